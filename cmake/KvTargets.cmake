@@ -1,0 +1,41 @@
+# One static library per code folder, its sources found by glob so that adding a
+# file needs no edit here; one GoogleTest executable per test folder.
+include(GoogleTest)
+
+set(KV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(KV_WERROR)
+    list(APPEND KV_WARNINGS -Werror)
+endif()
+
+# kv_library(<target> [DEPS <targets>...])  sources: every .cpp/.h below this folder.
+function(kv_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER srcs EXCLUDE REGEX "/fuzz/")
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${KV_WARNINGS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()
+
+# kv_tests(<name> [DEPS <targets>...])  sources: every .cpp in this folder plus the shared main.
+function(kv_tests name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT srcs)
+        return()
+    endif()
+    set(target test_${name})
+    add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_main.cpp)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(${target} PRIVATE ${KV_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
+    target_compile_definitions(${target} PRIVATE KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                               KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
