@@ -251,9 +251,11 @@ bool toFloatArg(const QVariant& v, double& out) {
     }
 }
 
+} // namespace
+
 // %s takes strings and characters; any other value is written as Delphi writes a
 // Variant passed to Format (its text; Null and Unassigned give the empty text).
-QString toStringArg(const QVariant& v, const FormatSettings& fs) {
+QString VarToText(const QVariant& v, const FormatSettings& fs) {
     if (!v.isValid() || v.typeId() == QMetaType::Nullptr)
         return QString();
     switch (v.typeId()) {
@@ -273,6 +275,8 @@ QString toStringArg(const QVariant& v, const FormatSettings& fs) {
     default: return v.toString();
     }
 }
+
+namespace {
 
 class Formatter {
 public:
@@ -412,7 +416,7 @@ private:
             }
         }
         case 'S': {
-            QString s = toStringArg(nextArg(), m_fs);
+            QString s = VarToText(nextArg(), m_fs);
             if (prec >= 0 && prec < s.size())
                 s.truncate(prec);
             return s;

@@ -36,6 +36,11 @@ QString Format(const QString& fmt, const QVariantList& args);
 QString Format(const QString& fmt, std::initializer_list<QVariant> args);
 QString Format(const QString& fmt, const QVariantList& args, const FormatSettings& settings);
 
+// The text of a value as %s writes it: strings as they are, Null and Unassigned
+// empty, Booleans "True"/"False", numbers with the settings' decimal separator,
+// dates as "yyyy-MM-dd" and date-times as "yyyy-MM-dd HH:mm:ss".
+QString VarToText(const QVariant& value, const FormatSettings& settings = FormatSettings());
+
 // Delphi's FloatToText formats, shared with the routines that write numbers.
 enum class FloatFormat { General, Exponent, Fixed, Number, Currency };
 QString FloatToText(double value, FloatFormat format, int precision, int digits,
