@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QtEndian>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -158,6 +160,33 @@ private:
         m_bits.put(position & 0x3F, 6);
     }
 
+    // Length of the common prefix of a and b (they agree on their first byte), at
+    // most kLookAhead; cmp takes the sign of the first difference. Compares eight
+    // bytes at a time, which the padding of m_text allows.
+    static int commonLength(const uchar* a, const uchar* b, int& cmp) {
+        if constexpr (std::endian::native == std::endian::little) {
+            for (int i = 1; i < kLookAhead; i += 8) {
+                uint64_t x, y;
+                memcpy(&x, a + i, 8);
+                memcpy(&y, b + i, 8);
+                if (const uint64_t diff = x ^ y) {
+                    const int at = i + std::countr_zero(diff) / 8;
+                    if (at >= kLookAhead)
+                        return kLookAhead;
+                    cmp = int(a[at]) - int(b[at]);
+                    return at;
+                }
+            }
+            return kLookAhead;
+        } else {
+            int i = 1;
+            for (; i < kLookAhead; ++i)
+                if ((cmp = int(a[i]) - int(b[i])) != 0)
+                    break;
+            return i;
+        }
+    }
+
     // Inserts the string at r into the tree and finds the longest match
     // (the nearest one among equals); a full-length match replaces the old node.
     void insertNode(int r) {
@@ -184,10 +213,7 @@ private:
                     return;
                 }
             }
-            int i = 1;
-            for (; i < kLookAhead; ++i)
-                if ((cmp = int(key[i]) - int(m_text[p + i])) != 0)
-                    break;
+            const int i = commonLength(key, &m_text[p], cmp);
             if (i > kThreshold) {
                 const int distance = ((r - p) & kRingMask) - 1;
                 if (i > m_matchLength) {
@@ -243,7 +269,9 @@ private:
 
     BitWriter m_bits;
     AdaptiveHuffman m_huff;
-    std::array<uchar, kRingSize + kLookAhead - 1> m_text;
+    // The ring, its first kLookAhead - 1 bytes mirrored behind it, and 8 bytes of
+    // padding for the word-wise comparison.
+    std::array<uchar, kRingSize + kLookAhead - 1 + 8> m_text;
     // Nodes 0..N-1 are ring positions, N is nil; rson[N+1+b] roots the strings starting with byte b.
     std::array<int, kRingSize + 1> m_lson{};
     std::array<int, kRingSize + 257> m_rson{};
