@@ -1,0 +1,95 @@
+#include "platform/tsql/EngineErrors.h"
+#include <QRegularExpression>
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace tsql {
+
+sqlclient::SqlError makeError(int number, const QString& message, int position) {
+    return sqlclient::SqlError(message, number, 16, 1, position);
+}
+
+bool isStatementLevelError(int number) {
+    return number == err::kDuplicateKey || number == err::kDuplicateIndexKey || number == err::kNullNotAllowed ||
+           number == err::kForeignKey;
+}
+
+static QString unqualified(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.mid(dot + 1);
+}
+
+static QString tableOf(const QString& qualified) {
+    const qsizetype dot = qualified.indexOf(u'.');
+    return dot < 0 ? qualified : qualified.left(dot);
+}
+
+// Whether the failing column list is the primary key of the table (2627), not
+// another unique index (2601): SQLite names the columns, the catalogue the key.
+static bool isPrimaryKeyViolation(sqlite3* db, const QString& table, const QStringList& columns) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "SELECT name FROM pragma_table_info(?) WHERE pk>0";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return true;
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    QStringList pk;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        pk << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+    sqlite3_finalize(st);
+    QStringList cols;
+    for (const QString& c : columns)
+        cols << unqualified(c).toLower();
+    pk.sort();
+    cols.sort();
+    return pk.isEmpty() || pk == cols;
+}
+
+sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKind) {
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    const QString kind = statementKind.isEmpty() ? QStringLiteral("INSERT") : statementKind;
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.|temp\\.)?(.+)$"));
+    static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
+    if (auto m = noTable.match(msg); m.hasMatch())
+        return makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(m.captured(1)));
+    if (auto m = noColumn.match(msg); m.hasMatch()) {
+        const QString name = m.captured(1);
+        if (name.contains(u'.'))
+            return makeError(4104, QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(name));
+        return makeError(err::kInvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(name));
+    }
+    if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
+        const QString cols = msg.section(u':', 1).trimmed();
+        const QStringList list = cols.split(u',', Qt::SkipEmptyParts);
+        const QString table = list.isEmpty() ? QString() : tableOf(list.first().trimmed());
+        QStringList trimmed;
+        for (const QString& c : list)
+            trimmed << c.trimmed();
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || isPrimaryKeyViolation(db, table, trimmed))
+            return makeError(err::kDuplicateKey,
+                             QStringLiteral("Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key "
+                                            "in object 'dbo.%1'.")
+                                 .arg(table));
+        return makeError(err::kDuplicateIndexKey,
+                         QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index.")
+                             .arg(table));
+    }
+    if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+        const QString col = msg.section(u':', 1).trimmed();
+        return makeError(err::kNullNotAllowed,
+                         QStringLiteral("Cannot insert the value NULL into column '%1', table 'dbo.%2'; column does "
+                                        "not allow nulls. %3 fails.")
+                             .arg(unqualified(col), tableOf(col), kind));
+    }
+    if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+        return makeError(err::kForeignKey,
+                         QStringLiteral("The %1 statement conflicted with a FOREIGN KEY constraint.").arg(kind));
+    if (msg.contains(u"syntax error"))
+        return makeError(err::kSyntax, QStringLiteral("Incorrect syntax: %1").arg(msg));
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return makeError(1222, QStringLiteral("Lock request time out period exceeded."));
+    return makeError(err::kGeneric, msg);
+}
+
+} // namespace tsql

@@ -1,0 +1,49 @@
+#pragma once
+// The result of translating one T-SQL statement (or expression) to SQLite SQL:
+// the SQL text, where each of its parameters comes from, and the SQL Server
+// types of the columns it returns.
+#include "platform/tsql/SqlType.h"
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+namespace tsql {
+
+class SqliteStatement;
+
+// Where the value of one SQLite parameter (?1, ?2, ...) comes from at run time.
+struct ParamSource {
+    enum class Kind : unsigned char { Literal, Variable, RowCount, FetchStatus, TranCount, Spid, Error };
+    Kind kind = Kind::Literal;
+    int literal = -1;     // index into the batch's lifted literals
+    QString variable;     // lower-case variable name with '@'
+    bool asDate = false;  // a text compared with or stored into a datetime: normalise it
+};
+
+struct ResultColumn {
+    QString name;
+    SqlType type;          // kind Unknown: taken from SQLite's declared type at run time
+    QString baseTable, baseColumn;
+    bool isKey = false;
+    bool nullable = true;
+};
+
+struct TranslatedQuery {
+    QByteArray sql;
+    QVector<ParamSource> params;
+    bool returnsRows = false;
+    // Known result columns; when their number differs from what SQLite returns
+    // (a * the translator could not expand) SQLite's metadata decides.
+    QVector<ResultColumn> columns;
+    QStringList assignTo;  // SELECT @a=..., @b=...: lower-case variable per column
+    QString verb;          // "SELECT", "INSERT", "UPDATE", "DELETE"
+
+    // The prepared statement, kept with the translation and reused; a second user
+    // while it is stepping (an open cursor) prepares its own.
+    std::shared_ptr<SqliteStatement> prepared;
+    bool preparedBusy = false;
+};
+using TranslatedQueryPtr = std::shared_ptr<TranslatedQuery>;
+
+} // namespace tsql

@@ -1,0 +1,99 @@
+#pragma once
+// Typed translation of T-SQL statements to SQLite SQL.
+//
+// A semantic pass and an emitter in one walk over the syntax tree: names are
+// resolved against the FROM sources (and outer queries), every expression gets
+// its SQL Server type from the catalogue, and the T-SQL constructs SQLite lacks
+// are rewritten (TOP, APPLY, '+' by operand type, CONVERT/CAST, ISNULL and the
+// other built-ins, UPDATE/DELETE ... FROM, catalogue view names, dbo. prefixes).
+// Literals the batch text carries become parameters, so one translation serves
+// every text that differs only in its literals.
+#include "platform/tsql/Ast.h"
+#include "platform/tsql/Translation.h"
+#include <QHash>
+#include <QSet>
+#include <climits>
+#include <vector>
+
+namespace tsql {
+
+class SchemaCache;
+
+// What the translator asks of the batch it translates for.
+class TranslationEnv {
+public:
+    virtual ~TranslationEnv() = default;
+    // Declared type of a variable (lower-case name with '@'); nullptr when undeclared.
+    virtual const SqlType* variableType(const QString& name) const = 0;
+    // The TEMP table standing for a table variable; empty when undeclared.
+    virtual QString tableVariable(const QString& name) const = 0;
+    // The index of the lifted literal at `offset` of the batch, -1 when none.
+    virtual int literalAt(int offset) const = 0;
+    // The value of a lifted literal (for the few places that need it inline).
+    virtual QVariant literalValue(int index) const = 0;
+};
+
+class Translator {
+public:
+    Translator(SchemaCache& schema, const TranslationEnv& env) : m_schema(schema), m_env(env) {}
+
+    TranslatedQuery select(const ast::SelectStmt& s);
+    TranslatedQuery query(const ast::Query& q);   // a cursor's query
+    TranslatedQuery insert(const ast::InsertStmt& s);
+    TranslatedQuery update(const ast::UpdateStmt& s);
+    TranslatedQuery remove(const ast::DeleteStmt& s);
+    // "SELECT e1, e2, ..." evaluating expressions outside any FROM (IF, SET, EXEC arguments).
+    TranslatedQuery expressions(const std::vector<const ast::Expr*>& exprs);
+    // "SELECT CASE WHEN cond THEN 1 ELSE 0 END".
+    TranslatedQuery condition(const ast::Expr& cond);
+
+    // Literal indexes the translation bound as parameters (the others are inline).
+    const QSet<int>& boundLiterals() const { return m_boundLiterals; }
+
+    // Table names as SQLite knows them: dbo. dropped, catalogue views mapped.
+    static QString tableName(const ast::Name& name);
+    static QString quote(const QString& identifier);
+
+    struct Sql;
+    struct Source;
+    struct Scope;
+    struct QueryOut;
+
+private:
+    QueryOut queryOut(const ast::Query& q, Scope* parent);
+    QueryOut body(const ast::QueryBody& b, Scope* parent, const std::vector<ast::OrderItem>* orderBy);
+    QueryOut spec(const ast::QuerySpec& s, Scope* parent, const std::vector<ast::OrderItem>* orderBy,
+                  int onlyColumn = -1, bool existsOnly = false);
+    QString fromItem(const ast::TableRef& ref, Scope& scope);
+    QString joinRef(const ast::JoinRef& j, Scope& scope);
+    QString applyRef(const ast::JoinRef& j, QString left, Scope& scope);
+    QString orderBy(const std::vector<ast::OrderItem>& items, Scope* scope);
+    void ctes(const std::vector<ast::Cte>& list, Scope* parent, QString& out);
+
+    Sql expr(const ast::Expr& e, Scope* scope);
+    Sql column(const ast::ColumnExpr& c, Scope* scope);
+    Sql literal(const ast::LiteralExpr& l);
+    Sql binary(const ast::BinaryExpr& b, Scope* scope);
+    Sql function(const ast::FunctionCallExpr& f, Scope* scope);
+    Sql convert(const ast::DataType& type, const ast::Expr& operand, const ast::Expr* style, Scope* scope);
+    Sql subqueryExpr(const ast::Query& q, Scope* scope);
+    QString condition(const ast::Expr* e, Scope* scope);
+    void markDate(const Sql& s);
+    void markDateIfAgainst(const Sql& a, const Sql& b);
+    QString param(ParamSource p);
+    QString tableVariableName(const QString& var) const;
+    void startStatement(TranslatedQuery& q);
+    QString targetTable(const ast::DmlTarget& t, const struct TableInfo** info);
+    void finish(TranslatedQuery& q, QString sql);
+
+    SchemaCache& m_schema;
+    const TranslationEnv& m_env;
+    QVector<ParamSource> m_params;
+    QSet<int> m_boundLiterals;
+    std::vector<QHash<QString, QVector<ResultColumn>>> m_cteStack;
+    int m_minDepthSeen = INT_MAX;
+    const ast::TableRef* m_updateTarget = nullptr;     // renamed in FROM (UPDATE/DELETE ... FROM)
+    const QVector<SqlType>* m_itemContext = nullptr;   // INSERT ... SELECT: the target columns' types
+};
+
+} // namespace tsql

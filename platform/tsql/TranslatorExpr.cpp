@@ -1,0 +1,659 @@
+// Expressions: typing from the catalogue and the T-SQL built-ins mapped onto
+// SQLite's and the runtime's functions.
+#include "platform/tsql/EngineErrors.h"
+#include "platform/tsql/Runtime.h"
+#include "platform/tsql/SchemaCache.h"
+#include "platform/tsql/TranslatorInternal.h"
+#include <algorithm>
+
+namespace tsql {
+
+using namespace ast;
+
+namespace {
+
+SqlType typeNamed(const char* name, int size = 0) { return makeType(QString::fromLatin1(name), size); }
+
+SqlType wider(const SqlType& a, const SqlType& b) {
+    auto rank = [](TypeKind k) {
+        switch (k) {
+        case TypeKind::Bit: return 1;
+        case TypeKind::Int: return 2;
+        case TypeKind::BigInt: return 3;
+        case TypeKind::Float: return 4;
+        default: return 0;
+        }
+    };
+    if (!a.known())
+        return b;
+    if (!b.known())
+        return a;
+    if (rank(a.kind) == 1 && rank(b.kind) == 1)
+        return typeNamed("int");
+    return rank(a.kind) >= rank(b.kind) ? a : b;
+}
+
+bool isAggregateName(const QString& upper) {
+    return upper == u"COUNT" || upper == u"SUM" || upper == u"MIN" || upper == u"MAX" || upper == u"AVG" ||
+           upper == u"COUNT_BIG";
+}
+
+QString sqlString(const QString& s) {
+    QString out = s;
+    out.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + out + u'\'';
+}
+
+} // namespace
+
+QString Translator::quote(const QString& id) {
+    QString out = id;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+QString Translator::param(ParamSource p) {
+    if (p.kind == ParamSource::Kind::Literal)
+        m_boundLiterals.insert(p.literal);
+    m_params.append(std::move(p));
+    return u'?' + QString::number(m_params.size());
+}
+
+void Translator::markDate(const Sql& s) {
+    if (s.param >= 0 && s.stringLiteral)
+        m_params[s.param].asDate = true;
+}
+
+void Translator::markDateIfAgainst(const Sql& a, const Sql& b) {
+    if (a.type.isDate())
+        markDate(b);
+    if (b.type.isDate())
+        markDate(a);
+}
+
+Translator::Sql Translator::literal(const LiteralExpr& l) {
+    Sql s;
+    switch (l.type) {
+    case LiteralExpr::Type::Null:
+        s.text = QStringLiteral("NULL");
+        return s;
+    case LiteralExpr::Type::Binary:
+        s.text = QStringLiteral("X'") + l.text.mid(2) + u'\'';
+        s.type = typeNamed("varbinary", int(l.text.size() - 2) / 2);
+        return s;
+    case LiteralExpr::Type::String:
+        s.type = typeNamed(l.national ? "nvarchar" : "varchar", int(qMax<qsizetype>(1, l.text.size())));
+        s.stringLiteral = true;
+        break;
+    case LiteralExpr::Type::Integer: {
+        bool ok = false;
+        const qint64 v = l.text.toLongLong(&ok);
+        s.type = typeNamed(ok && v >= INT_MIN && v <= INT_MAX ? "int" : "bigint");
+        break;
+    }
+    case LiteralExpr::Type::Decimal:
+    case LiteralExpr::Type::Float:
+        s.type = typeNamed("float");
+        break;
+    }
+    const int slot = m_env.literalAt(l.offset);
+    if (slot >= 0) {
+        ParamSource p;
+        p.kind = ParamSource::Kind::Literal;
+        p.literal = slot;
+        s.text = param(p);
+        s.param = int(m_params.size()) - 1;
+    } else {
+        s.text = l.type == LiteralExpr::Type::String ? sqlString(l.text) : l.text;
+    }
+    s.nullable = false;
+    return s;
+}
+
+Translator::Sql Translator::column(const ColumnExpr& c, Scope* scope) {
+    const QStringList& parts = c.name.parts;
+    const QString col = parts.last();
+    const QString qual = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+    for (Scope* s = scope; s; s = s->parent) {
+        bool unknownHere = false;
+        for (Source& src : s->sources) {
+            if (!qual.isEmpty() && src.qualifier.compare(qual, Qt::CaseInsensitive) != 0 &&
+                src.tableName.compare(qual, Qt::CaseInsensitive) != 0)
+                continue;
+            const SourceColumn* sc = src.find(col);
+            if (!sc) {
+                if (!src.known) {
+                    if (!qual.isEmpty()) {   // T.col on a source of unknown columns
+                        m_minDepthSeen = std::min(m_minDepthSeen, s->depth);
+                        Sql out;
+                        out.text = quote(src.emitAs) + u'.' + quote(col);
+                        return out;
+                    }
+                    unknownHere = true;
+                }
+                continue;
+            }
+            m_minDepthSeen = std::min(m_minDepthSeen, s->depth);
+            Sql out;
+            out.type = sc->info.type;
+            out.baseTable = sc->info.baseTable;
+            out.baseColumn = sc->info.baseColumn;
+            out.isKey = sc->info.isKey;
+            out.nullable = sc->info.nullable;
+            out.text = sc->substitute.isEmpty() ? quote(src.emitAs) + u'.' + quote(sc->info.name)
+                                                : u'(' + sc->substitute + u')';
+            return out;
+        }
+        if (unknownHere) {
+            Sql out;
+            out.text = quote(col);
+            return out;
+        }
+    }
+    Sql out;   // an alias of the select list (ORDER BY) or an error SQLite reports
+    out.text = qual.isEmpty() ? quote(col) : quote(qual) + u'.' + quote(col);
+    return out;
+}
+
+Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
+    Sql l = expr(*b.left, scope);
+    Sql r = expr(*b.right, scope);
+    Sql out;
+    out.aggregate = l.aggregate || r.aggregate;
+    auto plain = [&](const char* op) { out.text = u'(' + l.text + QLatin1String(op) + r.text + u')'; };
+    switch (b.op) {
+    case BinaryOp::Add:
+        if (l.type.isText() && r.type.isText()) {
+            plain(" || ");
+            out.type = typeNamed("varchar", (l.type.size < 0 || r.type.size < 0) ? -1 : l.type.size + r.type.size);
+        } else if (l.type.isDate() || r.type.isDate()) {
+            out.text = QStringLiteral("tsql_add(%1, %2)").arg(l.text, r.text);
+            out.type = typeNamed("datetime");
+        } else if ((l.type.isNumeric() || r.type.isNumeric()) && (l.type.known() && r.type.known())) {
+            plain(" + ");
+            out.type = wider(l.type, r.type);
+        } else {
+            out.text = QStringLiteral("tsql_add(%1, %2)").arg(l.text, r.text);
+            out.type = l.type.isText() || r.type.isText() ? typeNamed("varchar", -1) : SqlType{};
+            if (l.text == u"NULL" || r.text == u"NULL")
+                out.type = l.type.known() ? l.type : r.type;
+        }
+        return out;
+    case BinaryOp::Sub:
+        if (l.type.isDate() && !r.type.isDate()) {
+            out.text = QStringLiteral("tsql_add(%1, -(%2))").arg(l.text, r.text);
+            out.type = typeNamed("datetime");
+        } else {
+            plain(" - ");
+            out.type = wider(l.type, r.type);
+        }
+        return out;
+    case BinaryOp::Mul: plain(" * "); out.type = wider(l.type, r.type); return out;
+    case BinaryOp::Div: plain(" / "); out.type = wider(l.type, r.type); return out;
+    case BinaryOp::Mod: plain(" % "); out.type = wider(l.type, r.type); return out;
+    case BinaryOp::BitAnd: plain(" & "); out.type = wider(l.type, r.type); return out;
+    case BinaryOp::BitOr: plain(" | "); out.type = wider(l.type, r.type); return out;
+    case BinaryOp::BitXor:
+        out.text = QStringLiteral("((%1 | %2) - (%1 & %2))").arg(l.text, r.text);
+        out.type = wider(l.type, r.type);
+        return out;
+    case BinaryOp::And: plain(" AND "); out.type = typeNamed("bit"); return out;
+    case BinaryOp::Or: plain(" OR "); out.type = typeNamed("bit"); return out;
+    case BinaryOp::Eq:
+    case BinaryOp::Ne:
+    case BinaryOp::Lt:
+    case BinaryOp::Le:
+    case BinaryOp::Gt:
+    case BinaryOp::Ge: {
+        markDateIfAgainst(l, r);
+        static const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
+        const char* op = ops[int(b.op) - int(BinaryOp::Eq)];
+        // Text compares case-insensitively, trailing blanks ignored, as the server's collation does.
+        const bool text = l.type.isText() || r.type.isText();
+        out.text = u'(' + l.text + QLatin1String(op) + r.text + (text ? QStringLiteral(" COLLATE KV_CI)") : QStringLiteral(")"));
+        out.type = typeNamed("bit");
+        return out;
+    }
+    }
+    return out;
+}
+
+Translator::Sql Translator::subqueryExpr(const Query& q, Scope* scope) {
+    // KV_<collation>.dbo.ChangeCollation(CAST(x AS varbinary(MAX))) orders like x under KV_CI.
+    if (const auto* spec = cast<QuerySpec>(q.body.get()); spec && spec->from.size() == 1) {
+        if (const auto* f = cast<FunctionTableRef>(spec->from[0].get());
+            f && f->name.last().compare(u"ChangeCollation", Qt::CaseInsensitive) == 0 && f->args.size() == 1) {
+            const Expr* arg = f->args[0].get();
+            if (const auto* c = cast<CastExpr>(arg))
+                arg = c->operand.get();
+            return expr(*arg, scope);
+        }
+    }
+    QueryOut sub = queryOut(q, scope);
+    Sql out;
+    out.text = u'(' + sub.sql + u')';
+    if (!sub.columns.isEmpty())
+        out.type = sub.columns.first().type;
+    return out;
+}
+
+Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, const Expr* style, Scope* scope) {
+    Sql v = expr(operand, scope);
+    SqlType target = makeType(dt.name, dt.max ? -1 : (dt.params.isEmpty() ? 0 : dt.params[0]),
+                              dt.params.size() > 1 ? dt.params[1] : 0);
+    if (target.name == u"decimal" || target.name == u"numeric")
+        target = makeType(dt.name, 0, dt.params.value(0, 18), dt.params.value(1, 0));
+    if ((target.name == u"varchar" || target.name == u"nvarchar" || target.name == u"char" ||
+         target.name == u"nchar") && dt.params.isEmpty() && !dt.max)
+        target.size = 30;
+    Sql out;
+    out.type = target;
+    out.aggregate = v.aggregate;
+    if (v.text == u"NULL") {
+        out.text = v.text;
+        return out;
+    }
+    QString styleText;
+    if (style) {
+        const Sql st = expr(*style, scope);
+        styleText = st.text;
+    }
+    switch (target.kind) {
+    case TypeKind::Bit:
+        out.text = QStringLiteral("((%1) <> 0)").arg(v.text);
+        if (v.type.isText() || !v.type.known())
+            out.text = QStringLiteral("tsql_convert('bit', %1)").arg(v.text);
+        return out;
+    case TypeKind::Int:
+    case TypeKind::BigInt:
+        out.text = v.type.isDate() || v.type.isText() || !v.type.known()
+                       ? QStringLiteral("tsql_convert('%1', %2)").arg(target.name, v.text)
+                       : QStringLiteral("CAST(%1 AS INTEGER)").arg(v.text);
+        return out;
+    case TypeKind::Float:
+        out.text = v.type.isDate() ? QStringLiteral("tsql_date_to_float(%1)").arg(v.text)
+                                   : QStringLiteral("CAST(%1 AS REAL)").arg(v.text);
+        if (!v.type.known())
+            out.text = QStringLiteral("tsql_convert('float', %1)").arg(v.text);
+        return out;
+    case TypeKind::DateTime:
+        if (v.type.isDate()) {
+            out.text = v.text;
+        } else if (v.stringLiteral) {
+            markDate(v);
+            out.text = v.text;
+        } else {
+            out.text = QStringLiteral("tsql_datetime(%1)").arg(v.text);
+        }
+        return out;
+    case TypeKind::Text:
+        if (target.name == u"xml") {   // the XML text itself; routines parse it
+            out.text = v.text;
+            out.type = v.type;
+            return out;
+        }
+        if (v.type.isText() && styleText.isEmpty()) {
+            out.text = target.size > 0 && (v.type.size < 0 || v.type.size > target.size)
+                           ? QStringLiteral("substr(%1, 1, %2)").arg(v.text).arg(target.size)
+                           : v.text;
+        } else if ((v.type.kind == TypeKind::Int || v.type.kind == TypeKind::BigInt || v.type.kind == TypeKind::Bit) &&
+                   styleText.isEmpty()) {
+            out.text = QStringLiteral("CAST(%1 AS TEXT)").arg(v.text);
+        } else {
+            const QString fn = QStringLiteral("tsql_convert('%1', %2%3)")
+                                   .arg(target.name, v.text, styleText.isEmpty() ? QString() : QStringLiteral(", ") + styleText);
+            out.text = target.size > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(fn).arg(target.size) : fn;
+        }
+        return out;
+    case TypeKind::Binary:
+        out.text = dt.max ? v.text : QStringLiteral("CAST(%1 AS BLOB)").arg(v.text);
+        return out;
+    case TypeKind::Unknown:
+        break;
+    }
+    out.text = QStringLiteral("tsql_convert(%1, %2)").arg(sqlString(dt.name.toLower()), v.text);
+    return out;
+}
+
+Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
+    const QString bare = f.name.last();
+    const QString upper = bare.toUpper();
+    Sql out;
+    std::vector<Sql> args;
+    args.reserve(f.args.size());
+    for (const ExprPtr& a : f.args) {
+        args.push_back(expr(*a, scope));
+        out.aggregate = out.aggregate || args.back().aggregate;
+    }
+    auto arg = [&](size_t i) { return i < args.size() ? args[i].text : QStringLiteral("NULL"); };
+    auto list = [&](size_t from = 0) {
+        QStringList l;
+        for (size_t i = from; i < args.size(); ++i)
+            l << args[i].text;
+        return l.join(QStringLiteral(", "));
+    };
+    auto call = [&](const char* fn, SqlType t) {
+        out.text = QLatin1String(fn) + u'(' + list() + u')';
+        out.type = t;
+        return out;
+    };
+    // Routines of the schema come first: they are registered under their bare names.
+    if (const ScalarRoutineDef* def = RoutineRegistry::instance().scalar(bare)) {
+        out.text = bare + u'(' + list() + u')';
+        out.type = makeType(def->resultType, def->resultSize);
+        return out;
+    }
+    if (isAggregateName(upper)) {
+        out.aggregate = true;
+        const QString inner = f.star ? QStringLiteral("*") : (f.distinct ? QStringLiteral("DISTINCT ") + list() : list());
+        out.text = (upper == u"COUNT_BIG" ? QStringLiteral("count") : upper.toLower()) + u'(' + inner + u')';
+        if (upper == u"COUNT")
+            out.type = typeNamed("int");
+        else if (upper == u"COUNT_BIG")
+            out.type = typeNamed("bigint");
+        else if (upper == u"AVG" && !args.empty() && args[0].type.kind == TypeKind::Int)
+            out.text = QStringLiteral("CAST(avg(%1) AS INTEGER)").arg(inner), out.type = args[0].type;
+        else if (!args.empty())
+            out.type = args[0].type.kind == TypeKind::Bit ? typeNamed("int") : args[0].type;
+        return out;
+    }
+    if (upper == u"GETDATE" || upper == u"CURRENT_TIMESTAMP" || upper == u"SYSDATETIME")
+        return call("tsql_getdate", typeNamed("datetime"));
+    if (upper == u"NEWID")
+        return call("tsql_newid", typeNamed("uniqueidentifier"));
+    if (upper == u"ISNULL" || upper == u"COALESCE") {
+        for (size_t i = 1; i < args.size(); ++i)
+            if (args[0].type.isDate())
+                markDate(args[i]);
+        call("coalesce", args.empty() ? SqlType{} : args[0].type);
+        for (const Sql& a : args)
+            if (!out.type.known())
+                out.type = a.type;
+        return out;
+    }
+    if (upper == u"NULLIF")
+        return call("nullif", args.empty() ? SqlType{} : args[0].type);
+    const SqlType argText = args.empty() ? typeNamed("varchar", -1) : args[0].type;
+    const SqlType textResult = argText.isText() ? argText : typeNamed("varchar", -1);
+    if (upper == u"LEFT")
+        return call("tsql_left", textResult);
+    if (upper == u"RIGHT")
+        return call("tsql_right", textResult);
+    if (upper == u"SUBSTRING")
+        return call("tsql_substring", textResult);
+    if (upper == u"LEN")
+        return call("tsql_len", typeNamed("int"));
+    if (upper == u"DATALENGTH") {
+        out.text = QStringLiteral("length(CAST(%1 AS BLOB))").arg(arg(0));
+        out.type = typeNamed("int");
+        return out;
+    }
+    if (upper == u"UPPER")
+        return call("tsql_upper", textResult);
+    if (upper == u"LOWER")
+        return call("tsql_lower", textResult);
+    if (upper == u"LTRIM")
+        return call("tsql_ltrim", textResult);
+    if (upper == u"RTRIM")
+        return call("tsql_rtrim", textResult);
+    if (upper == u"CHARINDEX")
+        return call("tsql_charindex", typeNamed("int"));
+    if (upper == u"REPLACE")
+        return call("tsql_replace", textResult);
+    if (upper == u"ROUND")
+        return call("tsql_round", args.empty() ? SqlType{} : args[0].type);
+    if (upper == u"FLOOR")
+        return call("tsql_floor", args.empty() || !args[0].type.isNumeric() ? typeNamed("float") : args[0].type);
+    if (upper == u"CEILING")
+        return call("tsql_ceiling", args.empty() || !args[0].type.isNumeric() ? typeNamed("float") : args[0].type);
+    if (upper == u"ABS")
+        return call("abs", args.empty() ? SqlType{} : args[0].type);
+    if (upper == u"YEAR")
+        return call("tsql_year", typeNamed("int"));
+    if (upper == u"MONTH")
+        return call("tsql_month", typeNamed("int"));
+    if (upper == u"DAY")
+        return call("tsql_day", typeNamed("int"));
+    if (upper == u"DATEADD") {
+        if (args.size() == 3)
+            markDate(args[2]);
+        return call("tsql_dateadd", typeNamed("datetime"));
+    }
+    if (upper == u"DATEDIFF") {
+        for (size_t i = 1; i < args.size(); ++i)
+            markDate(args[i]);
+        return call("tsql_datediff", typeNamed("int"));
+    }
+    if (upper == u"DATEPART") {
+        if (args.size() == 2)
+            markDate(args[1]);
+        return call("tsql_datepart", typeNamed("int"));
+    }
+    if (upper == u"OBJECT_ID")
+        return call("tsql_object_id", typeNamed("int"));
+    if (upper == u"INDEX_COL")
+        return call("tsql_index_col", typeNamed("nvarchar", 128));
+    if (upper == u"HOST_NAME" || upper == u"APP_NAME" || upper == u"SUSER_SNAME" || upper == u"USER_NAME") {
+        out.text = QStringLiteral("''");
+        out.type = typeNamed("nvarchar", 128);
+        return out;
+    }
+    // Anything else by its bare name: a function registered later, or SQLite's error.
+    out.text = bare + u'(' + list() + u')';
+    return out;
+}
+
+Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
+    switch (e.kind) {
+    case ExprKind::Literal:
+        return literal(as<LiteralExpr>(e));
+    case ExprKind::Variable: {
+        const QString name = as<VariableExpr>(e).name.toLower();
+        const SqlType* t = m_env.variableType(name);
+        if (!t)
+            throw makeError(err::kMustDeclare,
+                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(as<VariableExpr>(e).name),
+                            e.offset);
+        ParamSource p;
+        p.kind = ParamSource::Kind::Variable;
+        p.variable = name;
+        Sql s;
+        s.text = param(p);
+        s.type = *t;
+        return s;
+    }
+    case ExprKind::GlobalVariable: {
+        const QString n = as<GlobalVariableExpr>(e).name.toUpper();
+        ParamSource p;
+        Sql s;
+        s.type = typeNamed("int");
+        if (n == u"@@ROWCOUNT")
+            p.kind = ParamSource::Kind::RowCount;
+        else if (n == u"@@FETCH_STATUS")
+            p.kind = ParamSource::Kind::FetchStatus;
+        else if (n == u"@@TRANCOUNT")
+            p.kind = ParamSource::Kind::TranCount;
+        else if (n == u"@@SPID")
+            p.kind = ParamSource::Kind::Spid, s.type = typeNamed("smallint");
+        else if (n == u"@@ERROR")
+            p.kind = ParamSource::Kind::Error;
+        else if (n == u"@@IDENTITY") {
+            s.text = QStringLiteral("last_insert_rowid()");
+            s.type = typeNamed("bigint");
+            return s;
+        } else if (n == u"@@VERSION") {
+            s.text = QStringLiteral("'Didizivuraz embedded engine on SQLite ' || sqlite_version()");
+            s.type = typeNamed("nvarchar", 300);
+            return s;
+        } else
+            throw makeError(err::kMustDeclare,
+                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(n), e.offset);
+        s.text = param(p);
+        return s;
+    }
+    case ExprKind::Column:
+        return column(as<ColumnExpr>(e), scope);
+    case ExprKind::Star: {
+        Sql s;
+        s.text = QStringLiteral("*");
+        return s;
+    }
+    case ExprKind::Unary: {
+        const auto& u = as<UnaryExpr>(e);
+        Sql v = expr(*u.operand, scope);
+        switch (u.op) {
+        case UnaryOp::Minus: v.text = QStringLiteral("(-%1)").arg(v.text); break;
+        case UnaryOp::Plus: break;
+        case UnaryOp::Not: v.text = QStringLiteral("(NOT %1)").arg(v.text); v.type = typeNamed("bit"); break;
+        case UnaryOp::BitNot: v.text = QStringLiteral("(~%1)").arg(v.text); break;
+        }
+        v.param = -1;
+        v.baseTable.clear();
+        v.baseColumn.clear();
+        return v;
+    }
+    case ExprKind::Binary:
+        return binary(as<BinaryExpr>(e), scope);
+    case ExprKind::Between: {
+        const auto& b = as<BetweenExpr>(e);
+        Sql v = expr(*b.operand, scope), lo = expr(*b.low, scope), hi = expr(*b.high, scope);
+        markDateIfAgainst(v, lo);
+        markDateIfAgainst(v, hi);
+        const bool text = v.type.isText() || lo.type.isText();
+        Sql out;
+        out.text = QStringLiteral("(%1%2 %3BETWEEN %4 AND %5)")
+                       .arg(v.text, text ? QStringLiteral(" COLLATE KV_CI") : QString(),
+                            b.negated ? QStringLiteral("NOT ") : QString(), lo.text, hi.text);
+        out.type = typeNamed("bit");
+        out.aggregate = v.aggregate || lo.aggregate || hi.aggregate;
+        return out;
+    }
+    case ExprKind::Like: {
+        const auto& l = as<LikeExpr>(e);
+        Sql v = expr(*l.operand, scope), p = expr(*l.pattern, scope);
+        Sql out;
+        out.text = QStringLiteral("tsql_like(%1, %2").arg(v.text, p.text);
+        if (l.escape)
+            out.text += QStringLiteral(", ") + expr(*l.escape, scope).text;
+        out.text += u')';
+        if (l.negated)
+            out.text = QStringLiteral("(NOT %1)").arg(out.text);
+        out.type = typeNamed("bit");
+        return out;
+    }
+    case ExprKind::InList: {
+        const auto& in = as<InListExpr>(e);
+        Sql v = expr(*in.operand, scope);
+        QStringList items;
+        bool text = v.type.isText();
+        for (const ExprPtr& i : in.items) {
+            Sql s = expr(*i, scope);
+            markDateIfAgainst(v, s);
+            text = text || (s.type.isText() && !v.type.known());
+            items << s.text;
+        }
+        Sql out;
+        out.text = QStringLiteral("(%1%2 %3IN (%4))")
+                       .arg(v.text, text ? QStringLiteral(" COLLATE KV_CI") : QString(),
+                            in.negated ? QStringLiteral("NOT ") : QString(), items.join(QStringLiteral(", ")));
+        out.type = typeNamed("bit");
+        return out;
+    }
+    case ExprKind::InSubquery: {
+        const auto& in = as<InSubqueryExpr>(e);
+        Sql v = expr(*in.operand, scope);
+        QueryOut sub = queryOut(*in.query, scope);
+        const bool text = v.type.isText() || (!sub.columns.isEmpty() && sub.columns[0].type.isText());
+        Sql out;
+        out.text = QStringLiteral("(%1%2 %3IN (%4))")
+                       .arg(v.text, text ? QStringLiteral(" COLLATE KV_CI") : QString(),
+                            in.negated ? QStringLiteral("NOT ") : QString(), sub.sql);
+        out.type = typeNamed("bit");
+        return out;
+    }
+    case ExprKind::IsNull: {
+        const auto& n = as<IsNullExpr>(e);
+        Sql v = expr(*n.operand, scope);
+        Sql out;
+        out.text = QStringLiteral("(%1 IS %2NULL)").arg(v.text, n.negated ? QStringLiteral("NOT ") : QString());
+        out.type = typeNamed("bit");
+        out.aggregate = v.aggregate;
+        return out;
+    }
+    case ExprKind::Exists: {
+        QueryOut sub = queryOut(*as<ExistsExpr>(e).query, scope);
+        Sql out;
+        out.text = QStringLiteral("EXISTS (%1)").arg(sub.sql);
+        out.type = typeNamed("bit");
+        return out;
+    }
+    case ExprKind::Subquery:
+        return subqueryExpr(*as<SubqueryExpr>(e).query, scope);
+    case ExprKind::Case: {
+        const auto& c = as<CaseExpr>(e);
+        Sql out;
+        Sql operand;
+        out.text = QStringLiteral("CASE");
+        if (c.operand) {
+            operand = expr(*c.operand, scope);
+            out.text += u' ' + operand.text;
+            if (operand.type.isText())
+                out.text += QStringLiteral(" COLLATE KV_CI");
+        }
+        std::vector<Sql> results;
+        for (const CaseWhen& w : c.whens) {
+            Sql when = expr(*w.when, scope);
+            if (c.operand)
+                markDateIfAgainst(operand, when);
+            Sql then = expr(*w.then, scope);
+            out.aggregate = out.aggregate || when.aggregate || then.aggregate;
+            out.text += QStringLiteral(" WHEN %1 THEN %2").arg(when.text, then.text);
+            results.push_back(then);
+        }
+        if (c.elseExpr) {
+            Sql el = expr(*c.elseExpr, scope);
+            out.text += QStringLiteral(" ELSE ") + el.text;
+            results.push_back(el);
+        }
+        out.text += QStringLiteral(" END");
+        for (const Sql& r : results) {
+            if (!r.type.known())
+                continue;
+            if (!out.type.known())
+                out.type = r.type;
+            else if (out.type.isNumeric() && r.type.isNumeric())
+                out.type = wider(out.type, r.type);
+            else if (out.type.isText() && r.type.isText() && r.type.size > out.type.size && out.type.size >= 0)
+                out.type.size = r.type.size;
+        }
+        // SQL Server types CASE 1/0 as int; only CONVERT/CAST to bit makes a bit.
+        if (out.type.kind == TypeKind::Bit)
+            out.type = typeNamed("int");
+        return out;
+    }
+    case ExprKind::FunctionCall:
+        return function(as<FunctionCallExpr>(e), scope);
+    case ExprKind::Cast: {
+        const auto& c = as<CastExpr>(e);
+        return convert(c.type, *c.operand, nullptr, scope);
+    }
+    case ExprKind::Convert: {
+        const auto& c = as<ConvertExpr>(e);
+        return convert(c.type, *c.operand, c.style.get(), scope);
+    }
+    case ExprKind::DateUnit: {
+        Sql s;
+        s.text = sqlString(as<DateUnitExpr>(e).unit.toLower());
+        return s;
+    }
+    }
+    return {};
+}
+
+QString Translator::condition(const Expr* e, Scope* scope) {
+    if (!e)
+        return QString();
+    return expr(*e, scope).text;
+}
+
+} // namespace tsql

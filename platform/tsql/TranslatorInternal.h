@@ -1,0 +1,64 @@
+#pragma once
+// Scopes and intermediate results shared by the translator's source files.
+#include "platform/tsql/Translator.h"
+#include <QString>
+#include <QVector>
+#include <vector>
+
+namespace tsql {
+
+// One translated expression with what the semantic pass knows of it.
+struct Translator::Sql {
+    QString text;
+    SqlType type;
+    QString baseTable, baseColumn;
+    bool isKey = false;
+    bool nullable = true;
+    bool aggregate = false;
+    int param = -1;   // index into m_params when the expression is exactly one bound literal
+    bool stringLiteral = false;
+};
+
+struct SourceColumn {
+    ResultColumn info;
+    QString substitute;   // SQL standing for the column (APPLY rewritten away), empty otherwise
+};
+
+// A FROM source visible to column references.
+struct Translator::Source {
+    QString qualifier;   // alias or table name, as T.col names it
+    QString tableName;   // the base table for named tables
+    QString emitAs;      // the qualifier written into SQLite SQL
+    bool known = false;  // the column list is complete
+    bool substituted = false;
+    QVector<SourceColumn> columns;
+    const SourceColumn* find(const QString& name) const {
+        for (const SourceColumn& c : columns)
+            if (c.info.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    }
+};
+
+struct Translator::Scope {
+    Scope* parent = nullptr;
+    int depth = 0;
+    std::vector<Source> sources;
+    QStringList extraWhere;   // conditions rewrites add (CROSS APPLY's row existence)
+    bool hasSubstitutes() const {
+        for (const Source& s : sources)
+            if (s.substituted)
+                return true;
+        return false;
+    }
+};
+
+struct Translator::QueryOut {
+    QString sql;
+    QVector<ResultColumn> columns;
+    bool columnsKnown = true;
+    QStringList assignTo;
+    bool aggregateOnly = false;   // one row always (aggregates without GROUP BY)
+};
+
+} // namespace tsql
