@@ -1,0 +1,103 @@
+#include "schema/EmbeddedDatabase.h"
+#include "schema/NativeSql.h"
+#include "schema/PasswordHash.h"
+#include "schema/SchemaError.h"
+#include "schema/SchemaScripts.h"
+#include "schema/SchemaVersion.h"
+#include "schema/SeedLoader.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace schema {
+namespace {
+
+QString quoted(const QString& s) {
+    QString q = s;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+void removeDatabaseFiles(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+} // namespace
+
+void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
+    if (adminPassword.isEmpty())
+        throw SchemaError(QStringLiteral("No administrator password was given for the new database (KV_ADMIN_PASSWORD)."));
+    conn.execute(QStringLiteral("BEGIN TRANSACTION"));
+    try {
+        for (const ScriptFile& ddl : scriptFiles(QStringLiteral("ddl"))) {
+            try {
+                conn.execute(ddl.text);
+            } catch (const kvp::Exception& e) {
+                throw SchemaError(QStringLiteral("Schema script %1: %2").arg(ddl.name, e.message()));
+            }
+        }
+        sqlite3* db = nativeHandle(conn);
+        for (const ScriptFile& native : scriptFiles(QStringLiteral("embedded"))) {
+            try {
+                execNative(db, native.text);
+            } catch (const kvp::Exception& e) {
+                throw SchemaError(QStringLiteral("Schema script %1: %2").arg(native.name, e.message()));
+            }
+        }
+        const ColumnTypes types = readColumnTypes(conn);
+        for (const ScriptFile& file : scriptFiles(QStringLiteral("seed")))
+            loadSeed(conn, parseSeed(seedTableName(file.name), file.text), types);
+        conn.execute(QStringLiteral("INSERT INTO _Versions (verID, verValue) VALUES (%1, %2)\n"
+                                    "INSERT INTO _Versions (verID, verValue) VALUES (%3, %4)")
+                         .arg(quoted(QLatin1String(kCoreVersionId)), quoted(QLatin1String(kCoreVersion)),
+                              quoted(QLatin1String(kAppVersionId)), quoted(QLatin1String(kAppVersion))));
+        // The built-in administrator proves the password twice: usgPass, and
+        // usgInternal made from the user id followed by the password.
+        const QString adminId = QLatin1String(kAdminUserId);
+        conn.execute(QStringLiteral("UPDATE _UsersGroups SET usgPass=%1, usgInternal=%2, usgGenerated=0 WHERE usgID=%3")
+                         .arg(quoted(hashPassword(adminPassword)), quoted(hashPassword(adminId + adminPassword)),
+                              quoted(adminId)));
+        conn.execute(QStringLiteral("COMMIT TRANSACTION"));
+    } catch (...) {
+        try {
+            if (conn.transactionCount() > 0)
+                conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        } catch (const kvp::Exception&) {
+            // the original error is the one to report
+        }
+        throw;
+    }
+}
+
+EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, const QString& adminPassword) {
+    if (!sqlclient::isEmbeddedHost(params.host))
+        return EnsureResult::NotEmbedded;
+    const QString path = embeddedDatabasePath(params);
+    if (path.isEmpty())
+        return EnsureResult::InMemory;
+    if (QFileInfo::exists(path)) {
+        checkDatabaseFile(path);
+        return EnsureResult::Checked;
+    }
+    if (adminPassword.isEmpty())
+        throw SchemaError(QStringLiteral("The database %1 does not exist; creating it needs an administrator password "
+                                         "(KV_ADMIN_PASSWORD).").arg(path));
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw SchemaError(QStringLiteral("The folder of the database %1 cannot be created.").arg(path));
+    try {
+        sqlclient::ConnectParams create = params;
+        create.host = QStringLiteral("file:") + path;
+        std::unique_ptr<sqlclient::Connection> conn = sqlclient::createConnection(create);
+        if (!conn->isOpen())
+            conn->open(create);
+        createSchema(*conn, adminPassword);
+        conn->close();
+    } catch (const kvp::Exception& e) {
+        removeDatabaseFiles(path);
+        throw SchemaError(QStringLiteral("Creating the database %1 failed; nothing was left behind. %2").arg(path, e.message()));
+    }
+    return EnsureResult::Created;
+}
+
+} // namespace schema

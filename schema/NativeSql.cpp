@@ -1,0 +1,28 @@
+#include "schema/NativeSql.h"
+#include "schema/SchemaError.h"
+#include <sqlite3.h>
+#if __has_include("platform/tsql/EmbeddedConnection.h")
+#include "platform/tsql/EmbeddedConnection.h"
+#define KV_SCHEMA_HAS_EMBEDDED 1
+#endif
+
+namespace schema {
+
+sqlite3* nativeHandle(sqlclient::Connection& conn) {
+#ifdef KV_SCHEMA_HAS_EMBEDDED
+    if (auto* embedded = dynamic_cast<tsql::EmbeddedConnection*>(&conn))
+        return embedded->handle();
+#endif
+    throw SchemaError(QStringLiteral("The connection is not one of the embedded database."));
+}
+
+void execNative(sqlite3* db, const QString& script) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw SchemaError(message);
+    }
+}
+
+} // namespace schema

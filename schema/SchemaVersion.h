@@ -1,0 +1,15 @@
+#pragma once
+// The versions a database of this program carries in `_Versions`. The start-up
+// compares "CORE" with the framework's expected core version and "KTPA" with the
+// text made from the program's file version (major and minor, two digits each:
+// 1.0 gives "0100"); a database made here gets exactly these values.
+
+namespace schema {
+
+inline constexpr const char* kCoreVersionId = "CORE";
+inline constexpr const char* kCoreVersion = "0238";
+inline constexpr const char* kAppVersionId = "KTPA";
+// Keep in step with the program version of the top-level CMakeLists.txt.
+inline constexpr const char* kAppVersion = "0100";
+
+} // namespace schema
