@@ -199,11 +199,12 @@ struct SplitAmount {
 };
 
 // The magnitude's integer part and its hundredths, rounded as the run-time
-// library rounds (half to even). Hundredths that round up to 100 carry into the
+// library rounds (half to even). Amounts from Limit on are refused: the tables
+// have scale words up to millions only. Hundredths that round up to 100 carry into the
 // integer part, so 1.996 is two units rather than one.
-SplitAmount splitAmount(double amount) {
+SplitAmount splitAmount(double amount, double limit) {
     const double magnitude = std::fabs(amount);
-    if (!std::isfinite(magnitude) || magnitude >= 1e9)
+    if (!std::isfinite(magnitude) || magnitude >= limit)
         throw kvp::Exception(QStringLiteral("Amount %1 is out of the range of amounts in words")
                                  .arg(QString::number(amount, 'f', 2)));
     SplitAmount s;
@@ -267,7 +268,8 @@ QString ScaleWord(int number, int scale, int lcid) {
 
 QString AmountInWords(int lcid, const QString& separator, const QString& unitName, double amount,
                       const QString& subUnitName, bool digitByDigit) {
-    const SplitAmount a = splitAmount(amount);
+    // Digit by digit needs no scale words; up to 10^15 the hundredths are exact.
+    const SplitAmount a = splitAmount(amount, digitByDigit ? 1e15 : 1e9);
     QString text;
     if (digitByDigit) {
         for (int h = a.hundredths; h > 0; h /= 10) {
@@ -316,7 +318,7 @@ QString RoubleWordForm(int value, bool kopeck) {
 }
 
 QString RoubleAmountInWords(const QString& separator, double amount) {
-    const SplitAmount a = splitAmount(amount);
+    const SplitAmount a = splitAmount(amount, 1e9);
     return AmountInWords(1049, separator, RoubleWordForm(int(a.whole % 1000), false), amount,
                          RoubleWordForm(a.hundredths, true), false);
 }

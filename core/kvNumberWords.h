@@ -20,8 +20,8 @@ QString HundredsWord(int hundreds, int lcid);
 // (0 ... 999); empty for 0.
 QString ScaleWord(int number, int scale, int lcid);
 // The amount in words with its unit and sub-unit names, first letter upper case.
-// The amount's magnitude is written; amounts from 10^9 on are out of range and
-// raise kvp::Exception.
+// The amount's magnitude is written; amounts from 10^9 on (10^15 digit by digit)
+// are out of range and raise kvp::Exception.
 QString AmountInWords(int lcid, const QString& separator, const QString& unitName, double amount,
                       const QString& subUnitName, bool digitByDigit);
 // "рубль"/"рубля"/"рублей" (or the kopeck forms) that go with Value.

@@ -21,9 +21,10 @@ QString invalidFloat(const QString& text) {
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
 }
 
-// Delphi's StrToInt: leading blanks, a sign, decimal or "$"/"0x" hexadecimal digits,
-// a 32-bit result.
-int strToInt(const QString& text) {
+// Delphi's StrToInt: leading blanks, a sign, decimal or "$"/"0x" hexadecimal
+// digits. Values beyond 32 bits (an Int64 written as typed text) stay 64-bit
+// rather than failing to read back.
+QVariant strToInt(const QString& text) {
     QString s = text;
     while (!s.isEmpty() && s.at(0) == QLatin1Char(' '))
         s.remove(0, 1);
@@ -41,12 +42,22 @@ int strToInt(const QString& text) {
         s.remove(0, 2);
     }
     bool ok = !s.isEmpty() && s.at(0).isLetterOrNumber();
-    const qint64 magnitude = ok ? s.toLongLong(&ok, base) : 0;
-    const qint64 value = negative ? -magnitude : magnitude;
-    if (!ok || value < std::numeric_limits<int>::min() || (base == 10 && value > std::numeric_limits<int>::max()) ||
-        value > qint64(std::numeric_limits<quint32>::max()))
+    const quint64 magnitude = ok ? s.toULongLong(&ok, base) : 0;
+    if (!ok || magnitude > quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0))
         throw kvp::Exception(invalidInteger(text));
-    return int(qint32(quint32(value))); // "$FFFFFFFF" is -1 as there
+    const qint64 value = negative ? qint64(0 - magnitude) : qint64(magnitude);
+    if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        return QVariant(int(value));
+    if (base == 16 && !negative && magnitude <= std::numeric_limits<quint32>::max())
+        return QVariant(int(qint32(quint32(magnitude)))); // "$FFFFFFFF" is -1 as there
+    return QVariant(value);
+}
+
+int strToInt32(const QString& text) {
+    const QVariant v = strToInt(text);
+    if (v.typeId() != QMetaType::Int)
+        throw kvp::Exception(invalidInteger(text));
+    return v.toInt();
 }
 
 // Delphi's StrToFloat with the decimal point: blanks around, no thousands separators.
@@ -348,7 +359,7 @@ QVariant TypedTextToVar(const QString& text) {
         return QVariant(strToFloat(number, rest));
     }
     if (prefix == QLatin1String("(i)"))
-        return QVariant(strToInt(rest));
+        return strToInt(rest);
     if (prefix == QLatin1String("(n)"))
         return Null();
     return QVariant(text);
@@ -362,12 +373,12 @@ QString FormatDateTimeCompact(const QDateTime& value) {
 
 QDateTime ParseDateTimeCompact(const QString& text) {
     const QString s = text.size() < 14 ? QStringLiteral("20") + text : text;
-    const int year = strToInt(s.mid(0, 4));
-    const int month = strToInt(s.mid(4, 2));
-    const int day = strToInt(s.mid(6, 2));
-    const int hour = strToInt(s.mid(8, 2));
-    const int minute = strToInt(s.mid(10, 2));
-    const int second = strToInt(s.mid(12, 2));
+    const int year = strToInt32(s.mid(0, 4));
+    const int month = strToInt32(s.mid(4, 2));
+    const int day = strToInt32(s.mid(6, 2));
+    const int hour = strToInt32(s.mid(8, 2));
+    const int minute = strToInt32(s.mid(10, 2));
+    const int second = strToInt32(s.mid(12, 2));
     if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
         throw kvp::Exception(QStringLiteral("Invalid argument to date encode"));
     if (!QTime::isValid(hour, minute, second))

@@ -98,8 +98,9 @@ bool VarSameValue(const QVariant& a, const QVariant& b);
 // "(n)" Null/Unassigned, "(i)"+integer, "(f)"+number with a decimal comma,
 // "(d)"+compact date, "(b)"+"1"/"0", texts as they are.
 QString VarToTypedText(const QVariant& value);
-// The reverse; a text without one of the five prefixes is a text value. Raises the
-// conversion error for a bad number or date.
+// The reverse; a text without one of the five prefixes is a text value. "(i)" gives
+// an int, or a qint64 beyond 32 bits. Raises the conversion error for a bad number
+// or date.
 QVariant TypedTextToVar(const QString& text);
 
 // --- Dates (a date-time is a wall-clock QDateTime, like the database's) ---

@@ -93,6 +93,7 @@ TEST(kvNumberWords, DigitByDigit) {
     EXPECT_EQ(words(kEnglish, 7), QStringLiteral("Seven U"));
     EXPECT_EQ(words(kEnglish, 0.07), QStringLiteral("Seven S"));
     EXPECT_EQ(words(kCzech, 20), QStringLiteral("Dvě,nula U"));
+    EXPECT_EQ(words(kEnglish, 1e9), QStringLiteral("One,zero,zero,zero,zero,zero,zero,zero,zero,zero U"));
 }
 
 TEST(kvNumberWords, OutOfRangeAmountsRaise) {

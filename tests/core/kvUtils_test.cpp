@@ -234,7 +234,11 @@ TEST(kvUtilsTypedText, PrefixesAndErrors) {
     } catch (const kvp::Exception& e) {
         EXPECT_EQ(e.message(), QStringLiteral("'12x' is not a valid integer value"));
     }
-    EXPECT_THROW(TypedTextToVar(QStringLiteral("(i)3000000000")), kvp::Exception);
+    // An Int64 reads back as an Int64 rather than failing.
+    EXPECT_EQ(TypedTextToVar(QStringLiteral("(i)3000000000")), QVariant(qint64(3000000000LL)));
+    EXPECT_EQ(TypedTextToVar(VarToTypedText(qint64(-1) << 40)), QVariant(qint64(-1) << 40));
+    EXPECT_THROW(TypedTextToVar(QStringLiteral("(i)99999999999999999999")), kvp::Exception);
+    EXPECT_THROW(TypedTextToVar(QStringLiteral("(i)")), kvp::Exception);
     EXPECT_THROW(TypedTextToVar(QStringLiteral("(f)1,2,3")), kvp::Exception);
     EXPECT_THROW(TypedTextToVar(QStringLiteral("(f)")), kvp::Exception);
     EXPECT_THROW(TypedTextToVar(QStringLiteral("(d)2024")), kvp::Exception);
