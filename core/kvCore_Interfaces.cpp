@@ -65,20 +65,34 @@ Globals& G() {
 
 } // namespace
 
-IkvApp* App() { return G().app.Get("application (IkvApp)"); }
-IkvDB* DB() { return G().db.Get("database (IkvDB)"); }
-IkvTools* Tools() { return G().tools.Get("tools (IkvTools)"); }
+IkvApp* App() {
+    return G().app.Get("application (IkvApp)");
+}
+IkvDB* DB() {
+    return G().db.Get("database (IkvDB)");
+}
+IkvTools* Tools() {
+    return G().tools.Get("tools (IkvTools)");
+}
 
 IkvAppSocket* AppSocket() {
     if (!G().socket) G().socket = std::make_shared<TkvAppSocket>();
     return G().socket.get();
 }
 
-IkvForms* Forms() { return G().forms.Get(); }
+IkvForms* Forms() {
+    return G().forms.Get();
+}
 
-void SetAppFactory(TkvServiceFactory<IkvApp> AFactory) { G().app.factory = std::move(AFactory); }
-void SetDBFactory(TkvServiceFactory<IkvDB> AFactory) { G().db.factory = std::move(AFactory); }
-void SetToolsFactory(TkvServiceFactory<IkvTools> AFactory) { G().tools.factory = std::move(AFactory); }
+void SetAppFactory(TkvServiceFactory<IkvApp> AFactory) {
+    G().app.factory = std::move(AFactory);
+}
+void SetDBFactory(TkvServiceFactory<IkvDB> AFactory) {
+    G().db.factory = std::move(AFactory);
+}
+void SetToolsFactory(TkvServiceFactory<IkvTools> AFactory) {
+    G().tools.factory = std::move(AFactory);
+}
 
 void SetApp(std::shared_ptr<IkvApp> AInstance) {
     G().app.Release();
@@ -93,11 +107,19 @@ void SetTools(std::shared_ptr<IkvTools> AInstance) {
     G().tools.instance = std::move(AInstance);
 }
 
-bool HasApp() { return static_cast<bool>(G().app.instance); }
-bool HasDB() { return static_cast<bool>(G().db.instance); }
-bool HasTools() { return static_cast<bool>(G().tools.instance); }
+bool HasApp() {
+    return static_cast<bool>(G().app.instance);
+}
+bool HasDB() {
+    return static_cast<bool>(G().db.instance);
+}
+bool HasTools() {
+    return static_cast<bool>(G().tools.instance);
+}
 
-void ClearServiceGlobals() { G().Clear(); }
+void ClearServiceGlobals() {
+    G().Clear();
+}
 
 void TkvAppSocket::RegisterForms(QObject* AInstance) {
     FormsSlot& slot = G().forms;
@@ -111,14 +133,28 @@ void TkvAppSocket::RegisterForms(QObject* AInstance) {
     if (!AInstance->parent()) delete AInstance; // not a registry: freed, the reference stays empty
 }
 
-void SetMainForm(QObject* AForm) { G().mainForm = AForm; }
-QObject* GetMainForm() { return G().mainForm.data(); }
-IkvMainForm* MainFormIntf() { return IntfCast<IkvMainForm>(G().mainForm.data()); }
+void SetMainForm(QObject* AForm) {
+    G().mainForm = AForm;
+}
+QObject* GetMainForm() {
+    return G().mainForm.data();
+}
+IkvMainForm* MainFormIntf() {
+    return IntfCast<IkvMainForm>(G().mainForm.data());
+}
 
-IkvAppSys* AppSys() { return IntfCast<IkvAppSys>(App()); }
-IkvToolsSys* ToolsSys() { return IntfCast<IkvToolsSys>(Tools()); }
-IkvDBSys* DBSys() { return IntfCast<IkvDBSys>(DB()); }
-IkvFormsSys* FormsSys() { return IntfCast<IkvFormsSys>(Forms()); }
+IkvAppSys* AppSys() {
+    return IntfCast<IkvAppSys>(App());
+}
+IkvToolsSys* ToolsSys() {
+    return IntfCast<IkvToolsSys>(Tools());
+}
+IkvDBSys* DBSys() {
+    return IntfCast<IkvDBSys>(DB());
+}
+IkvFormsSys* FormsSys() {
+    return IntfCast<IkvFormsSys>(Forms());
+}
 
 namespace detail {
 

@@ -13,21 +13,22 @@
 //   out X (single result)     -> the function's result
 //   method pointers           -> std::function (one-slot hooks) or kv::Method (compared ones)
 // Interfaces are not reference counted: the object behind one is owned as its Part says. What a
-// factory creates and hands over (a dataset, a factory, a parser) is returned in a smart pointer
-// or documented as owned by the caller.
+// factory creates and hands over is returned in a std::shared_ptr (a factory, a parser: counted in
+// the spec) or as a raw pointer documented as owned by the caller (a dataset).
 //
 // Operations are in the spec's declaration order. Interfaces whose operations belong to later
 // subsystems (forms, tool bar, reports) carry the operations that the spec lists for them; their
 // implementing Parts may refine argument types.
 #include "core/kvProperties.h"
 #include "core/kvTypes.h"
+#include <functional>
+#include <memory>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
-#include <memory>
 
 class QMetaObject;
 class QWidget;
@@ -42,15 +43,15 @@ enum class FieldType : int;
 namespace kv {
 
 // Types of other Parts, used here by pointer or reference only.
-class TkvStringList;          // Part 1.103
-class TkvStatementList;       // Part 1.103
-class TkvLookupInfo;          // Part 1.103
-class TkvLangTextLog;         // Part 1.103
-class TInterfaceInfo;         // Part 1.106: one registered module
-class TkvDataSet;             // Part 2.104
-class TkvEntityExtender;      // Part 4.242
-class TkvEntityRowInfoPanel;  // Part 4.243
-class TkvFormCreationInfo;    // Part 4.202
+class TkvStringList;                   // Part 1.103
+class TkvStatementList;                // Part 1.103
+class TkvLangTextLog;                  // Part 1.103
+class TkvLookupInfo;                   // Part 1.103 (below)
+class TInterfaceInfo;                  // Part 1.106: one registered module
+class TkvDataSet;                      // Part 2.104
+class TkvEntityExtender;               // Part 4.242
+class TkvEntityRowInfoPanel;           // Part 4.243
+class TkvFormCreationInfo;             // Part 4.202
 enum class TkvURLDownloadStatus : int; // Part 1.133
 
 class IkvDS;
@@ -72,12 +73,12 @@ class IkvAbstractData;
 class IkvReportManager;
 class IkvReportManagerSys;
 class IkvReportHandler;
-class IkvReportInitParams;    // Part 8.102
+class IkvReportInitParams; // Part 8.102
 class IkvMainFormActions;
-class IkvMainFormStatus;      // Part 5.110
-class IkvFieldFormLink;       // Part 4.204
-class IkvFormParamsHandler;   // Part 4.204
-class IkvPropertiesStore;     // Part 4.120
+class IkvMainFormStatus;    // Part 5.110
+class IkvFieldFormLink;     // Part 4.204
+class IkvFormParamsHandler; // Part 4.204
+class IkvPropertiesStore;   // Part 4.120
 class IkvSingleFormDstBuilder;
 
 using TDataSetNotifyEvent = std::function<void(kvdata::DataSet*)>;
@@ -85,9 +86,9 @@ using TFieldNotifyEvent = std::function<void(kvdata::Field*)>;
 // IkvDBBase.RunInTransaction's procedure: True commits.
 using TkvTransactionProc = std::function<bool()>;
 // Part 1.133: (sender, progress, maximum, status, status text, var cancel).
-using TkvDownloadProgressEvent = std::function<void(QObject* ASender, quint32 AProgress, quint32 AProgressMax,
-                                                    TkvURLDownloadStatus AStatusCode, const QString& AStatusText,
-                                                    bool& ACancel)>;
+using TkvDownloadProgressEvent =
+    std::function<void(QObject* ASender, quint32 AProgress, quint32 AProgressMax,
+                       TkvURLDownloadStatus AStatusCode, const QString& AStatusText, bool& ACancel)>;
 using TkvFormClass = const QMetaObject*;
 
 // ===========================================================================================
@@ -179,15 +180,15 @@ public:
     virtual bool SelectIniFile(QString& AFileName, bool ASave) = 0;
     virtual void WriteIniValue(const QString& ASection, const QString& AKey, const QVariant& AValue,
                                const QString& AFileName) = 0;
-    virtual void WriteIniValues(const QString& ASection, const QStringList& AKeys, const QVariantList& AValues,
-                                const QString& AFileName) = 0;
+    virtual void WriteIniValues(const QString& ASection, const QStringList& AKeys,
+                                const QVariantList& AValues, const QString& AFileName) = 0;
     virtual QVariant ReadIniValue(const QString& ASection, const QString& AKey, const QVariant& ADefault,
                                   const QString& AFileName) = 0;
     virtual void ApplyFontCharset(QObject* AComponent) = 0;
     virtual void SetControlReadOnly(QObject* AControl, bool AReadOnly) = 0;
     // AKey is a Qt::Key value; AShift the held modifiers.
-    virtual void HandleNavigationKey(QWidget* AForm, QObject* ASender, int& AKey, Qt::KeyboardModifiers AShift,
-                                     bool AClearKey) = 0;
+    virtual void HandleNavigationKey(QWidget* AForm, QObject* ASender, int& AKey,
+                                     Qt::KeyboardModifiers AShift, bool AClearKey) = 0;
     virtual QString GetViewName(QObject* AComponent) = 0;
     virtual QObject* GetGridRecordAtCursor(QObject* AGridSite) = 0;
     virtual QObject* GetFocusedColumn(QObject* AGrid) = 0;
@@ -214,7 +215,8 @@ public:
     virtual void SetDataSourceReadOnly(kvdata::DataSource* ADataSource, bool AReadOnly) = 0;
     virtual void GetMacroNames(QStringList& AList, const QString& AText) = 0;
     // ATimeout in minutes, used only when AWait.
-    virtual void RunJobNow(const QString& AConnectionCode, const QString& AJobID, bool AWait, int ATimeout) = 0;
+    virtual void RunJobNow(const QString& AConnectionCode, const QString& AJobID, bool AWait,
+                           int ATimeout) = 0;
 };
 
 // The socket through which the main window publishes the form registry.
@@ -285,8 +287,9 @@ public:
 class IkvDBBase : public virtual IkvSQLFormatter {
 public:
     static constexpr const char* IID = "{F31D6569-347D-4C5E-8E53-E46741085067}";
-    // The caller owns the dataset.
-    virtual std::unique_ptr<kvdata::DataSet> CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) = 0;
+    // A new dataset owned by the caller (a raw pointer so that the caller may hand it to a Qt
+    // parent or a smart pointer of its choice).
+    virtual kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) = 0;
     virtual bool RunInTransaction(const TkvTransactionProc& Proc) = 0;
     virtual void BeginTransaction() = 0;
     virtual void CommitTransaction() = 0;
@@ -375,7 +378,8 @@ public:
                                        const QString& ExtInfo) = 0;
     virtual QString GetDefaultRegisterForRecord(const QString& TableName, kvdata::DataSet* DataSet,
                                                 const QString& ExtInfo) = 0;
-    virtual void FilterRegisters(const QString& TableName, const QVariant& DecompValue, const QString& ExtInfo) = 0;
+    virtual void FilterRegisters(const QString& TableName, const QVariant& DecompValue,
+                                 const QString& ExtInfo) = 0;
     virtual void FilterRegistersForRecord(const QString& TableName, kvdata::DataSet* DataSet,
                                           const QString& ExtInfo) = 0;
     virtual void ResetRegisters() = 0;
@@ -390,8 +394,8 @@ public:
     virtual bool GetPhysicalDelete() = 0;
     virtual bool GetConfirmDelete() = 0;
     virtual bool GetConfirmSave() = 0;
-    virtual bool AddRightObject(const QString& RightID, const QString& ParentRightID, const QString& ObjectTypeID,
-                                const QString& ObjectID, bool ReadOnly) = 0;
+    virtual bool AddRightObject(const QString& RightID, const QString& ParentRightID,
+                                const QString& ObjectTypeID, const QString& ObjectID, bool ReadOnly) = 0;
     virtual bool DeleteRightObject(const QString& RightID) = 0;
     virtual bool DeleteObjectRights(const QString& ObjectTypeID, const QString& ObjectID) = 0;
     virtual bool LangTextExistsFor(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID) = 0;
@@ -411,9 +415,10 @@ public:
     virtual QString FieldAsStringDef(kvdata::Field* Field, const QString& Default) = 0;
     virtual void SetFieldValue(kvdata::Field* Field, const QVariant& Value) = 0;
     virtual bool DeleteRecord(kvdata::DataSet* DataSet, const QString& FieldPrefix, bool Requery) = 0;
-    virtual void CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest, const QStringList& ExceptFields) = 0;
-    virtual void CollectFields(QList<kvdata::Field*>& List, kvdata::DataSet* DataSet, const QStringList& ExceptFields,
-                               const QStringList& Fields) = 0;
+    virtual void CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest,
+                                 const QStringList& ExceptFields) = 0;
+    virtual void CollectFields(QList<kvdata::Field*>& List, kvdata::DataSet* DataSet,
+                               const QStringList& ExceptFields, const QStringList& Fields) = 0;
     virtual void GetChangedFieldsSQL(QString& S, kvdata::DataSet* DataSet, const QStringList& ExceptFields,
                                      const QStringList& OnlyFields) = 0;
     virtual IkvDocNumReg* GetDocNumReg() = 0;
@@ -485,8 +490,8 @@ public:
     virtual void SetIndexFieldNames(const QString& Names) = 0;
     virtual void LoadFromFile(const QString& FileName) = 0;
     virtual void SaveToFile(const QString& FileName, int Format) = 0;
-    virtual void SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields, const QString& MasterFields,
-                               bool NoLinkRequery) = 0;
+    virtual void SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields,
+                               const QString& MasterFields, bool NoLinkRequery) = 0;
     virtual bool IsEmpty() = 0;
     virtual int QuerySaveChanges(bool WithCancel) = 0;
     virtual bool CanDelete(bool Ask) = 0;
@@ -663,7 +668,8 @@ public:
     static constexpr const char* IID = "{5AC68959-A928-4CEF-8B55-35C073CCD27B}";
     virtual QWidget* GetCallingControl() = 0;
     virtual void SetCallingControl(QWidget* AControl) = 0;
-    virtual void ChooseFormToCall(QWidget* AControl, const QStringList& ACandidates, bool& AHandled, int& AIndex) = 0;
+    virtual void ChooseFormToCall(QWidget* AControl, const QStringList& ACandidates, bool& AHandled,
+                                  int& AIndex) = 0;
     virtual void GetCallFieldValue(QWidget* AControl, QString& AFieldName, QVariant& AValue) = 0;
     virtual bool BeforeCallForm(const QString& AFormName, quint8 AKind, bool& AHandled,
                                 IkvFormParamsHandler* AParamsHandler, TkvParams* AParams, QWidget* AControl,
@@ -775,8 +781,10 @@ public:
                                                     const QString& AEntityName) = 0;
     virtual void CreateEntityExtenderPages(QWidget* APageControl, kvdata::DataSet* AMasterDataSet,
                                            const QString& AEntityID, QList<QObject*>& AList) = 0;
-    virtual TkvEntityRowInfoPanel* CreateEntityRowInfoPanel(QObject* AOwner, kvdata::DataSet* AMasterDataSet) = 0;
-    virtual void LocalizeForm(QWidget* AForm, const QString& AFormName, int ALangID, const QString& ARecordType) = 0;
+    virtual TkvEntityRowInfoPanel* CreateEntityRowInfoPanel(QObject* AOwner,
+                                                            kvdata::DataSet* AMasterDataSet) = 0;
+    virtual void LocalizeForm(QWidget* AForm, const QString& AFormName, int ALangID,
+                              const QString& ARecordType) = 0;
     virtual QString FormNameOfAlias(const QString& AName) = 0;
     virtual QString AliasOfFormName(const QString& AFormName) = 0;
     virtual bool IsGridReadOnly(QObject* AGrid) = 0;
@@ -882,6 +890,68 @@ public:
 };
 
 // ===========================================================================================
+// Value records (Part 1.103): created and filled by their users; the lists that hold them (a
+// TkvStringList) own them. QObjects so that the owning lists can hold and free them.
+// ===========================================================================================
+
+// An editor's validation handler (sender, var display value, var error text, var error).
+using TkvValidateEvent =
+    std::function<void(QObject* ASender, QVariant& ADisplayValue, QString& AErrorText, bool& AError)>;
+
+// A mandatory field and the caption shown when it is empty.
+class TkvMandatoryValue : public QObject {
+public:
+    QString FieldName;
+    QString Caption;
+};
+
+// A field's default value.
+class TkvDefValue : public QObject {
+public:
+    QString FieldName;
+    QVariant Value;
+};
+
+// The last used value of a field (kept by the dataset component by field name).
+class TkvLastValue : public QObject {
+public:
+    QVariant Value;
+};
+
+// A user validation of a component: clause, message and the editor's previous handler.
+class TkvUserValid : public QObject {
+public:
+    QString ComponentName;
+    QString Clause;
+    QString Message;
+    TkvValidateEvent PrevHandler;
+};
+
+// One row of _ContextViews of a form.
+class TkvContextView : public QObject {
+public:
+    QString Caption;              // lntShortText
+    QString ContextView;          // cxvContextView
+    QVariant FilterID;            // cxv_fltID
+    QString CtxFilter;            // cxvCtxFilter
+    QString VisibilityCondition;  // cxvVisibilityCondition, trimmed
+    bool NoDefaultFilter = false; // cxvNoDefaultFilter
+    QImage Icon;                  // the PNG picture, owned with the record
+};
+
+// A lookup definition of the dataset component (Part 2.104).
+class TkvLookupInfo : public QObject {
+public:
+    QString LookupFieldName;
+    quint8 Flag = 0;
+    kvdata::DataSet* LookupDataSet = nullptr; // the lookup dataset's back-end dataset (not owned)
+    QString ResultFields;                     // ";"-separated
+    QString ResultField;                      // the first of ResultFields
+    QString LookupKeyField;                   // key field in the lookup dataset
+    QString KeyField;                         // this dataset's field holding the key
+};
+
+// ===========================================================================================
 // Accessors (free functions). A thin service locator: the Part that implements a service installs
 // a factory (created on first use) or an instance; tests install fakes the same way. Main thread
 // only, no locking.
@@ -944,11 +1014,15 @@ IkvDEO* AsDEOOfLink(IkvDataSetLink* ALink, bool ASilent);
 template <class T> IkvDS* AsDS(T* AObject, bool ASilent = false) {
     return detail::AsDSOfLink(Supports<IkvDataSetLink>(AObject), ASilent);
 }
-inline IkvDS* AsDS(std::nullptr_t, bool ASilent = false) { return detail::AsDSOfLink(nullptr, ASilent); }
+inline IkvDS* AsDS(std::nullptr_t, bool ASilent = false) {
+    return detail::AsDSOfLink(nullptr, ASilent);
+}
 // The same as IkvDEO; the message is "Unsupported IkvDEO typecast.".
 template <class T> IkvDEO* AsDEO(T* AObject, bool ASilent = false) {
     return detail::AsDEOOfLink(Supports<IkvDataSetLink>(AObject), ASilent);
 }
-inline IkvDEO* AsDEO(std::nullptr_t, bool ASilent = false) { return detail::AsDEOOfLink(nullptr, ASilent); }
+inline IkvDEO* AsDEO(std::nullptr_t, bool ASilent = false) {
+    return detail::AsDEOOfLink(nullptr, ASilent);
+}
 
 } // namespace kv

@@ -122,7 +122,8 @@ public:
     virtual bool ImportFormMetadata(QWidget* AForm, const QString& AFormID) = 0;
     virtual void ImportActiveFormMetadata() = 0;
     virtual IkvInnerFormRegInfo* GetInnerFormInfo(const QString& AContainerName, int AIndex) = 0;
-    virtual IkvInnerFormRegInfo* FindInnerFormInfo(const QString& AContainerName, const QString& AFormName) = 0;
+    virtual IkvInnerFormRegInfo* FindInnerFormInfo(const QString& AContainerName,
+                                                   const QString& AFormName) = 0;
     virtual int GetInnerFormCount(const QString& AContainerName) = 0;
     virtual bool IsContainer(const QString& AName) = 0;
     virtual IkvFormRegInfo* GetFormRegInfo(const QString& AName) = 0;

@@ -7,7 +7,9 @@ namespace kv {
 TkvBaseProperties::TkvBaseProperties() = default;
 TkvBaseProperties::~TkvBaseProperties() = default;
 
-TkvBaseProperties* TkvBaseProperties::NewInstance() const { return new TkvBaseProperties(); }
+TkvBaseProperties* TkvBaseProperties::NewInstance() const {
+    return new TkvBaseProperties();
+}
 
 int TkvBaseProperties::IndexOfName(const QString& AName) const {
     for (int i = 0; i < Count(); ++i)
@@ -17,12 +19,17 @@ int TkvBaseProperties::IndexOfName(const QString& AName) const {
 
 void TkvBaseProperties::Assign(const TkvBaseProperties* ASource) {
     if (!ASource || ASource == this) return;
-    for (const auto& item : ASource->m_items) SetValue(item->Name, item->Value);
+    for (const auto& item : ASource->m_items)
+        SetValue(item->Name, item->Value);
 }
 
-bool TkvBaseProperties::Exists(const QString& AName) const { return IndexOfName(AName) >= 0; }
+bool TkvBaseProperties::Exists(const QString& AName) const {
+    return IndexOfName(AName) >= 0;
+}
 
-bool TkvBaseProperties::IsEmpty() const { return m_items.empty(); }
+bool TkvBaseProperties::IsEmpty() const {
+    return m_items.empty();
+}
 
 QVariant TkvBaseProperties::GetValue(const QString& AName) const {
     const int i = IndexOfName(AName);
@@ -59,7 +66,9 @@ QString TkvBaseProperties::GetName(int AIndex) const {
     return m_items[AIndex]->Name;
 }
 
-void TkvBaseProperties::Clear() { m_items.clear(); }
+void TkvBaseProperties::Clear() {
+    m_items.clear();
+}
 
 // ------------------------------------------------------------------ TkvProperties
 
@@ -67,11 +76,14 @@ TkvProperties::TkvProperties() = default;
 
 TkvProperties::~TkvProperties() {
     // Handler lists, then the name list, then (in the base) the values.
-    for (auto& e : m_events) e.Handlers.clear();
+    for (auto& e : m_events)
+        e.Handlers.clear();
     m_events.clear();
 }
 
-TkvBaseProperties* TkvProperties::NewInstance() const { return new TkvProperties(); }
+TkvBaseProperties* TkvProperties::NewInstance() const {
+    return new TkvProperties();
+}
 
 int TkvProperties::IndexOfEvent(const QString& AEvent) const {
     for (int i = 0; i < EventCount(); ++i)
@@ -86,11 +98,14 @@ void TkvProperties::Assign(const TkvBaseProperties* ASource) {
         // Copy first: the source's lists are read while this bag changes (harmless, but clear).
         const std::vector<EventEntry> events = src->m_events;
         for (const EventEntry& e : events)
-            for (const TkvPropertyEvent& h : e.Handlers) Subscribe(e.Name, h);
+            for (const TkvPropertyEvent& h : e.Handlers)
+                Subscribe(e.Name, h);
     }
 }
 
-bool TkvProperties::IsEmpty() const { return TkvBaseProperties::IsEmpty() && m_events.empty(); }
+bool TkvProperties::IsEmpty() const {
+    return TkvBaseProperties::IsEmpty() && m_events.empty();
+}
 
 int TkvProperties::Subscribe(const QString& AEvent, const TkvPropertyEvent& AHandler) {
     const int e = IndexOfEvent(AEvent);
@@ -139,7 +154,9 @@ int TkvProperties::HandlerCount(const QString& AEvent) const {
 
 // ------------------------------------------------------------------ TkvParams
 
-TkvBaseProperties* TkvParams::NewInstance() const { return new TkvParams(); }
+TkvBaseProperties* TkvParams::NewInstance() const {
+    return new TkvParams();
+}
 
 void TkvParams::Assign(const TkvBaseProperties* ASource) {
     if (!ASource || ASource == this) return;

@@ -3,10 +3,10 @@
 // The bags are QObjects because the spec passes them where it passes any object (TObject is
 // QObject here): a notification's parameter, a form's arguments.
 #include "core/kvTypes.h"
+#include <memory>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <memory>
 #include <vector>
 
 namespace kv {
