@@ -27,20 +27,18 @@ QString accountName() {
 // winbind and are not there.
 bool listedInPasswd(const QString& name) {
     QFile file(QStringLiteral("/etc/passwd"));
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
+    if (!file.open(QIODevice::ReadOnly)) return true;
     const QByteArray prefix = name.toLocal8Bit() + ':';
     while (!file.atEnd()) {
-        if (file.readLine().startsWith(prefix))
-            return true;
+        if (file.readLine().startsWith(prefix)) return true;
     }
     return false;
 }
 
 bool hostJoined() {
-    for (const char* path : {"/etc/sssd/sssd.conf", "/etc/krb5.keytab", "/var/lib/samba/private/secrets.tdb"}) {
-        if (QFile::exists(QString::fromLatin1(path)))
-            return true;
+    for (const char* path :
+         {"/etc/sssd/sssd.conf", "/etc/krb5.keytab", "/var/lib/samba/private/secrets.tdb"}) {
+        if (QFile::exists(QString::fromLatin1(path))) return true;
     }
     return false;
 }
@@ -59,14 +57,11 @@ TkvDomainInfo::Facts TkvDomainInfo::CurrentFacts() {
 
 QString TkvDomainInfo::AccountDomain(const Facts& facts) {
     const QString& name = facts.accountName;
-    if (name.isEmpty())
-        return QString();
+    if (name.isEmpty()) return QString();
     const qsizetype backslash = name.indexOf(QLatin1Char('\\'));
-    if (backslash > 0)
-        return name.left(backslash).toUpper();
+    if (backslash > 0) return name.left(backslash).toUpper();
     const qsizetype at = name.lastIndexOf(QLatin1Char('@'));
-    if (at > 0 && at + 1 < name.size())
-        return name.mid(at + 1).section(QLatin1Char('.'), 0, 0).toUpper();
+    if (at > 0 && at + 1 < name.size()) return name.mid(at + 1).section(QLatin1Char('.'), 0, 0).toUpper();
     if (!facts.listedLocally && facts.joined && !facts.dnsDomain.isEmpty())
         return facts.dnsDomain.section(QLatin1Char('.'), 0, 0).toUpper();
     return facts.computerName; // a local account belongs to the computer
@@ -74,13 +69,11 @@ QString TkvDomainInfo::AccountDomain(const Facts& facts) {
 
 QString TkvDomainInfo::DomainUserName(const Facts& facts) {
     const QString domain = AccountDomain(facts);
-    if (domain.isEmpty())
-        return QString();
+    if (domain.isEmpty()) return QString();
     QString user = facts.accountName;
     user = user.section(QLatin1Char('\\'), -1);
     const qsizetype at = user.lastIndexOf(QLatin1Char('@'));
-    if (at > 0)
-        user.truncate(at);
+    if (at > 0) user.truncate(at);
     return domain + QLatin1Char('\\') + user;
 }
 
@@ -90,10 +83,16 @@ bool TkvDomainInfo::IsDomainLogon(const Facts& facts) {
            domain.compare(facts.computerName, Qt::CaseInsensitive) != 0;
 }
 
-QString TkvDomainInfo::GetDnsDomainName() { return QHostInfo::localDomainName(); }
+QString TkvDomainInfo::GetDnsDomainName() {
+    return QHostInfo::localDomainName();
+}
 
-QString TkvDomainInfo::GetDomainUserName() { return DomainUserName(CurrentFacts()); }
+QString TkvDomainInfo::GetDomainUserName() {
+    return DomainUserName(CurrentFacts());
+}
 
-bool TkvDomainInfo::IsDomainLogon() { return IsDomainLogon(CurrentFacts()); }
+bool TkvDomainInfo::IsDomainLogon() {
+    return IsDomainLogon(CurrentFacts());
+}
 
 } // namespace kv

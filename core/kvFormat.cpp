@@ -2,12 +2,12 @@
 
 #include "platform/common/Exception.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 
 namespace kv {
 
@@ -89,14 +89,12 @@ QString fixedDigits(const Decimal& d, int decimals, const FormatSettings& fs, bo
         QString grouped;
         const qsizetype n = intPart.size();
         for (qsizetype i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                grouped += fs.thousandSeparator;
+            if (i > 0 && (n - i) % 3 == 0) grouped += fs.thousandSeparator;
             grouped += intPart.at(i);
         }
         intPart = grouped;
     }
-    if (decimals <= 0)
-        return intPart;
+    if (decimals <= 0) return intPart;
     QString frac;
     frac.reserve(decimals);
     for (int i = 0; i < decimals; ++i) {
@@ -110,30 +108,50 @@ QString currencyText(const QString& number, bool negative, const FormatSettings&
     const QString& c = fs.currencyString;
     if (!negative) {
         switch (fs.currencyFormat) {
-        case 1: return number + c;
-        case 2: return c + QLatin1Char(' ') + number;
-        case 3: return number + QLatin1Char(' ') + c;
-        default: return c + number;
+        case 1:
+            return number + c;
+        case 2:
+            return c + QLatin1Char(' ') + number;
+        case 3:
+            return number + QLatin1Char(' ') + c;
+        default:
+            return c + number;
         }
     }
     const QString n = number;
     switch (fs.negCurrFormat) {
-    case 1: return QLatin1Char('-') + c + n;
-    case 2: return c + QLatin1Char('-') + n;
-    case 3: return c + n + QLatin1Char('-');
-    case 4: return QLatin1Char('(') + n + c + QLatin1Char(')');
-    case 5: return QLatin1Char('-') + n + c;
-    case 6: return n + QLatin1Char('-') + c;
-    case 7: return n + c + QLatin1Char('-');
-    case 8: return QLatin1Char('-') + n + QLatin1Char(' ') + c;
-    case 9: return QLatin1Char('-') + c + QLatin1Char(' ') + n;
-    case 10: return n + QLatin1Char(' ') + c + QLatin1Char('-');
-    case 11: return c + QLatin1Char(' ') + n + QLatin1Char('-');
-    case 12: return c + QLatin1String(" -") + n;
-    case 13: return n + QLatin1String("- ") + c;
-    case 14: return QLatin1String("(") + c + QLatin1Char(' ') + n + QLatin1Char(')');
-    case 15: return QLatin1Char('(') + n + QLatin1Char(' ') + c + QLatin1Char(')');
-    default: return QLatin1Char('(') + c + n + QLatin1Char(')');
+    case 1:
+        return QLatin1Char('-') + c + n;
+    case 2:
+        return c + QLatin1Char('-') + n;
+    case 3:
+        return c + n + QLatin1Char('-');
+    case 4:
+        return QLatin1Char('(') + n + c + QLatin1Char(')');
+    case 5:
+        return QLatin1Char('-') + n + c;
+    case 6:
+        return n + QLatin1Char('-') + c;
+    case 7:
+        return n + c + QLatin1Char('-');
+    case 8:
+        return QLatin1Char('-') + n + QLatin1Char(' ') + c;
+    case 9:
+        return QLatin1Char('-') + c + QLatin1Char(' ') + n;
+    case 10:
+        return n + QLatin1Char(' ') + c + QLatin1Char('-');
+    case 11:
+        return c + QLatin1Char(' ') + n + QLatin1Char('-');
+    case 12:
+        return c + QLatin1String(" -") + n;
+    case 13:
+        return n + QLatin1String("- ") + c;
+    case 14:
+        return QLatin1String("(") + c + QLatin1Char(' ') + n + QLatin1Char(')');
+    case 15:
+        return QLatin1Char('(') + n + QLatin1Char(' ') + c + QLatin1Char(')');
+    default:
+        return QLatin1Char('(') + c + n + QLatin1Char(')');
     }
 }
 
@@ -142,21 +160,21 @@ QString currencyText(const QString& number, bool negative, const FormatSettings&
 FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     FormatSettings fs;
     fs.decimalSeparator = locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0);
-    fs.thousandSeparator = locale.groupSeparator().isEmpty() ? QLatin1Char(',') : locale.groupSeparator().at(0);
+    fs.thousandSeparator =
+        locale.groupSeparator().isEmpty() ? QLatin1Char(',') : locale.groupSeparator().at(0);
     fs.currencyString = locale.currencySymbol();
     const QString one = locale.toCurrencyString(1.0);
     const bool prefix = one.startsWith(fs.currencyString);
-    const bool spaced = one.contains(QLatin1Char(' ')) || one.contains(QChar(0x00A0)) || one.contains(QChar(0x202F));
+    const bool spaced =
+        one.contains(QLatin1Char(' ')) || one.contains(QChar(0x00A0)) || one.contains(QChar(0x202F));
     fs.currencyFormat = prefix ? (spaced ? 2 : 0) : (spaced ? 3 : 1);
     fs.negCurrFormat = prefix ? (spaced ? 9 : 1) : (spaced ? 8 : 5);
     return fs;
 }
 
 QString FloatToText(double value, FloatFormat format, int precision, int digits, const FormatSettings& fs) {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     precision = std::clamp(precision, 1, kMaxDigits);
 
     if (format == FloatFormat::Fixed || format == FloatFormat::Number || format == FloatFormat::Currency) {
@@ -166,8 +184,7 @@ QString FloatToText(double value, FloatFormat format, int precision, int digits,
             return FloatToText(value, FloatFormat::General, precision, 0, fs);
         const Decimal d = toDecimal(value, digits, true);
         const QString number = fixedDigits(d, digits, fs, format != FloatFormat::Fixed);
-        if (format == FloatFormat::Currency)
-            return currencyText(number, d.negative, fs);
+        if (format == FloatFormat::Currency) return currencyText(number, d.negative, fs);
         return d.negative ? QLatin1Char('-') + number : number;
     }
 
@@ -177,18 +194,15 @@ QString FloatToText(double value, FloatFormat format, int precision, int digits,
         const QString all = d.digits.isEmpty() ? QString(precision, QLatin1Char('0'))
                                                : d.digits.leftJustified(precision, QLatin1Char('0'));
         QString text = sign + all.at(0);
-        if (precision > 1)
-            text += fs.decimalSeparator + all.mid(1);
+        if (precision > 1) text += fs.decimalSeparator + all.mid(1);
         return text + exponentText(d.digits.isEmpty() ? 0 : d.exponent - 1, digits, true);
     }
 
     // General: the shorter of fixed and scientific, trailing zeros dropped.
-    if (d.digits.isEmpty())
-        return QStringLiteral("0");
+    if (d.digits.isEmpty()) return QStringLiteral("0");
     if (d.exponent > precision || d.exponent < -3) {
         QString text = sign + d.digits.at(0);
-        if (d.digits.size() > 1)
-            text += fs.decimalSeparator + d.digits.mid(1);
+        if (d.digits.size() > 1) text += fs.decimalSeparator + d.digits.mid(1);
         return text + exponentText(d.exponent - 1, digits, false);
     }
     const int decimals = std::max(0, int(d.digits.size()) - d.exponent);
@@ -204,8 +218,7 @@ struct IntArg {
 };
 
 bool toIntArg(const QVariant& v, IntArg& out) {
-    if (!v.isValid())
-        return false;
+    if (!v.isValid()) return false;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::Short:
@@ -225,7 +238,8 @@ bool toIntArg(const QVariant& v, IntArg& out) {
     case QMetaType::ULongLong:
         out.negative = false;
         out.magnitude = v.toULongLong();
-        out.wide = v.typeId() == QMetaType::ULongLong || (v.typeId() == QMetaType::ULong && sizeof(long) == 8);
+        out.wide =
+            v.typeId() == QMetaType::ULongLong || (v.typeId() == QMetaType::ULong && sizeof(long) == 8);
         return true;
     default:
         return false;
@@ -233,8 +247,7 @@ bool toIntArg(const QVariant& v, IntArg& out) {
 }
 
 bool toFloatArg(const QVariant& v, double& out) {
-    if (!v.isValid())
-        return false;
+    if (!v.isValid()) return false;
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -244,8 +257,7 @@ bool toFloatArg(const QVariant& v, double& out) {
         // Integers are accepted too: values read from the database may come back
         // as integers where the template expects a float.
         IntArg i;
-        if (!toIntArg(v, i))
-            return false;
+        if (!toIntArg(v, i)) return false;
         out = i.negative ? -double(i.magnitude) : double(i.magnitude);
         return true;
     }
@@ -257,23 +269,30 @@ bool toFloatArg(const QVariant& v, double& out) {
 // %s takes strings and characters; any other value is written as Delphi writes a
 // Variant passed to Format (its text; Null and Unassigned give the empty text).
 QString VarToText(const QVariant& v, const FormatSettings& fs) {
-    if (!v.isValid() || v.typeId() == QMetaType::Nullptr)
-        return QString();
+    if (!v.isValid() || v.typeId() == QMetaType::Nullptr) return QString();
     switch (v.typeId()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::QChar: return QString(v.toChar());
-    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::QChar:
+        return QString(v.toChar());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float: return FloatToText(v.toDouble(), FloatFormat::General, 15, 0, fs);
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Float:
+        return FloatToText(v.toDouble(), FloatFormat::General, 15, 0, fs);
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
                                         : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    default: return v.toString();
+    default:
+        return v.toString();
     }
 }
 
@@ -296,8 +315,7 @@ public:
             }
             out += QStringView(m_fmt).mid(m_pos, pct - m_pos);
             m_pos = pct + 1;
-            if (m_pos >= n)
-                fail();
+            if (m_pos >= n) fail();
             if (m_fmt.at(m_pos) == QLatin1Char('%')) {
                 out += QLatin1Char('%');
                 ++m_pos;
@@ -316,8 +334,7 @@ private:
     QChar peek() const { return m_pos < m_fmt.size() ? m_fmt.at(m_pos) : QChar(); }
 
     const QVariant& nextArg() {
-        if (m_argIndex < 0 || m_argIndex >= m_args.size())
-            fail();
+        if (m_argIndex < 0 || m_argIndex >= m_args.size()) fail();
         return m_args.at(m_argIndex++);
     }
 
@@ -326,13 +343,11 @@ private:
         if (peek() == QLatin1Char('*')) {
             ++m_pos;
             IntArg i;
-            if (!toIntArg(nextArg(), i))
-                fail();
+            if (!toIntArg(nextArg(), i)) fail();
             const qint64 v = i.negative ? -qint64(i.magnitude) : qint64(i.magnitude);
             return int(std::clamp<qint64>(v, -1000000, 1000000));
         }
-        if (!peek().isDigit() || peek().unicode() > '9')
-            return -1;
+        if (!peek().isDigit() || peek().unicode() > '9') return -1;
         qint64 v = 0;
         while (peek().isDigit() && peek().unicode() <= '9') {
             v = std::min<qint64>(v * 10 + (peek().unicode() - '0'), 1000000);
@@ -345,8 +360,7 @@ private:
         bool left = false;
         int width = count();
         if (peek() == QLatin1Char(':')) {
-            if (width < 0)
-                fail();
+            if (width < 0) fail();
             ++m_pos;
             m_argIndex = width;
             width = -1;
@@ -362,16 +376,13 @@ private:
         if (peek() == QLatin1Char('.')) {
             ++m_pos;
             prec = count();
-            if (prec < 0)
-                prec = 0;
+            if (prec < 0) prec = 0;
         }
-        if (m_pos >= m_fmt.size())
-            fail();
+        if (m_pos >= m_fmt.size()) fail();
         const char type = char(m_fmt.at(m_pos).toUpper().unicode());
         ++m_pos;
         QString text = convert(type, prec);
-        if (width > text.size())
-            text = left ? text.leftJustified(width) : text.rightJustified(width);
+        if (width > text.size()) text = left ? text.leftJustified(width) : text.rightJustified(width);
         return text;
     }
 
@@ -381,8 +392,7 @@ private:
         case 'U':
         case 'X': {
             IntArg i;
-            if (!toIntArg(nextArg(), i))
-                fail();
+            if (!toIntArg(nextArg(), i)) fail();
             QString digits;
             bool minus = false;
             if (type == 'D') {
@@ -394,8 +404,7 @@ private:
                     bits = i.wide ? quint64(0) - i.magnitude : quint64(quint32(0u - quint32(i.magnitude)));
                 digits = type == 'U' ? QString::number(bits) : QString::number(bits, 16).toUpper();
             }
-            if (prec > digits.size())
-                digits = digits.rightJustified(prec, QLatin1Char('0'));
+            if (prec > digits.size()) digits = digits.rightJustified(prec, QLatin1Char('0'));
             return minus ? QLatin1Char('-') + digits : digits;
         }
         case 'E':
@@ -404,25 +413,28 @@ private:
         case 'N':
         case 'M': {
             double v = 0;
-            if (!toFloatArg(nextArg(), v))
-                fail();
+            if (!toFloatArg(nextArg(), v)) fail();
             switch (type) {
-            case 'E': return FloatToText(v, FloatFormat::Exponent, prec < 0 ? 15 : prec, 3, m_fs);
-            case 'G': return FloatToText(v, FloatFormat::General, prec < 0 ? 15 : prec, 3, m_fs);
-            case 'F': return FloatToText(v, FloatFormat::Fixed, kMaxDigits, prec < 0 ? 2 : prec, m_fs);
-            case 'N': return FloatToText(v, FloatFormat::Number, kMaxDigits, prec < 0 ? 2 : prec, m_fs);
+            case 'E':
+                return FloatToText(v, FloatFormat::Exponent, prec < 0 ? 15 : prec, 3, m_fs);
+            case 'G':
+                return FloatToText(v, FloatFormat::General, prec < 0 ? 15 : prec, 3, m_fs);
+            case 'F':
+                return FloatToText(v, FloatFormat::Fixed, kMaxDigits, prec < 0 ? 2 : prec, m_fs);
+            case 'N':
+                return FloatToText(v, FloatFormat::Number, kMaxDigits, prec < 0 ? 2 : prec, m_fs);
             default:
-                return FloatToText(v, FloatFormat::Currency, kMaxDigits, prec < 0 ? m_fs.currencyDecimals : prec,
-                                   m_fs);
+                return FloatToText(v, FloatFormat::Currency, kMaxDigits,
+                                   prec < 0 ? m_fs.currencyDecimals : prec, m_fs);
             }
         }
         case 'S': {
             QString s = VarToText(nextArg(), m_fs);
-            if (prec >= 0 && prec < s.size())
-                s.truncate(prec);
+            if (prec >= 0 && prec < s.size()) s.truncate(prec);
             return s;
         }
-        default: fail();
+        default:
+            fail();
         }
     }
 

@@ -12,11 +12,11 @@
 // invariant ones ("." decimal separator, "," thousands), so SQL templates such as
 // "%.2f" give SQL numbers whatever the user's locale. Pass FormatSettings::fromLocale
 // for text shown to the user.
+#include <initializer_list>
 #include <QChar>
 #include <QLocale>
 #include <QString>
 #include <QVariant>
-#include <initializer_list>
 
 namespace kv {
 
@@ -24,8 +24,8 @@ struct FormatSettings {
     QChar decimalSeparator = QLatin1Char('.');
     QChar thousandSeparator = QLatin1Char(',');
     QString currencyString = QStringLiteral("\u00A4");
-    int currencyFormat = 0;    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    int negCurrFormat = 0;     // Delphi's sixteen negative currency patterns, 0 "($1)"
+    int currencyFormat = 0; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int negCurrFormat = 0;  // Delphi's sixteen negative currency patterns, 0 "($1)"
     int currencyDecimals = 2;
 
     static FormatSettings invariant() { return {}; }

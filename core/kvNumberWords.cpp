@@ -2,10 +2,10 @@
 
 #include "platform/common/Exception.h"
 
-#include <QHash>
-#include <QStringList>
 #include <array>
 #include <cmath>
+#include <QHash>
+#include <QStringList>
 
 namespace kv {
 
@@ -18,7 +18,9 @@ using WordTable = std::array<QString, 112>;
 
 enum : int { kHundreds = 99, kRule = 109 };
 
-QStringList split(const char* words) { return QString::fromUtf8(words).split(QLatin1Char(',')); }
+QStringList split(const char* words) {
+    return QString::fromUtf8(words).split(QLatin1Char(','));
+}
 
 // Fills 0-99 from the words 0-19, the tens 20-90 and a rule for the compounds.
 template <class Compound>
@@ -34,7 +36,8 @@ void fillNumbers(WordTable& t, const char* below20, const char* tens, Compound c
     }
 }
 
-void fillRest(WordTable& t, const char* hundreds, const char* rule, const char* thousand, const char* million) {
+void fillRest(WordTable& t, const char* hundreds, const char* rule, const char* thousand,
+              const char* million) {
     const QStringList h = split(hundreds);
     for (int i = 0; i < 9; ++i)
         t[100 + i] = h.at(i);
@@ -46,11 +49,12 @@ void fillRest(WordTable& t, const char* hundreds, const char* rule, const char* 
 WordTable english() {
     WordTable t;
     const QStringList units = split("one,two,three,four,five,six,seven,eight,nine");
-    fillNumbers(t,
-                "zero,one,two,three,four,five,six,seven,eight,nine,ten,eleven,twelve,thirteen,fourteen,fifteen,"
-                "sixteen,seventeen,eighteen,nineteen",
-                "twenty,thirty,fourty,fifty,sixty,seventy,eighty,ninety",
-                [&](const QString& tens, int, int u) { return tens + QLatin1Char('-') + units.at(u - 1); });
+    fillNumbers(
+        t,
+        "zero,one,two,three,four,five,six,seven,eight,nine,ten,eleven,twelve,thirteen,fourteen,fifteen,"
+        "sixteen,seventeen,eighteen,nineteen",
+        "twenty,thirty,fourty,fifty,sixty,seventy,eighty,ninety",
+        [&](const QString& tens, int, int u) { return tens + QLatin1Char('-') + units.at(u - 1); });
     fillRest(t,
              "one hundred,two hundred,three hundred,four hundred,five hundred,six hundred,seven hundred,"
              "eight hundred,nine hundred",
@@ -61,11 +65,12 @@ WordTable english() {
 WordTable czech() {
     WordTable t;
     const QStringList units = split("jedna,dva,tři,čtyři,pět,šest,sedm,osm,devět");
-    fillNumbers(t,
-                "nula,jedna,dvě,tři,čtyři,pět,šest,sedm,osm,devět,deset,jedenáct,dvanáct,třináct,čtrnáct,patnáct,"
-                "šestnáct,sedmnáct,osmnáct,devatenáct",
-                "dvacet,třicet,čtyřicet,padesát,šedesát,sedmdesát,osmdesát,devadesát",
-                [&](const QString& tens, int, int u) { return tens + QLatin1Char(' ') + units.at(u - 1); });
+    fillNumbers(
+        t,
+        "nula,jedna,dvě,tři,čtyři,pět,šest,sedm,osm,devět,deset,jedenáct,dvanáct,třináct,čtrnáct,patnáct,"
+        "šestnáct,sedmnáct,osmnáct,devatenáct",
+        "dvacet,třicet,čtyřicet,padesát,šedesát,sedmdesát,osmdesát,devadesát",
+        [&](const QString& tens, int, int u) { return tens + QLatin1Char(' ') + units.at(u - 1); });
     fillRest(t, "sto,dvěstě,třista,čtyřista,pětset,šestset,sedmset,osmset,devětset", "1",
              "1=tisíc;4=tisíce;999=tisíc", "1=milion;4=miliony;999=milionů");
     return t;
@@ -74,13 +79,14 @@ WordTable czech() {
 WordTable hungarian() {
     WordTable t;
     const QStringList units = split("egy,kettő,három,négy,öt,hat,hét,nyolc,kilenc");
-    fillNumbers(t,
-                "zero,egy,kettő,három,négy,öt,hat,hét,nyolc,kilenc,tíz,tizenegy,tizenkettő,tizenhárom,tizennégy,"
-                "tizenöt,tizenhat,tizenhét,tizennyolc,tizenkilenc",
-                "húsz,harminc,negyven,ötven,hatvan,hetven,nyolcvan,kilencven",
-                [&](const QString& tens, int d, int u) {
-                    return (d == 2 ? QStringLiteral("huszon") : tens) + units.at(u - 1);
-                });
+    fillNumbers(
+        t,
+        "zero,egy,kettő,három,négy,öt,hat,hét,nyolc,kilenc,tíz,tizenegy,tizenkettő,tizenhárom,tizennégy,"
+        "tizenöt,tizenhat,tizenhét,tizennyolc,tizenkilenc",
+        "húsz,harminc,negyven,ötven,hatvan,hetven,nyolcvan,kilencven",
+        [&](const QString& tens, int d, int u) {
+            return (d == 2 ? QStringLiteral("huszon") : tens) + units.at(u - 1);
+        });
     fillRest(t, "egyszáz,kettőszáz,háromszáz,négyszáz,ötszáz,hatszáz,hétszáz,nyolcszáz,kilencszáz", "1",
              "999=ezer", "999=millió-");
     return t;
@@ -89,12 +95,13 @@ WordTable hungarian() {
 WordTable polish() {
     WordTable t;
     const QStringList units = split("jeden,dwa,trzy,cztery,pięć,sześć,siedem,osiem,dziewięć");
-    fillNumbers(t,
-                "zero,jeden,dwa,trzy,cztery,pięć,sześć,siedem,osiem,dziewięć,dziesięć,jedenaście,dwanaście,"
-                "trzynaście,czternaście,piętnaście,szesnaście,siedemnaście,osiemnaście,dziewiętnaście",
-                "dwadzieścia,trzydzieści,czterdzieści,pięćdziesiąt,sześćdziesiąt,siedemdziesiąt,osiemdziesiąt,"
-                "dziewięćdziesiąt",
-                [&](const QString& tens, int, int u) { return tens + QLatin1Char(' ') + units.at(u - 1); });
+    fillNumbers(
+        t,
+        "zero,jeden,dwa,trzy,cztery,pięć,sześć,siedem,osiem,dziewięć,dziesięć,jedenaście,dwanaście,"
+        "trzynaście,czternaście,piętnaście,szesnaście,siedemnaście,osiemnaście,dziewiętnaście",
+        "dwadzieścia,trzydzieści,czterdzieści,pięćdziesiąt,sześćdziesiąt,siedemdziesiąt,osiemdziesiąt,"
+        "dziewięćdziesiąt",
+        [&](const QString& tens, int, int u) { return tens + QLatin1Char(' ') + units.at(u - 1); });
     fillRest(t, "sto,dwieście,trzysta,czterysta,pięćset,sześćset,siedemset,osiemset,dziewięćset", "3",
              "[1=tysiąc];1=tysięcy;4=tysiące;9=tysięcy", "[1=milion];1=milionów;4=miliony;9=milionów");
     return t;
@@ -102,7 +109,8 @@ WordTable polish() {
 
 // Ukrainian and Russian: 1 and 2 (alone and as the last word of a compound) have
 // a feminine and a masculine form, chosen by the scale.
-QString genderForms(const QString& prefix, const char* pattern, const QString& feminine, const QString& masculine) {
+QString genderForms(const QString& prefix, const char* pattern, const QString& feminine,
+                    const QString& masculine) {
     return QString::fromUtf8(pattern).arg(prefix + feminine, prefix + masculine);
 }
 
@@ -156,7 +164,7 @@ const WordTable* table(int lcid) {
     // German has no words of its own here: its table was the English one with
     // only 0-9 filled in; it is completed with the English words.
     static const QHash<int, WordTable> tables = {
-        {1033, english()}, {1029, czech()},     {1038, hungarian()}, {1045, polish()},
+        {1033, english()},   {1029, czech()},   {1038, hungarian()}, {1045, polish()},
         {1058, ukrainian()}, {1049, russian()}, {1031, english()},
     };
     const auto it = tables.constFind(lcid);
@@ -167,29 +175,24 @@ const WordTable* table(int lcid) {
 QString wordForValue(QStringView list, int value) {
     for (QStringView item : list.split(QLatin1Char(';'))) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
+        if (eq < 0) continue;
         bool ok = false;
         const int n = item.left(eq).toInt(&ok);
-        if (ok && n >= value)
-            return item.mid(eq + 1).toString();
+        if (ok && n >= value) return item.mid(eq + 1).toString();
     }
     return QString();
 }
 
 QString tripletWords(int value, int scale, int lcid, const QString& separator) {
-    if (value < 100)
-        return NumberWordForm(value, scale, lcid, false);
+    if (value < 100) return NumberWordForm(value, scale, lcid, false);
     QString words = HundredsWord(value / 100, lcid);
     const QString rest = NumberWordForm(value % 100, scale, lcid, false);
-    if (!rest.isEmpty())
-        words += separator + rest;
+    if (!rest.isEmpty()) words += separator + rest;
     return words;
 }
 
 QString upperFirst(QString text) {
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
+    if (!text.isEmpty()) text[0] = text.at(0).toUpper();
     return text;
 }
 
@@ -227,25 +230,21 @@ QString czechUnit(int digit) {
 
 QString NumberWordForm(int index, int form, int lcid, bool force) {
     const WordTable* t = table(lcid);
-    if (!t || index < 0 || index > 99 || (index == 0 && !force))
-        return QString();
+    if (!t || index < 0 || index > 99 || (index == 0 && !force)) return QString();
     const QString& entry = (*t)[index];
-    if (!entry.startsWith(QLatin1Char('#')))
-        return entry;
+    if (!entry.startsWith(QLatin1Char('#'))) return entry;
     return wordForValue(QStringView(entry).mid(1), form);
 }
 
 QString HundredsWord(int hundreds, int lcid) {
     const WordTable* t = table(lcid);
-    if (!t || hundreds < 1 || hundreds > 9)
-        return QString();
+    if (!t || hundreds < 1 || hundreds > 9) return QString();
     return (*t)[kHundreds + hundreds];
 }
 
 QString ScaleWord(int number, int scale, int lcid) {
     const WordTable* t = table(lcid);
-    if (!t || number == 0 || scale < 1 || scale > 2)
-        return QString();
+    if (!t || number == 0 || scale < 1 || scale > 2) return QString();
     const QString& rule = (*t)[kRule];
     const QStringView list = (*t)[kRule + scale];
     if (rule == QLatin1String("2")) {
@@ -258,8 +257,7 @@ QString ScaleWord(int number, int scale, int lcid) {
         if (list.startsWith(QLatin1Char('[')) && close > 0) {
             const QStringView first = list.mid(1, close - 1);
             const qsizetype eq = first.indexOf(QLatin1Char('='));
-            if (eq > 0 && first.left(eq).toInt() == number)
-                return first.mid(eq + 1).toString();
+            if (eq > 0 && first.left(eq).toInt() == number) return first.mid(eq + 1).toString();
             return wordForValue(list.mid(close + 1), number % 10);
         }
     }
@@ -324,8 +322,7 @@ QString RoubleAmountInWords(const QString& separator, double amount) {
 }
 
 QString NumberToCzechWords(int number) {
-    if (number < 1 || number > 999999999)
-        return QString();
+    if (number < 1 || number > 999999999) return QString();
     const QString digits = QString::number(number);
     const int length = int(digits.size());
     const bool belowMillion = number < 1000000;
@@ -350,11 +347,11 @@ QString NumberToCzechWords(int number) {
         case 1: // tens
             teen = d == 1;
             if (teen) {
-                static const std::array<const char*, 10> teens = {
-                    "deset", nullptr, nullptr, nullptr, "čtrnáct", "patnáct", nullptr, nullptr, nullptr,
-                    "devatenáct"};
+                static const std::array<const char*, 10> teens = {"deset",   nullptr,     nullptr, nullptr,
+                                                                  "čtrnáct", "patnáct",   nullptr, nullptr,
+                                                                  nullptr,   "devatenáct"};
                 const int next = digits.at(i + 1).unicode() - '0';
-                text += next == 1 ? QStringLiteral("jedenáct")
+                text += next == 1     ? QStringLiteral("jedenáct")
                         : teens[next] ? QString::fromUtf8(teens[next])
                                       : czechUnit(next) + QStringLiteral("náct");
             } else if (d >= 2 && d <= 4) {

@@ -3,12 +3,12 @@
 
 #include "core/kvFormat.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-#include <QUuid>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUuid>
 
 namespace kv {
 
@@ -55,8 +55,7 @@ QVariant strToInt(const QString& text) {
 
 int strToInt32(const QString& text) {
     const QVariant v = strToInt(text);
-    if (v.typeId() != QMetaType::Int)
-        throw kvp::Exception(invalidInteger(text));
+    if (v.typeId() != QMetaType::Int) throw kvp::Exception(invalidInteger(text));
     return v.toInt();
 }
 
@@ -65,8 +64,7 @@ double strToFloat(const QString& text, const QString& shownText) {
     bool ok = false;
     const QString s = text.trimmed();
     const double value = s.isEmpty() ? 0 : QLocale::c().toDouble(s, &ok);
-    if (!ok)
-        throw kvp::Exception(invalidFloat(shownText));
+    if (!ok) throw kvp::Exception(invalidFloat(shownText));
     return value;
 }
 
@@ -81,12 +79,16 @@ bool isIntegerType(int typeId) {
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return true;
-    default: return false;
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool isFloatType(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
+bool isFloatType(int typeId) {
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
 
 bool isStringType(int typeId) {
     return typeId == QMetaType::QString || typeId == QMetaType::QChar || typeId == QMetaType::QByteArray;
@@ -96,8 +98,7 @@ bool isStringType(int typeId) {
 // program's date arithmetic always has (an invalid value is day 0, 1899-12-30).
 qint64 wallClockMsecs(const QDateTime& dt) {
     static const qint64 day0 = QDate(1899, 12, 30).toJulianDay();
-    if (!dt.isValid())
-        return day0 * 86400000LL;
+    if (!dt.isValid()) return day0 * 86400000LL;
     return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
 }
 
@@ -118,44 +119,41 @@ QString trimControl(const QString& text) {
 
 QString VarToQuotedSQL(const QVariant& value) {
     const QString text = VarToStr(value);
-    if (text.isEmpty())
-        return QStringLiteral("NULL");
+    if (text.isEmpty()) return QStringLiteral("NULL");
     return QuoteString(text, true, true, QStringLiteral("'"), true);
 }
 
 QString VarToSQLNumber(const QVariant& value) {
     QString text = FormatVarDef(value, QStringLiteral("NULL"), QStringLiteral("%s"));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (text == QLatin1String("NULL"))
-        return text;
+    if (text == QLatin1String("NULL")) return text;
     // The text goes into SQL unquoted: only a plain number may pass.
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
-        throw kvp::Exception(invalidFloat(VarToStr(value)));
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+    if (!number.match(text).hasMatch()) throw kvp::Exception(invalidFloat(VarToStr(value)));
     return text.trimmed();
 }
 
-QString QuoteString(const QString& text, bool doubleInner, bool quoteEmpty, const QString& quote, bool addQuotes) {
+QString QuoteString(const QString& text, bool doubleInner, bool quoteEmpty, const QString& quote,
+                    bool addQuotes) {
     QString result = text;
-    if (doubleInner && quote.size() == 1)
-        result.replace(quote, quote + quote);
-    if (addQuotes && (quoteEmpty || !text.isEmpty()))
-        result = quote + result + quote;
+    if (doubleInner && quote.size() == 1) result.replace(quote, quote + quote);
+    if (addQuotes && (quoteEmpty || !text.isEmpty())) result = quote + result + quote;
     return result;
 }
 
 QString FormatVarDef(const QVariant& value, const QString& defaultText, const QString& fmt) {
-    if (VarIsNull(value))
-        return defaultText;
+    if (VarIsNull(value)) return defaultText;
     const QString text = VarToStr(value);
-    if (text.isEmpty())
-        return defaultText;
+    if (text.isEmpty()) return defaultText;
     return Format(fmt, QVariantList{text});
 }
 
 // --- Identifiers ---
 
-QString GuidWithoutDashes() { return QUuid::createUuid().toString(QUuid::Id128).toUpper(); }
+QString GuidWithoutDashes() {
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
 
 QString StrToIdentifier(const QString& text) {
     QString result;
@@ -165,25 +163,23 @@ QString StrToIdentifier(const QString& text) {
         if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_')
             result += c;
     }
-    if (result.isEmpty())
-        return QStringLiteral("_");
-    if (result.at(0).unicode() <= '9' && result.at(0).unicode() >= '0')
-        result.prepend(QLatin1Char('_'));
+    if (result.isEmpty()) return QStringLiteral("_");
+    if (result.at(0).unicode() <= '9' && result.at(0).unicode() >= '0') result.prepend(QLatin1Char('_'));
     return result;
 }
 
-QString WideToIdentifier(const QString& text) { return StrToIdentifier(text); }
+QString WideToIdentifier(const QString& text) {
+    return StrToIdentifier(text);
+}
 
 // --- Strings and tokens ---
 
 QString GetToken(const QString& text, int index, QChar separator) {
-    if (index < 0)
-        return QString();
+    if (index < 0) return QString();
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
         start = text.indexOf(separator, start);
-        if (start < 0)
-            return QString();
+        if (start < 0) return QString();
         ++start;
     }
     const qsizetype end = text.indexOf(separator, start);
@@ -217,7 +213,9 @@ QString TrimRightSet(const QString& text, const QString& chars) {
     return text.left(n);
 }
 
-QString TrimSet(const QString& text, const QString& chars) { return TrimRightSet(TrimLeftSet(text, chars), chars); }
+QString TrimSet(const QString& text, const QString& chars) {
+    return TrimRightSet(TrimLeftSet(text, chars), chars);
+}
 
 QString CommonTextPrefix(const QString& text, const QString& other) {
     qsizetype n = std::min(text.size(), other.size());
@@ -226,32 +224,32 @@ QString CommonTextPrefix(const QString& text, const QString& other) {
     return text.left(n);
 }
 
-QString FillString(QChar ch, int count) { return count <= 0 ? QString() : QString(count, ch); }
+QString FillString(QChar ch, int count) {
+    return count <= 0 ? QString() : QString(count, ch);
+}
 
 QString PadString(const QString& text, int length, QChar padChar, bool padLeft) {
-    if (length <= 0)
-        return QString();
+    if (length <= 0) return QString();
     const QChar pad = padChar.isNull() ? QLatin1Char(' ') : padChar;
     const QString cut = text.left(length);
     return padLeft ? cut.rightJustified(length, pad) : cut.leftJustified(length, pad);
 }
 
 bool TextToBool(const char* text) {
-    if (!text)
-        return false;
+    if (!text) return false;
     return !(text[0] && std::strchr("0FNfn", text[0]));
 }
 
 bool TextToBool(const QString& text) {
-    if (text.isNull())
-        return false;
-    if (text.isEmpty())
-        return true;
+    if (text.isNull()) return false;
+    if (text.isEmpty()) return true;
     const char16_t c = text.at(0).unicode();
     return !(c == '0' || c == 'F' || c == 'N' || c == 'f' || c == 'n');
 }
 
-QString IncludeTrailingChar(const QString& text, QChar ch) { return text.endsWith(ch) ? text : text + ch; }
+QString IncludeTrailingChar(const QString& text, QChar ch) {
+    return text.endsWith(ch) ? text : text + ch;
+}
 
 QString ToFileName(const QString& text) {
     QString result = trimControl(text);
@@ -263,8 +261,11 @@ QString ToFileName(const QString& text) {
         case '<':
         case '>':
         case '\\':
-        case '|': c = QLatin1Char('_'); break;
-        default: break;
+        case '|':
+            c = QLatin1Char('_');
+            break;
+        default:
+            break;
         }
     }
     return result;
@@ -272,42 +273,35 @@ QString ToFileName(const QString& text) {
 
 // --- Variants ---
 
-QString VarToStr(const QVariant& value) { return VarToText(value); }
+QString VarToStr(const QVariant& value) {
+    return VarToText(value);
+}
 
 QVariant VarNz(const QVariant& value, const QVariant& defaultValue) {
     return VarIsNull(value) ? defaultValue : value;
 }
 
 bool VarToBoolDef(const QVariant& value, bool defaultValue) {
-    if (VarIsNull(value))
-        return defaultValue;
-    if (!value.isValid())
-        return false;
+    if (VarIsNull(value)) return defaultValue;
+    if (!value.isValid()) return false;
     const int type = value.typeId();
-    if (type == QMetaType::Bool)
-        return value.toBool();
-    if (isIntegerType(type) || isFloatType(type))
-        return value.toDouble() != 0;
+    if (type == QMetaType::Bool) return value.toBool();
+    if (isIntegerType(type) || isFloatType(type)) return value.toDouble() != 0;
     if (isStringType(type)) {
         const QString s = value.toString().trimmed();
-        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-            return false;
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
         bool ok = false;
         const double d = QLocale::c().toDouble(s, &ok);
-        if (ok)
-            return d != 0;
+        if (ok) return d != 0;
     }
     throw kvp::Exception(QStringLiteral("Could not convert variant of type (%1) into type (Boolean)")
                              .arg(QString::fromLatin1(value.typeName())));
 }
 
 bool VarSameValue(const QVariant& a, const QVariant& b) {
-    if (VarIsEmpty(a) || VarIsEmpty(b))
-        return VarIsEmpty(a) && VarIsEmpty(b);
-    if (VarIsNull(a) || VarIsNull(b))
-        return VarIsNull(a) && VarIsNull(b);
+    if (VarIsEmpty(a) || VarIsEmpty(b)) return VarIsEmpty(a) && VarIsEmpty(b);
+    if (VarIsNull(a) || VarIsNull(b)) return VarIsNull(a) && VarIsNull(b);
     const int ta = a.typeId();
     const int tb = b.typeId();
     const bool numA = isIntegerType(ta) || isFloatType(ta) || ta == QMetaType::Bool;
@@ -318,50 +312,41 @@ bool VarSameValue(const QVariant& a, const QVariant& b) {
         const double d = QLocale::c().toDouble((numA ? b : a).toString().trimmed(), &ok);
         return ok && d == (numA ? a : b).toDouble();
     }
-    if (isIntegerType(ta) && isIntegerType(tb))
-        return a == b;
-    if (numA && numB)
-        return a.toDouble() == b.toDouble();
+    if (isIntegerType(ta) && isIntegerType(tb)) return a == b;
+    if (numA && numB) return a.toDouble() == b.toDouble();
     return a == b;
 }
 
 // --- Typed value text ---
 
 QString VarToTypedText(const QVariant& value) {
-    if (VarIsClear(value) || value.typeId() == QMetaType::QObjectStar)
-        return QStringLiteral("(n)");
+    if (VarIsClear(value) || value.typeId() == QMetaType::QObjectStar) return QStringLiteral("(n)");
     const int type = value.typeId();
-    if (isIntegerType(type))
-        return QStringLiteral("(i)") + VarToStr(value);
+    if (isIntegerType(type)) return QStringLiteral("(i)") + VarToStr(value);
     if (isFloatType(type))
-        return QStringLiteral("(f)") + FloatToText(value.toDouble(), FloatFormat::General, 15, 0).replace(
-                                           QLatin1Char('.'), QLatin1Char(','));
+        return QStringLiteral("(f)") + FloatToText(value.toDouble(), FloatFormat::General, 15, 0)
+                                           .replace(QLatin1Char('.'), QLatin1Char(','));
     if (type == QMetaType::QDateTime)
         return QStringLiteral("(d)") + FormatDateTimeCompact(value.toDateTime());
     if (type == QMetaType::QDate)
         return QStringLiteral("(d)") + FormatDateTimeCompact(value.toDate().startOfDay());
-    if (type == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("(b)1") : QStringLiteral("(b)0");
+    if (type == QMetaType::Bool) return value.toBool() ? QStringLiteral("(b)1") : QStringLiteral("(b)0");
     return VarToStr(value);
 }
 
 QVariant TypedTextToVar(const QString& text) {
     const QString prefix = text.left(3).toLower();
     const QString rest = text.mid(3);
-    if (prefix == QLatin1String("(b)"))
-        return QVariant(rest == QLatin1String("1"));
-    if (prefix == QLatin1String("(d)"))
-        return QVariant(ParseDateTimeCompact(rest));
+    if (prefix == QLatin1String("(b)")) return QVariant(rest == QLatin1String("1"));
+    if (prefix == QLatin1String("(d)")) return QVariant(ParseDateTimeCompact(rest));
     if (prefix == QLatin1String("(f)")) {
         // Written with a decimal comma whatever the writer's locale; read the same way.
         QString number = rest;
         number.replace(QLatin1Char(','), QLatin1Char('.'));
         return QVariant(strToFloat(number, rest));
     }
-    if (prefix == QLatin1String("(i)"))
-        return strToInt(rest);
-    if (prefix == QLatin1String("(n)"))
-        return Null();
+    if (prefix == QLatin1String("(i)")) return strToInt(rest);
+    if (prefix == QLatin1String("(n)")) return Null();
     return QVariant(text);
 }
 
@@ -395,8 +380,7 @@ bool TryParseDateYMD(const QString& text, QDate& date) {
     const int year = s.mid(0, 4).toInt(&okY);
     const int month = s.mid(4, 2).toInt(&okM);
     const int day = s.mid(6, 2).toInt(&okD);
-    if (!okY || !okM || !okD || year < 1 || year > 9999 || !QDate::isValid(year, month, day))
-        return false;
+    if (!okY || !okM || !okD || year < 1 || year > 9999 || !QDate::isValid(year, month, day)) return false;
     date = QDate(year, month, day);
     return true;
 }
@@ -404,8 +388,7 @@ bool TryParseDateYMD(const QString& text, QDate& date) {
 int CompareDateTimePrec(int precision, const QDateTime& a, const QDateTime& b) {
     static constexpr qint64 unitMsecs[] = {1, 1000, 60000, 3600000};
     const qint64 diff = wallClockMsecs(a) - wallClockMsecs(b);
-    if (precision >= 0 && precision <= 3 && std::abs(diff) < unitMsecs[precision])
-        return 0;
+    if (precision >= 0 && precision <= 3 && std::abs(diff) < unitMsecs[precision]) return 0;
     return diff >= 0 ? 1 : -1;
 }
 

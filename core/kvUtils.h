@@ -6,6 +6,7 @@
 #include "core/kvNumberWords.h"
 #include "core/kvTypes.h"
 
+#include <algorithm>
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QRect>
 #include <QString>
 #include <QVariant>
-#include <algorithm>
 
 class QIcon;
 class QMenu;
@@ -34,7 +34,8 @@ QString VarToSQLNumber(const QVariant& value);
 QString QuoteString(const QString& text, bool doubleInner = true, bool quoteEmpty = true,
                     const QString& quote = QStringLiteral("'"), bool addQuotes = true);
 // Default when the value is Null or its text is empty, else Format(Fmt, [text]).
-QString FormatVarDef(const QVariant& value, const QString& defaultText, const QString& fmt = QStringLiteral("%s"));
+QString FormatVarDef(const QVariant& value, const QString& defaultText,
+                     const QString& fmt = QStringLiteral("%s"));
 
 // --- Identifiers ---
 
@@ -64,7 +65,8 @@ QString PadString(const QString& text, int length, QChar padChar, bool padLeft);
 inline QString IfThenStr(bool condition, const QString& trueText, const QString& falseText = QString()) {
     return condition ? trueText : falseText;
 }
-inline QVariant IfThenVar(bool condition, const QVariant& trueValue, const QVariant& falseValue = QVariant()) {
+inline QVariant IfThenVar(bool condition, const QVariant& trueValue,
+                          const QVariant& falseValue = QVariant()) {
     return condition ? trueValue : falseValue;
 }
 // False for a missing text (nullptr, a null QString) and for a first character
@@ -148,11 +150,15 @@ public:
     CursorScope& operator=(const CursorScope&) = delete;
 };
 
-inline int EnsureInRange(int value, int low, int high) { return std::max(std::min(value, high), low); }
+inline int EnsureInRange(int value, int low, int high) {
+    return std::max(std::min(value, high), low);
+}
 // Edges included; the right and bottom edges are left + width and top + height.
 bool PointInRect(const QPoint& point, const QRect& rect);
 // A tag above 0xFFFF holds an object reference rather than a small number.
-inline bool IsPointerValue(qint64 value) { return value > 0xFFFF; }
+inline bool IsPointerValue(qint64 value) {
+    return value > 0xFFFF;
+}
 
 // --- Domain information of the login ---
 //
@@ -174,11 +180,11 @@ public:
 
     // The facts the answers are made of, and the decision itself (testable).
     struct Facts {
-        QString computerName;  // short host name, upper case
-        QString accountName;   // as the system gives it
+        QString computerName;      // short host name, upper case
+        QString accountName;       // as the system gives it
         bool listedLocally = true; // found in /etc/passwd
         QString dnsDomain;
-        bool joined = false;   // SSSD, winbind or Kerberos host configuration present
+        bool joined = false; // SSSD, winbind or Kerberos host configuration present
     };
     static Facts CurrentFacts();
     static QString AccountDomain(const Facts& facts);

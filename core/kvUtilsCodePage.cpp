@@ -11,23 +11,31 @@ namespace {
 
 QByteArray iconvName(int codePage) {
     switch (codePage) {
-    case 65001: return QByteArrayLiteral("UTF-8");
-    case 20127: return QByteArrayLiteral("ASCII");
-    case 28591: return QByteArrayLiteral("ISO-8859-1");
-    case 28592: return QByteArrayLiteral("ISO-8859-2");
-    case 28595: return QByteArrayLiteral("ISO-8859-5");
-    case 20866: return QByteArrayLiteral("KOI8-R");
-    case 21866: return QByteArrayLiteral("KOI8-U");
-    default: return "CP" + QByteArray::number(codePage);
+    case 65001:
+        return QByteArrayLiteral("UTF-8");
+    case 20127:
+        return QByteArrayLiteral("ASCII");
+    case 28591:
+        return QByteArrayLiteral("ISO-8859-1");
+    case 28592:
+        return QByteArrayLiteral("ISO-8859-2");
+    case 28595:
+        return QByteArrayLiteral("ISO-8859-5");
+    case 20866:
+        return QByteArrayLiteral("KOI8-R");
+    case 21866:
+        return QByteArrayLiteral("KOI8-U");
+    default:
+        return "CP" + QByteArray::number(codePage);
     }
 }
 
 class Iconv {
 public:
-    Iconv(const QByteArray& to, const QByteArray& from) : m_cd(iconv_open(to.constData(), from.constData())) {}
+    Iconv(const QByteArray& to, const QByteArray& from)
+        : m_cd(iconv_open(to.constData(), from.constData())) {}
     ~Iconv() {
-        if (ok())
-            iconv_close(m_cd);
+        if (ok()) iconv_close(m_cd);
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
@@ -46,8 +54,7 @@ public:
             size_t oLeft = sizeof(buffer);
             const size_t r = iconv(m_cd, &in, &inLeft, &o, &oLeft);
             out.append(buffer, qsizetype(o - buffer));
-            if (r == size_t(-1) && errno != E2BIG)
-                onBad(in, inLeft, out);
+            if (r == size_t(-1) && errno != E2BIG) onBad(in, inLeft, out);
         }
         return out;
     }
@@ -58,25 +65,20 @@ private:
 
 // Length of the UTF-8 sequence starting with Lead.
 size_t utf8Length(unsigned char lead) {
-    if (lead < 0xC0)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
     return 4;
 }
 
 } // namespace
 
 QByteArray WideToAnsiCP(const QString& text, int codePage) {
-    if (text.isEmpty())
-        return QByteArray();
+    if (text.isEmpty()) return QByteArray();
     // Composed first, so "e" + combining acute becomes one character the code page has.
     const QByteArray utf8 = text.normalized(QString::NormalizationForm_C).toUtf8();
     Iconv cd(iconvName(codePage), QByteArrayLiteral("UTF-8"));
-    if (!cd.ok())
-        return text.toLatin1();
+    if (!cd.ok()) return text.toLatin1();
     return cd.run(utf8, [](char*& in, size_t& left, QByteArray& out) {
         const size_t n = std::min(left, utf8Length(static_cast<unsigned char>(*in)));
         in += n;
@@ -86,11 +88,9 @@ QByteArray WideToAnsiCP(const QString& text, int codePage) {
 }
 
 QString AnsiToWideCP(const QByteArray& text, int codePage) {
-    if (text.isEmpty())
-        return QString();
+    if (text.isEmpty()) return QString();
     Iconv cd(QByteArrayLiteral("UTF-8"), iconvName(codePage));
-    if (!cd.ok())
-        return QString::fromLatin1(text);
+    if (!cd.ok()) return QString::fromLatin1(text);
     const QByteArray utf8 = cd.run(text, [](char*& in, size_t& left, QByteArray& out) {
         out.append(QString(QChar(static_cast<unsigned char>(*in))).toUtf8());
         ++in;

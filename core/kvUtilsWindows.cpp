@@ -25,8 +25,7 @@ QString dialogFilter(const QString& filter) {
         QStringList masks = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& m : masks) {
             m = m.trimmed();
-            if (m == QLatin1String("*.*"))
-                m = QStringLiteral("*");
+            if (m == QLatin1String("*.*")) m = QStringLiteral("*");
         }
         entries << QStringLiteral("%1 (%2)").arg(parts.at(i), masks.join(QLatin1Char(' ')));
     }
@@ -46,22 +45,17 @@ bool PromptFileName(QString& fileName, bool save, const QString& filter, const Q
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!filter.isEmpty())
-        dialog.setNameFilter(dialogFilter(filter));
-    if (!title.isEmpty())
-        dialog.setWindowTitle(title);
-    if (!initialDir.isEmpty())
-        dialog.setDirectory(initialDir);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
+    if (!filter.isEmpty()) dialog.setNameFilter(dialogFilter(filter));
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    if (!initialDir.isEmpty()) dialog.setDirectory(initialDir);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     fileName = dialog.selectedFiles().constFirst();
     return true;
 }
 
 bool DeleteFiles(const QString& dir, const QString& mask) {
     const QDir folder(IncludeTrailingChar(dir, QLatin1Char('/')));
-    if (!folder.exists())
-        return false; // the search itself fails: not the "nothing matched" case
+    if (!folder.exists()) return false; // the search itself fails: not the "nothing matched" case
     // "*.*" matches every file, also those without an extension.
     const QString filter = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
     bool allDeleted = true;
@@ -72,32 +66,26 @@ bool DeleteFiles(const QString& dir, const QString& mask) {
     return allDeleted;
 }
 
-QString GetTempDirectory() { return IncludeTrailingChar(QDir::tempPath(), QLatin1Char('/')); }
+QString GetTempDirectory() {
+    return IncludeTrailingChar(QDir::tempPath(), QLatin1Char('/'));
+}
 
 void GetFileTypeIcons(const QString& key, QIcon* smallIcon, QIcon* largeIcon) {
-    if (smallIcon)
-        *smallIcon = QIcon();
-    if (largeIcon)
-        *largeIcon = QIcon();
+    if (smallIcon) *smallIcon = QIcon();
+    if (largeIcon) *largeIcon = QIcon();
     const QString suffix = key.startsWith(QLatin1Char('.')) ? key.mid(1) : key;
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + suffix);
-    if (types.isEmpty())
-        return;
+    if (types.isEmpty()) return;
     const QMimeType& type = types.constFirst();
     QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull())
-        return;
-    if (smallIcon)
-        *smallIcon = icon;
-    if (largeIcon)
-        *largeIcon = icon;
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull()) return;
+    if (smallIcon) *smallIcon = icon;
+    if (largeIcon) *largeIcon = icon;
 }
 
 void DockIntoTabSheet(QWidget* control, QWidget* sheet) {
-    if (!control || !sheet)
-        return;
+    if (!control || !sheet) return;
     QLayout* layout = sheet->layout();
     if (!layout) {
         layout = new QVBoxLayout(sheet);
@@ -111,8 +99,7 @@ void DockIntoTabSheet(QWidget* control, QWidget* sheet) {
 }
 
 void InsertSysMenuItem(QMenu* menu, int position, int id, const QString& caption) {
-    if (!menu)
-        return;
+    if (!menu) return;
     const QList<QAction*> actions = menu->actions();
     const int at = EnsureInRange(position, 0, int(actions.size()));
     QAction* action = new QAction(caption == QLatin1String("-") ? QString() : caption, menu);
@@ -134,8 +121,7 @@ void PushCursor(Qt::CursorShape cursor) {
 
 void PopCursor() {
     // An unpaired pop is ignored rather than removing someone else's override cursor.
-    if (cursorStack().isEmpty())
-        return;
+    if (cursorStack().isEmpty()) return;
     cursorStack().removeLast();
     QGuiApplication::restoreOverrideCursor();
 }

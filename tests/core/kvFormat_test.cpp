@@ -1,8 +1,8 @@
 #include "core/kvFormat.h"
 #include "core/kvTypes.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
+#include <QLocale>
 
 using kv::Format;
 
@@ -14,7 +14,9 @@ struct FormatCase {
     const char* expected;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.fmt; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.fmt;
+}
 
 class FormatTable : public ::testing::TestWithParam<FormatCase> {};
 
@@ -36,15 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"[%s]", {QChar(u'x')}, "[x]"},
                       FormatCase{"%s=%s", {QStringLiteral("O'Brien"), QStringLiteral("ß")}, "O'Brien=ß"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Indexes, FormatTable,
-    ::testing::Values(FormatCase{"%d %d %0:d %d", {10, 20}, "10 20 10 20"},
-                      FormatCase{"%1:s %s", {"a", "b", "c"}, "b c"},
-                      FormatCase{"%0:s-%0:s-%s", {"x", "y"}, "x-x-y"},
-                      FormatCase{"%2:s%1:s%0:s", {"a", "b", "c"}, "cba"},
-                      FormatCase{"[%1:5s]", {"a", "b"}, "[    b]"}, FormatCase{"[%0:-3s]", {"a"}, "[a  ]"},
-                      FormatCase{"[%*d]", {5, 42}, "[   42]"}, FormatCase{"[%-*d]", {4, 7}, "[7   ]"},
-                      FormatCase{"[%.*s]", {2, "abc"}, "[ab]"}));
+INSTANTIATE_TEST_SUITE_P(Indexes, FormatTable,
+                         ::testing::Values(FormatCase{"%d %d %0:d %d", {10, 20}, "10 20 10 20"},
+                                           FormatCase{"%1:s %s", {"a", "b", "c"}, "b c"},
+                                           FormatCase{"%0:s-%0:s-%s", {"x", "y"}, "x-x-y"},
+                                           FormatCase{"%2:s%1:s%0:s", {"a", "b", "c"}, "cba"},
+                                           FormatCase{"[%1:5s]", {"a", "b"}, "[    b]"},
+                                           FormatCase{"[%0:-3s]", {"a"}, "[a  ]"},
+                                           FormatCase{"[%*d]", {5, 42}, "[   42]"},
+                                           FormatCase{"[%-*d]", {4, 7}, "[7   ]"},
+                                           FormatCase{"[%.*s]", {2, "abc"}, "[ab]"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Integers, FormatTable,
@@ -60,21 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Floats, FormatTable,
-    ::testing::Values(
-        FormatCase{"%f", {1.5}, "1.50"}, FormatCase{"%.2f", {2.675}, "2.67"}, FormatCase{"%.2f", {0.125}, "0.13"},
-        FormatCase{"%.0f", {2.5}, "3"}, FormatCase{"%.0f", {-2.5}, "-3"}, FormatCase{"%.2f", {-0.001}, "0.00"},
-        FormatCase{"%.3f", {-1.0625}, "-1.063"}, FormatCase{"[%7.2f]", {3.14159}, "[   3.14]"},
-        FormatCase{"%f", {3}, "3.00"}, FormatCase{"%.2f", {99.999}, "100.00"},
-        FormatCase{"%.1f", {0.05}, "0.1"}, FormatCase{"%f", {1e-20}, "0.00"},
-        FormatCase{"%e", {1234.5}, "1.23450000000000E+003"}, FormatCase{"%.2e", {1234.5}, "1.2E+003"},
-        FormatCase{"%.3e", {-0.00012345}, "-1.23E-004"}, FormatCase{"%e", {0.0}, "0.00000000000000E+000"},
-        FormatCase{"%g", {1.5}, "1.5"}, FormatCase{"%g", {100.0}, "100"}, FormatCase{"%g", {0.0}, "0"},
-        FormatCase{"%g", {1e20}, "1E020"}, FormatCase{"%g", {0.0001}, "0.0001"},
-        FormatCase{"%g", {0.00001}, "1E-005"}, FormatCase{"%g", {123456.789}, "123456.789"},
-        FormatCase{"%g", {0.1}, "0.1"}, FormatCase{"%.3g", {1234.5}, "1.23E003"},
-        FormatCase{"%n", {1234567.891}, "1,234,567.89"}, FormatCase{"%.0n", {1234.5}, "1,235"},
-        FormatCase{"%n", {-1234.5}, "-1,234.50"}, FormatCase{"%n", {999.999}, "1,000.00"},
-        FormatCase{"%m", {1.5}, "\u00A41.50"}, FormatCase{"%m", {-1.5}, "(\u00A41.50)"}));
+    ::testing::Values(FormatCase{"%f", {1.5}, "1.50"}, FormatCase{"%.2f", {2.675}, "2.67"},
+                      FormatCase{"%.2f", {0.125}, "0.13"}, FormatCase{"%.0f", {2.5}, "3"},
+                      FormatCase{"%.0f", {-2.5}, "-3"}, FormatCase{"%.2f", {-0.001}, "0.00"},
+                      FormatCase{"%.3f", {-1.0625}, "-1.063"}, FormatCase{"[%7.2f]", {3.14159}, "[   3.14]"},
+                      FormatCase{"%f", {3}, "3.00"}, FormatCase{"%.2f", {99.999}, "100.00"},
+                      FormatCase{"%.1f", {0.05}, "0.1"}, FormatCase{"%f", {1e-20}, "0.00"},
+                      FormatCase{"%e", {1234.5}, "1.23450000000000E+003"},
+                      FormatCase{"%.2e", {1234.5}, "1.2E+003"},
+                      FormatCase{"%.3e", {-0.00012345}, "-1.23E-004"},
+                      FormatCase{"%e", {0.0}, "0.00000000000000E+000"}, FormatCase{"%g", {1.5}, "1.5"},
+                      FormatCase{"%g", {100.0}, "100"}, FormatCase{"%g", {0.0}, "0"},
+                      FormatCase{"%g", {1e20}, "1E020"}, FormatCase{"%g", {0.0001}, "0.0001"},
+                      FormatCase{"%g", {0.00001}, "1E-005"}, FormatCase{"%g", {123456.789}, "123456.789"},
+                      FormatCase{"%g", {0.1}, "0.1"}, FormatCase{"%.3g", {1234.5}, "1.23E003"},
+                      FormatCase{"%n", {1234567.891}, "1,234,567.89"}, FormatCase{"%.0n", {1234.5}, "1,235"},
+                      FormatCase{"%n", {-1234.5}, "-1,234.50"}, FormatCase{"%n", {999.999}, "1,000.00"},
+                      FormatCase{"%m", {1.5}, "\u00A41.50"}, FormatCase{"%m", {-1.5}, "(\u00A41.50)"}));
 
 TEST(kvFormat, InitializerListOverloadTakesMixedValues) {
     EXPECT_EQ(Format("%s:%d:%.1f", {QStringLiteral("a"), 2, 3.25}), QStringLiteral("a:2:3.3"));
@@ -100,7 +105,8 @@ TEST(kvFormat, MismatchRaisesDelphiMessage) {
             Format(QString::fromLatin1(fmt), args);
             ADD_FAILURE() << "no exception for " << fmt;
         } catch (const kvp::Exception& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt));
         }
     }
 }

@@ -17,15 +17,18 @@ struct AmountCase {
     const char* expected;
 };
 
-void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.lcid << " " << c.amount; }
+void PrintTo(const AmountCase& c, std::ostream* os) {
+    *os << c.lcid << " " << c.amount;
+}
 
 class AmountTable : public ::testing::TestWithParam<AmountCase> {};
 
 TEST_P(AmountTable, WritesTheAmount) {
     const AmountCase& c = GetParam();
-    EXPECT_EQ(AmountInWords(c.lcid, QStringLiteral(" "), QStringLiteral("U"), c.amount, QStringLiteral("S"), false)
-                  .toStdString(),
-              std::string(c.expected));
+    EXPECT_EQ(
+        AmountInWords(c.lcid, QStringLiteral(" "), QStringLiteral("U"), c.amount, QStringLiteral("S"), false)
+            .toStdString(),
+        std::string(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,9 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{kCzech, 4000000, "Čtyři miliony U"}, AmountCase{kCzech, 200, "Dvěstě U"},
         AmountCase{kCzech, 1234.56, "Jedna tisíc dvěstě třicet čtyři U padesát šest S"},
         AmountCase{kEnglish, 1250000, "One million two hundred fifty thousand U"},
-        AmountCase{kEnglish, 999999999.99,
-                   "Nine hundred ninety-nine million nine hundred ninety-nine thousand nine hundred ninety-nine U "
-                   "ninety-nine S"},
+        AmountCase{
+            kEnglish, 999999999.99,
+            "Nine hundred ninety-nine million nine hundred ninety-nine thousand nine hundred ninety-nine U "
+            "ninety-nine S"},
         AmountCase{kEnglish, 1000001, "One million one U"}, AmountCase{kEnglish, 40, "Fourty U"},
         AmountCase{kEnglish, 5.0, "Five U"}, AmountCase{kEnglish, 7.05, "Seven U five S"},
         AmountCase{kEnglish, 0.5, "Zero U fifty S"}, AmountCase{kEnglish, 0, "Zero U"},
@@ -52,8 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{kPolish, 11000, "Jedenaście tysięcy U"}, AmountCase{kPolish, 1000000, "Jeden milion U"},
         AmountCase{kUkrainian, 1, "Одна U"}, AmountCase{kUkrainian, 1000000, "Один мільйон U"},
         AmountCase{kUkrainian, 22000, "Двадцять дві тисячі U"},
-        AmountCase{kRussian, 21000, "Двадцать одна тысяча U"}, AmountCase{kRussian, 12000, "Двенадцать тысяч U"},
-        AmountCase{kRussian, 3000, "Три тысячи U"}, AmountCase{kRussian, 2000000, "Два миллиона U"},
+        AmountCase{kRussian, 21000, "Двадцать одна тысяча U"},
+        AmountCase{kRussian, 12000, "Двенадцать тысяч U"}, AmountCase{kRussian, 3000, "Три тысячи U"},
+        AmountCase{kRussian, 2000000, "Два миллиона U"},
         AmountCase{kRussian, 1.21, "Один U двадцать одна S"}));
 
 TEST(kvNumberWords, RussianGenderFollowsTheScale) {
@@ -86,7 +91,8 @@ TEST(kvNumberWords, TableLookups) {
 
 TEST(kvNumberWords, DigitByDigit) {
     const auto words = [](int lcid, double amount) {
-        return AmountInWords(lcid, QStringLiteral(","), QStringLiteral("U"), amount, QStringLiteral("S"), true);
+        return AmountInWords(lcid, QStringLiteral(","), QStringLiteral("U"), amount, QStringLiteral("S"),
+                             true);
     };
     EXPECT_EQ(words(kEnglish, 12.34), QStringLiteral("One,two U three,four S"));
     EXPECT_EQ(words(kEnglish, 105.5), QStringLiteral("One,zero,five U five,zero S"));

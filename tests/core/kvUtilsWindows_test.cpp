@@ -1,5 +1,6 @@
 #include "core/kvUtils.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace {
 

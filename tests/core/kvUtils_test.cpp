@@ -1,8 +1,8 @@
 #include "core/kvUtils.h"
 
+#include <gtest/gtest.h>
 #include <QLocale>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ private:
 TEST(kvUtilsSql, VarToQuotedSQLQuotesTextsAndWritesNullForEmptyValues) {
     EXPECT_EQ(VarToQuotedSQL(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
     EXPECT_EQ(VarToQuotedSQL(QStringLiteral("'")), QStringLiteral("''''"));
-    EXPECT_EQ(VarToQuotedSQL(QStringLiteral("x'; DROP TABLE t; --")), QStringLiteral("'x''; DROP TABLE t; --'"));
+    EXPECT_EQ(VarToQuotedSQL(QStringLiteral("x'; DROP TABLE t; --")),
+              QStringLiteral("'x''; DROP TABLE t; --'"));
     EXPECT_EQ(VarToQuotedSQL(QString()), QStringLiteral("NULL"));
     EXPECT_EQ(VarToQuotedSQL(QStringLiteral("")), QStringLiteral("NULL"));
     EXPECT_EQ(VarToQuotedSQL(Null()), QStringLiteral("NULL"));
@@ -42,8 +43,8 @@ TEST(kvUtilsSql, VarToSQLNumberWritesAPointWhateverTheLocale) {
 }
 
 TEST(kvUtilsSql, VarToSQLNumberRefusesTextThatIsNoNumber) {
-    for (const QString& bad : {QStringLiteral("1; DELETE FROM t"), QStringLiteral("1 OR 1=1"), QStringLiteral("abc"),
-                               QStringLiteral("1,234.5")})
+    for (const QString& bad : {QStringLiteral("1; DELETE FROM t"), QStringLiteral("1 OR 1=1"),
+                               QStringLiteral("abc"), QStringLiteral("1,234.5")})
         EXPECT_THROW(VarToSQLNumber(bad), kvp::Exception) << bad.toStdString();
 }
 
@@ -52,9 +53,11 @@ TEST(kvUtilsSql, QuoteStringFlags) {
     EXPECT_EQ(QuoteString(QString()), QStringLiteral("''"));
     EXPECT_EQ(QuoteString(QString(), true, false), QString());
     EXPECT_EQ(QuoteString(QStringLiteral("a'b"), false), QStringLiteral("'a'b'"));
-    EXPECT_EQ(QuoteString(QStringLiteral("a'b"), true, true, QStringLiteral("'"), false), QStringLiteral("a''b"));
+    EXPECT_EQ(QuoteString(QStringLiteral("a'b"), true, true, QStringLiteral("'"), false),
+              QStringLiteral("a''b"));
     // A two-character quote doubles nothing but still encloses.
-    EXPECT_EQ(QuoteString(QStringLiteral("a<>b"), true, true, QStringLiteral("<>")), QStringLiteral("<>a<>b<>"));
+    EXPECT_EQ(QuoteString(QStringLiteral("a<>b"), true, true, QStringLiteral("<>")),
+              QStringLiteral("<>a<>b<>"));
     EXPECT_EQ(QuoteString(QStringLiteral("a]b"), true, true, QStringLiteral("]")), QStringLiteral("]a]]b]"));
 }
 
@@ -62,7 +65,8 @@ TEST(kvUtilsSql, FormatVarDef) {
     EXPECT_EQ(FormatVarDef(Null(), QStringLiteral("?"), QStringLiteral("[%s]")), QStringLiteral("?"));
     EXPECT_EQ(FormatVarDef(QString(), QStringLiteral("?"), QStringLiteral("[%s]")), QStringLiteral("?"));
     EXPECT_EQ(FormatVarDef(Unassigned(), QStringLiteral("?"), QStringLiteral("[%s]")), QStringLiteral("?"));
-    EXPECT_EQ(FormatVarDef(QStringLiteral("x"), QStringLiteral("?"), QStringLiteral("[%s]")), QStringLiteral("[x]"));
+    EXPECT_EQ(FormatVarDef(QStringLiteral("x"), QStringLiteral("?"), QStringLiteral("[%s]")),
+              QStringLiteral("[x]"));
     EXPECT_EQ(FormatVarDef(1.5, QString()), QStringLiteral("1.5"));
 }
 
@@ -209,7 +213,10 @@ TEST(kvUtilsTypedText, ReadsBackUnderAnyLocale) {
         EXPECT_EQ(v.typeId(), QMetaType::Double);
         EXPECT_EQ(v.toDouble(), 2.5);
     }
-    const QVariant values[] = {QVariant(-12), QVariant(true), QVariant(false), QVariant(0.1),
+    const QVariant values[] = {QVariant(-12),
+                               QVariant(true),
+                               QVariant(false),
+                               QVariant(0.1),
                                QVariant(QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1))),
                                QVariant(QStringLiteral("plain"))};
     for (const QVariant& v : values) {
@@ -247,8 +254,10 @@ TEST(kvUtilsTypedText, PrefixesAndErrors) {
 TEST(kvUtilsDates, CompactDates) {
     const QDateTime dt(QDate(2007, 3, 4), QTime(5, 6, 7, 890));
     EXPECT_EQ(FormatDateTimeCompact(dt), QStringLiteral("20070304050607"));
-    EXPECT_EQ(ParseDateTimeCompact(QStringLiteral("20070304050607")), QDateTime(QDate(2007, 3, 4), QTime(5, 6, 7)));
-    EXPECT_EQ(ParseDateTimeCompact(QStringLiteral("070304050607")), QDateTime(QDate(2007, 3, 4), QTime(5, 6, 7)));
+    EXPECT_EQ(ParseDateTimeCompact(QStringLiteral("20070304050607")),
+              QDateTime(QDate(2007, 3, 4), QTime(5, 6, 7)));
+    EXPECT_EQ(ParseDateTimeCompact(QStringLiteral("070304050607")),
+              QDateTime(QDate(2007, 3, 4), QTime(5, 6, 7)));
     EXPECT_EQ(ParseDateTimeCompact(QStringLiteral("20240229235959")),
               QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)));
     EXPECT_EQ(ParseDateTimeCompact(QStringLiteral("20070304050607999")),
@@ -271,7 +280,8 @@ TEST(kvUtilsDates, TryParseDateYMD) {
     EXPECT_TRUE(TryParseDateYMD(QStringLiteral("19991231"), d));
     EXPECT_EQ(d, QDate(1999, 12, 31));
     const QDate before = d;
-    for (const char* bad : {"2023-02-29", "2024-13-01", "2024-00-10", "20x4-01-01", "2024-01", "", "0000-01-01"}) {
+    for (const char* bad :
+         {"2023-02-29", "2024-13-01", "2024-00-10", "20x4-01-01", "2024-01", "", "0000-01-01"}) {
         EXPECT_FALSE(TryParseDateYMD(QString::fromLatin1(bad), d)) << bad;
         EXPECT_EQ(d, before);
     }
