@@ -3,8 +3,8 @@
 // Informative only: no target.
 #include "core/kvLzh.h"
 
-#include <QByteArray>
 #include <benchmark/benchmark.h>
+#include <QByteArray>
 #include <random>
 #include <zlib.h>
 
@@ -15,9 +15,10 @@ constexpr qsizetype kDataSize = 10 * 1000 * 1000;
 // Deterministic mixed text: prose with a skewed vocabulary, numbered records as
 // CSV and XML lines, dates, and identifiers that hardly compress.
 QByteArray mixedText() {
-    static const char* words[] = {"the", "pump", "valve", "of", "motor", "and", "bearing", "inspection",
-                                  "work", "order", "shift", "maintenance", "to", "lubricate", "replace",
-                                  "filter", "pressure", "temperature", "line", "operator", "checked", "a"};
+    static const char* words[] = {"the",     "pump",       "valve",   "of",     "motor",    "and",
+                                  "bearing", "inspection", "work",    "order",  "shift",    "maintenance",
+                                  "to",      "lubricate",  "replace", "filter", "pressure", "temperature",
+                                  "line",    "operator",   "checked", "a"};
     std::mt19937 rng(20240611);
     QByteArray text;
     text.reserve(kDataSize + 256);
@@ -66,7 +67,8 @@ qsizetype zlibSize(const QByteArray& in) {
 }
 
 void setThroughput(benchmark::State& state) {
-    state.counters["MB/s"] = benchmark::Counter(double(kDataSize) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(double(kDataSize) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_LzhCompress(benchmark::State& state) {

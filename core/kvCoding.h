@@ -1,12 +1,12 @@
 #pragma once
 // The two standard codings the client needs: Base64 decoding (RFC 4648, the
 // database update number) and the MD5 digest (RFC 1321, stored user passwords).
+#include <array>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCryptographicHash>
 #include <QString>
 #include <QStringView>
-#include <array>
 
 namespace kv {
 

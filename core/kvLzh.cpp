@@ -2,19 +2,21 @@
 #include "core/kvLzhModel.h"
 #include "core/kvTypes.h"
 
-#include <QBuffer>
-#include <QtEndian>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <QBuffer>
+#include <QtEndian>
 
 namespace kv {
 namespace {
 
 using namespace lzh;
 
-[[noreturn]] void throwReadError() { throw Exception(QStringLiteral("Stream read error")); }
+[[noreturn]] void throwReadError() {
+    throw Exception(QStringLiteral("Stream read error"));
+}
 
 constexpr int kHeaderSize = 4;
 constexpr int kNil = kRingSize; // "no node" in the match tree
@@ -40,8 +42,7 @@ public:
         put(uint32_t(bits), count);
     }
     void flush() {
-        if (m_count > 0)
-            m_out.append(char(m_acc << (8 - m_count)));
+        if (m_count > 0) m_out.append(char(m_acc << (8 - m_count)));
         m_count = 0;
     }
 
@@ -56,18 +57,15 @@ class BitReader {
 public:
     BitReader(const uchar* data, qsizetype size) : m_p(data), m_end(data + size) {}
     unsigned bit() {
-        if (m_count == 0)
-            refill();
+        if (m_count == 0) refill();
         const unsigned b = unsigned(m_acc >> 63);
         m_acc <<= 1;
         --m_count;
         return b;
     }
     unsigned bits(int count) { // count <= 32
-        if (m_count < count)
-            refill();
-        if (m_count < count)
-            throwReadError();
+        if (m_count < count) refill();
+        if (m_count < count) throwReadError();
         const unsigned v = unsigned(m_acc >> (64 - count));
         m_acc <<= count;
         m_count -= count;
@@ -80,8 +78,7 @@ private:
             m_acc |= uint64_t(*m_p++) << (56 - m_count);
             m_count += 8;
         }
-        if (m_count == 0)
-            throwReadError();
+        if (m_count == 0) throwReadError();
     }
     const uchar* m_p;
     const uchar* m_end;
@@ -113,8 +110,7 @@ public:
             insertNode(r - i);
         insertNode(r);
         do {
-            if (m_matchLength > len)
-                m_matchLength = len;
+            if (m_matchLength > len) m_matchLength = len;
             if (m_matchLength <= kThreshold) {
                 m_matchLength = 1;
                 encodeSymbol(m_text[r]);
@@ -128,8 +124,7 @@ public:
                 const uchar c = in[next++];
                 deleteNode(s);
                 m_text[s] = c;
-                if (s < kLookAhead - 1)
-                    m_text[s + kRingSize] = c; // mirror so comparisons need no wrap
+                if (s < kLookAhead - 1) m_text[s + kRingSize] = c; // mirror so comparisons need no wrap
                 s = (s + 1) & kRingMask;
                 r = (r + 1) & kRingMask;
                 insertNode(r);
@@ -138,8 +133,7 @@ public:
                 deleteNode(s);
                 s = (s + 1) & kRingMask;
                 r = (r + 1) & kRingMask;
-                if (--len)
-                    insertNode(r);
+                if (--len) insertNode(r);
             }
         } while (len > 0);
         m_bits.flush();
@@ -171,8 +165,7 @@ private:
                 memcpy(&y, b + i, 8);
                 if (const uint64_t diff = x ^ y) {
                     const int at = i + std::countr_zero(diff) / 8;
-                    if (at >= kLookAhead)
-                        return kLookAhead;
+                    if (at >= kLookAhead) return kLookAhead;
                     cmp = int(a[at]) - int(b[at]);
                     return at;
                 }
@@ -181,8 +174,7 @@ private:
         } else {
             int i = 1;
             for (; i < kLookAhead; ++i)
-                if ((cmp = int(a[i]) - int(b[i])) != 0)
-                    break;
+                if ((cmp = int(a[i]) - int(b[i])) != 0) break;
             return i;
         }
     }
@@ -218,11 +210,9 @@ private:
                 const int distance = ((r - p) & kRingMask) - 1;
                 if (i > m_matchLength) {
                     m_matchPosition = distance;
-                    if ((m_matchLength = i) >= kLookAhead)
-                        break;
+                    if ((m_matchLength = i) >= kLookAhead) break;
                 }
-                if (i == m_matchLength && distance < m_matchPosition)
-                    m_matchPosition = distance;
+                if (i == m_matchLength && distance < m_matchPosition) m_matchPosition = distance;
             }
         }
         m_dad[r] = m_dad[p];
@@ -238,8 +228,7 @@ private:
     }
 
     void deleteNode(int p) {
-        if (m_dad[p] == kNil)
-            return;
+        if (m_dad[p] == kNil) return;
         int q;
         if (m_rson[p] == kNil) {
             q = m_lson[p];
@@ -287,8 +276,7 @@ void writeHeader(QByteArray& out, qint32 size) {
 }
 
 void replaceContent(QBuffer& stream, QByteArray content) {
-    if (!stream.isOpen())
-        stream.open(QIODevice::ReadWrite);
+    if (!stream.isOpen()) stream.open(QIODevice::ReadWrite);
     const qsizetype size = content.size();
     stream.buffer() = std::move(content);
     stream.seek(size);
@@ -302,27 +290,22 @@ QByteArray LZHCompress(QByteArrayView data) {
     QByteArray out;
     out.reserve(kHeaderSize + data.size() / 2 + 64);
     writeHeader(out, qint32(data.size()));
-    if (data.isEmpty())
-        return out;
+    if (data.isEmpty()) return out;
     auto encoder = std::make_unique<Encoder>(out);
     encoder->run(data);
     return out;
 }
 
 QByteArray LZHDecompress(QByteArrayView packed) {
-    if (packed.size() < kHeaderSize)
-        throwReadError();
+    if (packed.size() < kHeaderSize) throwReadError();
     const qint32 size = qFromLittleEndian<qint32>(packed.data());
-    if (size < 0)
-        throwReadError();
-    if (size == 0)
-        return {};
+    if (size < 0) throwReadError();
+    if (size == 0) return {};
     const auto* code = reinterpret_cast<const uchar*>(packed.data()) + kHeaderSize;
     const qsizetype codeSize = packed.size() - kHeaderSize;
     // Every symbol takes at least one bit and yields at most kLookAhead bytes: a
     // larger stated size cannot be met, so it is refused before allocating it.
-    if (qint64(size) > qint64(codeSize) * 8 * kLookAhead)
-        throwReadError();
+    if (qint64(size) > qint64(codeSize) * 8 * kLookAhead) throwReadError();
 
     QByteArray out(size, Qt::Uninitialized);
     auto* dst = reinterpret_cast<uchar*>(out.data());
@@ -343,7 +326,8 @@ QByteArray LZHDecompress(QByteArrayView packed) {
             continue;
         }
         const unsigned head = in.bits(8);
-        const int extra = kPositionCode.lengthOf[head] - 2; // bits of the code beyond 8, plus 6 low bits, minus 8
+        const int extra =
+            kPositionCode.lengthOf[head] - 2; // bits of the code beyond 8, plus 6 low bits, minus 8
         const unsigned tail = (head << extra | in.bits(extra)) & 0x3F;
         const int distance = int(kPositionCode.upper[head]) << 6 | int(tail);
         const int from = (r - distance - 1) & kRingMask;
@@ -358,8 +342,12 @@ QByteArray LZHDecompress(QByteArrayView packed) {
     return out;
 }
 
-void LZHCompressStream(QBuffer& stream) { replaceContent(stream, LZHCompress(stream.data())); }
+void LZHCompressStream(QBuffer& stream) {
+    replaceContent(stream, LZHCompress(stream.data()));
+}
 
-void LZHDecompressStream(QBuffer& stream) { replaceContent(stream, LZHDecompress(stream.data())); }
+void LZHDecompressStream(QBuffer& stream) {
+    replaceContent(stream, LZHDecompress(stream.data()));
+}
 
 } // namespace kv

@@ -8,11 +8,11 @@
 
 namespace kv::lzh {
 
-inline constexpr int kRingSize = 4096;                         // N
+inline constexpr int kRingSize = 4096; // N
 inline constexpr int kRingMask = kRingSize - 1;
-inline constexpr int kLookAhead = 60;                          // F: longest match
-inline constexpr int kThreshold = 2;                           // matches longer than this are coded
-inline constexpr int kRingStart = kRingSize - kLookAhead;      // first write position; bytes before are blanks
+inline constexpr int kLookAhead = 60;                     // F: longest match
+inline constexpr int kThreshold = 2;                      // matches longer than this are coded
+inline constexpr int kRingStart = kRingSize - kLookAhead; // first write position; bytes before are blanks
 inline constexpr int kSymbols = 256 - kThreshold + kLookAhead; // 314: literals, then lengths 3..60
 inline constexpr int kNodes = 2 * kSymbols - 1;                // 627
 inline constexpr int kRoot = kNodes - 1;
@@ -22,9 +22,9 @@ inline constexpr unsigned kMaxFreq = 0x8000; // root frequency that triggers a r
 // 3 bits, 3 of 4, 8 of 5, 12 of 6, 24 of 7 and 16 of 8 bits (LZHUF's p_len/p_code
 // and d_code/d_len tables, derived rather than typed in).
 struct PositionCode {
-    std::array<uint8_t, 64> length{}; // code length of each upper value
-    std::array<uint8_t, 64> code{};   // the code, left-aligned in 8 bits
-    std::array<uint8_t, 256> upper{}; // by the next 8 stream bits: the upper value...
+    std::array<uint8_t, 64> length{};    // code length of each upper value
+    std::array<uint8_t, 64> code{};      // the code, left-aligned in 8 bits
+    std::array<uint8_t, 256> upper{};    // by the next 8 stream bits: the upper value...
     std::array<uint8_t, 256> lengthOf{}; // ...and the length of its code
 };
 
@@ -84,8 +84,7 @@ public:
     }
 
     // Walks from the root, one bit per level; returns the symbol.
-    template <class ReadBit>
-    int decode(ReadBit&& readBit) const {
+    template <class ReadBit> int decode(ReadBit&& readBit) const {
         unsigned c = unsigned(m_son[kRoot]);
         while (c < unsigned(kNodes))
             c = unsigned(m_son[c + readBit()]);
@@ -94,8 +93,7 @@ public:
 
     // Counts one more occurrence of the symbol and restores the ordering.
     void update(int symbol) {
-        if (m_freq[kRoot] == kMaxFreq)
-            rebuild();
+        if (m_freq[kRoot] == kMaxFreq) rebuild();
         int c = m_parent[symbol + kNodes];
         do {
             const unsigned k = ++m_freq[c];
@@ -110,13 +108,11 @@ public:
 
                 const int i = m_son[c];
                 m_parent[i] = l;
-                if (i < kNodes)
-                    m_parent[i + 1] = l;
+                if (i < kNodes) m_parent[i + 1] = l;
                 const int j = m_son[l];
                 m_son[l] = i;
                 m_parent[j] = c;
-                if (j < kNodes)
-                    m_parent[j + 1] = c;
+                if (j < kNodes) m_parent[j + 1] = c;
                 m_son[c] = j;
                 c = l;
             }

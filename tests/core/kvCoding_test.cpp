@@ -66,17 +66,17 @@ TEST(Base64Test, DecodesGroupsOfFour) {
         {u"QUJD", "ABC"},
         {u"QUI=", "AB"},
         {u"QQ==", "A"},
-        {u"QUI", "AB"},             // a missing character counts as padding
+        {u"QUI", "AB"}, // a missing character counts as padding
         {u"QUJDRA", "ABCD"},
-        {u"Q", {}},                 // a last group of one character is not read
+        {u"Q", {}}, // a last group of one character is not read
         {u"QUJDR", "ABC"},
         {u"=", {}},
         {u"+/+/", "\xFB\xFF\xBF"},
-        {u"AQI=", "\x01\x02"},      // update number 258 as stored, "=" appended
-        {u"QQ==QUJD", "AABC"},      // padding ends a group, decoding goes on
+        {u"AQI=", "\x01\x02"}, // update number 258 as stored, "=" appended
+        {u"QQ==QUJD", "AABC"}, // padding ends a group, decoding goes on
         {u"QU=DQUJD", "AABC"},
         {u"QUJD\nQUJD", "ABC\x01\x05\x09"}, // a line break shifts the groups
-        {u"QU\u00C9D", "A"},       // a character above 127 is padding
+        {u"QU\u00C9D", "A"},                // a character above 127 is padding
     };
     for (const Base64Case& c : cases)
         EXPECT_EQ(kv::Base64Decode(c.text), c.bytes) << QString::fromUtf16(c.text).toStdString();
@@ -89,7 +89,8 @@ TEST(Base64Test, DecodesWithAnotherTable) {
     urlSafe['-' - 33] = 62;
     urlSafe['_' - 33] = 63;
     EXPECT_EQ(kv::DecodeBase64WithTable(u"-_-_", urlSafe), QByteArray("\xFB\xFF\xBF"));
-    EXPECT_EQ(kv::DecodeBase64WithTable(u"+/+/", urlSafe), QByteArray(3, '\0').left(1));
+    // Only padding: the group still yields its first byte, padding adding no bits.
+    EXPECT_EQ(kv::DecodeBase64WithTable(u"+/+/", urlSafe), QByteArray(1, '\0'));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "core/kvLzh.h"
 #include "core/kvTypes.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <random>
 
 #ifdef KV_HAVE_LHASA
@@ -24,21 +24,23 @@ QByteArray randomBytes(qsizetype size, unsigned seed) {
 
 // Words and numbers: compressible, with many distinct symbols.
 QByteArray sampleText(qsizetype size, unsigned seed) {
-    static const char* words[] = {"pump", "valve", "motor", "bearing", "inspection", "order", "shift",
-                                  "maintenance", "lubricate", "replace", "filter", "  ", "\r\n", "<row id=\""};
+    static const char* words[] = {"pump",   "valve", "motor",       "bearing",   "inspection",
+                                  "order",  "shift", "maintenance", "lubricate", "replace",
+                                  "filter", "  ",    "\r\n",        "<row id=\""};
     std::mt19937 rng(seed);
     QByteArray b;
     while (b.size() < size) {
         b += words[rng() % std::size(words)];
         b += ' ';
-        if (rng() % 4 == 0)
-            b += QByteArray::number(int(rng() % 100000));
+        if (rng() % 4 == 0) b += QByteArray::number(int(rng() % 100000));
     }
     b.truncate(size);
     return b;
 }
 
-qint32 headerOf(const QByteArray& packed) { return qFromLittleEndian<qint32>(packed.constData()); }
+qint32 headerOf(const QByteArray& packed) {
+    return qFromLittleEndian<qint32>(packed.constData());
+}
 
 struct Sample {
     const char* name;
@@ -126,11 +128,11 @@ TEST(LzhTest, BadHeadersRaiseReadError) {
         return p;
     };
     const QByteArray cases[] = {
-        {},                          // no header
+        {},                            // no header
         QByteArray("\x05\x00\x00", 3), // short header
         withSize(-1),
-        withSize(5001),              // the data ends before the stated size
-        withSize(0x7FFFFFFF),        // refused before any allocation
+        withSize(5001),                    // the data ends before the stated size
+        withSize(0x7FFFFFFF),              // refused before any allocation
         QByteArray("\x01\x00\x00\x00", 4), // a byte stated, no data
     };
     for (const QByteArray& c : cases) {
@@ -189,16 +191,14 @@ QByteArray decodeWithLhasa(const QByteArray& packed) {
     };
     char name[] = "-lh1-";
     LHADecoderType* type = lha_decoder_for_name(name);
-    if (!type)
-        return "no -lh1- decoder";
+    if (!type) return "no -lh1- decoder";
     const size_t size = size_t(headerOf(packed));
     LHADecoder* decoder = lha_decoder_new(type, read, &src, size);
     QByteArray out;
     uint8_t buf[8192];
     while (size_t(out.size()) < size) {
         const size_t n = lha_decoder_read(decoder, buf, sizeof buf);
-        if (n == 0)
-            break;
+        if (n == 0) break;
         out.append(reinterpret_cast<const char*>(buf), qsizetype(n));
     }
     lha_decoder_free(decoder);

@@ -19,8 +19,11 @@ TEST(ScrambleTest, BuiltInKeyGivesTheStoredForm) {
 }
 
 TEST(ScrambleTest, RoundTripsAnyTextWithAnyKey) {
-    const QString texts[] = {QStringLiteral("sa"), QStringLiteral("P@ssw0rd!"), QStringLiteral("Žluťoučký kůň"),
-                             QStringLiteral("пароль"), QString(QChar(0)) + QStringLiteral("x"),
+    const QString texts[] = {QStringLiteral("sa"),
+                             QStringLiteral("P@ssw0rd!"),
+                             QStringLiteral("Žluťoučký kůň"),
+                             QStringLiteral("пароль"),
+                             QString(QChar(0)) + QStringLiteral("x"),
                              QString(300, QLatin1Char('z'))};
     const kv::ScrambleKey keys[] = {{}, {0, 0, 0}, {0xFFFF, 1, 0xFFFF}, {0x1234, 0x8001, 7}};
     for (const kv::ScrambleKey& key : keys) {
