@@ -172,4 +172,25 @@ IkvDEO* AsDEOOfLink(IkvDataSetLink* ALink, bool ASilent) {
 
 } // namespace detail
 
+// ------------------------------------------------------------------ TkvDSFactoryPool
+
+kvdata::DataSet* TkvDSFactoryPool::CreateDataSet(const QString& AConnectionID) {
+    if (AConnectionID.isEmpty()) return DB()->CreateDataSet(QString(), false, true);
+    qsizetype i = -1;
+    for (qsizetype k = 0; k < m_ids.size() && i < 0; ++k)
+        if (m_ids.at(k).compare(AConnectionID, Qt::CaseInsensitive) == 0) i = k;
+    IkvDSFactory* factory;
+    if (i >= 0) {
+        factory = m_factories[static_cast<size_t>(i)].get();
+    } else {
+        std::shared_ptr<IkvDSFactory> created = DB()->CreateConnectionFactory(AConnectionID);
+        if (!created)
+            throw Exception(QStringLiteral("Connection '%1' has no dataset factory.").arg(AConnectionID));
+        m_ids.append(AConnectionID);
+        m_factories.push_back(created);
+        factory = created.get();
+    }
+    return factory->CreateDataSet(QString(), false, true);
+}
+
 } // namespace kv

@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 class QMetaObject;
 class QWidget;
@@ -224,8 +225,10 @@ class IkvAppSocket : public virtual IInterface {
 public:
     static constexpr const char* IID = "{C8042AF6-2D34-4863-871B-62572CBBE51F}";
     // Already set: nothing (AInstance is left alone). Otherwise AInstance as IkvForms becomes the
-    // form registry reference and the socket takes ownership of AInstance; an AInstance that does
-    // not answer IkvForms is freed and the reference stays empty.
+    // form registry reference and the socket takes ownership of AInstance (ClearServiceGlobals
+    // frees it, unless a Qt parent owns it); an AInstance that does not answer IkvForms is freed
+    // (unless a Qt parent owns it) and the reference stays empty. A registry destroyed elsewhere
+    // makes Forms answer nil.
     virtual void RegisterForms(QObject* AInstance) = 0;
 };
 
@@ -1024,5 +1027,23 @@ template <class T> IkvDEO* AsDEO(T* AObject, bool ASilent = false) {
 inline IkvDEO* AsDEO(std::nullptr_t, bool ASilent = false) {
     return detail::AsDEOOfLink(nullptr, ASilent);
 }
+
+// A pool of dataset factories per named connection (Part 1.103): connection identifiers (compared
+// ignoring case) and their factories, in order of first use. The pool owns its factory
+// references until it is freed.
+class TkvDSFactoryPool {
+public:
+    // Empty identifier: DB().CreateDataSet(empty SQL, not editable, client side) on the main
+    // connection. Otherwise the pooled factory of that identifier (created on first use with
+    // DB().CreateConnectionFactory) creates it the same way. The caller owns the dataset; the
+    // errors of CreateConnectionFactory pass on (and nothing is pooled then).
+    kvdata::DataSet* CreateDataSet(const QString& AConnectionID);
+    int Count() const { return static_cast<int>(m_ids.size()); }
+    QString ConnectionID(int AIndex) const { return m_ids.value(AIndex); }
+
+private:
+    QStringList m_ids;
+    std::vector<std::shared_ptr<IkvDSFactory>> m_factories;
+};
 
 } // namespace kv

@@ -257,3 +257,58 @@ TEST(kvCoreInterfaces, SupportsAndIntfCast) {
     EXPECT_EQ(IntfCast<IkvSQL>(static_cast<IkvDS*>(nullptr)), nullptr);
     EXPECT_STREQ(IkvDS::IID, "{45A0535F-979D-495B-9A69-17B25695359B}");
 }
+
+namespace {
+
+struct CountingFactory : kvtest::NullIkvDSFactory {
+    int datasets = 0;
+    kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) override {
+        EXPECT_TRUE(SQL.isEmpty());
+        EXPECT_FALSE(Editable);
+        EXPECT_TRUE(ClientSide);
+        ++datasets;
+        return nullptr;
+    }
+};
+
+struct PoolDB : kvtest::NullIkvDB {
+    int mainDataSets = 0;
+    std::vector<std::shared_ptr<CountingFactory>> factories;
+    kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) override {
+        EXPECT_TRUE(SQL.isEmpty());
+        EXPECT_FALSE(Editable);
+        EXPECT_TRUE(ClientSide);
+        ++mainDataSets;
+        return nullptr;
+    }
+    std::shared_ptr<IkvDSFactory> CreateConnectionFactory(const QString& ConnectionID) override {
+        if (ConnectionID == QLatin1String("bad")) throw kv::Exception(QStringLiteral("Unknown connection"));
+        factories.push_back(std::make_shared<CountingFactory>());
+        return factories.back();
+    }
+};
+
+} // namespace
+
+TEST_F(ServiceAccessors, FactoryPoolCreatesOneFactoryPerConnection) {
+    auto db = std::make_shared<PoolDB>();
+    SetDB(db);
+    {
+        TkvDSFactoryPool pool;
+        pool.CreateDataSet(QString());
+        EXPECT_EQ(db->mainDataSets, 1);
+        EXPECT_EQ(pool.Count(), 0);
+        pool.CreateDataSet(QStringLiteral("C1"));
+        pool.CreateDataSet(QStringLiteral("c1"));
+        pool.CreateDataSet(QStringLiteral("C2"));
+        ASSERT_EQ(db->factories.size(), 2u);
+        EXPECT_EQ(db->factories[0]->datasets, 2);
+        EXPECT_EQ(db->factories[1]->datasets, 1);
+        EXPECT_EQ(pool.Count(), 2);
+        EXPECT_EQ(pool.ConnectionID(1), QStringLiteral("C2"));
+        EXPECT_THROW(pool.CreateDataSet(QStringLiteral("bad")), kv::Exception);
+        EXPECT_EQ(pool.Count(), 2);
+        EXPECT_EQ(db->factories[0].use_count(), 2); // the pool holds a reference
+    }
+    EXPECT_EQ(db->factories[0].use_count(), 1); // released with the pool
+}
