@@ -325,9 +325,10 @@ QByteArray LZHDecompress(QByteArrayView packed) {
             r = (r + 1) & kRingMask;
             continue;
         }
+        // A position is its upper 6 bits' code (3 to 8 bits) and 6 plain bits:
+        // read 8, look the code up, then read the rest.
         const unsigned head = in.bits(8);
-        const int extra =
-            kPositionCode.lengthOf[head] - 2; // bits of the code beyond 8, plus 6 low bits, minus 8
+        const int extra = kPositionCode.lengthOf[head] + 6 - 8;
         const unsigned tail = (head << extra | in.bits(extra)) & 0x3F;
         const int distance = int(kPositionCode.upper[head]) << 6 | int(tail);
         const int from = (r - distance - 1) & kRingMask;
