@@ -403,8 +403,9 @@ void Catalog::setPrimaryKey(const QString& table, const QString& constraintName,
     has.bind(1, id);
     if (has.step())
         fail(QStringLiteral("Table '%1' already has a primary key defined on it.").arg(bareName(table)), 1779);
-    const QString name = constraintName.trimmed().isEmpty() ? QStringLiteral("PK_") + bareName(table)
-                                                            : bareName(constraintName);
+    Query tn(d->db, "SELECT name FROM __kv_objects WHERE id = ?1");
+    tn.bind(1, id).step();
+    const QString name = constraintName.trimmed().isEmpty() ? QStringLiteral("PK_") + tn.text(0) : bareName(constraintName);
     d->insertObject(name, QStringLiteral("PK"), id, QString());
     // The key is the clustered index 1; an index that held id 1 moves up.
     Query mx(d->db, "SELECT coalesce(max(index_id), 1) FROM __kv_indexes WHERE object_id = ?1");

@@ -1,0 +1,34 @@
+#pragma once
+// T-SQL LIKE: % any run, _ one character, [abc] [a-z] [^a] classes, an optional
+// escape character; case-insensitive by Unicode simple case folding. A pattern is
+// compiled once (the SQLite function keeps it as auxiliary data per statement).
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tsql {
+
+class LikePattern {
+public:
+    // `escape` is a code point, or -1 for none. Patterns and values are UTF-8.
+    LikePattern(std::string_view pattern, int32_t escape = -1);
+    bool matches(std::string_view value) const;
+    int32_t escape() const { return m_escape; }
+
+private:
+    enum class Kind : uint8_t { Char, AnyOne, AnyRun, Set };
+    struct Token {
+        Kind kind;
+        bool negate = false;
+        int32_t ch = 0;          // folded code point (Char)
+        uint32_t setBegin = 0;   // range pairs in m_ranges (Set)
+        uint32_t setEnd = 0;
+    };
+    bool inSet(const Token& t, int32_t raw, int32_t folded) const;
+
+    std::vector<Token> m_tokens;
+    std::vector<int32_t> m_ranges;   // lo, hi, lo, hi, ...
+    int32_t m_escape;
+};
+
+} // namespace tsql
