@@ -1,0 +1,261 @@
+// Edit, insert, post, cancel and delete, with the events in the platform's
+// order:
+//   insert: before-insert, before-scroll, [row appears, state insert],
+//           on-new-record, after-insert, after-scroll
+//   edit:   before-edit, [state edit], after-edit
+//   post:   [update record], before-post, [required check, write, re-read],
+//           [state browse], after-post  — all inside postTransaction
+//   cancel: before-cancel, [row restored or dropped, state browse],
+//           after-cancel, after-scroll when an insert was cancelled
+//   delete: before-delete, before-scroll, [row deleted], after-delete, after-scroll
+#include "platform/data/DataError.h"
+#include "platform/data/DataSet.h"
+
+namespace kvdata {
+
+namespace {
+
+// Clears a flag when the scope ends, also on error.
+struct FlagScope {
+    explicit FlagScope(bool& f, bool value) : flag(f) { flag = value; }
+    ~FlagScope() { flag = false; }
+    bool& flag;
+};
+
+} // namespace
+
+void DataSet::updateRecord() {
+    if (isEditingOrInserting())
+        notify(DataEvent::Kind::UpdateRecord, m_current);
+}
+
+void DataSet::checkBrowseMode() {
+    checkActive();
+    if (!isEditingOrInserting())
+        return;
+    updateRecord();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::edit() {
+    checkActive();
+    if (isEditingOrInserting())
+        return;
+    if (m_records.count() == 0) {
+        insert();
+        return;
+    }
+    checkCanModify();
+    doBeforeEdit();
+    m_oldRow = m_records.row(m_current);
+    m_assigned = QBitArray(m_rowWidth);
+    m_modified = false;
+    setState(DataSetState::Edit);
+    notify(DataEvent::Kind::RowChanged, m_current);
+    doAfterEdit();
+}
+
+void DataSet::insert() { beginInsert(false); }
+
+void DataSet::append() { beginInsert(true); }
+
+void DataSet::beginInsert(bool append) {
+    checkActive();
+    checkBrowseMode();
+    checkCanModify();
+    doBeforeInsert();
+    doBeforeScroll();
+    m_returnAfterInsert = m_current >= 0 ? m_records.id(m_current) : 0;
+    // An appended record goes after the rows fetched so far; the rest of the
+    // result is not read for it.
+    const int at = (append || m_current < 0) ? m_records.count() : m_current;
+    Row row(m_rowWidth, nullValue());
+    m_current = m_records.insert(at, std::move(row));
+    m_bof = m_eof = false;
+    m_oldRow = Row(m_rowWidth, nullValue());
+    m_assigned = QBitArray(m_rowWidth);
+    ++m_structureStamp;
+    dropLookupIndexes();
+    notify(DataEvent::Kind::RowInserted, m_current);
+    setState(DataSetState::Insert);
+    try {
+        doOnNewRecord();
+    } catch (...) {
+        // A failing new-record handler leaves no half-made record behind.
+        m_records.remove(m_current);
+        notify(DataEvent::Kind::RowRemoved, m_current);
+        int back = m_returnAfterInsert ? m_records.find(m_returnAfterInsert) : -1;
+        m_current = back >= 0 ? back : (m_records.count() > 0 ? 0 : -1);
+        setState(DataSetState::Browse);
+        throw;
+    }
+    m_modified = false;
+    doAfterInsert();
+    doAfterScroll();
+}
+
+void DataSet::post() {
+    checkActive();
+    updateRecord();
+    if (!isEditingOrInserting())
+        return;
+    FlagScope posting(m_posting, true);
+    FlagScope ending(m_endingInsert, isInserting());
+    const DataSetState stateBefore = m_state;
+    const quint64 id = m_records.id(m_current);
+    const Row oldRow = m_oldRow;
+    const QBitArray assigned = m_assigned;
+    Row posted;   // the values as written, taken just before the write
+    auto body = [&] {
+        doBeforePost();
+        if (m_current < 0 || m_records.id(m_current) != id)
+            throw DataSetError(QStringLiteral("%1: the posted record moved").arg(name));
+        posted = m_records.row(m_current);
+        writeRow();
+        m_modified = false;
+        m_oldRow.clear();
+        setState(DataSetState::Browse);
+        notify(DataEvent::Kind::RowChanged, m_current);
+        doAfterPost();
+    };
+    try {
+        if (postTransaction)
+            postTransaction(body);
+        else
+            body();
+    } catch (...) {
+        // A failed post (the owner rolls the whole write back) leaves the
+        // record in edit or insert state with the values the user had.
+        if (!posted.isEmpty() && m_state == DataSetState::Browse)
+            restoreAfterFailedPost(id, stateBefore, posted, oldRow, assigned);
+        throw;
+    }
+}
+
+void DataSet::restoreAfterFailedPost(quint64 id, DataSetState stateBefore, const Row& values,
+                                     const Row& oldRow, const QBitArray& assigned) {
+    int row = m_records.find(id);
+    if (row < 0)
+        return;
+    m_current = row;
+    m_records.row(row) = values;
+    m_oldRow = oldRow;
+    m_assigned = assigned;
+    m_modified = true;
+    dropLookupIndexes();
+    setState(stateBefore);
+    notify(DataEvent::Kind::RowChanged, m_current);
+}
+
+void DataSet::writeRow() {
+    for (const auto& f : m_fields)
+        if (f->isDataField() && f->isRequired() && !f->isReadOnly() && f->isNull())
+            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+    if (!m_resolver)
+        return;
+    const int columnCount = int(m_columns.size());
+    RowChange change;
+    change.kind = isInserting() ? RowChange::Kind::Insert : RowChange::Kind::Update;
+    change.dataSet = this;
+    change.columns = &m_columns;
+    change.newValues = m_records.row(m_current).mid(0, columnCount);
+    change.oldValues = m_oldRow.isEmpty() ? Row(columnCount, nullValue()) : m_oldRow.mid(0, columnCount);
+    change.assigned = QBitArray(columnCount);
+    for (int i = 0; i < columnCount && i < m_assigned.size(); ++i)
+        change.assigned.setBit(i, m_assigned.testBit(i));
+    for (;;) {
+        try {
+            m_resolver->apply(change);
+            break;
+        } catch (const std::exception& e) {
+            if (!onPostError)
+                throw;
+            switch (onPostError(*this, e)) {
+            case PostErrorAction::Retry: continue;
+            case PostErrorAction::Abort: throw kvp::Abort();
+            case PostErrorAction::Fail: throw;
+            }
+        }
+    }
+    Row fresh;
+    if (m_resolver->refreshRow(change, fresh)) {
+        Row& row = m_records.row(m_current);
+        for (int i = 0; i < columnCount && i < fresh.size(); ++i)
+            row[i] = fresh[i];
+        if (m_hasCalcFields)
+            calculateFields(row);
+        dropLookupIndexes();
+    }
+}
+
+void DataSet::cancel() {
+    checkActive();
+    if (!isEditingOrInserting())
+        return;
+    const bool wasInsert = isInserting();
+    FlagScope ending(m_endingInsert, wasInsert);
+    doBeforeCancel();
+    if (wasInsert) {
+        const int row = m_current;
+        m_records.remove(row);
+        ++m_structureStamp;
+        notify(DataEvent::Kind::RowRemoved, row);
+        const int back = m_returnAfterInsert ? m_records.find(m_returnAfterInsert) : -1;
+        m_current = back >= 0 ? back : qMin(row, m_records.count() - 1);
+        m_bof = m_records.count() == 0;
+        m_eof = m_records.count() == 0;
+    } else {
+        m_records.row(m_current) = m_oldRow;
+    }
+    dropLookupIndexes();
+    m_modified = false;
+    m_oldRow.clear();
+    setState(DataSetState::Browse);
+    if (!wasInsert)
+        notify(DataEvent::Kind::RowChanged, m_current);
+    doAfterCancel();
+    if (wasInsert)
+        doAfterScroll();
+}
+
+void DataSet::deleteRecord() {
+    checkActive();
+    if (isInserting()) {
+        cancel();
+        return;
+    }
+    if (isEditing())
+        cancel();
+    if (m_records.count() == 0)
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name));
+    checkCanModify();
+    doBeforeDelete();
+    doBeforeScroll();
+    if (m_resolver) {
+        RowChange change;
+        change.kind = RowChange::Kind::Delete;
+        change.dataSet = this;
+        change.columns = &m_columns;
+        change.oldValues = m_records.row(m_current).mid(0, m_columns.size());
+        change.newValues = change.oldValues;
+        change.assigned = QBitArray(int(m_columns.size()));
+        m_resolver->apply(change);
+    }
+    const int row = m_current;
+    m_records.remove(row);
+    ++m_structureStamp;
+    dropLookupIndexes();
+    notify(DataEvent::Kind::RowRemoved, row);
+    // The next record takes its place; the previous one when it was the last.
+    ensureFetched(row + 1);
+    m_current = qMin(row, m_records.count() - 1);
+    m_bof = m_eof = m_records.count() == 0;
+    notify(DataEvent::Kind::Scroll, m_current);
+    doAfterDelete();
+    doAfterScroll();
+}
+
+} // namespace kvdata

@@ -1,0 +1,116 @@
+// Cursor moves and bookmarks. Every move settles a pending edit first (post
+// when modified, else cancel) and fires before-scroll and after-scroll.
+#include "platform/data/DataError.h"
+#include "platform/data/DataSet.h"
+
+namespace kvdata {
+
+void DataSet::moveTo(int row) {
+    if (row != m_current) {
+        m_current = row;
+        notify(DataEvent::Kind::Scroll, m_current);
+    }
+}
+
+void DataSet::first() {
+    checkActive();
+    checkBrowseMode();
+    doBeforeScroll();
+    ensureFetched(1);
+    moveTo(m_records.count() > 0 ? 0 : -1);
+    m_bof = true;
+    m_eof = m_records.count() == 0;
+    doAfterScroll();
+}
+
+void DataSet::last() {
+    checkActive();
+    checkBrowseMode();
+    doBeforeScroll();
+    fetchAll();
+    moveTo(m_records.count() - 1);
+    m_eof = true;
+    m_bof = m_records.count() == 0;
+    doAfterScroll();
+}
+
+int DataSet::moveBy(int distance) {
+    checkActive();
+    checkBrowseMode();
+    if (!((distance > 0 && !m_eof) || (distance < 0 && !m_bof)))
+        return 0;
+    m_bof = m_eof = false;
+    doBeforeScroll();
+    const int from = m_current;
+    int target = from + distance;
+    if (distance > 0) {
+        ensureFetched(target + 1);
+        if (target >= m_records.count()) {
+            target = m_records.count() - 1;
+            m_eof = true;
+        }
+    } else if (target < 0) {
+        target = m_records.count() > 0 ? 0 : -1;
+        m_bof = true;
+    }
+    moveTo(target);
+    doAfterScroll();
+    return target - from;
+}
+
+void DataSet::setRecNo(int recNo) {
+    checkActive();
+    checkBrowseMode();
+    ensureFetched(recNo);
+    recNo = qBound(1, recNo, m_records.count());
+    if (m_records.count() == 0 || recNo == m_current + 1)
+        return;
+    doBeforeScroll();
+    moveTo(recNo - 1);
+    m_bof = m_eof = false;
+    doAfterScroll();
+}
+
+Bookmark DataSet::bookmark() const {
+    Bookmark b;
+    if (!isActive() || m_current < 0)
+        return b;
+    b.recordId = m_records.id(m_current);
+    b.generation = m_generation;
+    b.recNo = m_current + 1;
+    if (!m_keyFields.isEmpty())
+        for (Field* f : fieldList(m_keyFields))
+            b.key.append(f->value());
+    return b;
+}
+
+bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
+    return bookmark.isValid() && bookmark.generation == m_generation &&
+           m_records.find(bookmark.recordId) >= 0;
+}
+
+bool DataSet::gotoBookmark(const Bookmark& bookmark) {
+    checkActive();
+    if (!bookmark.isValid())
+        return false;
+    checkBrowseMode();
+    int row = -1;
+    if (bookmark.generation == m_generation) {
+        row = m_records.find(bookmark.recordId);
+    } else if (!m_keyFields.isEmpty() && !bookmark.key.isEmpty()) {
+        // Taken before a reopen: the key finds the record if it still exists.
+        row = findRecord(fieldList(m_keyFields), bookmark.key, {}, true);
+    } else {
+        ensureFetched(bookmark.recNo);
+        row = bookmark.recNo <= m_records.count() ? bookmark.recNo - 1 : -1;
+    }
+    if (row < 0)
+        return false;
+    doBeforeScroll();
+    moveTo(row);
+    m_bof = m_eof = false;
+    doAfterScroll();
+    return true;
+}
+
+} // namespace kvdata

@@ -1,0 +1,28 @@
+#pragma once
+// Where a dataset's rows come from. A provider opens a reader for each open or
+// refresh of the dataset; the reader describes the columns and hands out rows
+// one at a time, so the dataset pulls only the rows a view needs.
+#include "platform/data/Value.h"
+#include "platform/sqlclient/SqlClient.h"
+
+#include <memory>
+
+namespace kvdata {
+
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    virtual const QVector<sqlclient::ColumnInfo>& columns() const = 0;
+    // Reads the next row into `row` (sized to the column count); false at the end.
+    virtual bool fetch(Row& row) = 0;
+    // Drops the unread rows.
+    virtual void close() = 0;
+};
+
+class RowProvider {
+public:
+    virtual ~RowProvider() = default;
+    virtual std::unique_ptr<RowReader> open() = 0;
+};
+
+} // namespace kvdata

@@ -1,0 +1,34 @@
+#pragma once
+// Sends statements for a SQL resolver. The owner decides the connection and
+// wraps the calls in its transactions.
+#include "platform/data/Value.h"
+#include "platform/sqlclient/SqlClient.h"
+
+#include <QString>
+
+namespace kvdata {
+
+class StatementExecutor {
+public:
+    virtual ~StatementExecutor() = default;
+    // Runs a data-changing statement; raises on failure.
+    virtual void execute(const QString& sql) = 0;
+    // Runs a query and returns its rows.
+    virtual QVector<Row> select(const QString& sql) = 0;
+};
+
+// Sends them straight to a client connection.
+class ConnectionExecutor : public StatementExecutor {
+public:
+    explicit ConnectionExecutor(sqlclient::Connection& connection) : m_connection(connection) {}
+    void execute(const QString& sql) override { m_connection.execute(sql); }
+    QVector<Row> select(const QString& sql) override {
+        sqlclient::BatchResult result = m_connection.execute(sql);
+        return result.resultSets.isEmpty() ? QVector<Row>() : result.resultSets.first().rows;
+    }
+
+private:
+    sqlclient::Connection& m_connection;
+};
+
+} // namespace kvdata
