@@ -1,0 +1,364 @@
+#include "schema/DemoPlant.h"
+#include "schema/NativeSql.h"
+#include "schema/SchemaError.h"
+#include <QDate>
+#include <QStringList>
+#include <random>
+#include <sqlite3.h>
+#include <vector>
+
+namespace schema {
+namespace {
+
+// One prepared INSERT, bound and stepped per row.
+class BulkInsert {
+public:
+    BulkInsert(sqlite3* db, const char* table, const QStringList& columns, qint64& counter)
+        : m_db(db), m_counter(counter) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(QLatin1String(table), columns.join(u','), marks.join(u','))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw SchemaError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~BulkInsert() { sqlite3_finalize(m_stmt); }
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+    struct Value {
+        enum Kind { Null, Text, Int, Real } kind = Null;
+        QByteArray text;
+        qint64 i = 0;
+        double d = 0;
+        Value() = default;
+        Value(std::nullptr_t) {}
+        Value(const QString& s) : kind(Text), text(s.toUtf8()) {}
+        Value(const char* s) : kind(Text), text(s) {}
+        Value(const QByteArray& s) : kind(s.isNull() ? Null : Text), text(s) {}   // a null array binds NULL
+        Value(int v) : kind(Int), i(v) {}
+        Value(qint64 v) : kind(Int), i(v) {}
+        Value(double v) : kind(Real), d(v) {}
+    };
+
+    void row(std::initializer_list<Value> values) {
+        int index = 1;
+        for (const Value& v : values) {
+            switch (v.kind) {
+            case Value::Null: sqlite3_bind_null(m_stmt, index); break;
+            case Value::Text: sqlite3_bind_text(m_stmt, index, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT); break;
+            case Value::Int: sqlite3_bind_int64(m_stmt, index, v.i); break;
+            case Value::Real: sqlite3_bind_double(m_stmt, index, v.d); break;
+            }
+            ++index;
+        }
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            throw SchemaError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_reset(m_stmt);
+        ++m_counter;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    qint64& m_counter;
+};
+
+constexpr int kEnglish = 1033;
+const char* const kOpenStart = "2003-01-01 00:00:00.000";
+const char* const kOpenEnd = "2100-01-01 00:00:00.000";
+
+QByteArray storedDate(const QDate& d, int minutes = 0) {
+    return QStringLiteral("%1 %2:%3:00.000")
+        .arg(d.toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+        .toUtf8();
+}
+
+QByteArray timeOfDay(int minutes) { return storedDate(QDate(2003, 1, 1), minutes); }
+
+// Generator state: the random source and the prepared statements of all tables.
+class Generator {
+public:
+    Generator(sqlite3* db, quint64 seed) : m_random(seed), m_db(db) {}
+
+    QByteArray newId() {
+        return QByteArray::number(quint64(m_random()), 16).rightJustified(16, '0').toUpper()
+               + QByteArray::number(quint64(m_random()), 16).rightJustified(16, '0').toUpper();
+    }
+    int pick(int n) { return int(m_random() % quint64(n)); }
+
+    void run(const DemoPlantSize& size);
+    DemoPlantStats stats;
+
+private:
+    void codeLists();
+    void entity(const QByteArray& id, int type) { m_entity.row({id, type, "Demo", kOpenStart, 1}); }
+    void text(int type, const QByteArray& id, const QString& shortcut, const QString& name) {
+        m_text.row({type, kEnglish, id, shortcut, name});
+    }
+    void catalogue(const DemoPlantSize& size);
+    void productionLines(const DemoPlantSize& size);
+    void resources(const DemoPlantSize& size);
+    void partners(const DemoPlantSize& size);
+    void documents(const DemoPlantSize& size);
+
+    std::mt19937_64 m_random;
+    sqlite3* m_db;
+    BulkInsert m_entity{m_db, "EntityItem", {"eitID", "eit_entID", "eitWhoInserted", "eitWhenInserted", "eitValid"}, stats.rows};
+    BulkInsert m_text{m_db, "_LangText", {"lnt_obtID", "lnt_lngID", "lntObjectID", "lntShortcut", "lntShortText"}, stats.rows};
+    BulkInsert m_e2e{m_db, "EI2EI",
+                     {"e2eID", "e2e_eitID", "e2eParent_eitID", "e2eParent_e2eID", "e2e_esuID", "e2eFrom", "e2eTo", "e2eRowNo"},
+                     stats.rows};
+    std::vector<QByteArray> m_groups, m_locations, m_items, m_workNodes, m_people, m_partners;
+};
+
+void Generator::codeLists() {
+    BulkInsert component(m_db, "CatComponent", {"ccId", "ccLangTextId", "cc_cistId", "cc_uomId", "ccIsUserRoot"}, stats.rows);
+    BulkInsert allowed(m_db, "CatComponent2CatStructure", {"cc2cs_csId", "cc2cs_ccId"}, stats.rows);
+    const char* names[] = {"Production line", "Machine", "Component"};
+    for (int cc = 1; cc <= 3; ++cc) {
+        const QByteArray textId = newId();
+        component.row({cc, textId, 1, 1, cc == 1 ? 1 : 0});
+        allowed.row({45001, cc});
+        text(100, textId, QString::number(cc), QLatin1String(names[cc - 1]));
+    }
+    BulkInsert resType(m_db, "ResComponent", {"rcId", "rc_rsdtId", "rcLangTextId", "rcIsUserRoot"}, stats.rows);
+    const char* resNames[] = {"Crew", "Person"};
+    for (int rc = 1; rc <= 2; ++rc) {
+        const QByteArray textId = newId();
+        resType.row({rc, 0, textId, rc == 1 ? 1 : 0});
+        text(122, textId, QString::number(rc), QLatin1String(resNames[rc - 1]));
+    }
+}
+
+void Generator::catalogue(const DemoPlantSize& size) {
+    BulkInsert group(m_db, "CatGroup", {"catgId", "catgParent_catgId", "catg_cistId"}, stats.rows);
+    for (int g = 0; g < size.catalogueGroups; ++g) {
+        const QByteArray top = newId();
+        group.row({top, nullptr, 1});
+        text(108, top, QStringLiteral("G%1").arg(g + 1), QStringLiteral("Group %1").arg(g + 1));
+        for (int s = 0; s < 3; ++s) {
+            const QByteArray sub = newId();
+            group.row({sub, top, 1});
+            text(108, sub, QStringLiteral("G%1.%2").arg(g + 1).arg(s + 1), QStringLiteral("Group %1.%2").arg(g + 1).arg(s + 1));
+            m_groups.push_back(sub);
+        }
+    }
+    BulkInsert location(m_db, "CatLocation", {"catlId", "catlParent_catlId", "catlUserCode"}, stats.rows);
+    for (int l = 0; l < size.locations; ++l) {
+        const QByteArray store = newId();
+        const QString code = QStringLiteral("S%1").arg(l + 1);
+        location.row({store, nullptr, code});
+        text(115, store, code, QStringLiteral("Store %1").arg(l + 1));
+        for (int s = 0; s < 4; ++s) {
+            const QByteArray shelf = newId();
+            const QString shelfCode = code + QStringLiteral("-%1").arg(s + 1);
+            location.row({shelf, store, shelfCode});
+            text(115, shelf, shelfCode, QStringLiteral("Shelf %1").arg(shelfCode));
+            m_locations.push_back(shelf);
+        }
+    }
+    BulkInsert item(m_db, "CatalogueItem",
+                    {"catId", "cat_cistId", "catUserCode", "catCode", "catDefault_ccId", "catDefault_uomId", "cat_catgId",
+                     "cat_catlId", "catValidityDateFrom", "catValidityDateTo", "catPrice", "catBalance", "catMinBalance"},
+                    stats.rows);
+    for (int i = 0; i < size.catalogueItems; ++i) {
+        const QByteArray id = newId();
+        const QString code = QStringLiteral("CAT%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+        entity(id, 440);
+        item.row({id, 1, code, QStringLiteral("SAP%1").arg(100000 + i), 3, 1,
+                  m_groups.empty() ? QByteArray() : m_groups[pick(int(m_groups.size()))],
+                  m_locations.empty() ? QByteArray() : m_locations[pick(int(m_locations.size()))], kOpenStart, kOpenEnd,
+                  double(pick(100000)) / 100.0, double(pick(50)), 2.0});
+        text(101, id, code, QStringLiteral("Spare part %1").arg(i + 1));
+        m_items.push_back(id);
+    }
+}
+
+void Generator::productionLines(const DemoPlantSize& size) {
+    BulkInsert node(m_db, "CatItemRole", {"cirId", "cir_ccId", "cir_catId", "cirCode", "cirQty", "cir_uomId", "cirDownTime"},
+                    stats.rows);
+    auto addNode = [&](int cc, const QByteArray& parentItem, const QByteArray& parentPos, const QString& code,
+                       const QString& name, int row) {
+        const QByteArray id = newId();
+        const QByteArray position = newId();
+        entity(id, 450);
+        const QByteArray catalogueItem = cc == 3 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray();
+        node.row({id, cc, catalogueItem.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(catalogueItem), code, 1.0, 1,
+                  cc == 2 ? 1 : 0});
+        m_e2e.row({position, id, parentItem, parentPos.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(parentPos), 45001,
+                   kOpenStart, kOpenEnd, QString::number(row)});
+        text(112, id, code, name);
+        ++stats.nodes;
+        return std::make_pair(id, position);
+    };
+    for (int l = 0; l < size.lines; ++l) {
+        const QString lineCode = QStringLiteral("L%1").arg(l + 1, 3, 10, QLatin1Char('0'));
+        const auto line = addNode(1, kTreeRootItem, {}, lineCode, QStringLiteral("Line %1").arg(l + 1), l + 1);
+        for (int m = 0; m < size.machinesPerLine; ++m) {
+            const QString machineCode = lineCode + QStringLiteral("-M%1").arg(m + 1, 3, 10, QLatin1Char('0'));
+            const auto machine = addNode(2, line.first, line.second, machineCode,
+                                         QStringLiteral("Machine %1 of line %2").arg(m + 1).arg(l + 1), m + 1);
+            m_workNodes.push_back(machine.first);
+            for (int c = 0; c < size.componentsPerMachine; ++c) {
+                const QString code = machineCode + QStringLiteral("-C%1").arg(c + 1, 2, 10, QLatin1Char('0'));
+                const auto component = addNode(3, machine.first, machine.second, code,
+                                               QStringLiteral("Component %1 of %2").arg(c + 1).arg(machineCode), c + 1);
+                m_workNodes.push_back(component.first);
+            }
+        }
+    }
+}
+
+void Generator::resources(const DemoPlantSize& size) {
+    BulkInsert resource(m_db, "Resources", {"resId", "res_rcId", "resCode"}, stats.rows);
+    for (int c = 0; c < size.resourceCrews; ++c) {
+        const QByteArray crew = newId();
+        const QByteArray crewPos = newId();
+        const QString crewCode = QStringLiteral("CREW%1").arg(c + 1);
+        entity(crew, 460);
+        resource.row({crew, 1, crewCode});
+        m_e2e.row({crewPos, crew, nullptr, nullptr, 46001, kOpenStart, kOpenEnd, QString::number(c + 1)});
+        text(123, crew, crewCode, QStringLiteral("Crew %1").arg(c + 1));
+        for (int p = 0; p < size.peoplePerCrew; ++p) {
+            const QByteArray person = newId();
+            const QString code = crewCode + QStringLiteral("-P%1").arg(p + 1);
+            entity(person, 460);
+            resource.row({person, 2, code});
+            m_e2e.row({newId(), person, crew, crewPos, 46001, kOpenStart, kOpenEnd, QString::number(p + 1)});
+            text(123, person, code, QStringLiteral("Technician %1.%2").arg(c + 1).arg(p + 1));
+            m_people.push_back(person);
+        }
+    }
+}
+
+void Generator::partners(const DemoPlantSize& size) {
+    BulkInsert subject(m_db, "Subjects", {"subId", "sub_substId", "subName", "subShortName", "subPlace", "subAutomaticSend"},
+                       stats.rows);
+    for (int p = 0; p < size.partners; ++p) {
+        const QByteArray id = newId();
+        entity(id, 480);
+        subject.row({id, p % 3 == 0 ? 5 : 1, QStringLiteral("Partner %1 Ltd.").arg(p + 1), QStringLiteral("P%1").arg(p + 1),
+                     QStringLiteral("Town %1").arg(p % 7 + 1), 0});
+        m_partners.push_back(id);
+    }
+}
+
+void Generator::documents(const DemoPlantSize& size) {
+    if (m_workNodes.empty())
+        return;
+    BulkInsert doc(m_db, "Transactions",
+                   {"trId", "tr_ttId", "tr_tsitId", "tr_tsetId", "tr_cirId", "trADocNo", "trADate", "trATime", "trBDate",
+                    "trBTime", "trDuration", "tr_prgId", "trB_resId", "trA_subId", "trUndef_catId", "trCatQuantity",
+                    "trAQuantity", "trBQuantity", "trDeadline"},
+                   stats.rows);
+    struct Kind {
+        int type;
+        const char* prefix;
+        int weight;
+    };
+    const Kind kinds[] = {{301010, "REQ", 20}, {302001, "ORD", 40}, {303001, "REP", 30}, {305010, "DWT", 10}};
+    qint64 numbers[4] = {0, 0, 0, 0};
+    QByteArray lastOrder, lastDowntime;
+    const QDate first(size.firstYear, 1, 1);
+    const int days = int(first.daysTo(QDate(size.firstYear + size.years, 1, 1)));
+    for (int i = 0; i < size.documents; ++i) {
+        int roll = pick(100), k = 0;
+        while (roll >= kinds[k].weight) roll -= kinds[k++].weight;
+        const QByteArray id = newId();
+        const QDate day = first.addDays(pick(days));
+        const int start = 6 * 60 + pick(12 * 60);
+        const int duration = 15 * (1 + pick(16));
+        const QString number = QStringLiteral("%1%2-%3").arg(QLatin1String(kinds[k].prefix)).arg(day.year())
+                                   .arg(++numbers[k], 7, 10, QLatin1Char('0'));
+        const bool done = day.daysTo(QDate(size.firstYear + size.years, 1, 1)) > 30;
+        entity(id, 470);
+        doc.row({id, kinds[k].type, done ? 1 : 0, done ? 7 : 0, m_workNodes[pick(int(m_workNodes.size()))], number,
+                 storedDate(day), timeOfDay(start), storedDate(day), timeOfDay(qMin(start + duration, 23 * 60 + 59)),
+                 timeOfDay(duration), 1 + pick(3), m_people.empty() ? QByteArray() : m_people[pick(int(m_people.size()))],
+                 m_partners.empty() || pick(4) ? QByteArray() : m_partners[pick(int(m_partners.size()))],
+                 kinds[k].type == 303001 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray(),
+                 kinds[k].type == 303001 ? double(1 + pick(5)) : 0.0, 100, 100, 0});
+        ++stats.documents;
+        // Reports derive from the last order; orders and reports may point at the last downtime.
+        if (kinds[k].type == 303001 && !lastOrder.isEmpty())
+            m_e2e.row({newId(), id, lastOrder, nullptr, 47001, kOpenStart, kOpenEnd, nullptr});
+        if ((kinds[k].type == 302001 || kinds[k].type == 303001) && !lastDowntime.isEmpty() && pick(5) == 0)
+            m_e2e.row({newId(), id, lastDowntime, nullptr, kinds[k].type == 302001 ? 47002 : 47003, kOpenStart, kOpenEnd,
+                       nullptr});
+        if (kinds[k].type == 302001)
+            lastOrder = id;
+        if (kinds[k].type == 305010)
+            lastDowntime = id;
+    }
+}
+
+void Generator::run(const DemoPlantSize& size) {
+    codeLists();
+    catalogue(size);
+    productionLines(size);
+    resources(size);
+    partners(size);
+    documents(size);
+}
+
+} // namespace
+
+DemoPlantSize DemoPlantSize::tiny() { return {}; }
+
+DemoPlantSize DemoPlantSize::medium() {
+    DemoPlantSize s;
+    s.lines = 10;
+    s.machinesPerLine = 50;
+    s.componentsPerMachine = 9;
+    s.resourceCrews = 10;
+    s.peoplePerCrew = 10;
+    s.catalogueGroups = 20;
+    s.locations = 10;
+    s.catalogueItems = 5000;
+    s.partners = 200;
+    s.documents = 50000;
+    return s;
+}
+
+DemoPlantSize DemoPlantSize::large() {
+    DemoPlantSize s;
+    s.lines = 100;
+    s.machinesPerLine = 100;
+    s.componentsPerMachine = 9;
+    s.resourceCrews = 50;
+    s.peoplePerCrew = 20;
+    s.catalogueGroups = 100;
+    s.locations = 50;
+    s.catalogueItems = 50000;
+    s.partners = 2000;
+    s.documents = 1000000;
+    s.firstYear = 2016;
+    s.years = 10;
+    return s;
+}
+
+DemoPlantStats generateDemoPlant(sqlclient::Connection& conn, const DemoPlantSize& size, quint64 seed) {
+    sqlite3* db = nativeHandle(conn);
+    conn.execute(QStringLiteral("BEGIN TRANSACTION"));
+    try {
+        Generator generator(db, seed);
+        generator.run(size);
+        conn.execute(QStringLiteral("COMMIT TRANSACTION"));
+        return generator.stats;
+    } catch (...) {
+        try {
+            if (conn.transactionCount() > 0)
+                conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        } catch (const kvp::Exception&) {
+            // the original error is the one to report
+        }
+        throw;
+    }
+}
+
+} // namespace schema

@@ -1,0 +1,50 @@
+#include "schema/Routines.h"
+#include "platform/tsql/Runtime.h"
+#include "schema/routines/TreeRoutines.h"
+
+namespace schema {
+namespace {
+
+using routines::Args;
+
+sqlclient::ColumnInfo column(const char* name, const char* type, int size = 0) {
+    sqlclient::ColumnInfo c;
+    c.name = QLatin1String(name);
+    c.typeName = QLatin1String(type);
+    c.size = size;
+    return c;
+}
+
+void scalar(const char* name, int argCount, const char* type, int size, QVariant (*fn)(sqlite3*, const Args&)) {
+    tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
+        QLatin1String(name), argCount, QLatin1String(type), size,
+        [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
+}
+
+void scalar(const char* name, int argCount, const char* type, QVariant (*fn)(const Args&)) {
+    tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
+        QLatin1String(name), argCount, QLatin1String(type), 0,
+        [fn](tsql::RoutineContext&, const QVector<QVariant>& args) { return fn(args); }});
+}
+
+} // namespace
+
+void registerRoutines() {
+    scalar("FormName2FormID", 1, "char", 32, routines::formName2FormId);
+    scalar("GetE2eFromCir", 2, "char", 32, routines::getE2eFromCir);
+    scalar("GetCirFromE2e", 1, "char", 32, routines::getCirFromE2e);
+    scalar("GetParentForCir", 3, "char", 32, routines::getParentForCir);
+    scalar("GetCirPath", 3, "varchar", 4000, routines::getCirPath);
+    scalar("GetResPathPri", 3, "varchar", 4000, routines::getResPathPri);
+    scalar("GetCatGroupPath", 3, "varchar", 4000, routines::getCatGroupPath);
+    scalar("GetCatLocationPath", 3, "varchar", 4000, routines::getCatLocationPath);
+    scalar("GenerDocNum", 2, "varchar", 50, routines::generDocNum);
+    scalar("kv_combinedateandtime", 2, "datetime", routines::combineDateAndTime);
+    scalar("kv_timeof", 1, "datetime", routines::timeOf);
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QStringLiteral("GetErefParents"), 3,
+        {column("erefTop_eitId", "char", 32), column("erefTop_e2eID", "char", 32), column("erefTopLevelId", "int")},
+        [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return routines::getErefParents(ctx.handle(), args); }});
+}
+
+} // namespace schema
