@@ -1,5 +1,7 @@
 #include "core/kvCore_Interfaces.h"
 #include "core/kvCore_InterfacesSys.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include <QObject>
 #include <QPointer>
 
@@ -191,6 +193,25 @@ kvdata::DataSet* TkvDSFactoryPool::CreateDataSet(const QString& AConnectionID) {
         factory = created.get();
     }
     return factory->CreateDataSet(QString(), false, true);
+}
+
+// ------------------------------------------------------------------ TkvDSAbstractData
+
+bool TkvDSAbstractData::IsEmpty() {
+    return !m_dataSet || !m_dataSet->isActive() || (m_dataSet->bof() && m_dataSet->eof());
+}
+
+bool TkvDSAbstractData::FieldExists(const QString& AFieldName) {
+    return m_dataSet && m_dataSet->findField(AFieldName) != nullptr;
+}
+
+QVariant TkvDSAbstractData::GetFieldValue(const QString& AFieldName) {
+    if (!m_dataSet) throw Exception(QStringLiteral("Field '%1' not found").arg(AFieldName));
+    return m_dataSet->fieldByName(AFieldName).value();
+}
+
+IkvDSFactory* TkvDSAbstractData::GetFactory() {
+    return AsDEO(m_dataSet)->GetFactory();
 }
 
 } // namespace kv

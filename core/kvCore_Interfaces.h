@@ -1046,4 +1046,23 @@ private:
     std::vector<std::shared_ptr<IkvDSFactory>> m_factories;
 };
 
+// IkvAbstractData over one dataset given at construction, not owned (Part 1.103).
+class TkvDSAbstractData : public IkvAbstractData {
+public:
+    explicit TkvDSAbstractData(kvdata::DataSet* ADataSet) : m_dataSet(ADataSet) {}
+    kvdata::DataSet* DataSet() const { return m_dataSet; }
+
+    // True when the dataset is closed (or absent), or open with both BOF and EOF.
+    bool IsEmpty() override;
+    // The dataset finds the field (case ignored).
+    bool FieldExists(const QString& AFieldName) override;
+    // The field's value; an unknown field raises the dataset's field-not-found error.
+    QVariant GetFieldValue(const QString& AFieldName) override;
+    // AsDEO(dataset).GetFactory: raises "Unsupported IkvDEO typecast." for a foreign dataset.
+    IkvDSFactory* GetFactory() override;
+
+private:
+    kvdata::DataSet* m_dataSet;
+};
+
 } // namespace kv

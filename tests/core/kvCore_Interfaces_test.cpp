@@ -312,3 +312,72 @@ TEST_F(ServiceAccessors, FactoryPoolCreatesOneFactoryPerConnection) {
     }
     EXPECT_EQ(db->factories[0].use_count(), 1); // released with the pool
 }
+
+// ------------------------------------------------------------------ TkvDSAbstractData
+
+#include "platform/data/DataSet.h"
+#include "platform/data/VectorRowProvider.h"
+
+namespace {
+
+std::shared_ptr<kvdata::VectorRowProvider> TwoPeople() {
+    auto p = std::make_shared<kvdata::VectorRowProvider>();
+    p->columns = {kvdata::makeColumn("ID", "int", 0, "Person", true),
+                  kvdata::makeColumn("Name", "varchar", 30, "Person")};
+    p->rows = {{1, QStringLiteral("Anna")}, {2, QStringLiteral("Bert")}};
+    return p;
+}
+
+// A framework dataset: a platform dataset that links to its extension.
+struct LinkedDataSet : kvdata::DataSet, IkvDataSetLink {
+    struct Ext : kvtest::NullIkvDS, kvtest::NullIkvDEO {
+        IkvDSFactory* factory = nullptr;
+        IkvDSFactory* GetFactory() override { return factory; }
+    } ext;
+    IkvDS* GetDS() override { return &ext; }
+};
+
+} // namespace
+
+TEST(kvCoreInterfaces, AbstractDataOverADataSet) {
+    kvdata::DataSet ds;
+    ds.setProvider(TwoPeople());
+    TkvDSAbstractData data(&ds);
+    EXPECT_TRUE(data.IsEmpty()); // closed
+    ds.open();
+    EXPECT_FALSE(data.IsEmpty());
+    EXPECT_TRUE(data.FieldExists(QStringLiteral("name")));
+    EXPECT_FALSE(data.FieldExists(QStringLiteral("Nope")));
+    EXPECT_EQ(data.GetFieldValue(QStringLiteral("NAME")), QVariant(QStringLiteral("Anna")));
+    ds.next();
+    EXPECT_EQ(data.GetFieldValue(QStringLiteral("ID")).toInt(), 2);
+    EXPECT_THROW(data.GetFieldValue(QStringLiteral("Nope")), kv::Exception);
+    // A foreign dataset has no factory to give.
+    EXPECT_EQ(MessageOf([&] { data.GetFactory(); }), "Unsupported IkvDEO typecast.");
+}
+
+TEST(kvCoreInterfaces, AbstractDataOfAnEmptyOpenDataSetIsEmpty) {
+    kvdata::DataSet ds;
+    auto p = TwoPeople();
+    p->rows.clear();
+    ds.setProvider(p);
+    ds.open();
+    TkvDSAbstractData data(&ds);
+    EXPECT_TRUE(data.IsEmpty());
+    TkvDSAbstractData none(nullptr);
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_FALSE(none.FieldExists(QStringLiteral("ID")));
+}
+
+TEST(kvCoreInterfaces, CastsOfAFrameworkDataSetAndItsFactory) {
+    kvtest::NullIkvDSFactory factory;
+    LinkedDataSet ds;
+    ds.ext.factory = &factory;
+    kvdata::DataSet* plain = &ds;
+    EXPECT_EQ(AsDS(plain), static_cast<IkvDS*>(&ds.ext));
+    EXPECT_EQ(AsDEO(plain), static_cast<IkvDEO*>(&ds.ext));
+    TkvDSAbstractData data(plain);
+    EXPECT_EQ(data.GetFactory(), static_cast<IkvDSFactory*>(&factory));
+    kvdata::DataSet foreign;
+    EXPECT_EQ(AsDS(&foreign, true), nullptr);
+}
