@@ -197,10 +197,10 @@ StmtPtr Parser::parseDeclare() {
             failMessage(QStringLiteral("FOR READ ONLY / FOR UPDATE cursors are not supported."));
         return c;
     }
-    if (at(TokenType::Variable) && peek().kw == Kw::TABLE) {
+    if (at(TokenType::Variable) && (peek().kw == Kw::TABLE || (peek().kw == Kw::AS && peek(2).kw == Kw::TABLE))) {
         auto t = makeNode<DeclareTableStmt>(start);
         t->name = text(cur());
-        m_i += 2;
+        m_i += peek().kw == Kw::AS ? 3 : 2;
         expect(TokenType::LParen);
         parseTableElements(t->table);
         expect(TokenType::RParen);

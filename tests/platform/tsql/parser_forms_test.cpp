@@ -74,7 +74,7 @@ const Form kForms[] = {
      "OPEN cur\nFETCH NEXT FROM cur INTO @id\nWHILE @@FETCH_STATUS = 0 BEGIN SET @n = @n + 1 FETCH NEXT FROM cur "
      "INTO @id END\nCLOSE cur\nDEALLOCATE cur"},
     {"VariablesAndControlOfFlow",
-     "DECLARE @t TABLE(ID char(32) NOT NULL) select @keys = index_col(@o, @i, 1), @i = 2 IF @x IS NOT NULL "
+     "DECLARE @t AS TABLE(ID char(32) NOT NULL) select @keys = index_col(@o, @i, 1), @i = 2 IF @x IS NOT NULL "
      "INSERT INTO @t VALUES(@x) ELSE BEGIN PRINT 'none' RETURN END IF @@TRANCOUNT > 0 COMMIT",
      "DECLARE @t TABLE (ID char(32) NOT NULL)\nSELECT @keys = index_col(@o, @i, 1), @i = 2\nIF @x IS NOT NULL "
      "INSERT INTO @t VALUES (@x) ELSE BEGIN PRINT 'none' RETURN END\nIF @@TRANCOUNT > 0 COMMIT TRANSACTION"},
