@@ -1,6 +1,9 @@
 #pragma once
-// Variant conventions: an invalid QVariant is Unassigned, a QVariant holding
-// std::nullptr_t is Null, QVariant(QString()) is the empty string.
+// Unit kvTypes. Variant conventions: an invalid QVariant is Unassigned, a QVariant holding
+// std::nullptr_t is Null, QVariant(QString()) is the empty string. Also: the interface base and
+// casts, the comparable method reference, and the framework lists and base types of Part 1.103.
+// The spec's TObject is QObject here: objects that travel as "any object" (a notification's
+// parameter, an object attached to a TkvStringList line) are QObjects.
 #include "platform/common/Exception.h"
 #include <cstring>
 #include <functional>

@@ -203,3 +203,16 @@ TEST(kvExeParams, AssignCopiesTheFieldsAndTheBag) {
     EXPECT_EQ(b.User, QStringLiteral("u"));
     EXPECT_EQ(b.Params()->GetValue(QStringLiteral("user")), QVariant(QStringLiteral("z")));
 }
+
+TEST(kvExeParams, TheTextFormOfArgumentsParsesBackToTheSameItems) {
+    TestExeParams a;
+    a.ParseArguments({QStringLiteral("/opt/k app/k"), QStringLiteral("User:Jan Novak"),
+                      QStringLiteral("Lang:1029"), QStringLiteral("Note:a\tb")});
+    TestExeParams b;
+    EXPECT_TRUE(b.ParseText(a.CommandLine));
+    EXPECT_EQ(b.ItemCount(), a.ItemCount());
+    for (int i = 1; i <= a.ItemCount(); ++i)
+        EXPECT_EQ(b.GetItem(i), a.GetItem(i));
+    EXPECT_EQ(b.User, QStringLiteral("Jan Novak"));
+    EXPECT_EQ(b.Lang, 1029);
+}
