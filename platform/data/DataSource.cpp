@@ -4,9 +4,24 @@
 
 namespace kvdata {
 
-DataSource::DataSource(QObject* parent) : QObject(parent) {}
+namespace {
+// Queued connections and signal spies need the signal argument types known.
+void registerTypes() {
+    static const bool done = [] {
+        qRegisterMetaType<kvdata::Field*>();
+        qRegisterMetaType<kvdata::DataEvent>();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+} // namespace
 
-DataSource::DataSource(DataSet* dataSet, QObject* parent) : QObject(parent) { setDataSet(dataSet); }
+DataSource::DataSource(QObject* parent) : QObject(parent) { registerTypes(); }
+
+DataSource::DataSource(DataSet* dataSet, QObject* parent) : QObject(parent) {
+    registerTypes();
+    setDataSet(dataSet);
+}
 
 DataSource::~DataSource() {
     if (m_dataSet)

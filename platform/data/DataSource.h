@@ -2,6 +2,7 @@
 // Connects a dataset to views and editors: re-broadcasts the dataset's
 // notifications as Qt signals. A disabled data source is silent.
 #include "platform/data/DataSetState.h"
+#include "platform/data/Field.h"
 
 #include <QObject>
 
@@ -43,3 +44,6 @@ private:
 };
 
 } // namespace kvdata
+
+Q_DECLARE_METATYPE(kvdata::Field*)
+Q_DECLARE_METATYPE(kvdata::DataEvent)
