@@ -454,19 +454,6 @@ CREATE TABLE _Users2Groups (
 );
 CREATE INDEX IX_Users2Groups_u2gUser_usgID ON _Users2Groups (u2gUser_usgID);
 
-CREATE TABLE _UsrGrpRights (
-    ugr_usgID char(32) NOT NULL,  -- inferred
-    ugr_rigID char(32) NOT NULL,  -- inferred
-    ugrReadOnly bit,  -- inferred
-    ugrValid bit NOT NULL DEFAULT 1,  -- inferred
-    ugrLastUpdated datetime DEFAULT GETDATE(),  -- inferred
-    ugrLastNodeID int DEFAULT 0,  -- inferred: every metadata table carries it
-    CONSTRAINT PK_UsrGrpRights PRIMARY KEY (ugr_usgID, ugr_rigID),
-    CONSTRAINT FK_UsrGrpRights_ugr_usgID FOREIGN KEY (ugr_usgID) REFERENCES _UsersGroups (usgID),
-    CONSTRAINT FK_UsrGrpRights_ugr_rigID FOREIGN KEY (ugr_rigID) REFERENCES _RightObjects (rigID)
-);
-CREATE INDEX IX_UsrGrpRights_ugr_rigID ON _UsrGrpRights (ugr_rigID);
-
 CREATE TABLE _RightObjects (
     rigID char(32) NOT NULL,
     rigParent_rigID char(32),  -- inferred
@@ -481,6 +468,19 @@ CREATE TABLE _RightObjects (
 );
 CREATE INDEX IX_RightObjects_rigObjectID_rig_obtID ON _RightObjects (rigObjectID, rig_obtID);
 CREATE INDEX IX_RightObjects_rigParent_rigID ON _RightObjects (rigParent_rigID);
+
+CREATE TABLE _UsrGrpRights (
+    ugr_usgID char(32) NOT NULL,  -- inferred
+    ugr_rigID char(32) NOT NULL,  -- inferred
+    ugrReadOnly bit,  -- inferred
+    ugrValid bit NOT NULL DEFAULT 1,  -- inferred
+    ugrLastUpdated datetime DEFAULT GETDATE(),  -- inferred
+    ugrLastNodeID int DEFAULT 0,  -- inferred: every metadata table carries it
+    CONSTRAINT PK_UsrGrpRights PRIMARY KEY (ugr_usgID, ugr_rigID),
+    CONSTRAINT FK_UsrGrpRights_ugr_usgID FOREIGN KEY (ugr_usgID) REFERENCES _UsersGroups (usgID),
+    CONSTRAINT FK_UsrGrpRights_ugr_rigID FOREIGN KEY (ugr_rigID) REFERENCES _RightObjects (rigID)
+);
+CREATE INDEX IX_UsrGrpRights_ugr_rigID ON _UsrGrpRights (ugr_rigID);
 
 CREATE TABLE _ObjectType (
     obtID int NOT NULL,  -- inferred
