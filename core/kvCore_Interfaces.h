@@ -1,7 +1,7 @@
 #pragma once
-// Part 1.101: the framework's service interfaces and their accessors (unit kvCore_Interfaces).
+// The framework's service interfaces and their accessors (unit kvCore_Interfaces).
 //
-// Mapping of the spec's platform types (see shared/design/ARCHITECTURE.md):
+// How the framework's Windows-era types map onto Qt (see shared/design/ARCHITECTURE.md):
 //   TObject, TComponent      -> QObject*   (a form, control, module or any framework object)
 //   TWinControl, TForm        -> QWidget*
 //   TDataSet, TField          -> kvdata::DataSet*, kvdata::Field* (platform/data)
@@ -12,13 +12,13 @@
 //   a class reference         -> const QMetaObject*
 //   out X (single result)     -> the function's result
 //   method pointers           -> std::function (one-slot hooks) or kv::Method (compared ones)
-// Interfaces are not reference counted: the object behind one is owned as its Part says. What a
-// factory creates and hands over is returned in a std::shared_ptr (a factory, a parser: counted in
-// the spec) or as a raw pointer documented as owned by the caller (a dataset).
+// Interfaces are not reference counted: the object behind one is owned as documented at its interface. What a
+// factory creates and hands over is returned in a std::shared_ptr (a factory, a parser: shared by
+// their users) or as a raw pointer documented as owned by the caller (a dataset).
 //
-// Operations are in the spec's declaration order. Interfaces whose operations belong to later
-// subsystems (forms, tool bar, reports) carry the operations that the spec lists for them; their
-// implementing Parts may refine argument types.
+// Operations keep the framework's declaration order. Interfaces whose operations belong to later
+// subsystems (forms, tool bar, reports) carry the operations that the framework lists for them; their
+// implementations may refine argument types.
 #include "core/kvProperties.h"
 #include "core/kvTypes.h"
 #include <functional>
@@ -44,17 +44,16 @@ enum class FieldType : int;
 namespace kv {
 
 // Types of other Parts, used here by pointer or reference only.
-class TkvStringList;                   // Part 1.103
-class TkvStatementList;                // Part 1.103
-class TkvLangTextLog;                  // Part 1.103
-class TkvLookupInfo;                   // Part 1.103 (below)
-class TInterfaceInfo;                  // Part 1.106: one registered module
-class TkvDataSet;                      // Part 2.104
-class TkvEntityExtender;               // Part 4.242
-class TkvEntityRowInfoPanel;           // Part 4.243
-class TkvFormCreationInfo;             // Part 4.202
-enum class TkvURLDownloadStatus : int; // Part 1.133
-
+class TkvStringList;
+class TkvStatementList;
+class TkvLangTextLog;
+class TkvLookupInfo;
+class TInterfaceInfo;                  // one registered module
+class TkvDataSet;
+class TkvEntityExtender;
+class TkvEntityRowInfoPanel;
+class TkvFormCreationInfo;
+enum class TkvURLDownloadStatus : int;
 class IkvDS;
 class IkvDEO;
 class IkvSQL;
@@ -74,26 +73,26 @@ class IkvAbstractData;
 class IkvReportManager;
 class IkvReportManagerSys;
 class IkvReportHandler;
-class IkvReportInitParams; // Part 8.102
+class IkvReportInitParams;
 class IkvMainFormActions;
-class IkvMainFormStatus;    // Part 5.110
-class IkvFieldFormLink;     // Part 4.204
-class IkvFormParamsHandler; // Part 4.204
-class IkvPropertiesStore;   // Part 4.120
+class IkvMainFormStatus;
+class IkvFieldFormLink;
+class IkvFormParamsHandler;
+class IkvPropertiesStore;
 class IkvSingleFormDstBuilder;
 
 using TDataSetNotifyEvent = std::function<void(kvdata::DataSet*)>;
 using TFieldNotifyEvent = std::function<void(kvdata::Field*)>;
 // IkvDBBase.RunInTransaction's procedure: True commits.
 using TkvTransactionProc = std::function<bool()>;
-// Part 1.133: (sender, progress, maximum, status, status text, var cancel).
+// (sender, progress, maximum, status, status text, var cancel).
 using TkvDownloadProgressEvent =
     std::function<void(QObject* ASender, quint32 AProgress, quint32 AProgressMax,
                        TkvURLDownloadStatus AStatusCode, const QString& AStatusText, bool& ACancel)>;
 using TkvFormClass = const QMetaObject*;
 
 // ===========================================================================================
-// Application service (Parts 1.104 to 1.107, 1.113)
+// Application service
 // ===========================================================================================
 class IkvApp : public virtual IInterface {
 public:
@@ -140,7 +139,7 @@ public:
     virtual QVariant GetParamValue(int AGroup, int ACode, const QDateTime& ADate) = 0;
     virtual void SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) = 0;
     virtual QString GetTempDir() = 0;
-    // AInstance must answer IkvActionNotify (Part 1.106).
+    // AInstance must answer IkvActionNotify.
     virtual void RegisterActionNotifyCatcher(QObject* AInstance, const QString& ACode) = 0;
     virtual bool CanManageGridViews() = 0;
     virtual bool CanUseFormFilter() = 0;
@@ -160,7 +159,7 @@ public:
 };
 
 // ===========================================================================================
-// Tools service (Parts 1.109, 1.110, 1.114)
+// Tools service
 // ===========================================================================================
 class IkvTools : public virtual IInterface {
 public:
@@ -232,7 +231,7 @@ public:
     virtual void RegisterForms(QObject* AInstance) = 0;
 };
 
-// A module's or form's notification entry (Part 1.106).
+// A module's or form's notification entry.
 class IkvActionNotify : public virtual IInterface {
 public:
     static constexpr const char* IID = "{82498072-CCBA-4A5C-B3AA-B5669868F47D}";
@@ -245,7 +244,7 @@ public:
     static constexpr const char* IID = "{E423F934-E5EA-46B4-A8C0-378F3680871F}";
 };
 
-// A read-only view of one current record (TkvDSAbstractData, Part 1.103).
+// A read-only view of one current record (TkvDSAbstractData).
 class IkvAbstractData : public virtual IInterface {
 public:
     static constexpr const char* IID = "{93AE25DF-5B6A-4135-8FEE-92AC2D45906A}";
@@ -271,10 +270,10 @@ public:
 };
 
 // ===========================================================================================
-// Data layer (Parts 2.101, 2.103, 2.120 to 2.124)
+// Data layer
 // ===========================================================================================
 
-// SQL literal forms of a connection's dialect (Part 2.121).
+// SQL literal forms of a connection's dialect.
 class IkvSQLFormatter : public virtual IInterface {
 public:
     static constexpr const char* IID = "{B2925600-B360-4228-9BE3-93120B57D1D2}";
@@ -286,7 +285,7 @@ public:
     virtual QString VarToSQL(const QVariant& Value) = 0;
 };
 
-// The operations of one connection (Part 2.121).
+// The operations of one connection.
 class IkvDBBase : public virtual IkvSQLFormatter {
 public:
     static constexpr const char* IID = "{F31D6569-347D-4C5E-8E53-E46741085067}";
@@ -317,7 +316,7 @@ public:
     virtual int GetMaxValue(const QString& TableName, const QString& FieldName) = 0;
 };
 
-// A dataset factory, one per database connection (Part 2.121).
+// A dataset factory, one per database connection.
 class IkvDSFactory : public virtual IkvDBBase {
 public:
     static constexpr const char* IID = "{EED57E34-5B9D-4C0C-9028-2AC6824AF98A}";
@@ -330,7 +329,7 @@ public:
     virtual bool GetConnected() = 0;
 };
 
-// The SELECT parser (Part 2.120).
+// The SELECT parser.
 class IkvSelectParser : public virtual IInterface {
 public:
     static constexpr const char* IID = "{6C4866C9-136E-455C-A3AB-E72B0AEF0D8D}";
@@ -354,7 +353,7 @@ public:
     virtual QString GetWhereCondition() = 0;
 };
 
-// One document number register (Part 2.103).
+// One document number register.
 class IkvDocNumRegItem : public virtual IInterface {
 public:
     static constexpr const char* IID = "{E39DAF11-6FD4-454D-A583-CD6F5353D21D}";
@@ -368,7 +367,7 @@ public:
     virtual bool GetReadOnly() = 0;
 };
 
-// Document number registers (Part 2.103).
+// Document number registers.
 class IkvDocNumReg : public virtual IInterface {
 public:
     static constexpr const char* IID = "{4C086A3A-16B7-492C-BA60-54D4D3A5BB5C}";
@@ -390,7 +389,7 @@ public:
     virtual void ClearCache() = 0;
 };
 
-// The database service (Part 2.101); its parents' operations forward to the current factory.
+// The database service; its parents' operations forward to the current factory.
 class IkvDB : public virtual IkvDBBase {
 public:
     static constexpr const char* IID = "{82E19AEC-8BA2-4F97-8886-200491EE14AE}";
@@ -411,7 +410,7 @@ public:
                                          bool SkipCurrentLanguage) = 0;
     virtual std::shared_ptr<IkvSelectParser> CreateSelectParser(const QString& SQL) = 0;
     virtual bool IsDataSetEmpty(kvdata::DataSet* DataSet) = 0;
-    // The modal result (Part 1.130: Yes 6, No 7, Cancel 2).
+    // The modal result.
     virtual int QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) = 0;
     virtual bool CanDelete(kvdata::DataSet* DataSet, bool Ask) = 0;
     virtual bool CancelChanges(kvdata::DataSet* DataSet, bool Ask) = 0;
@@ -437,7 +436,7 @@ public:
     virtual QVariant DefaultIfNull(const QVariant& Value, kvdata::FieldType FieldType) = 0;
 };
 
-// The composer of the SQL a dataset actually runs (Part 2.123).
+// The composer of the SQL a dataset actually runs.
 class IkvSQL : public virtual IInterface {
 public:
     static constexpr const char* IID = "{2702D083-81A1-43D5-B6DD-99C8D136E477}";
@@ -471,7 +470,7 @@ public:
     virtual void ClearAll() = 0;
 };
 
-// The dataset view of a dataset's extension object (Part 2.122).
+// The dataset view of a dataset's extension object.
 class IkvDS : public virtual IInterface {
 public:
     static constexpr const char* IID = "{45A0535F-979D-495B-9A69-17B25695359B}";
@@ -510,7 +509,7 @@ public:
     virtual bool QueryVariant(const QString& SQL, QVariant& Value) = 0;
 };
 
-// The extension view of the same object (Part 2.122). The spec's repetition of the first IkvDS
+// The extension view of the same object. The framework's repetition of the first IkvDS
 // operations inside IkvDEO is left out: callers use IkvDS for those.
 class IkvDEO : public virtual IInterface {
 public:
@@ -522,7 +521,7 @@ public:
     virtual TkvStringList* GetLookupInfos() = 0;
     virtual TkvStringList* GetMandatoryValues() = 0;
     virtual TkvStringList* GetUserValidations() = 0;
-    // Handler getters, in the spec's order.
+    // Handler getters, in the framework's order.
     virtual TDataSetNotifyEvent GetOnBeforeOpenLate() const = 0;
     virtual TDataSetNotifyEvent GetOnBeforeOpenEarly() const = 0;
     virtual TDataSetNotifyEvent GetOnAfterOpenLate() const = 0;
@@ -549,7 +548,7 @@ public:
     virtual TDataSetNotifyEvent GetOnBeforeCloseLate() const = 0;
     virtual TDataSetNotifyEvent GetOnBeforeActivate() const = 0;
     virtual TFieldNotifyEvent GetOnFieldChange() const = 0;
-    // Handler setters, in the spec's order (an empty handler switches the slot off).
+    // Handler setters, in the framework's order (an empty handler switches the slot off).
     virtual void SetOnBeforeInsertLate(const TDataSetNotifyEvent& AHandler) = 0;
     virtual void SetOnBeforeInsertEarly(const TDataSetNotifyEvent& AHandler) = 0;
     virtual void SetOnAfterInsertLate(const TDataSetNotifyEvent& AHandler) = 0;
@@ -594,7 +593,7 @@ public:
     virtual void DisableQuickOpen() = 0;
 };
 
-// What every framework dataset answers (Part 2.124); AsDS/AsDEO ask for it.
+// What every framework dataset answers; AsDS/AsDEO ask for it.
 class IkvDataSetLink : public virtual IInterface {
 public:
     static constexpr const char* IID = "{0B223BBE-BB70-4265-B216-FA649A66AB72}";
@@ -602,7 +601,7 @@ public:
 };
 
 // ===========================================================================================
-// Actions (Part 1.111)
+// Actions
 // ===========================================================================================
 class IkvAction : public virtual IInterface {
 public:
@@ -617,10 +616,10 @@ public:
 };
 
 // ===========================================================================================
-// Form framework (Parts 0.4, 4.122; operations as listed by the form framework's Parts)
+// Form framework
 // ===========================================================================================
 
-// Layout storage of a form (Part 4.122).
+// Layout storage of a form.
 class IkvFormStorage : public virtual IInterface {
 public:
     static constexpr const char* IID = "{0864624F-A42C-4E74-8B42-CC670B4089CD}";
@@ -639,7 +638,7 @@ public:
     virtual void AddComponent(QObject* AComponent, int AIndex) = 0;
 };
 
-// A form registration (Part 4.201).
+// A form registration.
 class IkvFormRegInfo : public virtual IInterface {
 public:
     static constexpr const char* IID = "{E45F528E-70ED-4B2E-B414-BBA1E70CC403}";
@@ -653,7 +652,7 @@ public:
     virtual bool DockIntoContainer(QWidget* AContainer, QWidget* AHost, TkvParams* AParams) = 0;
 };
 
-// The registration of one inner form of a container (Part 4.201).
+// The registration of one inner form of a container.
 class IkvInnerFormRegInfo : public virtual IInterface {
 public:
     static constexpr const char* IID = "{2BE137E8-4547-44E0-940B-79A335F4A304}";
@@ -665,7 +664,7 @@ public:
     virtual int GetTabColor() = 0;
 };
 
-// A form that calls other forms and takes values back (Parts 4.204, 4.216).
+// A form that calls other forms and takes values back.
 class IkvCallerForm : public virtual IInterface {
 public:
     static constexpr const char* IID = "{5AC68959-A928-4CEF-8B55-35C073CCD27B}";
@@ -684,7 +683,7 @@ public:
     virtual IkvAbstractData* GetAbstractData() = 0;
 };
 
-// The form tool bar of an MDI form (Part 4.220).
+// The form tool bar of an MDI form.
 class IkvToolBar : public virtual IInterface {
 public:
     static constexpr const char* IID = "{0396FF26-AC09-4B51-A643-5380EA973BB3}";
@@ -732,7 +731,7 @@ public:
     virtual void SetGridViewDataSet(kvdata::DataSet* ADataSet) = 0;
 };
 
-// The interface of the form containers (Part 4.240).
+// The interface of the form containers.
 class IkvFormContainer : public virtual IInterface {
 public:
     static constexpr const char* IID = "{D7030395-C639-4E30-B050-FA180E92CD48}";
@@ -763,7 +762,7 @@ public:
     virtual QString GetDetailFormName() = 0;
 };
 
-// The form registry (Parts 0.4, 4.201 to 4.206).
+// The form registry.
 class IkvForms : public virtual IInterface {
 public:
     static constexpr const char* IID = "{B6BABF66-E2A6-494B-8C0B-7F0EDBE2983D}";
@@ -831,7 +830,7 @@ public:
     virtual void EndMainFormUpdate() = 0;
 };
 
-// The main window's interface (Part 0.5, 5.110).
+// The main window's interface.
 class IkvMainForm : public virtual IInterface {
 public:
     static constexpr const char* IID = "{406CF9B4-DCBB-4748-8C15-B2D3CEDA46C6}";
@@ -848,7 +847,7 @@ public:
     virtual void AddUserPopupItems(QObject* AMenu) = 0;
 };
 
-// The main window's actions, through IkvForms.GetMainFormActions (Part 5.110).
+// The main window's actions, through IkvForms.GetMainFormActions.
 class IkvMainFormActions : public virtual IInterface {
 public:
     static constexpr const char* IID = "{F61EF577-2D10-410E-B60D-9F6E5E432EEC}";
@@ -859,7 +858,7 @@ public:
 };
 
 // ===========================================================================================
-// Reports (Parts 0.8, 8.101, 8.102)
+// Reports
 // ===========================================================================================
 class IkvReportHandler : public virtual IInterface {
 public:
@@ -893,7 +892,7 @@ public:
 };
 
 // ===========================================================================================
-// Value records (Part 1.103): created and filled by their users; the lists that hold them (a
+// Value records: created and filled by their users; the lists that hold them (a
 // TkvStringList) own them. QObjects so that the owning lists can hold and free them.
 // ===========================================================================================
 
@@ -942,7 +941,7 @@ public:
     QImage Icon;                  // the PNG picture, owned with the record
 };
 
-// A lookup definition of the dataset component (Part 2.104).
+// A lookup definition of the dataset component.
 class TkvLookupInfo : public QObject {
 public:
     QString LookupFieldName;
@@ -955,7 +954,7 @@ public:
 };
 
 // ===========================================================================================
-// Accessors (free functions). A thin service locator: the Part that implements a service installs
+// Accessors (free functions). A thin service locator: the code that implements a service installs
 // a factory (created on first use) or an instance; tests install fakes the same way. Main thread
 // only, no locking.
 // ===========================================================================================
@@ -1011,7 +1010,7 @@ IkvDS* AsDSOfLink(IkvDataSetLink* ALink, bool ASilent);
 IkvDEO* AsDEOOfLink(IkvDataSetLink* ALink, bool ASilent);
 } // namespace detail
 
-// The dataset extension of any dataset object (through IkvDataSetLink, Part 2.124). nil or a
+// The dataset extension of any dataset object (through IkvDataSetLink). nil or a
 // foreign object: nullptr when ASilent, else kv::Exception "Unsupported IkvDS typecast.".
 // T is any polymorphic type (kvdata::DataSet, QObject, ...); its definition must be visible.
 template <class T> IkvDS* AsDS(T* AObject, bool ASilent = false) {
@@ -1028,7 +1027,7 @@ inline IkvDEO* AsDEO(std::nullptr_t, bool ASilent = false) {
     return detail::AsDEOOfLink(nullptr, ASilent);
 }
 
-// A pool of dataset factories per named connection (Part 1.103): connection identifiers (compared
+// A pool of dataset factories per named connection: connection identifiers (compared
 // ignoring case) and their factories, in order of first use. The pool owns its factory
 // references until it is freed.
 class TkvDSFactoryPool {
@@ -1046,7 +1045,7 @@ private:
     std::vector<std::shared_ptr<IkvDSFactory>> m_factories;
 };
 
-// IkvAbstractData over one dataset given at construction, not owned (Part 1.103).
+// IkvAbstractData over one dataset given at construction, not owned.
 class TkvDSAbstractData : public IkvAbstractData {
 public:
     explicit TkvDSAbstractData(kvdata::DataSet* ADataSet) : m_dataSet(ADataSet) {}

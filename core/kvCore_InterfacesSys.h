@@ -1,21 +1,21 @@
 #pragma once
-// Part 1.101: the second ("system") interfaces of the services, reached by casting the first one
+// The second ("system") interfaces of the services, reached by casting the first one
 // (unit kvCore_InterfacesSys), and the application socket. A failed cast raises the platform's
 // interface-cast error (kv::EIntfCastError).
 #include "core/kvCore_Interfaces.h"
 
 namespace kv {
 
-// The login record (Part 1.104).
+// The login record.
 struct TkvAppInitParams {
     QString LoginName;
     QString Password;
     bool DomainLogin = false;
-    // A requested language, 0 for none (the command-line parameter Lang, Part 1.108).
+    // A requested language, 0 for none (the command-line parameter Lang).
     int LangID = 0;
 };
 
-// The application object's second interface (Parts 1.104 to 1.107, 1.113).
+// The application object's second interface.
 class IkvAppSys : public virtual IInterface {
 public:
     static constexpr const char* IID = "{0000CB9D-E157-41E9-9CFF-790369FDCFCD}";
@@ -31,7 +31,7 @@ public:
     virtual void SetLanguage(int ALangID) = 0;
 };
 
-// The tools service's second interface (Part 1.110).
+// The tools service's second interface.
 class IkvToolsSys : public virtual IInterface {
 public:
     static constexpr const char* IID = "{0C800CED-B4BC-4F6D-9EE7-02A8B080C44D}";
@@ -40,7 +40,7 @@ public:
     virtual void ResetLookupPopupSize(QObject* AEdit) = 0;
 };
 
-// The database service's second interface (Parts 2.101, 2.102, 2.106).
+// The database service's second interface.
 class IkvDBSys : public virtual IInterface {
 public:
     virtual bool GetPhysicalDelete() = 0;
@@ -66,7 +66,7 @@ public:
     virtual bool DeleteOrderBy(const QString& ObjectID) = 0;
 };
 
-// A dataset factory's second interface (Part 2.121).
+// A dataset factory's second interface.
 class IkvDSFactorySys : public virtual IInterface {
 public:
     static constexpr const char* IID = "{B47030DD-F633-41A9-8BB7-A5F0E1A8F7E2}";
@@ -79,7 +79,7 @@ public:
     virtual void Disconnect() = 0;
 };
 
-// An action proxy's second interface (Part 1.111).
+// An action proxy's second interface.
 class IkvActionSys : public virtual IInterface {
 public:
     static constexpr const char* IID = "{7CFC2409-32F3-4BF8-AA79-E6EC0DD9973E}";
@@ -90,7 +90,7 @@ public:
     virtual QObject* GetAction() = 0;
 };
 
-// The form tool bar's second interface (Part 4.220).
+// The form tool bar's second interface.
 class IkvToolBarSys : public virtual IInterface {
 public:
     static constexpr const char* IID = "{31359E15-F221-440B-907E-45C2548DC71B}";
@@ -108,7 +108,7 @@ public:
     virtual bool ApplyDefaultFilter() = 0;
 };
 
-// The form registry's second interface (Parts 0.4, 4.201 to 4.207).
+// The form registry's second interface.
 class IkvFormsSys : public virtual IInterface {
 public:
     static constexpr const char* IID = "{90432E4A-DE8E-408F-B643-5C52D25116B0}";
@@ -142,7 +142,7 @@ public:
     virtual bool SplitContainerForm(const QString& AText, QString& AContainerName, QString& AFormName) = 0;
 };
 
-// The report manager's second interface (Part 8.101).
+// The report manager's second interface.
 class IkvReportManagerSys : public virtual IkvRepTemplateHelper {
 public:
     static constexpr const char* IID = "{6E65E0EB-4D5E-4295-970D-FCBC01E3F5C8}";

@@ -1,5 +1,5 @@
 #pragma once
-// Part 1.108: command-line parameters (unit kvExeParams). The command line is a list of items
+// Command-line parameters (unit kvExeParams). The command line is a list of items
 // "name:value"; the first item is the program path.
 #include "core/kvProperties.h"
 #include <memory>
@@ -17,7 +17,7 @@ public:
     TkvExeParams& operator=(const TkvExeParams&) = delete;
     virtual ~TkvExeParams();
 
-    // The spec's virtual constructor: a new object of the same class; the caller owns it.
+    // Virtual constructor: a new object of the same class; the caller owns it.
     virtual std::unique_ptr<TkvExeParams> NewInstance() const;
     // Base: the bag's Assign.
     virtual void Assign(const TkvExeParams* ASource);
@@ -77,7 +77,7 @@ public:
 
 protected:
     bool HandleParam(const QString& AName, const QString& AValue) override;
-    // Whether the logon is a domain logon (TkvDomainInfo.IsSupported and IsDomainLogon, Part 1.120).
+    // Whether the logon is a domain logon (TkvDomainInfo.IsSupported and IsDomainLogon).
     virtual bool IsDomainLogonAvailable() const;
 };
 

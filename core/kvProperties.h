@@ -1,6 +1,6 @@
 #pragma once
-// Part 1.102: property bags. Named Variant values under case-insensitive names, in insertion order.
-// The bags are QObjects because the spec passes them where it passes any object (TObject is
+// Property bags. Named Variant values under case-insensitive names, in insertion order.
+// The bags are QObjects because the framework passes them where it passes any object (TObject is
 // QObject here): a notification's parameter, a form's arguments.
 #include "core/kvTypes.h"
 #include <memory>
@@ -25,7 +25,7 @@ public:
     TkvBaseProperties();
     ~TkvBaseProperties() override;
 
-    // The spec's virtual constructor: a new, empty bag of the same class; the caller owns it.
+    // Virtual constructor: a new, empty bag of the same class; the caller owns it.
     virtual TkvBaseProperties* NewInstance() const;
     // For every entry of ASource in its order, SetValue(name, value); nil does nothing.
     virtual void Assign(const TkvBaseProperties* ASource);
@@ -40,7 +40,7 @@ public:
     // The object stored by SetObject; nil for any other value (a number, a text, Null, ...).
     QObject* GetObject(const QString& AName) const;
     // Stores the object reference (nil is stored as the integer 0). On 64-bit the pointer does not
-    // fit the spec's 32-bit integer Variant; it is kept as a QObject* Variant instead.
+    // fit a 32-bit integer Variant; it is kept as a QObject* Variant instead.
     void SetObject(const QString& AName, QObject* AObject);
 
     int Count() const { return static_cast<int>(m_items.size()); }
@@ -59,7 +59,7 @@ private:
 // The handler of a bag event: a method of an object that takes the event's parameter.
 using TkvPropertyEvent = Method<void(QObject*)>;
 
-// A bag with named event subscriptions (form containers, Part 0.4).
+// A bag with named event subscriptions (form containers).
 class TkvProperties : public TkvBaseProperties {
 public:
     TkvProperties();

@@ -1,8 +1,8 @@
 #pragma once
 // Unit kvTypes. Variant conventions: an invalid QVariant is Unassigned, a QVariant holding
 // std::nullptr_t is Null, QVariant(QString()) is the empty string. Also: the interface base and
-// casts, the comparable method reference, and the framework lists and base types of Part 1.103.
-// The spec's TObject is QObject here: objects that travel as "any object" (a notification's
+// casts, the comparable method reference, and the framework lists and base types.
+// The framework's base object type is QObject here: objects that travel as "any object" (a notification's
 // parameter, an object attached to a TkvStringList line) are QObjects.
 #include "platform/common/Exception.h"
 #include <cstring>
@@ -43,8 +43,8 @@ inline bool VarIsBlank(const QVariant& v) {
 using Exception = kvp::Exception;
 
 // ---------------------------------------------------------------------------
-// Interfaces (Parts 1.101, 1.103). The spec's interfaces are abstract classes deriving from
-// IInterface; there is no reference counting behind them (owners are named per Part). A query for
+// Interfaces are abstract classes deriving from
+// IInterface; there is no reference counting behind them (owners are documented per interface). A query for
 // a second interface is a dynamic_cast: Supports answers nullptr, IntfCast raises the platform's
 // interface-cast error.
 class IInterface {
@@ -106,7 +106,7 @@ private:
 };
 
 // ===========================================================================================
-// Part 1.103: framework lists and base types.
+// Framework lists and base types.
 // ===========================================================================================
 
 // The string list's and the integer list's errors (Delphi's EStringListError).
@@ -129,7 +129,7 @@ public:
 // object; interface references to it must not outlive the owner.
 class TkvInterfacedObject : public virtual IInterface {
 public:
-    // The spec's QueryInterface: true (S_OK) and AObj set when this object answers T, else false
+    // QueryInterface: true (S_OK) and AObj set when this object answers T, else false
     // (E_NOINTERFACE) and AObj nil.
     template <class T> bool QueryInterface(T*& AObj) {
         AObj = dynamic_cast<T*>(this);

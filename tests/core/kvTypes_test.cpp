@@ -12,8 +12,7 @@ TEST(kvTypes, TellsUnassignedNullAndEmptyStringApart) {
     EXPECT_FALSE(kv::VarIsBlank(QVariant(0)));
 }
 
-// ------------------------------------------------------------------ Part 1.103
-
+// ------------------------------------------------------------------
 #include <QBuffer>
 #include <QFile>
 #include <QObject>
