@@ -67,6 +67,15 @@ private:
 };
 
 constexpr int kEnglish = 1033;
+
+qint64 integerOf(sqlite3* db, const char* sql, qint64 fallback) {
+    sqlite3_stmt* stmt = nullptr;
+    qint64 value = fallback;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
 const char* const kOpenStart = "2003-01-01 00:00:00.000";
 const char* const kOpenEnd = "2100-01-01 00:00:00.000";
 
@@ -251,8 +260,9 @@ void Generator::partners(const DemoPlantSize& size) {
 void Generator::documents(const DemoPlantSize& size) {
     if (m_workNodes.empty())
         return;
+    BulkInsert groupStatus(m_db, "TranStatusExt", {"tseId", "tse_tsetId"}, stats.rows);
     BulkInsert doc(m_db, "Transactions",
-                   {"trId", "tr_ttId", "tr_tsitId", "tr_tsetId", "tr_cirId", "trADocNo", "trADate", "trATime", "trBDate",
+                   {"trId", "tr_tseId", "tr_ttId", "tr_tsitId", "tr_tsetId", "tr_cirId", "trADocNo", "trADate", "trATime", "trBDate",
                     "trBTime", "trDuration", "tr_prgId", "trB_resId", "trA_subId", "trUndef_catId", "trCatQuantity",
                     "trAQuantity", "trBQuantity", "trDeadline"},
                    stats.rows);
@@ -263,6 +273,7 @@ void Generator::documents(const DemoPlantSize& size) {
     };
     const Kind kinds[] = {{301010, "REQ", 20}, {302001, "ORD", 40}, {303001, "REP", 30}, {305010, "DWT", 10}};
     qint64 numbers[4] = {0, 0, 0, 0};
+    const qint64 firstGroupStatus = integerOf(m_db, "SELECT COALESCE(MAX(tseId), 0) + 1 FROM TranStatusExt", 1);
     QByteArray lastOrder, lastDowntime;
     const QDate first(size.firstYear, 1, 1);
     const int days = int(first.daysTo(QDate(size.firstYear + size.years, 1, 1)));
@@ -277,7 +288,8 @@ void Generator::documents(const DemoPlantSize& size) {
                                    .arg(++numbers[k], 7, 10, QLatin1Char('0'));
         const bool done = day.daysTo(QDate(size.firstYear + size.years, 1, 1)) > 30;
         entity(id, 470);
-        doc.row({id, kinds[k].type, done ? 1 : 0, done ? 7 : 0, m_workNodes[pick(int(m_workNodes.size()))], number,
+        groupStatus.row({firstGroupStatus + i, done ? 7 : 0});
+        doc.row({id, firstGroupStatus + i, kinds[k].type, done ? 1 : 0, done ? 7 : 0, m_workNodes[pick(int(m_workNodes.size()))], number,
                  storedDate(day), timeOfDay(start), storedDate(day), timeOfDay(qMin(start + duration, 23 * 60 + 59)),
                  timeOfDay(duration), 1 + pick(3), m_people.empty() ? QByteArray() : m_people[pick(int(m_people.size()))],
                  m_partners.empty() || pick(4) ? QByteArray() : m_partners[pick(int(m_partners.size()))],
@@ -344,6 +356,16 @@ DemoPlantSize DemoPlantSize::large() {
 
 DemoPlantStats generateDemoPlant(sqlclient::Connection& conn, const DemoPlantSize& size, quint64 seed) {
     sqlite3* db = nativeHandle(conn);
+    // One big transaction: a page cache of about 256 MB keeps its pages out of the
+    // write-ahead log until the commit; the connection's own size comes back after.
+    struct CacheSize {
+        sqlite3* db;
+        qint64 before = -2000;
+        ~CacheSize() {
+            sqlite3_exec(db, QByteArray("PRAGMA cache_size=" + QByteArray::number(before)).constData(), nullptr, nullptr, nullptr);
+        }
+    } restore{db, integerOf(db, "PRAGMA cache_size", -2000)};
+    execNative(db, QStringLiteral("PRAGMA cache_size=-262144"));
     conn.execute(QStringLiteral("BEGIN TRANSACTION"));
     try {
         Generator generator(db, seed);
