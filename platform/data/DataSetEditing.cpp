@@ -73,6 +73,7 @@ void DataSet::beginInsert(bool append) {
     // result is not read for it.
     const int at = (append || m_current < 0) ? m_records.count() : m_current;
     Row row(m_rowWidth, nullValue());
+    notify(DataEvent::Kind::RowAboutToBeInserted, at);
     m_current = m_records.insert(at, std::move(row));
     m_bof = m_eof = false;
     m_oldRow = Row(m_rowWidth, nullValue());
@@ -85,6 +86,7 @@ void DataSet::beginInsert(bool append) {
         doOnNewRecord();
     } catch (...) {
         // A failing new-record handler leaves no half-made record behind.
+        notify(DataEvent::Kind::RowAboutToBeRemoved, m_current);
         m_records.remove(m_current);
         notify(DataEvent::Kind::RowRemoved, m_current);
         int back = m_returnAfterInsert ? m_records.find(m_returnAfterInsert) : -1;
@@ -200,6 +202,7 @@ void DataSet::cancel() {
     doBeforeCancel();
     if (wasInsert) {
         const int row = m_current;
+        notify(DataEvent::Kind::RowAboutToBeRemoved, row);
         m_records.remove(row);
         ++m_structureStamp;
         notify(DataEvent::Kind::RowRemoved, row);
@@ -245,6 +248,7 @@ void DataSet::deleteRecord() {
         m_resolver->apply(change);
     }
     const int row = m_current;
+    notify(DataEvent::Kind::RowAboutToBeRemoved, row);
     m_records.remove(row);
     ++m_structureStamp;
     dropLookupIndexes();

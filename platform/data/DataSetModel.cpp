@@ -69,22 +69,32 @@ void DataSetModel::dataEvent(DataSet& ds, const DataEvent& e) {
         m_rowCount += e.count;
         endInsertRows();
         break;
+    case DataEvent::Kind::RowAboutToBeInserted:
+        m_rowMoving = ds.generation() == m_generation && e.row >= 0 && e.row <= m_rowCount;
+        if (m_rowMoving)
+            beginInsertRows(QModelIndex(), e.row, e.row);
+        break;
     case DataEvent::Kind::RowInserted:
-        if (ds.generation() != m_generation || e.row > m_rowCount) {
+        if (!m_rowMoving) {
             resetFromDataSet();
             break;
         }
-        beginInsertRows(QModelIndex(), e.row, e.row);
+        m_rowMoving = false;
         ++m_rowCount;
         m_structure = ds.structureStamp();
         endInsertRows();
         break;
+    case DataEvent::Kind::RowAboutToBeRemoved:
+        m_rowMoving = ds.generation() == m_generation && e.row >= 0 && e.row < m_rowCount;
+        if (m_rowMoving)
+            beginRemoveRows(QModelIndex(), e.row, e.row);
+        break;
     case DataEvent::Kind::RowRemoved:
-        if (ds.generation() != m_generation || e.row >= m_rowCount) {
+        if (!m_rowMoving) {
             resetFromDataSet();
             break;
         }
-        beginRemoveRows(QModelIndex(), e.row, e.row);
+        m_rowMoving = false;
         --m_rowCount;
         m_structure = ds.structureStamp();
         endRemoveRows();

@@ -69,7 +69,9 @@ void DataSource::dataEvent(DataSet&, const DataEvent& event) {
     case DataEvent::Kind::StateChange: emit stateChanged(); break;
     case DataEvent::Kind::FieldChange: emit dataChanged(event.field); break;
     case DataEvent::Kind::UpdateRecord: emit updateData(); break;
-    case DataEvent::Kind::RowsFetched: break;   // the current record did not change
+    case DataEvent::Kind::RowsFetched:   // the current record did not change
+    case DataEvent::Kind::RowAboutToBeInserted:
+    case DataEvent::Kind::RowAboutToBeRemoved: break;
     default: emit dataChanged(nullptr); break;
     }
 }
