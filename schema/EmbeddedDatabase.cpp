@@ -1,6 +1,7 @@
 #include "schema/EmbeddedDatabase.h"
 #include "schema/NativeSql.h"
 #include "schema/PasswordHash.h"
+#include "schema/Routines.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaScripts.h"
 #include "schema/SchemaVersion.h"
@@ -73,6 +74,7 @@ void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
 EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, const QString& adminPassword) {
     if (!sqlclient::isEmbeddedHost(params.host))
         return EnsureResult::NotEmbedded;
+    registerRoutines();
     const QString path = embeddedDatabasePath(params);
     if (path.isEmpty())
         return EnsureResult::InMemory;

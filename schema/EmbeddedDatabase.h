@@ -25,8 +25,9 @@ void checkDatabaseFile(const QString& path);
 
 enum class EnsureResult { NotEmbedded, InMemory, Created, Checked };
 
-// For an embedded host: creates the database file when it does not exist (in one
-// transaction; a half-made file is removed on failure), otherwise checks it.
+// For an embedded host: registers the schema's stored routines with the engine,
+// then creates the database file when it does not exist (in one transaction; a
+// half-made file is removed on failure), otherwise checks it.
 // `adminPassword` (from KV_ADMIN_PASSWORD at the caller) is needed only to create
 // and must not be empty then.
 EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, const QString& adminPassword);
