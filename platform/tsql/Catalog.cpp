@@ -324,6 +324,13 @@ qint64 Catalog::addTable(const QString& name, const QVector<CatalogColumn>& colu
 void Catalog::dropTable(const QString& name) {
     invalidate();
     const qint64 id = d->tableId(name);
+    Query refd(d->db, "SELECT o.name FROM __kv_references r JOIN __kv_objects o ON o.id = r.constraint_id"
+                      " WHERE r.ref_object_id = ?1 AND r.object_id <> ?1");
+    refd.bind(1, id);
+    if (refd.step())
+        fail(QStringLiteral("Could not drop object '%1' because it is referenced by a FOREIGN KEY constraint.")
+                 .arg(bareName(name)),
+             3726);
     Query(d->db, "DELETE FROM __kv_columns WHERE object_id = ?1").bind(1, id).run();
     Query(d->db, "DELETE FROM __kv_indexes WHERE object_id = ?1").bind(1, id).run();
     Query(d->db, "DELETE FROM __kv_objects WHERE id IN (SELECT constraint_id FROM __kv_references WHERE object_id = ?1)")

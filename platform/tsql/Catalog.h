@@ -83,7 +83,9 @@ public:
     // Adds a user table ('U') and its columns; returns its object id. Throws when a
     // table of that name exists.
     qint64 addTable(const QString& name, const QVector<CatalogColumn>& columns);
-    void dropTable(const QString& name);   // with its columns, indexes, keys and references
+    // With its columns, indexes, keys, triggers and its own references; refused (3726)
+    // while another table's foreign key points at it.
+    void dropTable(const QString& name);
     void renameTable(const QString& name, const QString& newName);
     void addColumn(const QString& table, const CatalogColumn& column);
     void dropColumn(const QString& table, const QString& column);

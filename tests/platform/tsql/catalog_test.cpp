@@ -154,6 +154,12 @@ TEST_F(CatalogTest, DdlChangesAreSeenThroughTheCache) {
     cat->dropColumn(QStringLiteral("Heap"), QStringLiteral("x"));
     EXPECT_EQ(db.rows("SELECT COLUMN_NAME, ORDINAL_POSITION FROM kv_is_columns WHERE TABLE_NAME = 'Heap'"), "y|1");
 
+    try {
+        cat->dropTable(QStringLiteral("_Forms"));
+        ADD_FAILURE() << "dropped a table a foreign key points at";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_EQ(e.number(), 3726);
+    }
     cat->dropTable(QStringLiteral("orders"));
     EXPECT_EQ(cat->table(QStringLiteral("Orders")), nullptr);
     EXPECT_EQ(db.value("SELECT count(*) FROM kv_sysreferences").toInt(), 0);
