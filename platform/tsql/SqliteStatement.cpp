@@ -1,5 +1,6 @@
 #include "platform/tsql/SqliteStatement.h"
 #include "platform/tsql/EngineErrors.h"
+#include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/Runtime.h"
 #include <QDateTime>
 #include <sqlite3.h>
@@ -89,6 +90,9 @@ bool SqliteStatement::step() {
         return false;
     auto e = sqliteError(m_db, rc, m_kind);
     sqlite3_reset(m_stmt);
+    // A routine that failed inside the statement: its own error, number and all.
+    if (std::exception_ptr routine = takeRoutineError(m_db))
+        std::rethrow_exception(routine);
     throw e;
 }
 

@@ -43,6 +43,11 @@ struct TranslatedQuery {
     // while it is stepping (an open cursor) prepares its own.
     std::shared_ptr<SqliteStatement> prepared;
     bool preparedBusy = false;
+
+    // What the client is told of the columns, worked out at the first run.
+    bool described = false;
+    QVector<sqlclient::ColumnInfo> clientColumns;
+    QVector<TypeKind> kinds;
 };
 using TranslatedQueryPtr = std::shared_ptr<TranslatedQuery>;
 

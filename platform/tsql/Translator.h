@@ -19,6 +19,9 @@ namespace tsql {
 
 class SchemaCache;
 
+// The SQL Server type a declaration names ("varchar(10)", "decimal(18,2)", "varchar(MAX)").
+SqlType typeFromAst(const ast::DataType& dt);
+
 // What the translator asks of the batch it translates for.
 class TranslationEnv {
 public:
@@ -31,6 +34,12 @@ public:
     virtual int literalAt(int offset) const = 0;
     // The value of a lifted literal (for the few places that need it inline).
     virtual QVariant literalValue(int index) const = 0;
+    // SQL written in place of a variable (trigger bodies, which cannot bind);
+    // empty: the variable is a parameter.
+    virtual QString variableSql(const QString& name) const { return QString(); }
+    // A derived table standing for a pseudo table (a trigger's inserted/deleted)
+    // and the table whose columns it has; empty when `name` is an ordinary table.
+    virtual QString pseudoTable(const QString& name, QString* columnsOf) const { return QString(); }
 };
 
 class Translator {
@@ -46,6 +55,9 @@ public:
     TranslatedQuery expressions(const std::vector<const ast::Expr*>& exprs);
     // "SELECT CASE WHEN cond THEN 1 ELSE 0 END".
     TranslatedQuery condition(const ast::Expr& cond);
+
+    // A condition UPDATE/DELETE add to their WHERE (a trigger statement's guard).
+    void setExtraCondition(const QString& sql) { m_extraCondition = sql; }
 
     // Literal indexes the translation bound as parameters (the others are inline).
     const QSet<int>& boundLiterals() const { return m_boundLiterals; }
@@ -92,6 +104,7 @@ private:
     QSet<int> m_boundLiterals;
     std::vector<QHash<QString, QVector<ResultColumn>>> m_cteStack;
     int m_minDepthSeen = INT_MAX;
+    QString m_extraCondition;
     const ast::TableRef* m_updateTarget = nullptr;     // renamed in FROM (UPDATE/DELETE ... FROM)
     const QVector<SqlType>* m_itemContext = nullptr;   // INSERT ... SELECT: the target columns' types
 };

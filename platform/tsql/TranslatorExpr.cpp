@@ -46,6 +46,13 @@ QString sqlString(const QString& s) {
 
 } // namespace
 
+SqlType typeFromAst(const DataType& dt) {
+    const SqlType probe = makeType(dt.name);
+    if (probe.name == u"decimal" || probe.name == u"numeric")
+        return makeType(dt.name, 0, dt.params.value(0, 18), dt.params.value(1, 0));
+    return makeType(dt.name, dt.max ? -1 : dt.params.value(0, 0));
+}
+
 QString Translator::quote(const QString& id) {
     QString out = id;
     out.replace(u'"', QStringLiteral("\"\""));
@@ -117,8 +124,7 @@ Translator::Sql Translator::column(const ColumnExpr& c, Scope* scope) {
     for (Scope* s = scope; s; s = s->parent) {
         bool unknownHere = false;
         for (Source& src : s->sources) {
-            if (!qual.isEmpty() && src.qualifier.compare(qual, Qt::CaseInsensitive) != 0 &&
-                src.tableName.compare(qual, Qt::CaseInsensitive) != 0)
+            if (!qual.isEmpty() && !src.qualifiedBy(qual))
                 continue;
             const SourceColumn* sc = src.find(col);
             if (!sc) {
@@ -239,13 +245,10 @@ Translator::Sql Translator::subqueryExpr(const Query& q, Scope* scope) {
 
 Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, const Expr* style, Scope* scope) {
     Sql v = expr(operand, scope);
-    SqlType target = makeType(dt.name, dt.max ? -1 : (dt.params.isEmpty() ? 0 : dt.params[0]),
-                              dt.params.size() > 1 ? dt.params[1] : 0);
-    if (target.name == u"decimal" || target.name == u"numeric")
-        target = makeType(dt.name, 0, dt.params.value(0, 18), dt.params.value(1, 0));
+    SqlType target = typeFromAst(dt);
     if ((target.name == u"varchar" || target.name == u"nvarchar" || target.name == u"char" ||
          target.name == u"nchar") && dt.params.isEmpty() && !dt.max)
-        target.size = 30;
+        target.size = 30;   // CONVERT(varchar, x) without a length
     Sql out;
     out.type = target;
     out.aggregate = v.aggregate;
@@ -454,12 +457,15 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
             throw makeError(err::kMustDeclare,
                             QStringLiteral("Must declare the scalar variable \"%1\".").arg(as<VariableExpr>(e).name),
                             e.offset);
+        Sql s;
+        s.type = *t;
+        s.text = m_env.variableSql(name);
+        if (!s.text.isEmpty())
+            return s;
         ParamSource p;
         p.kind = ParamSource::Kind::Variable;
         p.variable = name;
-        Sql s;
         s.text = param(p);
-        s.type = *t;
         return s;
     }
     case ExprKind::GlobalVariable: {

@@ -26,9 +26,14 @@ struct SourceColumn {
 
 // A FROM source visible to column references.
 struct Translator::Source {
+    bool qualifiedBy(const QString& q) const {
+        return qualifier.compare(q, Qt::CaseInsensitive) == 0 ||
+               (!aliased && tableName.compare(q, Qt::CaseInsensitive) == 0);
+    }
     QString qualifier;   // alias or table name, as T.col names it
     QString tableName;   // the base table for named tables
     QString emitAs;      // the qualifier written into SQLite SQL
+    bool aliased = false;  // named by an alias: the table name no longer qualifies its columns
     bool known = false;  // the column list is complete
     bool substituted = false;
     QVector<SourceColumn> columns;

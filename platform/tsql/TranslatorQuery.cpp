@@ -12,6 +12,7 @@ using namespace ast;
 namespace {
 
 const char* kUpdateAlias = "__kv_u";
+const char* kTargetRowid = "__kv_rowid";
 
 const char* joinKeyword(JoinType t) {
     switch (t) {
@@ -86,17 +87,30 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
                 }
             }
         }
+        QString pseudoColumnsOf;
+        const QString pseudo = t.name.parts.size() == 1 ? m_env.pseudoTable(name, &pseudoColumnsOf) : QString();
+        if (!pseudo.isEmpty()) {   // inserted/deleted of a trigger
+            if (const TableInfo* info = m_schema.table(pseudoColumnsOf))
+                addTableColumns(src, *info);
+            src.qualifier = t.alias.isEmpty() ? name : t.alias;
+            src.emitAs = src.qualifier;
+            src.tableName = name;
+            scope.sources.push_back(std::move(src));
+            return u'(' + pseudo + QStringLiteral(") AS ") + quote(t.alias.isEmpty() ? name : t.alias);
+        }
         if (!cte) {
             if (const TableInfo* info = m_schema.table(name))
                 addTableColumns(src, *info);
         }
         src.tableName = name;
+        src.aliased = !t.alias.isEmpty();
         src.qualifier = t.alias.isEmpty() ? t.name.last() : t.alias;
         const bool isTarget = &ref == m_updateTarget;
         src.emitAs = isTarget ? QString::fromLatin1(kUpdateAlias) : (t.alias.isEmpty() ? name : t.alias);
         QString text = quote(name);
-        if (isTarget)
-            text += QStringLiteral(" AS ") + quote(src.emitAs);
+        if (isTarget)   // SQLite's UPDATE ... FROM sees no rowid of FROM tables: carry it as a column
+            text = QStringLiteral("(SELECT rowid AS %1, * FROM %2) AS %3")
+                       .arg(quote(QString::fromLatin1(kTargetRowid)), quote(name), quote(src.emitAs));
         else if (!t.alias.isEmpty())
             text += QStringLiteral(" AS ") + quote(t.alias);
         scope.sources.push_back(std::move(src));
@@ -111,11 +125,15 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
         for (SourceColumn& c : src.columns)
             c.info.baseTable.clear(), c.info.baseColumn.clear();
         src.tableName = v.name;
+        src.aliased = !v.alias.isEmpty();
         src.qualifier = v.alias.isEmpty() ? v.name : v.alias;
         const bool isTarget = &ref == m_updateTarget;
         src.emitAs = isTarget ? QString::fromLatin1(kUpdateAlias) : (v.alias.isEmpty() ? temp : v.alias);
         QString text = QStringLiteral("temp.") + quote(temp);
-        if (isTarget || !v.alias.isEmpty())
+        if (isTarget)
+            text = QStringLiteral("(SELECT rowid AS %1, * FROM temp.%2) AS %3")
+                       .arg(quote(QString::fromLatin1(kTargetRowid)), quote(temp), quote(src.emitAs));
+        else if (!v.alias.isEmpty())
             text += QStringLiteral(" AS ") + quote(src.emitAs);
         scope.sources.push_back(std::move(src));
         return text;
@@ -319,8 +337,7 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
             const QString qual = star.qualifier.empty() ? QString() : star.qualifier.last();
             QStringList expanded;
             for (const Source& src : scope.sources) {
-                if (!qual.isEmpty() && src.qualifier.compare(qual, Qt::CaseInsensitive) != 0 &&
-                    src.tableName.compare(qual, Qt::CaseInsensitive) != 0)
+                if (!qual.isEmpty() && !src.qualifiedBy(qual))
                     continue;
                 if (!src.known)
                     out.columnsKnown = false;
@@ -705,10 +722,13 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
         sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
     QStringList where;
     if (m_updateTarget)
-        where << QStringLiteral("%1.rowid = %2.rowid").arg(quote(QString::fromLatin1(kUpdateAlias)), targetSql);
+        where << QStringLiteral("%1.%2 = %3.rowid")
+                     .arg(quote(QString::fromLatin1(kUpdateAlias)), quote(QString::fromLatin1(kTargetRowid)), targetSql);
     if (s.where)
         where << expr(*s.where, &scope).text;
     where << scope.extraWhere;
+    if (!m_extraCondition.isEmpty())
+        where << m_extraCondition;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     m_cteStack.pop_back();
@@ -745,8 +765,13 @@ TranslatedQuery Translator::remove(const DeleteStmt& s) {
     }
     if (s.from.empty()) {
         sql += QStringLiteral("DELETE FROM ") + targetSql;
+        QStringList where;
         if (s.where)
-            sql += QStringLiteral(" WHERE ") + expr(*s.where, &scope).text;
+            where << expr(*s.where, &scope).text;
+        if (!m_extraCondition.isEmpty())
+            where << m_extraCondition;
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     } else {
         QStringList from;
         if (!m_updateTarget)
@@ -758,8 +783,12 @@ TranslatedQuery Translator::remove(const DeleteStmt& s) {
         if (s.where)
             where << expr(*s.where, &scope).text;
         where << scope.extraWhere;
-        const QString key = m_updateTarget ? quote(QString::fromLatin1(kUpdateAlias)) : targetSql;
-        sql += QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT %2.rowid FROM %3%4)")
+        if (!m_extraCondition.isEmpty())
+            where << m_extraCondition;
+        const QString key = m_updateTarget ? quote(QString::fromLatin1(kUpdateAlias)) + u'.' +
+                                                 quote(QString::fromLatin1(kTargetRowid))
+                                           : targetSql + QStringLiteral(".rowid");
+        sql += QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT %2 FROM %3%4)")
                    .arg(targetSql, key, from.join(QStringLiteral(", ")),
                         where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
     }

@@ -1,0 +1,70 @@
+#include "platform/tsql/BatchCursors.h"
+#include "platform/tsql/EngineSession.h"
+#include "platform/tsql/ResultReader.h"
+#include "platform/tsql/SqliteStatement.h"
+
+namespace tsql {
+
+StreamingCursor::StreamingCursor(EngineSession& session, std::unique_ptr<BatchInterpreter> interpreter,
+                                 size_t statement)
+    : m_session(session), m_interpreter(std::move(interpreter)), m_next(statement + 1) {
+    m_stream = m_interpreter->openStream(statement);
+    step();   // the first row tells the types nobody declared
+    if (m_hasRow && hasUnknownKinds(m_stream.kinds))
+        resolveFromRow(m_stream.columns, m_stream.kinds, m_stream.statement->get());
+}
+
+StreamingCursor::~StreamingCursor() {
+    try {
+        close();
+    } catch (...) {   // an error of the statements after the rows has nobody to go to
+    }
+}
+
+void StreamingCursor::step() {
+    try {
+        m_hasRow = m_stream.statement->step();
+    } catch (...) {
+        m_hasRow = false;
+        m_interpreter->closeStream(m_stream, m_rows);
+        m_finished = true;
+        throw;
+    }
+}
+
+bool StreamingCursor::fetch(QVector<QVariant>& row) {
+    if (m_finished)
+        return false;
+    if (!m_hasRow) {
+        finishBatch();
+        return false;
+    }
+    readRow(m_stream.statement->get(), m_stream.kinds, row);
+    ++m_rows;
+    step();
+    return true;
+}
+
+void StreamingCursor::close() {
+    if (!m_finished)
+        finishBatch();
+}
+
+void StreamingCursor::finishBatch() {
+    m_finished = true;
+    m_interpreter->closeStream(m_stream, m_rows);
+    EngineSession::DepthGuard depth(m_session);
+    sqlclient::BatchResult rest;
+    for (size_t i = m_next; i < m_interpreter->statementCount() && !m_interpreter->returned(); ++i)
+        m_interpreter->runStatement(i, rest);
+    m_interpreter->finish();
+}
+
+bool MaterializedCursor::fetch(QVector<QVariant>& row) {
+    if (m_pos >= m_rs.rows.size())
+        return false;
+    row = m_rs.rows[m_pos++];
+    return true;
+}
+
+} // namespace tsql

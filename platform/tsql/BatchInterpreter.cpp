@@ -1,0 +1,550 @@
+#include "platform/tsql/BatchInterpreter.h"
+#include "platform/tsql/BatchCompiler.h"
+#include "platform/tsql/ConnectionHooks.h"
+#include "platform/tsql/DdlExecutor.h"
+#include "platform/tsql/EngineErrors.h"
+#include "platform/tsql/EngineSession.h"
+#include "platform/tsql/ResultReader.h"
+#include "platform/tsql/Runtime.h"
+#include "platform/tsql/SqliteStatement.h"
+#include "platform/tsql/Translator.h"
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace tsql {
+
+using namespace ast;
+using sqlclient::BatchResult;
+
+QVariant toStoredValue(const QVariant& v, const SqlType& t) {
+    if (isNull(v))
+        return nullValue();
+    const bool isText = v.typeId() == QMetaType::QString;
+    switch (t.kind) {
+    case TypeKind::Bit:
+        if (isText)
+            return QVariant(qint64(v.toString().compare(u"true", Qt::CaseInsensitive) == 0 || v.toDouble() != 0));
+        return QVariant(qint64(v.toDouble() != 0));
+    case TypeKind::Int:
+    case TypeKind::BigInt:
+        if (v.typeId() == QMetaType::Double || isText)
+            return QVariant(qint64(v.toDouble()));
+        return QVariant(v.toLongLong());
+    case TypeKind::Float:
+        return QVariant(v.toDouble());
+    case TypeKind::DateTime: {
+        if (v.typeId() == QMetaType::QDateTime)
+            return QVariant(toStoredDate(v.toDateTime()));
+        if (isText) {
+            const QString n = normalizeDateText(v.toString());
+            return QVariant(n.isEmpty() ? v.toString() : n);
+        }
+        const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
+        return QVariant(toStoredDate(base.addMSecs(qint64(v.toDouble() * 86400000.0))));
+    }
+    case TypeKind::Text:
+        if (v.typeId() == QMetaType::QDateTime)
+            return QVariant(toStoredDate(v.toDateTime()));
+        if (v.typeId() == QMetaType::Bool)
+            return QVariant(v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+        if (v.typeId() == QMetaType::QByteArray)
+            return QVariant(QString::fromUtf8(v.toByteArray()));
+        return QVariant(v.toString());
+    case TypeKind::Binary:
+        return QVariant(v.toByteArray());
+    case TypeKind::Unknown:
+        break;
+    }
+    return v;
+}
+
+static int lineOf(const ast::Batch&, int) { return 1; }
+
+BatchInterpreter::BatchInterpreter(EngineSession& session, CompiledBatchPtr batch, QVector<QVariant> literals)
+    : m_session(session), m_batch(std::move(batch)), m_literals(std::move(literals)) {}
+
+BatchInterpreter::~BatchInterpreter() {
+    for (const QString& t : m_tempTables) {
+        const QByteArray sql = "DROP TABLE IF EXISTS temp." + Translator::quote(t).toUtf8();
+        sqlite3_exec(m_session.db(), sql.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+TranslatedQuery& BatchInterpreter::query(const void* node, int slot) const {
+    TranslatedQuery* q = m_batch->query(node, slot);
+    if (!q)
+        throw makeError(err::kGeneric, QStringLiteral("Internal error: a statement was not translated."));
+    return *q;
+}
+
+std::shared_ptr<SqliteStatement> BatchInterpreter::acquire(TranslatedQuery& q, bool& shared) {
+    if (q.preparedBusy) {   // stepping elsewhere (an open cursor): a statement of our own
+        shared = false;
+        return std::make_shared<SqliteStatement>(m_session.db(), q.sql);
+    }
+    if (!q.prepared) {
+        q.prepared = std::make_shared<SqliteStatement>(m_session.db(), q.sql);
+        q.prepared->setStatementKind(q.verb);
+    }
+    q.preparedBusy = true;
+    shared = true;
+    return q.prepared;
+}
+
+void BatchInterpreter::release(TranslatedQuery& q, const std::shared_ptr<SqliteStatement>& st, bool shared) {
+    st->reset();
+    st->clearBindings();
+    if (shared)
+        q.preparedBusy = false;
+}
+
+QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
+    switch (p.kind) {
+    case ParamSource::Kind::Literal: {
+        const QVariant& v = m_literals.at(p.literal);
+        if (p.asDate && v.typeId() == QMetaType::QString) {
+            const QString n = normalizeDateText(v.toString());
+            if (!n.isEmpty())
+                return QVariant(n);
+        }
+        return v;
+    }
+    case ParamSource::Kind::Variable:
+        return m_variables.value(p.variable, nullValue());
+    case ParamSource::Kind::RowCount:
+        return QVariant(m_rowCount);
+    case ParamSource::Kind::FetchStatus:
+        return QVariant(qint64(m_fetchStatus));
+    case ParamSource::Kind::TranCount:
+        return QVariant(qint64(m_session.transactions().count()));
+    case ParamSource::Kind::Spid:
+        return QVariant(qint64(m_session.spid()));
+    case ParamSource::Kind::Error:
+        return QVariant(qint64(m_error));
+    }
+    return nullValue();
+}
+
+void BatchInterpreter::bind(SqliteStatement& st, const TranslatedQuery& q) {
+    for (int i = 0; i < q.params.size(); ++i)
+        st.bind(i + 1, paramValue(q.params[i]));
+}
+
+std::optional<QVector<QVariant>> BatchInterpreter::firstRow(TranslatedQuery& q) {
+    bool shared = false;
+    auto st = acquire(q, shared);
+    std::optional<QVector<QVariant>> out;
+    try {
+        bind(*st, q);
+        if (st->step()) {
+            const int n = st->columnCount();
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = readValue(st->get(), i, TypeKind::Unknown);
+            out = std::move(row);
+        }
+    } catch (...) {
+        release(q, st, shared);
+        throw;
+    }
+    release(q, st, shared);
+    return out;
+}
+
+QVector<QVariant> BatchInterpreter::values(const void* node, int slot) {
+    auto row = firstRow(query(node, slot));
+    return row ? *row : QVector<QVariant>{};
+}
+
+bool BatchInterpreter::test(const void* node) {
+    const QVector<QVariant> v = values(node);
+    return !v.isEmpty() && v[0].toLongLong() != 0;
+}
+
+void BatchInterpreter::assign(const QString& variable, const QVariant& raw) {
+    const QString key = variable.toLower();
+    m_variables.insert(key, toStoredValue(raw, m_batch->variableTypes.value(key)));
+}
+
+void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
+    bool shared = false;
+    auto st = acquire(q, shared);
+    try {
+        bind(*st, q);
+        if (!q.assignTo.isEmpty()) {   // SELECT @a = ..., @b = ...: the last row's values
+            qint64 rows = 0;
+            while (st->step()) {
+                ++rows;
+                for (int i = 0; i < q.assignTo.size(); ++i)
+                    assign(q.assignTo[i], readValue(st->get(), i, TypeKind::Unknown));
+            }
+            m_rowCount = rows;
+        } else {
+            if (!q.described)
+                describeResult(q, st->get(), m_session.schema());
+            sqlclient::ResultSet rs;
+            rs.columns = q.clientColumns;
+            QVector<TypeKind> kinds = q.kinds;
+            bool first = true;
+            while (st->step()) {
+                if (first && hasUnknownKinds(kinds))
+                    resolveFromRow(rs.columns, kinds, st->get());
+                first = false;
+                QVector<QVariant> row;
+                readRow(st->get(), kinds, row);
+                rs.rows.append(std::move(row));
+            }
+            m_rowCount = rs.rows.size();
+            out.resultSets.append(std::move(rs));
+        }
+    } catch (...) {
+        release(q, st, shared);
+        throw;
+    }
+    release(q, st, shared);
+}
+
+void BatchInterpreter::dml(TranslatedQuery& q, BatchResult& out) {
+    bool shared = false;
+    auto st = acquire(q, shared);
+    try {
+        bind(*st, q);
+        while (st->step()) {
+        }
+    } catch (...) {
+        release(q, st, shared);
+        throw;
+    }
+    release(q, st, shared);
+    m_rowCount = sqlite3_changes64(m_session.db());
+    out.rowsAffected = m_rowCount;
+}
+
+void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
+    const QString temp = m_batch->tableVariables.value(d.name.toLower());
+    QStringList cols;
+    for (const ast::ColumnDef& c : d.table.columns) {
+        const SqlType t = typeFromAst(c.type);
+        QString col = Translator::quote(c.name) + u' ' + sqliteColumnType(t);
+        if (t.isText())
+            col += QStringLiteral(" COLLATE KV_CI");
+        if (c.identity)
+            col = Translator::quote(c.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        else if (c.nullability == Nullability::NotNull)
+            col += QStringLiteral(" NOT NULL");
+        cols << col;
+    }
+    const QByteArray q = Translator::quote(temp).toUtf8();
+    execNative(m_session.db(), "DROP TABLE IF EXISTS temp." + q);
+    execNative(m_session.db(), "CREATE TEMP TABLE " + q + " (" + cols.join(QStringLiteral(", ")).toUtf8() + ")");
+    m_tempTables << temp;
+}
+
+void BatchInterpreter::exec(const ExecStmt& e, BatchResult& out) {
+    const QString name = e.procedure.last();
+    const ProcedureDef* proc = RoutineRegistry::instance().procedure(name);
+    if (!proc)
+        throw makeError(err::kProcedureMissing, QStringLiteral("Could not find stored procedure '%1'.")
+                                                    .arg(e.procedure.parts.join(u'.')), e.offset);
+    QVector<QVariant> args;
+    if (!e.args.empty())
+        args = values(&e);
+    auto ctx = makeRoutineContext(m_session.db());
+    BatchResult r;
+    proc->fn(*ctx, args, r);
+    out.resultSets += r.resultSets;
+    out.messages += r.messages;
+    if (r.rowsAffected >= 0)
+        out.rowsAffected = r.rowsAffected;
+}
+
+void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
+    BatchResult r;
+    exec(*s.exec, r);
+    if (r.resultSets.isEmpty())
+        return;
+    const sqlclient::ResultSet& rs = r.resultSets.first();
+    QString table = s.target.variable.isEmpty()
+                        ? Translator::quote(Translator::tableName(s.target.name))
+                        : QStringLiteral("temp.") + Translator::quote(m_batch->tableVariables.value(s.target.variable.toLower()));
+    QStringList cols, marks;
+    for (const QString& c : s.columns)
+        cols << Translator::quote(c);
+    for (int i = 0; i < rs.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
+                            .arg(table, cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(u',') + u')',
+                                 marks.join(u','));
+    SqliteStatement st(m_session.db(), sql.toUtf8());
+    st.setStatementKind(QStringLiteral("INSERT"));
+    for (const auto& row : rs.rows) {
+        for (int i = 0; i < row.size(); ++i)
+            st.bind(i + 1, row[i]);
+        while (st.step()) {
+        }
+        st.reset();
+    }
+    m_rowCount = rs.rows.size();
+    out.rowsAffected = m_rowCount;
+}
+
+BatchInterpreter::Flow BatchInterpreter::executeList(const std::vector<StmtPtr>& list, BatchResult& out) {
+    for (const StmtPtr& s : list) {
+        const Flow f = executeChecked(*s, out);
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+// SQL Server goes on after an error that ends only its statement (constraint
+// violations); any other error ends the batch. Either way the error is raised.
+BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResult& out) {
+    try {
+        const Flow f = execute(s, out);
+        if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block)
+            m_error = 0;
+        return f;
+    } catch (const sqlclient::SqlError& e) {
+        sqlclient::SqlError positioned =
+            e.position() >= 0 || e.connectionLost()
+                ? e
+                : sqlclient::SqlError(e.message(), e.number(), e.severity(), lineOf(m_batch->batch, s.offset),
+                                      s.offset);
+        if (!isStatementLevelError(e.number()))
+            throw positioned;
+        m_error = e.number();
+        m_rowCount = 0;
+        if (!m_deferred)
+            m_deferred = positioned;
+        return Flow::Normal;
+    }
+}
+
+BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out) {
+    switch (s.kind) {
+    case StmtKind::Select:
+        select(query(&s), out);
+        return Flow::Normal;
+    case StmtKind::Insert:
+        if (as<InsertStmt>(s).source == InsertStmt::Source::Exec)
+            insertExec(as<InsertStmt>(s), out);
+        else
+            dml(query(&s), out);
+        return Flow::Normal;
+    case StmtKind::Update:
+    case StmtKind::Delete:
+        dml(query(&s), out);
+        return Flow::Normal;
+    case StmtKind::Declare: {
+        const auto& d = as<DeclareStmt>(s);
+        for (size_t i = 0; i < d.variables.size(); ++i) {
+            const VariableDecl& v = d.variables[i];
+            const QString key = v.name.toLower();
+            if (v.init)
+                assign(key, values(&s, int(i)).value(0, nullValue()));
+            else if (!m_variables.contains(key))
+                m_variables.insert(key, nullValue());
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::DeclareTable:
+        declareTable(as<DeclareTableStmt>(s));
+        return Flow::Normal;
+    case StmtKind::DeclareCursor: {
+        CursorState c;
+        c.query = &query(&s);
+        m_cursors.insert(as<DeclareCursorStmt>(s).name.toLower(), c);
+        return Flow::Normal;
+    }
+    case StmtKind::Open: {
+        const QString name = as<OpenStmt>(s).cursor.toLower();
+        auto it = m_cursors.find(name);
+        if (it == m_cursors.end())
+            throw makeError(err::kCursorMissing,
+                            QStringLiteral("A cursor with the name '%1' does not exist.").arg(as<OpenStmt>(s).cursor));
+        // The rows are read now: the loops that walk a cursor change the tables it reads.
+        TranslatedQuery& q = *const_cast<TranslatedQuery*>(it->query);
+        bool shared = false;
+        auto st = acquire(q, shared);
+        it->rows.clear();
+        try {
+            bind(*st, q);
+            while (st->step()) {
+                const int n = st->columnCount();
+                QVector<QVariant> row(n);
+                for (int i = 0; i < n; ++i)
+                    row[i] = readValue(st->get(), i, TypeKind::Unknown);
+                it->rows.append(std::move(row));
+            }
+        } catch (...) {
+            release(q, st, shared);
+            throw;
+        }
+        release(q, st, shared);
+        it->position = 0;
+        it->open = true;
+        m_rowCount = 0;
+        return Flow::Normal;
+    }
+    case StmtKind::Fetch: {
+        const auto& f = as<FetchStmt>(s);
+        auto it = m_cursors.find(f.cursor.toLower());
+        if (it == m_cursors.end() || !it->open)
+            throw makeError(err::kCursorMissing,
+                            QStringLiteral("A cursor with the name '%1' does not exist.").arg(f.cursor));
+        if (it->position < it->rows.size()) {
+            const QVector<QVariant>& row = it->rows[it->position++];
+            for (int i = 0; i < f.into.size() && i < row.size(); ++i)
+                assign(f.into[i], row[i]);
+            m_fetchStatus = 0;
+            m_rowCount = 1;
+        } else {
+            m_fetchStatus = -1;
+            m_rowCount = 0;
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::Close: {
+        auto it = m_cursors.find(as<CloseStmt>(s).cursor.toLower());
+        if (it != m_cursors.end()) {
+            it->open = false;
+            it->rows.clear();
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::Deallocate:
+        m_cursors.remove(as<DeallocateStmt>(s).cursor.toLower());
+        return Flow::Normal;
+    case StmtKind::SetVariable: {
+        const auto& sv = as<SetVariableStmt>(s);
+        assign(sv.variable, values(&s).value(0, nullValue()));
+        m_rowCount = 1;
+        return Flow::Normal;
+    }
+    case StmtKind::SetOption:
+    case StmtKind::SetIsolation:
+        return Flow::Normal;   // session options: SQLite already behaves as the program sets them
+    case StmtKind::If: {
+        const auto& i = as<IfStmt>(s);
+        if (test(&s))
+            return executeChecked(*i.then, out);
+        if (i.otherwise)
+            return executeChecked(*i.otherwise, out);
+        return Flow::Normal;
+    }
+    case StmtKind::While: {
+        const auto& w = as<WhileStmt>(s);
+        while (test(&s)) {
+            const Flow f = executeChecked(*w.body, out);
+            if (f == Flow::Break)
+                break;
+            if (f == Flow::Return)
+                return f;
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::Block:
+        return executeList(as<BlockStmt>(s).statements, out);
+    case StmtKind::Break:
+        return Flow::Break;
+    case StmtKind::Continue:
+        return Flow::Continue;
+    case StmtKind::Return:
+        m_returned = true;
+        return Flow::Return;
+    case StmtKind::Print: {
+        sqlclient::ServerMessage m;
+        m.number = 0;
+        m.severity = 0;
+        m.text = values(&s).value(0).toString();
+        out.messages.append(m);
+        m_session.message(m);
+        return Flow::Normal;
+    }
+    case StmtKind::Exec:
+        exec(as<ExecStmt>(s), out);
+        return Flow::Normal;
+    case StmtKind::BeginTran:
+        m_session.transactions().begin();
+        return Flow::Normal;
+    case StmtKind::Commit:
+        m_session.transactions().commit();
+        return Flow::Normal;
+    case StmtKind::Rollback:
+        m_session.transactions().rollback();
+        m_session.schemaChanged();   // the rollback may have undone DDL
+        return Flow::Normal;
+    case StmtKind::CreateTable:
+    case StmtKind::AlterTable:
+    case StmtKind::CreateIndex:
+    case StmtKind::DropIndex:
+    case StmtKind::DropTable:
+    case StmtKind::CreateTrigger:
+    case StmtKind::DropTrigger:
+    case StmtKind::CreateView: {
+        DdlExecutor ddl(m_session);
+        ddl.run(s);
+        m_session.schemaChanged();
+        return Flow::Normal;
+    }
+    }
+    return Flow::Normal;
+}
+
+void BatchInterpreter::run(BatchResult& out) {
+    for (size_t i = 0; i < statementCount() && !m_returned; ++i)
+        runStatement(i, out);
+    finish();
+}
+
+bool BatchInterpreter::isPlainSelect(size_t i) const {
+    const Stmt& s = *m_batch->batch.statements[i];
+    if (s.kind != StmtKind::Select)
+        return false;
+    const TranslatedQuery* q = m_batch->query(&s);
+    return q && q->returnsRows;
+}
+
+void BatchInterpreter::runStatement(size_t i, BatchResult& out) {
+    if (executeChecked(*m_batch->batch.statements[i], out) == Flow::Return)
+        m_returned = true;
+}
+
+void BatchInterpreter::finish() {
+    if (m_deferred) {
+        sqlclient::SqlError e = *m_deferred;
+        m_deferred.reset();
+        throw e;
+    }
+}
+
+BatchInterpreter::Stream BatchInterpreter::openStream(size_t i) {
+    const Stmt& s = *m_batch->batch.statements[i];
+    Stream out;
+    out.query = &query(&s);
+    TranslatedQuery& q = *out.query;
+    out.statement = acquire(q, out.shared);
+    try {
+        bind(*out.statement, q);
+        if (!q.described)
+            describeResult(q, out.statement->get(), m_session.schema());
+    } catch (const sqlclient::SqlError& e) {
+        release(q, out.statement, out.shared);
+        if (e.position() >= 0)
+            throw;
+        throw sqlclient::SqlError(e.message(), e.number(), e.severity(), 1, s.offset);
+    }
+    out.columns = q.clientColumns;
+    out.kinds = q.kinds;
+    return out;
+}
+
+void BatchInterpreter::closeStream(Stream& s, qint64 rows) {
+    if (s.statement)
+        release(*s.query, s.statement, s.shared);
+    s.statement.reset();
+    m_rowCount = rows;
+}
+
+} // namespace tsql

@@ -1,0 +1,89 @@
+#pragma once
+// Runs a compiled batch: what SQLite cannot do (variables, IF/WHILE, cursors,
+// table variables, EXEC, transactions, @@ variables) is done here; everything
+// else runs as translated SQLite statements with the variables bound.
+#include "platform/tsql/TranslationCache.h"
+#include <QHash>
+#include <optional>
+
+namespace tsql {
+
+class EngineSession;
+class SqliteStatement;
+
+class BatchInterpreter {
+public:
+    BatchInterpreter(EngineSession& session, CompiledBatchPtr batch, QVector<QVariant> literals);
+    ~BatchInterpreter();   // drops the batch's table variables
+    BatchInterpreter(const BatchInterpreter&) = delete;
+    BatchInterpreter& operator=(const BatchInterpreter&) = delete;
+
+    // Runs every statement; raises the batch's error at the end (statement-level
+    // errors such as a duplicate key let the rest of the batch run first).
+    void run(sqlclient::BatchResult& out);
+
+    // Statement by statement, for cursors over the first result set.
+    size_t statementCount() const { return m_batch->batch.statements.size(); }
+    bool isPlainSelect(size_t i) const;
+    void runStatement(size_t i, sqlclient::BatchResult& out);
+    bool returned() const { return m_returned; }
+    void finish();   // raises a deferred statement error
+
+    // A top-level SELECT opened for stepping.
+    struct Stream {
+        TranslatedQuery* query = nullptr;
+        std::shared_ptr<SqliteStatement> statement;
+        bool shared = false;   // the translation's own prepared statement (release it)
+        QVector<sqlclient::ColumnInfo> columns;
+        QVector<TypeKind> kinds;
+    };
+    Stream openStream(size_t i);
+    void closeStream(Stream& s, qint64 rows);
+
+private:
+    enum class Flow { Normal, Break, Continue, Return };
+    Flow execute(const ast::Stmt& s, sqlclient::BatchResult& out);
+    Flow executeList(const std::vector<ast::StmtPtr>& list, sqlclient::BatchResult& out);
+    Flow executeChecked(const ast::Stmt& s, sqlclient::BatchResult& out);
+
+    TranslatedQuery& query(const void* node, int slot = 0) const;
+    std::shared_ptr<SqliteStatement> acquire(TranslatedQuery& q, bool& shared);
+    void release(TranslatedQuery& q, const std::shared_ptr<SqliteStatement>& st, bool shared);
+    void bind(SqliteStatement& st, const TranslatedQuery& q);
+    QVariant paramValue(const ParamSource& p) const;
+    // Runs a row-returning query and gives its first row (raw SQLite values), if any.
+    std::optional<QVector<QVariant>> firstRow(TranslatedQuery& q);
+    QVector<QVariant> values(const void* node, int slot = 0);
+    bool test(const void* node);
+    void select(TranslatedQuery& q, sqlclient::BatchResult& out);
+    void dml(TranslatedQuery& q, sqlclient::BatchResult& out);
+    void assign(const QString& variable, const QVariant& raw);
+    void exec(const ast::ExecStmt& e, sqlclient::BatchResult& out);
+    void insertExec(const ast::InsertStmt& s, sqlclient::BatchResult& out);
+    void declareTable(const ast::DeclareTableStmt& d);
+
+    struct CursorState {
+        const TranslatedQuery* query = nullptr;
+        QVector<QVector<QVariant>> rows;
+        int position = 0;
+        bool open = false;
+    };
+
+    EngineSession& m_session;
+    CompiledBatchPtr m_batch;
+    QVector<QVariant> m_literals;
+    QHash<QString, QVariant> m_variables;   // lower-case name -> value in stored form
+    QHash<QString, CursorState> m_cursors;  // lower-case cursor name
+    QStringList m_tempTables;
+    qint64 m_rowCount = 0;
+    int m_fetchStatus = -1;
+    int m_error = 0;
+    bool m_returned = false;
+    std::optional<sqlclient::SqlError> m_deferred;
+};
+
+// A value converted to the stored form of a declared type (dates as stored
+// text, bit as 0/1).
+QVariant toStoredValue(const QVariant& v, const SqlType& t);
+
+} // namespace tsql

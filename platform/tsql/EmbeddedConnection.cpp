@@ -1,0 +1,128 @@
+#include "platform/tsql/EmbeddedConnection.h"
+#include "platform/tsql/Catalog.h"
+#include "platform/tsql/CatalogTables.h"
+#include "platform/tsql/ConnectionHooks.h"
+#include "platform/tsql/EngineErrors.h"
+#include "platform/tsql/EngineSession.h"
+#include "platform/tsql/Runtime.h"
+#include "platform/tsql/SqliteStatement.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <QStandardPaths>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace tsql {
+
+namespace {
+// Session ids as SQL Server hands them out: user sessions start at 51.
+std::atomic<int> g_nextSpid{51};
+} // namespace
+
+EmbeddedConnection::EmbeddedConnection() : m_spid(g_nextSpid++) {}
+
+EmbeddedConnection::~EmbeddedConnection() { close(); }
+
+QString EmbeddedConnection::databaseFile(const QString& database) {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/Veltrano/Didizivuraz");
+    QDir().mkpath(dir);
+    return dir + u'/' + (database.isEmpty() ? QStringLiteral("Didizivuraz") : database) + QStringLiteral(".sqlite");
+}
+
+void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
+    close();
+    m_params = params;
+    const QString host = params.host.trimmed();
+    QByteArray uri;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    bool memory = false;
+    if (host.startsWith(u":memory:")) {
+        memory = true;
+        const QString name = host.mid(8);
+        if (name.isEmpty())
+            uri = ":memory:";
+        else   // shared by every connection of this process that names it
+            uri = "file:kvmem_" + QUrl::toPercentEncoding(name) + "?mode=memory&cache=shared";
+    } else {
+        QString path;
+        if (host.startsWith(u"file:", Qt::CaseInsensitive))
+            path = host.mid(5);
+        else if (host.compare(u"embedded", Qt::CaseInsensitive) == 0)
+            path = databaseFile(params.database);
+        else
+            throw sqlclient::SqlError(QStringLiteral("The embedded engine does not serve host '%1'.").arg(host), 0, 16,
+                                      0, -1, true);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw sqlclient::SqlError(QStringLiteral("Cannot open the database '%1': %2").arg(host, msg), 4060, 11, 0, -1,
+                                  true);
+    }
+    m_db = db;
+    try {
+        sqlite3_busy_timeout(db, 5000);   // the session controller writes on a second connection
+        sqlite3_extended_result_codes(db, 1);
+        if (!memory) {
+            execNative(db, "PRAGMA journal_mode=WAL");
+            execNative(db, "PRAGMA synchronous=NORMAL");
+        }
+        registerRuntime(db);
+        execNative(db, catalog::kSchemaDdl);
+        if (Catalog* c = Catalog::of(db)) {
+            c->ensureSchema();
+            c->setDatabaseName(params.database.isEmpty() ? QStringLiteral("Didizivuraz") : params.database);
+        }
+        m_session = std::make_unique<EngineSession>(db, m_spid);
+        m_session->onMessage = [this](const sqlclient::ServerMessage& m) {
+            if (onMessage)
+                onMessage(m);
+        };
+        setConnectionHooks(db, m_session.get());
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void EmbeddedConnection::close() {
+    if (!m_db)
+        return;
+    if (m_session)
+        m_session->transactions().rollbackIfOpen();
+    setConnectionHooks(m_db, nullptr);
+    m_session.reset();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+sqlite3* EmbeddedConnection::requireOpen() const {
+    if (!m_db)
+        throw sqlclient::SqlError(QStringLiteral("The connection is not open."), 0, 16, 0, -1, false);
+    return m_db;
+}
+
+sqlclient::BatchResult EmbeddedConnection::execute(const QString& batch) {
+    requireOpen();
+    return m_session->execute(batch);
+}
+
+std::unique_ptr<sqlclient::Cursor> EmbeddedConnection::openCursor(const QString& batch) {
+    requireOpen();
+    return m_session->openCursor(batch);
+}
+
+int EmbeddedConnection::transactionCount() { return m_db ? m_session->transactions().count() : 0; }
+
+void EmbeddedConnection::executeNative(const QString& sqliteSql) {
+    execNative(requireOpen(), sqliteSql.toUtf8());
+    m_session->schemaChanged();
+}
+
+} // namespace tsql

@@ -1,0 +1,50 @@
+#pragma once
+// The embedded engine as a client connection: T-SQL batches run on a SQLite
+// database file (or an in-memory database for tests).
+//
+// Hosts: "embedded"      <data folder>/Veltrano/Didizivuraz/<database>.sqlite
+//        "file:<path>"   that file
+//        ":memory:"      a private in-memory database
+//        ":memory:<name>" an in-memory database shared by the connections that name it
+#include "platform/sqlclient/SqlClient.h"
+#include <memory>
+
+struct sqlite3;
+
+namespace tsql {
+
+class EngineSession;
+
+class EmbeddedConnection : public sqlclient::Connection {
+public:
+    EmbeddedConnection();
+    ~EmbeddedConnection() override;
+
+    void open(const sqlclient::ConnectParams& params) override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+    bool isConnectionLost() const override { return false; }
+
+    sqlclient::BatchResult execute(const QString& batch) override;
+    std::unique_ptr<sqlclient::Cursor> openCursor(const QString& batch) override;
+
+    int transactionCount() override;
+    int sessionId() override { return m_spid; }
+    QString serverKind() const override { return QStringLiteral("embedded"); }
+
+    // For the schema: the SQLite handle and raw SQLite SQL (triggers, bulk loads).
+    sqlite3* handle() const { return m_db; }
+    void executeNative(const QString& sqliteSql);
+
+    // Where "embedded" keeps a database.
+    static QString databaseFile(const QString& database);
+
+private:
+    sqlite3* requireOpen() const;
+
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<EngineSession> m_session;
+    int m_spid;
+};
+
+} // namespace tsql

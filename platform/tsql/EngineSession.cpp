@@ -1,0 +1,68 @@
+#include "platform/tsql/EngineSession.h"
+#include "platform/tsql/BatchCompiler.h"
+#include "platform/tsql/BatchCursors.h"
+#include "platform/tsql/BatchInterpreter.h"
+#include "platform/tsql/Catalog.h"
+
+namespace tsql {
+
+EngineSession::EngineSession(sqlite3* db, int spid) : m_db(db), m_spid(spid), m_tx(db), m_schema(db) {}
+
+EngineSession::~EngineSession() = default;
+
+void EngineSession::schemaChanged() {
+    m_schema.invalidate();
+    m_cache.clear();
+    if (Catalog* c = Catalog::of(m_db))
+        c->invalidate();
+}
+
+CompiledBatchPtr EngineSession::compile(const QString& text, LiftedLiterals& lifted) {
+    lifted = liftLiterals(text);
+    if (m_depth > 0)   // table variables are named per nesting level
+        lifted.key.prepend(QString::number(m_depth) + u':');
+    if (m_depth <= 0 && m_schema.refreshIfChanged())   // another connection changed the schema
+        m_cache.clear();
+    if (CompiledBatchPtr hit = m_cache.find(lifted))
+        return hit;
+    BatchCompiler compiler(m_schema, lifted, m_depth);
+    CompiledBatchPtr batch = compiler.compile(text);
+    if (batch->cacheable)
+        m_cache.insert(lifted, batch);
+    return batch;
+}
+
+sqlclient::BatchResult EngineSession::execute(const QString& text) {
+    DepthGuard depth(*this);
+    LiftedLiterals lifted;
+    CompiledBatchPtr batch = compile(text, lifted);
+    BatchInterpreter interpreter(*this, std::move(batch), std::move(lifted.values));
+    sqlclient::BatchResult out;
+    interpreter.run(out);
+    return out;
+}
+
+std::unique_ptr<sqlclient::Cursor> EngineSession::openCursor(const QString& text) {
+    auto depth = std::make_unique<DepthGuard>(*this);
+    LiftedLiterals lifted;
+    CompiledBatchPtr batch = compile(text, lifted);
+    auto interpreter = std::make_unique<BatchInterpreter>(*this, std::move(batch), std::move(lifted.values));
+    sqlclient::BatchResult before;
+    for (size_t i = 0; i < interpreter->statementCount() && !interpreter->returned(); ++i) {
+        if (interpreter->isPlainSelect(i)) {
+            depth.reset();   // the rest of the batch runs at this level again when the cursor ends
+            return std::make_unique<StreamingCursor>(*this, std::move(interpreter), i);
+        }
+        interpreter->runStatement(i, before);
+        if (!before.resultSets.isEmpty()) {   // rows from inside a block or a procedure: read them all
+            for (size_t j = i + 1; j < interpreter->statementCount() && !interpreter->returned(); ++j)
+                interpreter->runStatement(j, before);
+            interpreter->finish();
+            return std::make_unique<MaterializedCursor>(std::move(before.resultSets.first()));
+        }
+    }
+    interpreter->finish();
+    return nullptr;
+}
+
+} // namespace tsql

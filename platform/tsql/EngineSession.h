@@ -1,0 +1,59 @@
+#pragma once
+// The engine behind one embedded connection: the SQLite handle with its
+// transaction state, schema knowledge and translation cache, and the entry
+// points that compile and run batches (also for routines running T-SQL on the
+// same connection, nested inside the batch that called them).
+#include "platform/tsql/ConnectionHooks.h"
+#include "platform/tsql/SchemaCache.h"
+#include "platform/tsql/TransactionState.h"
+#include "platform/tsql/TranslationCache.h"
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace tsql {
+
+class EngineSession : public ConnectionHooks {
+public:
+    EngineSession(sqlite3* db, int spid);
+    ~EngineSession() override;
+
+    sqlite3* db() const { return m_db; }
+    TransactionState& transactions() { return m_tx; }
+    SchemaCache& schema() { return m_schema; }
+    TranslationCache& cache() { return m_cache; }
+    int spid() const { return m_spid; }
+    int depth() const { return m_depth; }
+
+    sqlclient::BatchResult execute(const QString& batch) override;
+    std::unique_ptr<sqlclient::Cursor> openCursor(const QString& batch);
+
+    // Parses and translates a batch, or finds it in the cache.
+    CompiledBatchPtr compile(const QString& text, LiftedLiterals& lifted);
+    // DDL ran: cached translations and schema knowledge are stale.
+    void schemaChanged();
+
+    void message(const sqlclient::ServerMessage& m) {
+        if (onMessage)
+            onMessage(m);
+    }
+    std::function<void(const sqlclient::ServerMessage&)> onMessage;
+
+    // Nesting of batches run by routines (table variables are named per level).
+    struct DepthGuard {
+        explicit DepthGuard(EngineSession& s) : s(s) { ++s.m_depth; }
+        ~DepthGuard() { --s.m_depth; }
+        EngineSession& s;
+    };
+
+private:
+    sqlite3* m_db;
+    int m_spid;
+    int m_depth = -1;
+    TransactionState m_tx;
+    SchemaCache m_schema;
+    TranslationCache m_cache;
+};
+
+} // namespace tsql

@@ -1,0 +1,67 @@
+#include "platform/tsql/TranslationCache.h"
+#include "platform/tsql/Lexer.h"
+
+namespace tsql {
+
+LiftedLiterals liftLiterals(QStringView text) {
+    LiftedLiterals out;
+    const std::vector<Token> tokens = tokenize(text);
+    out.key.reserve(text.size());
+    int from = 0;
+    for (const Token& t : tokens) {
+        QVariant v;
+        switch (t.type) {
+        case TokenType::String:
+        case TokenType::NString:
+            v = stringValue(text, t);
+            break;
+        case TokenType::Integer: {
+            bool ok = false;
+            const qint64 n = tokenText(text, t).toLongLong(&ok);
+            v = ok ? QVariant(n) : QVariant(tokenText(text, t).toDouble());
+            break;
+        }
+        case TokenType::Decimal:
+        case TokenType::Float:
+            v = tokenText(text, t).toDouble();
+            break;
+        default:
+            continue;
+        }
+        out.key.append(text.mid(from, t.offset - from));
+        out.key.append(QChar(0x1));   // the literal's place
+        from = t.offset + t.length;
+        out.values.append(std::move(v));
+        out.offsets.append(t.offset);
+    }
+    out.key.append(text.mid(from));
+    return out;
+}
+
+CompiledBatchPtr TranslationCache::find(const LiftedLiterals& lifted) const {
+    auto it = m_entries.constFind(lifted.key);
+    if (it == m_entries.constEnd())
+        return nullptr;
+    for (const CompiledBatchPtr& b : *it) {
+        bool same = b->inlineLiterals.size() == b->inlineValues.size();
+        for (int i = 0; same && i < b->inlineLiterals.size(); ++i) {
+            const int idx = b->inlineLiterals[i];
+            same = idx < lifted.values.size() && lifted.values[idx] == b->inlineValues[i];
+        }
+        if (same)
+            return b;
+    }
+    return nullptr;
+}
+
+void TranslationCache::insert(const LiftedLiterals& lifted, CompiledBatchPtr batch) {
+    if (m_size >= kMaxEntries)
+        clear();
+    auto& list = m_entries[lifted.key];
+    if (list.size() >= 8)   // one template with many inline variants: keep the newest few
+        list.removeFirst(), --m_size;
+    list.append(std::move(batch));
+    ++m_size;
+}
+
+} // namespace tsql

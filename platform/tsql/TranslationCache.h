@@ -1,0 +1,58 @@
+#pragma once
+// Compiled batches cached by their text with the literals taken out: the program
+// formats values into its SQL, so texts that differ only in literals share one
+// parse and one translation; the literals are bound as parameters.
+#include "platform/tsql/Ast.h"
+#include "platform/tsql/Translation.h"
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace tsql {
+
+// A batch text split into its literal-free key and the literal values.
+struct LiftedLiterals {
+    QString key;
+    QVector<QVariant> values;   // String: QString, Integer: qint64, Decimal/Float: double
+    QVector<int> offsets;       // character offset of each literal in the text
+};
+LiftedLiterals liftLiterals(QStringView text);
+
+// A parsed batch with the translation of every statement and expression in it.
+struct CompiledBatch {
+    ast::Batch batch;
+    // Translations keyed by the syntax node they belong to (and a slot for nodes
+    // that need several: a DECLARE's variables, an EXEC's arguments).
+    QHash<QPair<const void*, int>, TranslatedQueryPtr> queries;
+    QHash<QString, SqlType> variableTypes;    // lower-case name with '@'
+    QHash<QString, QString> tableVariables;   // lower-case name with '@' -> TEMP table name
+    QVector<int> offsets;                     // literal offsets of the text compiled
+    QHash<int, int> literalByOffset;
+    QVector<int> inlineLiterals;              // literal indexes written into the SQL
+    QVector<QVariant> inlineValues;           // ... and their values when compiled
+    bool cacheable = true;                    // false for batches with DDL
+
+    TranslatedQuery* query(const void* node, int slot = 0) const {
+        auto it = queries.constFind(qMakePair(node, slot));
+        return it == queries.constEnd() ? nullptr : it->get();
+    }
+};
+using CompiledBatchPtr = std::shared_ptr<CompiledBatch>;
+
+class TranslationCache {
+public:
+    // A compiled batch whose inline literals equal those of `lifted`; null otherwise.
+    CompiledBatchPtr find(const LiftedLiterals& lifted) const;
+    void insert(const LiftedLiterals& lifted, CompiledBatchPtr batch);
+    void clear() { m_entries.clear(); m_size = 0; }
+    int size() const { return m_size; }
+
+private:
+    QHash<QString, QVector<CompiledBatchPtr>> m_entries;
+    int m_size = 0;
+    static constexpr int kMaxEntries = 4000;
+};
+
+} // namespace tsql

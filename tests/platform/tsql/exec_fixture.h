@@ -1,0 +1,61 @@
+#pragma once
+// A private in-memory embedded connection and helpers to run T-SQL on it.
+#include "platform/tsql/EmbeddedConnection.h"
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace exectest {
+
+inline std::unique_ptr<tsql::EmbeddedConnection> openConnection(const QString& host = QStringLiteral(":memory:")) {
+    auto c = std::make_unique<tsql::EmbeddedConnection>();
+    sqlclient::ConnectParams p;
+    p.host = host;
+    p.database = QStringLiteral("Didizivuraz");
+    c->open(p);
+    return c;
+}
+
+class ExecTest : public ::testing::Test {
+protected:
+    void SetUp() override { db = openConnection(); }
+
+    sqlclient::BatchResult run(const QString& batch) { return db->execute(batch); }
+    // The first result set of a batch; fails the test when there is none.
+    sqlclient::ResultSet rows(const QString& batch) {
+        auto r = db->execute(batch);
+        EXPECT_FALSE(r.resultSets.isEmpty()) << batch.toStdString();
+        return r.resultSets.isEmpty() ? sqlclient::ResultSet{} : r.resultSets.first();
+    }
+    QVariant scalar(const QString& batch) {
+        const auto rs = rows(batch);
+        return rs.rows.isEmpty() || rs.rows[0].isEmpty() ? QVariant() : rs.rows[0][0];
+    }
+    // The error number a batch raises, 0 when it succeeds.
+    int errorOf(const QString& batch, QString* message = nullptr) {
+        try {
+            db->execute(batch);
+        } catch (const sqlclient::SqlError& e) {
+            if (message)
+                *message = e.message();
+            return e.number();
+        }
+        return 0;
+    }
+    // One column of every row as text, joined by "," (NULL as "NULL").
+    QString column(const QString& batch, int col = 0) {
+        QStringList out;
+        for (const auto& r : rows(batch).rows)
+            out << (r[col].isNull() ? QStringLiteral("NULL") : r[col].toString());
+        return out.join(u',');
+    }
+
+    std::unique_ptr<tsql::EmbeddedConnection> db;
+};
+
+} // namespace exectest
