@@ -1,7 +1,9 @@
 // String functions with SQL Server's meaning: lengths without trailing blanks,
 // 1-based positions, case-insensitive searching, Unicode case mapping.
 #include "platform/tsql/RuntimeSupport.h"
+#include <memory>
 #include <string>
+#include <unicode/ucasemap.h>
 
 namespace tsql::rt {
 
@@ -104,6 +106,24 @@ void fnCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
         for (char& c : t_buf)
             c = Upper ? asciiUpper(c) : asciiLower(c);
         return resultText(ctx, t_buf);
+    }
+    // Unicode case mapping straight on UTF-8, into the reused buffer.
+    thread_local std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(nullptr, ucasemap_close);
+    UErrorCode err = U_ZERO_ERROR;
+    if (!map)
+        map.reset(ucasemap_open("", U_FOLD_CASE_DEFAULT, &err));
+    t_buf.resize(s.size() * 2 + 8);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        err = U_ZERO_ERROR;
+        const int32_t n = Upper ? ucasemap_utf8ToUpper(map.get(), t_buf.data(), int32_t(t_buf.size()), s.data(), int32_t(s.size()), &err)
+                                : ucasemap_utf8ToLower(map.get(), t_buf.data(), int32_t(t_buf.size()), s.data(), int32_t(s.size()), &err);
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            t_buf.resize(size_t(n));
+            continue;
+        }
+        if (U_FAILURE(err))
+            break;
+        return resultText(ctx, std::string_view(t_buf.data(), size_t(n)));
     }
     const QString q = toQString(s);
     resultQString(ctx, Upper ? q.toUpper() : q.toLower());
