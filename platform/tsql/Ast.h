@@ -18,17 +18,17 @@
 // (identifiers compare case-insensitively). Variables keep their '@' ("@resId"),
 // globals their "@@" ("@@FETCH_STATUS"). Keywords that carry a choice (units,
 // cursor options, session options) are stored upper-cased.
+#include <cassert>
+#include <memory>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <cassert>
-#include <memory>
 #include <vector>
 
 namespace tsql::ast {
 
 struct Node {
-    int offset = -1;   // character offset of the first token in the batch text
+    int offset = -1; // character offset of the first token in the batch text
 };
 
 // Checked downcasts shared by the node families below.
@@ -57,9 +57,9 @@ struct Name : Node {
 // A SQL Server type as written: "varchar(10)" -> name "varchar", params {10};
 // "decimal(18,2)" -> params {18,2}; "varbinary(MAX)" -> max = true.
 struct DataType : Node {
-    QString name;          // as written, e.g. "char", "nvarchar", "int", "datetime"
-    QVector<int> params;   // 0, 1 or 2 numbers between the parentheses
-    bool max = false;      // (MAX)
+    QString name;        // as written, e.g. "char", "nvarchar", "int", "datetime"
+    QVector<int> params; // 0, 1 or 2 numbers between the parentheses
+    bool max = false;    // (MAX)
     bool valid() const { return !name.isEmpty(); }
 };
 
@@ -107,31 +107,31 @@ struct LiteralExpr : Expr {
     // Integer/Decimal/Float/Binary: the number as written ("12", "1.50", "1e5", "0x0A").
     // String: the value with '' undoubled, without quotes.
     QString text;
-    bool national = false;   // N'...'
+    bool national = false; // N'...'
 };
 
 struct VariableExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::Variable;
     VariableExpr() : Expr(Kind) {}
-    QString name;   // "@id"
+    QString name; // "@id"
 };
 
 struct GlobalVariableExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::GlobalVariable;
     GlobalVariableExpr() : Expr(Kind) {}
-    QString name;   // "@@FETCH_STATUS" as written
+    QString name; // "@@FETCH_STATUS" as written
 };
 
 struct ColumnExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::Column;
     ColumnExpr() : Expr(Kind) {}
-    Name name;   // last part is the column; the parts before it the table (alias)
+    Name name; // last part is the column; the parts before it the table (alias)
 };
 
 struct StarExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::Star;
     StarExpr() : Expr(Kind) {}
-    Name qualifier;   // empty for a bare *
+    Name qualifier; // empty for a bare *
 };
 
 enum class UnaryOp { Minus, Plus, Not, BitNot };
@@ -144,10 +144,22 @@ struct UnaryExpr : Expr {
 };
 
 enum class BinaryOp {
-    Add, Sub, Mul, Div, Mod,          // + - * / %   (+ is also string concatenation)
-    BitAnd, BitOr, BitXor,            // & | ^
-    Eq, Ne, Lt, Le, Gt, Ge,           // = <> (and !=) < <= > >=
-    And, Or,
+    Add,    // + (also string concatenation)
+    Sub,    // -
+    Mul,    // *
+    Div,    // /
+    Mod,    // %
+    BitAnd, // &
+    BitOr,  // |
+    BitXor, // ^
+    Eq,     // =
+    Ne,     // <> and !=
+    Lt,     // <
+    Le,     // <=
+    Gt,     // >
+    Ge,     // >=
+    And,
+    Or,
 };
 
 struct BinaryExpr : Expr {
@@ -167,7 +179,7 @@ struct BetweenExpr : Expr {
 struct LikeExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::Like;
     LikeExpr() : Expr(Kind) {}
-    ExprPtr operand, pattern, escape;   // escape may be null
+    ExprPtr operand, pattern, escape; // escape may be null
     bool negated = false;
 };
 
@@ -191,10 +203,10 @@ struct IsNullExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::IsNull;
     IsNullExpr() : Expr(Kind) {}
     ExprPtr operand;
-    bool negated = false;   // IS NOT NULL
+    bool negated = false; // IS NOT NULL
 };
 
-struct ExistsExpr : Expr {   // NOT EXISTS is a UnaryExpr(Not) over this
+struct ExistsExpr : Expr { // NOT EXISTS is a UnaryExpr(Not) over this
     static constexpr ExprKind Kind = ExprKind::Exists;
     ExistsExpr() : Expr(Kind) {}
     QueryPtr query;
@@ -213,18 +225,18 @@ struct CaseWhen {
 struct CaseExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::Case;
     CaseExpr() : Expr(Kind) {}
-    ExprPtr operand;   // null for the searched form CASE WHEN cond ...
+    ExprPtr operand; // null for the searched form CASE WHEN cond ...
     std::vector<CaseWhen> whens;
-    ExprPtr elseExpr;  // may be null
+    ExprPtr elseExpr; // may be null
 };
 
 struct FunctionCallExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::FunctionCall;
     FunctionCallExpr() : Expr(Kind) {}
-    Name name;                  // "GETDATE", "dbo.GetCirPath", "KV_x.dbo.ChangeCollation"
-    std::vector<ExprPtr> args;  // DATEADD & co.: args[0] is a DateUnitExpr
-    bool star = false;          // COUNT(*)
-    bool distinct = false;      // COUNT(DISTINCT x)
+    Name name;                 // "GETDATE", "dbo.GetCirPath", "KV_x.dbo.ChangeCollation"
+    std::vector<ExprPtr> args; // DATEADD & co.: args[0] is a DateUnitExpr
+    bool star = false;         // COUNT(*)
+    bool distinct = false;     // COUNT(DISTINCT x)
 };
 
 struct CastExpr : Expr {
@@ -239,13 +251,13 @@ struct ConvertExpr : Expr {
     ConvertExpr() : Expr(Kind) {}
     DataType type;
     ExprPtr operand;
-    ExprPtr style;   // may be null
+    ExprPtr style; // may be null
 };
 
 struct DateUnitExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::DateUnit;
     DateUnitExpr() : Expr(Kind) {}
-    QString unit;   // upper-cased as written: "S", "N", "YY", "DD", "DAY", "WEEKDAY", ...
+    QString unit; // upper-cased as written: "S", "N", "YY", "DD", "DAY", "WEEKDAY", ...
 };
 
 // ---------------------------------------------------------------- queries
@@ -261,21 +273,21 @@ struct TableRef : Node {
 };
 using TableRefPtr = std::unique_ptr<TableRef>;
 
-struct NamedTableRef : TableRef {   // t, dbo.t, INFORMATION_SCHEMA.COLUMNS
+struct NamedTableRef : TableRef { // t, dbo.t, INFORMATION_SCHEMA.COLUMNS
     static constexpr TableRefKind Kind = TableRefKind::Table;
     NamedTableRef() : TableRef(Kind) {}
     Name name;
-    QString alias;   // empty when none
+    QString alias; // empty when none
 };
 
-struct VariableTableRef : TableRef {   // @t
+struct VariableTableRef : TableRef { // @t
     static constexpr TableRefKind Kind = TableRefKind::Variable;
     VariableTableRef() : TableRef(Kind) {}
     QString name;
     QString alias;
 };
 
-struct DerivedTableRef : TableRef {   // (SELECT ...) alias [(cols)]
+struct DerivedTableRef : TableRef { // (SELECT ...) alias [(cols)]
     static constexpr TableRefKind Kind = TableRefKind::Derived;
     DerivedTableRef() : TableRef(Kind) {}
     QueryPtr query;
@@ -283,7 +295,7 @@ struct DerivedTableRef : TableRef {   // (SELECT ...) alias [(cols)]
     QStringList columns;
 };
 
-struct FunctionTableRef : TableRef {   // dbo.f(args) [alias]
+struct FunctionTableRef : TableRef { // dbo.f(args) [alias]
     static constexpr TableRefKind Kind = TableRefKind::Function;
     FunctionTableRef() : TableRef(Kind) {}
     Name name;
@@ -300,7 +312,7 @@ struct JoinRef : TableRef {
     JoinRef() : TableRef(Kind) {}
     JoinType type = JoinType::Inner;
     TableRefPtr left, right;
-    ExprPtr on;   // null for CROSS JOIN and APPLY
+    ExprPtr on; // null for CROSS JOIN and APPLY
 };
 
 // One item of a select list. Exactly one of the forms:
@@ -334,9 +346,9 @@ struct QuerySpec : QueryBody {
     static constexpr QueryBodyKind Kind = QueryBodyKind::Spec;
     QuerySpec() : QueryBody(Kind) {}
     bool distinct = false;
-    ExprPtr top;   // TOP n; null when absent
+    ExprPtr top; // TOP n; null when absent
     std::vector<SelectItem> items;
-    std::vector<TableRefPtr> from;   // comma-separated sources; empty without FROM
+    std::vector<TableRefPtr> from; // comma-separated sources; empty without FROM
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
@@ -344,14 +356,14 @@ struct QuerySpec : QueryBody {
 
 enum class SetOp { Union, UnionAll, Intersect, Except };
 
-struct SetOpQuery : QueryBody {   // left-associative chain as written
+struct SetOpQuery : QueryBody { // left-associative chain as written
     static constexpr QueryBodyKind Kind = QueryBodyKind::SetOp;
     SetOpQuery() : QueryBody(Kind) {}
     SetOp op = SetOp::Union;
     QueryBodyPtr left, right;
 };
 
-struct ParenQuery : QueryBody {   // (SELECT ... [ORDER BY ...]) as a set operand
+struct ParenQuery : QueryBody { // (SELECT ... [ORDER BY ...]) as a set operand
     static constexpr QueryBodyKind Kind = QueryBodyKind::Paren;
     ParenQuery() : QueryBody(Kind) {}
     QueryPtr query;
@@ -359,13 +371,13 @@ struct ParenQuery : QueryBody {   // (SELECT ... [ORDER BY ...]) as a set operan
 
 struct Cte : Node {
     QString name;
-    QStringList columns;   // empty when not given
-    QueryPtr query;        // may refer to `name` (recursion needs no keyword)
+    QStringList columns; // empty when not given
+    QueryPtr query;      // may refer to `name` (recursion needs no keyword)
 };
 
-struct QueryHint : Node {   // OPTION (FAST 10)
-    QString name;   // upper-cased, e.g. "FAST"
-    ExprPtr value;  // may be null
+struct QueryHint : Node { // OPTION (FAST 10)
+    QString name;         // upper-cased, e.g. "FAST"
+    ExprPtr value;        // may be null
 };
 
 // A complete query: [WITH ...] body [ORDER BY ...] [OPTION (...)].
@@ -390,17 +402,17 @@ struct IndexColumn : Node {
 struct ForeignKeyRef {
     Name table;
     QStringList columns;
-    QString onDelete, onUpdate;   // "CASCADE", "NO ACTION", "SET NULL", "SET DEFAULT"; empty when absent
+    QString onDelete, onUpdate; // "CASCADE", "NO ACTION", "SET NULL", "SET DEFAULT"; empty when absent
 };
 
 enum class ConstraintType { PrimaryKey, Unique, ForeignKey };
 
 struct TableConstraint : Node {
-    QString name;   // CONSTRAINT name; empty when unnamed
+    QString name; // CONSTRAINT name; empty when unnamed
     ConstraintType type = ConstraintType::PrimaryKey;
     Clustering clustering = Clustering::Unspecified;
     std::vector<IndexColumn> columns;
-    ForeignKeyRef references;   // ForeignKey only
+    ForeignKeyRef references; // ForeignKey only
 };
 
 enum class Nullability { Unspecified, Null, NotNull };
@@ -409,8 +421,8 @@ struct ColumnDef : Node {
     QString name;
     DataType type;
     Nullability nullability = Nullability::Unspecified;
-    ExprPtr defaultValue;        // DEFAULT expr; may be null
-    QString defaultName;         // CONSTRAINT name DEFAULT ...
+    ExprPtr defaultValue; // DEFAULT expr; may be null
+    QString defaultName;  // CONSTRAINT name DEFAULT ...
     bool identity = false;
     qint64 identitySeed = 1, identityIncrement = 1;
     // Constraints written on the column itself (columns list left empty for
@@ -426,18 +438,44 @@ struct TableDef {
 // ---------------------------------------------------------------- statements
 
 enum class StmtKind {
-    Select, Insert, Update, Delete,
-    Declare, DeclareTable, DeclareCursor, Open, Fetch, Close, Deallocate,
-    SetVariable, SetOption, SetIsolation,
-    If, While, Block, Break, Continue, Return, Print, Exec,
-    BeginTran, Commit, Rollback,
-    CreateTable, AlterTable, CreateIndex, DropIndex, DropTable,
-    CreateTrigger, DropTrigger, CreateView,
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Declare,
+    DeclareTable,
+    DeclareCursor,
+    Open,
+    Fetch,
+    Close,
+    Deallocate,
+    SetVariable,
+    SetOption,
+    SetIsolation,
+    If,
+    While,
+    Block,
+    Break,
+    Continue,
+    Return,
+    Print,
+    Exec,
+    BeginTran,
+    Commit,
+    Rollback,
+    CreateTable,
+    AlterTable,
+    CreateIndex,
+    DropIndex,
+    DropTable,
+    CreateTrigger,
+    DropTrigger,
+    CreateView,
 };
 
 struct Stmt : Node {
     const StmtKind kind;
-    int length = 0;   // characters of batch text from offset to the statement's end
+    int length = 0; // characters of batch text from offset to the statement's end
     explicit Stmt(StmtKind k) : kind(k) {}
     virtual ~Stmt() = default;
     Stmt(const Stmt&) = delete;
@@ -445,7 +483,7 @@ struct Stmt : Node {
 };
 using StmtPtr = std::unique_ptr<Stmt>;
 
-struct SelectStmt : Stmt {   // also SELECT @v = ... (see SelectItem::variable)
+struct SelectStmt : Stmt { // also SELECT @v = ... (see SelectItem::variable)
     static constexpr StmtKind Kind = StmtKind::Select;
     SelectStmt() : Stmt(Kind) {}
     QueryPtr query;
@@ -453,8 +491,8 @@ struct SelectStmt : Stmt {   // also SELECT @v = ... (see SelectItem::variable)
 
 // The table an INSERT/UPDATE/DELETE writes: a name or a table variable.
 struct DmlTarget : Node {
-    Name name;          // empty when variable is set
-    QString variable;   // "@t"
+    Name name;        // empty when variable is set
+    QString variable; // "@t"
 };
 
 struct ExecStmt;
@@ -465,15 +503,15 @@ struct InsertStmt : Stmt {
     InsertStmt() : Stmt(Kind) {}
     std::vector<Cte> ctes;
     DmlTarget target;
-    QStringList columns;   // empty when not given
+    QStringList columns; // empty when not given
     Source source = Source::Values;
-    std::vector<std::vector<ExprPtr>> rows;   // Values
-    QueryPtr query;                           // Query
-    std::unique_ptr<ExecStmt> exec;           // Exec
+    std::vector<std::vector<ExprPtr>> rows; // Values
+    QueryPtr query;                         // Query
+    std::unique_ptr<ExecStmt> exec;         // Exec
 };
 
 struct SetClause : Node {
-    Name column;   // may be qualified: [_UserDefValues].udvDefValues
+    Name column; // may be qualified: [_UserDefValues].udvDefValues
     ExprPtr value;
 };
 
@@ -481,9 +519,9 @@ struct UpdateStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Update;
     UpdateStmt() : Stmt(Kind) {}
     std::vector<Cte> ctes;
-    DmlTarget target;   // may be an alias or the table repeated in `from`
+    DmlTarget target; // may be an alias or the table repeated in `from`
     std::vector<SetClause> sets;
-    std::vector<TableRefPtr> from;   // empty without FROM
+    std::vector<TableRefPtr> from; // empty without FROM
     ExprPtr where;
     std::vector<QueryHint> hints;
 };
@@ -493,23 +531,23 @@ struct DeleteStmt : Stmt {
     DeleteStmt() : Stmt(Kind) {}
     std::vector<Cte> ctes;
     DmlTarget target;
-    std::vector<TableRefPtr> from;   // DELETE t FROM ...; empty otherwise
+    std::vector<TableRefPtr> from; // DELETE t FROM ...; empty otherwise
     ExprPtr where;
 };
 
 struct VariableDecl : Node {
-    QString name;   // "@id"
+    QString name; // "@id"
     DataType type;
-    ExprPtr init;   // may be null
+    ExprPtr init; // may be null
 };
 
-struct DeclareStmt : Stmt {   // DECLARE @a int, @b char(32) = 'x'
+struct DeclareStmt : Stmt { // DECLARE @a int, @b char(32) = 'x'
     static constexpr StmtKind Kind = StmtKind::Declare;
     DeclareStmt() : Stmt(Kind) {}
     std::vector<VariableDecl> variables;
 };
 
-struct DeclareTableStmt : Stmt {   // DECLARE @t TABLE (...)
+struct DeclareTableStmt : Stmt { // DECLARE @t TABLE (...)
     static constexpr StmtKind Kind = StmtKind::DeclareTable;
     DeclareTableStmt() : Stmt(Kind) {}
     QString name;
@@ -520,7 +558,7 @@ struct DeclareCursorStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::DeclareCursor;
     DeclareCursorStmt() : Stmt(Kind) {}
     QString name;
-    QStringList options;   // upper-cased: "LOCAL", "STATIC", "FAST_FORWARD", "READ_ONLY", ...
+    QStringList options; // upper-cased: "LOCAL", "STATIC", "FAST_FORWARD", "READ_ONLY", ...
     QueryPtr query;
 };
 
@@ -542,33 +580,33 @@ struct DeallocateStmt : CursorStmt {
     DeallocateStmt() : CursorStmt(Kind) {}
 };
 
-struct FetchStmt : Stmt {   // FETCH [NEXT] [FROM] c [INTO @a, @b]
+struct FetchStmt : Stmt { // FETCH [NEXT] [FROM] c [INTO @a, @b]
     static constexpr StmtKind Kind = StmtKind::Fetch;
     FetchStmt() : Stmt(Kind) {}
-    QString direction = QStringLiteral("NEXT");   // upper-cased
+    QString direction = QStringLiteral("NEXT"); // upper-cased
     QString cursor;
     QStringList into;
 };
 
-struct SetVariableStmt : Stmt {   // SET @v = expr
+struct SetVariableStmt : Stmt { // SET @v = expr
     static constexpr StmtKind Kind = StmtKind::SetVariable;
     SetVariableStmt() : Stmt(Kind) {}
     QString variable;
     ExprPtr value;
 };
 
-struct SetOptionStmt : Stmt {   // SET NOCOUNT ON, SET ANSI_NULLS, QUOTED_IDENTIFIER OFF
+struct SetOptionStmt : Stmt { // SET NOCOUNT ON, SET ANSI_NULLS, QUOTED_IDENTIFIER OFF
     static constexpr StmtKind Kind = StmtKind::SetOption;
     SetOptionStmt() : Stmt(Kind) {}
-    QStringList options;   // upper-cased
+    QStringList options; // upper-cased
     bool on = true;
-    QString value;         // for options taking a value instead of ON/OFF (SET DATEFORMAT ymd)
+    QString value; // for options taking a value instead of ON/OFF (SET DATEFORMAT ymd)
 };
 
-struct SetIsolationStmt : Stmt {   // SET TRANSACTION ISOLATION LEVEL READ COMMITTED
+struct SetIsolationStmt : Stmt { // SET TRANSACTION ISOLATION LEVEL READ COMMITTED
     static constexpr StmtKind Kind = StmtKind::SetIsolation;
     SetIsolationStmt() : Stmt(Kind) {}
-    QString level;   // upper-cased words joined by one blank
+    QString level; // upper-cased words joined by one blank
 };
 
 struct IfStmt : Stmt {
@@ -576,7 +614,7 @@ struct IfStmt : Stmt {
     IfStmt() : Stmt(Kind) {}
     ExprPtr condition;
     StmtPtr then;
-    StmtPtr otherwise;   // may be null
+    StmtPtr otherwise; // may be null
 };
 
 struct WhileStmt : Stmt {
@@ -586,7 +624,7 @@ struct WhileStmt : Stmt {
     StmtPtr body;
 };
 
-struct BlockStmt : Stmt {   // BEGIN ... END
+struct BlockStmt : Stmt { // BEGIN ... END
     static constexpr StmtKind Kind = StmtKind::Block;
     BlockStmt() : Stmt(Kind) {}
     std::vector<StmtPtr> statements;
@@ -603,7 +641,7 @@ struct ContinueStmt : Stmt {
 struct ReturnStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Return;
     ReturnStmt() : Stmt(Kind) {}
-    ExprPtr value;   // may be null
+    ExprPtr value; // may be null
 };
 struct PrintStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Print;
@@ -611,7 +649,7 @@ struct PrintStmt : Stmt {
     ExprPtr value;
 };
 
-struct ExecStmt : Stmt {   // EXEC[UTE] [dbo.]proc arg, arg   (positional only)
+struct ExecStmt : Stmt { // EXEC[UTE] [dbo.]proc arg, arg   (positional only)
     static constexpr StmtKind Kind = StmtKind::Exec;
     ExecStmt() : Stmt(Kind) {}
     Name procedure;
@@ -621,7 +659,7 @@ struct ExecStmt : Stmt {   // EXEC[UTE] [dbo.]proc arg, arg   (positional only)
 // BEGIN TRAN[SACTION] [name], COMMIT [TRAN[SACTION]] [name], ROLLBACK ...
 struct TransactionStmt : Stmt {
     explicit TransactionStmt(StmtKind k) : Stmt(k) {}
-    QString name;   // empty when none
+    QString name; // empty when none
 };
 struct BeginTranStmt : TransactionStmt {
     static constexpr StmtKind Kind = StmtKind::BeginTran;
@@ -646,14 +684,14 @@ struct CreateTableStmt : Stmt {
 struct AlterTableStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::AlterTable;
     enum class Action {
-        Add,                // ADD columns and/or constraints
-        DropColumn,         // DROP COLUMN a, b
-        DropConstraint,     // DROP CONSTRAINT a
-        AlterColumn,        // ALTER COLUMN c type [NULL|NOT NULL]
-        EnableTrigger,      // ENABLE TRIGGER ALL|name
-        DisableTrigger,     // DISABLE TRIGGER ALL|name
-        CheckConstraint,    // [WITH CHECK|NOCHECK] CHECK CONSTRAINT ALL|name
-        NocheckConstraint,  // [WITH CHECK|NOCHECK] NOCHECK CONSTRAINT ALL|name
+        Add,               // ADD columns and/or constraints
+        DropColumn,        // DROP COLUMN a, b
+        DropConstraint,    // DROP CONSTRAINT a
+        AlterColumn,       // ALTER COLUMN c type [NULL|NOT NULL]
+        EnableTrigger,     // ENABLE TRIGGER ALL|name
+        DisableTrigger,    // DISABLE TRIGGER ALL|name
+        CheckConstraint,   // [WITH CHECK|NOCHECK] CHECK CONSTRAINT ALL|name
+        NocheckConstraint, // [WITH CHECK|NOCHECK] NOCHECK CONSTRAINT ALL|name
     };
     enum class WithCheck { Unspecified, Check, NoCheck };
     AlterTableStmt() : Stmt(Kind) {}
@@ -662,7 +700,7 @@ struct AlterTableStmt : Stmt {
     WithCheck withCheck = WithCheck::Unspecified;
     std::vector<ColumnDef> columns;           // Add, AlterColumn (one)
     std::vector<TableConstraint> constraints; // Add
-    QStringList names;   // DropColumn/DropConstraint names; trigger/constraint names ("ALL" upper-cased)
+    QStringList names; // DropColumn/DropConstraint names; trigger/constraint names ("ALL" upper-cased)
 };
 
 struct CreateIndexStmt : Stmt {
@@ -675,7 +713,7 @@ struct CreateIndexStmt : Stmt {
     std::vector<IndexColumn> columns;
 };
 
-struct DropIndexStmt : Stmt {   // DROP INDEX t.i  or  DROP INDEX i ON t
+struct DropIndexStmt : Stmt { // DROP INDEX t.i  or  DROP INDEX i ON t
     static constexpr StmtKind Kind = StmtKind::DropIndex;
     DropIndexStmt() : Stmt(Kind) {}
     Name table;
@@ -696,7 +734,7 @@ struct CreateTriggerStmt : Stmt {
     Name table;
     Timing timing = Timing::For;
     bool onInsert = false, onUpdate = false, onDelete = false;
-    std::vector<StmtPtr> body;   // everything after AS to the end of the batch
+    std::vector<StmtPtr> body; // everything after AS to the end of the batch
 };
 
 struct DropTriggerStmt : Stmt {
@@ -720,7 +758,7 @@ struct CreateViewStmt : Stmt {
 struct Comment {
     int offset = 0;
     int length = 0;
-    QString text;   // the whole comment including its markers
+    QString text; // the whole comment including its markers
 };
 
 struct Batch {

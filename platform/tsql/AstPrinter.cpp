@@ -14,47 +14,71 @@ int precOf(const Expr& e) {
     switch (e.kind) {
     case ExprKind::Binary:
         switch (as<BinaryExpr>(e).op) {
-        case BinaryOp::Or: return POr;
-        case BinaryOp::And: return PAnd;
+        case BinaryOp::Or:
+            return POr;
+        case BinaryOp::And:
+            return PAnd;
         case BinaryOp::Eq:
         case BinaryOp::Ne:
         case BinaryOp::Lt:
         case BinaryOp::Le:
         case BinaryOp::Gt:
-        case BinaryOp::Ge: return PPredicate;
+        case BinaryOp::Ge:
+            return PPredicate;
         case BinaryOp::Mul:
         case BinaryOp::Div:
-        case BinaryOp::Mod: return PMultiplicative;
-        default: return PAdditive;
+        case BinaryOp::Mod:
+            return PMultiplicative;
+        default:
+            return PAdditive;
         }
-    case ExprKind::Unary: return as<UnaryExpr>(e).op == UnaryOp::Not ? PNot : PUnary;
+    case ExprKind::Unary:
+        return as<UnaryExpr>(e).op == UnaryOp::Not ? PNot : PUnary;
     case ExprKind::Between:
     case ExprKind::Like:
     case ExprKind::InList:
     case ExprKind::InSubquery:
-    case ExprKind::IsNull: return PPredicate;
-    default: return PPrimary;
+    case ExprKind::IsNull:
+        return PPredicate;
+    default:
+        return PPrimary;
     }
 }
 
 const char* binaryText(BinaryOp op) {
     switch (op) {
-    case BinaryOp::Add: return "+";
-    case BinaryOp::Sub: return "-";
-    case BinaryOp::Mul: return "*";
-    case BinaryOp::Div: return "/";
-    case BinaryOp::Mod: return "%";
-    case BinaryOp::BitAnd: return "&";
-    case BinaryOp::BitOr: return "|";
-    case BinaryOp::BitXor: return "^";
-    case BinaryOp::Eq: return "=";
-    case BinaryOp::Ne: return "<>";
-    case BinaryOp::Lt: return "<";
-    case BinaryOp::Le: return "<=";
-    case BinaryOp::Gt: return ">";
-    case BinaryOp::Ge: return ">=";
-    case BinaryOp::And: return "AND";
-    case BinaryOp::Or: return "OR";
+    case BinaryOp::Add:
+        return "+";
+    case BinaryOp::Sub:
+        return "-";
+    case BinaryOp::Mul:
+        return "*";
+    case BinaryOp::Div:
+        return "/";
+    case BinaryOp::Mod:
+        return "%";
+    case BinaryOp::BitAnd:
+        return "&";
+    case BinaryOp::BitOr:
+        return "|";
+    case BinaryOp::BitXor:
+        return "^";
+    case BinaryOp::Eq:
+        return "=";
+    case BinaryOp::Ne:
+        return "<>";
+    case BinaryOp::Lt:
+        return "<";
+    case BinaryOp::Le:
+        return "<=";
+    case BinaryOp::Gt:
+        return ">";
+    case BinaryOp::Ge:
+        return ">=";
+    case BinaryOp::And:
+        return "AND";
+    case BinaryOp::Or:
+        return "OR";
     }
     return "?";
 }
@@ -62,8 +86,7 @@ const char* binaryText(BinaryOp op) {
 QString joinName(const QStringList& parts) {
     QString out;
     for (const QString& p : parts) {
-        if (!out.isEmpty())
-            out += QLatin1Char('.');
+        if (!out.isEmpty()) out += QLatin1Char('.');
         out += quoteName(p);
     }
     return out;
@@ -88,8 +111,7 @@ public:
     void identList(const QStringList& list) {
         w("(");
         for (int i = 0; i < list.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             ident(list[i]);
         }
         w(")");
@@ -97,8 +119,7 @@ public:
 
     void exprList(const std::vector<ExprPtr>& list) {
         for (size_t i = 0; i < list.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             expr(*list[i]);
         }
     }
@@ -125,9 +146,15 @@ public:
                 w(l.text);
             break;
         }
-        case ExprKind::Variable: w(as<VariableExpr>(e).name); break;
-        case ExprKind::GlobalVariable: w(as<GlobalVariableExpr>(e).name); break;
-        case ExprKind::Column: name(as<ColumnExpr>(e).name); break;
+        case ExprKind::Variable:
+            w(as<VariableExpr>(e).name);
+            break;
+        case ExprKind::GlobalVariable:
+            w(as<GlobalVariableExpr>(e).name);
+            break;
+        case ExprKind::Column:
+            name(as<ColumnExpr>(e).name);
+            break;
         case ExprKind::Star: {
             const auto& s = as<StarExpr>(e);
             if (!s.qualifier.empty()) {
@@ -144,14 +171,20 @@ public:
                 w("NOT ");
                 operand(*u.operand, PNot);
                 return;
-            case UnaryOp::Minus: w("-"); break;
-            case UnaryOp::Plus: w("+"); break;
-            case UnaryOp::BitNot: w("~"); break;
+            case UnaryOp::Minus:
+                w("-");
+                break;
+            case UnaryOp::Plus:
+                w("+");
+                break;
+            case UnaryOp::BitNot:
+                w("~");
+                break;
             }
             const int mark = int(out.size());
             operand(*u.operand, PUnary);
             if (out.size() > mark && (out[mark] == u'-' || out[mark] == u'+'))
-                out.insert(mark, QLatin1Char(' '));   // never "--", which starts a comment
+                out.insert(mark, QLatin1Char(' ')); // never "--", which starts a comment
             break;
         }
         case ExprKind::Binary: {
@@ -252,10 +285,8 @@ public:
             else
                 name(f.name);
             w("(");
-            if (f.star)
-                w("*");
-            if (f.distinct)
-                w("DISTINCT ");
+            if (f.star) w("*");
+            if (f.distinct) w("DISTINCT ");
             exprList(f.args);
             w(")");
             break;
@@ -282,7 +313,9 @@ public:
             w(")");
             break;
         }
-        case ExprKind::DateUnit: w(as<DateUnitExpr>(e).unit); break;
+        case ExprKind::DateUnit:
+            w(as<DateUnitExpr>(e).unit);
+            break;
         }
     }
 
@@ -306,8 +339,7 @@ public:
             query(*d.query);
             w(")");
             alias(d.alias);
-            if (!d.columns.isEmpty())
-                identList(d.columns);
+            if (!d.columns.isEmpty()) identList(d.columns);
             break;
         }
         case TableRefKind::Function: {
@@ -323,13 +355,27 @@ public:
             const auto& j = as<JoinRef>(t);
             tableRef(*j.left);
             switch (j.type) {
-            case JoinType::Inner: w(" INNER JOIN "); break;
-            case JoinType::Left: w(" LEFT JOIN "); break;
-            case JoinType::Right: w(" RIGHT JOIN "); break;
-            case JoinType::Full: w(" FULL JOIN "); break;
-            case JoinType::Cross: w(" CROSS JOIN "); break;
-            case JoinType::CrossApply: w(" CROSS APPLY "); break;
-            case JoinType::OuterApply: w(" OUTER APPLY "); break;
+            case JoinType::Inner:
+                w(" INNER JOIN ");
+                break;
+            case JoinType::Left:
+                w(" LEFT JOIN ");
+                break;
+            case JoinType::Right:
+                w(" RIGHT JOIN ");
+                break;
+            case JoinType::Full:
+                w(" FULL JOIN ");
+                break;
+            case JoinType::Cross:
+                w(" CROSS JOIN ");
+                break;
+            case JoinType::CrossApply:
+                w(" CROSS APPLY ");
+                break;
+            case JoinType::OuterApply:
+                w(" OUTER APPLY ");
+                break;
             }
             if (j.right->kind == TableRefKind::Join) {
                 w("(");
@@ -356,22 +402,18 @@ public:
 
     void fromList(const std::vector<TableRefPtr>& from) {
         for (size_t i = 0; i < from.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             tableRef(*from[i]);
         }
     }
 
     void ctes(const std::vector<Cte>& list) {
-        if (list.empty())
-            return;
+        if (list.empty()) return;
         w("WITH ");
         for (size_t i = 0; i < list.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             ident(list[i].name);
-            if (!list[i].columns.isEmpty())
-                identList(list[i].columns);
+            if (!list[i].columns.isEmpty()) identList(list[i].columns);
             w(" AS (");
             query(*list[i].query);
             w(")");
@@ -380,12 +422,10 @@ public:
     }
 
     void hints(const std::vector<QueryHint>& list) {
-        if (list.empty())
-            return;
+        if (list.empty()) return;
         w(" OPTION (");
         for (size_t i = 0; i < list.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             w(list[i].name);
             if (list[i].value) {
                 w(" ");
@@ -401,11 +441,9 @@ public:
         if (!q.orderBy.empty()) {
             w(" ORDER BY ");
             for (size_t i = 0; i < q.orderBy.size(); ++i) {
-                if (i)
-                    w(", ");
+                if (i) w(", ");
                 expr(*q.orderBy[i].expr);
-                if (q.orderBy[i].descending)
-                    w(" DESC");
+                if (q.orderBy[i].descending) w(" DESC");
             }
         }
         hints(q.hints);
@@ -413,7 +451,9 @@ public:
 
     void body(const QueryBody& b) {
         switch (b.kind) {
-        case QueryBodyKind::Spec: spec(as<QuerySpec>(b)); break;
+        case QueryBodyKind::Spec:
+            spec(as<QuerySpec>(b));
+            break;
         case QueryBodyKind::Paren:
             w("(");
             query(*as<ParenQuery>(b).query);
@@ -423,20 +463,26 @@ public:
             const auto& s = as<SetOpQuery>(b);
             body(*s.left);
             switch (s.op) {
-            case SetOp::Union: w(" UNION "); break;
-            case SetOp::UnionAll: w(" UNION ALL "); break;
-            case SetOp::Intersect: w(" INTERSECT "); break;
-            case SetOp::Except: w(" EXCEPT "); break;
+            case SetOp::Union:
+                w(" UNION ");
+                break;
+            case SetOp::UnionAll:
+                w(" UNION ALL ");
+                break;
+            case SetOp::Intersect:
+                w(" INTERSECT ");
+                break;
+            case SetOp::Except:
+                w(" EXCEPT ");
+                break;
             }
             // Set operations chain to the left; a right operand that is itself one
             // (INTERSECT binding tighter) needs parentheses only when it is not INTERSECT.
             const bool wrap = s.right->kind == QueryBodyKind::SetOp &&
                               !(as<SetOpQuery>(*s.right).op == SetOp::Intersect && s.op != SetOp::Intersect);
-            if (wrap)
-                w("(");
+            if (wrap) w("(");
             body(*s.right);
-            if (wrap)
-                w(")");
+            if (wrap) w(")");
             break;
         }
         }
@@ -444,16 +490,14 @@ public:
 
     void spec(const QuerySpec& s) {
         w("SELECT ");
-        if (s.distinct)
-            w("DISTINCT ");
+        if (s.distinct) w("DISTINCT ");
         if (s.top) {
             w("TOP ");
             operand(*s.top, PPrimary);
             w(" ");
         }
         for (size_t i = 0; i < s.items.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             const SelectItem& item = s.items[i];
             if (!item.variable.isEmpty()) {
                 w(item.variable);
@@ -490,11 +534,9 @@ public:
     void indexColumns(const std::vector<IndexColumn>& cols) {
         w("(");
         for (size_t i = 0; i < cols.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             ident(cols[i].name);
-            if (cols[i].descending)
-                w(" DESC");
+            if (cols[i].descending) w(" DESC");
         }
         w(")");
     }
@@ -530,19 +572,23 @@ public:
             w(" ");
         }
         switch (c.type) {
-        case ConstraintType::PrimaryKey: w("PRIMARY KEY"); break;
-        case ConstraintType::Unique: w("UNIQUE"); break;
-        case ConstraintType::ForeignKey: w(onColumn ? "" : "FOREIGN KEY"); break;
+        case ConstraintType::PrimaryKey:
+            w("PRIMARY KEY");
+            break;
+        case ConstraintType::Unique:
+            w("UNIQUE");
+            break;
+        case ConstraintType::ForeignKey:
+            w(onColumn ? "" : "FOREIGN KEY");
+            break;
         }
-        if (c.type != ConstraintType::ForeignKey)
-            clustering(c.clustering);
+        if (c.type != ConstraintType::ForeignKey) clustering(c.clustering);
         if (!onColumn) {
             w(" ");
             indexColumns(c.columns);
         }
         if (c.type == ConstraintType::ForeignKey) {
-            if (!onColumn)
-                w(" ");
+            if (!onColumn) w(" ");
             references(c.references);
         }
     }
@@ -576,14 +622,12 @@ public:
         w("(");
         bool first = true;
         for (const ColumnDef& c : def.columns) {
-            if (!first)
-                w(", ");
+            if (!first) w(", ");
             first = false;
             column(c);
         }
         for (const TableConstraint& k : def.constraints) {
-            if (!first)
-                w(", ");
+            if (!first) w(", ");
             first = false;
             constraint(k, false);
         }
@@ -592,15 +636,16 @@ public:
 
     void statements(const std::vector<StmtPtr>& list, const char* separator) {
         for (size_t i = 0; i < list.size(); ++i) {
-            if (i)
-                w(separator);
+            if (i) w(separator);
             stmt(*list[i]);
         }
     }
 
     void stmt(const Stmt& s) {
         switch (s.kind) {
-        case StmtKind::Select: query(*as<SelectStmt>(s).query); break;
+        case StmtKind::Select:
+            query(*as<SelectStmt>(s).query);
+            break;
         case StmtKind::Insert: {
             const auto& i = as<InsertStmt>(s);
             ctes(i.ctes);
@@ -614,8 +659,7 @@ public:
             case InsertStmt::Source::Values:
                 w(" VALUES ");
                 for (size_t r = 0; r < i.rows.size(); ++r) {
-                    if (r)
-                        w(", ");
+                    if (r) w(", ");
                     w("(");
                     exprList(i.rows[r]);
                     w(")");
@@ -629,7 +673,9 @@ public:
                 w(" ");
                 stmt(*i.exec);
                 break;
-            case InsertStmt::Source::DefaultValues: w(" DEFAULT VALUES"); break;
+            case InsertStmt::Source::DefaultValues:
+                w(" DEFAULT VALUES");
+                break;
             }
             break;
         }
@@ -640,8 +686,7 @@ public:
             target(u.target);
             w(" SET ");
             for (size_t i = 0; i < u.sets.size(); ++i) {
-                if (i)
-                    w(", ");
+                if (i) w(", ");
                 name(u.sets[i].column);
                 w(" = ");
                 expr(*u.sets[i].value);
@@ -676,8 +721,7 @@ public:
             const auto& d = as<DeclareStmt>(s);
             w("DECLARE ");
             for (size_t i = 0; i < d.variables.size(); ++i) {
-                if (i)
-                    w(", ");
+                if (i) w(", ");
                 w(d.variables[i].name);
                 w(" ");
                 w(printDataType(d.variables[i].type));
@@ -709,9 +753,18 @@ public:
             query(*d.query);
             break;
         }
-        case StmtKind::Open: w("OPEN "); ident(as<OpenStmt>(s).cursor); break;
-        case StmtKind::Close: w("CLOSE "); ident(as<CloseStmt>(s).cursor); break;
-        case StmtKind::Deallocate: w("DEALLOCATE "); ident(as<DeallocateStmt>(s).cursor); break;
+        case StmtKind::Open:
+            w("OPEN ");
+            ident(as<OpenStmt>(s).cursor);
+            break;
+        case StmtKind::Close:
+            w("CLOSE ");
+            ident(as<CloseStmt>(s).cursor);
+            break;
+        case StmtKind::Deallocate:
+            w("DEALLOCATE ");
+            ident(as<DeallocateStmt>(s).cursor);
+            break;
         case StmtKind::Fetch: {
             const auto& f = as<FetchStmt>(s);
             w("FETCH ");
@@ -736,12 +789,12 @@ public:
             const auto& o = as<SetOptionStmt>(s);
             w("SET ");
             w(o.options.join(QStringLiteral(", ")));
-            const bool identityInsert = o.options.size() == 1 && o.options.front() == QLatin1String("IDENTITY_INSERT");
+            const bool identityInsert =
+                o.options.size() == 1 && o.options.front() == QLatin1String("IDENTITY_INSERT");
             if (!o.value.isEmpty()) {
                 w(" ");
                 w(identityInsert ? joinName(o.value.split(QLatin1Char('.'))) : stringLiteral(o.value, false));
-                if (!identityInsert)
-                    break;
+                if (!identityInsert) break;
             }
             w(o.on ? " ON" : " OFF");
             break;
@@ -777,8 +830,12 @@ public:
             w(b.statements.empty() ? "END" : " END");
             break;
         }
-        case StmtKind::Break: w("BREAK"); break;
-        case StmtKind::Continue: w("CONTINUE"); break;
+        case StmtKind::Break:
+            w("BREAK");
+            break;
+        case StmtKind::Continue:
+            w("CONTINUE");
+            break;
         case StmtKind::Return: {
             w("RETURN");
             if (const auto& v = as<ReturnStmt>(s).value) {
@@ -787,7 +844,10 @@ public:
             }
             break;
         }
-        case StmtKind::Print: w("PRINT "); expr(*as<PrintStmt>(s).value); break;
+        case StmtKind::Print:
+            w("PRINT ");
+            expr(*as<PrintStmt>(s).value);
+            break;
         case StmtKind::Exec: {
             const auto& e = as<ExecStmt>(s);
             w("EXEC ");
@@ -819,12 +879,13 @@ public:
             tableDef(c.table);
             break;
         }
-        case StmtKind::AlterTable: alterTable(as<AlterTableStmt>(s)); break;
+        case StmtKind::AlterTable:
+            alterTable(as<AlterTableStmt>(s));
+            break;
         case StmtKind::CreateIndex: {
             const auto& c = as<CreateIndexStmt>(s);
             w("CREATE ");
-            if (c.unique)
-                w("UNIQUE ");
+            if (c.unique) w("UNIQUE ");
             if (c.clustering == Clustering::Clustered)
                 w("CLUSTERED ");
             else if (c.clustering == Clustering::NonClustered)
@@ -849,8 +910,7 @@ public:
             w("DROP TABLE ");
             const auto& d = as<DropTableStmt>(s);
             for (size_t i = 0; i < d.tables.size(); ++i) {
-                if (i)
-                    w(", ");
+                if (i) w(", ");
                 name(d.tables[i]);
             }
             break;
@@ -865,12 +925,9 @@ public:
               : t.timing == CreateTriggerStmt::Timing::After ? " AFTER "
                                                              : " INSTEAD OF ");
             QStringList events;
-            if (t.onInsert)
-                events << QStringLiteral("INSERT");
-            if (t.onUpdate)
-                events << QStringLiteral("UPDATE");
-            if (t.onDelete)
-                events << QStringLiteral("DELETE");
+            if (t.onInsert) events << QStringLiteral("INSERT");
+            if (t.onUpdate) events << QStringLiteral("UPDATE");
+            if (t.onDelete) events << QStringLiteral("DELETE");
             w(events.join(QStringLiteral(", ")));
             w(" AS ");
             statements(t.body, " ");
@@ -880,8 +937,7 @@ public:
             w("DROP TRIGGER ");
             const auto& d = as<DropTriggerStmt>(s);
             for (size_t i = 0; i < d.triggers.size(); ++i) {
-                if (i)
-                    w(", ");
+                if (i) w(", ");
                 name(d.triggers[i]);
             }
             break;
@@ -903,8 +959,7 @@ public:
 
     void names(const QStringList& list) {
         for (int i = 0; i < list.size(); ++i) {
-            if (i)
-                w(", ");
+            if (i) w(", ");
             if (list[i] == QLatin1String("ALL"))
                 w("ALL");
             else
@@ -924,51 +979,64 @@ public:
             w(" ADD ");
             bool first = true;
             for (const ColumnDef& c : a.columns) {
-                if (!first)
-                    w(", ");
+                if (!first) w(", ");
                 first = false;
                 column(c);
             }
             for (const TableConstraint& k : a.constraints) {
-                if (!first)
-                    w(", ");
+                if (!first) w(", ");
                 first = false;
                 constraint(k, false);
             }
             break;
         }
-        case AlterTableStmt::Action::DropColumn: w(" DROP COLUMN "); names(a.names); break;
-        case AlterTableStmt::Action::DropConstraint: w(" DROP CONSTRAINT "); names(a.names); break;
+        case AlterTableStmt::Action::DropColumn:
+            w(" DROP COLUMN ");
+            names(a.names);
+            break;
+        case AlterTableStmt::Action::DropConstraint:
+            w(" DROP CONSTRAINT ");
+            names(a.names);
+            break;
         case AlterTableStmt::Action::AlterColumn:
             w(" ALTER COLUMN ");
             column(a.columns.front());
             break;
-        case AlterTableStmt::Action::EnableTrigger: w(" ENABLE TRIGGER "); names(a.names); break;
-        case AlterTableStmt::Action::DisableTrigger: w(" DISABLE TRIGGER "); names(a.names); break;
-        case AlterTableStmt::Action::CheckConstraint: w(" CHECK CONSTRAINT "); names(a.names); break;
-        case AlterTableStmt::Action::NocheckConstraint: w(" NOCHECK CONSTRAINT "); names(a.names); break;
+        case AlterTableStmt::Action::EnableTrigger:
+            w(" ENABLE TRIGGER ");
+            names(a.names);
+            break;
+        case AlterTableStmt::Action::DisableTrigger:
+            w(" DISABLE TRIGGER ");
+            names(a.names);
+            break;
+        case AlterTableStmt::Action::CheckConstraint:
+            w(" CHECK CONSTRAINT ");
+            names(a.names);
+            break;
+        case AlterTableStmt::Action::NocheckConstraint:
+            w(" NOCHECK CONSTRAINT ");
+            names(a.names);
+            break;
         }
     }
 };
 
 bool isPlainName(const QString& s) {
-    if (s.isEmpty())
-        return false;
+    if (s.isEmpty()) return false;
     const QChar first = s.front();
-    if (!(first.isLetter() || first == u'_' || first == u'#'))
-        return false;
+    if (!(first.isLetter() || first == u'_' || first == u'#')) return false;
     for (const QChar c : s)
-        if (!(c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$'))
-            return false;
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$')) return false;
     return !isReservedWord(s);
 }
 
 } // namespace
 
 QString quoteName(const QString& part) {
-    if (isPlainName(part))
-        return part;
-    return QLatin1Char('[') + QString(part).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']');
+    if (isPlainName(part)) return part;
+    return QLatin1Char('[') + QString(part).replace(QLatin1Char(']'), QStringLiteral("]]")) +
+           QLatin1Char(']');
 }
 
 QString printDataType(const DataType& t) {
@@ -978,8 +1046,7 @@ QString printDataType(const DataType& t) {
     } else if (!t.params.isEmpty()) {
         out += QLatin1Char('(');
         for (int i = 0; i < t.params.size(); ++i) {
-            if (i)
-                out += QStringLiteral(", ");
+            if (i) out += QStringLiteral(", ");
             out += QString::number(t.params[i]);
         }
         out += QLatin1Char(')');

@@ -13,7 +13,7 @@ QString printQuery(const ast::Query& q);
 QString printTableRef(const ast::TableRef& t);
 QString printDataType(const ast::DataType& t);
 QString printStatement(const ast::Stmt& s);
-QString printStatements(const std::vector<ast::StmtPtr>& statements);   // one per line
+QString printStatements(const std::vector<ast::StmtPtr>& statements); // one per line
 // A name part as T-SQL needs it written: as is, or in brackets.
 QString quoteName(const QString& part);
 

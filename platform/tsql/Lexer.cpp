@@ -8,13 +8,13 @@ namespace {
 
 struct KeywordInfo {
     const char* text;
-    int length;   // without the '_' that keeps a name clear of a macro
+    int length; // without the '_' that keeps a name clear of a macro
     Kw kw;
     bool reserved;
 };
 
 constexpr KeywordInfo kKeywords[] = {
-#define TSQL_KW_INFO(name, reserved)                                                                       \
+#define TSQL_KW_INFO(name, reserved)                                                                         \
     {#name, int(sizeof(#name)) - 1 - (#name[sizeof(#name) - 2] == '_' ? 1 : 0), Kw::name, reserved != 0},
     TSQL_KEYWORDS(TSQL_KW_INFO)
 #undef TSQL_KW_INFO
@@ -22,7 +22,9 @@ constexpr KeywordInfo kKeywords[] = {
 
 constexpr int kMaxKeywordLength = 16;
 
-inline char16_t upperAscii(char16_t c) { return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c; }
+inline char16_t upperAscii(char16_t c) {
+    return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
+}
 
 // Open-addressing table keyed by the case-folded spelling; lookups allocate nothing.
 class KeywordTable {
@@ -44,26 +46,22 @@ public:
 
     const KeywordInfo* find(QStringView word) const {
         const int n = int(word.size());
-        if (n > kMaxKeywordLength)
-            return nullptr;
+        if (n > kMaxKeywordLength) return nullptr;
         char16_t buf[kMaxKeywordLength];
         unsigned h = 2166136261u;
         for (int k = 0; k < n; ++k) {
             const char16_t c = upperAscii(word[k].unicode());
-            if (c > 127)
-                return nullptr;
+            if (c > 127) return nullptr;
             buf[k] = c;
             h = (h ^ unsigned(c)) * 16777619u;
         }
         for (unsigned slot = h & kMask; m_slots[slot] >= 0; slot = (slot + 1) & kMask) {
             const KeywordInfo& info = kKeywords[m_slots[slot]];
-            if (info.length != n)
-                continue;
+            if (info.length != n) continue;
             int k = 0;
             while (k < n && char16_t(info.text[k]) == buf[k])
                 ++k;
-            if (k == n)
-                return &info;
+            if (k == n) return &info;
         }
         return nullptr;
     }
@@ -78,13 +76,16 @@ const KeywordTable& keywordTable() {
     return table;
 }
 
-inline bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
-inline bool isHexDigit(char16_t c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+inline bool isDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+inline bool isHexDigit(char16_t c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 inline bool isWordStart(QChar c) {
     const char16_t u = c.unicode();
-    if (u < 128)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '#';
+    if (u < 128) return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '#';
     return c.isLetter();
 }
 
@@ -135,14 +136,14 @@ private:
                 int depth = 0;
                 while (true) {
                     if (m_pos >= n)
-                        throw ParseError::at(m_text, start, QStringLiteral("Missing end comment mark '*/'."), 113);
+                        throw ParseError::at(m_text, start, QStringLiteral("Missing end comment mark '*/'."),
+                                             113);
                     if (m_text[m_pos] == u'/' && at(m_pos + 1) == u'*') {
                         ++depth;
                         m_pos += 2;
                     } else if (m_text[m_pos] == u'*' && at(m_pos + 1) == u'/') {
                         m_pos += 2;
-                        if (--depth == 0)
-                            break;
+                        if (--depth == 0) break;
                     } else {
                         ++m_pos;
                     }
@@ -172,12 +173,12 @@ private:
         const int n = int(m_text.size());
         while (true) {
             if (m_pos >= n) {
-                if (close == u'\'')
-                    throw ParseError::unclosed(m_text, start);
-                throw ParseError::at(m_text, start,
-                                     QStringLiteral("Unclosed quotation mark before the character string '%1'.")
-                                         .arg(m_text.mid(start + 1).toString()),
-                                     105);
+                if (close == u'\'') throw ParseError::unclosed(m_text, start);
+                throw ParseError::at(
+                    m_text, start,
+                    QStringLiteral("Unclosed quotation mark before the character string '%1'.")
+                        .arg(m_text.mid(start + 1).toString()),
+                    105);
             }
             if (m_text[m_pos] == close) {
                 if (at(m_pos + 1) == close) {
@@ -211,8 +212,7 @@ private:
         const char16_t e = at(m_pos);
         if (e == u'e' || e == u'E') {
             int p = m_pos + 1;
-            if (at(p) == u'+' || at(p) == u'-')
-                ++p;
+            if (at(p) == u'+' || at(p) == u'-') ++p;
             if (isDigit(at(p))) {
                 m_pos = p;
                 while (m_pos < n && isDigit(m_text[m_pos].unicode()))
@@ -245,8 +245,7 @@ private:
             }
             return t;
         }
-        if (isDigit(c) || (c == u'.' && isDigit(at(m_pos + 1))))
-            return scanNumber(start);
+        if (isDigit(c) || (c == u'.' && isDigit(at(m_pos + 1)))) return scanNumber(start);
 
         switch (c) {
         case u'\'':
@@ -267,39 +266,86 @@ private:
             const int nameStart = m_pos;
             while (m_pos < n && isWordPart(m_text[m_pos]))
                 ++m_pos;
-            if (m_pos == nameStart)
-                throw ParseError::near(m_text, start, m_text.mid(start, m_pos - start));
+            if (m_pos == nameStart) throw ParseError::near(m_text, start, m_text.mid(start, m_pos - start));
             return make(global ? TokenType::GlobalVariable : TokenType::Variable, start);
         }
-        case u'(': ++m_pos; return make(TokenType::LParen, start);
-        case u')': ++m_pos; return make(TokenType::RParen, start);
-        case u',': ++m_pos; return make(TokenType::Comma, start);
-        case u'.': ++m_pos; return make(TokenType::Dot, start);
-        case u';': ++m_pos; return make(TokenType::Semicolon, start);
-        case u'+': ++m_pos; return make(TokenType::Plus, start);
-        case u'-': ++m_pos; return make(TokenType::Minus, start);
-        case u'*': ++m_pos; return make(TokenType::Star, start);
-        case u'/': ++m_pos; return make(TokenType::Slash, start);
-        case u'%': ++m_pos; return make(TokenType::Percent, start);
-        case u'&': ++m_pos; return make(TokenType::Amp, start);
-        case u'|': ++m_pos; return make(TokenType::Pipe, start);
-        case u'^': ++m_pos; return make(TokenType::Caret, start);
-        case u'~': ++m_pos; return make(TokenType::Tilde, start);
-        case u'=': ++m_pos; return make(TokenType::Eq, start);
+        case u'(':
+            ++m_pos;
+            return make(TokenType::LParen, start);
+        case u')':
+            ++m_pos;
+            return make(TokenType::RParen, start);
+        case u',':
+            ++m_pos;
+            return make(TokenType::Comma, start);
+        case u'.':
+            ++m_pos;
+            return make(TokenType::Dot, start);
+        case u';':
+            ++m_pos;
+            return make(TokenType::Semicolon, start);
+        case u'+':
+            ++m_pos;
+            return make(TokenType::Plus, start);
+        case u'-':
+            ++m_pos;
+            return make(TokenType::Minus, start);
+        case u'*':
+            ++m_pos;
+            return make(TokenType::Star, start);
+        case u'/':
+            ++m_pos;
+            return make(TokenType::Slash, start);
+        case u'%':
+            ++m_pos;
+            return make(TokenType::Percent, start);
+        case u'&':
+            ++m_pos;
+            return make(TokenType::Amp, start);
+        case u'|':
+            ++m_pos;
+            return make(TokenType::Pipe, start);
+        case u'^':
+            ++m_pos;
+            return make(TokenType::Caret, start);
+        case u'~':
+            ++m_pos;
+            return make(TokenType::Tilde, start);
+        case u'=':
+            ++m_pos;
+            return make(TokenType::Eq, start);
         case u'<':
             ++m_pos;
-            if (at(m_pos) == u'>') { ++m_pos; return make(TokenType::Ne, start); }
-            if (at(m_pos) == u'=') { ++m_pos; return make(TokenType::Le, start); }
+            if (at(m_pos) == u'>') {
+                ++m_pos;
+                return make(TokenType::Ne, start);
+            }
+            if (at(m_pos) == u'=') {
+                ++m_pos;
+                return make(TokenType::Le, start);
+            }
             return make(TokenType::Lt, start);
         case u'>':
             ++m_pos;
-            if (at(m_pos) == u'=') { ++m_pos; return make(TokenType::Ge, start); }
+            if (at(m_pos) == u'=') {
+                ++m_pos;
+                return make(TokenType::Ge, start);
+            }
             return make(TokenType::Gt, start);
         case u'!':
             ++m_pos;
-            if (at(m_pos) == u'=') { ++m_pos; return make(TokenType::Ne, start); }
-            if (at(m_pos) == u'<') { ++m_pos; return make(TokenType::NotLt, start); }
-            if (at(m_pos) == u'>') { ++m_pos; return make(TokenType::NotGt, start); }
+            if (at(m_pos) == u'=') {
+                ++m_pos;
+                return make(TokenType::Ne, start);
+            }
+            if (at(m_pos) == u'<') {
+                ++m_pos;
+                return make(TokenType::NotLt, start);
+            }
+            if (at(m_pos) == u'>') {
+                ++m_pos;
+                return make(TokenType::NotGt, start);
+            }
             break;
         default:
             break;
@@ -317,8 +363,7 @@ QString undouble(QStringView body, QChar q) {
     out.reserve(body.size());
     for (qsizetype i = 0; i < body.size(); ++i) {
         out.append(body[i]);
-        if (body[i] == q && i + 1 < body.size() && body[i + 1] == q)
-            ++i;
+        if (body[i] == q && i + 1 < body.size() && body[i + 1] == q) ++i;
     }
     return out;
 }
@@ -336,22 +381,18 @@ std::vector<Token> tokenize(QStringView text, std::vector<ast::Comment>* comment
 
 QString identifierValue(QStringView text, const Token& t) {
     const QStringView s = tokenText(text, t);
-    if (t.type != TokenType::QuotedIdentifier)
-        return s.toString();
+    if (t.type != TokenType::QuotedIdentifier) return s.toString();
     const QChar close = s.front() == u'[' ? QChar(u']') : QChar(u'"');
     const QStringView body = s.mid(1, s.size() - 2);
-    if (!body.contains(close))
-        return body.toString();
+    if (!body.contains(close)) return body.toString();
     return undouble(body, close);
 }
 
 QString stringValue(QStringView text, const Token& t) {
     QStringView s = tokenText(text, t);
-    if (t.type == TokenType::NString)
-        s = s.mid(1);
+    if (t.type == TokenType::NString) s = s.mid(1);
     const QStringView body = s.mid(1, s.size() - 2);
-    if (!body.contains(u'\''))
-        return body.toString();
+    if (!body.contains(u'\'')) return body.toString();
     return undouble(body, u'\'');
 }
 

@@ -20,7 +20,9 @@ std::vector<Token> tokenize(QStringView text, std::vector<ast::Comment>* comment
 bool isReservedWord(QStringView word);
 
 // The source text of a token.
-inline QStringView tokenText(QStringView text, const Token& t) { return text.mid(t.offset, t.length); }
+inline QStringView tokenText(QStringView text, const Token& t) {
+    return text.mid(t.offset, t.length);
+}
 // The name a Word or QuotedIdentifier stands for: brackets or quotes removed and
 // doubled closing characters undoubled.
 QString identifierValue(QStringView text, const Token& t);

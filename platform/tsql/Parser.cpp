@@ -5,7 +5,8 @@ namespace tsql {
 
 namespace detail {
 
-Parser::Parser(QStringView text, std::vector<Comment>* comments) : m_text(text), m_toks(tokenize(text, comments)) {}
+Parser::Parser(QStringView text, std::vector<Comment>* comments)
+    : m_text(text), m_toks(tokenize(text, comments)) {}
 
 void Parser::failAt(const Token& t) const {
     if (t.type == TokenType::End) {
@@ -20,7 +21,9 @@ void Parser::failAt(const Token& t) const {
     throw ParseError::near(m_text, t.offset, tokenText(m_text, t));
 }
 
-void Parser::failMessage(const QString& message) const { throw ParseError::at(m_text, cur().offset, message); }
+void Parser::failMessage(const QString& message) const {
+    throw ParseError::at(m_text, cur().offset, message);
+}
 
 void Parser::tooDeep() const {
     throw ParseError::at(m_text, cur().offset,
@@ -33,19 +36,16 @@ void Parser::tooDeep() const {
 // against the same bound as real nesting.
 void Parser::chainStep(int& steps) {
     ++steps;
-    if (++m_depth > kMaxDepth)
-        tooDeep();
+    if (++m_depth > kMaxDepth) tooDeep();
 }
 
 QString Parser::parseIdent() {
-    if (!isName(cur()))
-        fail();
+    if (!isName(cur())) fail();
     return identifierValue(m_text, m_toks[m_i++]);
 }
 
 QString Parser::parseWordOrIdent() {
-    if (!at(TokenType::Word) && !at(TokenType::QuotedIdentifier))
-        fail();
+    if (!at(TokenType::Word) && !at(TokenType::QuotedIdentifier)) fail();
     return identifierValue(m_text, m_toks[m_i++]);
 }
 
@@ -71,16 +71,14 @@ std::vector<StmtPtr> Parser::parseStatements() {
     while (true) {
         while (accept(TokenType::Semicolon)) {
         }
-        if (at(TokenType::End))
-            return out;
+        if (at(TokenType::End)) return out;
         out.push_back(parseStatement());
     }
 }
 
 ExprPtr Parser::parseWholeExpression() {
     ExprPtr e = parseExpr();
-    if (!at(TokenType::End))
-        fail();
+    if (!at(TokenType::End)) fail();
     return e;
 }
 
@@ -93,15 +91,16 @@ ast::Batch parseBatch(QStringView text) {
     return batch;
 }
 
-ast::ExprPtr parseExpression(QStringView text) { return detail::Parser(text).parseWholeExpression(); }
+ast::ExprPtr parseExpression(QStringView text) {
+    return detail::Parser(text).parseWholeExpression();
+}
 
 namespace {
 
 // True when `line` is GO alone (blanks and a trailing -- comment allowed).
 bool isGoLine(QStringView line) {
     QStringView s = line.trimmed();
-    if (s.size() < 2 || s.left(2).compare(u"GO", Qt::CaseInsensitive) != 0)
-        return false;
+    if (s.size() < 2 || s.left(2).compare(u"GO", Qt::CaseInsensitive) != 0) return false;
     s = s.mid(2).trimmed();
     return s.isEmpty() || s.startsWith(u"--");
 }
@@ -118,8 +117,7 @@ std::vector<ScriptBatch> splitBatches(QStringView script) {
 
     auto flush = [&](int end) {
         QStringView body = script.mid(batchStart, end - batchStart);
-        if (!body.trimmed().isEmpty())
-            out.push_back({body.toString(), batchStart, batchLine});
+        if (!body.trimmed().isEmpty()) out.push_back({body.toString(), batchStart, batchLine});
     };
 
     for (int i = 0; i <= n; ++i) {
@@ -130,8 +128,7 @@ std::vector<ScriptBatch> splitBatches(QStringView script) {
                 batchStart = std::min(i + 1, n);
                 batchLine = line + 1;
             }
-            if (i == n)
-                break;
+            if (i == n) break;
             ++line;
             lineStart = i + 1;
             continue;
@@ -139,11 +136,9 @@ std::vector<ScriptBatch> splitBatches(QStringView script) {
         const QChar c = script[i];
         const QChar next = i + 1 < n ? script[i + 1] : QChar();
         if (inString) {
-            if (c == u'\'')
-                inString = false;   // a doubled '' reopens at once on the next character
+            if (c == u'\'') inString = false; // a doubled '' reopens at once on the next character
         } else if (inBracket) {
-            if (c == u']')
-                inBracket = false;
+            if (c == u']') inBracket = false;
         } else if (commentDepth > 0) {
             if (c == u'/' && next == u'*') {
                 ++commentDepth;
@@ -164,8 +159,7 @@ std::vector<ScriptBatch> splitBatches(QStringView script) {
             inBracket = true;
         }
     }
-    if (batchStart < n)
-        flush(n);
+    if (batchStart < n) flush(n);
     return out;
 }
 

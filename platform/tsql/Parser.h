@@ -19,8 +19,8 @@ ast::ExprPtr parseExpression(QStringView text);
 // One batch of a script: its text and where it starts in the script.
 struct ScriptBatch {
     QString text;
-    int offset = 0;   // character offset of the batch in the script
-    int line = 1;     // 1-based line of the batch's first character
+    int offset = 0; // character offset of the batch in the script
+    int line = 1;   // 1-based line of the batch's first character
 };
 
 // Splits a script at lines that hold only "GO" (any case, blanks around it, an

@@ -55,12 +55,10 @@ StmtPtr Parser::parseCreate() {
         while (true) {
             while (accept(TokenType::Semicolon)) {
             }
-            if (at(TokenType::End))
-                break;
+            if (at(TokenType::End)) break;
             s->body.push_back(parseStatement());
         }
-        if (s->body.empty())
-            fail();
+        if (s->body.empty()) fail();
         return s;
     }
     if (accept(Kw::VIEW)) {
@@ -125,8 +123,7 @@ StmtPtr Parser::parseAlter() {
         constraintNames();
         break;
     default:
-        if (s->withCheck != AlterTableStmt::WithCheck::Unspecified)
-            fail();
+        if (s->withCheck != AlterTableStmt::WithCheck::Unspecified) fail();
         if (accept(Kw::DROP)) {
             if (accept(Kw::COLUMN)) {
                 s->action = AlterTableStmt::Action::DropColumn;
@@ -185,13 +182,11 @@ StmtPtr Parser::parseDrop() {
         auto s = makeNode<DropIndexStmt>(start);
         Name n = parseName();
         if (accept(Kw::ON)) {
-            if (n.parts.size() != 1)
-                fail();
+            if (n.parts.size() != 1) fail();
             s->index = n.parts.front();
             s->table = parseName();
         } else {
-            if (n.parts.size() < 2)
-                fail();
+            if (n.parts.size() < 2) fail();
             s->index = n.parts.takeLast();
             s->table = std::move(n);
         }
@@ -221,10 +216,8 @@ void Parser::parseTableElements(TableDef& def) {
 }
 
 Clustering Parser::parseClustering() {
-    if (accept(Kw::CLUSTERED))
-        return Clustering::Clustered;
-    if (accept(Kw::NONCLUSTERED))
-        return Clustering::NonClustered;
+    if (accept(Kw::CLUSTERED)) return Clustering::Clustered;
+    if (accept(Kw::NONCLUSTERED)) return Clustering::NonClustered;
     return Clustering::Unspecified;
 }
 
@@ -278,8 +271,7 @@ void Parser::parseReferences(ForeignKeyRef& ref) {
 TableConstraint Parser::parseTableConstraint() {
     TableConstraint c;
     c.offset = cur().offset;
-    if (accept(Kw::CONSTRAINT))
-        c.name = parseIdent();
+    if (accept(Kw::CONSTRAINT)) c.name = parseIdent();
     if (accept(Kw::PRIMARY)) {
         expect(Kw::KEY);
         c.type = ConstraintType::PrimaryKey;
@@ -295,7 +287,7 @@ TableConstraint Parser::parseTableConstraint() {
         parseIndexColumns(c.columns);
         parseReferences(c.references);
     } else {
-        fail();   // CHECK constraints are not supported
+        fail(); // CHECK constraints are not supported
     }
     return c;
 }
@@ -308,8 +300,7 @@ ColumnDef Parser::parseColumnDef() {
     while (true) {
         QString constraintName;
         const int constraintOffset = cur().offset;
-        if (accept(Kw::CONSTRAINT))
-            constraintName = parseIdent();
+        if (accept(Kw::CONSTRAINT)) constraintName = parseIdent();
         if (accept(Kw::NULL_)) {
             c.nullability = Nullability::Null;
         } else if (at(Kw::NOT) && peek().kw == Kw::NULL_) {
@@ -323,12 +314,10 @@ ColumnDef Parser::parseColumnDef() {
             if (accept(TokenType::LParen)) {
                 auto number = [this] {
                     const bool negative = accept(TokenType::Minus);
-                    if (!at(TokenType::Integer))
-                        fail();
+                    if (!at(TokenType::Integer)) fail();
                     bool ok = false;
                     const qint64 v = tokenText(m_text, cur()).toLongLong(&ok);
-                    if (!ok)
-                        fail();
+                    if (!ok) fail();
                     ++m_i;
                     return negative ? -v : v;
                 };
@@ -349,8 +338,7 @@ ColumnDef Parser::parseColumnDef() {
                 k.type = ConstraintType::Unique;
                 k.clustering = parseClustering();
             } else {
-                if (accept(Kw::FOREIGN))
-                    expect(Kw::KEY);
+                if (accept(Kw::FOREIGN)) expect(Kw::KEY);
                 k.type = ConstraintType::ForeignKey;
                 parseReferences(k.references);
             }

@@ -44,8 +44,7 @@ ExprPtr Parser::parseAnd() {
 }
 
 ExprPtr Parser::parseNot() {
-    if (!at(Kw::NOT))
-        return parsePredicate();
+    if (!at(Kw::NOT)) return parsePredicate();
     Depth d(*this);
     auto u = makeNode<UnaryExpr>(cur().offset);
     ++m_i;
@@ -58,14 +57,30 @@ ExprPtr Parser::parsePredicate() {
     ExprPtr l = parseAdditive();
     BinaryOp op;
     switch (cur().type) {
-    case TokenType::Eq: op = BinaryOp::Eq; break;
-    case TokenType::Ne: op = BinaryOp::Ne; break;
-    case TokenType::Lt: op = BinaryOp::Lt; break;
-    case TokenType::Le: op = BinaryOp::Le; break;
-    case TokenType::Gt: op = BinaryOp::Gt; break;
-    case TokenType::Ge: op = BinaryOp::Ge; break;
-    case TokenType::NotLt: op = BinaryOp::Ge; break;
-    case TokenType::NotGt: op = BinaryOp::Le; break;
+    case TokenType::Eq:
+        op = BinaryOp::Eq;
+        break;
+    case TokenType::Ne:
+        op = BinaryOp::Ne;
+        break;
+    case TokenType::Lt:
+        op = BinaryOp::Lt;
+        break;
+    case TokenType::Le:
+        op = BinaryOp::Le;
+        break;
+    case TokenType::Gt:
+        op = BinaryOp::Gt;
+        break;
+    case TokenType::Ge:
+        op = BinaryOp::Ge;
+        break;
+    case TokenType::NotLt:
+        op = BinaryOp::Ge;
+        break;
+    case TokenType::NotGt:
+        op = BinaryOp::Le;
+        break;
     default: {
         const int offset = l->offset;
         bool negated = false;
@@ -87,13 +102,11 @@ ExprPtr Parser::parsePredicate() {
             k->negated = negated;
             k->operand = std::move(l);
             k->pattern = parseAdditive();
-            if (accept(Kw::ESCAPE))
-                k->escape = parseAdditive();
+            if (accept(Kw::ESCAPE)) k->escape = parseAdditive();
             return k;
         }
         if (accept(Kw::IN)) {
-            if (!at(TokenType::LParen))
-                fail();
+            if (!at(TokenType::LParen)) fail();
             if (startsQuery(m_i + 1) && peek().type != TokenType::LParen) {
                 ++m_i;
                 auto s = makeNode<InSubqueryExpr>(offset);
@@ -132,12 +145,24 @@ ExprPtr Parser::parseAdditive() {
     while (true) {
         BinaryOp op;
         switch (cur().type) {
-        case TokenType::Plus: op = BinaryOp::Add; break;
-        case TokenType::Minus: op = BinaryOp::Sub; break;
-        case TokenType::Amp: op = BinaryOp::BitAnd; break;
-        case TokenType::Pipe: op = BinaryOp::BitOr; break;
-        case TokenType::Caret: op = BinaryOp::BitXor; break;
-        default: m_depth -= steps; return l;
+        case TokenType::Plus:
+            op = BinaryOp::Add;
+            break;
+        case TokenType::Minus:
+            op = BinaryOp::Sub;
+            break;
+        case TokenType::Amp:
+            op = BinaryOp::BitAnd;
+            break;
+        case TokenType::Pipe:
+            op = BinaryOp::BitOr;
+            break;
+        case TokenType::Caret:
+            op = BinaryOp::BitXor;
+            break;
+        default:
+            m_depth -= steps;
+            return l;
         }
         ++m_i;
         chainStep(steps);
@@ -151,10 +176,18 @@ ExprPtr Parser::parseMultiplicative() {
     while (true) {
         BinaryOp op;
         switch (cur().type) {
-        case TokenType::Star: op = BinaryOp::Mul; break;
-        case TokenType::Slash: op = BinaryOp::Div; break;
-        case TokenType::Percent: op = BinaryOp::Mod; break;
-        default: m_depth -= steps; return l;
+        case TokenType::Star:
+            op = BinaryOp::Mul;
+            break;
+        case TokenType::Slash:
+            op = BinaryOp::Div;
+            break;
+        case TokenType::Percent:
+            op = BinaryOp::Mod;
+            break;
+        default:
+            m_depth -= steps;
+            return l;
         }
         ++m_i;
         chainStep(steps);
@@ -166,10 +199,17 @@ ExprPtr Parser::parseUnary() {
     const Token& t = cur();
     UnaryOp op;
     switch (t.type) {
-    case TokenType::Minus: op = UnaryOp::Minus; break;
-    case TokenType::Plus: op = UnaryOp::Plus; break;
-    case TokenType::Tilde: op = UnaryOp::BitNot; break;
-    default: return parsePrimary();
+    case TokenType::Minus:
+        op = UnaryOp::Minus;
+        break;
+    case TokenType::Plus:
+        op = UnaryOp::Plus;
+        break;
+    case TokenType::Tilde:
+        op = UnaryOp::BitNot;
+        break;
+    default:
+        return parsePrimary();
     }
     const TokenType next = peek().type;
     if (op == UnaryOp::Minus &&
@@ -269,8 +309,7 @@ ExprPtr Parser::parsePrimary() {
             return e;
         }
         case Kw::CAST:
-            if (peek().type != TokenType::LParen)
-                break;
+            if (peek().type != TokenType::LParen) break;
             {
                 auto c = makeNode<CastExpr>(t.offset);
                 m_i += 2;
@@ -287,8 +326,7 @@ ExprPtr Parser::parsePrimary() {
             c->type = parseDataType();
             expect(TokenType::Comma);
             c->operand = parseExpr();
-            if (accept(TokenType::Comma))
-                c->style = parseExpr();
+            if (accept(TokenType::Comma)) c->style = parseExpr();
             expect(TokenType::RParen);
             return c;
         }
@@ -297,8 +335,7 @@ ExprPtr Parser::parsePrimary() {
         case Kw::LEFT:
         case Kw::RIGHT:
             // Reserved words that are also function names.
-            if (peek().type != TokenType::LParen)
-                fail();
+            if (peek().type != TokenType::LParen) fail();
             {
                 Name n;
                 n.offset = t.offset;
@@ -307,8 +344,7 @@ ExprPtr Parser::parsePrimary() {
                 return parseFunctionCall(std::move(n), t.offset);
             }
         default:
-            if (t.reserved)
-                fail();
+            if (t.reserved) fail();
             break;
         }
         break;
@@ -327,8 +363,7 @@ ExprPtr Parser::parsePrimary() {
         }
         return parseFunctionCall(std::move(name), t.offset);
     }
-    if (at(TokenType::Dot))
-        fail();   // T.* outside a select list, or a dangling dot
+    if (at(TokenType::Dot)) fail(); // T.* outside a select list, or a dangling dot
     auto c = makeNode<ColumnExpr>(t.offset);
     c->name = std::move(name);
     return c;
@@ -339,8 +374,7 @@ ExprPtr Parser::parseFunctionCall(Name name, int offset) {
     auto f = makeNode<FunctionCallExpr>(offset);
     f->name = std::move(name);
     expect(TokenType::LParen);
-    if (accept(TokenType::RParen))
-        return f;
+    if (accept(TokenType::RParen)) return f;
     if (at(TokenType::Star) && peek().type == TokenType::RParen) {
         f->star = true;
         m_i += 2;
@@ -360,8 +394,7 @@ ExprPtr Parser::parseDateFunction(Name name, int offset) {
     auto f = makeNode<FunctionCallExpr>(offset);
     f->name = std::move(name);
     expect(TokenType::LParen);
-    if (!at(TokenType::Word))
-        fail();
+    if (!at(TokenType::Word)) fail();
     auto unit = makeNode<DateUnitExpr>(cur().offset);
     unit->unit = upper(cur());
     ++m_i;
@@ -376,10 +409,8 @@ ExprPtr Parser::parseCase() {
     Depth d(*this);
     auto c = makeNode<CaseExpr>(cur().offset);
     expect(Kw::CASE);
-    if (!at(Kw::WHEN))
-        c->operand = parseExpr();
-    if (!at(Kw::WHEN))
-        fail();
+    if (!at(Kw::WHEN)) c->operand = parseExpr();
+    if (!at(Kw::WHEN)) fail();
     while (accept(Kw::WHEN)) {
         CaseWhen w;
         w.when = parseExpr();
@@ -387,8 +418,7 @@ ExprPtr Parser::parseCase() {
         w.then = parseExpr();
         c->whens.push_back(std::move(w));
     }
-    if (accept(Kw::ELSE))
-        c->elseExpr = parseExpr();
+    if (accept(Kw::ELSE)) c->elseExpr = parseExpr();
     expect(Kw::END);
     return c;
 }
@@ -396,8 +426,7 @@ ExprPtr Parser::parseCase() {
 DataType Parser::parseDataType() {
     DataType t;
     t.offset = cur().offset;
-    if (!isName(cur()))
-        fail();
+    if (!isName(cur())) fail();
     t.name = identifierValue(m_text, cur());
     ++m_i;
     if (accept(TokenType::LParen)) {
@@ -405,12 +434,10 @@ DataType Parser::parseDataType() {
             t.max = true;
         } else {
             do {
-                if (!at(TokenType::Integer))
-                    fail();
+                if (!at(TokenType::Integer)) fail();
                 bool ok = false;
                 const int v = tokenText(m_text, cur()).toInt(&ok);
-                if (!ok)
-                    fail();
+                if (!ok) fail();
                 t.params.append(v);
                 ++m_i;
             } while (t.params.size() < 2 && accept(TokenType::Comma));

@@ -14,7 +14,7 @@ class Parser {
 public:
     explicit Parser(QStringView text, std::vector<Comment>* comments = nullptr);
 
-    std::vector<StmtPtr> parseStatements();   // to the end of the text
+    std::vector<StmtPtr> parseStatements(); // to the end of the text
     ExprPtr parseWholeExpression();
 
 private:
@@ -27,24 +27,20 @@ private:
     bool at(TokenType t) const { return cur().type == t; }
     bool at(Kw k) const { return cur().kw == k; }
     bool accept(TokenType t) {
-        if (!at(t))
-            return false;
+        if (!at(t)) return false;
         ++m_i;
         return true;
     }
     bool accept(Kw k) {
-        if (!at(k))
-            return false;
+        if (!at(k)) return false;
         ++m_i;
         return true;
     }
     void expect(TokenType t) {
-        if (!accept(t))
-            fail();
+        if (!accept(t)) fail();
     }
     void expect(Kw k) {
-        if (!accept(k))
-            fail();
+        if (!accept(k)) fail();
     }
     [[noreturn]] void fail() const { failAt(cur()); }
     [[noreturn]] void failAt(const Token& t) const;
@@ -56,17 +52,16 @@ private:
     }
     QString text(const Token& t) const { return tokenText(m_text, t).toString(); }
     QString upper(const Token& t) const { return tokenText(m_text, t).toString().toUpper(); }
-    QString parseIdent();           // a name part
-    QString parseWordOrIdent();     // any word (keywords too) or a quoted name, as written
-    Name parseName();               // a.b.c
-    bool startsQuery(size_t i) const;   // '(' ... SELECT/WITH at token i (after any '(')
+    QString parseIdent();             // a name part
+    QString parseWordOrIdent();       // any word (keywords too) or a quoted name, as written
+    Name parseName();                 // a.b.c
+    bool startsQuery(size_t i) const; // '(' ... SELECT/WITH at token i (after any '(')
 
     // ---- nesting bound: keeps recursion and tree depth within the stack
     struct Depth {
         Parser& p;
         explicit Depth(Parser& parser) : p(parser) {
-            if (++p.m_depth > kMaxDepth)
-                p.tooDeep();
+            if (++p.m_depth > kMaxDepth) p.tooDeep();
         }
         ~Depth() { --p.m_depth; }
     };
@@ -105,7 +100,7 @@ private:
     ExprPtr parseFunctionCall(Name name, int offset);
     ExprPtr parseDateFunction(Name name, int offset);
     DataType parseDataType();
-    void parseExprList(std::vector<ExprPtr>& out);   // a, b, c (at least one)
+    void parseExprList(std::vector<ExprPtr>& out); // a, b, c (at least one)
 
     // ---- statements (ParserStatements.cpp)
     StmtPtr parseStatement();

@@ -7,13 +7,10 @@ namespace tsql::detail {
 QueryPtr Parser::parseQuery(bool allowHints) {
     Depth d(*this);
     auto q = makeNode<Query>(cur().offset);
-    if (at(Kw::WITH))
-        parseCtes(q->ctes);
+    if (at(Kw::WITH)) parseCtes(q->ctes);
     q->body = parseSetExpr();
-    if (at(Kw::ORDER))
-        parseOrderBy(q->orderBy);
-    if (allowHints && at(Kw::OPTION))
-        parseHints(q->hints);
+    if (at(Kw::ORDER)) parseOrderBy(q->orderBy);
+    if (allowHints && at(Kw::OPTION)) parseHints(q->hints);
     return q;
 }
 
@@ -82,8 +79,7 @@ QueryBodyPtr Parser::parseQueryTerm() {
         expect(TokenType::RParen);
         return p;
     }
-    if (!at(Kw::SELECT))
-        fail();
+    if (!at(Kw::SELECT)) fail();
     return parseQuerySpec();
 }
 
@@ -96,34 +92,28 @@ std::unique_ptr<QuerySpec> Parser::parseQuerySpec() {
         accept(Kw::ALL);
     if (accept(Kw::TOP)) {
         s->top = parsePrimary();
-        if (at(Kw::PERCENT))
-            failMessage(QStringLiteral("TOP ... PERCENT is not supported."));
+        if (at(Kw::PERCENT)) failMessage(QStringLiteral("TOP ... PERCENT is not supported."));
     }
     do
         s->items.push_back(parseSelectItem());
     while (accept(TokenType::Comma));
-    if (accept(Kw::FROM))
-        parseFromList(s->from);
-    if (accept(Kw::WHERE))
-        s->where = parseExpr();
+    if (accept(Kw::FROM)) parseFromList(s->from);
+    if (accept(Kw::WHERE)) s->where = parseExpr();
     if (at(Kw::GROUP)) {
         ++m_i;
         expect(Kw::BY);
         parseExprList(s->groupBy);
     }
-    if (accept(Kw::HAVING))
-        s->having = parseExpr();
+    if (accept(Kw::HAVING)) s->having = parseExpr();
     return s;
 }
 
 // *, T.*, dbo.T.*
 bool Parser::atStarItem() const {
-    if (at(TokenType::Star))
-        return true;
+    if (at(TokenType::Star)) return true;
     size_t i = m_i;
     while (i + 1 < m_toks.size() && isName(m_toks[i]) && m_toks[i + 1].type == TokenType::Dot) {
-        if (i + 2 < m_toks.size() && m_toks[i + 2].type == TokenType::Star)
-            return true;
+        if (i + 2 < m_toks.size() && m_toks[i + 2].type == TokenType::Star) return true;
         i += 2;
     }
     return false;
@@ -169,7 +159,9 @@ void Parser::parseFromList(std::vector<TableRefPtr>& out) {
     while (accept(TokenType::Comma));
 }
 
-TableRefPtr Parser::parseTableSource() { return parseJoins(parsePrimarySource()); }
+TableRefPtr Parser::parseTableSource() {
+    return parseJoins(parsePrimarySource());
+}
 
 bool Parser::atJoin() const {
     switch (cur().kw) {
@@ -198,23 +190,37 @@ TableRefPtr Parser::parseJoins(TableRefPtr left) {
         chainStep(steps);
         auto j = makeNode<JoinRef>(left->offset);
         switch (cur().kw) {
-        case Kw::JOIN: j->type = JoinType::Inner; break;
-        case Kw::INNER: j->type = JoinType::Inner; ++m_i; break;
-        case Kw::LEFT: j->type = JoinType::Left; ++m_i; break;
-        case Kw::RIGHT: j->type = JoinType::Right; ++m_i; break;
-        case Kw::FULL: j->type = JoinType::Full; ++m_i; break;
+        case Kw::JOIN:
+            j->type = JoinType::Inner;
+            break;
+        case Kw::INNER:
+            j->type = JoinType::Inner;
+            ++m_i;
+            break;
+        case Kw::LEFT:
+            j->type = JoinType::Left;
+            ++m_i;
+            break;
+        case Kw::RIGHT:
+            j->type = JoinType::Right;
+            ++m_i;
+            break;
+        case Kw::FULL:
+            j->type = JoinType::Full;
+            ++m_i;
+            break;
         case Kw::CROSS:
             ++m_i;
             j->type = at(Kw::APPLY) ? JoinType::CrossApply : JoinType::Cross;
             break;
-        default:   // OUTER APPLY
+        default: // OUTER APPLY
             ++m_i;
             j->type = JoinType::OuterApply;
             break;
         }
         if (j->type == JoinType::Left || j->type == JoinType::Right || j->type == JoinType::Full)
             accept(Kw::OUTER);
-        ++m_i;   // JOIN or APPLY
+        ++m_i; // JOIN or APPLY
         j->left = std::move(left);
         j->right = parsePrimarySource();
         const bool needsOn =
@@ -284,10 +290,8 @@ TableRefPtr Parser::parsePrimarySource() {
 }
 
 QString Parser::parseOptionalAlias() {
-    if (accept(Kw::AS))
-        return parseIdent();
-    if (isName(cur()))
-        return parseIdent();
+    if (accept(Kw::AS)) return parseIdent();
+    if (isName(cur())) return parseIdent();
     return QString();
 }
 
@@ -312,12 +316,10 @@ void Parser::parseHints(std::vector<QueryHint>& out) {
     do {
         QueryHint h;
         h.offset = cur().offset;
-        if (!at(TokenType::Word))
-            fail();
+        if (!at(TokenType::Word)) fail();
         h.name = upper(cur());
         ++m_i;
-        if (!at(TokenType::Comma) && !at(TokenType::RParen))
-            h.value = parsePrimary();
+        if (!at(TokenType::Comma) && !at(TokenType::RParen)) h.value = parsePrimary();
         out.push_back(std::move(h));
     } while (accept(TokenType::Comma));
     expect(TokenType::RParen);

@@ -20,26 +20,39 @@ StmtPtr Parser::parseStatementBody() {
         s->query = parseQuery(true);
         return s;
     }
-    if (t.type != TokenType::Word)
-        fail();
+    if (t.type != TokenType::Word) fail();
     switch (t.kw) {
     case Kw::SELECT: {
         auto s = makeNode<SelectStmt>(t.offset);
         s->query = parseQuery(true);
         return s;
     }
-    case Kw::WITH: return parseWithStatement();
-    case Kw::INSERT: return parseInsert({});
-    case Kw::UPDATE: return parseUpdate({});
-    case Kw::DELETE: return parseDelete({});
-    case Kw::DECLARE: return parseDeclare();
-    case Kw::SET: return parseSet();
-    case Kw::IF: return parseIf();
-    case Kw::WHILE: return parseWhile();
-    case Kw::BEGIN: return parseBegin();
-    case Kw::BREAK: ++m_i; return makeNode<BreakStmt>(t.offset);
-    case Kw::CONTINUE: ++m_i; return makeNode<ContinueStmt>(t.offset);
-    case Kw::RETURN: return parseReturn();
+    case Kw::WITH:
+        return parseWithStatement();
+    case Kw::INSERT:
+        return parseInsert({});
+    case Kw::UPDATE:
+        return parseUpdate({});
+    case Kw::DELETE:
+        return parseDelete({});
+    case Kw::DECLARE:
+        return parseDeclare();
+    case Kw::SET:
+        return parseSet();
+    case Kw::IF:
+        return parseIf();
+    case Kw::WHILE:
+        return parseWhile();
+    case Kw::BEGIN:
+        return parseBegin();
+    case Kw::BREAK:
+        ++m_i;
+        return makeNode<BreakStmt>(t.offset);
+    case Kw::CONTINUE:
+        ++m_i;
+        return makeNode<ContinueStmt>(t.offset);
+    case Kw::RETURN:
+        return parseReturn();
     case Kw::PRINT: {
         auto s = makeNode<PrintStmt>(t.offset);
         ++m_i;
@@ -47,17 +60,28 @@ StmtPtr Parser::parseStatementBody() {
         return s;
     }
     case Kw::EXEC:
-    case Kw::EXECUTE: return parseExec();
-    case Kw::COMMIT: return parseTransactionEnd(StmtKind::Commit);
-    case Kw::ROLLBACK: return parseTransactionEnd(StmtKind::Rollback);
-    case Kw::OPEN: return parseCursorVerb(StmtKind::Open);
-    case Kw::CLOSE: return parseCursorVerb(StmtKind::Close);
-    case Kw::DEALLOCATE: return parseCursorVerb(StmtKind::Deallocate);
-    case Kw::FETCH: return parseFetch();
-    case Kw::CREATE: return parseCreate();
-    case Kw::ALTER: return parseAlter();
-    case Kw::DROP: return parseDrop();
-    default: fail();
+    case Kw::EXECUTE:
+        return parseExec();
+    case Kw::COMMIT:
+        return parseTransactionEnd(StmtKind::Commit);
+    case Kw::ROLLBACK:
+        return parseTransactionEnd(StmtKind::Rollback);
+    case Kw::OPEN:
+        return parseCursorVerb(StmtKind::Open);
+    case Kw::CLOSE:
+        return parseCursorVerb(StmtKind::Close);
+    case Kw::DEALLOCATE:
+        return parseCursorVerb(StmtKind::Deallocate);
+    case Kw::FETCH:
+        return parseFetch();
+    case Kw::CREATE:
+        return parseCreate();
+    case Kw::ALTER:
+        return parseAlter();
+    case Kw::DROP:
+        return parseDrop();
+    default:
+        fail();
     }
 }
 
@@ -73,10 +97,14 @@ StmtPtr Parser::parseWithStatement() {
         s->query->ctes = std::move(ctes);
         return s;
     }
-    case Kw::INSERT: return parseInsert(std::move(ctes));
-    case Kw::UPDATE: return parseUpdate(std::move(ctes));
-    case Kw::DELETE: return parseDelete(std::move(ctes));
-    default: fail();
+    case Kw::INSERT:
+        return parseInsert(std::move(ctes));
+    case Kw::UPDATE:
+        return parseUpdate(std::move(ctes));
+    case Kw::DELETE:
+        return parseDelete(std::move(ctes));
+    default:
+        fail();
     }
 }
 
@@ -141,12 +169,9 @@ StmtPtr Parser::parseUpdate(std::vector<Cte> ctes) {
         c.value = parseExpr();
         s->sets.push_back(std::move(c));
     } while (accept(TokenType::Comma));
-    if (accept(Kw::FROM))
-        parseFromList(s->from);
-    if (accept(Kw::WHERE))
-        s->where = parseExpr();
-    if (at(Kw::OPTION))
-        parseHints(s->hints);
+    if (accept(Kw::FROM)) parseFromList(s->from);
+    if (accept(Kw::WHERE)) s->where = parseExpr();
+    if (at(Kw::OPTION)) parseHints(s->hints);
     return s;
 }
 
@@ -156,10 +181,8 @@ StmtPtr Parser::parseDelete(std::vector<Cte> ctes) {
     expect(Kw::DELETE);
     accept(Kw::FROM);
     s->target = parseDmlTarget();
-    if (accept(Kw::FROM))
-        parseFromList(s->from);
-    if (accept(Kw::WHERE))
-        s->where = parseExpr();
+    if (accept(Kw::FROM)) parseFromList(s->from);
+    if (accept(Kw::WHERE)) s->where = parseExpr();
     return s;
 }
 
@@ -188,7 +211,8 @@ StmtPtr Parser::parseDeclare() {
                 c->options.append(upper(cur()));
                 ++m_i;
                 break;
-            default: fail();
+            default:
+                fail();
             }
         }
         expect(Kw::FOR);
@@ -197,7 +221,8 @@ StmtPtr Parser::parseDeclare() {
             failMessage(QStringLiteral("FOR READ ONLY / FOR UPDATE cursors are not supported."));
         return c;
     }
-    if (at(TokenType::Variable) && (peek().kw == Kw::TABLE || (peek().kw == Kw::AS && peek(2).kw == Kw::TABLE))) {
+    if (at(TokenType::Variable) &&
+        (peek().kw == Kw::TABLE || (peek().kw == Kw::AS && peek(2).kw == Kw::TABLE))) {
         auto t = makeNode<DeclareTableStmt>(start);
         t->name = text(cur());
         m_i += peek().kw == Kw::AS ? 3 : 2;
@@ -210,13 +235,11 @@ StmtPtr Parser::parseDeclare() {
     do {
         VariableDecl v;
         v.offset = cur().offset;
-        if (!at(TokenType::Variable))
-            fail();
+        if (!at(TokenType::Variable)) fail();
         v.name = text(m_toks[m_i++]);
         accept(Kw::AS);
         v.type = parseDataType();
-        if (accept(TokenType::Eq))
-            v.init = parseExpr();
+        if (accept(TokenType::Eq)) v.init = parseExpr();
         s->variables.push_back(std::move(v));
     } while (accept(TokenType::Comma));
     return s;
@@ -239,8 +262,7 @@ StmtPtr Parser::parseSet() {
         QStringList words;
         if (accept(Kw::READ)) {
             words << QStringLiteral("READ");
-            if (!at(Kw::COMMITTED) && !at(Kw::UNCOMMITTED))
-                fail();
+            if (!at(Kw::COMMITTED) && !at(Kw::UNCOMMITTED)) fail();
             words << upper(m_toks[m_i++]);
         } else if (accept(Kw::REPEATABLE)) {
             expect(Kw::READ);
@@ -255,8 +277,7 @@ StmtPtr Parser::parseSet() {
     }
     auto s = makeNode<SetOptionStmt>(start);
     do {
-        if (!at(TokenType::Word) || cur().reserved)
-            fail();
+        if (!at(TokenType::Word) || cur().reserved) fail();
         s->options.append(upper(m_toks[m_i++]));
     } while (accept(TokenType::Comma));
     if (s->options.size() == 1 && s->options.front() == QLatin1String("IDENTITY_INSERT")) {
@@ -267,7 +288,8 @@ StmtPtr Parser::parseSet() {
         const Token& v = cur();
         if (v.type == TokenType::String || v.type == TokenType::NString)
             s->value = stringValue(m_text, v);
-        else if (v.type == TokenType::Word || v.type == TokenType::Integer || v.type == TokenType::QuotedIdentifier)
+        else if (v.type == TokenType::Word || v.type == TokenType::Integer ||
+                 v.type == TokenType::QuotedIdentifier)
             s->value = identifierValue(m_text, v);
         else
             fail();
@@ -288,10 +310,8 @@ StmtPtr Parser::parseIf() {
     expect(Kw::IF);
     s->condition = parseExpr();
     s->then = parseStatement();
-    if (at(TokenType::Semicolon) && peek().kw == Kw::ELSE)
-        ++m_i;
-    if (accept(Kw::ELSE))
-        s->otherwise = parseStatement();
+    if (at(TokenType::Semicolon) && peek().kw == Kw::ELSE) ++m_i;
+    if (accept(Kw::ELSE)) s->otherwise = parseStatement();
     return s;
 }
 
@@ -308,18 +328,15 @@ StmtPtr Parser::parseBegin() {
     expect(Kw::BEGIN);
     if (accept(Kw::TRAN) || accept(Kw::TRANSACTION)) {
         auto s = makeNode<BeginTranStmt>(start);
-        if (isName(cur()) || at(TokenType::Variable))
-            s->name = identifierValue(m_text, m_toks[m_i++]);
+        if (isName(cur()) || at(TokenType::Variable)) s->name = identifierValue(m_text, m_toks[m_i++]);
         return s;
     }
     auto b = makeNode<BlockStmt>(start);
     while (true) {
         while (accept(TokenType::Semicolon)) {
         }
-        if (accept(Kw::END))
-            return b;
-        if (at(TokenType::End))
-            fail();
+        if (accept(Kw::END)) return b;
+        if (at(TokenType::End)) fail();
         b->statements.push_back(parseStatement());
     }
 }
@@ -350,7 +367,7 @@ bool Parser::atExecArgument() const {
 
 std::unique_ptr<ExecStmt> Parser::parseExec() {
     auto s = makeNode<ExecStmt>(cur().offset);
-    ++m_i;   // EXEC or EXECUTE
+    ++m_i; // EXEC or EXECUTE
     s->procedure = parseName();
     if (atExecArgument()) {
         do {
@@ -370,22 +387,20 @@ StmtPtr Parser::parseReturn() {
     const bool value = t.type == TokenType::Integer || t.type == TokenType::Variable ||
                        t.type == TokenType::Minus || (t.type == TokenType::LParen && !startsQuery(m_i)) ||
                        t.kw == Kw::NULL_;
-    if (value)
-        s->value = parseExpr();
+    if (value) s->value = parseExpr();
     return s;
 }
 
 StmtPtr Parser::parseTransactionEnd(StmtKind kind) {
     const int start = cur().offset;
-    ++m_i;   // COMMIT or ROLLBACK
+    ++m_i; // COMMIT or ROLLBACK
     std::unique_ptr<TransactionStmt> s;
     if (kind == StmtKind::Commit)
         s = makeNode<CommitStmt>(start);
     else
         s = makeNode<RollbackStmt>(start);
     if (accept(Kw::TRAN) || accept(Kw::TRANSACTION)) {
-        if (isName(cur()) || at(TokenType::Variable))
-            s->name = identifierValue(m_text, m_toks[m_i++]);
+        if (isName(cur()) || at(TokenType::Variable)) s->name = identifierValue(m_text, m_toks[m_i++]);
     } else {
         accept(Kw::WORK);
     }
@@ -397,9 +412,15 @@ StmtPtr Parser::parseCursorVerb(StmtKind kind) {
     ++m_i;
     std::unique_ptr<CursorStmt> s;
     switch (kind) {
-    case StmtKind::Open: s = makeNode<OpenStmt>(start); break;
-    case StmtKind::Close: s = makeNode<CloseStmt>(start); break;
-    default: s = makeNode<DeallocateStmt>(start); break;
+    case StmtKind::Open:
+        s = makeNode<OpenStmt>(start);
+        break;
+    case StmtKind::Close:
+        s = makeNode<CloseStmt>(start);
+        break;
+    default:
+        s = makeNode<DeallocateStmt>(start);
+        break;
     }
     s->cursor = parseIdent();
     return s;
@@ -430,8 +451,7 @@ StmtPtr Parser::parseFetch() {
     s->cursor = parseIdent();
     if (accept(Kw::INTO)) {
         do {
-            if (!at(TokenType::Variable))
-                fail();
+            if (!at(TokenType::Variable)) fail();
             s->into.append(text(m_toks[m_i++]));
         } while (accept(TokenType::Comma));
     }

@@ -2,33 +2,51 @@
 // Tokens of the T-SQL lexer. A token is a span of the batch text (offset, length)
 // plus its type and, for words, the keyword it spells; texts are read from the
 // source only when the parser needs them.
-#include <QStringView>
 #include <cstdint>
+#include <QStringView>
 
 namespace tsql {
 
 enum class TokenType : std::uint8_t {
     End,
-    Word,              // identifier or keyword (see Token::kw)
-    QuotedIdentifier,  // [name] or "name"
-    Variable,          // @name
-    GlobalVariable,    // @@name
-    Integer,           // 12
-    Decimal,           // 1.5, .5, 1.
-    Float,             // 1e5, 1.5E-3
-    Binary,            // 0x0A
-    String,            // 'x'
-    NString,           // N'x'
-    LParen, RParen, Comma, Dot, Semicolon,
-    Plus, Minus, Star, Slash, Percent,
-    Amp, Pipe, Caret, Tilde,
-    Eq, Ne, Lt, Le, Gt, Ge,   // Ne covers <> and !=
-    NotLt, NotGt,             // !< !>
+    Word,             // identifier or keyword (see Token::kw)
+    QuotedIdentifier, // [name] or "name"
+    Variable,         // @name
+    GlobalVariable,   // @@name
+    Integer,          // 12
+    Decimal,          // 1.5, .5, 1.
+    Float,            // 1e5, 1.5E-3
+    Binary,           // 0x0A
+    String,           // 'x'
+    NString,          // N'x'
+    LParen,
+    RParen,
+    Comma,
+    Dot,
+    Semicolon,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Percent,
+    Amp,
+    Pipe,
+    Caret,
+    Tilde,
+    Eq,
+    Ne, // <> and !=
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    NotLt, // !<
+    NotGt, // !>
 };
 
 // Words the parser recognises. Reserved ones (T-SQL reserved keywords) can be
 // neither a bare alias nor an unquoted name. A trailing '_' keeps a name clear of
 // a macro (NULL_ is the keyword NULL).
+// clang-format off
 #define TSQL_KEYWORDS(X)                                                                                    \
     X(ADD, 1) X(ALL, 1) X(ALTER, 1) X(AND, 1) X(ANY, 1) X(AS, 1) X(ASC, 1) X(BEGIN, 1) X(BETWEEN, 1)         \
     X(BREAK, 1) X(BY, 1) X(CASCADE, 1) X(CASE, 1) X(CHECK, 1) X(CLOSE, 1) X(CLUSTERED, 1) X(COALESCE, 1)    \
@@ -52,6 +70,7 @@ enum class TokenType : std::uint8_t {
     X(SCROLL, 0) X(SCROLL_LOCKS, 0) X(SERIALIZABLE, 0) X(SNAPSHOT, 0) X(STATIC, 0) X(TYPE_WARNING, 0)      \
     X(UNCOMMITTED, 0) X(DYNAMIC, 0) X(PRIOR, 0) X(FIRST, 0) X(LAST, 0) X(ABSOLUTE, 0) X(RELATIVE, 0)      \
     X(WORK, 0)
+// clang-format on
 
 enum class Kw : std::uint8_t {
     None,
@@ -62,7 +81,7 @@ enum class Kw : std::uint8_t {
 
 struct Token {
     TokenType type = TokenType::End;
-    Kw kw = Kw::None;   // Word tokens only
+    Kw kw = Kw::None; // Word tokens only
     bool reserved = false;
     int offset = 0;
     int length = 0;

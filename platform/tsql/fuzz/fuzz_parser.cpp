@@ -4,17 +4,15 @@
 #include "platform/tsql/AstPrinter.h"
 #include "platform/tsql/ParseError.h"
 #include "platform/tsql/Parser.h"
-#include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <QString>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 64 * 1024)
-        return 0;
+    if (size > 64 * 1024) return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const tsql::ScriptBatch& batch : tsql::splitBatches(text)) {
-        if (text.mid(batch.offset, batch.text.size()) != batch.text)
-            std::abort();
+        if (text.mid(batch.offset, batch.text.size()) != batch.text) std::abort();
     }
     QString printed;
     try {
@@ -26,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         again = tsql::printStatements(tsql::parseBatch(printed).statements);
     } catch (const tsql::ParseError& e) {
-        std::fprintf(stderr, "canonical text does not parse: %s\n%s\n", e.what(), printed.toUtf8().constData());
+        std::fprintf(stderr, "canonical text does not parse: %s\n%s\n", e.what(),
+                     printed.toUtf8().constData());
         std::abort();
     }
     if (again != printed) {

@@ -13,23 +13,52 @@ std::vector<tsql::Token> lex(const QString& text, std::vector<tsql::ast::Comment
 }
 
 TEST(Lexer, ReadsEveryTokenKind) {
-    const QString text = QStringLiteral(
-        "sElEcT [a]]b] \"q\" @v @@FETCH_STATUS 12 1.5 .5 1e5 1.5E-3 0x0A 'it''s' N'č''' "
-        "<> != <= >= !< !> < > = + - * / % & | ^ ~ ( ) , . ;");
+    const QString text =
+        QStringLiteral("sElEcT [a]]b] \"q\" @v @@FETCH_STATUS 12 1.5 .5 1e5 1.5E-3 0x0A 'it''s' N'č''' "
+                       "<> != <= >= !< !> < > = + - * / % & | ^ ~ ( ) , . ;");
     const auto t = lex(text);
-    const std::vector<TokenType> expected = {
-        TokenType::Word, TokenType::QuotedIdentifier, TokenType::QuotedIdentifier, TokenType::Variable,
-        TokenType::GlobalVariable, TokenType::Integer, TokenType::Decimal, TokenType::Decimal, TokenType::Float,
-        TokenType::Float, TokenType::Binary, TokenType::String, TokenType::NString, TokenType::Ne, TokenType::Ne,
-        TokenType::Le, TokenType::Ge, TokenType::NotLt, TokenType::NotGt, TokenType::Lt, TokenType::Gt,
-        TokenType::Eq, TokenType::Plus, TokenType::Minus, TokenType::Star, TokenType::Slash, TokenType::Percent,
-        TokenType::Amp, TokenType::Pipe, TokenType::Caret, TokenType::Tilde, TokenType::LParen,
-        TokenType::RParen, TokenType::Comma, TokenType::Dot, TokenType::Semicolon, TokenType::End};
+    const std::vector<TokenType> expected = {TokenType::Word,
+                                             TokenType::QuotedIdentifier,
+                                             TokenType::QuotedIdentifier,
+                                             TokenType::Variable,
+                                             TokenType::GlobalVariable,
+                                             TokenType::Integer,
+                                             TokenType::Decimal,
+                                             TokenType::Decimal,
+                                             TokenType::Float,
+                                             TokenType::Float,
+                                             TokenType::Binary,
+                                             TokenType::String,
+                                             TokenType::NString,
+                                             TokenType::Ne,
+                                             TokenType::Ne,
+                                             TokenType::Le,
+                                             TokenType::Ge,
+                                             TokenType::NotLt,
+                                             TokenType::NotGt,
+                                             TokenType::Lt,
+                                             TokenType::Gt,
+                                             TokenType::Eq,
+                                             TokenType::Plus,
+                                             TokenType::Minus,
+                                             TokenType::Star,
+                                             TokenType::Slash,
+                                             TokenType::Percent,
+                                             TokenType::Amp,
+                                             TokenType::Pipe,
+                                             TokenType::Caret,
+                                             TokenType::Tilde,
+                                             TokenType::LParen,
+                                             TokenType::RParen,
+                                             TokenType::Comma,
+                                             TokenType::Dot,
+                                             TokenType::Semicolon,
+                                             TokenType::End};
     ASSERT_EQ(t.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(int(t[i].type), int(expected[i])) << "token " << i;
 
-    EXPECT_EQ(t[0].kw, Kw::SELECT);   // keywords in any case
+    EXPECT_EQ(t[0].kw, Kw::SELECT); // keywords in any case
     EXPECT_TRUE(t[0].reserved);
     EXPECT_EQ(tsql::identifierValue(text, t[1]), QStringLiteral("a]b"));
     EXPECT_EQ(tsql::identifierValue(text, t[2]), QStringLiteral("q"));
@@ -46,16 +75,17 @@ TEST(Lexer, WordsAreKeywordsOnlyWhenSpelledWhole) {
     EXPECT_EQ(t[1].kw, Kw::None);
     EXPECT_EQ(t[2].kw, Kw::APPLY);
     EXPECT_FALSE(t[2].reserved);
-    EXPECT_EQ(t[3].type, TokenType::Word);   // non-ASCII letters make names
-    EXPECT_EQ(t[4].type, TokenType::Word);   // a lone N is a name, not a string prefix
+    EXPECT_EQ(t[3].type, TokenType::Word); // non-ASCII letters make names
+    EXPECT_EQ(t[4].type, TokenType::Word); // a lone N is a name, not a string prefix
     EXPECT_EQ(tsql::tokenText(text, t[5]), QStringLiteral("#tmp"));
 }
 
 TEST(Lexer, KeepsCommentsAsTriviaAndNestsBlockComments) {
-    const QString text = QStringLiteral("/*STMT*/SELECT /* a /* nested */ still comment */ 1 -- tail\n/*END_STMT_LIST*/");
+    const QString text =
+        QStringLiteral("/*STMT*/SELECT /* a /* nested */ still comment */ 1 -- tail\n/*END_STMT_LIST*/");
     std::vector<tsql::ast::Comment> comments;
     const auto t = lex(text, &comments);
-    ASSERT_EQ(t.size(), 3u);   // SELECT 1 End
+    ASSERT_EQ(t.size(), 3u); // SELECT 1 End
     EXPECT_EQ(t[0].kw, Kw::SELECT);
     EXPECT_EQ(t[1].type, TokenType::Integer);
     ASSERT_EQ(comments.size(), 4u);

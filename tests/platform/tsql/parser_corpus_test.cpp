@@ -18,11 +18,11 @@
 #include "platform/tsql/Lexer.h"
 #include "platform/tsql/ParseError.h"
 #include "platform/tsql/Parser.h"
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,12 +41,11 @@ std::vector<Template> loadTemplates(QString* error) {
     std::vector<Template> out;
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
-    in.readLine();   // header
+    in.readLine(); // header
     while (!in.atEnd()) {
         const QString line = in.readLine();
         const QStringList cols = line.split(QLatin1Char('\t'));
-        if (cols.size() < 7 || cols[1] != QLatin1String("main"))
-            continue;
+        if (cols.size() < 7 || cols[1] != QLatin1String("main")) continue;
         out.push_back({cols[0].toInt(), cols[2], cols.mid(6).join(QLatin1Char('\t'))});
     }
     return out;
@@ -55,25 +54,28 @@ std::vector<Template> loadTemplates(QString* error) {
 // Templates that are pieces of one statement, or whose placeholders stand for
 // whole statements or clauses, filled by hand as the program assembles them.
 const QHash<int, QString>& filledByHand() {
-    static const QString collated = QStringLiteral(
-        "SELECT * FROM _LangText ORDER BY (SELECT value FROM "
-        "KV_Czech.dbo.ChangeCollation(CAST(lntShortText AS varbinary(MAX))))");
+    static const QString collated =
+        QStringLiteral("SELECT * FROM _LangText ORDER BY (SELECT value FROM "
+                       "KV_Czech.dbo.ChangeCollation(CAST(lntShortText AS varbinary(MAX))))");
     static const QString wrapped =
         QStringLiteral("SELECT TOP 65\r\n * FROM (SELECT * FROM _Forms\r\n) VudodIrudi ");
     static const QHash<int, QString> m = {
-        {16, collated},   // the collation wrapper, in three pieces
+        {16, collated}, // the collation wrapper, in three pieces
         {17, collated},
         {18, collated},
         {28, QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM _Forms) X")},
-        {158, wrapped},   // the limiting wrapper: TOP n around a whole statement
+        {158, wrapped}, // the limiting wrapper: TOP n around a whole statement
         {214, wrapped},
-        {293, QStringLiteral("SELECT lntObjectID,(CASE WHEN lnt_obtID=4 THEN (SELECT frcFieldName FROM _FormControls "
-                             "WHERE frcID=lntObjectID) ELSE NULL END) AS InternalName FROM _LangText")},
+        {293, QStringLiteral(
+                  "SELECT lntObjectID,(CASE WHEN lnt_obtID=4 THEN (SELECT frcFieldName FROM _FormControls "
+                  "WHERE frcID=lntObjectID) ELSE NULL END) AS InternalName FROM _LangText")},
         {511, QStringLiteral("DROP INDEX CatalogueItem.IX_catCode")},
-        {828, QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED;\r\n\r\nSELECT * FROM _Reports")},
-        {1038, QStringLiteral("CREATE TABLE TL_Forms (logID integer IDENTITY (1, 1) not null, logType char(1), "
-                              "logDate datetime, logHost varchar(128), frmID char(32), frmName varchar(50), "
-                              "CONSTRAINT PK_TL_Forms PRIMARY KEY clustered (logID) )")},
+        {828,
+         QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED;\r\n\r\nSELECT * FROM _Reports")},
+        {1038,
+         QStringLiteral("CREATE TABLE TL_Forms (logID integer IDENTITY (1, 1) not null, logType char(1), "
+                        "logDate datetime, logHost varchar(128), frmID char(32), frmName varchar(50), "
+                        "CONSTRAINT PK_TL_Forms PRIMARY KEY clustered (logID) )")},
     };
     return m;
 }
@@ -83,15 +85,18 @@ const QHash<int, QString>& filledByHand() {
 const QHash<int, QStringList>& placeholderValues() {
     static const QHash<int, QStringList> m = {
         {537, {QString(), QStringLiteral("IS NULL"), QStringLiteral("'x'")}},
-        {1041, {QStringLiteral("'TL_Forms'"), QStringLiteral("'frmName'"), QStringLiteral("'varchar'"),
-                QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("[TL_Forms]"), QStringLiteral("[frmName]"),
-                QStringLiteral("varchar(50)")}},
+        {1041,
+         {QStringLiteral("'TL_Forms'"), QStringLiteral("'frmName'"), QStringLiteral("'varchar'"),
+          QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("[TL_Forms]"),
+          QStringLiteral("[frmName]"), QStringLiteral("varchar(50)")}},
         {1042, {QStringLiteral("TL_Forms"), QStringLiteral("frmCode"), QStringLiteral("varchar(20)")}},
     };
     return m;
 }
 
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#'; }
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#';
+}
 
 // The word that ends at `end` of `s` (dots included), and where it starts.
 QStringView wordBefore(QStringView s, int end, int* start) {
@@ -116,13 +121,14 @@ QString fillString(QStringView before, QStringView after) {
         return isNameChar(prev) && (prev == u'_') ? QStringLiteral("Col1") : QString();
     const QStringView trimmed = before.trimmed();
     if (!trimmed.isEmpty() && (trimmed.back() == u')' || trimmed.back() == u']'))
-        return QString();   // after a complete operand: an optional clause
+        return QString(); // after a complete operand: an optional clause
     int wordStart = 0;
     const QStringView word = wordBefore(before, int(before.size()), &wordStart);
     if (prev == u'(' && next == u')') {
         int outerStart = 0;
         const QStringView outer = wordBefore(before, int(before.size()) - 1, &outerStart);
-        if (outer.compare(u"AS", Qt::CaseInsensitive) == 0 || outer.compare(u"FROM", Qt::CaseInsensitive) == 0 ||
+        if (outer.compare(u"AS", Qt::CaseInsensitive) == 0 ||
+            outer.compare(u"FROM", Qt::CaseInsensitive) == 0 ||
             outer.compare(u"JOIN", Qt::CaseInsensitive) == 0)
             return QStringLiteral("SELECT * FROM T1");
     }
@@ -133,18 +139,19 @@ QString fillString(QStringView before, QStringView after) {
     }
     int callerStart = 0;
     const QStringView caller = wordBefore(before, wordStart, &callerStart);
-    if (caller.compare(u"EXEC", Qt::CaseInsensitive) == 0 || caller.compare(u"EXECUTE", Qt::CaseInsensitive) == 0)
+    if (caller.compare(u"EXEC", Qt::CaseInsensitive) == 0 ||
+        caller.compare(u"EXECUTE", Qt::CaseInsensitive) == 0)
         return QStringLiteral("Col1");
     // After a complete operand ("tblID %s", "R %s JOIN"): an optional clause.
     const QChar last = word.back();
-    if (isNameChar(last) && before.size() > 0 && before.back().isSpace())
-        return QString();
+    if (isNameChar(last) && before.size() > 0 && before.back().isSpace()) return QString();
     return QStringLiteral("Col1");
 }
 
 // Fills the placeholders of `t`, with `values` where given.
 QString fill(const QString& t, const QStringList& values) {
-    static const QRegularExpression item(QStringLiteral("%(?:(\\d+):)?-?\\d*(?:\\.\\d+)?([sdfgxnmu%])|#(\\w+)#"));
+    static const QRegularExpression item(
+        QStringLiteral("%(?:(\\d+):)?-?\\d*(?:\\.\\d+)?([sdfgxnmu%])|#(\\w+)#"));
     QString out;
     out.reserve(t.size() + 32);
     bool inQuote = false, inBracket = false;
@@ -166,8 +173,7 @@ QString fill(const QString& t, const QStringList& values) {
         pos = int(m.capturedEnd());
         const QString conv = m.captured(2);
         const int index = m.captured(1).isEmpty() ? nextIndex : m.captured(1).toInt();
-        if (conv != QLatin1String("%") && m.captured(3).isEmpty())
-            nextIndex = index + 1;
+        if (conv != QLatin1String("%") && m.captured(3).isEmpty()) nextIndex = index + 1;
         if (conv != QLatin1String("%") && index < values.size())
             out += values[index];
         else if (conv == QLatin1String("%"))
@@ -222,8 +228,7 @@ FragmentUse classifyFragment(QString& text) {
 TEST(ParserCorpus, EveryMainTemplateParses) {
     QString missing;
     const std::vector<Template> templates = loadTemplates(&missing);
-    if (templates.empty())
-        GTEST_SKIP() << "template list not found: " << missing.toStdString();
+    if (templates.empty()) GTEST_SKIP() << "template list not found: " << missing.toStdString();
 
     int tried = 0, skipped = 0;
     QStringList failures;
@@ -233,7 +238,8 @@ TEST(ParserCorpus, EveryMainTemplateParses) {
         static const QRegularExpression tail(QStringLiteral("^\\s*(AND|OR|WHERE|ORDER|OPTION|,|\\))"),
                                              QRegularExpression::CaseInsensitiveOption);
         // Some statement templates are tails the program appends to a statement.
-        if (!filledByHand().contains(t.id) && (t.kind == QLatin1String("fragment") || tail.match(text).hasMatch())) {
+        if (!filledByHand().contains(t.id) &&
+            (t.kind == QLatin1String("fragment") || tail.match(text).hasMatch())) {
             use = classifyFragment(text);
             if (use == FragmentUse::Skip) {
                 ++skipped;
@@ -250,10 +256,13 @@ TEST(ParserCorpus, EveryMainTemplateParses) {
                 const QString printed = tsql::printStatements(batch.statements);
                 const QString again = tsql::printStatements(tsql::parseBatch(printed).statements);
                 if (printed != again)
-                    failures << QStringLiteral("%1: printer round trip differs:\n  %2\n  %3").arg(t.id).arg(printed, again);
+                    failures << QStringLiteral("%1: printer round trip differs:\n  %2\n  %3")
+                                    .arg(t.id)
+                                    .arg(printed, again);
             }
         } catch (const tsql::ParseError& e) {
-            failures << QStringLiteral("%1: %2 [%3]\n  %4").arg(t.id).arg(e.message()).arg(e.position()).arg(text);
+            failures
+                << QStringLiteral("%1: %2 [%3]\n  %4").arg(t.id).arg(e.message()).arg(e.position()).arg(text);
         }
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << tried << " templates failed (" << skipped
