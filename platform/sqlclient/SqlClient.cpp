@@ -2,6 +2,7 @@
 // connection comes back unopened; the caller opens it with the same parameters.
 #include "platform/sqlclient/SqlClient.h"
 #include "platform/sqlclient/FreeTdsConnection.h"
+#include "platform/tsql/EmbeddedConnection.h"
 
 namespace sqlclient {
 
@@ -13,7 +14,7 @@ bool isEmbeddedHost(const QString& host) {
 
 std::unique_ptr<Connection> createConnection(const ConnectParams& params) {
     if (isEmbeddedHost(params.host))
-        throw SqlError(QStringLiteral("The embedded database engine is not available in this build."));
+        return std::make_unique<tsql::EmbeddedConnection>();
     return std::make_unique<FreeTdsConnection>();
 }
 

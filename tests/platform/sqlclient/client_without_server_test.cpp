@@ -1,4 +1,4 @@
-// The pure parts of the FreeTDS client: lost-link codes, type names, host kinds.
+// What the client does without a server: lost-link codes, type names, the host factory.
 #include "platform/sqlclient/FreeTdsErrors.h"
 #include "platform/sqlclient/SqlClient.h"
 #include <cerrno>
@@ -70,6 +70,13 @@ TEST(SqlClientFactory, HostNamesTheEngine) {
     EXPECT_EQ(conn->serverKind(), "mssql");
     EXPECT_FALSE(conn->isOpen());
     EXPECT_THROW(conn->execute(QStringLiteral("SELECT 1")), sqlclient::SqlError);
+
+    p.host = QStringLiteral(":memory:");
+    const auto embedded = sqlclient::createConnection(p);
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->serverKind(), "embedded");
+    embedded->open(p);
+    EXPECT_EQ(embedded->execute(QStringLiteral("SELECT 6 * 7")).resultSets.value(0).rows.value(0).value(0).toInt(), 42);
 }
 
 } // namespace
