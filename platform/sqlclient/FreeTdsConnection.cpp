@@ -1,21 +1,20 @@
 #define MSDBLIB 1
 #include "platform/sqlclient/FreeTdsConnection.h"
 #include "platform/sqlclient/FreeTdsErrors.h"
-#include <QDateTime>
 #include <cstring>
-#include <sybfront.h>
+#include <QDateTime>
 #include <sybdb.h>
+#include <sybfront.h>
 
 namespace sqlclient {
 
 namespace {
 
-constexpr int kUniqueIdentifier = 36;       // SYBUNIQUE, not in the public header
-constexpr int kGeneralServerError = 20018;  // SYBESMSG: the server's own message follows
+constexpr int kUniqueIdentifier = 36;      // SYBUNIQUE, not in the public header
+constexpr int kGeneralServerError = 20018; // SYBESMSG: the server's own message follows
 constexpr int kLostSeverity = 20;
 
-template <typename T>
-T readAs(const BYTE* data) {
+template <typename T> T readAs(const BYTE* data) {
     T v;
     std::memcpy(&v, data, sizeof v);
     return v;
@@ -26,7 +25,8 @@ T readAs(const BYTE* data) {
 // The first result set of a batch, read with dbnextrow as the caller asks.
 class FreeTdsCursor : public Cursor {
 public:
-    FreeTdsCursor(FreeTdsConnection* conn, QVector<ColumnInfo> columns) : m_conn(conn), m_columns(std::move(columns)) {}
+    FreeTdsCursor(FreeTdsConnection* conn, QVector<ColumnInfo> columns)
+        : m_conn(conn), m_columns(std::move(columns)) {}
     ~FreeTdsCursor() override {
         try {
             close();
@@ -39,8 +39,7 @@ public:
     bool atEnd() const override { return m_end; }
 
     bool fetch(QVector<QVariant>& row) override {
-        if (m_end || !m_conn)
-            return false;
+        if (m_end || !m_conn) return false;
         for (;;) {
             const STATUS st = dbnextrow(m_conn->m_proc);
             if (st == REG_ROW) {
@@ -56,8 +55,7 @@ public:
     }
 
     void close() override {
-        if (m_end || !m_conn)
-            return;
+        if (m_end || !m_conn) return;
         dbcanquery(m_conn->m_proc);
         finish();
     }
@@ -81,7 +79,9 @@ private:
 
 FreeTdsConnection::FreeTdsConnection() = default;
 
-FreeTdsConnection::~FreeTdsConnection() { close(); }
+FreeTdsConnection::~FreeTdsConnection() {
+    close();
+}
 
 void FreeTdsConnection::open(const ConnectParams& params) {
     close();
@@ -109,7 +109,9 @@ void FreeTdsConnection::open(const ConnectParams& params) {
     if (!proc) {
         const ServerMessage first = m_errors.value(0);
         m_errors.clear();
-        throw SqlError(first.text.isEmpty() ? QStringLiteral("Cannot connect to the server %1.").arg(params.host) : first.text,
+        throw SqlError(first.text.isEmpty()
+                           ? QStringLiteral("Cannot connect to the server %1.").arg(params.host)
+                           : first.text,
                        first.number, first.severity ? first.severity : 16);
     }
     m_proc = proc;
@@ -120,7 +122,9 @@ void FreeTdsConnection::open(const ConnectParams& params) {
         // Long text and image values come back whole, not cut at the library's default.
         dbsetopt(m_proc, DBTEXTSIZE, "2147483647", 0);
         const BatchResult r = execute(QStringLiteral("SELECT @@SPID"));
-        m_spid = r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty() ? 0 : r.resultSets[0].rows[0].value(0).toInt();
+        m_spid = r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty()
+                     ? 0
+                     : r.resultSets[0].rows[0].value(0).toInt();
     } catch (...) {
         close();
         throw;
@@ -137,15 +141,18 @@ void FreeTdsConnection::close() {
     m_spid = 0;
 }
 
-bool FreeTdsConnection::isOpen() const { return m_proc != nullptr && !m_lost; }
+bool FreeTdsConnection::isOpen() const {
+    return m_proc != nullptr && !m_lost;
+}
 
-bool FreeTdsConnection::isConnectionLost() const { return m_lost; }
+bool FreeTdsConnection::isConnectionLost() const {
+    return m_lost;
+}
 
-void FreeTdsConnection::onLibraryError(int, int dbErr, int osErr, const QString& dbText, const QString& osText) {
-    if (m_proc && freetds::isLinkLostError(dbErr, osErr))
-        m_lost = true;
-    if (dbErr == kGeneralServerError)
-        return;
+void FreeTdsConnection::onLibraryError(int, int dbErr, int osErr, const QString& dbText,
+                                       const QString& osText) {
+    if (m_proc && freetds::isLinkLostError(dbErr, osErr)) m_lost = true;
+    if (dbErr == kGeneralServerError) return;
     ServerMessage m;
     m.number = dbErr;
     m.severity = m_lost ? kLostSeverity : 16;
@@ -160,20 +167,16 @@ void FreeTdsConnection::onServerMessage(int number, int state, int severity, con
         return;
     }
     m_messages.append(m);
-    if (onMessage)
-        onMessage(m);
+    if (onMessage) onMessage(m);
 }
 
 void FreeTdsConnection::checkDead() {
-    if (m_proc && dbdead(m_proc))
-        m_lost = true;
+    if (m_proc && dbdead(m_proc)) m_lost = true;
 }
 
 void FreeTdsConnection::ensureUsable() {
-    if (m_lost)
-        raisePending();
-    if (!m_proc)
-        throw SqlError(QStringLiteral("The connection to the server is not open."));
+    if (m_lost) raisePending();
+    if (!m_proc) throw SqlError(QStringLiteral("The connection to the server is not open."));
 }
 
 void FreeTdsConnection::raisePending() {
@@ -204,8 +207,7 @@ void FreeTdsConnection::raiseFailure(const QString& fallback) {
 }
 
 void FreeTdsConnection::detachCursor() {
-    if (!m_cursor)
-        return;
+    if (!m_cursor) return;
     FreeTdsCursor* c = m_cursor;
     try {
         c->close();
@@ -228,16 +230,14 @@ void FreeTdsConnection::startBatch(const QString& batch) {
     // still read by the caller, and the error raised after it.
     if (dbsqlexec(m_proc) == FAIL) {
         checkDead();
-        if (m_lost)
-            raisePending();
+        if (m_lost) raisePending();
     }
 }
 
 bool FreeTdsConnection::readColumns(QVector<ColumnInfo>& columns) {
     const int n = dbnumcols(m_proc);
     columns.clear();
-    if (n <= 0)
-        return false;
+    if (n <= 0) return false;
     for (int i = 1; i <= n; ++i) {
         ColumnInfo c;
         c.name = QString::fromUtf8(dbcolname(m_proc, i));
@@ -289,24 +289,42 @@ void FreeTdsConnection::readRow(const QVector<ColumnInfo>& columns, QVector<QVar
         case SYBVARCHAR:
         case SYBTEXT:
         case SYBNTEXT:
-        case SYBNVARCHAR: v = QString::fromUtf8(reinterpret_cast<const char*>(data), len); break;
-        case SYBINT1: v = int(data[0]); break;
-        case SYBINT2: v = int(readAs<int16_t>(data)); break;
-        case SYBINT4: v = int(readAs<int32_t>(data)); break;
-        case SYBINT8: v = qint64(readAs<int64_t>(data)); break;
+        case SYBNVARCHAR:
+            v = QString::fromUtf8(reinterpret_cast<const char*>(data), len);
+            break;
+        case SYBINT1:
+            v = int(data[0]);
+            break;
+        case SYBINT2:
+            v = int(readAs<int16_t>(data));
+            break;
+        case SYBINT4:
+            v = int(readAs<int32_t>(data));
+            break;
+        case SYBINT8:
+            v = qint64(readAs<int64_t>(data));
+            break;
         case SYBINTN:
-            v = len == 1 ? QVariant(int(data[0]))
+            v = len == 1   ? QVariant(int(data[0]))
                 : len == 2 ? QVariant(int(readAs<int16_t>(data)))
                 : len == 4 ? QVariant(int(readAs<int32_t>(data)))
                            : QVariant(qint64(readAs<int64_t>(data)));
             break;
         case SYBBIT:
-        case SYBBITN: v = data[0] != 0; break;
-        case SYBFLT8: v = readAs<double>(data); break;
-        case SYBREAL: v = double(readAs<float>(data)); break;
+        case SYBBITN:
+            v = data[0] != 0;
+            break;
+        case SYBFLT8:
+            v = readAs<double>(data);
+            break;
+        case SYBREAL:
+            v = double(readAs<float>(data));
+            break;
         case SYBBINARY:
         case SYBVARBINARY:
-        case SYBIMAGE: v = QByteArray(reinterpret_cast<const char*>(data), len); break;
+        case SYBIMAGE:
+            v = QByteArray(reinterpret_cast<const char*>(data), len);
+            break;
         case SYBDATETIME:
         case SYBDATETIME4:
         case SYBDATETIMN:
@@ -316,7 +334,8 @@ void FreeTdsConnection::readRow(const QVector<ColumnInfo>& columns, QVector<QVar
             DBDATEREC2 d;
             std::memset(&d, 0, sizeof d);
             if (dbanydatecrack(m_proc, &d, type, data) == SUCCEED)
-                v = QDateTime(QDate(d.year, d.month, d.day), QTime(d.hour, d.minute, d.second, d.nanosecond / 1000000));
+                v = QDateTime(QDate(d.year, d.month, d.day),
+                              QTime(d.hour, d.minute, d.second, d.nanosecond / 1000000));
             else
                 v = QVariant::fromValue(nullptr);
             break;
@@ -335,10 +354,11 @@ void FreeTdsConnection::readRow(const QVector<ColumnInfo>& columns, QVector<QVar
         default: {
             // uniqueidentifier and anything else: the library's text form.
             char buf[512];
-            const DBINT n2 = dbconvert(m_proc, type, data, len, SYBCHAR, reinterpret_cast<BYTE*>(buf), sizeof buf);
-            v = n2 >= 0 ? QString::fromUtf8(buf, qMin<int>(n2, int(sizeof buf))) : QVariant::fromValue(nullptr);
-            if (type == kUniqueIdentifier)
-                v = v.toString().toUpper();
+            const DBINT n2 =
+                dbconvert(m_proc, type, data, len, SYBCHAR, reinterpret_cast<BYTE*>(buf), sizeof buf);
+            v = n2 >= 0 ? QString::fromUtf8(buf, qMin<int>(n2, int(sizeof buf)))
+                        : QVariant::fromValue(nullptr);
+            if (type == kUniqueIdentifier) v = v.toString().toUpper();
             break;
         }
         }
@@ -346,20 +366,17 @@ void FreeTdsConnection::readRow(const QVector<ColumnInfo>& columns, QVector<QVar
 }
 
 void FreeTdsConnection::noteResultCount(BatchResult* out) {
-    if (out && dbnumcols(m_proc) == 0 && dbiscount(m_proc))
-        out->rowsAffected = DBCOUNT(m_proc);
+    if (out && dbnumcols(m_proc) == 0 && dbiscount(m_proc)) out->rowsAffected = DBCOUNT(m_proc);
 }
 
 void FreeTdsConnection::drainResults(BatchResult* out) {
     for (;;) {
         const RETCODE rc = dbresults(m_proc);
-        if (rc == NO_MORE_RESULTS)
-            return;
+        if (rc == NO_MORE_RESULTS) return;
         if (rc == FAIL) {
             checkDead();
-            if (m_lost)
-                return;
-            continue;   // that statement failed; later ones still report
+            if (m_lost) return;
+            continue; // that statement failed; later ones still report
         }
         QVector<ColumnInfo> columns;
         if (readColumns(columns)) {
@@ -370,14 +387,12 @@ void FreeTdsConnection::drainResults(BatchResult* out) {
                 if (st == REG_ROW) {
                     QVector<QVariant> row;
                     readRow(columns, row);
-                    if (out)
-                        rs.rows.append(std::move(row));
+                    if (out) rs.rows.append(std::move(row));
                 } else if (st == NO_MORE_ROWS || st == FAIL) {
                     break;
                 }
             }
-            if (out)
-                out->resultSets.append(std::move(rs));
+            if (out) out->resultSets.append(std::move(rs));
         }
         noteResultCount(out);
     }
@@ -402,13 +417,11 @@ std::unique_ptr<Cursor> FreeTdsConnection::openCursor(const QString& batch) {
         }
         if (rc == FAIL) {
             checkDead();
-            if (m_lost)
-                raisePending();
+            if (m_lost) raisePending();
             continue;
         }
         QVector<ColumnInfo> columns;
-        if (!readColumns(columns))
-            continue;
+        if (!readColumns(columns)) continue;
         if (!m_errors.isEmpty()) {
             // A statement before the rows failed: finish the batch and report it.
             dbcanquery(m_proc);
@@ -423,7 +436,9 @@ std::unique_ptr<Cursor> FreeTdsConnection::openCursor(const QString& batch) {
 
 int FreeTdsConnection::transactionCount() {
     const BatchResult r = execute(QStringLiteral("SELECT @@TRANCOUNT"));
-    return r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty() ? 0 : r.resultSets[0].rows[0].value(0).toInt();
+    return r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty()
+               ? 0
+               : r.resultSets[0].rows[0].value(0).toInt();
 }
 
 int FreeTdsConnection::sessionId() {

@@ -32,7 +32,8 @@ public:
 private:
     friend class FreeTdsCursor;
 
-    void onLibraryError(int severity, int dbErr, int osErr, const QString& dbText, const QString& osText) override;
+    void onLibraryError(int severity, int dbErr, int osErr, const QString& dbText,
+                        const QString& osText) override;
     void onServerMessage(int number, int state, int severity, const QString& text, int line) override;
 
     void ensureUsable();
@@ -52,9 +53,9 @@ private:
     DBPROCESS* m_proc = nullptr;
     bool m_lost = false;
     int m_spid = 0;
-    QVector<ServerMessage> m_errors;     // severity > 10, or library errors, of the running call
-    QVector<ServerMessage> m_messages;   // informational messages of the running call
-    FreeTdsCursor* m_cursor = nullptr;   // the open cursor, if any
+    QVector<ServerMessage> m_errors;   // severity > 10, or library errors, of the running call
+    QVector<ServerMessage> m_messages; // informational messages of the running call
+    FreeTdsCursor* m_cursor = nullptr; // the open cursor, if any
 };
 
 } // namespace sqlclient

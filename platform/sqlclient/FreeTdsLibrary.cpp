@@ -1,10 +1,10 @@
 #define MSDBLIB 1
 #include "platform/sqlclient/FreeTdsLibrary.h"
 #include "platform/sqlclient/SqlClient.h"
-#include <QMutex>
 #include <mutex>
-#include <sybfront.h>
+#include <QMutex>
 #include <sybdb.h>
+#include <sybfront.h>
 #include <unordered_map>
 
 namespace sqlclient::freetds {
@@ -23,13 +23,14 @@ HandlerSink* sinkOf(DBPROCESS* proc) {
     if (proc) {
         QMutexLocker lock(&g_mapMutex);
         auto it = sinks().find(proc);
-        if (it != sinks().end())
-            return it->second;
+        if (it != sinks().end()) return it->second;
     }
     return t_loginSink;
 }
 
-QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+QString text(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
 
 int errorHandler(DBPROCESS* proc, int severity, int dbErr, int osErr, char* dbText, char* osText) {
     if (HandlerSink* sink = sinkOf(proc))
@@ -38,7 +39,8 @@ int errorHandler(DBPROCESS* proc, int severity, int dbErr, int osErr, char* dbTe
     return INT_CANCEL;
 }
 
-int messageHandler(DBPROCESS* proc, DBINT number, int state, int severity, char* msgText, char*, char*, int line) {
+int messageHandler(DBPROCESS* proc, DBINT number, int state, int severity, char* msgText, char*, char*,
+                   int line) {
     if (HandlerSink* sink = sinkOf(proc))
         sink->onServerMessage(int(number), state, severity, text(msgText), line);
     return 0;
@@ -56,8 +58,7 @@ void ensureLibrary() {
             dbmsghandle(messageHandler);
         }
     });
-    if (!ok)
-        throw SqlError(QStringLiteral("The SQL Server client library could not be initialised."));
+    if (!ok) throw SqlError(QStringLiteral("The SQL Server client library could not be initialised."));
 }
 
 void attach(DBPROCESS* proc, HandlerSink* sink) {

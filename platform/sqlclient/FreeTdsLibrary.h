@@ -12,7 +12,8 @@ namespace sqlclient::freetds {
 class HandlerSink {
 public:
     virtual ~HandlerSink() = default;
-    virtual void onLibraryError(int severity, int dbErr, int osErr, const QString& dbText, const QString& osText) = 0;
+    virtual void onLibraryError(int severity, int dbErr, int osErr, const QString& dbText,
+                                const QString& osText) = 0;
     virtual void onServerMessage(int number, int state, int severity, const QString& text, int line) = 0;
 };
 

@@ -9,12 +9,12 @@ namespace sqlclient {
 bool isEmbeddedHost(const QString& host) {
     const QString h = host.trimmed();
     return h.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0 ||
-           h.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) || h.startsWith(QLatin1String(":memory:"));
+           h.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+           h.startsWith(QLatin1String(":memory:"));
 }
 
 std::unique_ptr<Connection> createConnection(const ConnectParams& params) {
-    if (isEmbeddedHost(params.host))
-        return std::make_unique<tsql::EmbeddedConnection>();
+    if (isEmbeddedHost(params.host)) return std::make_unique<tsql::EmbeddedConnection>();
     return std::make_unique<FreeTdsConnection>();
 }
 

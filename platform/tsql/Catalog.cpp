@@ -21,7 +21,9 @@ std::unordered_map<sqlite3*, Catalog*>& catalogs() {
     throw sqlclient::SqlError(message, number, 16);
 }
 
-QString foldKey(const QString& name) { return Catalog::bareName(name).toCaseFolded(); }
+QString foldKey(const QString& name) {
+    return Catalog::bareName(name).toCaseFolded();
+}
 
 // A prepared statement for one call; statements are never kept, so that the
 // connection can always be closed.
@@ -56,8 +58,7 @@ public:
     }
     bool step() {
         const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
+        if (rc == SQLITE_ROW) return true;
         if (rc != SQLITE_DONE)
             fail(QStringLiteral("Catalogue: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
         return false;
@@ -116,8 +117,7 @@ QString stripDefaultParens(QString text) {
                 break;
             }
         }
-        if (!wraps)
-            break;
+        if (!wraps) break;
         text = text.mid(1, text.size() - 2).trimmed();
     }
     return text;
@@ -133,8 +133,7 @@ const CatalogColumn* CatalogTable::column(const QString& name) const {
 int CatalogTable::columnIndex(const QString& name) const {
     const QString bare = Catalog::bareName(name);
     for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(bare, Qt::CaseInsensitive) == 0)
-            return i;
+        if (columns[i].name.compare(bare, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -148,9 +147,11 @@ struct Catalog::Impl {
         Query q(db, "SELECT id FROM __kv_objects WHERE name = ?1 AND xtype IN ('U','V')");
         q.bind(1, bareName(name));
         if (!q.step())
-            fail(QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not have permissions.")
-                     .arg(bareName(name)),
-                 4902);
+            fail(
+                QStringLiteral(
+                    "Cannot find the object \"%1\" because it does not exist or you do not have permissions.")
+                    .arg(bareName(name)),
+                4902);
         return q.i64(0);
     }
     qint64 tableIdOrZero(const QString& name) const {
@@ -161,8 +162,7 @@ struct Catalog::Impl {
     int columnOrdinal(qint64 tid, const QString& table, const QString& column) const {
         Query q(db, "SELECT ordinal FROM __kv_columns WHERE object_id = ?1 AND name = ?2");
         q.bind(1, tid).bind(2, bareName(column));
-        if (!q.step())
-            fail(QStringLiteral("Invalid column name '%1'.").arg(bareName(column)), 207);
+        if (!q.step()) fail(QStringLiteral("Invalid column name '%1'.").arg(bareName(column)), 207);
         Q_UNUSED(table);
         return q.i32(0);
     }
@@ -178,8 +178,10 @@ struct Catalog::Impl {
         return sqlite3_last_insert_rowid(db);
     }
     void insertColumn(qint64 tid, int ordinal, const CatalogColumn& c) {
-        Query q(db, "INSERT INTO __kv_columns(object_id, ordinal, name, type_name, size, precision, scale, nullable,"
-                    " is_identity, default_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        Query q(
+            db,
+            "INSERT INTO __kv_columns(object_id, ordinal, name, type_name, size, precision, scale, nullable,"
+            " is_identity, default_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
         q.bind(1, tid).bind(2, ordinal).bind(3, bareName(c.name)).bind(4, c.typeName.toLower());
         q.bind(5, c.size).bind(6, c.precision).bind(7, c.scale).bind(8, c.nullable).bind(9, c.identity);
         if (c.defaultText.trimmed().isEmpty())
@@ -193,8 +195,7 @@ struct Catalog::Impl {
         auto rename = [&](const QString& list) {
             QStringList cols = splitColumns(list);
             for (QString& c : cols)
-                if (c.compare(from, Qt::CaseInsensitive) == 0)
-                    c = to;
+                if (c.compare(from, Qt::CaseInsensitive) == 0) c = to;
             return cols.join(QLatin1Char(','));
         };
         {
@@ -208,7 +209,8 @@ struct Catalog::Impl {
                 up.bind(1, tid).bind(2, r.first).bind(3, r.second).run();
             }
         }
-        Query sel(db, "SELECT constraint_id, columns, ref_columns, object_id = ?1, ref_object_id = ?1 FROM __kv_references"
+        Query sel(db, "SELECT constraint_id, columns, ref_columns, object_id = ?1, ref_object_id = ?1 FROM "
+                      "__kv_references"
                       " WHERE object_id = ?1 OR ref_object_id = ?1");
         sel.bind(1, tid);
         struct Row {
@@ -220,20 +222,23 @@ struct Catalog::Impl {
             rows.append({sel.i64(0), sel.i32(3) ? rename(sel.text(1)) : sel.text(1),
                          sel.i32(4) ? rename(sel.text(2)) : sel.text(2)});
         for (const Row& r : rows) {
-            Query up(db, "UPDATE __kv_references SET columns = ?2, ref_columns = ?3 WHERE constraint_id = ?1");
+            Query up(db,
+                     "UPDATE __kv_references SET columns = ?2, ref_columns = ?3 WHERE constraint_id = ?1");
             up.bind(1, r.id).bind(2, r.cols).bind(3, r.refCols).run();
         }
     }
     std::shared_ptr<CatalogTable> load(const QString& name) const {
-        Query q(db, "SELECT id, name FROM __kv_objects WHERE name = ?1 AND xtype IN ('U','V') ORDER BY xtype = 'V'");
+        Query q(
+            db,
+            "SELECT id, name FROM __kv_objects WHERE name = ?1 AND xtype IN ('U','V') ORDER BY xtype = 'V'");
         q.bind(1, bareName(name));
-        if (!q.step())
-            return nullptr;
+        if (!q.step()) return nullptr;
         auto t = std::make_shared<CatalogTable>();
         t->objectId = q.i64(0);
         t->name = q.text(1);
-        Query cols(db, "SELECT ordinal, name, type_name, size, precision, scale, nullable, is_identity, default_text"
-                       " FROM __kv_columns WHERE object_id = ?1 ORDER BY ordinal");
+        Query cols(
+            db, "SELECT ordinal, name, type_name, size, precision, scale, nullable, is_identity, default_text"
+                " FROM __kv_columns WHERE object_id = ?1 ORDER BY ordinal");
         cols.bind(1, t->objectId);
         while (cols.step()) {
             CatalogColumn c;
@@ -250,8 +255,7 @@ struct Catalog::Impl {
         }
         Query pk(db, "SELECT columns FROM __kv_indexes WHERE object_id = ?1 AND is_primary <> 0");
         pk.bind(1, t->objectId);
-        if (pk.step())
-            t->primaryKey = splitColumns(pk.text(0));
+        if (pk.step()) t->primaryKey = splitColumns(pk.text(0));
         return t;
     }
 };
@@ -265,8 +269,7 @@ Catalog::Catalog(sqlite3* db) : d(std::make_unique<Impl>()) {
 Catalog::~Catalog() {
     QMutexLocker lock(&g_catalogsMutex);
     auto it = catalogs().find(d->db);
-    if (it != catalogs().end() && it->second == this)
-        catalogs().erase(it);
+    if (it != catalogs().end() && it->second == this) catalogs().erase(it);
 }
 
 Catalog* Catalog::of(sqlite3* db) {
@@ -282,8 +285,12 @@ void Catalog::ensureSchema() {
     invalidate();
 }
 
-void Catalog::setDatabaseName(const QString& name) { d->databaseName = name; }
-QString Catalog::databaseName() const { return d->databaseName; }
+void Catalog::setDatabaseName(const QString& name) {
+    d->databaseName = name;
+}
+QString Catalog::databaseName() const {
+    return d->databaseName;
+}
 
 QString Catalog::bareName(const QString& name) {
     QString n = name.trimmed();
@@ -305,15 +312,15 @@ QString Catalog::bareName(const QString& name) {
         else if (c == QLatin1Char('.') && depth == 0)
             lastDot = i;
     }
-    if (lastDot >= 0)
-        n = n.mid(lastDot + 1);
+    if (lastDot >= 0) n = n.mid(lastDot + 1);
     return unbracket(n);
 }
 
 qint64 Catalog::addTable(const QString& name, const QVector<CatalogColumn>& columns) {
     invalidate();
     if (d->tableIdOrZero(name))
-        fail(QStringLiteral("There is already an object named '%1' in the database.").arg(bareName(name)), 2714);
+        fail(QStringLiteral("There is already an object named '%1' in the database.").arg(bareName(name)),
+             2714);
     const qint64 id = d->insertObject(name, QStringLiteral("U"), 0, QString());
     int ordinal = 0;
     for (const CatalogColumn& c : columns)
@@ -328,12 +335,14 @@ void Catalog::dropTable(const QString& name) {
                       " WHERE r.ref_object_id = ?1 AND r.object_id <> ?1");
     refd.bind(1, id);
     if (refd.step())
-        fail(QStringLiteral("Could not drop object '%1' because it is referenced by a FOREIGN KEY constraint.")
-                 .arg(bareName(name)),
-             3726);
+        fail(
+            QStringLiteral("Could not drop object '%1' because it is referenced by a FOREIGN KEY constraint.")
+                .arg(bareName(name)),
+            3726);
     Query(d->db, "DELETE FROM __kv_columns WHERE object_id = ?1").bind(1, id).run();
     Query(d->db, "DELETE FROM __kv_indexes WHERE object_id = ?1").bind(1, id).run();
-    Query(d->db, "DELETE FROM __kv_objects WHERE id IN (SELECT constraint_id FROM __kv_references WHERE object_id = ?1)")
+    Query(d->db, "DELETE FROM __kv_objects WHERE id IN (SELECT constraint_id FROM __kv_references WHERE "
+                 "object_id = ?1)")
         .bind(1, id)
         .run();
     Query(d->db, "DELETE FROM __kv_references WHERE object_id = ?1").bind(1, id).run();
@@ -343,7 +352,10 @@ void Catalog::dropTable(const QString& name) {
 void Catalog::renameTable(const QString& name, const QString& newName) {
     invalidate();
     const qint64 id = d->tableId(name);
-    Query(d->db, "UPDATE __kv_objects SET name = ?2 WHERE id = ?1").bind(1, id).bind(2, bareName(newName)).run();
+    Query(d->db, "UPDATE __kv_objects SET name = ?2 WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, bareName(newName))
+        .run();
 }
 
 void Catalog::addColumn(const QString& table, const CatalogColumn& column) {
@@ -352,7 +364,8 @@ void Catalog::addColumn(const QString& table, const CatalogColumn& column) {
     Query chk(d->db, "SELECT 1 FROM __kv_columns WHERE object_id = ?1 AND name = ?2");
     chk.bind(1, id).bind(2, bareName(column.name));
     if (chk.step())
-        fail(QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once.")
+        fail(QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is "
+                            "specified more than once.")
                  .arg(bareName(column.name), bareName(table)),
              2705);
     Query mx(d->db, "SELECT coalesce(max(ordinal), 0) FROM __kv_columns WHERE object_id = ?1");
@@ -364,13 +377,18 @@ void Catalog::dropColumn(const QString& table, const QString& column) {
     invalidate();
     const qint64 id = d->tableId(table);
     const int ordinal = d->columnOrdinal(id, table, column);
-    Query(d->db, "DELETE FROM __kv_columns WHERE object_id = ?1 AND ordinal = ?2").bind(1, id).bind(2, ordinal).run();
+    Query(d->db, "DELETE FROM __kv_columns WHERE object_id = ?1 AND ordinal = ?2")
+        .bind(1, id)
+        .bind(2, ordinal)
+        .run();
     // Keep ordinals dense, as the server renumbers column ids in its views.
     Query(d->db, "UPDATE __kv_columns SET ordinal = -ordinal WHERE object_id = ?1 AND ordinal > ?2")
         .bind(1, id)
         .bind(2, ordinal)
         .run();
-    Query(d->db, "UPDATE __kv_columns SET ordinal = -ordinal - 1 WHERE object_id = ?1 AND ordinal < 0").bind(1, id).run();
+    Query(d->db, "UPDATE __kv_columns SET ordinal = -ordinal - 1 WHERE object_id = ?1 AND ordinal < 0")
+        .bind(1, id)
+        .run();
 }
 
 void Catalog::renameColumn(const QString& table, const QString& column, const QString& newName) {
@@ -390,8 +408,9 @@ void Catalog::alterColumn(const QString& table, const CatalogColumn& column) {
     invalidate();
     const qint64 id = d->tableId(table);
     const int ordinal = d->columnOrdinal(id, table, column.name);
-    Query q(d->db, "UPDATE __kv_columns SET type_name = ?3, size = ?4, precision = ?5, scale = ?6, nullable = ?7,"
-                   " default_text = coalesce(?8, default_text) WHERE object_id = ?1 AND ordinal = ?2");
+    Query q(d->db,
+            "UPDATE __kv_columns SET type_name = ?3, size = ?4, precision = ?5, scale = ?6, nullable = ?7,"
+            " default_text = coalesce(?8, default_text) WHERE object_id = ?1 AND ordinal = ?2");
     q.bind(1, id).bind(2, ordinal).bind(3, column.typeName.toLower()).bind(4, column.size);
     q.bind(5, column.precision).bind(6, column.scale).bind(7, column.nullable);
     if (column.defaultText.trimmed().isEmpty())
@@ -409,10 +428,12 @@ void Catalog::setPrimaryKey(const QString& table, const QString& constraintName,
     Query has(d->db, "SELECT 1 FROM __kv_indexes WHERE object_id = ?1 AND is_primary <> 0");
     has.bind(1, id);
     if (has.step())
-        fail(QStringLiteral("Table '%1' already has a primary key defined on it.").arg(bareName(table)), 1779);
+        fail(QStringLiteral("Table '%1' already has a primary key defined on it.").arg(bareName(table)),
+             1779);
     Query tn(d->db, "SELECT name FROM __kv_objects WHERE id = ?1");
     tn.bind(1, id).step();
-    const QString name = constraintName.trimmed().isEmpty() ? QStringLiteral("PK_") + tn.text(0) : bareName(constraintName);
+    const QString name =
+        constraintName.trimmed().isEmpty() ? QStringLiteral("PK_") + tn.text(0) : bareName(constraintName);
     d->insertObject(name, QStringLiteral("PK"), id, QString());
     // The key is the clustered index 1; an index that held id 1 moves up.
     Query mx(d->db, "SELECT coalesce(max(index_id), 1) FROM __kv_indexes WHERE object_id = ?1");
@@ -437,7 +458,8 @@ int Catalog::addIndex(const QString& table, const QString& name, const QStringLi
     Query dup(d->db, "SELECT 1 FROM __kv_indexes WHERE object_id = ?1 AND name = ?2");
     dup.bind(1, id).bind(2, bareName(name));
     if (dup.step())
-        fail(QStringLiteral("The operation failed because an index or statistics with name '%1' already exists on table '%2'.")
+        fail(QStringLiteral("The operation failed because an index or statistics with name '%1' already "
+                            "exists on table '%2'.")
                  .arg(bareName(name), bareName(table)),
              1913);
     Query mx(d->db, "SELECT coalesce(max(index_id), 1) FROM __kv_indexes WHERE object_id = ?1");
@@ -459,11 +481,13 @@ bool Catalog::dropIndex(const QString& table, const QString& name) {
     const qint64 id = d->tableId(table);
     Query sel(d->db, "SELECT index_id, is_primary FROM __kv_indexes WHERE object_id = ?1 AND name = ?2");
     sel.bind(1, id).bind(2, bareName(name));
-    if (!sel.step())
-        return false;
+    if (!sel.step()) return false;
     const int indexId = sel.i32(0);
     const bool primary = sel.i32(1) != 0;
-    Query(d->db, "DELETE FROM __kv_indexes WHERE object_id = ?1 AND index_id = ?2").bind(1, id).bind(2, indexId).run();
+    Query(d->db, "DELETE FROM __kv_indexes WHERE object_id = ?1 AND index_id = ?2")
+        .bind(1, id)
+        .bind(2, indexId)
+        .run();
     if (primary)
         Query(d->db, "DELETE FROM __kv_objects WHERE parent_id = ?1 AND xtype = 'PK'").bind(1, id).run();
     return true;
@@ -479,8 +503,9 @@ qint64 Catalog::addReference(const QString& name, const QString& table, const QS
     for (const QString& c : refColumns)
         d->columnOrdinal(refId, refTable, c);
     const qint64 cid = d->insertObject(name, QStringLiteral("F"), id, QString());
-    Query(d->db, "INSERT INTO __kv_references(constraint_id, name, object_id, ref_object_id, columns, ref_columns)"
-                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+    Query(d->db,
+          "INSERT INTO __kv_references(constraint_id, name, object_id, ref_object_id, columns, ref_columns)"
+          " VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
         .bind(1, cid)
         .bind(2, bareName(name))
         .bind(3, id)
@@ -495,8 +520,7 @@ bool Catalog::dropReference(const QString& name) {
     invalidate();
     Query sel(d->db, "SELECT constraint_id FROM __kv_references WHERE name = ?1");
     sel.bind(1, bareName(name));
-    if (!sel.step())
-        return false;
+    if (!sel.step()) return false;
     const qint64 cid = sel.i64(0);
     Query(d->db, "DELETE FROM __kv_references WHERE constraint_id = ?1").bind(1, cid).run();
     Query(d->db, "DELETE FROM __kv_objects WHERE id = ?1").bind(1, cid).run();
@@ -505,7 +529,10 @@ bool Catalog::dropReference(const QString& name) {
 
 void Catalog::setReferenceEnabled(const QString& name, bool enabled) {
     invalidate();
-    Query(d->db, "UPDATE __kv_references SET enabled = ?2 WHERE name = ?1").bind(1, bareName(name)).bind(2, enabled).run();
+    Query(d->db, "UPDATE __kv_references SET enabled = ?2 WHERE name = ?1")
+        .bind(1, bareName(name))
+        .bind(2, enabled)
+        .run();
 }
 
 qint64 Catalog::addObject(const QString& name, const QString& xtype, const QString& parentTable,
@@ -515,7 +542,8 @@ qint64 Catalog::addObject(const QString& name, const QString& xtype, const QStri
     Query chk(d->db, "SELECT 1 FROM __kv_objects WHERE name = ?1");
     chk.bind(1, bareName(name));
     if (chk.step())
-        fail(QStringLiteral("There is already an object named '%1' in the database.").arg(bareName(name)), 2714);
+        fail(QStringLiteral("There is already an object named '%1' in the database.").arg(bareName(name)),
+             2714);
     return d->insertObject(name, xtype.trimmed().toUpper(), parent, definition);
 }
 
@@ -523,8 +551,7 @@ bool Catalog::dropObject(const QString& name, const QString& xtype) {
     invalidate();
     Query sel(d->db, "SELECT id FROM __kv_objects WHERE name = ?1 AND xtype = ?2");
     sel.bind(1, bareName(name)).bind(2, xtype.trimmed().toUpper());
-    if (!sel.step())
-        return false;
+    if (!sel.step()) return false;
     const qint64 id = sel.i64(0);
     Query(d->db, "DELETE FROM __kv_columns WHERE object_id = ?1").bind(1, id).run();
     Query(d->db, "DELETE FROM __kv_objects WHERE id = ?1").bind(1, id).run();
@@ -549,8 +576,7 @@ QString Catalog::objectDefinition(const QString& name, const QString& xtype) con
 const CatalogTable* Catalog::table(const QString& name) {
     const QString key = foldKey(name);
     auto it = d->cache.constFind(key);
-    if (it != d->cache.constEnd())
-        return it->get();
+    if (it != d->cache.constEnd()) return it->get();
     auto t = d->load(name);
     d->cache.insert(key, t);
     return t.get();
@@ -573,8 +599,7 @@ std::optional<qint64> Catalog::objectId(const QString& name) const {
     // Tables and views first, as names of constraints may repeat a table's.
     Query q(d->db, "SELECT id FROM __kv_objects WHERE name = ?1 ORDER BY xtype NOT IN ('U','V'), id LIMIT 1");
     q.bind(1, bareName(name));
-    if (!q.step())
-        return std::nullopt;
+    if (!q.step()) return std::nullopt;
     return q.i64(0);
 }
 
@@ -585,13 +610,11 @@ QString Catalog::objectXtype(qint64 id) const {
 }
 
 QString Catalog::indexColumn(const QString& tableName, int indexId, int keyNo) const {
-    if (keyNo < 1)
-        return QString();
+    if (keyNo < 1) return QString();
     Query q(d->db, "SELECT i.columns FROM __kv_indexes i JOIN __kv_objects o ON o.id = i.object_id"
                    " WHERE o.name = ?1 AND o.xtype = 'U' AND i.index_id = ?2");
     q.bind(1, bareName(tableName)).bind(2, indexId);
-    if (!q.step())
-        return QString();
+    if (!q.step()) return QString();
     const QStringList cols = splitColumns(q.text(0));
     return keyNo <= cols.size() ? cols[keyNo - 1] : QString();
 }
@@ -599,10 +622,10 @@ QString Catalog::indexColumn(const QString& tableName, int indexId, int keyNo) c
 QVector<CatalogIndex> Catalog::indexes(const QString& tableName) const {
     QVector<CatalogIndex> out;
     const qint64 id = d->tableIdOrZero(tableName);
-    if (!id)
-        return out;
-    Query q(d->db, "SELECT index_id, name, is_primary, is_unique, columns FROM __kv_indexes WHERE object_id = ?1"
-                   " ORDER BY index_id");
+    if (!id) return out;
+    Query q(d->db,
+            "SELECT index_id, name, is_primary, is_unique, columns FROM __kv_indexes WHERE object_id = ?1"
+            " ORDER BY index_id");
     q.bind(1, id);
     while (q.step())
         out.append({q.i32(0), q.text(1), q.i32(2) != 0, q.i32(3) != 0, splitColumns(q.text(4))});
@@ -611,16 +634,17 @@ QVector<CatalogIndex> Catalog::indexes(const QString& tableName) const {
 
 namespace {
 QVector<CatalogReference> readReferences(sqlite3* db, const char* where, qint64 id) {
-    const QByteArray sql = QByteArray("SELECT r.constraint_id, r.name, o.name, r.columns, ro.name, r.ref_columns, r.enabled"
-                                      " FROM __kv_references r JOIN __kv_objects o ON o.id = r.object_id"
-                                      " JOIN __kv_objects ro ON ro.id = r.ref_object_id WHERE ") +
-                           where + " ORDER BY r.constraint_id";
+    const QByteArray sql =
+        QByteArray("SELECT r.constraint_id, r.name, o.name, r.columns, ro.name, r.ref_columns, r.enabled"
+                   " FROM __kv_references r JOIN __kv_objects o ON o.id = r.object_id"
+                   " JOIN __kv_objects ro ON ro.id = r.ref_object_id WHERE ") +
+        where + " ORDER BY r.constraint_id";
     Query q(db, sql.constData());
     q.bind(1, id);
     QVector<CatalogReference> out;
     while (q.step())
-        out.append({q.i64(0), q.text(1), q.text(2), splitColumns(q.text(3)), q.text(4), splitColumns(q.text(5)),
-                    q.i32(6) != 0});
+        out.append({q.i64(0), q.text(1), q.text(2), splitColumns(q.text(3)), q.text(4),
+                    splitColumns(q.text(5)), q.i32(6) != 0});
     return out;
 }
 } // namespace
@@ -635,6 +659,8 @@ QVector<CatalogReference> Catalog::referencesTo(const QString& refTable) const {
     return id ? readReferences(d->db, "r.ref_object_id = ?1", id) : QVector<CatalogReference>();
 }
 
-void Catalog::invalidate() { d->cache.clear(); }
+void Catalog::invalidate() {
+    d->cache.clear();
+}
 
 } // namespace tsql

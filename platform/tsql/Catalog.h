@@ -11,11 +11,11 @@
 // Mutations only write catalogue rows: the DDL executor creates, alters and drops
 // the SQLite objects themselves. Names are stored as declared and looked up
 // case-insensitively; an optional "dbo." or "[...]" around a name is accepted.
+#include <memory>
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <memory>
-#include <optional>
 
 struct sqlite3;
 
@@ -23,18 +23,18 @@ namespace tsql {
 
 struct CatalogColumn {
     QString name;
-    QString typeName;        // lower-case SQL Server type name: "char", "varchar", "int", "datetime", ...
-    int size = 0;            // declared length of character/binary types, -1 for MAX, 0 otherwise
-    int precision = 0;       // decimal/numeric only (0: the type's default)
+    QString typeName;  // lower-case SQL Server type name: "char", "varchar", "int", "datetime", ...
+    int size = 0;      // declared length of character/binary types, -1 for MAX, 0 otherwise
+    int precision = 0; // decimal/numeric only (0: the type's default)
     int scale = 0;
     bool nullable = true;
     bool identity = false;
-    QString defaultText;     // the DEFAULT expression as written, empty when none
-    int ordinal = 0;         // 1-based, set by the catalogue
+    QString defaultText; // the DEFAULT expression as written, empty when none
+    int ordinal = 0;     // 1-based, set by the catalogue
 };
 
 struct CatalogIndex {
-    int indexId = 0;         // 1 for the primary key, 2.. for the others (as sysindexes.indid)
+    int indexId = 0; // 1 for the primary key, 2.. for the others (as sysindexes.indid)
     QString name;
     bool primary = false;
     bool unique = false;
@@ -53,13 +53,13 @@ struct CatalogReference {
 
 struct CatalogTable {
     qint64 objectId = 0;
-    QString name;            // as declared
+    QString name; // as declared
     QVector<CatalogColumn> columns;
-    QStringList primaryKey;  // empty when the table has none
+    QStringList primaryKey; // empty when the table has none
 
     // Case-insensitive; nullptr when absent.
     const CatalogColumn* column(const QString& name) const;
-    int columnIndex(const QString& name) const;   // -1 when absent
+    int columnIndex(const QString& name) const; // -1 when absent
 };
 
 class Catalog {
@@ -127,8 +127,8 @@ public:
     // Like INDEX_COL: the keyNo-th (1-based) column of index indexId, empty when none.
     QString indexColumn(const QString& table, int indexId, int keyNo) const;
     QVector<CatalogIndex> indexes(const QString& table) const;
-    QVector<CatalogReference> references(const QString& table) const;       // foreign keys of `table`
-    QVector<CatalogReference> referencesTo(const QString& refTable) const;   // keys pointing at it
+    QVector<CatalogReference> references(const QString& table) const;      // foreign keys of `table`
+    QVector<CatalogReference> referencesTo(const QString& refTable) const; // keys pointing at it
 
     void invalidate();
 

@@ -19,8 +19,7 @@ int compareFoldedUtf8(const char* a, int na, const char* b, int nb) {
         const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
         if ((ca | cb) < 0x80) {
             const int fa = rt::asciiLower(char(ca)), fb = rt::asciiLower(char(cb));
-            if (fa != fb)
-                return fa < fb ? -1 : 1;
+            if (fa != fb) return fa < fb ? -1 : 1;
             ++i;
             ++j;
             continue;
@@ -30,13 +29,10 @@ int compareFoldedUtf8(const char* a, int na, const char* b, int nb) {
         U8_NEXT(reinterpret_cast<const uint8_t*>(b), j, nb, y);
         x = x < 0 ? 0xFFFD : u_foldCase(x, U_FOLD_CASE_DEFAULT);
         y = y < 0 ? 0xFFFD : u_foldCase(y, U_FOLD_CASE_DEFAULT);
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (x != y) return x < y ? -1 : 1;
     }
-    if (i < na)
-        return 1;
-    if (j < nb)
-        return -1;
+    if (i < na) return 1;
+    if (j < nb) return -1;
     return 0;
 }
 
@@ -64,13 +60,10 @@ int compareCi(const QString& a, const QString& b) {
     while (i < na && j < nb) {
         const UChar32 x = u_foldCase(next(pa, i, na), U_FOLD_CASE_DEFAULT);
         const UChar32 y = u_foldCase(next(pb, j, nb), U_FOLD_CASE_DEFAULT);
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (x != y) return x < y ? -1 : 1;
     }
-    if (i < na)
-        return 1;
-    if (j < nb)
-        return -1;
+    if (i < na) return 1;
+    if (j < nb) return -1;
     return 0;
 }
 
@@ -80,7 +73,9 @@ int compareCiUtf8(std::string_view a, std::string_view b) {
     return compareFoldedUtf8(a.data(), int(a.size()), b.data(), int(b.size()));
 }
 
-void registerCollation(sqlite3* db) { sqlite3_create_collation_v2(db, "KV_CI", SQLITE_UTF8, nullptr, kvCiCompare, nullptr); }
+void registerCollation(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "KV_CI", SQLITE_UTF8, nullptr, kvCiCompare, nullptr);
+}
 
 } // namespace rt
 } // namespace tsql

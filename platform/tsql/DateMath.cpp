@@ -10,9 +10,13 @@ constexpr int64_t kMsPerDay = 86400000;
 // Days from 0000-03-01 (proleptic Gregorian) to 1900-01-01.
 constexpr int64_t kEpochShift = 693901;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads 1..maxDigits digits at text[i]; advances i.
 bool readNumber(const char* text, int len, int& i, int minDigits, int maxDigits, int& value) {
@@ -26,21 +30,20 @@ bool readNumber(const char* text, int len, int& i, int minDigits, int maxDigits,
     return n >= minDigits;
 }
 
-bool validDate(int y, int m, int d) { return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m); }
+bool validDate(int y, int m, int d) {
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+}
 
 // "h:m[:s[.f]]" starting at text[i] up to len; the fraction rounds to milliseconds.
 bool readTime(const char* text, int len, int& i, DateParts& p) {
     int h, mi, s = 0;
-    if (!readNumber(text, len, i, 1, 2, h) || i >= len || text[i] != ':')
-        return false;
+    if (!readNumber(text, len, i, 1, 2, h) || i >= len || text[i] != ':') return false;
     ++i;
-    if (!readNumber(text, len, i, 1, 2, mi))
-        return false;
+    if (!readNumber(text, len, i, 1, 2, mi)) return false;
     int ms = 0;
     if (i < len && text[i] == ':') {
         ++i;
-        if (!readNumber(text, len, i, 1, 2, s))
-            return false;
+        if (!readNumber(text, len, i, 1, 2, s)) return false;
         if (i < len && (text[i] == '.' || text[i] == ',')) {
             ++i;
             int digits = 0;
@@ -52,22 +55,20 @@ bool readTime(const char* text, int len, int& i, DateParts& p) {
                 }
                 ++i;
             }
-            if (digits == 0)
-                return false;
+            if (digits == 0) return false;
             while (digits < 4) {
                 frac *= 10;
                 ++digits;
             }
-            ms = int((frac + 5) / 10);   // four digits -> milliseconds, rounded
+            ms = int((frac + 5) / 10); // four digits -> milliseconds, rounded
         }
     }
-    if (h > 23 || mi > 59 || s > 59)
-        return false;
+    if (h > 23 || mi > 59 || s > 59) return false;
     p.hour = h;
     p.minute = mi;
     p.second = s;
     p.msec = ms;
-    if (ms == 1000) {   // ".9999" rounds into the next second
+    if (ms == 1000) { // ".9999" rounds into the next second
         p.msec = 0;
         const int64_t t = toMsec(p) + 1000;
         p = fromMsec(t);
@@ -77,7 +78,9 @@ bool readTime(const char* text, int len, int& i, DateParts& p) {
 
 } // namespace
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -107,7 +110,8 @@ void civilFromDayNumber(int64_t dayNo, int& year, int& month, int& day) {
 }
 
 int64_t toMsec(const DateParts& p) {
-    return dayNumber(p.year, p.month, p.day) * kMsPerDay + ((p.hour * 60 + p.minute) * 60 + p.second) * 1000 + p.msec;
+    return dayNumber(p.year, p.month, p.day) * kMsPerDay + ((p.hour * 60 + p.minute) * 60 + p.second) * 1000 +
+           p.msec;
 }
 
 DateParts fromMsec(int64_t ms) {
@@ -124,18 +128,20 @@ DateParts fromMsec(int64_t ms) {
     return p;
 }
 
-double toDays(const DateParts& p) { return double(toMsec(p)) / double(kMsPerDay); }
+double toDays(const DateParts& p) {
+    return double(toMsec(p)) / double(kMsPerDay);
+}
 
-DateParts fromDays(double days) { return fromMsec(int64_t(std::llround(days * double(kMsPerDay)))); }
+DateParts fromDays(double days) {
+    return fromMsec(int64_t(std::llround(days * double(kMsPerDay))));
+}
 
 bool isStoredForm(const char* t, int len) {
-    if (len != 23)
-        return false;
+    if (len != 23) return false;
     static const char shape[] = "0000-00-00 00:00:00.000";
     for (int i = 0; i < 23; ++i) {
         if (shape[i] == '0') {
-            if (!isDigit(t[i]))
-                return false;
+            if (!isDigit(t[i])) return false;
         } else if (t[i] != shape[i]) {
             return false;
         }
@@ -150,8 +156,7 @@ bool parseDateText(const char* text, int len, DateParts& out) {
     int i = 0;
     while (i < len && (text[i] == ' ' || text[i] == '\t'))
         ++i;
-    if (i >= len)
-        return false;
+    if (i >= len) return false;
     DateParts p;
     if (isStoredForm(text + i, len - i)) {
         auto n = [&](int at, int count) {
@@ -167,22 +172,19 @@ bool parseDateText(const char* text, int len, DateParts& out) {
         p.minute = n(14, 2);
         p.second = n(17, 2);
         p.msec = n(20, 3);
-        if (!validDate(p.year, p.month, p.day) || p.hour > 23 || p.minute > 59 || p.second > 59)
-            return false;
+        if (!validDate(p.year, p.month, p.day) || p.hour > 23 || p.minute > 59 || p.second > 59) return false;
         out = p;
         return true;
     }
     // Date part: YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD; or no date at all (a bare time).
     int start = i;
     int y = 0;
-    if (!readNumber(text, len, i, 1, 8, y))
-        return false;
+    if (!readNumber(text, len, i, 1, 8, y)) return false;
     const int digits = i - start;
     if (i < len && text[i] == ':') {
         // A bare time: the date is 1900-01-01.
         i = start;
-        if (!readTime(text, len, i, p))
-            return false;
+        if (!readTime(text, len, i, p)) return false;
     } else {
         int m, d;
         if (digits == 8) {
@@ -190,33 +192,25 @@ bool parseDateText(const char* text, int len, DateParts& out) {
             m = (y / 100) % 100;
             y /= 10000;
         } else {
-            if (digits != 4 || i >= len || (text[i] != '-' && text[i] != '/'))
-                return false;
+            if (digits != 4 || i >= len || (text[i] != '-' && text[i] != '/')) return false;
             const char sep = text[i++];
-            if (!readNumber(text, len, i, 1, 2, m) || i >= len || text[i] != sep)
-                return false;
+            if (!readNumber(text, len, i, 1, 2, m) || i >= len || text[i] != sep) return false;
             ++i;
-            if (!readNumber(text, len, i, 1, 2, d))
-                return false;
+            if (!readNumber(text, len, i, 1, 2, d)) return false;
         }
-        if (!validDate(y, m, d))
-            return false;
+        if (!validDate(y, m, d)) return false;
         p.year = y;
         p.month = m;
         p.day = d;
         if (i < len) {
-            if (text[i] != ' ' && text[i] != 'T')
-                return false;
+            if (text[i] != ' ' && text[i] != 'T') return false;
             while (i < len && (text[i] == ' ' || text[i] == 'T'))
                 ++i;
-            if (!readTime(text, len, i, p))
-                return false;
+            if (!readTime(text, len, i, p)) return false;
         }
     }
-    if (i < len && text[i] == 'Z')
-        ++i;
-    if (i != len)
-        return false;
+    if (i < len && text[i] == 'Z') ++i;
+    if (i != len) return false;
     out = p;
     return true;
 }
@@ -241,8 +235,7 @@ int formatStored(const DateParts& p, char* b) {
 
 DatePart datePartFromName(const char* s, int len) {
     char buf[16];
-    if (len <= 0 || len >= int(sizeof buf))
-        return DatePart::Invalid;
+    if (len <= 0 || len >= int(sizeof buf)) return DatePart::Invalid;
     for (int i = 0; i < len; ++i)
         buf[i] = (s[i] >= 'A' && s[i] <= 'Z') ? char(s[i] + 32) : s[i];
     buf[len] = 0;
@@ -251,21 +244,25 @@ DatePart datePartFromName(const char* s, int len) {
         DatePart part;
     };
     static const Name names[] = {
-        {"year", DatePart::Year},         {"yy", DatePart::Year},           {"yyyy", DatePart::Year},
-        {"quarter", DatePart::Quarter},   {"qq", DatePart::Quarter},        {"q", DatePart::Quarter},
-        {"month", DatePart::Month},       {"mm", DatePart::Month},          {"m", DatePart::Month},
-        {"dayofyear", DatePart::DayOfYear}, {"dy", DatePart::DayOfYear},    {"y", DatePart::DayOfYear},
-        {"day", DatePart::Day},           {"dd", DatePart::Day},            {"d", DatePart::Day},
-        {"week", DatePart::Week},         {"wk", DatePart::Week},           {"ww", DatePart::Week},
-        {"weekday", DatePart::Weekday},   {"dw", DatePart::Weekday},        {"w", DatePart::Weekday},
-        {"hour", DatePart::Hour},         {"hh", DatePart::Hour},           {"minute", DatePart::Minute},
-        {"mi", DatePart::Minute},         {"n", DatePart::Minute},          {"second", DatePart::Second},
-        {"ss", DatePart::Second},         {"s", DatePart::Second},          {"millisecond", DatePart::Millisecond},
+        {"year", DatePart::Year},       {"yy", DatePart::Year},
+        {"yyyy", DatePart::Year},       {"quarter", DatePart::Quarter},
+        {"qq", DatePart::Quarter},      {"q", DatePart::Quarter},
+        {"month", DatePart::Month},     {"mm", DatePart::Month},
+        {"m", DatePart::Month},         {"dayofyear", DatePart::DayOfYear},
+        {"dy", DatePart::DayOfYear},    {"y", DatePart::DayOfYear},
+        {"day", DatePart::Day},         {"dd", DatePart::Day},
+        {"d", DatePart::Day},           {"week", DatePart::Week},
+        {"wk", DatePart::Week},         {"ww", DatePart::Week},
+        {"weekday", DatePart::Weekday}, {"dw", DatePart::Weekday},
+        {"w", DatePart::Weekday},       {"hour", DatePart::Hour},
+        {"hh", DatePart::Hour},         {"minute", DatePart::Minute},
+        {"mi", DatePart::Minute},       {"n", DatePart::Minute},
+        {"second", DatePart::Second},   {"ss", DatePart::Second},
+        {"s", DatePart::Second},        {"millisecond", DatePart::Millisecond},
         {"ms", DatePart::Millisecond},
     };
     for (const Name& n : names)
-        if (std::strcmp(buf, n.name) == 0)
-            return n.part;
+        if (std::strcmp(buf, n.name) == 0) return n.part;
     return DatePart::Invalid;
 }
 
@@ -273,33 +270,46 @@ bool addToDate(DatePart part, int64_t n, DateParts& p) {
     auto addMonths = [&](int64_t months) {
         const int64_t total = int64_t(p.year) * 12 + (p.month - 1) + months;
         const int64_t y = floorDiv(total, 12);
-        if (y < 1 || y > 9999)
-            return false;
+        if (y < 1 || y > 9999) return false;
         p.year = int(y);
         p.month = int(total - y * 12) + 1;
         const int dim = daysInMonth(p.year, p.month);
-        if (p.day > dim)
-            p.day = dim;
+        if (p.day > dim) p.day = dim;
         return true;
     };
     int64_t ms = 0;
     switch (part) {
-    case DatePart::Year: return addMonths(n * 12);
-    case DatePart::Quarter: return addMonths(n * 3);
-    case DatePart::Month: return addMonths(n);
+    case DatePart::Year:
+        return addMonths(n * 12);
+    case DatePart::Quarter:
+        return addMonths(n * 3);
+    case DatePart::Month:
+        return addMonths(n);
     case DatePart::DayOfYear:
     case DatePart::Day:
-    case DatePart::Weekday: ms = n * kMsPerDay; break;
-    case DatePart::Week: ms = n * 7 * kMsPerDay; break;
-    case DatePart::Hour: ms = n * 3600000; break;
-    case DatePart::Minute: ms = n * 60000; break;
-    case DatePart::Second: ms = n * 1000; break;
-    case DatePart::Millisecond: ms = n; break;
-    case DatePart::Invalid: return false;
+    case DatePart::Weekday:
+        ms = n * kMsPerDay;
+        break;
+    case DatePart::Week:
+        ms = n * 7 * kMsPerDay;
+        break;
+    case DatePart::Hour:
+        ms = n * 3600000;
+        break;
+    case DatePart::Minute:
+        ms = n * 60000;
+        break;
+    case DatePart::Second:
+        ms = n * 1000;
+        break;
+    case DatePart::Millisecond:
+        ms = n;
+        break;
+    case DatePart::Invalid:
+        return false;
     }
     const DateParts r = fromMsec(toMsec(p) + ms);
-    if (r.year < 1 || r.year > 9999)
-        return false;
+    if (r.year < 1 || r.year > 9999) return false;
     p = r;
     return true;
 }
@@ -307,44 +317,65 @@ bool addToDate(DatePart part, int64_t n, DateParts& p) {
 int64_t dateDiff(DatePart part, const DateParts& a, const DateParts& b) {
     const int64_t da = dayNumber(a.year, a.month, a.day), db = dayNumber(b.year, b.month, b.day);
     switch (part) {
-    case DatePart::Year: return b.year - a.year;
-    case DatePart::Quarter: return (int64_t(b.year) * 4 + (b.month - 1) / 3) - (int64_t(a.year) * 4 + (a.month - 1) / 3);
-    case DatePart::Month: return (int64_t(b.year) * 12 + b.month) - (int64_t(a.year) * 12 + a.month);
+    case DatePart::Year:
+        return b.year - a.year;
+    case DatePart::Quarter:
+        return (int64_t(b.year) * 4 + (b.month - 1) / 3) - (int64_t(a.year) * 4 + (a.month - 1) / 3);
+    case DatePart::Month:
+        return (int64_t(b.year) * 12 + b.month) - (int64_t(a.year) * 12 + a.month);
     case DatePart::DayOfYear:
     case DatePart::Day:
-    case DatePart::Weekday: return db - da;
+    case DatePart::Weekday:
+        return db - da;
     // Weeks begin on Sunday whatever DATEFIRST says; 1899-12-31 was a Sunday.
-    case DatePart::Week: return floorDiv(db + 1, 7) - floorDiv(da + 1, 7);
-    case DatePart::Hour: return (db * 24 + b.hour) - (da * 24 + a.hour);
-    case DatePart::Minute: return (db * 1440 + b.hour * 60 + b.minute) - (da * 1440 + a.hour * 60 + a.minute);
-    case DatePart::Second: return floorDiv(toMsec(b), 1000) - floorDiv(toMsec(a), 1000);
-    case DatePart::Millisecond: return toMsec(b) - toMsec(a);
-    case DatePart::Invalid: break;
+    case DatePart::Week:
+        return floorDiv(db + 1, 7) - floorDiv(da + 1, 7);
+    case DatePart::Hour:
+        return (db * 24 + b.hour) - (da * 24 + a.hour);
+    case DatePart::Minute:
+        return (db * 1440 + b.hour * 60 + b.minute) - (da * 1440 + a.hour * 60 + a.minute);
+    case DatePart::Second:
+        return floorDiv(toMsec(b), 1000) - floorDiv(toMsec(a), 1000);
+    case DatePart::Millisecond:
+        return toMsec(b) - toMsec(a);
+    case DatePart::Invalid:
+        break;
     }
     return 0;
 }
 
 int64_t datePart(DatePart part, const DateParts& p) {
     const int64_t dn = dayNumber(p.year, p.month, p.day);
-    auto sundayBasedWeekday = [](int64_t dayNo) {   // 0 = Sunday; 1900-01-01 was a Monday
+    auto sundayBasedWeekday = [](int64_t dayNo) { // 0 = Sunday; 1900-01-01 was a Monday
         return int(((dayNo + 1) % 7 + 7) % 7);
     };
     switch (part) {
-    case DatePart::Year: return p.year;
-    case DatePart::Quarter: return (p.month - 1) / 3 + 1;
-    case DatePart::Month: return p.month;
-    case DatePart::DayOfYear: return dn - dayNumber(p.year, 1, 1) + 1;
-    case DatePart::Day: return p.day;
+    case DatePart::Year:
+        return p.year;
+    case DatePart::Quarter:
+        return (p.month - 1) / 3 + 1;
+    case DatePart::Month:
+        return p.month;
+    case DatePart::DayOfYear:
+        return dn - dayNumber(p.year, 1, 1) + 1;
+    case DatePart::Day:
+        return p.day;
     case DatePart::Week: {
         const int64_t jan1 = dayNumber(p.year, 1, 1);
         return (dn - jan1 + sundayBasedWeekday(jan1)) / 7 + 1;
     }
-    case DatePart::Weekday: return sundayBasedWeekday(dn) + 1;
-    case DatePart::Hour: return p.hour;
-    case DatePart::Minute: return p.minute;
-    case DatePart::Second: return p.second;
-    case DatePart::Millisecond: return p.msec;
-    case DatePart::Invalid: break;
+    case DatePart::Weekday:
+        return sundayBasedWeekday(dn) + 1;
+    case DatePart::Hour:
+        return p.hour;
+    case DatePart::Minute:
+        return p.minute;
+    case DatePart::Second:
+        return p.second;
+    case DatePart::Millisecond:
+        return p.msec;
+    case DatePart::Invalid:
+        break;
     }
     return 0;
 }

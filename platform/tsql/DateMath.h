@@ -22,7 +22,7 @@ int64_t toMsec(const DateParts& p);
 DateParts fromMsec(int64_t ms);
 // Days since 1900-01-01 with the time as the fraction of a day.
 double toDays(const DateParts& p);
-DateParts fromDays(double days);   // rounded to the millisecond
+DateParts fromDays(double days); // rounded to the millisecond
 
 // Reads every date literal form the program writes (see normalizeDateText):
 // "YYYY-MM-DD", "YYYY-MM-DD h:m[:s[.f]]", "YYYY-MM-DDTh:m:s[.f][Z]", "YYYYMMDD[ h:m:s]",
@@ -35,7 +35,20 @@ bool isStoredForm(const char* text, int len);
 int formatStored(const DateParts& p, char* buf);
 
 // Unit of DATEADD/DATEDIFF/DATEPART by any of SQL Server's names and abbreviations.
-enum class DatePart { Invalid, Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond };
+enum class DatePart {
+    Invalid,
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond
+};
 DatePart datePartFromName(const char* name, int len);
 
 // DATEADD: `n` units added; months and years clamp the day to the month's end.

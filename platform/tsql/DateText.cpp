@@ -7,8 +7,7 @@ namespace tsql {
 using namespace datemath;
 
 QString toStoredDate(const QDateTime& dt) {
-    if (!dt.isValid())
-        return QString();
+    if (!dt.isValid()) return QString();
     const QDate d = dt.date();
     const QTime t = dt.time();
     DateParts p{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
@@ -19,8 +18,7 @@ QString toStoredDate(const QDateTime& dt) {
 QString normalizeDateText(const QString& text) {
     const QByteArray latin = text.toLatin1();
     DateParts p;
-    if (!parseDateText(latin.constData(), int(latin.size()), p))
-        return QString();
+    if (!parseDateText(latin.constData(), int(latin.size()), p)) return QString();
     char buf[24];
     return QString::fromLatin1(buf, formatStored(p, buf));
 }
@@ -28,8 +26,7 @@ QString normalizeDateText(const QString& text) {
 QDateTime fromStoredDate(const QString& text) {
     const QByteArray latin = text.toLatin1();
     DateParts p;
-    if (!parseDateText(latin.constData(), int(latin.size()), p))
-        return QDateTime();
+    if (!parseDateText(latin.constData(), int(latin.size()), p)) return QDateTime();
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 

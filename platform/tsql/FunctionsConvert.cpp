@@ -21,36 +21,38 @@ thread_local std::string t_buf;
 
 struct TargetType {
     char name[24] = {};
-    int size = -2;   // -2 none given, -1 MAX
-    int scale = -1;  // second argument, -1 none
+    int size = -2;  // -2 none given, -1 MAX
+    int scale = -1; // second argument, -1 none
 };
 
 bool parseTarget(std::string_view s, TargetType& t) {
     size_t i = 0, n = 0;
     while (i < s.size() && s[i] == ' ')
         ++i;
-    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_') && n + 1 < sizeof t.name)
+    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_') &&
+           n + 1 < sizeof t.name)
         t.name[n++] = asciiLower(s[i++]);
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     while (i < s.size() && s[i] == ' ')
         ++i;
     if (i < s.size() && s[i] == '(') {
         const std::string_view args = s.substr(i + 1);
-        if (args.size() >= 3 && asciiLower(args[0]) == 'm' && asciiLower(args[1]) == 'a' && asciiLower(args[2]) == 'x') {
+        if (args.size() >= 3 && asciiLower(args[0]) == 'm' && asciiLower(args[1]) == 'a' &&
+            asciiLower(args[2]) == 'x') {
             t.size = -1;
         } else {
             char* end = nullptr;
             const std::string tmp(args);
             t.size = int(std::strtol(tmp.c_str(), &end, 10));
-            if (end && *end == ',')
-                t.scale = int(std::strtol(end + 1, nullptr, 10));
+            if (end && *end == ',') t.scale = int(std::strtol(end + 1, nullptr, 10));
         }
     }
     return true;
 }
 
-bool is(const TargetType& t, const char* name) { return std::strcmp(t.name, name) == 0; }
+bool is(const TargetType& t, const char* name) {
+    return std::strcmp(t.name, name) == 0;
+}
 
 void error(sqlite3_context* ctx, const QString& msg) {
     const QByteArray u = msg.toUtf8();
@@ -70,8 +72,7 @@ std::string_view trimmed(std::string_view s) {
 
 bool parseInteger(std::string_view s, int64_t& out) {
     s = trimmed(s);
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     const std::string tmp(s);
     char* end = nullptr;
     errno = 0;
@@ -81,8 +82,7 @@ bool parseInteger(std::string_view s, int64_t& out) {
 
 bool parseDouble(std::string_view s, double& out) {
     s = trimmed(s);
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     const std::string tmp(s);
     char* end = nullptr;
     out = std::strtod(tmp.c_str(), &end);
@@ -113,8 +113,7 @@ bool parseStyledDate(std::string_view s, int style, DateParts& p) {
                 break;
             }
         }
-        if (field != 2 || digits == 0)
-            return false;
+        if (field != 2 || digits == 0) return false;
         const int month = style == 101 ? a : b, day = style == 101 ? b : a;
         if (month < 1 || month > 12 || day < 1 || y < 1 || y > 9999 || day > daysInMonth(y, month))
             return false;
@@ -142,32 +141,49 @@ bool parseStyledDate(std::string_view s, int style, DateParts& p) {
 // Date -> text in one of the server's styles; false for a style not supported.
 bool formatStyledDate(const DateParts& p, int style, std::string& out) {
     char b[40];
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     switch (style) {
     case 0:
     case 100: {
         const int h12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
-        std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d%s", months[p.month - 1], p.day, p.year, h12, p.minute,
-                      p.hour < 12 ? "AM" : "PM");
+        std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d%s", months[p.month - 1], p.day, p.year, h12,
+                      p.minute, p.hour < 12 ? "AM" : "PM");
         break;
     }
-    case 101: std::snprintf(b, sizeof b, "%02d/%02d/%04d", p.month, p.day, p.year); break;
-    case 103: std::snprintf(b, sizeof b, "%02d/%02d/%04d", p.day, p.month, p.year); break;
-    case 104: std::snprintf(b, sizeof b, "%02d.%02d.%04d", p.day, p.month, p.year); break;
-    case 108: std::snprintf(b, sizeof b, "%02d:%02d:%02d", p.hour, p.minute, p.second); break;
-    case 112: std::snprintf(b, sizeof b, "%04d%02d%02d", p.year, p.month, p.day); break;
-    case 23: std::snprintf(b, sizeof b, "%04d-%02d-%02d", p.year, p.month, p.day); break;
+    case 101:
+        std::snprintf(b, sizeof b, "%02d/%02d/%04d", p.month, p.day, p.year);
+        break;
+    case 103:
+        std::snprintf(b, sizeof b, "%02d/%02d/%04d", p.day, p.month, p.year);
+        break;
+    case 104:
+        std::snprintf(b, sizeof b, "%02d.%02d.%04d", p.day, p.month, p.year);
+        break;
+    case 108:
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+        break;
+    case 112:
+        std::snprintf(b, sizeof b, "%04d%02d%02d", p.year, p.month, p.day);
+        break;
+    case 23:
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d", p.year, p.month, p.day);
+        break;
     case 20:
     case 120:
-        std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second);
         break;
     case 21:
-    case 121: formatStored(p, b); break;
+    case 121:
+        formatStored(p, b);
+        break;
     case 126:
         formatStored(p, b);
         b[10] = 'T';
         break;
-    default: return false;
+    default:
+        return false;
     }
     out.assign(b);
     return true;
@@ -192,8 +208,11 @@ void toText(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int sty
         DateParts p;
         if (style >= 0 && parseDateText(s.data(), int(s.size()), p)) {
             if (!formatStyledDate(p, style, t_buf))
-                return error(ctx, QStringLiteral("%1 is not a valid style number when converting from datetime to a character string.")
-                                      .arg(style));
+                return error(
+                    ctx,
+                    QStringLiteral(
+                        "%1 is not a valid style number when converting from datetime to a character string.")
+                        .arg(style));
         } else {
             t_buf.assign(s);
         }
@@ -205,8 +224,7 @@ void toText(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int sty
         t_buf.resize(cut);
         if (is(t, "char") || is(t, "nchar")) {
             const int have = utf8Length(t_buf);
-            if (have < size)
-                t_buf.append(size_t(size - have), ' ');
+            if (have < size) t_buf.append(size_t(size - have), ' ');
         }
     }
     resultText(ctx, t_buf);
@@ -222,44 +240,48 @@ void toInteger(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
         lo = INT64_MIN, hi = INT64_MAX;
     int64_t r = 0;
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: r = sqlite3_value_int64(v); break;
+    case SQLITE_INTEGER:
+        r = sqlite3_value_int64(v);
+        break;
     case SQLITE_FLOAT: {
         const double d = std::trunc(sqlite3_value_double(v));
         if (d < -9.2e18 || d > 9.2e18)
-            return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(QLatin1String(t.name)));
+            return error(ctx,
+                         QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                             .arg(QLatin1String(t.name)));
         r = int64_t(d);
         break;
     }
     default: {
         const std::string_view s = textOf(v);
         DateParts p;
-        if (parseInteger(s, r))
-            break;
-        if (isStoredForm(trimmed(s).data(), int(trimmed(s).size())) && parseDateText(s.data(), int(s.size()), p)) {
-            r = int64_t(std::floor(toDays(p) + 0.5));   // a date converts to the nearest day
+        if (parseInteger(s, r)) break;
+        if (isStoredForm(trimmed(s).data(), int(trimmed(s).size())) &&
+            parseDateText(s.data(), int(s.size()), p)) {
+            r = int64_t(std::floor(toDays(p) + 0.5)); // a date converts to the nearest day
             break;
         }
         return conversionFailed(ctx, s, t.name);
     }
     }
     if (r < lo || r > hi)
-        return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(QLatin1String(t.name)));
+        return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                              .arg(QLatin1String(t.name)));
     sqlite3_result_int64(ctx, r);
 }
 
 void toBit(sqlite3_context* ctx, sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return sqlite3_result_int(ctx, sqlite3_value_int64(v) != 0);
-    case SQLITE_FLOAT: return sqlite3_result_int(ctx, sqlite3_value_double(v) != 0.0);
+    case SQLITE_INTEGER:
+        return sqlite3_result_int(ctx, sqlite3_value_int64(v) != 0);
+    case SQLITE_FLOAT:
+        return sqlite3_result_int(ctx, sqlite3_value_double(v) != 0.0);
     default: {
         const std::string_view s = trimmed(textOf(v));
-        if (compareCiUtf8(s, "true") == 0)
-            return sqlite3_result_int(ctx, 1);
-        if (compareCiUtf8(s, "false") == 0)
-            return sqlite3_result_int(ctx, 0);
+        if (compareCiUtf8(s, "true") == 0) return sqlite3_result_int(ctx, 1);
+        if (compareCiUtf8(s, "false") == 0) return sqlite3_result_int(ctx, 0);
         double d;
-        if (parseDouble(s, d))
-            return sqlite3_result_int(ctx, d != 0.0);
+        if (parseDouble(s, d)) return sqlite3_result_int(ctx, d != 0.0);
         return conversionFailed(ctx, s, "bit");
     }
     }
@@ -269,24 +291,25 @@ void toReal(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
     double d = 0;
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: d = sqlite3_value_double(v); break;
+    case SQLITE_FLOAT:
+        d = sqlite3_value_double(v);
+        break;
     default: {
         const std::string_view s = textOf(v);
         DateParts p;
-        if (parseDouble(s, d))
-            break;
+        if (parseDouble(s, d)) break;
         if (parseDateText(s.data(), int(s.size()), p)) {
             d = toDays(p);
             break;
         }
-        return error(ctx, QStringLiteral("Error converting data type varchar to %1.").arg(QLatin1String(t.name)));
+        return error(ctx,
+                     QStringLiteral("Error converting data type varchar to %1.").arg(QLatin1String(t.name)));
     }
     }
     if (is(t, "decimal") || is(t, "numeric") || is(t, "money") || is(t, "smallmoney")) {
         const int scale = (is(t, "money") || is(t, "smallmoney")) ? 4 : (t.scale < 0 ? 0 : t.scale);
         d = roundHalfAway(d, scale);
-        if (scale == 0 && std::fabs(d) < 9.2e18)
-            return sqlite3_result_int64(ctx, int64_t(d));
+        if (scale == 0 && std::fabs(d) < 9.2e18) return sqlite3_result_int64(ctx, int64_t(d));
     }
     sqlite3_result_double(ctx, d);
 }
@@ -294,8 +317,7 @@ void toReal(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
 void toDate(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int style) {
     DateParts p;
     if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        if (!parseStyledDate(textOf(v), style, p))
-            return conversionErrorDate(ctx);
+        if (!parseStyledDate(textOf(v), style, p)) return conversionErrorDate(ctx);
     } else if (!dateOfValue(v, p)) {
         return conversionErrorDate(ctx);
     }
@@ -314,19 +336,18 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!parseTarget(textOf(argv[0]), t))
         return sqlite3_result_error(ctx, "tsql_convert: missing type name", -1);
     sqlite3_value* v = argv[1];
-    if (isNull(v))
-        return sqlite3_result_null(ctx);
+    if (isNull(v)) return sqlite3_result_null(ctx);
     const int style = argc > 2 && !isNull(argv[2]) ? sqlite3_value_int(argv[2]) : -1;
-    if (is(t, "bit"))
-        return toBit(ctx, v);
+    if (is(t, "bit")) return toBit(ctx, v);
     if (is(t, "int") || is(t, "integer") || is(t, "smallint") || is(t, "tinyint") || is(t, "bigint"))
         return toInteger(ctx, t, v);
-    if (is(t, "float") || is(t, "real") || is(t, "decimal") || is(t, "numeric") || is(t, "money") || is(t, "smallmoney"))
+    if (is(t, "float") || is(t, "real") || is(t, "decimal") || is(t, "numeric") || is(t, "money") ||
+        is(t, "smallmoney"))
         return toReal(ctx, t, v);
     if (is(t, "datetime") || is(t, "smalldatetime") || is(t, "date") || is(t, "datetime2"))
         return toDate(ctx, t, v, style);
-    if (is(t, "varchar") || is(t, "char") || is(t, "nvarchar") || is(t, "nchar") || is(t, "text") || is(t, "ntext") ||
-        is(t, "sysname")) {
+    if (is(t, "varchar") || is(t, "char") || is(t, "nvarchar") || is(t, "nchar") || is(t, "text") ||
+        is(t, "ntext") || is(t, "sysname")) {
         TargetType text = t;
         if (is(t, "text") || is(t, "ntext"))
             text.size = -1;
@@ -334,7 +355,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             text.size = 128;
         return toText(ctx, text, v, style);
     }
-    sqlite3_result_value(ctx, v);   // uniqueidentifier, binary, xml, ...: the value as it is
+    sqlite3_result_value(ctx, v); // uniqueidentifier, binary, xml, ...: the value as it is
 }
 
 } // namespace

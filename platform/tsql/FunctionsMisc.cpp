@@ -16,32 +16,31 @@ thread_local std::string t_buf;
 void fnNewId(sqlite3_context* ctx, int, sqlite3_value**) {
     unsigned char b[16];
     sqlite3_randomness(16, b);
-    b[6] = (b[6] & 0x0F) | 0x40;   // version 4
-    b[8] = (b[8] & 0x3F) | 0x80;   // RFC 4122 variant
+    b[6] = (b[6] & 0x0F) | 0x40; // version 4
+    b[8] = (b[8] & 0x3F) | 0x80; // RFC 4122 variant
     static const char hex[] = "0123456789ABCDEF";
     char out[36];
     int k = 0;
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out[k++] = '-';
+        if (i == 4 || i == 6 || i == 8 || i == 10) out[k++] = '-';
         out[k++] = hex[b[i] >> 4];
         out[k++] = hex[b[i] & 15];
     }
     sqlite3_result_text(ctx, out, 36, SQLITE_TRANSIENT);
 }
 
-bool isNumber(int type) { return type == SQLITE_INTEGER || type == SQLITE_FLOAT; }
+bool isNumber(int type) {
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 
 bool isDateText(sqlite3_value* v) {
-    if (sqlite3_value_type(v) != SQLITE_TEXT)
-        return false;
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
     const std::string_view s = textOf(v);
     return isStoredForm(s.data(), int(s.size()));
 }
 
 double daysOf(sqlite3_value* v) {
-    if (isNumber(sqlite3_value_type(v)))
-        return sqlite3_value_double(v);
+    if (isNumber(sqlite3_value_type(v))) return sqlite3_value_double(v);
     DateParts p;
     const std::string_view s = textOf(v);
     parseDateText(s.data(), int(s.size()), p);
@@ -53,7 +52,8 @@ void addNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
         long long r;
         if (!__builtin_add_overflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &r))
             return sqlite3_result_int64(ctx, r);
-        return sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type int.", -1);
+        return sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type int.",
+                                    -1);
     }
     sqlite3_result_double(ctx, sqlite3_value_double(a) + sqlite3_value_double(b));
 }
@@ -61,23 +61,22 @@ void addNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
 // '+' on operands whose types the translator could not tell.
 void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_value *a = argv[0], *b = argv[1];
-    if (anyNull(2, argv))
-        return sqlite3_result_null(ctx);
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
     const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
     const bool da = isDateText(a), db = isDateText(b);
     if (da || db) {
         if ((da || isNumber(ta)) && (db || isNumber(tb)))
             return resultDate(ctx, fromDays(daysOf(a) + daysOf(b)));
     }
-    if (isNumber(ta) && isNumber(tb))
-        return addNumbers(ctx, a, b);
+    if (isNumber(ta) && isNumber(tb)) return addNumbers(ctx, a, b);
     if (isNumber(ta) || isNumber(tb)) {
         // Text meets a number: the text converts to a number, as int outranks varchar.
         sqlite3_value* text = isNumber(ta) ? b : a;
         if (sqlite3_value_numeric_type(text) == SQLITE_TEXT) {
-            const QByteArray msg = QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
-                                       .arg(toQString(textOf(text)))
-                                       .toUtf8();
+            const QByteArray msg =
+                QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                    .arg(toQString(textOf(text)))
+                    .toUtf8();
             return sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
         }
         return addNumbers(ctx, a, b);
@@ -90,8 +89,7 @@ void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 double roundDigits(double x, int64_t digits, bool truncate) {
     const double p = std::pow(10.0, double(digits));
     const double v = x * p;
-    if (!std::isfinite(v) || !std::isfinite(p) || p == 0.0)
-        return x;
+    if (!std::isfinite(v) || !std::isfinite(p) || p == 0.0) return x;
     double r;
     if (truncate) {
         r = std::trunc(v);
@@ -108,46 +106,37 @@ double roundDigits(double x, int64_t digits, bool truncate) {
 }
 
 void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (isNull(argv[0]) || isNull(argv[1]))
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     const int64_t digits = sqlite3_value_int64(argv[1]);
     const bool truncate = argc > 2 && !isNull(argv[2]) && sqlite3_value_int64(argv[2]) != 0;
     if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
         const int64_t x = sqlite3_value_int64(argv[0]);
-        if (digits >= 0)
-            return sqlite3_result_int64(ctx, x);
-        if (digits < -18)
-            return sqlite3_result_int64(ctx, 0);
+        if (digits >= 0) return sqlite3_result_int64(ctx, x);
+        if (digits < -18) return sqlite3_result_int64(ctx, 0);
         int64_t p = 1;
         for (int64_t i = 0; i < -digits; ++i)
             p *= 10;
         int64_t q = x / p, rem = x % p;
-        if (!truncate && 2 * (rem < 0 ? -rem : rem) >= p)
-            q += x < 0 ? -1 : 1;
+        if (!truncate && 2 * (rem < 0 ? -rem : rem) >= p) q += x < 0 ? -1 : 1;
         return sqlite3_result_int64(ctx, q * p);
     }
     sqlite3_result_double(ctx, roundDigits(sqlite3_value_double(argv[0]), digits, truncate));
 }
 
-template <bool Floor>
-void fnFloorCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <bool Floor> void fnFloorCeiling(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int t = sqlite3_value_numeric_type(argv[0]);
-    if (t == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    if (t == SQLITE_INTEGER)
-        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (t == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     const double d = sqlite3_value_double(argv[0]);
     sqlite3_result_double(ctx, Floor ? std::floor(d) : std::ceil(d));
 }
 
 void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Catalog* cat = Catalog::of(sqlite3_context_db_handle(ctx));
-    if (isNull(argv[0]) || !cat)
-        return sqlite3_result_null(ctx);
+    if (isNull(argv[0]) || !cat) return sqlite3_result_null(ctx);
     try {
         const auto id = cat->objectId(toQString(textOf(argv[0])));
-        if (id)
-            return sqlite3_result_int64(ctx, *id);
+        if (id) return sqlite3_result_int64(ctx, *id);
         sqlite3_result_null(ctx);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
@@ -156,12 +145,11 @@ void fnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fnIndexCol(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Catalog* cat = Catalog::of(sqlite3_context_db_handle(ctx));
-    if (anyNull(3, argv) || !cat)
-        return sqlite3_result_null(ctx);
+    if (anyNull(3, argv) || !cat) return sqlite3_result_null(ctx);
     try {
-        const QString col = cat->indexColumn(toQString(textOf(argv[0])), sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2]));
-        if (col.isEmpty())
-            return sqlite3_result_null(ctx);
+        const QString col = cat->indexColumn(toQString(textOf(argv[0])), sqlite3_value_int(argv[1]),
+                                             sqlite3_value_int(argv[2]));
+        if (col.isEmpty()) return sqlite3_result_null(ctx);
         resultQString(ctx, col);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
@@ -175,19 +163,16 @@ void fnDbName(sqlite3_context* ctx, int, sqlite3_value**) {
 
 // tsql_list_item('a,b,c', 2) = 'b': reads the comma lists of the catalogue tables.
 void fnListItem(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (anyNull(2, argv))
-        return sqlite3_result_null(ctx);
+    if (anyNull(2, argv)) return sqlite3_result_null(ctx);
     std::string_view s = textOf(argv[0]);
     int64_t n = sqlite3_value_int64(argv[1]);
     while (n > 1) {
         const size_t comma = s.find(',');
-        if (comma == std::string_view::npos)
-            return sqlite3_result_null(ctx);
+        if (comma == std::string_view::npos) return sqlite3_result_null(ctx);
         s.remove_prefix(comma + 1);
         --n;
     }
-    if (n < 1)
-        return sqlite3_result_null(ctx);
+    if (n < 1) return sqlite3_result_null(ctx);
     s = s.substr(0, s.find(','));
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);

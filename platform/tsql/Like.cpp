@@ -22,8 +22,7 @@ inline int32_t nextCodePoint(std::string_view s, size_t& i) {
 }
 
 inline int32_t fold(int32_t c) {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     return u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
@@ -41,8 +40,7 @@ LikePattern::LikePattern(std::string_view p, int32_t escape) : m_escape(escape) 
             const int32_t lit = i + 1 < n ? cps[++i] : c;
             m_tokens.push_back({Kind::Char, false, fold(lit)});
         } else if (c == '%') {
-            if (m_tokens.empty() || m_tokens.back().kind != Kind::AnyRun)
-                m_tokens.push_back({Kind::AnyRun});
+            if (m_tokens.empty() || m_tokens.back().kind != Kind::AnyRun) m_tokens.push_back({Kind::AnyRun});
         } else if (c == '_') {
             m_tokens.push_back({Kind::AnyOne});
         } else if (c == '[') {
@@ -73,8 +71,7 @@ LikePattern::LikePattern(std::string_view p, int32_t escape) : m_escape(escape) 
                     hi = cps[k + 2];
                     k += 2;
                 }
-                if (hi < lo)
-                    std::swap(lo, hi);
+                if (hi < lo) std::swap(lo, hi);
                 m_ranges.push_back(lo);
                 m_ranges.push_back(hi);
             }
@@ -113,9 +110,15 @@ bool LikePattern::matches(std::string_view v) const {
             const int32_t raw = nextCodePoint(v, next);
             bool ok;
             switch (t.kind) {
-            case Kind::AnyOne: ok = true; break;
-            case Kind::Char: ok = fold(raw) == t.ch; break;
-            default: ok = inSet(t, raw, fold(raw)); break;
+            case Kind::AnyOne:
+                ok = true;
+                break;
+            case Kind::Char:
+                ok = fold(raw) == t.ch;
+                break;
+            default:
+                ok = inSet(t, raw, fold(raw));
+                break;
             }
             if (ok) {
                 vi = next;
@@ -123,8 +126,7 @@ bool LikePattern::matches(std::string_view v) const {
                 continue;
             }
         }
-        if (starT == SIZE_MAX)
-            return false;
+        if (starT == SIZE_MAX) return false;
         // Let the last % swallow one more character and retry from there.
         ti = starT + 1;
         nextCodePoint(v, starV);
@@ -138,10 +140,13 @@ bool LikePattern::matches(std::string_view v) const {
 namespace rt {
 namespace {
 
-void freePattern(void* p) { delete static_cast<LikePattern*>(p); }
+void freePattern(void* p) {
+    delete static_cast<LikePattern*>(p);
+}
 
 // Shared by tsql_like(value, pattern[, escape]) and like(pattern, value[, escape]).
-void likeImpl(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* pattern, int patternArg, sqlite3_value* esc) {
+void likeImpl(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* pattern, int patternArg,
+              sqlite3_value* esc) {
     if (isNull(value) || isNull(pattern) || (esc && isNull(esc))) {
         sqlite3_result_null(ctx);
         return;
@@ -150,8 +155,7 @@ void likeImpl(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* pattern
     if (esc) {
         const std::string_view e = textOf(esc);
         size_t i = 0;
-        if (!e.empty())
-            escape = nextCodePoint(e, i);
+        if (!e.empty()) escape = nextCodePoint(e, i);
         if (e.empty() || i != e.size()) {
             sqlite3_result_error(ctx, "The escape character must be a single character.", -1);
             return;
@@ -162,7 +166,7 @@ void likeImpl(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* pattern
         compiled = new LikePattern(textOf(pattern), escape);
         sqlite3_set_auxdata(ctx, patternArg, compiled, freePattern);
         compiled = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, patternArg));
-        if (!compiled) {   // not kept (pattern not constant): use it once
+        if (!compiled) { // not kept (pattern not constant): use it once
             LikePattern once(textOf(pattern), escape);
             sqlite3_result_int(ctx, once.matches(textOf(value)));
             return;

@@ -20,14 +20,14 @@ private:
     struct Token {
         Kind kind;
         bool negate = false;
-        int32_t ch = 0;          // folded code point (Char)
-        uint32_t setBegin = 0;   // range pairs in m_ranges (Set)
+        int32_t ch = 0;        // folded code point (Char)
+        uint32_t setBegin = 0; // range pairs in m_ranges (Set)
         uint32_t setEnd = 0;
     };
     bool inSet(const Token& t, int32_t raw, int32_t folded) const;
 
     std::vector<Token> m_tokens;
-    std::vector<int32_t> m_ranges;   // lo, hi, lo, hi, ...
+    std::vector<int32_t> m_ranges; // lo, hi, lo, hi, ...
     int32_t m_escape;
 };
 

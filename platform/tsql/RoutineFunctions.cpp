@@ -4,9 +4,9 @@
 // a correlated call (t LEFT JOIN f(t.x) ON 1) is planned like json_each.
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/RuntimeSupport.h"
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
-#include <algorithm>
 
 namespace tsql::rt {
 
@@ -14,20 +14,24 @@ using namespace datemath;
 
 QVariant variantOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
-    case SQLITE_TEXT: return QVariant(toQString(textOf(v)));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(toQString(textOf(v)));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default: return QVariant::fromValue(nullptr);
+    default:
+        return QVariant::fromValue(nullptr);
     }
 }
 
 void resultVariant(sqlite3_context* ctx, const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return sqlite3_result_null(ctx);
+    if (!v.isValid() || v.isNull()) return sqlite3_result_null(ctx);
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
+    case QMetaType::Bool:
+        return sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -38,13 +42,15 @@ void resultVariant(sqlite3_context* ctx, const QVariant& v) {
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return sqlite3_result_int64(ctx, v.toLongLong());
+    case QMetaType::ULongLong:
+        return sqlite3_result_int64(ctx, v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_result_double(ctx, v.toDouble());
+    case QMetaType::Float:
+        return sqlite3_result_double(ctx, v.toDouble());
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         const QDateTime dt = v.toDateTime();
-        const DateParts p{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
+        const DateParts p{dt.date().year(),   dt.date().month(),  dt.date().day(), dt.time().hour(),
                           dt.time().minute(), dt.time().second(), dt.time().msec()};
         return resultDate(ctx, p);
     }
@@ -52,7 +58,8 @@ void resultVariant(sqlite3_context* ctx, const QVariant& v) {
         const QByteArray b = v.toByteArray();
         return sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
-    default: return resultQString(ctx, v.toString());
+    default:
+        return resultQString(ctx, v.toString());
     }
 }
 
@@ -61,10 +68,8 @@ namespace {
 QString bareRoutineName(const QString& name) {
     QString n = name.trimmed();
     const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        n = n.mid(dot + 1);
-    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-        n = n.mid(1, n.size() - 2);
+    if (dot >= 0) n = n.mid(dot + 1);
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']'))) n = n.mid(1, n.size() - 2);
     return n;
 }
 
@@ -90,8 +95,7 @@ void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         args.append(variantOf(argv[i]));
     try {
         RoutineContext* rc = routineContext(db);
-        if (!rc)
-            return sqlite3_result_error(ctx, "routine called outside the engine", -1);
+        if (!rc) return sqlite3_result_error(ctx, "routine called outside the engine", -1);
         resultVariant(ctx, def->fn(*rc, args));
     } catch (...) {
         const QByteArray msg = routineFailure(db);
@@ -102,7 +106,7 @@ void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // --- table routines ---------------------------------------------------------
 
 constexpr int kMaxArgsOfVariadic = 16;
-constexpr int kMaxArgs = 30;   // argument bits must fit idxNum
+constexpr int kMaxArgs = 30; // argument bits must fit idxNum
 
 struct RoutineVtab : sqlite3_vtab {
     const TableRoutineDef* def = nullptr;
@@ -128,22 +132,18 @@ int vtConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** ou
     QByteArray ddl = "CREATE TABLE x(";
     for (qsizetype i = 0; i < def->columns.size(); ++i) {
         const sqlclient::ColumnInfo& c = def->columns[i];
-        if (i)
-            ddl += ", ";
+        if (i) ddl += ", ";
         ddl += quoteIdent(c.name) + ' ' + c.typeName.toUtf8();
-        if (c.size > 0)
-            ddl += '(' + QByteArray::number(c.size) + ')';
+        if (c.size > 0) ddl += '(' + QByteArray::number(c.size) + ')';
     }
     const int nArgs = def->argCount < 0 ? kMaxArgsOfVariadic : std::min(def->argCount, kMaxArgs);
     for (int a = 0; a < nArgs; ++a) {
-        if (a || !def->columns.isEmpty())
-            ddl += ", ";
+        if (a || !def->columns.isEmpty()) ddl += ", ";
         ddl += "kv_arg" + QByteArray::number(a) + " HIDDEN";
     }
     ddl += ')';
     const int rc = sqlite3_declare_vtab(db, ddl.constData());
-    if (rc != SQLITE_OK)
-        return rc;
+    if (rc != SQLITE_OK) return rc;
     auto* vt = new RoutineVtab();
     vt->def = def;
     vt->db = db;
@@ -168,8 +168,7 @@ int vtBestIndex(sqlite3_vtab* base, sqlite3_index_info* info) {
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         const int a = c.iColumn - vt->nCols;
-        if (a < 0 || a >= vt->nArgs || c.op != SQLITE_INDEX_CONSTRAINT_EQ)
-            continue;
+        if (a < 0 || a >= vt->nArgs || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
         if (c.usable)
             usable[a] = i;
         else
@@ -211,19 +210,16 @@ int vtFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlit
     cur->args.clear();
     int highest = -1;
     for (int a = 0; a < vt->nArgs; ++a)
-        if (idxNum & (1 << a))
-            highest = a;
+        if (idxNum & (1 << a)) highest = a;
     // A fixed-arity routine always gets all its arguments (absent ones as NULL).
     const int count = vt->def->argCount < 0 ? highest + 1 : vt->nArgs;
     cur->args.fill(QVariant::fromValue(nullptr), count);
     int k = 0;
     for (int a = 0; a < count && k < argc; ++a)
-        if (idxNum & (1 << a))
-            cur->args[a] = variantOf(argv[k++]);
+        if (idxNum & (1 << a)) cur->args[a] = variantOf(argv[k++]);
     try {
         RoutineContext* rc = routineContext(vt->db);
-        if (!rc)
-            throw sqlclient::SqlError(QStringLiteral("routine called outside the engine"));
+        if (!rc) throw sqlclient::SqlError(QStringLiteral("routine called outside the engine"));
         cur->rows = vt->def->fn(*rc, cur->args);
     } catch (...) {
         const QByteArray msg = routineFailure(vt->db);
@@ -271,7 +267,7 @@ int vtRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
 sqlite3_module makeModule() {
     sqlite3_module m{};
     m.iVersion = 0;
-    m.xCreate = nullptr;   // eponymous only: name(args) in FROM, no CREATE VIRTUAL TABLE
+    m.xCreate = nullptr; // eponymous only: name(args) in FROM, no CREATE VIRTUAL TABLE
     m.xConnect = vtConnect;
     m.xBestIndex = vtBestIndex;
     m.xDisconnect = vtDisconnect;
@@ -294,18 +290,17 @@ void registerRoutines(sqlite3* db) {
     RoutineRegistry& reg = RoutineRegistry::instance();
     for (const QString& name : reg.scalarNames()) {
         const ScalarRoutineDef* def = reg.scalar(name);
-        if (!def)
-            continue;
+        if (!def) continue;
         const QByteArray bare = bareRoutineName(def->name).toUtf8();
         sqlite3_create_function_v2(db, bare.constData(), def->argCount < 0 ? -1 : def->argCount, SQLITE_UTF8,
                                    const_cast<ScalarRoutineDef*>(def), callScalar, nullptr, nullptr, nullptr);
     }
     for (const QString& name : reg.tableNames()) {
         const TableRoutineDef* def = reg.table(name);
-        if (!def)
-            continue;
+        if (!def) continue;
         const QByteArray bare = bareRoutineName(def->name).toUtf8();
-        sqlite3_create_module_v2(db, bare.constData(), &kRoutineModule, const_cast<TableRoutineDef*>(def), nullptr);
+        sqlite3_create_module_v2(db, bare.constData(), &kRoutineModule, const_cast<TableRoutineDef*>(def),
+                                 nullptr);
     }
 }
 

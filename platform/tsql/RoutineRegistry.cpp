@@ -1,7 +1,7 @@
 #include "platform/tsql/Runtime.h"
+#include <memory>
 #include <QHash>
 #include <QReadWriteLock>
-#include <memory>
 #include <vector>
 
 namespace tsql {
@@ -21,21 +21,18 @@ QString key(const QString& name) {
     QString n = name.trimmed();
     // "dbo.X" and "[dbo].[X]" name the same routine as "X".
     const qsizetype dot = n.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        n = n.mid(dot + 1);
-    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-        n = n.mid(1, n.size() - 2);
+    if (dot >= 0) n = n.mid(dot + 1);
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']'))) n = n.mid(1, n.size() - 2);
     return n.toCaseFolded();
 }
 
 template <typename Def>
-void put(QReadWriteLock& rw, std::vector<std::shared_ptr<void>>& replaced, QHash<QString, std::shared_ptr<Def>>& map,
-         Def def) {
+void put(QReadWriteLock& rw, std::vector<std::shared_ptr<void>>& replaced,
+         QHash<QString, std::shared_ptr<Def>>& map, Def def) {
     QWriteLocker lock(&rw);
     const QString k = key(def.name);
     auto it = map.find(k);
-    if (it != map.end())
-        replaced.push_back(it.value());
+    if (it != map.end()) replaced.push_back(it.value());
     map.insert(k, std::make_shared<Def>(std::move(def)));
 }
 
@@ -57,14 +54,26 @@ RoutineRegistry::Data* RoutineRegistry::d() {
     return &data;
 }
 
-const RoutineRegistry::Data* RoutineRegistry::d() const { return const_cast<RoutineRegistry*>(this)->d(); }
+const RoutineRegistry::Data* RoutineRegistry::d() const {
+    return const_cast<RoutineRegistry*>(this)->d();
+}
 
-void RoutineRegistry::add(ScalarRoutineDef def) { put(d()->lock, d()->replaced, d()->scalars, std::move(def)); }
-void RoutineRegistry::add(TableRoutineDef def) { put(d()->lock, d()->replaced, d()->tables, std::move(def)); }
-void RoutineRegistry::add(ProcedureDef def) { put(d()->lock, d()->replaced, d()->procedures, std::move(def)); }
+void RoutineRegistry::add(ScalarRoutineDef def) {
+    put(d()->lock, d()->replaced, d()->scalars, std::move(def));
+}
+void RoutineRegistry::add(TableRoutineDef def) {
+    put(d()->lock, d()->replaced, d()->tables, std::move(def));
+}
+void RoutineRegistry::add(ProcedureDef def) {
+    put(d()->lock, d()->replaced, d()->procedures, std::move(def));
+}
 
-const ScalarRoutineDef* RoutineRegistry::scalar(const QString& name) const { return get(d()->lock, d()->scalars, name); }
-const TableRoutineDef* RoutineRegistry::table(const QString& name) const { return get(d()->lock, d()->tables, name); }
+const ScalarRoutineDef* RoutineRegistry::scalar(const QString& name) const {
+    return get(d()->lock, d()->scalars, name);
+}
+const TableRoutineDef* RoutineRegistry::table(const QString& name) const {
+    return get(d()->lock, d()->tables, name);
+}
 const ProcedureDef* RoutineRegistry::procedure(const QString& name) const {
     return get(d()->lock, d()->procedures, name);
 }

@@ -17,7 +17,8 @@ public:
     sqlclient::BatchResult execute(const QString& batch) override {
         ConnectionHooks* hooks = connectionHooks(m_db);
         if (!hooks)
-            throw sqlclient::SqlError(QStringLiteral("The routine has no connection to run its statements on."));
+            throw sqlclient::SqlError(
+                QStringLiteral("The routine has no connection to run its statements on."));
         return hooks->execute(batch);
     }
     sqlite3* handle() override { return m_db; }
@@ -62,7 +63,9 @@ void destroyState(void* p) {
     delete state;
 }
 
-void fnRuntimeVersion(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); }
+void fnRuntimeVersion(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int(ctx, 1);
+}
 
 } // namespace
 
@@ -85,8 +88,7 @@ void registerRuntime(sqlite3* db) {
 }
 
 void setConnectionHooks(sqlite3* db, ConnectionHooks* hooks) {
-    if (RuntimeState* s = stateOf(db))
-        s->hooks = hooks;
+    if (RuntimeState* s = stateOf(db)) s->hooks = hooks;
 }
 
 ConnectionHooks* connectionHooks(sqlite3* db) {
@@ -94,20 +96,20 @@ ConnectionHooks* connectionHooks(sqlite3* db) {
     return s ? s->hooks : nullptr;
 }
 
-std::unique_ptr<RoutineContext> makeRoutineContext(sqlite3* db) { return std::make_unique<HandleContext>(db); }
+std::unique_ptr<RoutineContext> makeRoutineContext(sqlite3* db) {
+    return std::make_unique<HandleContext>(db);
+}
 
 std::exception_ptr takeRoutineError(sqlite3* db) {
     RuntimeState* s = stateOf(db);
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     std::exception_ptr e = s->routineError;
     s->routineError = nullptr;
     return e;
 }
 
 void setRoutineError(sqlite3* db, std::exception_ptr error) {
-    if (RuntimeState* s = stateOf(db))
-        s->routineError = std::move(error);
+    if (RuntimeState* s = stateOf(db)) s->routineError = std::move(error);
 }
 
 namespace rt {

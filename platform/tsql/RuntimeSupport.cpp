@@ -35,13 +35,18 @@ size_t utf8Offset(std::string_view s, int64_t n) {
 
 bool dateOfValue(sqlite3_value* v, DateParts& out) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: out = fromMsec(sqlite3_value_int64(v) * 86400000); return true;
-    case SQLITE_FLOAT: out = fromDays(sqlite3_value_double(v)); return true;
+    case SQLITE_INTEGER:
+        out = fromMsec(sqlite3_value_int64(v) * 86400000);
+        return true;
+    case SQLITE_FLOAT:
+        out = fromDays(sqlite3_value_double(v));
+        return true;
     case SQLITE_TEXT: {
         const std::string_view t = textOf(v);
         return parseDateText(t.data(), int(t.size()), out);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -51,7 +56,8 @@ void resultDate(sqlite3_context* ctx, const DateParts& p) {
 }
 
 void conversionErrorDate(sqlite3_context* ctx) {
-    sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.", -1);
+    sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.",
+                         -1);
 }
 
 } // namespace tsql::rt

@@ -76,7 +76,9 @@ TEST(SqlClientFactory, HostNamesTheEngine) {
     ASSERT_NE(embedded, nullptr);
     EXPECT_EQ(embedded->serverKind(), "embedded");
     embedded->open(p);
-    EXPECT_EQ(embedded->execute(QStringLiteral("SELECT 6 * 7")).resultSets.value(0).rows.value(0).value(0).toInt(), 42);
+    EXPECT_EQ(
+        embedded->execute(QStringLiteral("SELECT 6 * 7")).resultSets.value(0).rows.value(0).value(0).toInt(),
+        42);
 }
 
 } // namespace

@@ -2,15 +2,14 @@
 // "host;database;login;password". Without it (or when the server cannot be
 // reached) these tests are skipped.
 #include "platform/sqlclient/FreeTdsConnection.h"
-#include <QDateTime>
 #include <gtest/gtest.h>
+#include <QDateTime>
 
 namespace {
 
 bool liveParams(sqlclient::ConnectParams& p) {
     const QStringList parts = qEnvironmentVariable("KV_TEST_MSSQL").split(QLatin1Char(';'));
-    if (parts.size() < 4)
-        return false;
+    if (parts.size() < 4) return false;
     p.host = parts[0];
     p.database = parts[1];
     p.login = parts[2];
@@ -22,8 +21,7 @@ bool liveParams(sqlclient::ConnectParams& p) {
 class FreeTdsLive : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!liveParams(params))
-            GTEST_SKIP() << "KV_TEST_MSSQL is not set";
+        if (!liveParams(params)) GTEST_SKIP() << "KV_TEST_MSSQL is not set";
         try {
             conn.open(params);
         } catch (const sqlclient::SqlError& e) {
@@ -62,8 +60,9 @@ TEST_F(FreeTdsLive, ResultColumnsCarrySqlServerTypesAndValues) {
 TEST_F(FreeTdsLive, BatchReportsResultSetsRowsAffectedAndMessages) {
     QStringList printed;
     conn.onMessage = [&](const sqlclient::ServerMessage& m) { printed << m.text; };
-    const auto r = conn.execute(QStringLiteral(
-        "CREATE TABLE #t(x int) INSERT #t VALUES (1), (2) PRINT 'hello' UPDATE #t SET x = x + 1 SELECT x FROM #t ORDER BY x"));
+    const auto r =
+        conn.execute(QStringLiteral("CREATE TABLE #t(x int) INSERT #t VALUES (1), (2) PRINT 'hello' UPDATE "
+                                    "#t SET x = x + 1 SELECT x FROM #t ORDER BY x"));
     ASSERT_EQ(r.resultSets.size(), 1);
     EXPECT_EQ(r.resultSets[0].rows.size(), 2);
     EXPECT_EQ(r.rowsAffected, 2);

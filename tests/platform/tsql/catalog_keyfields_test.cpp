@@ -17,7 +17,8 @@ QString keyFieldsBatch(const QString& table) {
         QStringLiteral("select @keys = ''"),
         QStringLiteral("declare cur cursor local static for"),
         QStringLiteral("  select indid from sysindexes"),
-        QStringLiteral("  where id = object_id(@objname) and indid > 0 and indid < 255 and (status & 64)=0 and (status & 2048)<>0"),
+        QStringLiteral("  where id = object_id(@objname) and indid > 0 and indid < 255 and (status & 64)=0 "
+                       "and (status & 2048)<>0"),
         QStringLiteral("open cur"),
         QStringLiteral("fetch cur into @indid"),
         QStringLiteral("while @@fetch_status >= 0"),

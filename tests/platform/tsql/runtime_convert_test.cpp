@@ -30,7 +30,8 @@ TEST(RuntimeConvert, ConvertsAsSqlServer) {
         {"tsql_convert('varchar(10)', 12345)", "12345"},
         {"tsql_convert('varchar(3)', 'abcdef')", "abc"},
         {"tsql_convert('varchar', 'abcdefghijklmnopqrstuvwxyz0123456789')", "abcdefghijklmnopqrstuvwxyz0123"},
-        {"tsql_convert('varchar(max)', 'abcdefghijklmnopqrstuvwxyz0123456789')", "abcdefghijklmnopqrstuvwxyz0123456789"},
+        {"tsql_convert('varchar(max)', 'abcdefghijklmnopqrstuvwxyz0123456789')",
+         "abcdefghijklmnopqrstuvwxyz0123456789"},
         {"tsql_convert('nvarchar(2)', 'čřž')", "čř"},
         {"tsql_convert('char(5)', 'ab')", "ab   "},
         {"tsql_convert('varchar(10)', 1.5)", "1.5"},
@@ -57,7 +58,8 @@ TEST(RuntimeConvert, ConvertsAsSqlServer) {
     };
     RuntimeDb db;
     for (const Case& c : cases)
-        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expr)))), QString::fromUtf8(c.expected))
+        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expr)))),
+                  QString::fromUtf8(c.expected))
             << c.expr;
 }
 
@@ -75,16 +77,29 @@ TEST(RuntimeConvert, FailedConversionsAreErrors) {
 
 TEST(RuntimeMath, RoundFloorCeiling) {
     const Case cases[] = {
-        {"tsql_round(2.5, 0)", "3"},          {"tsql_round(-2.5, 0)", "-3"},       {"tsql_round(2.675, 2)", "2.68"},
-        {"tsql_round(1.2345, 3)", "1.235"},   {"tsql_round(1.2399, 2, 1)", "1.23"}, {"tsql_round(-1.2399, 2, 1)", "-1.23"},
-        {"tsql_round(155, -1)", "160"},       {"tsql_round(-155, -1)", "-160"},    {"tsql_round(154, -1)", "150"},
-        {"tsql_round(159, -1, 1)", "150"},    {"tsql_round(1234.5, -2)", "1200"},  {"tsql_round(NULL, 1)", "NULL"},
-        {"tsql_floor(2.7)", "2"},             {"tsql_floor(-2.2)", "-3"},          {"tsql_floor(7)", "7"},
-        {"tsql_ceiling(2.1)", "3"},           {"tsql_ceiling(-2.7)", "-2"},        {"tsql_ceiling(NULL)", "NULL"},
+        {"tsql_round(2.5, 0)", "3"},
+        {"tsql_round(-2.5, 0)", "-3"},
+        {"tsql_round(2.675, 2)", "2.68"},
+        {"tsql_round(1.2345, 3)", "1.235"},
+        {"tsql_round(1.2399, 2, 1)", "1.23"},
+        {"tsql_round(-1.2399, 2, 1)", "-1.23"},
+        {"tsql_round(155, -1)", "160"},
+        {"tsql_round(-155, -1)", "-160"},
+        {"tsql_round(154, -1)", "150"},
+        {"tsql_round(159, -1, 1)", "150"},
+        {"tsql_round(1234.5, -2)", "1200"},
+        {"tsql_round(NULL, 1)", "NULL"},
+        {"tsql_floor(2.7)", "2"},
+        {"tsql_floor(-2.2)", "-3"},
+        {"tsql_floor(7)", "7"},
+        {"tsql_ceiling(2.1)", "3"},
+        {"tsql_ceiling(-2.7)", "-2"},
+        {"tsql_ceiling(NULL)", "NULL"},
     };
     RuntimeDb db;
     for (const Case& c : cases)
-        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expr)))), QString::fromUtf8(c.expected))
+        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expr)))),
+                  QString::fromUtf8(c.expected))
             << c.expr;
 }
 

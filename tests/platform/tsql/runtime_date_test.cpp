@@ -16,7 +16,7 @@ TEST(RuntimeDateText, NormalizesEveryLiteralForm) {
     const Case cases[] = {
         {"2020-01-31", "2020-01-31 00:00:00.000"},
         {"2020-01-31 13:05:07.250", "2020-01-31 13:05:07.250"},
-        {"2020-01-31 13:5:7", "2020-01-31 13:05:07.000"},      // the merge library's form
+        {"2020-01-31 13:5:7", "2020-01-31 13:05:07.000"}, // the merge library's form
         {"2020-01-31 23:59", "2020-01-31 23:59:00.000"},
         {"2020-01-31T13:05:07", "2020-01-31 13:05:07.000"},
         {"2020-01-31T13:05:07.5Z", "2020-01-31 13:05:07.500"},
@@ -36,7 +36,8 @@ TEST(RuntimeDateText, NormalizesEveryLiteralForm) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tsql::normalizeDateText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(tsql::normalizeDateText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.input;
 }
 
 TEST(RuntimeDateText, StoredFormRoundTripsThroughQDateTime) {
@@ -93,7 +94,7 @@ TEST(RuntimeDateFunctions, DateAddDateDiffDatePartWithEveryUnitName) {
         {"tsql_datepart('dy', '2020-03-01')", "61"},
         {"tsql_datepart('y', '2019-12-31')", "365"},
         {"tsql_datepart('dd', '2020-05-17')", "17"},
-        {"tsql_datepart('dw', '2020-05-17')", "1"},     // a Sunday
+        {"tsql_datepart('dw', '2020-05-17')", "1"}, // a Sunday
         {"tsql_datepart('weekday', '2020-05-16')", "7"},
         {"tsql_datepart('wk', '2020-01-04')", "1"},
         {"tsql_datepart('ww', '2020-01-05')", "2"},
@@ -108,7 +109,8 @@ TEST(RuntimeDateFunctions, DateAddDateDiffDatePartWithEveryUnitName) {
     };
     RuntimeDb db;
     for (const Case& c : cases)
-        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.input)))), QString::fromUtf8(c.expected))
+        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.input)))),
+                  QString::fromUtf8(c.expected))
             << c.input;
 }
 
@@ -134,13 +136,15 @@ TEST(RuntimeDateFunctions, DayArithmeticOnThe1900Base) {
     };
     RuntimeDb db;
     for (const Case& c : cases)
-        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.input)))), QString::fromUtf8(c.expected))
+        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.input)))),
+                  QString::fromUtf8(c.expected))
             << c.input;
 }
 
 TEST(RuntimeDateFunctions, ErrorsForUnknownUnitsAndNonDates) {
     RuntimeDb db;
-    EXPECT_EQ(db.error("SELECT tsql_dateadd('fortnight', 1, '2020-01-01')"), "'fortnight' is not a recognized dateadd option.");
+    EXPECT_EQ(db.error("SELECT tsql_dateadd('fortnight', 1, '2020-01-01')"),
+              "'fortnight' is not a recognized dateadd option.");
     EXPECT_EQ(db.error("SELECT tsql_datediff('day', 'soon', '2020-01-01')"),
               "Conversion failed when converting date and/or time from character string.");
     EXPECT_FALSE(db.error("SELECT tsql_add('x', 1)").isEmpty());
@@ -152,7 +156,8 @@ TEST(RuntimeDateFunctions, GetDateAndNewIdForms) {
     const QString now = db.text("SELECT tsql_getdate()");
     EXPECT_EQ(tsql::normalizeDateText(now), now);
     EXPECT_LT(qAbs(tsql::fromStoredDate(now).msecsTo(QDateTime::currentDateTime())), 5000);
-    const QRegularExpression guid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+    const QRegularExpression guid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
     const QString a = db.text("SELECT tsql_newid()"), b = db.text("SELECT tsql_newid()");
     EXPECT_TRUE(guid.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, b);

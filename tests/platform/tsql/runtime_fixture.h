@@ -2,14 +2,16 @@
 // A raw SQLite connection prepared by registerRuntime(), for testing the runtime
 // and the catalogue without the T-SQL executor.
 #include "platform/tsql/Runtime.h"
-#include <QString>
-#include <QVariant>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <QString>
+#include <QVariant>
 #include <sqlite3.h>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace tsqltest {
 
@@ -61,8 +63,7 @@ public:
                              : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
             out << cols.join(QLatin1Char('|'));
         }
-        if (rc != SQLITE_DONE)
-            ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
+        if (rc != SQLITE_DONE) ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
         sqlite3_finalize(st);
         return out.join(QLatin1Char(';'));
     }
@@ -78,10 +79,18 @@ private:
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             switch (sqlite3_column_type(st, 0)) {
-            case SQLITE_INTEGER: v = qint64(sqlite3_column_int64(st, 0)); break;
-            case SQLITE_FLOAT: v = sqlite3_column_double(st, 0); break;
-            case SQLITE_NULL: v = QVariant::fromValue(nullptr); break;
-            default: v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); break;
+            case SQLITE_INTEGER:
+                v = qint64(sqlite3_column_int64(st, 0));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(st, 0);
+                break;
+            case SQLITE_NULL:
+                v = QVariant::fromValue(nullptr);
+                break;
+            default:
+                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                break;
             }
         } else if (rc != SQLITE_DONE) {
             *error = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -95,8 +104,7 @@ private:
 
 // "NULL" for SQL NULL, else the value's text: lets tables of cases hold expectations as strings.
 inline QString shown(const QVariant& v) {
-    if (v.isValid() && v.isNull())
-        return QStringLiteral("NULL");
+    if (v.isValid() && v.isNull()) return QStringLiteral("NULL");
     return v.toString();
 }
 

@@ -23,32 +23,34 @@ protected:
         auto& reg = tsql::RoutineRegistry::instance();
         reg.add(tsql::ScalarRoutineDef{QStringLiteral("dbo.RtTwice"), 1, QStringLiteral("int"), 0,
                                        [](tsql::RoutineContext&, const QVector<QVariant>& a) -> QVariant {
-                                           if (a[0].isNull())
-                                               return QVariant::fromValue(nullptr);
+                                           if (a[0].isNull()) return QVariant::fromValue(nullptr);
                                            return a[0].toLongLong() * 2;
                                        }});
         reg.add(tsql::ScalarRoutineDef{QStringLiteral("RtFail"), 0, QStringLiteral("int"), 0,
                                        [](tsql::RoutineContext&, const QVector<QVariant>&) -> QVariant {
-                                           throw sqlclient::SqlError(QStringLiteral("Node is locked."), 50001, 16);
+                                           throw sqlclient::SqlError(QStringLiteral("Node is locked."), 50001,
+                                                                     16);
                                        }});
         reg.add(tsql::ScalarRoutineDef{QStringLiteral("RtRowsOf"), 1, QStringLiteral("int"), 0,
                                        [](tsql::RoutineContext& ctx, const QVector<QVariant>& a) -> QVariant {
                                            const auto r = ctx.execute(a[0].toString());
-                                           return r.resultSets.isEmpty() ? -1 : int(r.resultSets[0].rows.size());
+                                           return r.resultSets.isEmpty() ? -1
+                                                                         : int(r.resultSets[0].rows.size());
                                        }});
         // RtSeries(base, count): rows base+1 .. base+count with a text label.
-        reg.add(tsql::TableRoutineDef{QStringLiteral("dbo.RtSeries"), 2,
-                                      {column("rtValue", "int"), column("rtLabel", "varchar", 20)},
-                                      [](tsql::RoutineContext&, const QVector<QVariant>& a) {
-                                          QVector<QVector<QVariant>> rows;
-                                          for (int i = 1; i <= a[1].toInt(); ++i)
-                                              rows.append({a[0].toLongLong() + i, QStringLiteral("n%1").arg(i)});
-                                          return rows;
-                                      }});
+        reg.add(
+            tsql::TableRoutineDef{QStringLiteral("dbo.RtSeries"),
+                                  2,
+                                  {column("rtValue", "int"), column("rtLabel", "varchar", 20)},
+                                  [](tsql::RoutineContext&, const QVector<QVariant>& a) {
+                                      QVector<QVector<QVariant>> rows;
+                                      for (int i = 1; i <= a[1].toInt(); ++i)
+                                          rows.append({a[0].toLongLong() + i, QStringLiteral("n%1").arg(i)});
+                                      return rows;
+                                  }});
         reg.add(tsql::ProcedureDef{QStringLiteral("dbo.RtProc"),
-                                   [](tsql::RoutineContext&, const QVector<QVariant>&, sqlclient::BatchResult& out) {
-                                       out.rowsAffected = 7;
-                                   }});
+                                   [](tsql::RoutineContext&, const QVector<QVariant>&,
+                                      sqlclient::BatchResult& out) { out.rowsAffected = 7; }});
     }
 };
 
@@ -65,10 +67,12 @@ TEST_F(RoutinesTest, TableRoutineTakesConstantAndCorrelatedArguments) {
     EXPECT_EQ(db.rows("SELECT rtLabel FROM rtseries(0, 2) WHERE rtValue > 1"), "n2");
     db.exec("CREATE TABLE t(id INTEGER, base INTEGER, cnt INTEGER)");
     db.exec("INSERT INTO t VALUES (1, 100, 2), (2, 200, 0), (3, 300, 1)");
-    EXPECT_EQ(db.rows("SELECT t.id, f.rtValue FROM t LEFT JOIN RtSeries(t.base, t.cnt) f ON 1 ORDER BY t.id, f.rtValue"),
+    EXPECT_EQ(db.rows("SELECT t.id, f.rtValue FROM t LEFT JOIN RtSeries(t.base, t.cnt) f ON 1 ORDER BY t.id, "
+                      "f.rtValue"),
               "1|101;1|102;2|NULL;3|301");
-    EXPECT_EQ(db.rows("SELECT t.id, f.rtValue FROM t JOIN RtSeries(t.base, t.cnt) f ORDER BY t.id, f.rtValue"),
-              "1|101;1|102;3|301");
+    EXPECT_EQ(
+        db.rows("SELECT t.id, f.rtValue FROM t JOIN RtSeries(t.base, t.cnt) f ORDER BY t.id, f.rtValue"),
+        "1|101;1|102;3|301");
     // The correlated table comes second in the text: the planner must still feed it first.
     EXPECT_EQ(db.value("SELECT count(*) FROM RtSeries(t.base, t.cnt) f, t").toInt(), 3);
 }

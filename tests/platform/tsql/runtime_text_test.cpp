@@ -9,7 +9,7 @@ namespace {
 
 struct Case {
     const char* expr;
-    const char* expected;   // "NULL" for SQL NULL
+    const char* expected; // "NULL" for SQL NULL
 };
 
 TEST(RuntimeText, FunctionsGiveSqlServerResults) {
@@ -55,23 +55,26 @@ TEST(RuntimeText, FunctionsGiveSqlServerResults) {
     };
     RuntimeDb db;
     for (const Case& c : cases)
-        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expr)))), QString::fromUtf8(c.expected))
+        EXPECT_EQ(shown(db.value(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expr)))),
+                  QString::fromUtf8(c.expected))
             << c.expr;
 }
 
 TEST(RuntimeText, NegativeLengthsAreErrors) {
     RuntimeDb db;
-    EXPECT_EQ(db.error("SELECT tsql_left('abc', -1)"), "Invalid length parameter passed to the left function.");
+    EXPECT_EQ(db.error("SELECT tsql_left('abc', -1)"),
+              "Invalid length parameter passed to the left function.");
     EXPECT_FALSE(db.error("SELECT tsql_right('abc', -1)").isEmpty());
     EXPECT_FALSE(db.error("SELECT tsql_substring('abc', 1, -1)").isEmpty());
 }
 
 TEST(RuntimeCollation, ComparesCaseInsensitiveUnicodeIgnoringTrailingBlanks) {
     const Case cases[] = {
-        {"'a' = 'A'", "1"},           {"'č' = 'Č'", "1"},          {"'a ' = 'a'", "1"},
-        {"'Žluť  ' = 'žluť'", "1"},   {"' a' = 'a'", "0"},          {"'c' = 'č'", "0"},
-        {"'ab' < 'AC'", "1"},         {"'b' > 'A'", "1"},           {"'a' < 'a b'", "1"},
-        {"'STRASSE' = 'strasse'", "1"},
+        {"'a' = 'A'", "1"},   {"'č' = 'Č'", "1"},
+        {"'a ' = 'a'", "1"},  {"'Žluť  ' = 'žluť'", "1"},
+        {"' a' = 'a'", "0"},  {"'c' = 'č'", "0"},
+        {"'ab' < 'AC'", "1"}, {"'b' > 'A'", "1"},
+        {"'a' < 'a b'", "1"}, {"'STRASSE' = 'strasse'", "1"},
     };
     RuntimeDb db;
     for (const Case& c : cases) {
@@ -87,7 +90,8 @@ TEST(RuntimeCollation, DrivesUniqueIndexesAndOrdering) {
     RuntimeDb db;
     db.exec("CREATE TABLE t(name TEXT COLLATE KV_CI PRIMARY KEY)");
     db.exec("INSERT INTO t VALUES ('Čaj'), ('beta'), ('Alfa')");
-    EXPECT_FALSE(db.error("INSERT INTO t VALUES ('čaj  ')").isEmpty()) << "case and trailing-blank duplicate accepted";
+    EXPECT_FALSE(db.error("INSERT INTO t VALUES ('čaj  ')").isEmpty())
+        << "case and trailing-blank duplicate accepted";
     EXPECT_EQ(db.rows("SELECT name FROM t ORDER BY name"), QString::fromUtf8("Alfa;beta;Čaj"));
     EXPECT_EQ(db.text("SELECT name FROM t WHERE name = 'ČAJ'"), QString::fromUtf8("Čaj"));
 }
