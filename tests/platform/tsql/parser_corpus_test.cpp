@@ -11,8 +11,9 @@
 // are complete: a condition (optionally after a leading WHERE/AND/OR) is wrapped
 // as "SELECT * FROM t WHERE <fragment>", an ORDER BY or OPTION tail is appended
 // to "SELECT * FROM t", an expression or name is parsed as an expression, and a
-// statement is parsed as a batch. Pieces that are cut off (ending in "=", "'",
-// "(", "IN", "AND" or starting with ")", ",", "." or "*") are not T-SQL on their
+// statement is parsed as a batch, and further assignments of a SET list (",a=b")
+// are appended to an UPDATE. Pieces that are cut off (ending in "=", "(", "IN",
+// "AND", inside a string, or starting with ")", "," or ".") are not T-SQL on their
 // own and are skipped.
 #include "platform/tsql/AstPrinter.h"
 #include "platform/tsql/Lexer.h"
@@ -197,10 +198,14 @@ enum class FragmentUse { Skip, Condition, Tail, Expression, Batch };
 
 FragmentUse classifyFragment(QString& text) {
     QString s = text.trimmed();
-    static const QRegularExpression cutEnd(QStringLiteral("(=|'|\\(|,|\\bIN|\\bAND|<>)$"),
+    if (s.startsWith(u',') && s.contains(u'=')) { // more assignments of an UPDATE's SET list
+        text = QStringLiteral("UPDATE t SET a=1") + s;
+        return FragmentUse::Batch;
+    }
+    static const QRegularExpression cutEnd(QStringLiteral("(=|\\(|,|\\bIN|\\bAND|<>)$"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (s.isEmpty() || s.startsWith(u')') || s.startsWith(u',') || s.startsWith(u'.') || s.startsWith(u'*') ||
-        cutEnd.match(s).hasMatch())
+        cutEnd.match(s).hasMatch() || s.count(u'\'') % 2 != 0)
         return FragmentUse::Skip;
     static const QRegularExpression lead(QStringLiteral("^(WHERE|AND|OR)\\s+"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -265,6 +270,8 @@ TEST(ParserCorpus, EveryMainTemplateParses) {
                 << QStringLiteral("%1: %2 [%3]\n  %4").arg(t.id).arg(e.message()).arg(e.position()).arg(text);
         }
     }
+    RecordProperty("templates_parsed", tried);
+    RecordProperty("fragments_skipped", skipped);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << tried << " templates failed (" << skipped
                                     << " cut-off fragments skipped):\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
