@@ -95,6 +95,14 @@ bool LikePattern::inSet(const Token& t, int32_t raw, int32_t folded) const {
 }
 
 bool LikePattern::matches(std::string_view v) const {
+    // Trailing blanks of the value are ignored (as for char/varchar on the server);
+    // those of the pattern count.
+    if (matchesExactly(v)) return true;
+    const std::string_view trimmed = rt::rtrimBlanks(v);
+    return trimmed.size() != v.size() && matchesExactly(trimmed);
+}
+
+bool LikePattern::matchesExactly(std::string_view v) const {
     const size_t nt = m_tokens.size();
     size_t vi = 0, ti = 0;
     size_t starT = SIZE_MAX, starV = 0;

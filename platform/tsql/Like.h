@@ -1,6 +1,7 @@
 #pragma once
 // T-SQL LIKE: % any run, _ one character, [abc] [a-z] [^a] classes, an optional
-// escape character; case-insensitive by Unicode simple case folding. A pattern is
+// escape character; case-insensitive by Unicode simple case folding; trailing blanks
+// of the value are ignored, those of the pattern are not. A pattern is
 // compiled once (the SQLite function keeps it as auxiliary data per statement).
 #include <cstdint>
 #include <string_view>
@@ -24,6 +25,7 @@ private:
         uint32_t setBegin = 0; // range pairs in m_ranges (Set)
         uint32_t setEnd = 0;
     };
+    bool matchesExactly(std::string_view value) const;
     bool inSet(const Token& t, int32_t raw, int32_t folded) const;
 
     std::vector<Token> m_tokens;

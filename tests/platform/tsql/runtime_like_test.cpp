@@ -31,7 +31,8 @@ TEST(RuntimeLike, PatternsMatchAsOnSqlServer) {
         {"čaj", "c%", false},      {"žluťoučký kůň", "%KŮŇ", true},
         {"aaa", "%a%a%a%", true},  {"aa", "%a%a%a%", false},
         {"/1/2/", "%/2/%", true},  {"mississippi", "%iss%ip%", true},
-        {"abc ", "abc", false},
+        {"abc  ", "abc", true},    {"abc", "abc ", false},
+        {"abc ", "abc ", true},    {"abc ", "%c", true},
     };
     RuntimeDb db;
     for (const LikeCase& c : cases) {
