@@ -3,8 +3,8 @@
 //   insert: before-insert, before-scroll, [row appears, state insert],
 //           on-new-record, after-insert, after-scroll
 //   edit:   before-edit, [state edit], after-edit
-//   post:   [update record], before-post, [required check, write, re-read],
-//           [state browse], after-post  — all inside postTransaction
+//   post:   inside postTransaction: [update record], before-post,
+//           [required check, write, re-read], [state browse], after-post
 //   cancel: before-cancel, [row restored or dropped, state browse],
 //           after-cancel, after-scroll when an insert was cancelled
 //   delete: before-delete, before-scroll, [row deleted], after-delete, after-scroll
@@ -101,7 +101,6 @@ void DataSet::beginInsert(bool append) {
 
 void DataSet::post() {
     checkActive();
-    updateRecord();
     if (!isEditingOrInserting())
         return;
     FlagScope posting(m_posting, true);
@@ -112,6 +111,7 @@ void DataSet::post() {
     const QBitArray assigned = m_assigned;
     Row posted;   // the values as written, taken just before the write
     auto body = [&] {
+        updateRecord();
         doBeforePost();
         if (m_current < 0 || m_records.id(m_current) != id)
             throw DataSetError(QStringLiteral("%1: the posted record moved").arg(name));

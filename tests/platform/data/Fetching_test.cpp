@@ -73,3 +73,67 @@ TEST(Fetching, RefreshStartsOverWithTheFirstWindow) {
 }
 
 } // namespace
+
+#include "platform/data/SqlCursorRowProvider.h"
+
+namespace {
+
+// A client cursor over fixed rows that counts what is read and closed.
+class FakeCursor : public sqlclient::Cursor {
+public:
+    FakeCursor(int rows, int& fetched, int& closed) : m_rows(rows), m_fetched(fetched), m_closed(closed) {
+        m_columns = {kvdata::makeColumn("N", "int")};
+    }
+    const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns; }
+    bool fetch(QVector<QVariant>& row) override {
+        if (m_next >= m_rows)
+            return false;
+        row = {++m_next};
+        ++m_fetched;
+        return true;
+    }
+    bool atEnd() const override { return m_next >= m_rows; }
+    void close() override {
+        ++m_closed;
+        m_next = m_rows;
+    }
+
+private:
+    QVector<sqlclient::ColumnInfo> m_columns;
+    int m_rows, m_next = 0;
+    int& m_fetched;
+    int& m_closed;
+};
+
+TEST(SqlCursorProvider, ReadsTheCursorOnDemandAndClosesItWithTheDataSet) {
+    int opens = 0, fetched = 0, closed = 0;
+    auto provider = std::make_shared<kvdata::SqlCursorRowProvider>([&] {
+        ++opens;
+        return std::make_unique<FakeCursor>(1000, fetched, closed);
+    });
+    kvdata::DataSet ds("Sql");
+    ds.setProvider(provider);
+    ds.setFetchWindow(20);
+    ds.open();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(fetched, 20);
+    EXPECT_EQ(ds.fieldByName("N").dataType(), kvdata::FieldType::Integer);
+    ds.close();
+    EXPECT_EQ(closed, 1);   // unread rows dropped
+    ds.open();
+    ds.last();
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(ds.fieldByName("N").asInteger(), 1000);
+    EXPECT_TRUE(ds.isFullyLoaded());
+}
+
+TEST(SqlCursorProvider, AStatementWithoutRowsOpensEmpty) {
+    auto provider = std::make_shared<kvdata::SqlCursorRowProvider>([] { return nullptr; });
+    kvdata::DataSet ds("NoRows");
+    ds.setProvider(provider);
+    ds.open();
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_EQ(ds.fieldCount(), 0);
+}
+
+} // namespace
