@@ -416,8 +416,9 @@ void DdlExecutor::createTrigger(const CreateTriggerStmt& s) {
     if (!tableExists(table))
         throw makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(table));
     const QStringList statements = translateTrigger(m_session.schema(), s, name, table);
-    for (const QString& sql : statements)
+    for (const QString& sql : statements) {
         execNative(m_session.db(), sql.toUtf8());
+    }
     catalogOf(m_session.db()).addObject(name, QStringLiteral("TR"), table);
 }
 
@@ -428,7 +429,7 @@ void DdlExecutor::dropTrigger(const DropTriggerStmt& s) {
         QStringList found;
         {
             SqliteStatement st(db, "SELECT name FROM sqlite_schema WHERE type='trigger' AND "
-                                   "(name=?1 COLLATE NOCASE OR lower(substr(name, 1, length(?1) + 1)) = lower(?1 || '$')))");
+                                   "(name=?1 COLLATE NOCASE OR lower(substr(name, 1, length(?1) + 1)) = lower(?1 || '$'))");
             st.bind(1, name);
             while (st.step())
                 found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));

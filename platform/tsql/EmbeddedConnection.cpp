@@ -69,6 +69,9 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
     try {
         sqlite3_busy_timeout(db, 5000);   // the session controller writes on a second connection
         sqlite3_extended_result_codes(db, 1);
+        // "name" is an identifier only: an unknown one must not turn into a string.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         if (!memory) {
             execNative(db, "PRAGMA journal_mode=WAL");
             execNative(db, "PRAGMA synchronous=NORMAL");

@@ -42,7 +42,7 @@ static bool isPrimaryKeyViolation(sqlite3* db, const QString& table, const QStri
         cols << unqualified(c).toLower();
     pk.sort();
     cols.sort();
-    return pk.isEmpty() || pk == cols;
+    return !pk.isEmpty() && pk == cols;
 }
 
 sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKind) {
