@@ -97,7 +97,9 @@ void fnDateToFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
 } // namespace
 
 void registerDateFunctions(sqlite3* db) {
-    addFunction(db, "tsql_getdate", 0, fnGetDate, false);
+    // Deterministic on purpose: SQLite then computes it once per execution of a
+    // statement, as the server evaluates GETDATE() once per query.
+    addFunction(db, "tsql_getdate", 0, fnGetDate, true);
     addFunction(db, "tsql_dateadd", 3, fnDateAdd);
     addFunction(db, "tsql_datediff", 3, fnDateDiff);
     addFunction(db, "tsql_datepart", 2, fnDatePart);

@@ -1,6 +1,7 @@
 // Date literals, the stored form and the date functions.
 #include "runtime_fixture.h"
 #include <QRegularExpression>
+#include <QThread>
 
 using tsqltest::RuntimeDb;
 using tsqltest::shown;
@@ -166,6 +167,27 @@ TEST(RuntimeDateFunctions, GetDateAndNewIdForms) {
     db.exec("CREATE TABLE t(x)");
     db.exec("INSERT INTO t VALUES (1), (2), (3)");
     EXPECT_EQ(db.value("SELECT count(DISTINCT tsql_newid()) FROM t").toInt(), 3);
+}
+
+TEST(RuntimeDateFunctions, GetDateIsOneValuePerExecutionOfAStatement) {
+    RuntimeDb db;
+    db.exec("CREATE TABLE t(x)");
+    db.exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 20000) INSERT INTO t "
+            "SELECT n FROM c");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(),
+                                 "SELECT count(DISTINCT tsql_getdate()), max(tsql_getdate()) FROM t", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    const QString first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_reset(st);
+    QThread::msleep(5);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_NE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), first)
+        << "a prepared statement run again must see the new time";
+    sqlite3_finalize(st);
 }
 
 } // namespace
