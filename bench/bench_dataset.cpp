@@ -12,9 +12,9 @@ constexpr qint64 kRows = 100000;
 
 QVector<sqlclient::ColumnInfo> columns() {
     using kvdata::makeColumn;
-    return {makeColumn("ID", "int", 0, "WorkOrder", true), makeColumn("Code", "varchar", 20, "WorkOrder"),
+    return {makeColumn("ID", "int", 0, "WorkOrder", true),  makeColumn("Code", "varchar", 20, "WorkOrder"),
             makeColumn("Name", "varchar", 60, "WorkOrder"), makeColumn("Qty", "float", 0, "WorkOrder"),
-            makeColumn("Due", "datetime", 0, "WorkOrder"), makeColumn("Done", "bit", 0, "WorkOrder")};
+            makeColumn("Due", "datetime", 0, "WorkOrder"),  makeColumn("Done", "bit", 0, "WorkOrder")};
 }
 
 void fill(qint64 i, kvdata::Row& row) {
@@ -27,7 +27,9 @@ void fill(qint64 i, kvdata::Row& row) {
     row[5] = (i % 3) == 0;
 }
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
 
 void BM_DataSetFetchAll(benchmark::State& state) {
     size_t bytes = 0;
@@ -41,7 +43,8 @@ void BM_DataSetFetchAll(benchmark::State& state) {
         bytes = heapInUse() - before;
         benchmark::DoNotOptimize(ds.recordCount());
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes/row"] = double(bytes) / double(kRows);
 }
 
@@ -60,7 +63,8 @@ void BM_PlainVectorOfRows(benchmark::State& state) {
         bytes = heapInUse() - before;
         benchmark::DoNotOptimize(rows.size());
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes/row"] = double(bytes) / double(kRows);
 }
 

@@ -8,13 +8,11 @@ namespace kvdata {
 
 struct Bookmark {
     quint64 recordId = 0;
-    quint64 generation = 0;   // the open it was taken in
-    int recNo = 0;            // 1-based position when taken
-    QVariantList key;         // values of the dataset's key fields
+    quint64 generation = 0; // the open it was taken in
+    int recNo = 0;          // 1-based position when taken
+    QVariantList key;       // values of the dataset's key fields
     bool isValid() const { return recordId != 0; }
-    bool operator==(const Bookmark& o) const {
-        return recordId == o.recordId && generation == o.generation;
-    }
+    bool operator==(const Bookmark& o) const { return recordId == o.recordId && generation == o.generation; }
 };
 
 } // namespace kvdata

@@ -33,35 +33,30 @@ QList<Field*> DataSet::fields() const {
 
 Field* DataSet::findField(const QString& name) const {
     for (const auto& f : m_fields)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     return nullptr;
 }
 
 Field& DataSet::fieldByName(const QString& name) const {
     Field* f = findField(name);
-    if (!f)
-        throw DataSetError(QStringLiteral("Field '%1' not found").arg(name));
+    if (!f) throw DataSetError(QStringLiteral("Field '%1' not found").arg(name));
     return *f;
 }
 
 int DataSet::fieldIndex(const Field* f) const {
     for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].get() == f)
-            return int(i);
+        if (m_fields[i].get() == f) return int(i);
     return -1;
 }
 
 Field* DataSet::fieldForColumn(int column) const {
     for (const auto& f : m_fields)
-        if (f->isDataField() && f->m_slot == column)
-            return f.get();
+        if (f->isDataField() && f->m_slot == column) return f.get();
     return nullptr;
 }
 
 Field& DataSet::addField(std::unique_ptr<Field> field) {
-    if (isActive())
-        throw DataSetError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (isActive()) throw DataSetError(QStringLiteral("Cannot perform this operation on an open dataset"));
     if (findField(field->fieldName()))
         throw DataSetError(QStringLiteral("Duplicate field name '%1'").arg(field->fieldName()));
     field->m_dataSet = this;
@@ -81,9 +76,9 @@ Field& DataSet::addCalculatedField(std::unique_ptr<Field> field, const QString& 
     return addField(std::move(field));
 }
 
-Field& DataSet::addLookupField(std::unique_ptr<Field> field, const QString& name,
-                               const QString& keyFields, DataSet* lookupDataSet,
-                               const QString& lookupKeyFields, const QString& lookupResultField) {
+Field& DataSet::addLookupField(std::unique_ptr<Field> field, const QString& name, const QString& keyFields,
+                               DataSet* lookupDataSet, const QString& lookupKeyFields,
+                               const QString& lookupResultField) {
     field->setFieldName(name);
     field->setFieldKind(FieldKind::Lookup);
     field->keyFields = keyFields;
@@ -94,17 +89,14 @@ Field& DataSet::addLookupField(std::unique_ptr<Field> field, const QString& name
 }
 
 void DataSet::removeField(Field* field) {
-    if (isActive())
-        throw DataSetError(QStringLiteral("Cannot perform this operation on an open dataset"));
-    auto it = std::find_if(m_fields.begin(), m_fields.end(),
-                           [field](const auto& f) { return f.get() == field; });
-    if (it != m_fields.end())
-        m_fields.erase(it);
+    if (isActive()) throw DataSetError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    auto it =
+        std::find_if(m_fields.begin(), m_fields.end(), [field](const auto& f) { return f.get() == field; });
+    if (it != m_fields.end()) m_fields.erase(it);
 }
 
 void DataSet::clearFields() {
-    if (isActive())
-        throw DataSetError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (isActive()) throw DataSetError(QStringLiteral("Cannot perform this operation on an open dataset"));
     m_fields.clear();
     m_defaultFieldCount = 0;
 }
@@ -115,8 +107,8 @@ void DataSet::bindFields() {
     for (const auto& c : m_columns)
         m_defs.append(fieldDefFromColumn(c));
 
-    const bool hasDataFields = std::any_of(m_fields.begin(), m_fields.end(),
-                                           [](const auto& f) { return f->isDataField(); });
+    const bool hasDataFields =
+        std::any_of(m_fields.begin(), m_fields.end(), [](const auto& f) { return f->isDataField(); });
     if (!hasDataFields) {
         std::vector<std::unique_ptr<Field>> defaults;
         for (const FieldDef& def : m_defs) {
@@ -149,8 +141,7 @@ void DataSet::bindFields() {
             break;
         case FieldKind::Lookup:
             f->m_slot = -1;
-            if (f->lookupDataSet && !f->lookupDataSet->isActive())
-                f->lookupDataSet->open();
+            if (f->lookupDataSet && !f->lookupDataSet->isActive()) f->lookupDataSet->open();
             break;
         }
     }
@@ -158,18 +149,15 @@ void DataSet::bindFields() {
 }
 
 void DataSet::releaseDefaultFields() {
-    if (m_defaultFieldCount > 0)
-        m_fields.erase(m_fields.begin(), m_fields.begin() + m_defaultFieldCount);
+    if (m_defaultFieldCount > 0) m_fields.erase(m_fields.begin(), m_fields.begin() + m_defaultFieldCount);
     m_defaultFieldCount = 0;
 }
 
 // --- open, close, refresh ---------------------------------------------------
 
 void DataSet::open() {
-    if (isActive())
-        return;
-    if (!m_provider)
-        throw DataSetError(QStringLiteral("%1: no row provider").arg(name));
+    if (isActive()) return;
+    if (!m_provider) throw DataSetError(QStringLiteral("%1: no row provider").arg(name));
     doBeforeOpen();
     try {
         m_reader = m_provider->open();
@@ -202,13 +190,11 @@ void DataSet::open() {
     setState(DataSetState::Browse);
     notify(DataEvent::Kind::DataSetChange);
     doAfterOpen();
-    if (!isEmpty())
-        doAfterScroll();
+    if (!isEmpty()) doAfterScroll();
 }
 
 void DataSet::close() {
-    if (!isActive())
-        return;
+    if (!isActive()) return;
     doBeforeClose();
     // Pending edits are dropped without cancel events.
     if (m_reader) {
@@ -273,15 +259,13 @@ void DataSet::refresh() {
     m_resetting = false;
     notify(DataEvent::Kind::DataSetChange);
     doAfterRefresh();
-    if (!isEmpty())
-        doAfterScroll();
+    if (!isEmpty()) doAfterScroll();
 }
 
 // --- fetching -----------------------------------------------------------------
 
 int DataSet::fetchMore(int rows) {
-    if (!m_reader)
-        return 0;
+    if (!m_reader) return 0;
     const int before = m_records.physicalCount();
     readRows(rows > 0 ? rows : m_fetchWindow);
     return m_records.physicalCount() - before;
@@ -298,8 +282,7 @@ void DataSet::ensureFetched(int count) {
 }
 
 void DataSet::readRows(int count) {
-    if (!m_reader)
-        return;
+    if (!m_reader) return;
     const int firstNew = m_records.count();
     for (int i = 0; i < count; ++i) {
         Row row;
@@ -308,21 +291,17 @@ void DataSet::readRows(int count) {
             m_reader.reset();
             break;
         }
-        if (row.size() != m_rowWidth)
-            row.resize(m_rowWidth);
-        if (m_hasCalcFields)
-            calculateFields(row);
+        if (row.size() != m_rowWidth) row.resize(m_rowWidth);
+        if (m_hasCalcFields) calculateFields(row);
         m_records.append(std::move(row));
     }
     dropLookupIndexes();
     const int added = m_records.count() - firstNew;
-    if (added > 0 && !m_resetting)
-        notify(DataEvent::Kind::RowsFetched, firstNew, added);
+    if (added > 0 && !m_resetting) notify(DataEvent::Kind::RowsFetched, firstNew, added);
 }
 
 void DataSet::calculateFields(Row& row) {
-    if (!onCalcFields)
-        return;
+    if (!onCalcFields) return;
     ReadScope read(*this, &row);
     StateScope calc(*this, DataSetState::CalcFields);
     for (int s = int(m_columns.size()); s < m_rowWidth; ++s)
@@ -333,28 +312,22 @@ void DataSet::calculateFields(Row& row) {
 // --- values -------------------------------------------------------------------
 
 Row* DataSet::activeRow() const {
-    if (m_readRow)
-        return m_readRow;
-    if (m_current < 0 || m_state == DataSetState::Inactive)
-        return nullptr;
+    if (m_readRow) return m_readRow;
+    if (m_current < 0 || m_state == DataSetState::Inactive) return nullptr;
     return const_cast<Row*>(&m_records.row(m_current));
 }
 
 QVariant DataSet::fieldValue(const Field& field) const {
-    if (field.isLookup())
-        return lookupFieldValue(field);
+    if (field.isLookup()) return lookupFieldValue(field);
     const Row* row = activeRow();
-    if (!row || field.m_slot < 0 || field.m_slot >= row->size())
-        return nullValue();
+    if (!row || field.m_slot < 0 || field.m_slot >= row->size()) return nullValue();
     return row->at(field.m_slot);
 }
 
 QVariant DataSet::fieldOldValue(const Field& field) const {
-    if (!m_readRow && m_state == DataSetState::Edit && field.m_slot >= 0 &&
-        field.m_slot < m_oldRow.size())
+    if (!m_readRow && m_state == DataSetState::Edit && field.m_slot >= 0 && field.m_slot < m_oldRow.size())
         return m_oldRow.at(field.m_slot);
-    if (!m_readRow && m_state == DataSetState::Insert)
-        return nullValue();
+    if (!m_readRow && m_state == DataSetState::Insert) return nullValue();
     return fieldValue(field);
 }
 
@@ -381,31 +354,25 @@ void DataSet::setFieldValue(Field& field, const QVariant& value) {
             throw;
         }
     }
-    if (slot < m_assigned.size())
-        m_assigned.setBit(slot);
-    if (field.isDataField())
-        m_modified = true;
+    if (slot < m_assigned.size()) m_assigned.setBit(slot);
+    if (field.isDataField()) m_modified = true;
     dropLookupIndexes();
-    if (m_hasCalcFields && !field.isCalculated())
-        calculateFields(m_records.row(m_current));
+    if (m_hasCalcFields && !field.isCalculated()) calculateFields(m_records.row(m_current));
     notify(DataEvent::Kind::FieldChange, m_current, 0, &field);
-    if (field.onChange)
-        field.onChange(field);
+    if (field.onChange) field.onChange(field);
     doFieldChange(field);
 }
 
 // --- notifications --------------------------------------------------------------
 
 void DataSet::setState(DataSetState state) {
-    if (m_state == state)
-        return;
+    if (m_state == state) return;
     m_state = state;
     notify(DataEvent::Kind::StateChange);
 }
 
 void DataSet::notify(DataEvent::Kind kind, int row, int count, Field* field) {
-    if (m_state == DataSetState::SetKey && kind == DataEvent::Kind::FieldChange)
-        return;
+    if (m_state == DataSetState::SetKey && kind == DataEvent::Kind::FieldChange) return;
     if (m_disableCount > 0) {
         m_eventWhileDisabled = true;
         return;
@@ -417,13 +384,11 @@ void DataSet::sendEvent(const DataEvent& e) {
     // Links may detach themselves while handling an event.
     const std::vector<DataLink*> links = m_links;
     for (DataLink* link : links)
-        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
-            link->dataEvent(*this, e);
+        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end()) link->dataEvent(*this, e);
 }
 
 void DataSet::addLink(DataLink* link) {
-    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
-        m_links.push_back(link);
+    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) m_links.push_back(link);
 }
 
 void DataSet::removeLink(DataLink* link) {
@@ -438,13 +403,10 @@ void DataSet::disableControls() {
 }
 
 void DataSet::enableControls() {
-    if (m_disableCount == 0)
-        return;
-    if (--m_disableCount > 0)
-        return;
+    if (m_disableCount == 0) return;
+    if (--m_disableCount > 0) return;
     // One update for everything that happened while disabled.
-    if (m_stateAtDisable != m_state)
-        sendEvent(DataEvent{DataEvent::Kind::StateChange});
+    if (m_stateAtDisable != m_state) sendEvent(DataEvent{DataEvent::Kind::StateChange});
     if (m_eventWhileDisabled || m_stateAtDisable != m_state)
         sendEvent(DataEvent{DataEvent::Kind::DataSetChange});
     m_eventWhileDisabled = false;
@@ -458,8 +420,7 @@ void DataSet::checkActive() const {
 }
 
 void DataSet::checkCanModify() const {
-    if (!canModify())
-        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name));
+    if (!canModify()) throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name));
 }
 
 QList<Field*> DataSet::fieldList(const QString& names) const {

@@ -19,10 +19,10 @@
 #include "platform/data/RowProvider.h"
 #include "platform/data/ValueMatch.h"
 
-#include <QBitArray>
-#include <QStringList>
 #include <functional>
 #include <memory>
+#include <QBitArray>
+#include <QStringList>
 #include <vector>
 
 namespace kvdata {
@@ -39,7 +39,7 @@ public:
     DataSet(const DataSet&) = delete;
     DataSet& operator=(const DataSet&) = delete;
 
-    QString name;   // names the dataset in messages
+    QString name; // names the dataset in messages
 
     // --- where rows come from and where changes go ---------------------------
     void setProvider(std::shared_ptr<RowProvider> provider) { m_provider = std::move(provider); }
@@ -68,8 +68,8 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field* field(int index) const { return m_fields[size_t(index)].get(); }
     QList<Field*> fields() const;
-    Field* findField(const QString& name) const;      // case-insensitive; nullptr when missing
-    Field& fieldByName(const QString& name) const;    // raises "Field '%s' not found"
+    Field* findField(const QString& name) const;   // case-insensitive; nullptr when missing
+    Field& fieldByName(const QString& name) const; // raises "Field '%s' not found"
     int fieldIndex(const Field* f) const;
     // Persistent fields, added while closed. Data fields bind to the result
     // column of the same name on every open; without any, default fields are
@@ -115,9 +115,9 @@ public:
     int moveBy(int distance);
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
-    int recNo() const { return m_current + 1; }   // 1-based, 0 without a record
+    int recNo() const { return m_current + 1; } // 1-based, 0 without a record
     void setRecNo(int recNo);
-    int recordCount() const { return m_records.count(); }   // fetched so far
+    int recordCount() const { return m_records.count(); } // fetched so far
 
     // Key fields (";"-list) make bookmarks survive a reopen.
     void setKeyFields(const QString& fields) { m_keyFields = fields; }
@@ -179,8 +179,7 @@ public:
     // --- reading any fetched record (views) -------------------------------------
     // Runs `fn` with the fields reading the record at logical `row`, without
     // moving the cursor or firing events.
-    template <typename Fn>
-    auto withRecord(int row, Fn&& fn) const {
+    template <typename Fn> auto withRecord(int row, Fn&& fn) const {
         ReadScope scope(*this, &m_records.row(row));
         return fn();
     }
@@ -255,7 +254,9 @@ private:
         DataSetState saved;
     };
 
-    void fire(const Handler& h) { if (h) h(*this); }
+    void fire(const Handler& h) {
+        if (h) h(*this);
+    }
     void checkActive() const;
     void checkCanModify() const;
     Row* activeRow() const;
@@ -269,8 +270,8 @@ private:
     void moveTo(int row);
     void beginInsert(bool append);
     void writeRow();
-    void restoreAfterFailedPost(quint64 id, DataSetState stateBefore, const Row& values,
-                                const Row& oldRow, const QBitArray& assigned);
+    void restoreAfterFailedPost(quint64 id, DataSetState stateBefore, const Row& values, const Row& oldRow,
+                                const QBitArray& assigned);
     QList<Field*> fieldList(const QString& names) const;
     int findRecord(const QList<Field*>& fields, const QVariantList& values, LocateOptions options,
                    bool fetchUntilFound);
@@ -299,11 +300,11 @@ private:
     Row m_oldRow;
     QBitArray m_assigned;
     bool m_modified = false;
-    quint64 m_returnAfterInsert = 0;   // record current before an insert
+    quint64 m_returnAfterInsert = 0; // record current before an insert
     bool m_posting = false;
     bool m_endingInsert = false;
     bool m_readOnly = false;
-    bool m_resetting = false;   // open or refresh is reloading: no per-fetch notifications
+    bool m_resetting = false; // open or refresh is reloading: no per-fetch notifications
     int m_fetchWindow = 256;
     QString m_keyFields;
 

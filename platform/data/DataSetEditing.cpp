@@ -25,14 +25,12 @@ struct FlagScope {
 } // namespace
 
 void DataSet::updateRecord() {
-    if (isEditingOrInserting())
-        notify(DataEvent::Kind::UpdateRecord, m_current);
+    if (isEditingOrInserting()) notify(DataEvent::Kind::UpdateRecord, m_current);
 }
 
 void DataSet::checkBrowseMode() {
     checkActive();
-    if (!isEditingOrInserting())
-        return;
+    if (!isEditingOrInserting()) return;
     updateRecord();
     if (m_modified)
         post();
@@ -42,8 +40,7 @@ void DataSet::checkBrowseMode() {
 
 void DataSet::edit() {
     checkActive();
-    if (isEditingOrInserting())
-        return;
+    if (isEditingOrInserting()) return;
     if (m_records.count() == 0) {
         insert();
         return;
@@ -58,9 +55,13 @@ void DataSet::edit() {
     doAfterEdit();
 }
 
-void DataSet::insert() { beginInsert(false); }
+void DataSet::insert() {
+    beginInsert(false);
+}
 
-void DataSet::append() { beginInsert(true); }
+void DataSet::append() {
+    beginInsert(true);
+}
 
 void DataSet::beginInsert(bool append) {
     checkActive();
@@ -101,15 +102,14 @@ void DataSet::beginInsert(bool append) {
 
 void DataSet::post() {
     checkActive();
-    if (!isEditingOrInserting())
-        return;
+    if (!isEditingOrInserting()) return;
     FlagScope posting(m_posting, true);
     FlagScope ending(m_endingInsert, isInserting());
     const DataSetState stateBefore = m_state;
     const quint64 id = m_records.id(m_current);
     const Row oldRow = m_oldRow;
     const QBitArray assigned = m_assigned;
-    Row posted;   // the values as written, taken just before the write
+    Row posted; // the values as written, taken just before the write
     auto body = [&] {
         updateRecord();
         doBeforePost();
@@ -140,8 +140,7 @@ void DataSet::post() {
 void DataSet::restoreAfterFailedPost(quint64 id, DataSetState stateBefore, const Row& values,
                                      const Row& oldRow, const QBitArray& assigned) {
     int row = m_records.find(id);
-    if (row < 0)
-        return;
+    if (row < 0) return;
     m_current = row;
     m_records.row(row) = values;
     m_oldRow = oldRow;
@@ -156,8 +155,7 @@ void DataSet::writeRow() {
     for (const auto& f : m_fields)
         if (f->isDataField() && f->isRequired() && !f->isReadOnly() && f->isNull())
             throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
-    if (!m_resolver)
-        return;
+    if (!m_resolver) return;
     const int columnCount = int(m_columns.size());
     RowChange change;
     change.kind = isInserting() ? RowChange::Kind::Insert : RowChange::Kind::Update;
@@ -173,12 +171,14 @@ void DataSet::writeRow() {
             m_resolver->apply(change);
             break;
         } catch (const std::exception& e) {
-            if (!onPostError)
-                throw;
+            if (!onPostError) throw;
             switch (onPostError(*this, e)) {
-            case PostErrorAction::Retry: continue;
-            case PostErrorAction::Abort: throw kvp::Abort();
-            case PostErrorAction::Fail: throw;
+            case PostErrorAction::Retry:
+                continue;
+            case PostErrorAction::Abort:
+                throw kvp::Abort();
+            case PostErrorAction::Fail:
+                throw;
             }
         }
     }
@@ -187,16 +187,14 @@ void DataSet::writeRow() {
         Row& row = m_records.row(m_current);
         for (int i = 0; i < columnCount && i < fresh.size(); ++i)
             row[i] = fresh[i];
-        if (m_hasCalcFields)
-            calculateFields(row);
+        if (m_hasCalcFields) calculateFields(row);
         dropLookupIndexes();
     }
 }
 
 void DataSet::cancel() {
     checkActive();
-    if (!isEditingOrInserting())
-        return;
+    if (!isEditingOrInserting()) return;
     const bool wasInsert = isInserting();
     FlagScope ending(m_endingInsert, wasInsert);
     doBeforeCancel();
@@ -217,11 +215,9 @@ void DataSet::cancel() {
     m_modified = false;
     m_oldRow.clear();
     setState(DataSetState::Browse);
-    if (!wasInsert)
-        notify(DataEvent::Kind::RowChanged, m_current);
+    if (!wasInsert) notify(DataEvent::Kind::RowChanged, m_current);
     doAfterCancel();
-    if (wasInsert)
-        doAfterScroll();
+    if (wasInsert) doAfterScroll();
 }
 
 void DataSet::deleteRecord() {
@@ -230,8 +226,7 @@ void DataSet::deleteRecord() {
         cancel();
         return;
     }
-    if (isEditing())
-        cancel();
+    if (isEditing()) cancel();
     if (m_records.count() == 0)
         throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name));
     checkCanModify();

@@ -25,13 +25,11 @@ void DataSet::applyFilter() {
 
 bool DataSet::acceptRecord(Row& row) {
     if (m_masterLink && !onMasterChange) {
-        if (!m_masterActive || m_masterValues.size() != m_masterDetailFields.size())
-            return false;
+        if (!m_masterActive || m_masterValues.size() != m_masterDetailFields.size()) return false;
         for (int i = 0; i < m_masterDetailFields.size(); ++i) {
             const Field* f = m_masterDetailFields[i];
             const QVariant v = f->m_slot >= 0 && f->m_slot < row.size() ? row.at(f->m_slot) : nullValue();
-            if (!valuesMatch(v, m_masterValues[i], LocateOption::CaseInsensitive))
-                return false;
+            if (!valuesMatch(v, m_masterValues[i], LocateOption::CaseInsensitive)) return false;
         }
     }
     if (m_filtered && onFilterRecord) {
@@ -43,17 +41,14 @@ bool DataSet::acceptRecord(Row& row) {
 }
 
 void DataSet::setFiltered(bool filtered) {
-    if (filtered == m_filtered)
-        return;
-    if (isActive())
-        checkBrowseMode();
+    if (filtered == m_filtered) return;
+    if (isActive()) checkBrowseMode();
     m_filtered = filtered;
     refilter();
 }
 
 void DataSet::refilter() {
-    if (!isActive())
-        return;
+    if (!isActive()) return;
     checkBrowseMode();
     applyFilter();
     ++m_structureStamp;
@@ -69,8 +64,7 @@ void DataSet::refilter() {
     first();
 }
 
-void DataSet::setMasterSource(DataSource* source, const QString& masterFields,
-                              const QString& detailFields) {
+void DataSet::setMasterSource(DataSource* source, const QString& masterFields, const QString& detailFields) {
     m_masterLink.reset();
     m_masterValues.clear();
     m_masterActive = false;
@@ -80,19 +74,18 @@ void DataSet::setMasterSource(DataSource* source, const QString& masterFields,
             throw DataSetError(QStringLiteral("%1: master and detail fields do not pair up").arg(name));
         m_masterLink = std::make_unique<MasterLink>(*this, source, masterFields, detailFields);
     }
-    if (isActive())
-        refilter();
+    if (isActive()) refilter();
 }
 
-DataSource* DataSet::masterSource() const { return m_masterLink ? m_masterLink->source() : nullptr; }
+DataSource* DataSet::masterSource() const {
+    return m_masterLink ? m_masterLink->source() : nullptr;
+}
 
 void DataSet::masterChanged() {
-    if (!m_masterLink || !isActive())
-        return;
+    if (!m_masterLink || !isActive()) return;
     QVariantList values;
     const bool active = m_masterLink->masterValues(values);
-    if (active == m_masterActive && values == m_masterValues)
-        return;
+    if (active == m_masterActive && values == m_masterValues) return;
     if (onMasterChange) {
         m_masterActive = active;
         m_masterValues = values;

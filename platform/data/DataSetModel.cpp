@@ -8,14 +8,12 @@ namespace kvdata {
 
 DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent), m_dataSet(dataSet) {
-    if (m_dataSet)
-        m_dataSet->addLink(this);
+    if (m_dataSet) m_dataSet->addLink(this);
     resetFromDataSet();
 }
 
 DataSetModel::~DataSetModel() {
-    if (m_dataSet)
-        m_dataSet->removeLink(this);
+    if (m_dataSet) m_dataSet->removeLink(this);
 }
 
 Field* DataSetModel::fieldAt(int column) const {
@@ -59,7 +57,9 @@ void DataSetModel::rowChanged(int row) {
 
 void DataSetModel::dataEvent(DataSet& ds, const DataEvent& e) {
     switch (e.kind) {
-    case DataEvent::Kind::DataSetChange: resync(); break;
+    case DataEvent::Kind::DataSetChange:
+        resync();
+        break;
     case DataEvent::Kind::RowsFetched:
         if (ds.generation() != m_generation || e.row != m_rowCount) {
             resync();
@@ -71,8 +71,7 @@ void DataSetModel::dataEvent(DataSet& ds, const DataEvent& e) {
         break;
     case DataEvent::Kind::RowAboutToBeInserted:
         m_rowMoving = ds.generation() == m_generation && e.row >= 0 && e.row <= m_rowCount;
-        if (m_rowMoving)
-            beginInsertRows(QModelIndex(), e.row, e.row);
+        if (m_rowMoving) beginInsertRows(QModelIndex(), e.row, e.row);
         break;
     case DataEvent::Kind::RowInserted:
         if (!m_rowMoving) {
@@ -86,8 +85,7 @@ void DataSetModel::dataEvent(DataSet& ds, const DataEvent& e) {
         break;
     case DataEvent::Kind::RowAboutToBeRemoved:
         m_rowMoving = ds.generation() == m_generation && e.row >= 0 && e.row < m_rowCount;
-        if (m_rowMoving)
-            beginRemoveRows(QModelIndex(), e.row, e.row);
+        if (m_rowMoving) beginRemoveRows(QModelIndex(), e.row, e.row);
         break;
     case DataEvent::Kind::RowRemoved:
         if (!m_rowMoving) {
@@ -100,10 +98,15 @@ void DataSetModel::dataEvent(DataSet& ds, const DataEvent& e) {
         endRemoveRows();
         break;
     case DataEvent::Kind::RowChanged:
-    case DataEvent::Kind::FieldChange: rowChanged(e.row); break;
-    case DataEvent::Kind::Scroll: emit currentRowChanged(e.row); break;
+    case DataEvent::Kind::FieldChange:
+        rowChanged(e.row);
+        break;
+    case DataEvent::Kind::Scroll:
+        emit currentRowChanged(e.row);
+        break;
     case DataEvent::Kind::StateChange:
-    case DataEvent::Kind::UpdateRecord: break;
+    case DataEvent::Kind::UpdateRecord:
+        break;
     }
 }
 
@@ -112,44 +115,40 @@ void DataSetModel::dataSetDestroyed(DataSet&) {
     resetFromDataSet();
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rowCount; }
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rowCount;
+}
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_columnCount;
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rowCount || !m_dataSet)
-        return {};
+    if (!index.isValid() || index.row() >= m_rowCount || !m_dataSet) return {};
     Field* f = fieldAt(index.column());
-    if (!f)
-        return {};
+    if (!f) return {};
     const bool boolean = f->dataType() == FieldType::Boolean && !f->hasGetTextHandler();
     switch (role) {
     case Qt::DisplayRole:
-        if (boolean)
-            return {};
+        if (boolean) return {};
         return m_dataSet->withRecord(index.row(), [f] { return f->displayText(); });
     case Qt::EditRole:
         return m_dataSet->withRecord(index.row(), [f] { return f->text(); });
     case Qt::CheckStateRole:
-        if (!boolean)
-            return {};
+        if (!boolean) return {};
         return m_dataSet->withRecord(index.row(), [f] { return f->asBoolean(); }) ? Qt::Checked
                                                                                   : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        if (isNumericType(f->dataType()))
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (isNumericType(f->dataType())) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
     Field* f = fieldAt(section);
     return f ? QVariant(f->displayLabel()) : QVariant();
 }
@@ -157,23 +156,18 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     Field* f = fieldAt(index.column());
-    if (!f || !m_dataSet->canModify() || f->isReadOnly() || f->isCalculated() || f->isLookup())
-        return fl;
-    if (f->dataType() == FieldType::Boolean)
-        return fl | Qt::ItemIsUserCheckable;
+    if (!f || !m_dataSet->canModify() || f->isReadOnly() || f->isCalculated() || f->isLookup()) return fl;
+    if (f->dataType() == FieldType::Boolean) return fl | Qt::ItemIsUserCheckable;
     return fl | Qt::ItemIsEditable;
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     Field* f = fieldAt(index.column());
-    if (!f || !index.isValid() || index.row() >= m_rowCount)
-        return false;
-    if (role != Qt::EditRole && role != Qt::CheckStateRole)
-        return false;
+    if (!f || !index.isValid() || index.row() >= m_rowCount) return false;
+    if (role != Qt::EditRole && role != Qt::CheckStateRole) return false;
     // Editing a cell makes its record current and puts it into edit; leaving
     // the row later posts it.
-    if (m_dataSet->currentRow() != index.row())
-        m_dataSet->setRecNo(index.row() + 1);
+    if (m_dataSet->currentRow() != index.row()) m_dataSet->setRecNo(index.row() + 1);
     m_dataSet->edit();
     if (role == Qt::CheckStateRole)
         f->setAsBoolean(value.toInt() == Qt::Checked);
@@ -189,15 +183,13 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
-    if (canFetchMore(parent))
-        m_dataSet->fetchMore(m_chunkSize);
+    if (canFetchMore(parent)) m_dataSet->fetchMore(m_chunkSize);
 }
 
 void DataSetModel::requestRows(int row) {
     const quint64 generation = m_generation;
     QTimer::singleShot(0, this, [this, generation, row] {
-        if (!m_dataSet || generation != m_generation || !m_dataSet->isActive())
-            return;
+        if (!m_dataSet || generation != m_generation || !m_dataSet->isActive()) return;
         m_dataSet->ensureFetched(row + 1);
     });
 }

@@ -57,7 +57,7 @@ private:
     int m_chunkSize = 256;
     quint64 m_generation = 0;
     quint64 m_structure = 0;
-    bool m_rowMoving = false;   // between a row's about-to and done notifications
+    bool m_rowMoving = false; // between a row's about-to and done notifications
 };
 
 } // namespace kvdata

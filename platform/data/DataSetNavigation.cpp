@@ -37,8 +37,7 @@ void DataSet::last() {
 int DataSet::moveBy(int distance) {
     checkActive();
     checkBrowseMode();
-    if (!((distance > 0 && !m_eof) || (distance < 0 && !m_bof)))
-        return 0;
+    if (!((distance > 0 && !m_eof) || (distance < 0 && !m_bof))) return 0;
     m_bof = m_eof = false;
     doBeforeScroll();
     const int from = m_current;
@@ -63,8 +62,7 @@ void DataSet::setRecNo(int recNo) {
     checkBrowseMode();
     ensureFetched(recNo);
     recNo = qBound(1, recNo, m_records.count());
-    if (m_records.count() == 0 || recNo == m_current + 1)
-        return;
+    if (m_records.count() == 0 || recNo == m_current + 1) return;
     doBeforeScroll();
     moveTo(recNo - 1);
     m_bof = m_eof = false;
@@ -73,8 +71,7 @@ void DataSet::setRecNo(int recNo) {
 
 Bookmark DataSet::bookmark() const {
     Bookmark b;
-    if (!isActive() || m_current < 0)
-        return b;
+    if (!isActive() || m_current < 0) return b;
     b.recordId = m_records.id(m_current);
     b.generation = m_generation;
     b.recNo = m_current + 1;
@@ -91,8 +88,7 @@ bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
 
 bool DataSet::gotoBookmark(const Bookmark& bookmark) {
     checkActive();
-    if (!bookmark.isValid())
-        return false;
+    if (!bookmark.isValid()) return false;
     checkBrowseMode();
     int row = -1;
     if (bookmark.generation == m_generation) {
@@ -104,8 +100,7 @@ bool DataSet::gotoBookmark(const Bookmark& bookmark) {
         ensureFetched(bookmark.recNo);
         row = bookmark.recNo <= m_records.count() ? bookmark.recNo - 1 : -1;
     }
-    if (row < 0)
-        return false;
+    if (row < 0) return false;
     doBeforeScroll();
     moveTo(row);
     m_bof = m_eof = false;

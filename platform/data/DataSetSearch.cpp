@@ -8,15 +8,14 @@ namespace kvdata {
 
 struct DataSet::LookupIndex {
     quint64 stamp = 0;
-    QHash<QString, int> rows;   // key text → first logical row
+    QHash<QString, int> rows; // key text → first logical row
 };
 
 namespace {
 
 // A searched value in the form the record holds, so that "5" finds 5.
 QVariant normalized(const Field* f, const QVariant& v) {
-    if (v.metaType().id() != QMetaType::QString)
-        return v;
+    if (v.metaType().id() != QMetaType::QString) return v;
     try {
         if (isNumericType(f->dataType()) || f->dataType() == FieldType::Boolean ||
             isDateTimeType(f->dataType()))
@@ -46,8 +45,8 @@ QVariant DataSet::rowValue(int row, const Field* f) const {
     return withRecord(row, [f] { return f->value(); });
 }
 
-int DataSet::findRecord(const QList<Field*>& fields, const QVariantList& values,
-                        LocateOptions options, bool fetchUntilFound) {
+int DataSet::findRecord(const QList<Field*>& fields, const QVariantList& values, LocateOptions options,
+                        bool fetchUntilFound) {
     if (fields.size() != values.size())
         throw DataSetError(QStringLiteral("%1: %2 key fields but %3 values")
                                .arg(name)
@@ -59,11 +58,9 @@ int DataSet::findRecord(const QList<Field*>& fields, const QVariantList& values,
             bool match = true;
             for (int i = 0; i < fields.size() && match; ++i)
                 match = valuesMatch(rowValue(row, fields[i]), values[i], options);
-            if (match)
-                return row;
+            if (match) return row;
         }
-        if (!fetchUntilFound || !m_reader)
-            return -1;
+        if (!fetchUntilFound || !m_reader) return -1;
         readRows(m_fetchWindow);
     }
 }
@@ -74,25 +71,20 @@ bool DataSet::locate(const QString& keyFields, const QVariantList& values, Locat
     const QList<Field*> fields = fieldList(keyFields);
     doBeforeScroll();
     const int row = findRecord(fields, values, options, true);
-    if (row < 0)
-        return false;
+    if (row < 0) return false;
     moveTo(row);
     m_bof = m_eof = false;
     doAfterScroll();
     return true;
 }
 
-QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values,
-                         const QString& resultFields) {
-    if (!isActive())
-        return nullValue();
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) {
+    if (!isActive()) return nullValue();
     const QList<Field*> keys = fieldList(keyFields);
     const QList<Field*> results = fieldList(resultFields);
     if (keys.size() != values.size())
-        throw DataSetError(QStringLiteral("%1: %2 key fields but %3 values")
-                               .arg(name)
-                               .arg(keys.size())
-                               .arg(values.size()));
+        throw DataSetError(
+            QStringLiteral("%1: %2 key fields but %3 values").arg(name).arg(keys.size()).arg(values.size()));
     fetchAll();
     const QString indexName = keyFields.toLower();
     std::shared_ptr<LookupIndex>& index = m_lookupIndexes[indexName];
@@ -106,7 +98,7 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values,
             for (Field* k : keys)
                 rowKey.append(rowValue(row, k));
             const QString text = keyText(rowKey);
-            if (!index->rows.contains(text))   // the first match wins
+            if (!index->rows.contains(text)) // the first match wins
                 index->rows.insert(text, row);
         }
     }
@@ -114,11 +106,9 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values,
     for (int i = 0; i < keys.size(); ++i)
         searched.append(normalized(keys[i], values[i]));
     auto it = index->rows.constFind(keyText(searched));
-    if (it == index->rows.constEnd())
-        return nullValue();
+    if (it == index->rows.constEnd()) return nullValue();
     const int row = *it;
-    if (results.size() == 1)
-        return rowValue(row, results.first());
+    if (results.size() == 1) return rowValue(row, results.first());
     QVariantList out;
     for (Field* r : results)
         out.append(rowValue(row, r));
@@ -127,13 +117,11 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values,
 
 QVariant DataSet::lookupFieldValue(const Field& field) const {
     DataSet* source = field.lookupDataSet;
-    if (!source || !source->isActive() || field.lookupResultField.isEmpty())
-        return nullValue();
+    if (!source || !source->isActive() || field.lookupResultField.isEmpty()) return nullValue();
     QVariantList keys;
     for (Field* k : fieldList(field.keyFields)) {
         QVariant v = fieldValue(*k);
-        if (isNullValue(v))
-            return nullValue();
+        if (isNullValue(v)) return nullValue();
         keys.append(v);
     }
     const QString result = field.lookupResultField.section(QLatin1Char(';'), 0, 0);

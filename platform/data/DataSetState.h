@@ -11,17 +11,17 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Fi
 // What a bound view or data source hears. Rows are logical positions.
 struct DataEvent {
     enum class Kind {
-        StateChange,    // the state changed (open, close, edit, insert, post, cancel)
-        DataSetChange,  // anything may have changed: reopen, refilter, controls re-enabled
-        Scroll,         // the current record moved to `row`
-        RowsFetched,    // `count` rows were appended at `row` by a fetch
-        RowAboutToBeInserted,   // a new record is about to appear at `row`
-        RowInserted,    // a new record appeared at `row` (insert or append)
-        RowAboutToBeRemoved,    // the record at `row` is about to go
-        RowRemoved,     // the record at `row` is gone (delete, cancelled insert)
-        RowChanged,     // values of the record at `row` changed (post, cancel, refresh)
-        FieldChange,    // `field` of the current record (at `row`) was assigned
-        UpdateRecord,   // editors write their pending values now (before a post)
+        StateChange,          // the state changed (open, close, edit, insert, post, cancel)
+        DataSetChange,        // anything may have changed: reopen, refilter, controls re-enabled
+        Scroll,               // the current record moved to `row`
+        RowsFetched,          // `count` rows were appended at `row` by a fetch
+        RowAboutToBeInserted, // a new record is about to appear at `row`
+        RowInserted,          // a new record appeared at `row` (insert or append)
+        RowAboutToBeRemoved,  // the record at `row` is about to go
+        RowRemoved,           // the record at `row` is gone (delete, cancelled insert)
+        RowChanged,           // values of the record at `row` changed (post, cancel, refresh)
+        FieldChange,          // `field` of the current record (at `row`) was assigned
+        UpdateRecord,         // editors write their pending values now (before a post)
     };
     Kind kind;
     int row = -1;

@@ -16,7 +16,9 @@ void registerTypes() {
 }
 } // namespace
 
-DataSource::DataSource(QObject* parent) : QObject(parent) { registerTypes(); }
+DataSource::DataSource(QObject* parent) : QObject(parent) {
+    registerTypes();
+}
 
 DataSource::DataSource(DataSet* dataSet, QObject* parent) : QObject(parent) {
     registerTypes();
@@ -24,18 +26,14 @@ DataSource::DataSource(DataSet* dataSet, QObject* parent) : QObject(parent) {
 }
 
 DataSource::~DataSource() {
-    if (m_dataSet)
-        m_dataSet->removeLink(this);
+    if (m_dataSet) m_dataSet->removeLink(this);
 }
 
 void DataSource::setDataSet(DataSet* dataSet) {
-    if (dataSet == m_dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->removeLink(this);
+    if (dataSet == m_dataSet) return;
+    if (m_dataSet) m_dataSet->removeLink(this);
     m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->addLink(this);
+    if (m_dataSet) m_dataSet->addLink(this);
     if (m_enabled) {
         emit stateChanged();
         emit dataChanged(nullptr);
@@ -43,13 +41,11 @@ void DataSource::setDataSet(DataSet* dataSet) {
 }
 
 void DataSource::setEnabled(bool enabled) {
-    if (enabled == m_enabled)
-        return;
+    if (enabled == m_enabled) return;
     m_enabled = enabled;
     // Bound controls see the dataset come and go.
     emit stateChanged();
-    if (m_enabled)
-        emit dataChanged(nullptr);
+    if (m_enabled) emit dataChanged(nullptr);
 }
 
 DataSetState DataSource::state() const {
@@ -57,29 +53,35 @@ DataSetState DataSource::state() const {
 }
 
 void DataSource::edit() {
-    if (autoEdit && state() == DataSetState::Browse)
-        m_dataSet->edit();
+    if (autoEdit && state() == DataSetState::Browse) m_dataSet->edit();
 }
 
 void DataSource::dataEvent(DataSet&, const DataEvent& event) {
-    if (!m_enabled)
-        return;
+    if (!m_enabled) return;
     emit dataSetEvent(event);
     switch (event.kind) {
-    case DataEvent::Kind::StateChange: emit stateChanged(); break;
-    case DataEvent::Kind::FieldChange: emit dataChanged(event.field); break;
-    case DataEvent::Kind::UpdateRecord: emit updateData(); break;
-    case DataEvent::Kind::RowsFetched:   // the current record did not change
+    case DataEvent::Kind::StateChange:
+        emit stateChanged();
+        break;
+    case DataEvent::Kind::FieldChange:
+        emit dataChanged(event.field);
+        break;
+    case DataEvent::Kind::UpdateRecord:
+        emit updateData();
+        break;
+    case DataEvent::Kind::RowsFetched: // the current record did not change
     case DataEvent::Kind::RowAboutToBeInserted:
-    case DataEvent::Kind::RowAboutToBeRemoved: break;
-    default: emit dataChanged(nullptr); break;
+    case DataEvent::Kind::RowAboutToBeRemoved:
+        break;
+    default:
+        emit dataChanged(nullptr);
+        break;
     }
 }
 
 void DataSource::dataSetDestroyed(DataSet&) {
     m_dataSet = nullptr;
-    if (m_enabled)
-        emit stateChanged();
+    if (m_enabled) emit stateChanged();
 }
 
 } // namespace kvdata

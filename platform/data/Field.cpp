@@ -20,14 +20,20 @@ bool isDateVariant(const QVariant& v) {
     return id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime;
 }
 
-bool isTextVariant(const QVariant& v) { return v.metaType().id() == QMetaType::QString; }
+bool isTextVariant(const QVariant& v) {
+    return v.metaType().id() == QMetaType::QString;
+}
 
 QDateTime variantToDateTime(const QVariant& v) {
     switch (v.metaType().id()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(zeroDateTime().date(), v.toTime());
-    default: return serialToDateTime(v.toDouble());
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(zeroDateTime().date(), v.toTime());
+    default:
+        return serialToDateTime(v.toDouble());
     }
 }
 
@@ -37,13 +43,16 @@ Field::Field(FieldType type, int size) : m_size(size), m_type(type) {}
 
 Field::~Field() = default;
 
-int Field::index() const { return m_dataSet ? m_dataSet->fieldIndex(this) : -1; }
+int Field::index() const {
+    return m_dataSet ? m_dataSet->fieldIndex(this) : -1;
+}
 
-QVariant Field::value() const { return m_dataSet ? m_dataSet->fieldValue(*this) : QVariant(); }
+QVariant Field::value() const {
+    return m_dataSet ? m_dataSet->fieldValue(*this) : QVariant();
+}
 
 void Field::setValue(const QVariant& v) {
-    if (!m_dataSet)
-        throw DataSetError(QStringLiteral("Field '%1' has no dataset").arg(m_name));
+    if (!m_dataSet) throw DataSetError(QStringLiteral("Field '%1' has no dataset").arg(m_name));
     m_dataSet->setFieldValue(*this, convertForStorage(v));
 }
 
@@ -52,22 +61,26 @@ QVariant Field::oldValue() const {
 }
 
 QVariant Field::convertForStorage(const QVariant& v) const {
-    if (isNullValue(v))
-        return nullValue();
+    if (isNullValue(v)) return nullValue();
     if (isTextVariant(v) && !isTextType(m_type)) {
         QString text = v.toString();
-        if (text.isEmpty() && emptyTextIsNull())
-            return nullValue();
+        if (text.isEmpty() && emptyTextIsNull()) return nullValue();
         return convertValue(parseText(text));
     }
     return convertValue(v);
 }
 
-QVariant Field::convertValue(const QVariant& v) const { return v; }
+QVariant Field::convertValue(const QVariant& v) const {
+    return v;
+}
 
-QString Field::formatValue(const QVariant& v, TextMode) const { return v.toString(); }
+QString Field::formatValue(const QVariant& v, TextMode) const {
+    return v.toString();
+}
 
-QVariant Field::parseText(const QString& text) const { return text; }
+QVariant Field::parseText(const QString& text) const {
+    return text;
+}
 
 void Field::conversionFailed(const QString& text, const char* what) const {
     throw ConversionError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
@@ -87,17 +100,13 @@ void Field::setAsString(const QString& text) {
 
 qint64 Field::asLargeInt() const {
     QVariant v = value();
-    if (isNullValue(v))
-        return 0;
-    if (isFloatVariant(v))
-        return std::llround(v.toDouble());
-    if (isDateVariant(v))
-        return qint64(dateTimeToSerial(variantToDateTime(v)));
+    if (isNullValue(v)) return 0;
+    if (isFloatVariant(v)) return std::llround(v.toDouble());
+    if (isDateVariant(v)) return qint64(dateTimeToSerial(variantToDateTime(v)));
     if (isTextVariant(v)) {
         bool ok = false;
         qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (!ok)
-            conversionFailed(v.toString(), "integer value");
+        if (!ok) conversionFailed(v.toString(), "integer value");
         return n;
     }
     return v.toLongLong();
@@ -105,51 +114,45 @@ qint64 Field::asLargeInt() const {
 
 double Field::asFloat() const {
     QVariant v = value();
-    if (isNullValue(v))
-        return 0.0;
-    if (isDateVariant(v))
-        return dateTimeToSerial(variantToDateTime(v));
+    if (isNullValue(v)) return 0.0;
+    if (isDateVariant(v)) return dateTimeToSerial(variantToDateTime(v));
     if (isTextVariant(v)) {
         double d = 0;
-        if (!textToFloat(v.toString(), d))
-            conversionFailed(v.toString(), "floating point value");
+        if (!textToFloat(v.toString(), d)) conversionFailed(v.toString(), "floating point value");
         return d;
     }
     return v.toDouble();
 }
 
-void Field::setAsFloat(double v) { setValue(v); }
+void Field::setAsFloat(double v) {
+    setValue(v);
+}
 
 bool Field::asBoolean() const {
     QVariant v = value();
-    if (isNullValue(v))
-        return false;
+    if (isNullValue(v)) return false;
     if (isTextVariant(v)) {
         QString t = v.toString().trimmed();
-        if (t.isEmpty())
-            return false;
+        if (t.isEmpty()) return false;
         QChar c = t.at(0).toUpper();
-        if (c == QLatin1Char('T') || c == QLatin1Char('Y') || t == QLatin1String("1"))
-            return true;
-        if (c == QLatin1Char('F') || c == QLatin1Char('N') || t == QLatin1String("0"))
-            return false;
+        if (c == QLatin1Char('T') || c == QLatin1Char('Y') || t == QLatin1String("1")) return true;
+        if (c == QLatin1Char('F') || c == QLatin1Char('N') || t == QLatin1String("0")) return false;
         conversionFailed(t, "boolean value");
     }
-    if (isFloatVariant(v))
-        return v.toDouble() != 0.0;
+    if (isFloatVariant(v)) return v.toDouble() != 0.0;
     return v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0;
 }
 
-void Field::setAsBoolean(bool v) { setValue(v); }
+void Field::setAsBoolean(bool v) {
+    setValue(v);
+}
 
 QDateTime Field::asDateTime() const {
     QVariant v = value();
-    if (isNullValue(v))
-        return zeroDateTime();
+    if (isNullValue(v)) return zeroDateTime();
     if (isTextVariant(v)) {
         QDateTime dt;
-        if (!textToDateTime(v.toString(), dt))
-            conversionFailed(v.toString(), "date and time");
+        if (!textToDateTime(v.toString(), dt)) conversionFailed(v.toString(), "date and time");
         return dt;
     }
     return variantToDateTime(v);
@@ -157,10 +160,8 @@ QDateTime Field::asDateTime() const {
 
 QByteArray Field::asBytes() const {
     QVariant v = value();
-    if (isNullValue(v))
-        return {};
-    if (v.metaType().id() == QMetaType::QByteArray)
-        return v.toByteArray();
+    if (isNullValue(v)) return {};
+    if (v.metaType().id() == QMetaType::QByteArray) return v.toByteArray();
     return asString().toUtf8();
 }
 

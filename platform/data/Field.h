@@ -6,10 +6,10 @@
 #include "platform/data/FieldType.h"
 #include "platform/data/Value.h"
 
+#include <functional>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <functional>
 
 namespace kvdata {
 
@@ -32,7 +32,7 @@ public:
     bool isCalculated() const { return m_kind == FieldKind::Calculated; }
     bool isLookup() const { return m_kind == FieldKind::Lookup; }
     DataSet* dataSet() const { return m_dataSet; }
-    int index() const;   // position in the dataset's field list, -1 when detached
+    int index() const; // position in the dataset's field list, -1 when detached
 
     // Properties.
     int size() const { return m_size; }
@@ -99,8 +99,8 @@ public:
     bool hasGetTextHandler() const { return bool(onGetText); }
 
     // Hooks (one handler each).
-    std::function<void(Field&)> onChange;      // after every assignment, changed or not
-    std::function<void(Field&)> onValidate;    // before an assignment is kept; raise to refuse
+    std::function<void(Field&)> onChange;   // after every assignment, changed or not
+    std::function<void(Field&)> onValidate; // before an assignment is kept; raise to refuse
     std::function<void(Field&, QString& text, bool displayText)> onGetText;
     std::function<void(Field&, const QString& text)> onSetText;
 
@@ -130,7 +130,7 @@ private:
     QString m_displayFormat;
     QString m_editFormat;
     DataSet* m_dataSet = nullptr;
-    int m_slot = -1;       // index of the value in a record row, -1 for lookup fields
+    int m_slot = -1; // index of the value in a record row, -1 for lookup fields
     int m_size = 0;
     int m_displayWidth = 0;
     FieldType m_type;

@@ -16,8 +16,7 @@ FieldDef fieldDefFromColumn(const sqlclient::ColumnInfo& column) {
     const QString t = column.typeName.trimmed().toLower();
     auto is = [&t](std::initializer_list<const char*> names) {
         for (const char* n : names)
-            if (t == QLatin1String(n))
-                return true;
+            if (t == QLatin1String(n)) return true;
         return false;
     };
     if (is({"bit"})) {
@@ -69,22 +68,38 @@ QHash<int, FieldFactory::Creator>& registry() {
 
 std::unique_ptr<Field> createDefault(FieldType type) {
     switch (type) {
-    case FieldType::String: return std::make_unique<StringField>();
-    case FieldType::WideString: return std::make_unique<WideStringField>();
-    case FieldType::Guid: return std::make_unique<GuidField>();
-    case FieldType::Integer: return std::make_unique<IntegerField>();
-    case FieldType::SmallInt: return std::make_unique<SmallIntField>();
-    case FieldType::LargeInt: return std::make_unique<LargeIntField>();
-    case FieldType::Boolean: return std::make_unique<BooleanField>();
-    case FieldType::Float: return std::make_unique<FloatField>();
-    case FieldType::Currency: return std::make_unique<CurrencyField>();
-    case FieldType::Bcd: return std::make_unique<BcdField>();
-    case FieldType::Date: return std::make_unique<DateField>();
-    case FieldType::Time: return std::make_unique<TimeField>();
-    case FieldType::DateTime: return std::make_unique<DateTimeField>();
-    case FieldType::Memo: return std::make_unique<MemoField>();
-    case FieldType::Blob: return std::make_unique<BlobField>();
-    case FieldType::Graphic: return std::make_unique<GraphicField>();
+    case FieldType::String:
+        return std::make_unique<StringField>();
+    case FieldType::WideString:
+        return std::make_unique<WideStringField>();
+    case FieldType::Guid:
+        return std::make_unique<GuidField>();
+    case FieldType::Integer:
+        return std::make_unique<IntegerField>();
+    case FieldType::SmallInt:
+        return std::make_unique<SmallIntField>();
+    case FieldType::LargeInt:
+        return std::make_unique<LargeIntField>();
+    case FieldType::Boolean:
+        return std::make_unique<BooleanField>();
+    case FieldType::Float:
+        return std::make_unique<FloatField>();
+    case FieldType::Currency:
+        return std::make_unique<CurrencyField>();
+    case FieldType::Bcd:
+        return std::make_unique<BcdField>();
+    case FieldType::Date:
+        return std::make_unique<DateField>();
+    case FieldType::Time:
+        return std::make_unique<TimeField>();
+    case FieldType::DateTime:
+        return std::make_unique<DateTimeField>();
+    case FieldType::Memo:
+        return std::make_unique<MemoField>();
+    case FieldType::Blob:
+        return std::make_unique<BlobField>();
+    case FieldType::Graphic:
+        return std::make_unique<GraphicField>();
     }
     return std::make_unique<StringField>();
 }
@@ -106,12 +121,10 @@ std::unique_ptr<Field> FieldFactory::create(FieldType type) {
 std::unique_ptr<Field> FieldFactory::create(const FieldDef& def) {
     std::unique_ptr<Field> f = create(def.type);
     f->setFieldName(def.name);
-    if (def.size > 0 || isTextType(def.type))
-        f->setSize(def.size);
+    if (def.size > 0 || isTextType(def.type)) f->setSize(def.size);
     f->setRequired(def.required);
     if (def.type == FieldType::Bcd)
-        if (auto* bcd = dynamic_cast<BcdField*>(f.get()))
-            bcd->scale = def.scale;
+        if (auto* bcd = dynamic_cast<BcdField*>(f.get())) bcd->scale = def.scale;
     return f;
 }
 

@@ -13,11 +13,11 @@ namespace kvdata {
 struct FieldDef {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;        // characters of string kinds, 0 otherwise
+    int size = 0; // characters of string kinds, 0 otherwise
     int precision = 0;
     int scale = 0;
     bool required = false;
-    sqlclient::ColumnInfo column;   // where the value comes from (base table/column, key)
+    sqlclient::ColumnInfo column; // where the value comes from (base table/column, key)
 };
 
 // Maps a SQL Server column description to a field definition: bit → Boolean,

@@ -9,7 +9,9 @@ const QDate kSerialBase(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
-QDateTime zeroDateTime() { return QDateTime(kSerialBase, QTime(0, 0)); }
+QDateTime zeroDateTime() {
+    return QDateTime(kSerialBase, QTime(0, 0));
+}
 
 QDateTime serialToDateTime(double serial) {
     // Negative serials count days backwards but the fraction still runs forward.
@@ -21,8 +23,7 @@ QDateTime serialToDateTime(double serial) {
 }
 
 double dateTimeToSerial(const QDateTime& dt) {
-    if (!dt.isValid())
-        return 0.0;
+    if (!dt.isValid()) return 0.0;
     double days = double(kSerialBase.daysTo(dt.date()));
     double frac = dt.time().msecsSinceStartOfDay() / kMsPerDay;
     return days >= 0 ? days + frac : days - frac;
@@ -40,8 +41,7 @@ FieldTextFormats& fieldTextFormats() {
 }
 
 QString defaultFormatFloat(double value, const QString& format) {
-    if (format.isEmpty())
-        return floatToText(value);
+    if (format.isEmpty()) return floatToText(value);
     // Sections "positive;negative;zero": only the first one is read here.
     QString fmt = format.section(QLatin1Char(';'), 0, 0);
     int dot = fmt.indexOf(QLatin1Char('.'));
@@ -69,8 +69,7 @@ QString defaultFormatFloat(double value, const QString& format) {
             int keep = text.size();
             while (keep > decPos + 1 + minDecimals && text[keep - 1] == QLatin1Char('0'))
                 --keep;
-            if (keep == decPos + 1)
-                keep = decPos;
+            if (keep == decPos + 1) keep = decPos;
             text.truncate(keep);
         }
     }
@@ -79,14 +78,10 @@ QString defaultFormatFloat(double value, const QString& format) {
 
 QString defaultFormatDateTime(const QDateTime& value, const QString& format) {
     const FieldTextFormats& f = fieldTextFormats();
-    if (format.isEmpty() || format == QLatin1String("c"))
-        return dateTimeToText(value);
-    if (format == QLatin1String("t"))
-        return value.time().toString(QStringLiteral("HH:mm"));
-    if (format == QLatin1String("tt"))
-        return value.time().toString(f.timeFormat);
-    if (format == QLatin1String("ddddd"))
-        return value.date().toString(f.dateFormat);
+    if (format.isEmpty() || format == QLatin1String("c")) return dateTimeToText(value);
+    if (format == QLatin1String("t")) return value.time().toString(QStringLiteral("HH:mm"));
+    if (format == QLatin1String("tt")) return value.time().toString(f.timeFormat);
+    if (format == QLatin1String("ddddd")) return value.date().toString(f.dateFormat);
     // Translate Delphi tokens to Qt's: "m" after "h" means minutes, "nn" is minutes.
     QString out;
     bool afterHour = false;
@@ -97,31 +92,45 @@ QString defaultFormatDateTime(const QDateTime& value, const QString& format) {
             ++run;
         QString token;
         switch (c.unicode()) {
-        case 'y': token = run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
+        case 'y':
+            token = run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            break;
         case 'm':
             if (afterHour && run <= 2)
                 token = QString(run, QLatin1Char('m'));
             else
                 token = QString(qMin(run, 4), QLatin1Char('M'));
             break;
-        case 'd': token = QString(qMin(run, 4), QLatin1Char('d')); break;
-        case 'h': token = QString(qMin(run, 2), QLatin1Char('H')); afterHour = true; break;
-        case 'n': token = QString(qMin(run, 2), QLatin1Char('m')); afterHour = false; break;
-        case 's': token = QString(qMin(run, 2), QLatin1Char('s')); break;
-        case 'z': token = QStringLiteral("zzz"); break;
+        case 'd':
+            token = QString(qMin(run, 4), QLatin1Char('d'));
+            break;
+        case 'h':
+            token = QString(qMin(run, 2), QLatin1Char('H'));
+            afterHour = true;
+            break;
+        case 'n':
+            token = QString(qMin(run, 2), QLatin1Char('m'));
+            afterHour = false;
+            break;
+        case 's':
+            token = QString(qMin(run, 2), QLatin1Char('s'));
+            break;
+        case 'z':
+            token = QStringLiteral("zzz");
+            break;
         case '"':
         case '\'': {
             int end = format.indexOf(format[i], i + 1);
-            if (end < 0)
-                end = format.size();
+            if (end < 0) end = format.size();
             token = QLatin1Char('\'') + format.mid(i + 1, end - i - 1) + QLatin1Char('\'');
             run = end - i + 1;
             break;
         }
-        default: token = QString(run, format[i]); break;
+        default:
+            token = QString(run, format[i]);
+            break;
         }
-        if (c.isLetter() && c != QLatin1Char('h'))
-            afterHour = false;
+        if (c.isLetter() && c != QLatin1Char('h')) afterHour = false;
         out += token;
         i += run;
     }
@@ -137,17 +146,19 @@ bool textToFloat(const QString& text, double& out) {
     bool ok = false;
     QString t = text.trimmed();
     out = fieldTextFormats().locale.toDouble(t, &ok);
-    if (!ok)
-        out = QLocale::c().toDouble(t, &ok);
+    if (!ok) out = QLocale::c().toDouble(t, &ok);
     return ok;
 }
 
-QString dateToText(const QDate& d) { return d.toString(fieldTextFormats().dateFormat); }
-QString timeToText(const QTime& t) { return t.toString(fieldTextFormats().timeFormat); }
+QString dateToText(const QDate& d) {
+    return d.toString(fieldTextFormats().dateFormat);
+}
+QString timeToText(const QTime& t) {
+    return t.toString(fieldTextFormats().timeFormat);
+}
 
 QString dateTimeToText(const QDateTime& dt) {
-    if (dt.time() == QTime(0, 0))
-        return dateToText(dt.date());
+    if (dt.time() == QTime(0, 0)) return dateToText(dt.date());
     return dateToText(dt.date()) + QLatin1Char(' ') + timeToText(dt.time());
 }
 

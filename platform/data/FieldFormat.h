@@ -4,10 +4,10 @@
 // written as, and the display-format hooks. The system replaces the hooks with
 // its own format routines; the defaults cover the patterns fields use
 // ("#,##0.00", "0.###", "hh:nn", "dd.mm.yyyy", "t", "c").
+#include <functional>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <functional>
 
 namespace kvdata {
 
@@ -17,8 +17,8 @@ double dateTimeToSerial(const QDateTime& dt);
 QDateTime zeroDateTime();
 
 struct FieldTextFormats {
-    QLocale locale;                            // decimal separator of numbers as text
-    QString dateFormat = QStringLiteral("yyyy-MM-dd");  // Qt patterns, used both ways
+    QLocale locale;                                    // decimal separator of numbers as text
+    QString dateFormat = QStringLiteral("yyyy-MM-dd"); // Qt patterns, used both ways
     QString timeFormat = QStringLiteral("HH:mm:ss");
     // Formats a number with a display format (Delphi FormatFloat patterns).
     std::function<QString(double value, const QString& format)> formatFloat;
@@ -38,7 +38,7 @@ QString floatToText(double value);
 bool textToFloat(const QString& text, double& out);
 QString dateToText(const QDate& d);
 QString timeToText(const QTime& t);
-QString dateTimeToText(const QDateTime& dt);   // the time part is left out at midnight
+QString dateTimeToText(const QDateTime& dt); // the time part is left out at midnight
 bool textToDateTime(const QString& text, QDateTime& out);
 
 } // namespace kvdata

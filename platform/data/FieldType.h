@@ -5,9 +5,9 @@
 namespace kvdata {
 
 enum class FieldType {
-    String,      // char/varchar: text of a declared size
-    WideString,  // nchar/nvarchar
-    Guid,        // uniqueidentifier, kept as its text "{...}"
+    String,     // char/varchar: text of a declared size
+    WideString, // nchar/nvarchar
+    Guid,       // uniqueidentifier, kept as its text "{...}"
     Integer,
     SmallInt,
     LargeInt,

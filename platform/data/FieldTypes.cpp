@@ -9,7 +9,9 @@ namespace kvdata {
 
 namespace {
 
-int typeId(const QVariant& v) { return v.metaType().id(); }
+int typeId(const QVariant& v) {
+    return v.metaType().id();
+}
 
 bool isDateVariant(const QVariant& v) {
     int id = typeId(v);
@@ -18,10 +20,14 @@ bool isDateVariant(const QVariant& v) {
 
 QDateTime toDateTime(const QVariant& v) {
     switch (typeId(v)) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(zeroDateTime().date(), v.toTime());
-    default: return serialToDateTime(v.toDouble());
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(zeroDateTime().date(), v.toTime());
+    default:
+        return serialToDateTime(v.toDouble());
     }
 }
 
@@ -30,15 +36,15 @@ QDateTime toDateTime(const QVariant& v) {
 // --- text ---------------------------------------------------------------
 
 QVariant StringField::convertValue(const QVariant& v) const {
-    QString s = typeId(v) == QMetaType::Bool ? (v.toBool() ? QStringLiteral("True")
-                                                           : QStringLiteral("False"))
+    QString s = typeId(v) == QMetaType::Bool ? (v.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
                                              : v.toString();
-    if (size() > 0 && s.size() > size() && dataType() != FieldType::Memo)
-        s.truncate(size());
+    if (size() > 0 && s.size() > size() && dataType() != FieldType::Memo) s.truncate(size());
     return s;
 }
 
-QVariant StringField::parseText(const QString& text) const { return text; }
+QVariant StringField::parseText(const QString& text) const {
+    return text;
+}
 
 // --- integers -----------------------------------------------------------
 
@@ -48,8 +54,8 @@ QVariant IntegerField::convertValue(const QVariant& v) const {
     if (id == QMetaType::Double || id == QMetaType::Float) {
         double d = v.toDouble();
         if (!std::isfinite(d) || d < double(minValue()) || d > double(maxValue()))
-            throw ConversionError(QStringLiteral("%1 is not a valid value for field '%2'")
-                                      .arg(floatToText(d), fieldName()));
+            throw ConversionError(
+                QStringLiteral("%1 is not a valid value for field '%2'").arg(floatToText(d), fieldName()));
         n = std::llround(d);
     } else if (id == QMetaType::Bool) {
         n = v.toBool() ? 1 : 0;
@@ -58,15 +64,15 @@ QVariant IntegerField::convertValue(const QVariant& v) const {
     } else {
         bool ok = false;
         n = v.toLongLong(&ok);
-        if (!ok)
-            conversionFailed(v.toString(), "integer value");
+        if (!ok) conversionFailed(v.toString(), "integer value");
     }
     if (n < minValue() || n > maxValue())
-        throw ConversionError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                  .arg(n)
-                                  .arg(fieldName())
-                                  .arg(minValue())
-                                  .arg(maxValue()));
+        throw ConversionError(
+            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                .arg(n)
+                .arg(fieldName())
+                .arg(minValue())
+                .arg(maxValue()));
     return int(n);
 }
 
@@ -74,25 +80,21 @@ QString IntegerField::formatValue(const QVariant& v, TextMode mode) const {
     const QString& fmt = mode == TextMode::Display ? displayFormat()
                          : mode == TextMode::Edit  ? editFormat()
                                                    : QString();
-    if (!fmt.isEmpty())
-        return fieldTextFormats().formatFloat(v.toDouble(), fmt);
+    if (!fmt.isEmpty()) return fieldTextFormats().formatFloat(v.toDouble(), fmt);
     return QString::number(v.toLongLong());
 }
 
 QVariant IntegerField::parseText(const QString& text) const {
     bool ok = false;
     qlonglong n = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        conversionFailed(text, "integer value");
+    if (!ok) conversionFailed(text, "integer value");
     return n;
 }
 
 QVariant SmallIntField::parseText(const QString& text) const {
     QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return 1;
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return 0;
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return 1;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return 0;
     return IntegerField::parseText(text);
 }
 
@@ -101,18 +103,15 @@ QVariant LargeIntField::convertValue(const QVariant& v) const {
     if (id == QMetaType::Double || id == QMetaType::Float) {
         double d = v.toDouble();
         if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            throw ConversionError(QStringLiteral("%1 is not a valid value for field '%2'")
-                                      .arg(floatToText(d), fieldName()));
+            throw ConversionError(
+                QStringLiteral("%1 is not a valid value for field '%2'").arg(floatToText(d), fieldName()));
         return qlonglong(std::llround(d));
     }
-    if (id == QMetaType::Bool)
-        return qlonglong(v.toBool() ? 1 : 0);
-    if (isDateVariant(v))
-        return qlonglong(dateTimeToSerial(toDateTime(v)));
+    if (id == QMetaType::Bool) return qlonglong(v.toBool() ? 1 : 0);
+    if (isDateVariant(v)) return qlonglong(dateTimeToSerial(toDateTime(v)));
     bool ok = false;
     qlonglong n = v.toLongLong(&ok);
-    if (!ok)
-        conversionFailed(v.toString(), "integer value");
+    if (!ok) conversionFailed(v.toString(), "integer value");
     return n;
 }
 
@@ -120,14 +119,11 @@ QVariant LargeIntField::convertValue(const QVariant& v) const {
 
 QVariant BooleanField::convertValue(const QVariant& v) const {
     int id = typeId(v);
-    if (id == QMetaType::Bool)
-        return v.toBool();
-    if (id == QMetaType::Double || id == QMetaType::Float)
-        return v.toDouble() != 0.0;
+    if (id == QMetaType::Bool) return v.toBool();
+    if (id == QMetaType::Double || id == QMetaType::Float) return v.toDouble() != 0.0;
     bool ok = false;
     qlonglong n = v.toLongLong(&ok);
-    if (!ok)
-        conversionFailed(v.toString(), "boolean value");
+    if (!ok) conversionFailed(v.toString(), "boolean value");
     return n != 0;
 }
 
@@ -147,8 +143,7 @@ QVariant BooleanField::parseText(const QString& text) const {
         t.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
         return false;
     if (displayFormat().contains(QLatin1Char(';'))) {
-        if (t.compare(displayFormat().section(QLatin1Char(';'), 0, 0), Qt::CaseInsensitive) == 0)
-            return true;
+        if (t.compare(displayFormat().section(QLatin1Char(';'), 0, 0), Qt::CaseInsensitive) == 0) return true;
         if (t.compare(displayFormat().section(QLatin1Char(';'), 1, 1), Qt::CaseInsensitive) == 0)
             return false;
     }
@@ -159,14 +154,11 @@ QVariant BooleanField::parseText(const QString& text) const {
 
 QVariant FloatField::convertValue(const QVariant& v) const {
     int id = typeId(v);
-    if (isDateVariant(v))
-        return dateTimeToSerial(toDateTime(v));
-    if (id == QMetaType::Bool)
-        return v.toBool() ? 1.0 : 0.0;
+    if (isDateVariant(v)) return dateTimeToSerial(toDateTime(v));
+    if (id == QMetaType::Bool) return v.toBool() ? 1.0 : 0.0;
     bool ok = false;
     double d = v.toDouble(&ok);
-    if (!ok)
-        conversionFailed(v.toString(), "floating point value");
+    if (!ok) conversionFailed(v.toString(), "floating point value");
     return d;
 }
 
@@ -174,17 +166,14 @@ QString FloatField::formatValue(const QVariant& v, TextMode mode) const {
     QString fmt = mode == TextMode::Display ? displayFormat()
                   : mode == TextMode::Edit  ? editFormat()
                                             : QString();
-    if (fmt.isEmpty() && mode == TextMode::Display && isCurrency())
-        fmt = QStringLiteral("#,##0.00");
-    if (!fmt.isEmpty())
-        return fieldTextFormats().formatFloat(v.toDouble(), fmt);
+    if (fmt.isEmpty() && mode == TextMode::Display && isCurrency()) fmt = QStringLiteral("#,##0.00");
+    if (!fmt.isEmpty()) return fieldTextFormats().formatFloat(v.toDouble(), fmt);
     return floatToText(v.toDouble());
 }
 
 QVariant FloatField::parseText(const QString& text) const {
     double d = 0;
-    if (!textToFloat(text, d))
-        conversionFailed(text, "floating point value");
+    if (!textToFloat(text, d)) conversionFailed(text, "floating point value");
     return d;
 }
 
@@ -196,19 +185,20 @@ QVariant DateTimeField::convertValue(const QVariant& v) const {
     if (isDateVariant(v)) {
         dt = toDateTime(v);
     } else if (id == QMetaType::QString) {
-        if (!textToDateTime(v.toString(), dt))
-            conversionFailed(v.toString(), "date and time");
+        if (!textToDateTime(v.toString(), dt)) conversionFailed(v.toString(), "date and time");
     } else {
         bool ok = false;
         double d = v.toDouble(&ok);
-        if (!ok)
-            conversionFailed(v.toString(), "date and time");
+        if (!ok) conversionFailed(v.toString(), "date and time");
         dt = serialToDateTime(d);
     }
     switch (dataType()) {
-    case FieldType::Date: return dt.date();
-    case FieldType::Time: return dt.time();
-    default: return dt;
+    case FieldType::Date:
+        return dt.date();
+    case FieldType::Time:
+        return dt.time();
+    default:
+        return dt;
     }
 }
 
@@ -217,27 +207,27 @@ QString DateTimeField::formatValue(const QVariant& v, TextMode mode) const {
     const QString& fmt = mode == TextMode::Display ? displayFormat()
                          : mode == TextMode::Edit  ? editFormat()
                                                    : QString();
-    if (!fmt.isEmpty())
-        return fieldTextFormats().formatDateTime(dt, fmt);
+    if (!fmt.isEmpty()) return fieldTextFormats().formatDateTime(dt, fmt);
     switch (dataType()) {
-    case FieldType::Date: return dateToText(dt.date());
-    case FieldType::Time: return timeToText(dt.time());
-    default: return dateTimeToText(dt);
+    case FieldType::Date:
+        return dateToText(dt.date());
+    case FieldType::Time:
+        return timeToText(dt.time());
+    default:
+        return dateTimeToText(dt);
     }
 }
 
 QVariant DateTimeField::parseText(const QString& text) const {
     QDateTime dt;
-    if (!textToDateTime(text, dt))
-        conversionFailed(text, "date and time");
+    if (!textToDateTime(text, dt)) conversionFailed(text, "date and time");
     return dt;
 }
 
 // --- binary -------------------------------------------------------------
 
 QVariant BlobField::convertValue(const QVariant& v) const {
-    if (typeId(v) == QMetaType::QString)
-        return v.toString().toLatin1();
+    if (typeId(v) == QMetaType::QString) return v.toString().toLatin1();
     return v.toByteArray();
 }
 
@@ -249,22 +239,38 @@ QString BlobField::formatValue(const QVariant& v, TextMode mode) const {
 
 QString fieldTypeName(FieldType type) {
     switch (type) {
-    case FieldType::String: return QStringLiteral("String");
-    case FieldType::WideString: return QStringLiteral("WideString");
-    case FieldType::Guid: return QStringLiteral("Guid");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::SmallInt: return QStringLiteral("SmallInt");
-    case FieldType::LargeInt: return QStringLiteral("LargeInt");
-    case FieldType::Boolean: return QStringLiteral("Boolean");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Currency: return QStringLiteral("Currency");
-    case FieldType::Bcd: return QStringLiteral("BCD");
-    case FieldType::Date: return QStringLiteral("Date");
-    case FieldType::Time: return QStringLiteral("Time");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::Blob: return QStringLiteral("Blob");
-    case FieldType::Graphic: return QStringLiteral("Graphic");
+    case FieldType::String:
+        return QStringLiteral("String");
+    case FieldType::WideString:
+        return QStringLiteral("WideString");
+    case FieldType::Guid:
+        return QStringLiteral("Guid");
+    case FieldType::Integer:
+        return QStringLiteral("Integer");
+    case FieldType::SmallInt:
+        return QStringLiteral("SmallInt");
+    case FieldType::LargeInt:
+        return QStringLiteral("LargeInt");
+    case FieldType::Boolean:
+        return QStringLiteral("Boolean");
+    case FieldType::Float:
+        return QStringLiteral("Float");
+    case FieldType::Currency:
+        return QStringLiteral("Currency");
+    case FieldType::Bcd:
+        return QStringLiteral("BCD");
+    case FieldType::Date:
+        return QStringLiteral("Date");
+    case FieldType::Time:
+        return QStringLiteral("Time");
+    case FieldType::DateTime:
+        return QStringLiteral("DateTime");
+    case FieldType::Memo:
+        return QStringLiteral("Memo");
+    case FieldType::Blob:
+        return QStringLiteral("Blob");
+    case FieldType::Graphic:
+        return QStringLiteral("Graphic");
     }
     return {};
 }

@@ -25,8 +25,7 @@ MasterLink::MasterLink(DataSet& detail, DataSource* source, const QString& maste
 void MasterLink::onDataChanged(Field* field) {
     if (field) {
         // Only a change of a linked master field matters.
-        if (!m_masterFields.contains(field->fieldName(), Qt::CaseInsensitive))
-            return;
+        if (!m_masterFields.contains(field->fieldName(), Qt::CaseInsensitive)) return;
     }
     m_detail.masterChanged();
 }
@@ -34,8 +33,7 @@ void MasterLink::onDataChanged(Field* field) {
 bool MasterLink::masterValues(QVariantList& values) const {
     values.clear();
     DataSet* master = m_source ? m_source->dataSet() : nullptr;
-    if (!master || !m_source->isEnabled() || !master->isActive() || master->isEmpty())
-        return false;
+    if (!master || !m_source->isEnabled() || !master->isActive() || master->isEmpty()) return false;
     for (const QString& name : m_masterFields)
         values.append(master->fieldByName(name).value());
     return true;

@@ -15,8 +15,7 @@ class Field;
 class MasterLink : public QObject {
     Q_OBJECT
 public:
-    MasterLink(DataSet& detail, DataSource* source, const QString& masterFields,
-               const QString& detailFields);
+    MasterLink(DataSet& detail, DataSource* source, const QString& masterFields, const QString& detailFields);
 
     DataSource* source() const { return m_source; }
     const QStringList& masterFields() const { return m_masterFields; }

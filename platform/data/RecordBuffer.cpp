@@ -15,12 +15,9 @@ int RecordBuffer::append(Row&& row) {
     const int pos = int(m_rows.size());
     const quint64 id = m_nextId++;
     m_rows.append(Record{std::move(row), id});
-    if (m_idIndexValid)
-        m_idIndex.insert(id, pos);
-    if (!m_filtered)
-        return pos;
-    if (!m_accept(m_rows.last().values))
-        return -1;
+    if (m_idIndexValid) m_idIndex.insert(id, pos);
+    if (!m_filtered) return pos;
+    if (!m_accept(m_rows.last().values)) return -1;
     m_visible.append(pos);
     return int(m_visible.size()) - 1;
 }
@@ -30,11 +27,9 @@ int RecordBuffer::insert(int logical, Row&& row) {
     m_rows.insert(pos, Record{std::move(row), m_nextId++});
     m_idIndexValid = false;
     m_idIndex.clear();
-    if (!m_filtered)
-        return pos;
+    if (!m_filtered) return pos;
     for (int& p : m_visible)
-        if (p >= pos)
-            ++p;
+        if (p >= pos) ++p;
     m_visible.insert(logical, pos);
     return logical;
 }
@@ -44,17 +39,14 @@ void RecordBuffer::remove(int logical) {
     m_rows.remove(pos);
     m_idIndexValid = false;
     m_idIndex.clear();
-    if (!m_filtered)
-        return;
+    if (!m_filtered) return;
     m_visible.remove(logical);
     for (int& p : m_visible)
-        if (p > pos)
-            --p;
+        if (p > pos) --p;
 }
 
 int RecordBuffer::logicalOf(int physicalPos) const {
-    if (!m_filtered)
-        return physicalPos;
+    if (!m_filtered) return physicalPos;
     auto it = std::lower_bound(m_visible.cbegin(), m_visible.cend(), physicalPos);
     return (it != m_visible.cend() && *it == physicalPos) ? int(it - m_visible.cbegin()) : -1;
 }
@@ -75,11 +67,9 @@ void RecordBuffer::setFilter(Predicate accept) {
     m_accept = std::move(accept);
     m_filtered = bool(m_accept);
     m_visible.clear();
-    if (!m_filtered)
-        return;
+    if (!m_filtered) return;
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_accept(m_rows[i].values))
-            m_visible.append(i);
+        if (m_accept(m_rows[i].values)) m_visible.append(i);
 }
 
 } // namespace kvdata

@@ -5,8 +5,8 @@
 // only the rows that pass, through an index that exists only while filtering.
 #include "platform/data/Value.h"
 
-#include <QHash>
 #include <functional>
+#include <QHash>
 
 namespace kvdata {
 
@@ -44,7 +44,7 @@ private:
     int logicalOf(int physicalPos) const;
 
     QVector<Record> m_rows;
-    QVector<int> m_visible;   // physical positions of the rows that pass, ascending
+    QVector<int> m_visible; // physical positions of the rows that pass, ascending
     Predicate m_accept;
     bool m_filtered = false;
     quint64 m_nextId = 1;

@@ -3,9 +3,9 @@
 // literal routines are installed by the owner of a SQL resolver; this default
 // serves tests and tools: NULL, numbers as plain text, Booleans as 1/0, text in
 // single quotes with quotes doubled, ISO dates, binary as 0x hex.
+#include <functional>
 #include <QString>
 #include <QVariant>
-#include <functional>
 
 namespace kvdata {
 

@@ -10,12 +10,13 @@ namespace {
 
 bool sameValue(const QVariant& a, const QVariant& b) {
     const bool na = isNullValue(a), nb = isNullValue(b);
-    if (na || nb)
-        return na == nb;
+    if (na || nb) return na == nb;
     return a == b;
 }
 
-QString columnName(const sqlclient::ColumnInfo& c) { return quoteSqlIdentifier(c.baseColumn); }
+QString columnName(const sqlclient::ColumnInfo& c) {
+    return quoteSqlIdentifier(c.baseColumn);
+}
 
 } // namespace
 
@@ -27,27 +28,23 @@ QVector<SqlResolver::TablePlan> SqlResolver::plan(const RowChange& change) const
     QVector<TablePlan> tables;
     auto tableOf = [&tables](const QString& name) -> TablePlan& {
         for (TablePlan& t : tables)
-            if (t.table.compare(name, Qt::CaseInsensitive) == 0)
-                return t;
+            if (t.table.compare(name, Qt::CaseInsensitive) == 0) return t;
         tables.append(TablePlan{name, {}, {}, false});
         return tables.last();
     };
     for (int i = 0; i < cols.size(); ++i) {
         const sqlclient::ColumnInfo& c = cols[i];
-        if (c.baseTable.isEmpty() || c.baseColumn.isEmpty())
-            continue;
+        if (c.baseTable.isEmpty() || c.baseColumn.isEmpty()) continue;
         TablePlan& t = tableOf(c.baseTable);
         // A base column named twice in the select list is written once: the
         // assigned occurrence wins, else the first.
         bool replaced = false;
         for (int& existing : t.columns)
             if (cols[existing].baseColumn.compare(c.baseColumn, Qt::CaseInsensitive) == 0) {
-                if (!change.assigned.testBit(existing) && change.assigned.testBit(i))
-                    existing = i;
+                if (!change.assigned.testBit(existing) && change.assigned.testBit(i)) existing = i;
                 replaced = true;
             }
-        if (!replaced)
-            t.columns.append(i);
+        if (!replaced) t.columns.append(i);
     }
     for (TablePlan& t : tables) {
         QStringList pk;
@@ -55,14 +52,12 @@ QVector<SqlResolver::TablePlan> SqlResolver::plan(const RowChange& change) const
             pk = primaryKey(t.table);
         else
             for (int i : t.columns)
-                if (cols[i].isKey)
-                    pk.append(cols[i].baseColumn);
+                if (cols[i].isKey) pk.append(cols[i].baseColumn);
         t.takesPart = !pk.isEmpty();
         for (const QString& k : pk) {
             int found = -1;
             for (int i : t.columns)
-                if (cols[i].baseColumn.compare(k, Qt::CaseInsensitive) == 0)
-                    found = i;
+                if (cols[i].baseColumn.compare(k, Qt::CaseInsensitive) == 0) found = i;
             if (found < 0) {
                 t.takesPart = false;
                 break;
@@ -105,7 +100,8 @@ QStringList SqlResolver::statements(const RowChange& change) const {
     QStringList out;
     if (change.kind == RowChange::Kind::Delete) {
         if (tables.isEmpty() || !tables.first().takesPart)
-            throw DataSetError(QStringLiteral("The record cannot be deleted: the key of its table is not in the result"));
+            throw DataSetError(
+                QStringLiteral("The record cannot be deleted: the key of its table is not in the result"));
         const TablePlan& t = tables.first();
         out.append(QStringLiteral("DELETE FROM %1 WHERE %2")
                        .arg(quoteSqlIdentifier(t.table), whereKey(change, t, change.oldValues)));
@@ -113,8 +109,7 @@ QStringList SqlResolver::statements(const RowChange& change) const {
     }
     bool anyTable = false;
     for (const TablePlan& t : tables) {
-        if (!t.takesPart)
-            continue;
+        if (!t.takesPart) continue;
         anyTable = true;
         const QString table = quoteSqlIdentifier(t.table);
         if (change.kind == RowChange::Kind::Update) {
@@ -124,25 +119,22 @@ QStringList SqlResolver::statements(const RowChange& change) const {
                     sets.append(columnName(change.columns->at(c)) + QLatin1Char('=') +
                                 literal(change, c, change.newValues[c]));
             if (!sets.isEmpty())
-                out.append(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                               .arg(table, sets.join(QLatin1Char(',')),
-                                    whereKey(change, t, change.oldValues)));
+                out.append(
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                        .arg(table, sets.join(QLatin1Char(',')), whereKey(change, t, change.oldValues)));
             continue;
         }
         QStringList names, values, sets;
         bool keyKnown = true;
         for (int c : t.columns) {
-            if (!change.assigned.testBit(c))
-                continue;
+            if (!change.assigned.testBit(c)) continue;
             const QString name = columnName(change.columns->at(c));
             const QString value = literal(change, c, change.newValues[c]);
             names.append(name);
             values.append(value);
-            if (!t.keys.contains(c))
-                sets.append(name + QLatin1Char('=') + value);
+            if (!t.keys.contains(c)) sets.append(name + QLatin1Char('=') + value);
         }
-        if (names.isEmpty())
-            continue;
+        if (names.isEmpty()) continue;
         for (int k : t.keys)
             keyKnown = keyKnown && !isNullValue(change.newValues[k]);
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -154,13 +146,16 @@ QStringList SqlResolver::statements(const RowChange& change) const {
         }
         const QString where = whereKey(change, t, change.newValues);
         if (sets.isEmpty())
-            out.append(QStringLiteral("IF NOT EXISTS (SELECT * FROM %1 WHERE %2) %3").arg(table, where, insert));
+            out.append(
+                QStringLiteral("IF NOT EXISTS (SELECT * FROM %1 WHERE %2) %3").arg(table, where, insert));
         else
-            out.append(QStringLiteral("IF EXISTS (SELECT * FROM %1 WHERE %2) UPDATE %1 SET %3 WHERE %2 ELSE %4")
-                           .arg(table, where, sets.join(QLatin1Char(',')), insert));
+            out.append(
+                QStringLiteral("IF EXISTS (SELECT * FROM %1 WHERE %2) UPDATE %1 SET %3 WHERE %2 ELSE %4")
+                    .arg(table, where, sets.join(QLatin1Char(',')), insert));
     }
     if (!anyTable)
-        throw DataSetError(QStringLiteral("The record cannot be written: no table of the result has its key in it"));
+        throw DataSetError(
+            QStringLiteral("The record cannot be written: no table of the result has its key in it"));
     return out;
 }
 
@@ -170,27 +165,23 @@ void SqlResolver::apply(const RowChange& change) {
 }
 
 bool SqlResolver::refreshRow(const RowChange& change, Row& row) {
-    if (!refreshAfterPost || change.kind == RowChange::Kind::Delete)
-        return false;
+    if (!refreshAfterPost || change.kind == RowChange::Kind::Delete) return false;
     row = change.newValues;
     bool read = false;
     for (const TablePlan& t : plan(change)) {
-        if (!t.takesPart)
-            continue;
+        if (!t.takesPart) continue;
         bool keyKnown = true;
         for (int k : t.keys)
             keyKnown = keyKnown && !isNullValue(change.newValues[k]);
-        if (!keyKnown)
-            continue;
+        if (!keyKnown) continue;
         QStringList names;
         for (int c : t.columns)
             names.append(columnName(change.columns->at(c)));
-        const QVector<Row> rows = m_executor.select(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                .arg(names.join(QLatin1Char(',')), quoteSqlIdentifier(t.table),
-                     whereKey(change, t, change.newValues)));
-        if (rows.isEmpty())
-            continue;
+        const QVector<Row> rows =
+            m_executor.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                  .arg(names.join(QLatin1Char(',')), quoteSqlIdentifier(t.table),
+                                       whereKey(change, t, change.newValues)));
+        if (rows.isEmpty()) continue;
         const Row& fresh = rows.first();
         for (int i = 0; i < t.columns.size() && i < fresh.size(); ++i)
             row[t.columns[i]] = fresh[i];

@@ -15,8 +15,8 @@
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/StatementExecutor.h"
 
-#include <QStringList>
 #include <functional>
+#include <QStringList>
 
 namespace kvdata {
 
@@ -40,8 +40,8 @@ public:
 private:
     struct TablePlan {
         QString table;
-        QVector<int> columns;   // result columns written to this table (one per base column)
-        QVector<int> keys;      // result columns of its primary key
+        QVector<int> columns; // result columns written to this table (one per base column)
+        QVector<int> keys;    // result columns of its primary key
         bool takesPart = false;
     };
     QVector<TablePlan> plan(const RowChange& change) const;

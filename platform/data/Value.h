@@ -10,7 +10,9 @@ namespace kvdata {
 
 using Row = QVector<QVariant>;
 
-inline QVariant nullValue() { return QVariant::fromValue(nullptr); }
+inline QVariant nullValue() {
+    return QVariant::fromValue(nullptr);
+}
 
 // Null or Unassigned: both read as "no value".
 inline bool isNullValue(const QVariant& v) {

@@ -11,8 +11,7 @@ namespace {
 enum class Cls { Null, Number, Date, Text, Other };
 
 Cls classify(const QVariant& v) {
-    if (isNullValue(v))
-        return Cls::Null;
+    if (isNullValue(v)) return Cls::Null;
     switch (v.metaType().id()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -22,28 +21,34 @@ Cls classify(const QVariant& v) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float: return Cls::Number;
+    case QMetaType::Float:
+        return Cls::Number;
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-    case QMetaType::QTime: return Cls::Date;
-    case QMetaType::QString: return Cls::Text;
-    default: return Cls::Other;
+    case QMetaType::QTime:
+        return Cls::Date;
+    case QMetaType::QString:
+        return Cls::Text;
+    default:
+        return Cls::Other;
     }
 }
 
 QDateTime asDateTime(const QVariant& v) {
     switch (v.metaType().id()) {
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(zeroDateTime().date(), v.toTime());
-    default: return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(zeroDateTime().date(), v.toTime());
+    default:
+        return v.toDateTime();
     }
 }
 
 QString asText(const QVariant& v) {
     if (v.metaType().id() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (classify(v) == Cls::Date)
-        return dateTimeToText(asDateTime(v));
+    if (classify(v) == Cls::Date) return dateTimeToText(asDateTime(v));
     return v.toString();
 }
 
@@ -51,18 +56,15 @@ QString asText(const QVariant& v) {
 
 bool valuesMatch(const QVariant& recordValue, const QVariant& searched, LocateOptions options) {
     Cls a = classify(recordValue), b = classify(searched);
-    if (a == Cls::Null || b == Cls::Null)
-        return a == b;
+    if (a == Cls::Null || b == Cls::Null) return a == b;
     const bool partial = options.testFlag(LocateOption::PartialKey);
     if (!partial) {
-        if (a == Cls::Number && b == Cls::Number)
-            return recordValue.toDouble() == searched.toDouble();
+        if (a == Cls::Number && b == Cls::Number) return recordValue.toDouble() == searched.toDouble();
         if (a == Cls::Number && b == Cls::Text) {
             double d = 0;
             return textToFloat(searched.toString(), d) && d == recordValue.toDouble();
         }
-        if (a == Cls::Date && b == Cls::Date)
-            return asDateTime(recordValue) == asDateTime(searched);
+        if (a == Cls::Date && b == Cls::Date) return asDateTime(recordValue) == asDateTime(searched);
         if (a == Cls::Date && b == Cls::Text) {
             QDateTime dt;
             return textToDateTime(searched.toString(), dt) && dt == asDateTime(recordValue);
@@ -76,10 +78,14 @@ bool valuesMatch(const QVariant& recordValue, const QVariant& searched, LocateOp
 
 QString matchKeyText(const QVariant& v) {
     switch (classify(v)) {
-    case Cls::Null: return QStringLiteral("\x01");
-    case Cls::Number: return QString::number(v.toDouble(), 'g', 17);
-    case Cls::Date: return asDateTime(v).toString(Qt::ISODateWithMs);
-    default: return asText(v);
+    case Cls::Null:
+        return QStringLiteral("\x01");
+    case Cls::Number:
+        return QString::number(v.toDouble(), 'g', 17);
+    case Cls::Date:
+        return asDateTime(v).toString(Qt::ISODateWithMs);
+    default:
+        return asText(v);
     }
 }
 

@@ -9,8 +9,7 @@ public:
     explicit VectorReader(VectorRowProvider& p) : m_p(p) {}
     const QVector<sqlclient::ColumnInfo>& columns() const override { return m_p.columns; }
     bool fetch(Row& row) override {
-        if (m_next >= m_p.rows.size())
-            return false;
+        if (m_next >= m_p.rows.size()) return false;
         row = m_p.rows.at(m_next++);
         ++m_p.rowsRead;
         return true;
@@ -27,8 +26,7 @@ public:
     explicit GeneratedReader(GeneratedRowProvider& p) : m_p(p) {}
     const QVector<sqlclient::ColumnInfo>& columns() const override { return m_p.columns; }
     bool fetch(Row& row) override {
-        if (m_next >= m_p.rowCount)
-            return false;
+        if (m_next >= m_p.rowCount) return false;
         row.resize(m_p.columns.size());
         m_p.generator(m_next++, row);
         ++m_p.rowsRead;

@@ -18,7 +18,7 @@ public:
     QVector<sqlclient::ColumnInfo> columns;
     QVector<Row> rows;
     int openCount = 0;
-    qint64 rowsRead = 0;   // rows handed out over all opens
+    qint64 rowsRead = 0; // rows handed out over all opens
 };
 
 class GeneratedRowProvider : public RowProvider {

@@ -25,8 +25,7 @@ TEST_P(EventOrder, FollowsThePlatformOrder) {
     People p;
     EventLog log(p.ds);
     const OrderCase& c = GetParam();
-    if (c.name != std::string("open"))
-        p.ds.open();
+    if (c.name != std::string("open")) p.ds.open();
     c.setup(p.ds);
     log.take();
     c.operation(p.ds);
@@ -41,7 +40,11 @@ const OrderCase kOrderCases[] = {
     {"append", noSetup, [](DataSet& ds) { ds.append(); },
      "BeforeInsert BeforeScroll state:insert OnNewRecord AfterInsert AfterScroll"},
     {"edit", noSetup, [](DataSet& ds) { ds.edit(); }, "BeforeEdit state:edit AfterEdit"},
-    {"post edit", [](DataSet& ds) { ds.edit(); ds.fieldByName("Name").setAsString("X"); },
+    {"post edit",
+     [](DataSet& ds) {
+         ds.edit();
+         ds.fieldByName("Name").setAsString("X");
+     },
      [](DataSet& ds) { ds.post(); }, "BeforePost state:browse AfterPost"},
     {"post insert",
      [](DataSet& ds) {
@@ -62,12 +65,18 @@ const OrderCase kOrderCases[] = {
     {"last", noSetup, [](DataSet& ds) { ds.last(); }, "BeforeScroll AfterScroll"},
     {"refresh", noSetup, [](DataSet& ds) { ds.refresh(); }, "BeforeRefresh AfterRefresh AfterScroll"},
     {"next posts a modified record",
-     [](DataSet& ds) { ds.edit(); ds.fieldByName("Name").setAsString("X"); },
+     [](DataSet& ds) {
+         ds.edit();
+         ds.fieldByName("Name").setAsString("X");
+     },
      [](DataSet& ds) { ds.next(); }, "BeforePost state:browse AfterPost BeforeScroll AfterScroll"},
-    {"next cancels an unmodified record", [](DataSet& ds) { ds.edit(); },
-     [](DataSet& ds) { ds.next(); }, "BeforeCancel state:browse AfterCancel BeforeScroll AfterScroll"},
+    {"next cancels an unmodified record", [](DataSet& ds) { ds.edit(); }, [](DataSet& ds) { ds.next(); },
+     "BeforeCancel state:browse AfterCancel BeforeScroll AfterScroll"},
     {"insert posts the pending edit first",
-     [](DataSet& ds) { ds.edit(); ds.fieldByName("Name").setAsString("X"); },
+     [](DataSet& ds) {
+         ds.edit();
+         ds.fieldByName("Name").setAsString("X");
+     },
      [](DataSet& ds) { ds.insert(); },
      "BeforePost state:browse AfterPost BeforeInsert BeforeScroll state:insert OnNewRecord AfterInsert "
      "AfterScroll"},
@@ -75,21 +84,19 @@ const OrderCase kOrderCases[] = {
     {"locate not found", noSetup, [](DataSet& ds) { ds.locate("ID", 99); }, "BeforeScroll"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Operations, EventOrder, ::testing::ValuesIn(kOrderCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Operations, EventOrder, ::testing::ValuesIn(kOrderCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 TEST(DataSetEvents, EditOnAnEmptyDataSetInserts) {
     People p;
     p.provider->rows.clear();
     EventLog log(p.ds);
     p.ds.open();
-    EXPECT_EQ(log.take(), "BeforeOpen state:browse AfterOpen");   // no scroll into nothing
+    EXPECT_EQ(log.take(), "BeforeOpen state:browse AfterOpen"); // no scroll into nothing
     p.ds.edit();
     EXPECT_TRUE(p.ds.isInserting());
     EXPECT_EQ(log.take(), "BeforeInsert BeforeScroll state:insert OnNewRecord AfterInsert AfterScroll");
@@ -220,8 +227,7 @@ TEST_F(FailedPost, PostErrorHandlerCanRetryOrAbort) {
     p.resolver->failWith = "busy";
     p.ds.onPostError = [&](DataSet&, const std::exception& e) {
         EXPECT_STREQ(e.what(), "busy");
-        if (++calls == 2)
-            p.resolver->failWith.clear();
+        if (++calls == 2) p.resolver->failWith.clear();
         return PostErrorAction::Retry;
     };
     p.ds.post();
@@ -343,7 +349,7 @@ TEST(DataSetEditing, CancelledInsertReturnsToThePreviousRecord) {
     p.ds.cancel();
     EXPECT_EQ(p.ds.recNo(), 3);
     EXPECT_EQ(p.ds.recordCount(), 5);
-    p.ds.insert();   // before the current record
+    p.ds.insert(); // before the current record
     EXPECT_EQ(p.ds.recNo(), 3);
     p.ds.cancel();
     EXPECT_EQ(p.ds.fieldByName("ID").asInteger(), 3);

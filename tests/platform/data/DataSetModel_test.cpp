@@ -3,10 +3,10 @@
 
 #include "platform/data/DataSetModel.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace kvdata;
 using namespace kvdata::test;
@@ -38,7 +38,7 @@ TEST_F(ModelOverPeople, ShowsFieldsAsColumnsWithTheirLabelsAndTexts) {
     EXPECT_EQ(model->columnCount(), 5);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Full name");
     EXPECT_EQ(cell(1, 1), "bert");
-    EXPECT_EQ(cell(0, 3), "1,200.50");   // the field's display text
+    EXPECT_EQ(cell(0, 3), "1,200.50"); // the field's display text
     EXPECT_EQ(model->index(0, 3).data(Qt::EditRole).toString(), "1200.5");
     // Booleans are check boxes.
     EXPECT_FALSE(model->index(0, 2).data(Qt::DisplayRole).isValid());
@@ -121,7 +121,7 @@ TEST_F(ModelOverPeople, EditingACellEditsTheDatasetRecord) {
     EXPECT_EQ(people.ds.recNo(), 4);
     EXPECT_TRUE(people.ds.isEditing());
     ASSERT_TRUE(model->setData(model->index(3, 2), Qt::Unchecked, Qt::CheckStateRole));
-    people.ds.next();   // leaving the row posts it
+    people.ds.next(); // leaving the row posts it
     ASSERT_EQ(people.resolver->changes.size(), 1);
     EXPECT_EQ(people.resolver->changes[0].newValues[1].toString(), "Dirk");
     EXPECT_EQ(people.resolver->changes[0].newValues[2].toBool(), false);
@@ -159,7 +159,7 @@ TEST(ModelFetching, LateRequestsOfAnOlderGenerationAreDropped) {
     ds.open();
     DataSetModel model(&ds);
     model.requestRows(5000);
-    ds.refresh();   // the view's request belongs to the old rows
+    ds.refresh(); // the view's request belongs to the old rows
     QCoreApplication::processEvents();
     EXPECT_EQ(model.rowCount(), 10);
     model.requestRows(500);

@@ -5,13 +5,15 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
 
-#include <QStringList>
 #include <memory>
+#include <QStringList>
 #include <stdexcept>
 
 namespace kvdata::test {
 
-inline QVariant null() { return nullValue(); }
+inline QVariant null() {
+    return nullValue();
+}
 
 // ID int (key), Name varchar(30), Active bit, Salary money, Dept int.
 inline std::shared_ptr<VectorRowProvider> peopleProvider() {
@@ -20,10 +22,8 @@ inline std::shared_ptr<VectorRowProvider> peopleProvider() {
                   makeColumn("Active", "bit", 0, "Person"), makeColumn("Salary", "money", 0, "Person"),
                   makeColumn("Dept", "int", 0, "Person")};
     p->rows = {
-        {1, QString("Anna"), true, 1200.5, 10},
-        {2, QString("bert"), false, 900.0, 20},
-        {3, QString("Carla"), true, null(), 10},
-        {4, QString("Dieter"), true, 1500.0, 30},
+        {1, QString("Anna"), true, 1200.5, 10},   {2, QString("bert"), false, 900.0, 20},
+        {3, QString("Carla"), true, null(), 10},  {4, QString("Dieter"), true, 1500.0, 30},
         {5, QString("Berta"), false, 1100.0, 20},
     };
     return p;
@@ -74,11 +74,16 @@ public:
     }
     static QString stateName(DataSetState s) {
         switch (s) {
-        case DataSetState::Inactive: return "inactive";
-        case DataSetState::Browse: return "browse";
-        case DataSetState::Edit: return "edit";
-        case DataSetState::Insert: return "insert";
-        default: return "other";
+        case DataSetState::Inactive:
+            return "inactive";
+        case DataSetState::Browse:
+            return "browse";
+        case DataSetState::Edit:
+            return "edit";
+        case DataSetState::Insert:
+            return "insert";
+        default:
+            return "other";
         }
     }
     QString take() {
@@ -96,13 +101,11 @@ private:
 class RecordingResolver : public Resolver {
 public:
     void apply(const RowChange& change) override {
-        if (!failWith.isEmpty())
-            throw std::runtime_error(failWith.toStdString());
+        if (!failWith.isEmpty()) throw std::runtime_error(failWith.toStdString());
         changes.append(change);
     }
     bool refreshRow(const RowChange& change, Row& row) override {
-        if (!refreshWith)
-            return false;
+        if (!refreshWith) return false;
         row = change.newValues;
         refreshWith(row);
         return true;

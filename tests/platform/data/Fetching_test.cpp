@@ -86,8 +86,7 @@ public:
     }
     const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns; }
     bool fetch(QVector<QVariant>& row) override {
-        if (m_next >= m_rows)
-            return false;
+        if (m_next >= m_rows) return false;
         row = {++m_next};
         ++m_fetched;
         return true;
@@ -119,7 +118,7 @@ TEST(SqlCursorProvider, ReadsTheCursorOnDemandAndClosesItWithTheDataSet) {
     EXPECT_EQ(fetched, 20);
     EXPECT_EQ(ds.fieldByName("N").dataType(), kvdata::FieldType::Integer);
     ds.close();
-    EXPECT_EQ(closed, 1);   // unread rows dropped
+    EXPECT_EQ(closed, 1); // unread rows dropped
     ds.open();
     ds.last();
     EXPECT_EQ(opens, 2);

@@ -16,11 +16,10 @@ namespace {
 class FieldValues : public ::testing::Test {
 protected:
     void SetUp() override {
-        provider->columns = {makeColumn("S", "varchar", 5),     makeColumn("I", "int"),
-                             makeColumn("SI", "smallint"),      makeColumn("B", "bit"),
-                             makeColumn("F", "float"),          makeColumn("D", "datetime"),
-                             makeColumn("L", "bigint"),         makeColumn("M", "text"),
-                             makeColumn("BL", "varbinary", 100)};
+        provider->columns = {
+            makeColumn("S", "varchar", 5), makeColumn("I", "int"),   makeColumn("SI", "smallint"),
+            makeColumn("B", "bit"),        makeColumn("F", "float"), makeColumn("D", "datetime"),
+            makeColumn("L", "bigint"),     makeColumn("M", "text"),  makeColumn("BL", "varbinary", 100)};
         provider->rows = {Row(provider->columns.size(), null())};
         ds.setProvider(provider);
         ds.open();
@@ -46,7 +45,7 @@ TEST_F(FieldValues, NullReadsAsEmptyZeroFalseAndTheZeroDate) {
 struct TextCase {
     const char* field;
     const char* text;
-    QVariant stored;      // invalid: the assignment must raise ConversionError
+    QVariant stored; // invalid: the assignment must raise ConversionError
     const char* readBack;
 };
 
@@ -56,7 +55,7 @@ TEST_P(TextAssignment, ConvertsToTheFieldsKind) {
     const TextCase& c = GetParam();
     if (!c.stored.isValid()) {
         EXPECT_THROW(f(c.field).setAsString(c.text), ConversionError);
-        EXPECT_TRUE(f(c.field).isNull());   // the old value stays
+        EXPECT_TRUE(f(c.field).isNull()); // the old value stays
         return;
     }
     f(c.field).setAsString(c.text);
@@ -66,14 +65,14 @@ TEST_P(TextAssignment, ConvertsToTheFieldsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TextAssignment,
-    ::testing::Values(TextCase{"S", "abcdefgh", QString("abcde"), "abcde"},   // cut to size
-                      TextCase{"S", "", QString(""), ""},                      // '' stays ''
+    ::testing::Values(TextCase{"S", "abcdefgh", QString("abcde"), "abcde"}, // cut to size
+                      TextCase{"S", "", QString(""), ""},                   // '' stays ''
                       TextCase{"I", "1901", 1901, "1901"}, TextCase{"I", " 7 ", 7, "7"},
-                      TextCase{"I", "", null(), ""},                           // '' clears numbers
-                      TextCase{"I", "x1", QVariant(), ""},
-                      TextCase{"SI", "2", 2, "2"}, TextCase{"SI", "TRUE", 1, "1"},
-                      TextCase{"SI", "false", 0, "0"}, TextCase{"SI", "yes", QVariant(), ""},
-                      TextCase{"SI", "40000", QVariant(), ""},                 // out of range
+                      TextCase{"I", "", null(), ""}, // '' clears numbers
+                      TextCase{"I", "x1", QVariant(), ""}, TextCase{"SI", "2", 2, "2"},
+                      TextCase{"SI", "TRUE", 1, "1"}, TextCase{"SI", "false", 0, "0"},
+                      TextCase{"SI", "yes", QVariant(), ""},
+                      TextCase{"SI", "40000", QVariant(), ""}, // out of range
                       TextCase{"B", "true", true, "True"}, TextCase{"B", "False", false, "False"},
                       TextCase{"B", "1", true, "True"}, TextCase{"B", "maybe", QVariant(), ""},
                       TextCase{"F", "2.5", 2.5, "2.5"}, TextCase{"F", "abc", QVariant(), ""},
@@ -152,8 +151,7 @@ TEST_F(FieldValues, OnValidateSeesTheNewValueAndCanRefuseIt) {
     int changes = 0;
     f("I").onChange = [&](Field&) { ++changes; };
     f("I").onValidate = [](Field& fld) {
-        if (fld.asInteger() < 0)
-            throw DataSetError("negative");
+        if (fld.asInteger() < 0) throw DataSetError("negative");
     };
     EXPECT_THROW(f("I").setAsInteger(-5), DataSetError);
     EXPECT_EQ(f("I").asInteger(), 1);
@@ -190,7 +188,7 @@ TEST(Fields, OldValueFollowsTheState) {
     People p;
     p.ds.open();
     Field& name = p.ds.fieldByName("Name");
-    EXPECT_EQ(name.oldValue().toString(), "Anna");   // browse: the value itself
+    EXPECT_EQ(name.oldValue().toString(), "Anna"); // browse: the value itself
     p.ds.edit();
     name.setAsString("Anne");
     EXPECT_EQ(name.oldValue().toString(), "Anna");
@@ -207,11 +205,11 @@ TEST(Fields, PersistentFieldsBindByNameAndMissingColumnsFailTheOpen) {
     auto& name = p.ds.addField(std::make_unique<StringField>(30), "NAME");
     auto& id = p.ds.addField(std::make_unique<IntegerField>(), "id");
     p.ds.open();
-    EXPECT_EQ(p.ds.fieldCount(), 2);   // extra result columns are not fields
+    EXPECT_EQ(p.ds.fieldCount(), 2); // extra result columns are not fields
     EXPECT_EQ(name.asString(), "Anna");
     EXPECT_EQ(id.asInteger(), 1);
     p.ds.close();
-    EXPECT_EQ(p.ds.fieldCount(), 2);   // persistent fields outlive a close
+    EXPECT_EQ(p.ds.fieldCount(), 2); // persistent fields outlive a close
 
     p.ds.addField(std::make_unique<IntegerField>(), "TreeLevelId");
     EXPECT_THROW(p.ds.open(), DataSetError);

@@ -3,8 +3,8 @@
 
 #include "platform/data/DataSource.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using namespace kvdata;
 using namespace kvdata::test;
@@ -22,7 +22,7 @@ TEST(Filter, HidesRejectedRecordsFromNavigationAndCounts) {
     int scrolls = 0;
     p.ds.afterScroll = [&](DataSet&) { ++scrolls; };
     p.ds.setFiltered(true);
-    EXPECT_EQ(scrolls, 1);   // switching the filter goes to the first record
+    EXPECT_EQ(scrolls, 1); // switching the filter goes to the first record
     EXPECT_EQ(p.names(), (QStringList{"Anna", "Carla", "Dieter"}));
     EXPECT_EQ(p.ds.recordCount(), 3);
     EXPECT_FALSE(p.ds.locate("Name", QString("bert")));
@@ -38,7 +38,7 @@ TEST(Filter, AppliesToRowsFetchedLaterAndToAChangedCondition) {
     p.ds.onFilterRecord = [&](DataSet& ds) { return ds.fieldByName("Dept").asString() == dept; };
     p.ds.setFiltered(true);
     p.ds.open();
-    EXPECT_EQ(p.ds.fieldByName("Name").asString(), "bert");   // fetched past the rejected first row
+    EXPECT_EQ(p.ds.fieldByName("Name").asString(), "bert"); // fetched past the rejected first row
     EXPECT_EQ(p.names(), (QStringList{"bert", "Berta"}));
     dept = "10";
     p.ds.refilter();
@@ -112,16 +112,16 @@ TEST_F(MasterDetail, AnOwnerHookReloadsInsteadOfFiltering) {
     QList<QVariantList> calls;
     detail.ds.onMasterChange = [&](DataSet&, const QVariantList& values) { calls << values; };
     detail.ds.open();
-    EXPECT_EQ(detail.ds.recordCount(), 5);   // no local restriction
+    EXPECT_EQ(detail.ds.recordCount(), 5); // no local restriction
     master.next();
     master.next();
-    master.edit();   // a state change with the same key does not call again
+    master.edit(); // a state change with the same key does not call again
     master.cancel();
     master.close();
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0], QVariantList{20});
     EXPECT_EQ(calls[1], QVariantList{30});
-    EXPECT_TRUE(calls[2].isEmpty());   // master closed
+    EXPECT_TRUE(calls[2].isEmpty()); // master closed
 }
 
 TEST(DataSourceSignals, ForwardStateAndDataChangesUnlessDisabled) {
@@ -137,7 +137,7 @@ TEST(DataSourceSignals, ForwardStateAndDataChangesUnlessDisabled) {
     p.ds.next();
     EXPECT_EQ(data.count(), 1);
     EXPECT_EQ(data.takeFirst().at(0).value<Field*>(), nullptr);
-    src.edit();   // auto-edit
+    src.edit(); // auto-edit
     EXPECT_TRUE(p.ds.isEditing());
     p.ds.fieldByName("Name").setAsString("B");
     ASSERT_GE(data.count(), 1);

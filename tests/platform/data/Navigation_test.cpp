@@ -8,7 +8,9 @@ using namespace kvdata::test;
 
 namespace {
 
-int id(DataSet& ds) { return ds.fieldByName("ID").asInteger(); }
+int id(DataSet& ds) {
+    return ds.fieldByName("ID").asInteger();
+}
 
 TEST(Navigation, WalksWithBofAndEof) {
     People p;
@@ -21,7 +23,7 @@ TEST(Navigation, WalksWithBofAndEof) {
         p.ds.next();
     }
     EXPECT_EQ(ids, (QList<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(id(p.ds), 5);   // Next past the end stays on the last record
+    EXPECT_EQ(id(p.ds), 5); // Next past the end stays on the last record
     p.ds.prior();
     EXPECT_EQ(id(p.ds), 4);
     EXPECT_FALSE(p.ds.eof());
@@ -40,7 +42,7 @@ TEST(Navigation, WalksWithBofAndEof) {
 TEST(Navigation, EmptyDataSetIsBofAndEof) {
     People p;
     p.provider->rows.clear();
-    EXPECT_TRUE(p.ds.isEmpty());   // closed counts as empty
+    EXPECT_TRUE(p.ds.isEmpty()); // closed counts as empty
     p.ds.open();
     EXPECT_TRUE(p.ds.isEmpty());
     EXPECT_TRUE(p.ds.bof() && p.ds.eof());
@@ -57,18 +59,18 @@ TEST(Bookmarks, SurviveInsertsDeletesAndFetches) {
     p.ds.setRecNo(2);
     const Bookmark bert = p.ds.bookmark();
     p.ds.first();
-    p.ds.insert();   // before Anna
+    p.ds.insert(); // before Anna
     p.ds.fieldByName("ID").setAsInteger(0);
     p.ds.post();
-    p.ds.last();     // fetches the rest
+    p.ds.last(); // fetches the rest
     p.ds.deleteRecord();
     p.ds.setRecNo(2);
-    p.ds.deleteRecord();   // Anna
+    p.ds.deleteRecord(); // Anna
     ASSERT_TRUE(p.ds.gotoBookmark(bert));
     EXPECT_EQ(p.ds.fieldByName("Name").asString(), "bert");
     EXPECT_EQ(p.ds.recNo(), 2);
 
-    p.ds.deleteRecord();   // bert
+    p.ds.deleteRecord(); // bert
     EXPECT_FALSE(p.ds.bookmarkValid(bert));
     const int before = p.ds.recNo();
     EXPECT_FALSE(p.ds.gotoBookmark(bert));
@@ -89,7 +91,7 @@ TEST(Bookmarks, AfterAReopenTheKeyFindsTheRecordOrFails) {
     EXPECT_EQ(p.ds.recNo(), 3);
 
     p.ds.close();
-    p.provider->rows.removeAt(2);   // Dieter is gone
+    p.provider->rows.removeAt(2); // Dieter is gone
     p.ds.open();
     EXPECT_FALSE(p.ds.gotoBookmark(dieter));
     EXPECT_EQ(p.ds.recNo(), 1);
@@ -161,8 +163,8 @@ TEST(Controls, EnableAfterNothingHappenedIsSilentAndStateChangesAreReported) {
     p.ds.disableControls();
     p.ds.edit();
     p.ds.enableControls();
-    EXPECT_EQ(link.kinds, (QList<DataEvent::Kind>{DataEvent::Kind::StateChange,
-                                                  DataEvent::Kind::DataSetChange}));
+    EXPECT_EQ(link.kinds,
+              (QList<DataEvent::Kind>{DataEvent::Kind::StateChange, DataEvent::Kind::DataSetChange}));
     p.ds.removeLink(&link);
 }
 

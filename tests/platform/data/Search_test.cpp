@@ -15,7 +15,7 @@ struct LocateCase {
     const char* fields;
     QVariantList values;
     LocateOptions options;
-    int expectedId;   // 0: not found
+    int expectedId; // 0: not found
 };
 
 class Locate : public ::testing::TestWithParam<LocateCase> {};
@@ -32,14 +32,14 @@ TEST_P(Locate, FindsTheFirstMatchingRecordOrStays) {
 
 const LocateCase kLocateCases[] = {
     {"Name", {QString("Carla")}, {}, 3},
-    {"Name", {QString("carla")}, {}, 0},                                      // case-sensitive by default
+    {"Name", {QString("carla")}, {}, 0}, // case-sensitive by default
     {"Name", {QString("carla")}, LocateOption::CaseInsensitive, 3},
-    {"Name", {QString("Ber")}, {}, 0},                                        // whole value by default
-    {"Name", {QString("Ber")}, LocateOption::PartialKey, 5},                  // "bert" is lower case
+    {"Name", {QString("Ber")}, {}, 0},                       // whole value by default
+    {"Name", {QString("Ber")}, LocateOption::PartialKey, 5}, // "bert" is lower case
     {"Name", {QString("ber")}, LocateOption::PartialKey | LocateOption::CaseInsensitive, 2},
     {"ID", {4}, {}, 4},
-    {"id", {QString("4")}, {}, 4},                                            // text key on a number
-    {"Salary", {QVariant()}, {}, 3},                                          // Null finds Null
+    {"id", {QString("4")}, {}, 4},   // text key on a number
+    {"Salary", {QVariant()}, {}, 3}, // Null finds Null
     {"Salary", {1500}, {}, 4},
     {"Dept;Active", {20, false}, {}, 2},
     {"Dept;Active", {10, false}, {}, 0},
@@ -80,7 +80,8 @@ TEST(Lookup, ReturnsValuesWithoutMovingTheCursor) {
 class LookupAndCalc : public ::testing::Test {
 protected:
     void SetUp() override {
-        depts->columns = {makeColumn("DeptID", "int", 0, "Dept", true), makeColumn("Title", "varchar", 20, "Dept")};
+        depts->columns = {makeColumn("DeptID", "int", 0, "Dept", true),
+                          makeColumn("Title", "varchar", 20, "Dept")};
         depts->rows = {{10, QString("Maintenance")}, {20, QString("Stores")}};
         deptDs.setProvider(depts);
         for (const auto& c : people.provider->columns)
@@ -104,10 +105,10 @@ protected:
 };
 
 TEST_F(LookupAndCalc, LookupFieldsReadTheLookupDataSetsCurrentContents) {
-    people.ds.open();   // opens the closed lookup dataset too
+    people.ds.open(); // opens the closed lookup dataset too
     EXPECT_TRUE(deptDs.isActive());
     EXPECT_EQ(deptName->asString(), "Maintenance");
-    people.ds.setRecNo(4);   // Dept 30 has no row
+    people.ds.setRecNo(4); // Dept 30 has no row
     EXPECT_TRUE(deptName->isNull());
     people.ds.setRecNo(2);
     EXPECT_EQ(deptName->asString(), "Stores");
@@ -116,7 +117,7 @@ TEST_F(LookupAndCalc, LookupFieldsReadTheLookupDataSetsCurrentContents) {
     deptDs.fieldByName("Title").setAsString("Warehouse");
     deptDs.post();
     EXPECT_EQ(deptName->asString(), "Warehouse");
-    EXPECT_EQ(deptDs.recNo(), 2);   // lookups never move the list
+    EXPECT_EQ(deptDs.recNo(), 2); // lookups never move the list
     EXPECT_THROW(deptName->setAsString("x"), DataSetError);
     // Editing the key field changes the looked-up text.
     people.ds.edit();
@@ -127,7 +128,7 @@ TEST_F(LookupAndCalc, LookupFieldsReadTheLookupDataSetsCurrentContents) {
 
 TEST_F(LookupAndCalc, CalculatedFieldsFollowFetchesAndEdits) {
     people.ds.open();
-    EXPECT_EQ(calcRuns, 5);   // once per fetched record
+    EXPECT_EQ(calcRuns, 5); // once per fetched record
     EXPECT_DOUBLE_EQ(yearly->asFloat(), 1200.5 * 12);
     people.ds.setRecNo(3);
     EXPECT_TRUE(yearly->isNull());

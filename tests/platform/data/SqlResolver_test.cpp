@@ -15,8 +15,7 @@ namespace {
 class RecordingExecutor : public StatementExecutor {
 public:
     void execute(const QString& sql) override {
-        if (!failWith.isEmpty())
-            throw kvp::Exception(failWith);
+        if (!failWith.isEmpty()) throw kvp::Exception(failWith);
         statements << sql;
     }
     QVector<Row> select(const QString& sql) override {
@@ -61,13 +60,12 @@ TEST_F(TwoTableSelect, EditUpdatesTheChangedColumnsOfEachTableByTheOriginalKey) 
     ds.edit();
     f("posName").setAsString("Outlet");
     f("nodeName").setAsString("Pump 'A'");
-    f("CirPath").setAsString("/Plant/Pump 'A'");   // written in the buffer only
-    f("dtName").setAsString("Drawing");            // DocType does not take part
-    f("pos_nodeID").setAsString("N1");             // assigned but unchanged
+    f("CirPath").setAsString("/Plant/Pump 'A'"); // written in the buffer only
+    f("dtName").setAsString("Drawing");          // DocType does not take part
+    f("pos_nodeID").setAsString("N1");           // assigned but unchanged
     ds.post();
-    EXPECT_EQ(executor.statements,
-              (QStringList{"UPDATE Position SET posName='Outlet' WHERE posID=7",
-                           "UPDATE Node SET nodeName='Pump ''A''' WHERE nodeID='N1'"}));
+    EXPECT_EQ(executor.statements, (QStringList{"UPDATE Position SET posName='Outlet' WHERE posID=7",
+                                                "UPDATE Node SET nodeName='Pump ''A''' WHERE nodeID='N1'"}));
     EXPECT_EQ(f("CirPath").asString(), "/Plant/Pump 'A'");
 }
 
@@ -105,10 +103,10 @@ TEST_F(TwoTableSelect, InsertWritesEachTableInFromOrderInsertingOrUpdatingByKey)
 }
 
 TEST_F(TwoTableSelect, InsertSkipsTablesWithNothingAssignedAndInsertsPlainlyWithoutAKey) {
-    f("posID").setRequired(false);   // an identity column
+    f("posID").setRequired(false); // an identity column
     ds.append();
     f("posName").setAsString("Server keyed");
-    f("nodeID").setAsString("N1");   // only the key of an existing node
+    f("nodeID").setAsString("N1"); // only the key of an existing node
     ds.post();
     EXPECT_EQ(executor.statements,
               (QStringList{"INSERT INTO Position (posName) VALUES ('Server keyed')",
@@ -133,7 +131,8 @@ TEST_F(TwoTableSelect, ValuesReachTheTextOnlyThroughTheLiteralFormatter) {
     f("posName").setAsString("x'; DROP TABLE Position --");
     ds.post();
     EXPECT_EQ(executor.statements,
-              QStringList{"UPDATE Position SET posName=<posName:x'; DROP TABLE Position --> WHERE posID=<posID:7>"});
+              QStringList{
+                  "UPDATE Position SET posName=<posName:x'; DROP TABLE Position --> WHERE posID=<posID:7>"});
 }
 
 TEST_F(TwoTableSelect, CatalogueKeysDecideWhichTablesTakePart) {
@@ -154,9 +153,8 @@ TEST_F(TwoTableSelect, AfterPostTheWrittenTablesAreReRead) {
     ds.edit();
     f("posName").setAsString("Outlet");
     ds.post();
-    EXPECT_EQ(executor.selects,
-              (QStringList{"SELECT posID,posName,pos_nodeID FROM Position WHERE posID=7",
-                           "SELECT nodeID,nodeName FROM Node WHERE nodeID='N1'"}));
+    EXPECT_EQ(executor.selects, (QStringList{"SELECT posID,posName,pos_nodeID FROM Position WHERE posID=7",
+                                             "SELECT nodeID,nodeName FROM Node WHERE nodeID='N1'"}));
     // The Node read returned the Position row's layout: only the first two slots.
     EXPECT_EQ(f("posName").asString(), "Set by trigger");
 }
