@@ -9,7 +9,7 @@
 // every text column the engine creates.
 //
 // SQLite functions (all deterministic unless noted):
-//   tsql_getdate()                 current local time, stored date form (not deterministic)
+//   tsql_getdate()                 current local time, stored date form
 //   tsql_newid()                   upper-case dashed GUID text (not deterministic)
 //   tsql_add(a, b)                 '+' whose operand types were not known when translating:
 //                                  text+text concatenates (NULL if either is NULL),
@@ -35,6 +35,15 @@
 //   tsql_object_id(name)           object id from the emulated catalogue, NULL when absent
 //   tsql_index_col(table, indexId, keyNo)
 //   tsql_year(d) tsql_month(d) tsql_day(d)
+// Also registered:
+//   like(pattern, value [, escape])  the LIKE operator itself follows T-SQL LIKE
+//   tsql_db_name()                 Catalog::databaseName(), TABLE_CATALOG of the views
+//   tsql_list_item(list, n)        n-th item of a comma list (the catalogue's key lists)
+// tsql_convert to a character type without a length uses the server's default of 30;
+// pass the declared type ("varchar(100)"). A date converts to text in a style only
+// when a style is passed (0 for the server's default), otherwise the stored form stays.
+// tsql_getdate() is one value per execution of a statement, like GETDATE().
+// Per-connection state (catalogue, routine hooks): Catalog.h, ConnectionHooks.h.
 #include "platform/sqlclient/SqlClient.h"
 #include <QDateTime>
 #include <QString>
