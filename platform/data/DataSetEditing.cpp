@@ -84,6 +84,10 @@ void DataSet::beginInsert(bool append) {
     notify(DataEvent::Kind::RowInserted, m_current);
     setState(DataSetState::Insert);
     try {
+        // A new detail record belongs to the master's current record.
+        if (m_masterLink && !onMasterChange && m_masterActive)
+            for (int i = 0; i < m_masterDetailFields.size() && i < m_masterValues.size(); ++i)
+                m_masterDetailFields[i]->setValue(m_masterValues[i]);
         doOnNewRecord();
     } catch (...) {
         // A failing new-record handler leaves no half-made record behind.

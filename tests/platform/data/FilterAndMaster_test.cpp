@@ -108,6 +108,18 @@ TEST_F(MasterDetail, MasterScrollPostsThePendingDetailEdit) {
     EXPECT_EQ(detail.resolver->changes[0].newValues[1].toString(), "Anita");
 }
 
+TEST_F(MasterDetail, ANewDetailRecordTakesTheMastersValues) {
+    detail.ds.open();
+    master.next();
+    detail.ds.append();
+    EXPECT_EQ(detail.ds.fieldByName("Dept").asInteger(), 20);
+    detail.ds.fieldByName("ID").setAsInteger(6);
+    detail.ds.post();
+    master.prior();
+    master.next();
+    EXPECT_EQ(detailIds(), (QList<int>{2, 5, 6}));
+}
+
 TEST_F(MasterDetail, AnOwnerHookReloadsInsteadOfFiltering) {
     QList<QVariantList> calls;
     detail.ds.onMasterChange = [&](DataSet&, const QVariantList& values) { calls << values; };
