@@ -13,6 +13,7 @@ namespace {
 constexpr int kUniqueIdentifier = 36;      // SYBUNIQUE, not in the public header
 constexpr int kGeneralServerError = 20018; // SYBESMSG: the server's own message follows
 constexpr int kLostSeverity = 20;
+constexpr int kMaxFailedResults = 100000; // statements of one batch that may fail
 
 template <typename T> T readAs(const BYTE* data) {
     T v;
@@ -370,13 +371,17 @@ void FreeTdsConnection::noteResultCount(BatchResult* out) {
 }
 
 void FreeTdsConnection::drainResults(BatchResult* out) {
+    int failures = 0;
     for (;;) {
         const RETCODE rc = dbresults(m_proc);
         if (rc == NO_MORE_RESULTS) return;
         if (rc == FAIL) {
             checkDead();
+            // That statement failed; later ones still report. A library that keeps
+            // failing without ending the batch is treated as a dead link.
+            if (!m_lost && ++failures > kMaxFailedResults) m_lost = true;
             if (m_lost) return;
-            continue; // that statement failed; later ones still report
+            continue;
         }
         QVector<ColumnInfo> columns;
         if (readColumns(columns)) {
@@ -409,6 +414,7 @@ BatchResult FreeTdsConnection::execute(const QString& batch) {
 
 std::unique_ptr<Cursor> FreeTdsConnection::openCursor(const QString& batch) {
     startBatch(batch);
+    int failures = 0;
     for (;;) {
         const RETCODE rc = dbresults(m_proc);
         if (rc == NO_MORE_RESULTS) {
@@ -417,6 +423,7 @@ std::unique_ptr<Cursor> FreeTdsConnection::openCursor(const QString& batch) {
         }
         if (rc == FAIL) {
             checkDead();
+            if (!m_lost && ++failures > kMaxFailedResults) m_lost = true;
             if (m_lost) raisePending();
             continue;
         }
