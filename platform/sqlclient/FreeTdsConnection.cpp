@@ -32,7 +32,8 @@ public:
         try {
             close();
         } catch (...) {
-            // The connection keeps the error state for its next call.
+            // A destructor cannot raise: an error of the rest of the batch is dropped;
+            // a lost link stays flagged on the connection.
         }
     }
 
