@@ -2,14 +2,13 @@
 // rows went in and how large the file became. The size is the large plant
 // (100,100 nodes, 1,000,000 documents) unless KV_DEMO_PLANT_SIZE says "tiny" or
 // "medium". Run once; the numbers are the counters "rows/s" and "file_MB".
-#include <benchmark/benchmark.h>
-#if __has_include("platform/tsql/EmbeddedConnection.h")
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
@@ -58,6 +57,5 @@ void BM_DemoPlant(benchmark::State& state) {
 BENCHMARK(BM_DemoPlant)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-#endif
 
 BENCHMARK_MAIN();

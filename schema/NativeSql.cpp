@@ -1,18 +1,13 @@
 #include "schema/NativeSql.h"
+#include "platform/tsql/EmbeddedConnection.h"
 #include "schema/SchemaError.h"
 #include <sqlite3.h>
-#if __has_include("platform/tsql/EmbeddedConnection.h")
-#include "platform/tsql/EmbeddedConnection.h"
-#define KV_SCHEMA_HAS_EMBEDDED 1
-#endif
 
 namespace schema {
 
 sqlite3* nativeHandle(sqlclient::Connection& conn) {
-#ifdef KV_SCHEMA_HAS_EMBEDDED
     if (auto* embedded = dynamic_cast<tsql::EmbeddedConnection*>(&conn))
         return embedded->handle();
-#endif
     throw SchemaError(QStringLiteral("The connection is not one of the embedded database."));
 }
 

@@ -1,7 +1,6 @@
 // The tiny demo plant and the database's own duties on it: the ancestor closure
 // of the trees whatever statement writes EI2EI, the node log, the documents'
 // group statuses, and the same plant from the same seed.
-#if __has_include("platform/tsql/EmbeddedConnection.h")
 #include "EmbeddedTestSupport.h"
 #include <QSet>
 
@@ -102,4 +101,3 @@ TEST(DemoPlant, SameSeedGivesTheSamePlant) {
     EXPECT_EQ(rows(*a, sql), rows(*b, sql));
     EXPECT_NE(rows(*a, sql), rows(*c, sql));
 }
-#endif

@@ -1,6 +1,5 @@
 // The stored routines on the tiny plant, called as the program calls them
 // (T-SQL through the engine) and, where a table of cases reads better, directly.
-#if __has_include("platform/tsql/EmbeddedConnection.h")
 #include "EmbeddedTestSupport.h"
 #include "schema/NativeSql.h"
 #include "schema/routines/TreeRoutines.h"
@@ -148,4 +147,3 @@ TEST_F(Routines, DateAndTimeOfDayCombine) {
               QDateTime(QDate(2024, 3, 5), QTime(1, 30)));
     EXPECT_EQ(r::timeOf({QDateTime(QDate(2003, 1, 1), QTime(23, 59))}).toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(23, 59)));
 }
-#endif

@@ -1,7 +1,6 @@
 // A fresh embedded database: the whole DDL and seed run from empty, every table
 // and column the program names exists with its type, the built-in administrator
 // and the version rows are there, and a new database file is made or checked.
-#if __has_include("platform/tsql/EmbeddedConnection.h")
 #include "EmbeddedTestSupport.h"
 #include "SchemaIndexList.h"
 #include "schema/PasswordHash.h"
@@ -140,4 +139,3 @@ TEST(EmbeddedDatabaseFile, MissingPasswordCreatesNoFile) {
     server.host = QStringLiteral("sqlserver01");
     EXPECT_EQ(schema::ensureEmbeddedDatabase(server, QString()), schema::EnsureResult::NotEmbedded);
 }
-#endif
