@@ -15,26 +15,8 @@ bool isFloatVariant(const QVariant& v) {
     return id == QMetaType::Double || id == QMetaType::Float;
 }
 
-bool isDateVariant(const QVariant& v) {
-    int id = v.metaType().id();
-    return id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime;
-}
-
 bool isTextVariant(const QVariant& v) {
     return v.metaType().id() == QMetaType::QString;
-}
-
-QDateTime variantToDateTime(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime:
-        return QDateTime(zeroDateTime().date(), v.toTime());
-    default:
-        return serialToDateTime(v.toDouble());
-    }
 }
 
 } // namespace
@@ -102,7 +84,7 @@ qint64 Field::asLargeInt() const {
     QVariant v = value();
     if (isNullValue(v)) return 0;
     if (isFloatVariant(v)) return std::llround(v.toDouble());
-    if (isDateVariant(v)) return qint64(dateTimeToSerial(variantToDateTime(v)));
+    if (isDateTimeValue(v)) return qint64(dateTimeToSerial(valueToDateTime(v)));
     if (isTextVariant(v)) {
         bool ok = false;
         qint64 n = v.toString().trimmed().toLongLong(&ok);
@@ -115,7 +97,7 @@ qint64 Field::asLargeInt() const {
 double Field::asFloat() const {
     QVariant v = value();
     if (isNullValue(v)) return 0.0;
-    if (isDateVariant(v)) return dateTimeToSerial(variantToDateTime(v));
+    if (isDateTimeValue(v)) return dateTimeToSerial(valueToDateTime(v));
     if (isTextVariant(v)) {
         double d = 0;
         if (!textToFloat(v.toString(), d)) conversionFailed(v.toString(), "floating point value");
@@ -155,7 +137,7 @@ QDateTime Field::asDateTime() const {
         if (!textToDateTime(v.toString(), dt)) conversionFailed(v.toString(), "date and time");
         return dt;
     }
-    return variantToDateTime(v);
+    return valueToDateTime(v);
 }
 
 QByteArray Field::asBytes() const {

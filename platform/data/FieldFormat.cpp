@@ -13,6 +13,24 @@ QDateTime zeroDateTime() {
     return QDateTime(kSerialBase, QTime(0, 0));
 }
 
+bool isDateTimeValue(const QVariant& v) {
+    const int id = v.metaType().id();
+    return id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime;
+}
+
+QDateTime valueToDateTime(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(kSerialBase, v.toTime());
+    default:
+        return serialToDateTime(v.toDouble());
+    }
+}
+
 QDateTime serialToDateTime(double serial) {
     // Negative serials count days backwards but the fraction still runs forward.
     double days = std::trunc(serial);

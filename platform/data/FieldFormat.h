@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 
 namespace kvdata {
 
@@ -15,6 +16,11 @@ namespace kvdata {
 QDateTime serialToDateTime(double serial);
 double dateTimeToSerial(const QDateTime& dt);
 QDateTime zeroDateTime();
+// True for QDateTime, QDate and QTime values.
+bool isDateTimeValue(const QVariant& v);
+// A date, time or date-time value as a date-time (a time lies on the zero
+// date); other values are read as serial numbers.
+QDateTime valueToDateTime(const QVariant& v);
 
 struct FieldTextFormats {
     QLocale locale;                                    // decimal separator of numbers as text

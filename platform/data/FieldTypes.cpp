@@ -13,24 +13,6 @@ int typeId(const QVariant& v) {
     return v.metaType().id();
 }
 
-bool isDateVariant(const QVariant& v) {
-    int id = typeId(v);
-    return id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime;
-}
-
-QDateTime toDateTime(const QVariant& v) {
-    switch (typeId(v)) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime:
-        return QDateTime(zeroDateTime().date(), v.toTime());
-    default:
-        return serialToDateTime(v.toDouble());
-    }
-}
-
 } // namespace
 
 // --- text ---------------------------------------------------------------
@@ -59,8 +41,8 @@ QVariant IntegerField::convertValue(const QVariant& v) const {
         n = std::llround(d);
     } else if (id == QMetaType::Bool) {
         n = v.toBool() ? 1 : 0;
-    } else if (isDateVariant(v)) {
-        n = qint64(dateTimeToSerial(toDateTime(v)));
+    } else if (isDateTimeValue(v)) {
+        n = qint64(dateTimeToSerial(valueToDateTime(v)));
     } else {
         bool ok = false;
         n = v.toLongLong(&ok);
@@ -108,7 +90,7 @@ QVariant LargeIntField::convertValue(const QVariant& v) const {
         return qlonglong(std::llround(d));
     }
     if (id == QMetaType::Bool) return qlonglong(v.toBool() ? 1 : 0);
-    if (isDateVariant(v)) return qlonglong(dateTimeToSerial(toDateTime(v)));
+    if (isDateTimeValue(v)) return qlonglong(dateTimeToSerial(valueToDateTime(v)));
     bool ok = false;
     qlonglong n = v.toLongLong(&ok);
     if (!ok) conversionFailed(v.toString(), "integer value");
@@ -154,7 +136,7 @@ QVariant BooleanField::parseText(const QString& text) const {
 
 QVariant FloatField::convertValue(const QVariant& v) const {
     int id = typeId(v);
-    if (isDateVariant(v)) return dateTimeToSerial(toDateTime(v));
+    if (isDateTimeValue(v)) return dateTimeToSerial(valueToDateTime(v));
     if (id == QMetaType::Bool) return v.toBool() ? 1.0 : 0.0;
     bool ok = false;
     double d = v.toDouble(&ok);
@@ -182,8 +164,8 @@ QVariant FloatField::parseText(const QString& text) const {
 QVariant DateTimeField::convertValue(const QVariant& v) const {
     QDateTime dt;
     int id = typeId(v);
-    if (isDateVariant(v)) {
-        dt = toDateTime(v);
+    if (isDateTimeValue(v)) {
+        dt = valueToDateTime(v);
     } else if (id == QMetaType::QString) {
         if (!textToDateTime(v.toString(), dt)) conversionFailed(v.toString(), "date and time");
     } else {
@@ -203,7 +185,7 @@ QVariant DateTimeField::convertValue(const QVariant& v) const {
 }
 
 QString DateTimeField::formatValue(const QVariant& v, TextMode mode) const {
-    QDateTime dt = toDateTime(v);
+    QDateTime dt = valueToDateTime(v);
     const QString& fmt = mode == TextMode::Display ? displayFormat()
                          : mode == TextMode::Edit  ? editFormat()
                                                    : QString();
@@ -235,44 +217,6 @@ QString BlobField::formatValue(const QVariant& v, TextMode mode) const {
     if (mode == TextMode::Display)
         return dataType() == FieldType::Graphic ? QStringLiteral("(GRAPHIC)") : QStringLiteral("(BLOB)");
     return QString::fromLatin1(v.toByteArray());
-}
-
-QString fieldTypeName(FieldType type) {
-    switch (type) {
-    case FieldType::String:
-        return QStringLiteral("String");
-    case FieldType::WideString:
-        return QStringLiteral("WideString");
-    case FieldType::Guid:
-        return QStringLiteral("Guid");
-    case FieldType::Integer:
-        return QStringLiteral("Integer");
-    case FieldType::SmallInt:
-        return QStringLiteral("SmallInt");
-    case FieldType::LargeInt:
-        return QStringLiteral("LargeInt");
-    case FieldType::Boolean:
-        return QStringLiteral("Boolean");
-    case FieldType::Float:
-        return QStringLiteral("Float");
-    case FieldType::Currency:
-        return QStringLiteral("Currency");
-    case FieldType::Bcd:
-        return QStringLiteral("BCD");
-    case FieldType::Date:
-        return QStringLiteral("Date");
-    case FieldType::Time:
-        return QStringLiteral("Time");
-    case FieldType::DateTime:
-        return QStringLiteral("DateTime");
-    case FieldType::Memo:
-        return QStringLiteral("Memo");
-    case FieldType::Blob:
-        return QStringLiteral("Blob");
-    case FieldType::Graphic:
-        return QStringLiteral("Graphic");
-    }
-    return {};
 }
 
 } // namespace kvdata

@@ -34,21 +34,10 @@ Cls classify(const QVariant& v) {
     }
 }
 
-QDateTime asDateTime(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime:
-        return QDateTime(zeroDateTime().date(), v.toTime());
-    default:
-        return v.toDateTime();
-    }
-}
-
 QString asText(const QVariant& v) {
     if (v.metaType().id() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (classify(v) == Cls::Date) return dateTimeToText(asDateTime(v));
+    if (classify(v) == Cls::Date) return dateTimeToText(valueToDateTime(v));
     return v.toString();
 }
 
@@ -64,10 +53,11 @@ bool valuesMatch(const QVariant& recordValue, const QVariant& searched, LocateOp
             double d = 0;
             return textToFloat(searched.toString(), d) && d == recordValue.toDouble();
         }
-        if (a == Cls::Date && b == Cls::Date) return asDateTime(recordValue) == asDateTime(searched);
+        if (a == Cls::Date && b == Cls::Date)
+            return valueToDateTime(recordValue) == valueToDateTime(searched);
         if (a == Cls::Date && b == Cls::Text) {
             QDateTime dt;
-            return textToDateTime(searched.toString(), dt) && dt == asDateTime(recordValue);
+            return textToDateTime(searched.toString(), dt) && dt == valueToDateTime(recordValue);
         }
     }
     const Qt::CaseSensitivity cs =
@@ -83,7 +73,7 @@ QString matchKeyText(const QVariant& v) {
     case Cls::Number:
         return QString::number(v.toDouble(), 'g', 17);
     case Cls::Date:
-        return asDateTime(v).toString(Qt::ISODateWithMs);
+        return valueToDateTime(v).toString(Qt::ISODateWithMs);
     default:
         return asText(v);
     }
