@@ -1,0 +1,71 @@
+// The translation cache: texts that differ only in literals share one compiled
+// batch with the literals bound; literals written into the SQL keep entries apart.
+#include "exec_fixture.h"
+#include "platform/tsql/EngineSession.h"
+#include "platform/tsql/TranslationCache.h"
+
+using namespace exectest;
+
+TEST(LiftLiterals, KeyIgnoresLiteralValuesButKeepsEverythingElse) {
+    const auto a = tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' AND b=1 AND c=N'ž' /* 'not' 2 */ AND t1.d=1.5");
+    const auto b = tsql::liftLiterals(u"SELECT * FROM T WHERE a='it''s' AND b=22 AND c=N'' /* 'not' 2 */ AND t1.d=7.25");
+    EXPECT_EQ(a.key, b.key);
+    ASSERT_EQ(b.values.size(), 4);
+    EXPECT_EQ(b.values[0], QVariant(QStringLiteral("it's")));
+    EXPECT_EQ(b.values[1], QVariant(qint64(22)));
+    EXPECT_EQ(b.values[2], QVariant(QString()));
+    EXPECT_DOUBLE_EQ(b.values[3].toDouble(), 7.25);
+    EXPECT_NE(a.key, tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' OR b=1 AND c=N'ž' AND t1.d=1.5").key);
+}
+
+namespace {
+
+class CacheTest : public ExecTest {
+protected:
+    void SetUp() override {
+        ExecTest::SetUp();
+        run(QStringLiteral("CREATE TABLE T (id int NOT NULL PRIMARY KEY, name varchar(10), d datetime)"));
+        run(QStringLiteral("INSERT INTO T VALUES (1, 'alpha', '2020-01-01') INSERT INTO T VALUES (2, 'beta', "
+                           "'2020-06-01') INSERT INTO T VALUES (3, 'gamma', NULL)"));
+        session = std::make_unique<tsql::EngineSession>(db->handle(), 99);
+    }
+    QString run2(const QString& batch) {
+        QStringList out;
+        for (const auto& r : session->execute(batch).resultSets.value(0).rows)
+            out << r.value(0).toString();
+        return out.join(u',');
+    }
+    std::unique_ptr<tsql::EngineSession> session;
+};
+
+} // namespace
+
+TEST_F(CacheTest, LiteralsAreBoundIntoOneSharedTranslation) {
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 1 AND name <> 'beta'")), QStringLiteral("gamma"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND name <> 'gamma'")), QStringLiteral("alpha,beta"));
+    // A date literal stays a date wherever the shared translation compares it with a date.
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND d >= '2020-06-01'")), QStringLiteral("beta"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND d >= '2020-1-1 0:0:0'")),
+              QStringLiteral("alpha,beta"));
+    EXPECT_EQ(session->cache().size(), 2);
+}
+
+TEST_F(CacheTest, InlineLiteralsKeepTheirOwnEntries) {
+    EXPECT_EQ(run2(QStringLiteral("SELECT CONVERT(varchar(2), name) FROM T ORDER BY 1")), QStringLiteral("al,be,ga"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT CONVERT(varchar(3), name) FROM T ORDER BY 1")), QStringLiteral("alp,bet,gam"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name, id * -1 FROM T ORDER BY 2")), QStringLiteral("gamma,beta,alpha"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name, id * -1 FROM T ORDER BY 1")), QStringLiteral("alpha,beta,gamma"));
+    EXPECT_EQ(session->cache().size(), 4);
+}
+
+TEST_F(CacheTest, SchemaChangesDropStaleTranslations) {
+    EXPECT_EQ(session->execute(QStringLiteral("SELECT * FROM T WHERE id=1")).resultSets[0].columns.size(), 3);
+    session->execute(QStringLiteral("ALTER TABLE T ADD extra bit"));
+    EXPECT_EQ(session->cache().size(), 0);   // DDL is never cached and clears the rest
+    const auto rs = session->execute(QStringLiteral("SELECT * FROM T WHERE id=2")).resultSets[0];
+    ASSERT_EQ(rs.columns.size(), 4);
+    EXPECT_EQ(rs.columns[3].typeName, QStringLiteral("bit"));
+    // A change made on another connection is seen too.
+    run(QStringLiteral("ALTER TABLE T DROP COLUMN extra"));
+    EXPECT_EQ(session->execute(QStringLiteral("SELECT * FROM T WHERE id=3")).resultSets[0].columns.size(), 3);
+}
