@@ -37,9 +37,12 @@ void makeSqlite(const QString& path, bool ours, const char* core = kCoreVersion,
     sqlite3_close(db);
 }
 
+// Checks through ensureEmbeddedDatabase, as the program does at start; returns the message.
 QString refusal(const QString& path) {
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + path;
     try {
-        checkDatabaseFile(path);
+        ensureEmbeddedDatabase(params, QStringLiteral("pw"));
     } catch (const SchemaError& e) {
         return e.message();
     }
