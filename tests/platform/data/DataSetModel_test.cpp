@@ -45,6 +45,12 @@ TEST_F(ModelOverPeople, ShowsFieldsAsColumnsWithTheirLabelsAndTexts) {
     EXPECT_EQ(model->index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(model->index(1, 2).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_TRUE(model->flags(model->index(0, 2)) & Qt::ItemIsUserCheckable);
+    // A text hook decides what the cell shows, for each row it is asked about.
+    people.ds.fieldByName("Dept").onGetText = [](Field& f, QString& text, bool display) {
+        text = display ? QStringLiteral("D%1").arg(f.asInteger()) : f.asString();
+    };
+    EXPECT_EQ(cell(3, 4), "D30");
+    EXPECT_EQ(model->index(3, 4).data(Qt::EditRole).toString(), "30");
     // Reading cells does not move the dataset.
     EXPECT_EQ(people.ds.recNo(), 1);
 }
