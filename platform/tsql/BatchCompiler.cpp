@@ -22,6 +22,9 @@ CompiledBatchPtr BatchCompiler::compile(const QString& text) {
     auto out = std::make_shared<CompiledBatch>();
     out->batch = parseBatch(text);
     out->offsets = m_literals.offsets;
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n')
+            out->lineStarts.append(i + 1);
     for (int i = 0; i < m_literals.offsets.size(); ++i)
         out->literalByOffset.insert(m_literals.offsets[i], i);
     m_out = out.get();

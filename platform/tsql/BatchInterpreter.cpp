@@ -58,8 +58,6 @@ QVariant toStoredValue(const QVariant& v, const SqlType& t) {
     return v;
 }
 
-static int lineOf(const ast::Batch&, int) { return 1; }
-
 BatchInterpreter::BatchInterpreter(EngineSession& session, CompiledBatchPtr batch, QVector<QVariant> literals)
     : m_session(session), m_batch(std::move(batch)), m_literals(std::move(literals)) {}
 
@@ -309,8 +307,7 @@ BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResu
         sqlclient::SqlError positioned =
             e.position() >= 0 || e.connectionLost()
                 ? e
-                : sqlclient::SqlError(e.message(), e.number(), e.severity(), lineOf(m_batch->batch, s.offset),
-                                      s.offset);
+                : sqlclient::SqlError(e.message(), e.number(), e.severity(), m_batch->lineOf(s.offset), s.offset);
         if (!isStatementLevelError(e.number()))
             throw positioned;
         m_error = e.number();
@@ -533,7 +530,7 @@ BatchInterpreter::Stream BatchInterpreter::openStream(size_t i) {
         release(q, out.statement, out.shared);
         if (e.position() >= 0)
             throw;
-        throw sqlclient::SqlError(e.message(), e.number(), e.severity(), 1, s.offset);
+        throw sqlclient::SqlError(e.message(), e.number(), e.severity(), m_batch->lineOf(s.offset), s.offset);
     }
     out.columns = q.clientColumns;
     out.kinds = q.kinds;

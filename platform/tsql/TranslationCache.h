@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <algorithm>
 #include <memory>
 
 namespace tsql {
@@ -33,6 +34,11 @@ struct CompiledBatch {
     QVector<int> inlineLiterals;              // literal indexes written into the SQL
     QVector<QVariant> inlineValues;           // ... and their values when compiled
     bool cacheable = true;                    // false for batches with DDL
+    QVector<int> lineStarts;                  // offsets where lines 2, 3, ... begin
+
+    int lineOf(int offset) const {
+        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) + 1;
+    }
 
     TranslatedQuery* query(const void* node, int slot = 0) const {
         auto it = queries.constFind(qMakePair(node, slot));

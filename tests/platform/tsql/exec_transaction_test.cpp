@@ -67,6 +67,13 @@ TEST_F(TransactionTest, AStatementErrorLetsTheBatchGoOnABatchErrorStopsIt) {
                                      "INSERT INTO Acc VALUES (6, 'six', NULL)")),
               208);
     EXPECT_EQ(column(QStringLiteral("SELECT accID FROM Acc ORDER BY accID")), QStringLiteral("1,4,5"));
+    try {   // the failing statement's line and offset
+        db->execute(QStringLiteral("SELECT 1\r\nSELECT 2\r\n  SELECT * FROM Missing"));
+        ADD_FAILURE() << "no error";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_EQ(e.position(), 22);
+    }
     // @@ERROR sees the failed statement.
     EXPECT_EQ(errorOf(QStringLiteral("DECLARE @e int INSERT INTO Acc VALUES (1, 'x', NULL) SET @e=@@ERROR "
                                      "INSERT INTO Acc VALUES (7, 'e' + CONVERT(varchar(10), @e), NULL)")),
