@@ -157,7 +157,7 @@ CREATE TABLE _SqlCommands (
 CREATE TABLE _Connections (
     conID char(32) NOT NULL,
     conCode varchar(50),  -- inferred
-    conType varchar(10),  -- codes "1","12","13","14","2" compared as text
+    conType varchar(10),  -- inferred: codes "1","12","13","14","2" compared as text
     conConnection varchar(max),  -- inferred
     conLogin varchar(255),  -- inferred
     conPass varchar(255),  -- inferred
