@@ -119,7 +119,8 @@ void TkvButton::paintEvent(QPaintEvent*) {
     const QString caption = text();
     const int flags = Qt::TextShowMnemonic | Qt::AlignVCenter | Qt::AlignLeft;
     const QFontMetrics fm = fontMetrics();
-    const int textWidth = caption.isEmpty() ? 0 : fm.horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
+    const int textWidth =
+        caption.isEmpty() ? 0 : fm.horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
     const int contentWidth = glyph.width() + (glyph.width() && textWidth ? GlyphSpacing : 0) + textWidth;
     int x = r.left() + (r.width() - contentWidth) / 2;
     if (isDown()) x += 1;
@@ -129,7 +130,8 @@ void TkvButton::paintEvent(QPaintEvent*) {
         x += glyph.width() + (textWidth ? GlyphSpacing : 0);
     }
     if (textWidth) {
-        painter.setPen(enabled ? palette().color(QPalette::ButtonText) : QColor(DisabledFrameColor).darker(130));
+        painter.setPen(enabled ? palette().color(QPalette::ButtonText)
+                               : QColor(DisabledFrameColor).darker(130));
         painter.drawText(QRect(x, r.top() + dy, textWidth + 2, r.height()), flags, caption);
     }
     if (hasFocus()) {

@@ -7,7 +7,8 @@ namespace kv {
 
 QFont FrameworkFont(int APointSize, bool ABold) {
     static std::once_flag substituted;
-    std::call_once(substituted, [] { QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito")); });
+    std::call_once(substituted,
+                   [] { QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito")); });
     QFont font(QStringLiteral("Calibri"), APointSize);
     font.setBold(ABold);
     return font;

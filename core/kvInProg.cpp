@@ -22,7 +22,9 @@ quint32 TickCount() {
     return quint32(timer.msecsSinceReference());
 }
 
-void ProcessMessages() { QCoreApplication::processEvents(); }
+void ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
 class TWinHandler {
 public:
@@ -164,10 +166,18 @@ private:
 
 } // namespace
 
-std::shared_ptr<IkvStatusWin> GetStatusWin() { return std::make_shared<TWinHandle>(kvStatusKind); }
-std::shared_ptr<IkvMessageWin> GetMessageWin() { return std::make_shared<TWinHandle>(kvMessageKind); }
-std::shared_ptr<IkvProgressWin> GetProgressWin() { return std::make_shared<TWinHandle>(kvProgressKind); }
+std::shared_ptr<IkvStatusWin> GetStatusWin() {
+    return std::make_shared<TWinHandle>(kvStatusKind);
+}
+std::shared_ptr<IkvMessageWin> GetMessageWin() {
+    return std::make_shared<TWinHandle>(kvMessageKind);
+}
+std::shared_ptr<IkvProgressWin> GetProgressWin() {
+    return std::make_shared<TWinHandle>(kvProgressKind);
+}
 
-TInProgFrm* OpenStatusForm() { return Handler().Form(); }
+TInProgFrm* OpenStatusForm() {
+    return Handler().Form();
+}
 
 } // namespace kv

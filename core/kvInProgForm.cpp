@@ -39,14 +39,15 @@ bool IsFormWindow(const QWidget* AWidget) {
 
 const QStringList& TInProgFrm::KeptEnabledClasses() {
     static const QStringList names{QStringLiteral("TfrmFilterParams"), QStringLiteral("TfrmHelperHost"),
-                                   QStringLiteral("TcxComboBoxPopupWindow"), QStringLiteral("TcxDateEditPopupWindow"),
+                                   QStringLiteral("TcxComboBoxPopupWindow"),
+                                   QStringLiteral("TcxDateEditPopupWindow"),
                                    QStringLiteral("TcxBlobEditPopupWindow")};
     return names;
 }
 
 TInProgFrm::TInProgFrm(quint8 AKind, std::function<void(TInProgFrm*)> AOnDestroyed)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_kind(AKind), m_onDestroyed(std::move(AOnDestroyed)) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_kind(AKind),
+      m_onDestroyed(std::move(AOnDestroyed)) {
     m_activeForm = QApplication::activeWindow();
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("InProgFrm"));
@@ -115,7 +116,9 @@ QList<QWidget*> TInProgFrm::DisabledWindows() const {
     return list;
 }
 
-QString TInProgFrm::FormText() const { return m_label->text(); }
+QString TInProgFrm::FormText() const {
+    return m_label->text();
+}
 
 void TInProgFrm::SetFormText(const QString& AText) {
     m_label->setText(AText);

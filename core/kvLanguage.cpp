@@ -38,7 +38,9 @@ int LCIDOfLocale(const QLocale& ALocale) {
     return int(uloc_getLCID(ALocale.name().toLatin1().constData()));
 }
 
-quint8 TkvLanguageSettings::GetFontCharset() const { return FontSettings()->Charset; }
+quint8 TkvLanguageSettings::GetFontCharset() const {
+    return FontSettings()->Charset;
+}
 
 void TkvLanguageSettings::LoadCodePages() {
     m_cacheLoaded = true;
@@ -58,7 +60,8 @@ int TkvLanguageSettings::GetLangCodePage(int ALangID) {
     if (!m_cacheLoaded) LoadCodePages();
     const auto it = m_langCodePages.constFind(QString::number(ALangID));
     if (it != m_langCodePages.constEnd()) return it.value();
-    return DB()->QueryInteger(Format(QStringLiteral("SELECT lngCodePage FROM [_Language] WHERE lngID=%d"), {ALangID}));
+    return DB()->QueryInteger(
+        Format(QStringLiteral("SELECT lngCodePage FROM [_Language] WHERE lngID=%d"), {ALangID}));
 }
 
 QString TkvLanguageSettings::GetCollateWrapper(bool APostfix, int ALangID) const {
@@ -66,10 +69,12 @@ QString TkvLanguageSettings::GetCollateWrapper(bool APostfix, int ALangID) const
     kvdata::DataSet* languages = DB()->GetLanguages();
     if (!languages || !languages->isActive()) return QString();
     const QString collation =
-        VarToText(languages->lookup(QStringLiteral("lngID"), {ALangID}, QStringLiteral("lngCollation"))).trimmed();
+        VarToText(languages->lookup(QStringLiteral("lngID"), {ALangID}, QStringLiteral("lngCollation")))
+            .trimmed();
     if (collation.isEmpty()) return QString();
     if (APostfix) return QStringLiteral(" AS varbinary(MAX))))");
-    return QStringLiteral("(SELECT value FROM KV_") + collation + QStringLiteral(".dbo.ChangeCollation(CAST(");
+    return QStringLiteral("(SELECT value FROM KV_") + collation +
+           QStringLiteral(".dbo.ChangeCollation(CAST(");
 }
 
 void TkvLanguageSettings::SetLanguage(int ALangID) {

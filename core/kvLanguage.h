@@ -21,7 +21,8 @@ int LCIDOfLocale(const QLocale& ALocale);
 class TkvLanguageSettings {
 public:
     // AUserLocale: the user's default locale of the system.
-    explicit TkvLanguageSettings(const QLocale& AUserLocale = QLocale::system()) : m_userLocale(AUserLocale) {}
+    explicit TkvLanguageSettings(const QLocale& AUserLocale = QLocale::system())
+        : m_userLocale(AUserLocale) {}
 
     int GetLangID() const { return m_langID; }
     // 1250 while the code page is 0.

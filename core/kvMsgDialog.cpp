@@ -2,6 +2,7 @@
 #include "core/kvMsgDialog.h"
 
 #include "core/kvButtons.h"
+#include "core/kvCore_Interfaces.h"
 #include "core/kvFonts.h"
 
 #include <memory>
@@ -56,7 +57,9 @@ constexpr QStyle::StandardPixmap TypeIcons[] = {
     QStyle::SP_MessageBoxQuestion,
 };
 
-QString Tr(const char* AText) { return QCoreApplication::translate("kvMsgDialog", AText); }
+QString Tr(const char* AText) {
+    return QCoreApplication::translate("kvMsgDialog", AText);
+}
 
 // Windows' MulDiv: A * B / C rounded to the nearest integer.
 int MulDiv(int A, int B, int C) {
@@ -74,20 +77,24 @@ TMessageForm::THelpHandler& HelpHandler() {
 
 const QString Divider = QString(27, QLatin1Char('-')) + QStringLiteral("\r\n");
 
+// Centred on the monitor of the main form (the primary one before it exists).
 void CenterOnScreen(QWidget* AForm) {
     QScreen* screen = nullptr;
-    if (QWidget* main = qobject_cast<QWidget*>(QApplication::activeWindow())) screen = main->screen();
+    if (auto* main = qobject_cast<QWidget*>(GetMainForm())) screen = main->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    AForm->move(area.left() + (area.width() - AForm->width()) / 2, area.top() + (area.height() - AForm->height()) / 2);
+    AForm->move(area.left() + (area.width() - AForm->width()) / 2,
+                area.top() + (area.height() - AForm->height()) / 2);
 }
 
 } // namespace
 
 TMessageForm::TMessageForm(QWidget* AParent) : QDialog(AParent) {}
 
-void TMessageForm::SetHelpHandler(THelpHandler AHandler) { HelpHandler() = std::move(AHandler); }
+void TMessageForm::SetHelpHandler(THelpHandler AHandler) {
+    HelpHandler() = std::move(AHandler);
+}
 
 QList<TkvButton*> TMessageForm::Buttons() const {
     return findChildren<TkvButton*>(QString(), Qt::FindDirectChildrenOnly);
@@ -95,9 +102,11 @@ QList<TkvButton*> TMessageForm::Buttons() const {
 
 QString TMessageForm::ClipboardText() const {
     QString buttons;
-    for (TkvButton* b : Buttons()) buttons += QString(b->text()).remove(QLatin1Char('&')) + QStringLiteral("   ");
-    return Divider + windowTitle() + QStringLiteral("\r\n") + Divider + (Message ? Message->text() : QString()) +
-           QStringLiteral("\r\n") + Divider + buttons + QStringLiteral("\r\n") + Divider;
+    for (TkvButton* b : Buttons())
+        buttons += QString(b->text()).remove(QLatin1Char('&')) + QStringLiteral("   ");
+    return Divider + windowTitle() + QStringLiteral("\r\n") + Divider +
+           (Message ? Message->text() : QString()) + QStringLiteral("\r\n") + Divider + buttons +
+           QStringLiteral("\r\n") + Divider;
 }
 
 void TMessageForm::keyPressEvent(QKeyEvent* AEvent) {
@@ -117,7 +126,9 @@ void TMessageForm::keyPressEvent(QKeyEvent* AEvent) {
     QDialog::keyPressEvent(AEvent);
 }
 
-void TMessageForm::reject() { done(mrCancel); }
+void TMessageForm::reject() {
+    done(mrCancel);
+}
 
 void TMessageForm::ShowHelp() {
     if (HelpHandler()) HelpHandler()(HelpContext, HelpFile);
@@ -138,7 +149,8 @@ TMessageForm* CreateMsgDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgBu
 
     // Dialog units of the form's font.
     const QFontMetrics fm(form->font());
-    const int unitX = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+    const int unitX =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
     const int unitY = fm.height();
     const int hMargin = MulDiv(8, unitX, 4);
     const int vMargin = MulDiv(8, unitY, 8);
@@ -148,7 +160,8 @@ TMessageForm* CreateMsgDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgBu
     for (int b = 0; b < MsgDlgBtnCount; ++b) {
         if (!Buttons.Contains(TMsgDlgBtn(b))) continue;
         if (ButtonWidths[b] == 0) {
-            const QRect r = fm.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, Tr(ButtonTable[b].Caption));
+            const QRect r = fm.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic,
+                                            Tr(ButtonTable[b].Caption));
             ButtonWidths[b] = r.width() + 8;
         }
         buttonWidth = qMax(buttonWidth, ButtonWidths[b]);
@@ -165,7 +178,8 @@ TMessageForm* CreateMsgDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgBu
     QString text = Msg;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
     text.replace(QLatin1Char('\n'), QStringLiteral("<BR>"));
-    if (!text.contains(QStringLiteral("<BR>"), Qt::CaseInsensitive)) text = QStringLiteral("<BR>") + text + QStringLiteral("<BR>");
+    if (!text.contains(QStringLiteral("<BR>"), Qt::CaseInsensitive))
+        text = QStringLiteral("<BR>") + text + QStringLiteral("<BR>");
     label->setText(text);
     label->adjustSize();
     form->Message = label;
@@ -183,7 +197,8 @@ TMessageForm* CreateMsgDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgBu
     const int clientHeight = textHeight + buttonHeight + vSpacing + 2 * vMargin;
     form->setFixedSize(clientWidth, clientHeight);
 
-    form->setWindowTitle(DlgType == mtCustom ? QGuiApplication::applicationDisplayName() : Tr(TypeCaptions[DlgType]));
+    form->setWindowTitle(DlgType == mtCustom ? QGuiApplication::applicationDisplayName()
+                                             : Tr(TypeCaptions[DlgType]));
 
     if (hasIcon) {
         auto* image = new QLabel(form.get());
@@ -196,7 +211,9 @@ TMessageForm* CreateMsgDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgBu
     label->move(labelLeft, vMargin);
 
     const TMsgDlgBtn defaultKind = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
-    const TMsgDlgBtn cancelKind = Buttons.Contains(mbCancel) ? mbCancel : Buttons.Contains(mbNo) ? mbNo : mbOK;
+    const TMsgDlgBtn cancelKind = Buttons.Contains(mbCancel) ? mbCancel
+                                  : Buttons.Contains(mbNo)   ? mbNo
+                                                             : mbOK;
 
     TMessageForm* raw = form.get();
     int x = (clientWidth - groupWidth) / 2;

@@ -34,7 +34,19 @@ enum TModalResult : int {
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // The button kinds 0 to 10.
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp
+};
 constexpr int MsgDlgBtnCount = 11;
 
 // A set of button kinds: {mbYes, mbNo}.
@@ -42,12 +54,14 @@ class TMsgDlgButtons {
 public:
     constexpr TMsgDlgButtons() = default;
     constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> AButtons) {
-        for (TMsgDlgBtn b : AButtons) m_bits |= quint16(1u << b);
+        for (TMsgDlgBtn b : AButtons)
+            m_bits |= quint16(1u << b);
     }
     constexpr bool Contains(TMsgDlgBtn AButton) const { return m_bits & (1u << AButton); }
     constexpr int Count() const {
         int n = 0;
-        for (int b = 0; b < MsgDlgBtnCount; ++b) n += (m_bits >> b) & 1;
+        for (int b = 0; b < MsgDlgBtnCount; ++b)
+            n += (m_bits >> b) & 1;
         return n;
     }
     constexpr quint16 Bits() const { return m_bits; }

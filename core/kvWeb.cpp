@@ -12,7 +12,8 @@ namespace {
 constexpr int LastBindStatus = 47;
 
 quint32 ToCardinal(quint64 AValue) {
-    return AValue > std::numeric_limits<quint32>::max() ? std::numeric_limits<quint32>::max() : quint32(AValue);
+    return AValue > std::numeric_limits<quint32>::max() ? std::numeric_limits<quint32>::max()
+                                                        : quint32(AValue);
 }
 } // namespace
 

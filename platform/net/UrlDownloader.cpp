@@ -3,11 +3,11 @@
 
 #include <curl/curl.h>
 
-#include <QSaveFile>
-#include <QUrl>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <QSaveFile>
+#include <QUrl>
 
 namespace kvnet {
 
@@ -27,7 +27,9 @@ bool globalInit() {
 
 } // namespace
 
-bool UrlDownloader::libraryAvailable() { return globalInit(); }
+bool UrlDownloader::libraryAvailable() {
+    return globalInit();
+}
 
 // State shared with the libcurl callbacks of one download.
 struct UrlDownloader::Transfer {
@@ -55,7 +57,8 @@ struct UrlDownloader::Transfer {
 
     quint64 expectedSize() const {
         curl_off_t length = -1;
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) return 0;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+            return 0;
         return quint64(length);
     }
 
@@ -81,7 +84,8 @@ struct UrlDownloader::Transfer {
             char* current = nullptr;
             curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &current);
             if (status >= 300 && status < 400 && !t->location.isEmpty()) {
-                const QString target = QUrl(QString::fromUtf8(current)).resolved(QUrl(t->location)).toString();
+                const QString target =
+                    QUrl(QString::fromUtf8(current)).resolved(QUrl(t->location)).toString();
                 if (!t->report(DownloadStatus::Redirecting, target)) return 0;
             }
         }

@@ -3,20 +3,20 @@
 // transfer to a status callback that may cancel it. Stands in for the Windows
 // URL moniker's download-to-file: the status codes are the moniker's binding
 // status codes, so callers map them the same way on both systems.
-#include <QString>
 #include <functional>
+#include <QString>
 
 namespace kvnet {
 
 // The binding status codes a download reports (the moniker's numbering).
 namespace DownloadStatus {
-constexpr int FindingResource = 1;   // text: the host name
-constexpr int Connecting = 2;        // text: the server's address
-constexpr int Redirecting = 3;       // text: the new URL
-constexpr int BeginDownloadData = 4; // text: the URL
-constexpr int DownloadingData = 5;   // text: the URL
-constexpr int EndDownloadData = 6;   // text: the URL
-constexpr int SendingRequest = 11;   // text: empty
+constexpr int FindingResource = 1;    // text: the host name
+constexpr int Connecting = 2;         // text: the server's address
+constexpr int Redirecting = 3;        // text: the new URL
+constexpr int BeginDownloadData = 4;  // text: the URL
+constexpr int DownloadingData = 5;    // text: the URL
+constexpr int EndDownloadData = 6;    // text: the URL
+constexpr int SendingRequest = 11;    // text: empty
 constexpr int MimeTypeAvailable = 13; // text: the content type
 } // namespace DownloadStatus
 

@@ -1,12 +1,12 @@
 // The framework button: access flags, glyph from hand or action, flat frame, modal result.
 #include "core/kvButtons.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPainter>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace kv;
 
@@ -18,7 +18,9 @@ QImage SolidImage(QColor AColor, int ASize = 16) {
     return image;
 }
 
-QIcon SolidIcon(QColor AColor) { return QIcon(QPixmap::fromImage(SolidImage(AColor))); }
+QIcon SolidIcon(QColor AColor) {
+    return QIcon(QPixmap::fromImage(SolidImage(AColor)));
+}
 
 } // namespace
 

@@ -4,12 +4,12 @@
 #include "core/kvButtons.h"
 #include "core/kvInProgForm.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
-#include <gtest/gtest.h>
 
 using namespace kv;
 
@@ -24,7 +24,9 @@ protected:
     }
 };
 
-QString FormText() { return OpenStatusForm() ? OpenStatusForm()->FormText() : QString(); }
+QString FormText() {
+    return OpenStatusForm() ? OpenStatusForm()->FormText() : QString();
+}
 
 } // namespace
 
@@ -214,17 +216,19 @@ TEST_F(kvInProg, ConsecutiveTextsWaitTheMinimumDisplayTime) {
 TEST_F(kvInProg, Screenshots) {
     auto status = GetStatusWin();
     status->Open(QStringLiteral("Loading modules. Please wait..."), 0);
-    EXPECT_TRUE(OpenStatusForm()->grab().save(QDir::current().absoluteFilePath(QStringLiteral("statuswin_status.png"))));
+    EXPECT_TRUE(OpenStatusForm()->grab().save(
+        QDir::current().absoluteFilePath(QStringLiteral("statuswin_status.png"))));
     status->Close();
 
     auto progress = GetProgressWin();
     progress->Open(QStringLiteral("Closing windows..."), 0);
     progress->SetRange(10, 1);
     progress->SetPosition(4);
-    EXPECT_TRUE(
-        OpenStatusForm()->grab().save(QDir::current().absoluteFilePath(QStringLiteral("statuswin_progress.png"))));
+    EXPECT_TRUE(OpenStatusForm()->grab().save(
+        QDir::current().absoluteFilePath(QStringLiteral("statuswin_progress.png"))));
     progress->Close();
 
     GetMessageWin()->Open(QStringLiteral("Job was started."), 0);
-    EXPECT_TRUE(OpenStatusForm()->grab().save(QDir::current().absoluteFilePath(QStringLiteral("statuswin_message.png"))));
+    EXPECT_TRUE(OpenStatusForm()->grab().save(
+        QDir::current().absoluteFilePath(QStringLiteral("statuswin_message.png"))));
 }

@@ -14,15 +14,18 @@ using namespace kv;
 
 namespace {
 
-QVariant Null() { return QVariant::fromValue(nullptr); }
+QVariant Null() {
+    return QVariant::fromValue(nullptr);
+}
 
 // The database service as far as the language settings use it.
 class LanguageDB : public kvtest::NullIkvDB {
 public:
     LanguageDB() {
-        m_provider->columns = {kvdata::makeColumn(QStringLiteral("lngID"), QStringLiteral("int")),
-                               kvdata::makeColumn(QStringLiteral("lngCodePage"), QStringLiteral("int")),
-                               kvdata::makeColumn(QStringLiteral("lngCollation"), QStringLiteral("varchar"), 50)};
+        m_provider->columns = {
+            kvdata::makeColumn(QStringLiteral("lngID"), QStringLiteral("int")),
+            kvdata::makeColumn(QStringLiteral("lngCodePage"), QStringLiteral("int")),
+            kvdata::makeColumn(QStringLiteral("lngCollation"), QStringLiteral("varchar"), 50)};
         m_provider->rows = {{1029, 1250, QStringLiteral(" Czech_CI_AS ")},
                             {1033, 1252, Null()},
                             {1049, 1251, QStringLiteral("Cyrillic_General_CI_AS")},
@@ -94,8 +97,10 @@ const QLocale Czech(QLocale::Czech, QLocale::CzechRepublic);
 } // namespace
 
 TEST(kvLanguageTables, CharsetOfCodePage) {
-    const int cases[][2] = {{1251, 204}, {1252, 0}, {1254, 162}, {1257, 186}, {1250, 238}, {0, 238}, {-1, 238}, {65001, 238}};
-    for (const auto& c : cases) EXPECT_EQ(CharsetOfCodePage(c[0]), c[1]) << c[0];
+    const int cases[][2] = {{1251, 204}, {1252, 0}, {1254, 162}, {1257, 186},
+                            {1250, 238}, {0, 238},  {-1, 238},   {65001, 238}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CharsetOfCodePage(c[0]), c[1]) << c[0];
 }
 
 TEST(kvLanguageTables, LocaleOfWindowsLanguageId) {
@@ -140,7 +145,8 @@ TEST_F(kvLanguage, SetLanguageSwitchesCodePageAndFontSettings) {
     EXPECT_EQ(lang.GetFontCharset(), 204);
     EXPECT_EQ(FontSettings()->CodePage, 1251);
     // The code page turns the language's 8-bit texts into text.
-    EXPECT_EQ(AnsiToWideCP(QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2"), lang.GetCodePage()), QStringLiteral("Привет"));
+    EXPECT_EQ(AnsiToWideCP(QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2"), lang.GetCodePage()),
+              QStringLiteral("Привет"));
 
     lang.SetLanguage(1055); // lngCodePage 0
     EXPECT_EQ(lang.GetCodePage(), 1250);
@@ -152,7 +158,8 @@ TEST_F(kvLanguage, MonthAndDayNamesComeFromTheLanguagesLocale) {
     TkvLocaleFormats* formats = LocaleFormats();
     formats->LoadFromLocale(English);
     int changed = 0;
-    const QMetaObject::Connection counting = QObject::connect(formats, &TkvLocaleFormats::Changed, [&] { ++changed; });
+    const QMetaObject::Connection counting =
+        QObject::connect(formats, &TkvLocaleFormats::Changed, [&] { ++changed; });
 
     TkvLanguageSettings onEnglish(English);
     onEnglish.SetLanguage(1029);
@@ -195,13 +202,15 @@ TEST_F(kvLanguage, DateSeparatorFollowsTheShortDateFormat) {
 
 TEST_F(kvLanguage, CollateWrapper) {
     TkvLanguageSettings lang(English);
-    EXPECT_EQ(lang.GetCollateWrapper(false, 0), QStringLiteral("(SELECT value FROM KV_Czech_CI_AS.dbo.ChangeCollation(CAST("));
+    EXPECT_EQ(lang.GetCollateWrapper(false, 0),
+              QStringLiteral("(SELECT value FROM KV_Czech_CI_AS.dbo.ChangeCollation(CAST("));
     EXPECT_EQ(lang.GetCollateWrapper(true, 0), QStringLiteral(" AS varbinary(MAX))))"));
     EXPECT_EQ(lang.GetCollateWrapper(false, 1049),
               QStringLiteral("(SELECT value FROM KV_Cyrillic_General_CI_AS.dbo.ChangeCollation(CAST("));
     // Without a collation (Null, empty or an unknown language) the column stays bare.
     for (int id : {1033, 1055, 4242}) {
-        EXPECT_EQ(lang.GetCollateWrapper(false, id) + QStringLiteral("col") + lang.GetCollateWrapper(true, id),
+        EXPECT_EQ(lang.GetCollateWrapper(false, id) + QStringLiteral("col") +
+                      lang.GetCollateWrapper(true, id),
                   QStringLiteral("col"))
             << id;
     }

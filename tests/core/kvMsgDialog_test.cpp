@@ -4,14 +4,14 @@
 
 #include "core/kvButtons.h"
 
+#include <functional>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
-#include <functional>
-#include <gtest/gtest.h>
 
 using namespace kv;
 
@@ -55,7 +55,8 @@ TkvButton* Button(TMessageForm* AForm, const char* AName) {
 
 QStringList ButtonNames(TMessageForm* AForm) {
     QStringList names;
-    for (TkvButton* b : AForm->Buttons()) names << b->objectName();
+    for (TkvButton* b : AForm->Buttons())
+        names << b->objectName();
     return names;
 }
 
@@ -69,17 +70,21 @@ struct ButtonCase {
 
 TEST(kvMsgDialog, EveryButtonAnswersItsModalResult) {
     const ButtonCase cases[] = {
-        {mbYes, "Yes", 6},     {mbNo, "No", 7},           {mbOK, "OK", 1},
-        {mbCancel, "Cancel", 2}, {mbAbort, "Abort", 3},   {mbRetry, "Retry", 4},
-        {mbIgnore, "Ignore", 5}, {mbAll, "All", 8},       {mbNoToAll, "NoToAll", 9},
-        {mbYesToAll, "YesToAll", 10},
+        {mbYes, "Yes", 6},         {mbNo, "No", 7},
+        {mbOK, "OK", 1},           {mbCancel, "Cancel", 2},
+        {mbAbort, "Abort", 3},     {mbRetry, "Retry", 4},
+        {mbIgnore, "Ignore", 5},   {mbAll, "All", 8},
+        {mbNoToAll, "NoToAll", 9}, {mbYesToAll, "YesToAll", 10},
     };
     for (const ButtonCase& c : cases) {
-        const int result = RunBox([&] { return MsgDialog(QStringLiteral("Pick"), mtConfirmation, {c.Kind, mbHelp}); },
-                                  [&](TMessageForm* f) {
-                                      ASSERT_NE(Button(f, c.Name), nullptr) << c.Name;
-                                      Button(f, c.Name)->click();
-                                  });
+        const int result = RunBox(
+            [&] {
+                return MsgDialog(QStringLiteral("Pick"), mtConfirmation, {c.Kind, mbHelp});
+            },
+            [&](TMessageForm* f) {
+                ASSERT_NE(Button(f, c.Name), nullptr) << c.Name;
+                Button(f, c.Name)->click();
+            });
         EXPECT_EQ(result, c.Result) << c.Name;
     }
 }
@@ -104,29 +109,40 @@ TEST(kvMsgDialog, ButtonsInKindOrderWithDefaultAndCancel) {
         QStringList defaults;
         for (TkvButton* b : form->Buttons())
             if (b->isDefault()) defaults << b->objectName();
-        EXPECT_EQ(defaults, c.Default ? QStringList{c.Default} : QStringList()) << c.Names.join(',').toStdString();
-        EXPECT_EQ(form->CancelButton() ? form->CancelButton()->objectName() : QString(), QLatin1String(c.Cancel));
+        EXPECT_EQ(defaults, c.Default ? QStringList{c.Default} : QStringList())
+            << c.Names.join(',').toStdString();
+        EXPECT_EQ(form->CancelButton() ? form->CancelButton()->objectName() : QString(),
+                  QLatin1String(c.Cancel));
     }
 }
 
 TEST(kvMsgDialog, KeysOfAYesNoQuestion) {
     // Esc presses No, the cancel button.
-    EXPECT_EQ(RunBox([] { return MsgDialog(QStringLiteral("Save?"), mtConfirmation, {mbYes, mbNo}); },
-                     [](TMessageForm* f) { SendKey(f, Qt::Key_Escape); }),
+    EXPECT_EQ(RunBox(
+                  [] {
+                      return MsgDialog(QStringLiteral("Save?"), mtConfirmation, {mbYes, mbNo});
+                  },
+                  [](TMessageForm* f) { SendKey(f, Qt::Key_Escape); }),
               mrNo);
     // The focus starts on Yes: Enter answers Yes.
-    EXPECT_EQ(RunBox([] { return MsgDialog(QStringLiteral("Save?"), mtConfirmation, {mbYes, mbNo}); },
-                     [](TMessageForm* f) {
-                         EXPECT_EQ(f->focusWidget(), Button(f, "Yes"));
-                         SendKey(f, Qt::Key_Return);
-                     }),
+    EXPECT_EQ(RunBox(
+                  [] {
+                      return MsgDialog(QStringLiteral("Save?"), mtConfirmation, {mbYes, mbNo});
+                  },
+                  [](TMessageForm* f) {
+                      EXPECT_EQ(f->focusWidget(), Button(f, "Yes"));
+                      SendKey(f, Qt::Key_Return);
+                  }),
               mrYes);
     // A confirmation that focuses No answers No to Enter.
-    EXPECT_EQ(RunBox([] { return MsgDialogEx(QStringLiteral("Delete?"), mtConfirmation, {mbYes, mbNo}, mbNo); },
-                     [](TMessageForm* f) {
-                         EXPECT_EQ(f->focusWidget(), Button(f, "No"));
-                         SendKey(f, Qt::Key_Return);
-                     }),
+    EXPECT_EQ(RunBox(
+                  [] {
+                      return MsgDialogEx(QStringLiteral("Delete?"), mtConfirmation, {mbYes, mbNo}, mbNo);
+                  },
+                  [](TMessageForm* f) {
+                      EXPECT_EQ(f->focusWidget(), Button(f, "No"));
+                      SendKey(f, Qt::Key_Return);
+                  }),
               mrNo);
 }
 
@@ -139,26 +155,31 @@ TEST(kvMsgDialog, OkAloneAnswersOkToEnterAndEsc) {
 }
 
 TEST(kvMsgDialog, EscWithoutCancelButtonKeepsTheBoxAndClosingGivesCancel) {
-    EXPECT_EQ(RunBox([] { return MsgDialog(QStringLiteral("Failed."), mtError, {mbAbort, mbRetry, mbIgnore}); },
-                     [](TMessageForm* f) {
-                         SendKey(f, Qt::Key_Escape);
-                         EXPECT_TRUE(f->isVisible());
-                         f->close();
-                     }),
+    EXPECT_EQ(RunBox(
+                  [] {
+                      return MsgDialog(QStringLiteral("Failed."), mtError, {mbAbort, mbRetry, mbIgnore});
+                  },
+                  [](TMessageForm* f) {
+                      SendKey(f, Qt::Key_Escape);
+                      EXPECT_TRUE(f->isVisible());
+                      f->close();
+                  }),
               mrCancel);
 }
 
 TEST(kvMsgDialog, HelpButtonShowsHelpAndKeepsTheBox) {
     int shownContext = -1;
     TMessageForm::SetHelpHandler([&](int AContext, const QString&) { shownContext = AContext; });
-    const int result =
-        RunBox([] { return MsgDialogHelp(QStringLiteral("?"), mtInformation, {mbOK, mbHelp}, 77, QString()); },
-               [&](TMessageForm* f) {
-                   Button(f, "Help")->click();
-                   EXPECT_TRUE(f->isVisible());
-                   EXPECT_EQ(shownContext, 77);
-                   Button(f, "OK")->click();
-               });
+    const int result = RunBox(
+        [] {
+            return MsgDialogHelp(QStringLiteral("?"), mtInformation, {mbOK, mbHelp}, 77, QString());
+        },
+        [&](TMessageForm* f) {
+            Button(f, "Help")->click();
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(shownContext, 77);
+            Button(f, "OK")->click();
+        });
     TMessageForm::SetHelpHandler(nullptr);
     EXPECT_EQ(result, mrOk);
 }
@@ -168,8 +189,11 @@ TEST(kvMsgDialog, CaptionIconAndTextPosition) {
     const struct {
         TMsgDlgType Type;
         const char* Caption;
-    } cases[] = {{mtWarning, "Warning"}, {mtError, "Error"}, {mtInformation, "Information"},
-                 {mtConfirmation, "Confirm"}, {mtCustom, "K-TEST"}};
+    } cases[] = {{mtWarning, "Warning"},
+                 {mtError, "Error"},
+                 {mtInformation, "Information"},
+                 {mtConfirmation, "Confirm"},
+                 {mtCustom, "K-TEST"}};
     for (const auto& c : cases) {
         std::unique_ptr<TMessageForm> form(CreateMsgDialog(QStringLiteral("Text"), c.Type, {mbOK}, mbYes));
         EXPECT_EQ(form->windowTitle(), QLatin1String(c.Caption));
@@ -212,7 +236,8 @@ TEST(kvMsgDialog, LineBreaksOfTheMessage) {
     EXPECT_GE(one->Message->height(), 3 * line - 2);
     EXPECT_LT(two->Message->height(), 3 * line);
     // No word wrap: a long line makes the box wider instead.
-    std::unique_ptr<TMessageForm> wide(CreateMsgDialog(QString(200, QLatin1Char('w')), mtCustom, {mbOK}, mbYes));
+    std::unique_ptr<TMessageForm> wide(
+        CreateMsgDialog(QString(200, QLatin1Char('w')), mtCustom, {mbOK}, mbYes));
     EXPECT_GT(wide->width(), wide->fontMetrics().horizontalAdvance(QString(200, QLatin1Char('w'))));
 }
 
@@ -220,7 +245,8 @@ TEST(kvMsgDialog, ButtonsShareOneWidthOfAtLeastFiftyDialogUnits) {
     std::unique_ptr<TMessageForm> form(
         CreateMsgDialog(QStringLiteral("x"), mtConfirmation, {mbOK, mbNoToAll, mbYesToAll, mbHelp}, mbYes));
     const QFontMetrics fm(form->font());
-    const int unitX = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+    const int unitX =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
     const QList<TkvButton*> buttons = form->Buttons();
     ASSERT_EQ(buttons.size(), 4);
     for (TkvButton* b : buttons) {
@@ -270,13 +296,19 @@ TEST(kvMsgDialog, Screenshots) {
         TMsgDlgType Type;
         TMsgDlgButtons Buttons;
     } boxes[] = {
-        {"msgdialog_confirm.png", "Do you want to save the changes?", mtConfirmation, {mbYes, mbNo, mbCancel}},
-        {"msgdialog_error.png", "File launching error.\r\nFile: /tmp/report.pdf\r\nParams: -p", mtError,
+        {"msgdialog_confirm.png",
+         "Do you want to save the changes?",
+         mtConfirmation,
+         {mbYes, mbNo, mbCancel}},
+        {"msgdialog_error.png",
+         "File launching error.\r\nFile: /tmp/report.pdf\r\nParams: -p",
+         mtError,
          {mbOK, mbHelp}},
         {"msgdialog_custom.png", "Příliš žluťoučký kůň úpěl ďábelské ódy.", mtCustom, {mbOK}},
     };
     for (const auto& b : boxes) {
-        std::unique_ptr<TMessageForm> form(CreateMsgDialog(QString::fromUtf8(b.Msg), b.Type, b.Buttons, mbYes));
+        std::unique_ptr<TMessageForm> form(
+            CreateMsgDialog(QString::fromUtf8(b.Msg), b.Type, b.Buttons, mbYes));
         const QString path = QDir::current().absoluteFilePath(QLatin1String(b.File));
         EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
     }

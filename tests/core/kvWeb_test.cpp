@@ -4,9 +4,9 @@
 
 #include "platform/net/TinyHttpServer.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace kv;
 using DS = TkvURLDownloadStatus;
@@ -56,9 +56,10 @@ TEST_F(kvWeb, DownloadsAndReportsTheSteps) {
     m_download.URL = m_server.Url(QStringLiteral("/redirect"));
     ASSERT_TRUE(m_download.Execute());
     EXPECT_EQ(FileContent(), kvtest::TinyHttpServer::Body());
-    EXPECT_EQ(Statuses(), (QList<DS>{DS::dsFindingResource, DS::dsConnecting, DS::dsSendingRequest, DS::dsRedirecting,
-                                     DS::dsConnecting, DS::dsSendingRequest, DS::dsMIMETypeAvailable,
-                                     DS::dsBeginDownloadData, DS::dsDownloadingData, DS::dsEndDownloadData}));
+    EXPECT_EQ(Statuses(),
+              (QList<DS>{DS::dsFindingResource, DS::dsConnecting, DS::dsSendingRequest, DS::dsRedirecting,
+                         DS::dsConnecting, DS::dsSendingRequest, DS::dsMIMETypeAvailable,
+                         DS::dsBeginDownloadData, DS::dsDownloadingData, DS::dsEndDownloadData}));
     EXPECT_EQ(m_events.last().Progress, quint32(kvtest::TinyHttpServer::Body().size()));
     EXPECT_EQ(m_events.last().Max, quint32(kvtest::TinyHttpServer::Body().size()));
 }
@@ -77,8 +78,8 @@ TEST_F(kvWeb, CancelStopsTheTransferAndFails) {
 }
 
 TEST_F(kvWeb, FailuresAreReportedAsErrors) {
-    for (const QString& url : {m_server.Url(QStringLiteral("/missing")), QStringLiteral("http://127.0.0.1:1/x"),
-                               QString()}) {
+    for (const QString& url :
+         {m_server.Url(QStringLiteral("/missing")), QStringLiteral("http://127.0.0.1:1/x"), QString()}) {
         m_events.clear();
         m_download.URL = url;
         EXPECT_FALSE(m_download.Execute()) << url.toStdString();
@@ -119,7 +120,8 @@ TEST_F(kvWeb, StatusCodesMapToTheEnumeration) {
         m_events.clear();
         EXPECT_TRUE(m_download.OnProgress(5, 10, c.Code, QStringLiteral("  text  ")));
         QList<DS> got;
-        for (const Event& e : m_events) got << e.Status;
+        for (const Event& e : m_events)
+            got << e.Status;
         EXPECT_EQ(got, c.Expected) << c.Code;
         EXPECT_EQ(m_events.last().Text, QStringLiteral("text")) << "trimmed";
         EXPECT_EQ(m_events.last().Progress, 5u);

@@ -6,6 +6,7 @@
 //   /redirect  302 to /file
 //   /loop      302 to /loop
 //   otherwise  404
+#include <memory>
 #include <QByteArray>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -15,7 +16,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <memory>
 
 namespace kvtest {
 
@@ -43,7 +43,8 @@ public:
     static QByteArray Body() { return QByteArrayLiteral("Didizivuraz download test\n"); }
     static QByteArray BigBody() {
         QByteArray body(1 << 20, '\0');
-        for (int i = 0; i < body.size(); ++i) body[i] = char('a' + i % 26);
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = char('a' + i % 26);
         return body;
     }
 
@@ -76,17 +77,20 @@ private:
 
     static QByteArray Response(const QByteArray& APath) {
         auto ok = [](const QByteArray& type, const QByteArray& body) {
-            return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+            return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                   "\r\nContent-Length: " + QByteArray::number(body.size()) +
                    "\r\nConnection: close\r\n\r\n" + body;
         };
         auto redirect = [](const QByteArray& to) {
-            return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            return "HTTP/1.1 302 Found\r\nLocation: " + to +
+                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         };
         if (APath == "/file") return ok("text/plain", Body());
         if (APath == "/big") return ok("application/octet-stream", BigBody());
         if (APath == "/redirect") return redirect("/file");
         if (APath == "/loop") return redirect("/loop");
-        return QByteArrayLiteral("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
+        return QByteArrayLiteral(
+            "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
     }
 
     std::unique_ptr<QThread> m_thread;

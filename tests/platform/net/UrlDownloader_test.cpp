@@ -4,9 +4,9 @@
 
 #include "platform/net/TinyHttpServer.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 using kvnet::UrlDownloader;
@@ -57,8 +57,8 @@ TEST_F(UrlDownloaderTest, ReportsEachStepInOrder) {
         << m_downloader.errorString().toStdString();
     EXPECT_EQ(ReadFile(Target()), kvtest::TinyHttpServer::Body());
     EXPECT_EQ(m_codes, (QList<int>{Status::FindingResource, Status::Connecting, Status::SendingRequest,
-                                   Status::MimeTypeAvailable, Status::BeginDownloadData, Status::DownloadingData,
-                                   Status::EndDownloadData}));
+                                   Status::MimeTypeAvailable, Status::BeginDownloadData,
+                                   Status::DownloadingData, Status::EndDownloadData}));
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), quint64(kvtest::TinyHttpServer::Body().size()));
 }
@@ -73,7 +73,8 @@ TEST_F(UrlDownloaderTest, FollowsRedirects) {
     EXPECT_EQ(redirectedTo, m_server.Url(QStringLiteral("/file")));
     EXPECT_EQ(ReadFile(Target()), kvtest::TinyHttpServer::Body());
 
-    EXPECT_FALSE(m_downloader.download(m_server.Url(QStringLiteral("/loop")), Target())) << "a redirect loop ends";
+    EXPECT_FALSE(m_downloader.download(m_server.Url(QStringLiteral("/loop")), Target()))
+        << "a redirect loop ends";
 }
 
 TEST_F(UrlDownloaderTest, FailuresAndCancelKeepTheOldFile) {
@@ -81,7 +82,8 @@ TEST_F(UrlDownloaderTest, FailuresAndCancelKeepTheOldFile) {
     WriteFile(Target(), old);
 
     EXPECT_FALSE(m_downloader.download(m_server.Url(QStringLiteral("/missing")), Target()));
-    EXPECT_TRUE(m_downloader.errorString().contains(QStringLiteral("404"))) << m_downloader.errorString().toStdString();
+    EXPECT_TRUE(m_downloader.errorString().contains(QStringLiteral("404")))
+        << m_downloader.errorString().toStdString();
     EXPECT_FALSE(m_downloader.wasCancelled());
     EXPECT_EQ(ReadFile(Target()), old);
 
@@ -104,7 +106,8 @@ TEST_F(UrlDownloaderTest, FailuresAndCancelKeepTheOldFile) {
 
 TEST_F(UrlDownloaderTest, BadTargetsAndAddresses) {
     EXPECT_FALSE(m_downloader.download(m_server.Url(QStringLiteral("/file")), QString()));
-    EXPECT_FALSE(m_downloader.download(m_server.Url(QStringLiteral("/file")), m_dir.filePath(QStringLiteral("no/dir/x"))));
+    EXPECT_FALSE(m_downloader.download(m_server.Url(QStringLiteral("/file")),
+                                       m_dir.filePath(QStringLiteral("no/dir/x"))));
     EXPECT_TRUE(m_server.Requests().isEmpty()) << "no request without a file to write";
 
     EXPECT_FALSE(m_downloader.download(QStringLiteral("not a url"), Target()));
