@@ -313,6 +313,9 @@ void Generator::run(const DemoPlantSize& size) {
     codeLists();
     catalogue(size);
     productionLines(size);
+    // The plant as generated needs no supervisor's approval.
+    execNative(m_db, QStringLiteral("UPDATE CatItemRoleLog SET cirlApprovedBy='Demo plant', cirlApprovedWhen=cirlWhen"
+                                    " WHERE cirlApprovedWhen IS NULL"));
     resources(size);
     partners(size);
     documents(size);

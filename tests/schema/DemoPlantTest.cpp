@@ -88,6 +88,8 @@ TEST(DemoPlant, EveryDocumentOpensWithItsGroupStatusAndNodeChangesAreLogged) {
     EXPECT_EQ(log[0][0].toString() + log[0][1].toString(), QStringLiteral("UL001-M001"));
     EXPECT_EQ(log[1][0].toString() + log[1][1].toString(), QStringLiteral("DL001-M001-C01"));
     EXPECT_TRUE(log[0][2].isNull());
+    // The generated plant itself waits for no approval; the two later changes do.
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM CatItemRoleLog WHERE cirlApprovedWhen IS NULL")).toInt(), 2);
 }
 
 TEST(DemoPlant, SameSeedGivesTheSamePlant) {
