@@ -42,14 +42,20 @@ QVariant toStoredValue(const QVariant& v, const SqlType& t) {
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
         return QVariant(toStoredDate(base.addMSecs(qint64(v.toDouble() * 86400000.0))));
     }
-    case TypeKind::Text:
+    case TypeKind::Text: {
+        QString text;
         if (v.typeId() == QMetaType::QDateTime)
-            return QVariant(toStoredDate(v.toDateTime()));
-        if (v.typeId() == QMetaType::Bool)
-            return QVariant(v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-        if (v.typeId() == QMetaType::QByteArray)
-            return QVariant(QString::fromUtf8(v.toByteArray()));
-        return QVariant(v.toString());
+            text = toStoredDate(v.toDateTime());
+        else if (v.typeId() == QMetaType::Bool)
+            text = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        else if (v.typeId() == QMetaType::QByteArray)
+            text = QString::fromUtf8(v.toByteArray());
+        else
+            text = v.toString();
+        if (t.size > 0 && text.size() > t.size)   // a varchar(n) variable keeps n characters
+            text.truncate(t.size);
+        return QVariant(text);
+    }
     case TypeKind::Binary:
         return QVariant(v.toByteArray());
     case TypeKind::Unknown:

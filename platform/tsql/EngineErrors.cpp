@@ -59,6 +59,10 @@ sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKin
             return makeError(4104, QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(name));
         return makeError(err::kInvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(name));
     }
+    static const QRegularExpression noFunction(QStringLiteral("^no such function: (.+)$"));
+    if (auto m = noFunction.match(msg); m.hasMatch())
+        return makeError(err::kUnknownFunction,
+                         QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1)));
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
         const QString cols = msg.section(u':', 1).trimmed();
         const QStringList list = cols.split(u',', Qt::SkipEmptyParts);

@@ -3,6 +3,7 @@
 #include "platform/tsql/BatchCursors.h"
 #include "platform/tsql/BatchInterpreter.h"
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/Parser.h"
 
 namespace tsql {
 
@@ -32,7 +33,27 @@ CompiledBatchPtr EngineSession::compile(const QString& text, LiftedLiterals& lif
     return batch;
 }
 
+// A text with GO lines (a script) runs as its batches in turn.
+static bool splitScript(const QString& text, std::vector<ScriptBatch>& batches) {
+    if (!text.contains(QLatin1String("go"), Qt::CaseInsensitive))
+        return false;
+    batches = splitBatches(text);
+    return batches.size() > 1;
+}
+
 sqlclient::BatchResult EngineSession::execute(const QString& text) {
+    std::vector<ScriptBatch> script;
+    if (splitScript(text, script)) {
+        sqlclient::BatchResult all;
+        for (const ScriptBatch& b : script) {
+            sqlclient::BatchResult r = execute(b.text);
+            all.resultSets += r.resultSets;
+            all.messages += r.messages;
+            if (r.rowsAffected >= 0)
+                all.rowsAffected = r.rowsAffected;
+        }
+        return all;
+    }
     DepthGuard depth(*this);
     LiftedLiterals lifted;
     CompiledBatchPtr batch = compile(text, lifted);

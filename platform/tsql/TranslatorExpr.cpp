@@ -376,8 +376,14 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
     }
     if (upper == u"NULLIF")
         return call("nullif", args.empty() ? SqlType{} : args[0].type);
+    // String functions give varchar/nvarchar of the argument's length.
     const SqlType argText = args.empty() ? typeNamed("varchar", -1) : args[0].type;
-    const SqlType textResult = argText.isText() ? argText : typeNamed("varchar", -1);
+    SqlType textResult = typeNamed("varchar", -1);
+    if (argText.isText() && argText.name != u"uniqueidentifier" && argText.name != u"xml")
+        textResult = typeNamed(argText.name.startsWith(u'n') ? "nvarchar" : "varchar",
+                               argText.name == u"text" || argText.name == u"ntext" ? -1 : argText.size);
+    else if (argText.name == u"uniqueidentifier")
+        textResult = typeNamed("varchar", 36);
     if (upper == u"LEFT")
         return call("tsql_left", textResult);
     if (upper == u"RIGHT")

@@ -347,7 +347,7 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
                                                         : u'(' + c.substitute + u')') +
                                     QStringLiteral(" AS ") + quote(c.info.name);
                 }
-                if (!qual.isEmpty() && star.qualifier.parts.size() == 1 && !expandStars)
+                if (!qual.isEmpty() && !expandStars)
                     items << quote(src.emitAs) + QStringLiteral(".*");
             }
             perColumn << expanded;

@@ -174,3 +174,13 @@ TEST_F(BatchTest, PrintGoesToTheMessageHandler) {
     EXPECT_EQ(seen, QStringList{QStringLiteral("hello there")});
     ASSERT_EQ(r.messages.size(), 1);
 }
+
+TEST_F(BatchTest, ScriptsSplitAtGoLinesAndVariablesKeepTheirLength) {
+    const auto r = run(QStringLiteral("UPDATE Doc SET docCurr=4\r\nGO\r\nSELECT docCurr FROM Doc\r\ngo\r\n"
+                                      "DECLARE @c varchar(3) SET @c='abcdef' SELECT @c"));
+    ASSERT_EQ(r.resultSets.size(), 2);
+    EXPECT_EQ(r.resultSets[0].rows[0][0].toInt(), 4);
+    EXPECT_EQ(r.resultSets[1].rows[0][0].toString(), QStringLiteral("abc"));
+    QString msg;
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT NoSuchFunction(1)"), &msg), 195);
+}
