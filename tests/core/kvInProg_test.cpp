@@ -232,3 +232,15 @@ TEST_F(kvInProg, Screenshots) {
     EXPECT_TRUE(OpenStatusForm()->grab().save(
         QDir::current().absoluteFilePath(QStringLiteral("statuswin_message.png"))));
 }
+
+TEST_F(kvInProg, AnActiveFormDestroyedMeanwhileIsNotActivated) {
+    auto* active = new QWidget;
+    active->show();
+    QApplication::setActiveWindow(active);
+    auto status = GetStatusWin();
+    status->Open(QStringLiteral("Working"), 0);
+    delete active;
+    EXPECT_TRUE(OpenStatusForm()->DisabledWindows().isEmpty());
+    status->Close(); // must not touch the destroyed form
+    EXPECT_EQ(OpenStatusForm(), nullptr);
+}

@@ -22,9 +22,12 @@ int RunBox(const std::function<int()>& AShow, const std::function<void(TMessageF
     QTimer poll;
     poll.setInterval(5);
     bool acted = false;
+    int waits = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* form = qobject_cast<TMessageForm*>(QApplication::activeModalWidget());
         if (!form || !form->isVisible()) return;
+        // Activation arrives a little after showing; act without it only if it never comes.
+        if (!form->isActiveWindow() && ++waits < 40) return;
         poll.stop();
         acted = true;
         AAct(form);
@@ -306,10 +309,13 @@ TEST(kvMsgDialog, Screenshots) {
          {mbOK, mbHelp}},
         {"msgdialog_custom.png", "Příliš žluťoučký kůň úpěl ďábelské ódy.", mtCustom, {mbOK}},
     };
+    // Shown, so that the focused and the default button look as a user sees them.
     for (const auto& b : boxes) {
-        std::unique_ptr<TMessageForm> form(
-            CreateMsgDialog(QString::fromUtf8(b.Msg), b.Type, b.Buttons, mbYes));
         const QString path = QDir::current().absoluteFilePath(QLatin1String(b.File));
-        EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
+        RunBox([&] { return MsgDialog(QString::fromUtf8(b.Msg), b.Type, b.Buttons); },
+               [&](TMessageForm* f) {
+                   EXPECT_TRUE(f->grab().save(path)) << path.toStdString();
+                   f->done(mrOk);
+               });
     }
 }
