@@ -129,6 +129,15 @@ QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
     return nullValue();
 }
 
+QVector<sqlclient::ColumnInfo> BatchInterpreter::runColumns(const TranslatedQuery& q) const {
+    QVector<sqlclient::ColumnInfo> cols = q.clientColumns;
+    if (q.hasLiteralLengths && q.columns.size() == cols.size())
+        for (int i = 0; i < cols.size(); ++i)
+            if (const int p = q.columns[i].lengthOfParam; p >= 0 && p < q.params.size())
+                cols[i].size = int(qMax<qsizetype>(1, paramValue(q.params[p]).toString().size()));
+    return cols;
+}
+
 void BatchInterpreter::bind(SqliteStatement& st, const TranslatedQuery& q) {
     for (int i = 0; i < q.params.size(); ++i)
         st.bind(i + 1, paramValue(q.params[i]));
@@ -187,7 +196,7 @@ void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
             if (!q.described)
                 describeResult(q, st->get(), m_session.schema());
             sqlclient::ResultSet rs;
-            rs.columns = q.clientColumns;
+            rs.columns = runColumns(q);
             QVector<TypeKind> kinds = q.kinds;
             bool first = true;
             while (st->step()) {
@@ -538,7 +547,7 @@ BatchInterpreter::Stream BatchInterpreter::openStream(size_t i) {
             throw;
         throw sqlclient::SqlError(e.message(), e.number(), e.severity(), m_batch->lineOf(s.offset), s.offset);
     }
-    out.columns = q.clientColumns;
+    out.columns = runColumns(q);
     out.kinds = q.kinds;
     return out;
 }

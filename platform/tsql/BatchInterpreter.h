@@ -51,6 +51,8 @@ private:
     void release(TranslatedQuery& q, const std::shared_ptr<SqliteStatement>& st, bool shared);
     void bind(SqliteStatement& st, const TranslatedQuery& q);
     QVariant paramValue(const ParamSource& p) const;
+    // The columns of a run: literal texts in the select list sized by this run's values.
+    QVector<sqlclient::ColumnInfo> runColumns(const TranslatedQuery& q) const;
     // Runs a row-returning query and gives its first row (raw SQLite values), if any.
     std::optional<QVector<QVariant>> firstRow(TranslatedQuery& q);
     QVector<QVariant> values(const void* node, int slot = 0);

@@ -36,6 +36,8 @@ void describeResult(TranslatedQuery& q, sqlite3_stmt* stmt, SchemaCache& schema)
                             t = c->type;   // the catalogue keeps sizes SQLite cannot (MAX)
                     }
         }
+        if (rc.lengthOfParam >= 0)
+            q.hasLiteralLengths = true;
         ci.typeName = t.name;
         ci.size = t.size;
         ci.precision = t.precision;

@@ -27,6 +27,7 @@ struct ResultColumn {
     QString baseTable, baseColumn;
     bool isKey = false;
     bool nullable = true;
+    int lengthOfParam = -1;   // a bound text literal: its length is the column's, known per run
 };
 
 struct TranslatedQuery {
@@ -48,6 +49,7 @@ struct TranslatedQuery {
     bool described = false;
     QVector<sqlclient::ColumnInfo> clientColumns;
     QVector<TypeKind> kinds;
+    bool hasLiteralLengths = false;
 };
 using TranslatedQueryPtr = std::shared_ptr<TranslatedQuery>;
 

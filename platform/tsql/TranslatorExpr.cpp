@@ -105,6 +105,9 @@ Translator::Sql Translator::literal(const LiteralExpr& l) {
     }
     const int slot = m_env.literalAt(l.offset);
     if (slot >= 0) {
+        // Texts sharing this translation carry other literals: no fixed length.
+        if (l.type == LiteralExpr::Type::String)
+            s.type.size = -1;
         ParamSource p;
         p.kind = ParamSource::Kind::Literal;
         p.literal = slot;
@@ -635,7 +638,8 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
                 out.type = r.type;
             else if (out.type.isNumeric() && r.type.isNumeric())
                 out.type = wider(out.type, r.type);
-            else if (out.type.isText() && r.type.isText() && r.type.size > out.type.size && out.type.size >= 0)
+            else if (out.type.isText() && r.type.isText() && out.type.size >= 0 &&
+                     (r.type.size < 0 || r.type.size > out.type.size))
                 out.type.size = r.type.size;
         }
         // SQL Server types CASE 1/0 as int; only CONVERT/CAST to bit makes a bit.

@@ -371,6 +371,8 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
         rc.baseColumn = v.baseColumn;
         rc.isKey = v.isKey;
         rc.nullable = v.nullable;
+        if (v.stringLiteral && v.param >= 0)
+            rc.lengthOfParam = v.param;
         out.columns << rc;
         const QString text = rc.name.isEmpty() ? v.text : v.text + QStringLiteral(" AS ") + quote(rc.name);
         items << text;

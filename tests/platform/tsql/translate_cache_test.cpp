@@ -69,3 +69,13 @@ TEST_F(CacheTest, SchemaChangesDropStaleTranslations) {
     run(QStringLiteral("ALTER TABLE T DROP COLUMN extra"));
     EXPECT_EQ(session->execute(QStringLiteral("SELECT * FROM T WHERE id=3")).resultSets[0].columns.size(), 3);
 }
+
+TEST_F(CacheTest, TextLiteralColumnsTakeTheirLengthFromEachRun) {
+    auto first = session->execute(QStringLiteral("SELECT 'ab' AS t, name + 'x' AS u FROM T WHERE id=1")).resultSets[0];
+    auto second = session->execute(QStringLiteral("SELECT 'abcdef' AS t, name + 'xyz' AS u FROM T WHERE id=1")).resultSets[0];
+    EXPECT_EQ(session->cache().size(), 1);
+    EXPECT_EQ(first.columns[0].size, 2);
+    EXPECT_EQ(second.columns[0].size, 6);
+    EXPECT_EQ(second.rows[0][1].toString(), QStringLiteral("alphaxyz"));
+    EXPECT_EQ(second.columns[1].size, -1);   // no length that could cut a longer literal of another run
+}
