@@ -124,8 +124,11 @@ std::unique_ptr<sqlclient::Cursor> EmbeddedConnection::openCursor(const QString&
 int EmbeddedConnection::transactionCount() { return m_db ? m_session->transactions().count() : 0; }
 
 void EmbeddedConnection::executeNative(const QString& sqliteSql) {
+    const int before = m_session->schema().schemaVersion();
     execNative(requireOpen(), sqliteSql.toUtf8());
-    m_session->schemaChanged();
+    // Bulk loads leave the translations alone; new tables, triggers or catalogue rows do not.
+    if (m_session->schema().schemaVersion() != before || sqliteSql.contains(QLatin1String("__kv_")))
+        m_session->schemaChanged();
 }
 
 } // namespace tsql

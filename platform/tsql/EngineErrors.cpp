@@ -45,6 +45,23 @@ static bool isPrimaryKeyViolation(sqlite3* db, const QString& table, const QStri
     return !pk.isEmpty() && pk == cols;
 }
 
+// The key's constraint name as the catalogue keeps it, "PK_<table>" otherwise.
+static QString primaryKeyName(sqlite3* db, const QString& table) {
+    sqlite3_stmt* st = nullptr;
+    QString name = QStringLiteral("PK_") + table;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT k.name FROM __kv_objects k JOIN __kv_objects t ON k.parent_id=t.id "
+                           "WHERE k.xtype='PK' AND t.xtype='U' AND t.name=?1",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return name;
+}
+
 sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKind) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
@@ -72,9 +89,9 @@ sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKin
             trimmed << c.trimmed();
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || isPrimaryKeyViolation(db, table, trimmed))
             return makeError(err::kDuplicateKey,
-                             QStringLiteral("Violation of PRIMARY KEY constraint 'PK_%1'. Cannot insert duplicate key "
-                                            "in object 'dbo.%1'.")
-                                 .arg(table));
+                             QStringLiteral("Violation of PRIMARY KEY constraint '%1'. Cannot insert duplicate key "
+                                            "in object 'dbo.%2'.")
+                                 .arg(primaryKeyName(db, table), table));
         return makeError(err::kDuplicateIndexKey,
                          QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index.")
                              .arg(table));

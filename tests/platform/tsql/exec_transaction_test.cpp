@@ -11,8 +11,8 @@ class TransactionTest : public ExecTest {
 protected:
     void SetUp() override {
         ExecTest::SetUp();
-        run(QStringLiteral("CREATE TABLE Acc (accID int NOT NULL PRIMARY KEY, accName varchar(10) NOT NULL, "
-                           "accRef int NULL) CREATE UNIQUE INDEX IX_AccName ON Acc (accName)"));
+        run(QStringLiteral("CREATE TABLE Acc (accID int NOT NULL, accName varchar(10) NOT NULL, accRef int NULL, "
+                           "CONSTRAINT PK_Accounts PRIMARY KEY (accID)) CREATE UNIQUE INDEX IX_AccName ON Acc (accName)"));
         run(QStringLiteral("INSERT INTO Acc VALUES (1, 'one', NULL)"));
     }
     int count() { return scalar(QStringLiteral("SELECT COUNT(*) FROM Acc")).toInt(); }
@@ -47,7 +47,8 @@ TEST_F(TransactionTest, ErrorInsideATransactionLeavesItOpen) {
 TEST_F(TransactionTest, ConstraintErrorsCarrySqlServerNumbers) {
     QString msg;
     EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO Acc VALUES (1, 'x', NULL)"), &msg), 2627);
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Violation of PRIMARY KEY constraint"))) << msg.toStdString();
+    EXPECT_EQ(msg, QStringLiteral("Violation of PRIMARY KEY constraint 'PK_Accounts'. Cannot insert duplicate key in "
+                                  "object 'dbo.Acc'."));
     EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO Acc VALUES (5, 'ONE', NULL)")), 2601);   // unique index, KV_CI
     EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO Acc (accID) VALUES (6)"), &msg), 515);
     EXPECT_TRUE(msg.contains(QStringLiteral("accName"))) << msg.toStdString();
