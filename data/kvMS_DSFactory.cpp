@@ -1,0 +1,561 @@
+#include "data/kvMS_DSFactory.h"
+
+#include "core/kvFormat.h"
+#include "core/kvMsgDialog.h"
+#include "core/kvUtils.h"
+#include "data/kvConnectionLost.h"
+#include "data/kvSQLDialect.h"
+#include "data/kvSQLMonitor.h"
+#include "data/kvSessionOptions.h"
+
+#include <QElapsedTimer>
+
+namespace kv {
+
+namespace {
+
+TkvDSFactory::TConnectionMaker& connectionMaker() {
+    static TkvDSFactory::TConnectionMaker maker;
+    return maker;
+}
+
+IkvDBSys* dbSys() {
+    return HasDB() ? Supports<IkvDBSys>(DB()) : nullptr;
+}
+
+// The key columns of a table's primary-key index, joined by ";".
+const char* const kKeyFieldsBatch[] = {
+    "declare @objname nvarchar(776)",
+    "declare @keys nvarchar(2126)",
+    "declare @indid smallint",
+    nullptr, // select @objname = N'<table>'
+    "select @keys = ''",
+    "declare cur cursor local static for",
+    "  select indid from sysindexes",
+    "  where id = object_id(@objname) and indid > 0 and indid < 255 and (status & 64)=0 and (status & 2048)<>0",
+    "open cur",
+    "fetch cur into @indid",
+    "while @@fetch_status >= 0",
+    "begin",
+    "  declare @i int, @thiskey nvarchar(131)",
+    "  select @keys = index_col(@objname, @indid, 1), @i = 2",
+    "  select @thiskey = index_col(@objname, @indid, @i)",
+    "  while (@thiskey is not null )",
+    "  begin",
+    "    select @keys = @keys + ';' + @thiskey, @i = @i + 1",
+    "    select @thiskey = index_col(@objname, @indid, @i)",
+    "  end",
+    "  fetch cur into @indid",
+    "end",
+    "deallocate cur",
+    "select @keys as keys",
+};
+
+QString keyFieldsBatch(const QString& ATableName) {
+    QStringList lines;
+    for (const char* line : kKeyFieldsBatch)
+        lines << (line ? QString::fromLatin1(line)
+                       : QStringLiteral("select @objname = N") + QuoteString(ATableName));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString trimRight(const QString& s) {
+    int n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+qint64 toInt64(const QVariant& v) {
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return qRound64(v.toDouble());
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok) throw Exception(Format(QStringLiteral("'%s' is not a valid integer value"), {v.toString()}));
+        return n;
+    }
+    return v.toLongLong();
+}
+
+// The platform's date-time of a Null or zero value: its day zero.
+QDateTime dayZero() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+} // namespace
+
+sqlclient::ConnectParams ParseConnectionString(const QString& AConnectionString) {
+    sqlclient::ConnectParams p;
+    const QStringList lines = AConnectionString.split(QLatin1Char('\n'));
+    auto valueOf = [&lines](const QString& name) {
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0) continue;
+            if (line.left(eq).compare(name, Qt::CaseInsensitive) == 0) return line.mid(eq + 1).left(255);
+        }
+        return QString();
+    };
+    p.database = valueOf(QStringLiteral("Database"));
+    p.host = valueOf(QStringLiteral("Host"));
+    p.login = valueOf(QStringLiteral("Login"));
+    p.password = valueOf(QStringLiteral("Pswd"));
+    return p;
+}
+
+TkvDSFactory::TkvDSFactory() {
+    if (IkvDBSys* s = dbSys()) s->RegisterFactory(this);
+}
+
+TkvDSFactory::~TkvDSFactory() {
+    SQLMonitors::Remove(this);
+    if (IkvDBSys* s = dbSys()) s->UnregisterFactory(this);
+    DetachDataSets();
+    if (m_connection) {
+        try {
+            m_connection->close();
+        } catch (const std::exception&) {
+            // A dead link cannot be closed more than it is.
+        }
+    }
+}
+
+void TkvDSFactory::SetConnectionMaker(TConnectionMaker AMaker) {
+    connectionMaker() = std::move(AMaker);
+}
+
+// --- literals ------------------------------------------------------------------------
+
+QString TkvDSFactory::DateVarToSQL(const QVariant& Value) {
+    return SQLDateVarLiteral(m_dialect, Value);
+}
+QString TkvDSFactory::DateTimeVarToSQL(const QVariant& Value) {
+    return SQLDateTimeVarLiteral(m_dialect, Value);
+}
+QString TkvDSFactory::DateToSQL(const QDateTime& Value) {
+    return SQLDateLiteral(m_dialect, Value.date());
+}
+QString TkvDSFactory::DateTimeToSQL(const QDateTime& Value) {
+    return SQLDateTimeLiteral(m_dialect, Value);
+}
+QString TkvDSFactory::FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) {
+    return SQLFieldValueLiteral(m_dialect, Value, FieldType);
+}
+QString TkvDSFactory::VarToSQL(const QVariant& Value) {
+    return SQLVarLiteral(m_dialect, Value);
+}
+
+QString TkvDSFactory::QuoteName(const QString& Name) {
+    if (Name.isEmpty()) return Name;
+    return QLatin1Char('[') + Name + QLatin1Char(']');
+}
+
+void TkvDSFactory::SetDialect(quint8 Dialect) {
+    // Only the ADO back end speaks other dialects; this factory stays with SQL Server's.
+    if (GetBackEndKind() == 1) m_dialect = Dialect;
+}
+
+// --- connection ------------------------------------------------------------------------
+
+sqlclient::Connection& TkvDSFactory::Connection() {
+    if (!m_connection || !m_connection->isOpen())
+        throw Exception(QStringLiteral("The database connection is not open."));
+    return *m_connection;
+}
+
+bool TkvDSFactory::GetConnected() {
+    return m_connection && m_connection->isOpen();
+}
+
+void TkvDSFactory::Connect(const QString& ConnectionString) {
+    m_connectionString = ConnectionString;
+    Disconnect();
+    m_params = ParseConnectionString(ConnectionString);
+    OpenConnection();
+}
+
+void TkvDSFactory::OpenConnection() {
+    sqlclient::ConnectParams params = m_params;
+    params.loginTimeoutSeconds = m_loginTimeout;
+    m_connection.reset();
+    m_connection = connectionMaker() ? connectionMaker()(params) : sqlclient::createConnection(params);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        m_connection->open(params);
+    } catch (const std::exception& e) {
+        m_connection.reset();
+        ReportStatement(QStringLiteral("CONNECT ") + params.database, QString::fromUtf8(e.what()), true);
+        throw;
+    }
+    m_depth = 0;
+    m_doomed = false;
+    ApplySessionOptions(*m_connection);
+    ReportStatement(QStringLiteral("CONNECT ") + params.database, QStringLiteral("OK."), false, timer.elapsed());
+}
+
+void TkvDSFactory::Reconnect() {
+    if (m_connection && m_connection->isOpen()) m_connection->close();
+    OpenConnection();
+}
+
+void TkvDSFactory::Disconnect() {
+    if (!m_connection) return;
+    try {
+        m_connection->close();
+    } catch (const std::exception&) {
+        // Closing a dead link: nothing left to close.
+    }
+}
+
+std::shared_ptr<IkvDSFactory> TkvDSFactory::Clone() {
+    auto clone = std::make_shared<TkvDSFactory>();
+    clone->m_dialect = m_dialect;
+    clone->Connect(m_connectionString);
+    return clone;
+}
+
+void TkvDSFactory::InstallConnectionLostHandler() {
+    m_handlerInstalled = true;
+}
+
+void TkvDSFactory::ConnectionLost() {
+    if (m_handlerInstalled) NotifyConnectionLost(GetServerName(), GetDatabaseName());
+}
+
+// --- SQL trace -----------------------------------------------------------------------------
+
+void TkvDSFactory::SetSQLMonitor(bool Active) {
+    if (!Active) {
+        SQLMonitors::Remove(this);
+        return;
+    }
+    if (!SQLMonitors::IsEmpty()) return;
+    SQLMonitors::Add(this, [](const TkvSQLMonitorEvent& e) {
+        IkvDBSys* s = dbSys();
+        if (!s) return;
+        QString info = e.Result;
+        if (e.ElapsedMs >= 0)
+            info += Format(QStringLiteral(" (%.3f s)"), {double(e.ElapsedMs) / 1000.0});
+        s->LogSQL(e.Statement, info);
+    });
+}
+
+void TkvDSFactory::ReportStatement(const QString& AStatement, const QString& AResult, bool AIsError,
+                                   qint64 AElapsedMs) {
+    if (SQLMonitors::IsEmpty()) return;
+    SQLMonitors::Report({AStatement, AResult, AIsError, AElapsedMs});
+}
+
+// --- transactions --------------------------------------------------------------------------
+
+void TkvDSFactory::SendTransactionStatement(const QString& ASQL, const QString& ATraceName) {
+    sqlclient::Connection& conn = Connection();
+    try {
+        Guarded([&] { return conn.execute(ASQL); });
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ReportStatement(ATraceName, QString::fromUtf8(e.what()), true);
+        throw Exception(Format(QStringLiteral("%s failed: %s"), {ATraceName, QString::fromUtf8(e.what())}));
+    }
+    ReportStatement(ATraceName, QStringLiteral("OK."), false);
+}
+
+void TkvDSFactory::BeginTransaction() {
+    if (m_depth == 0) {
+        m_doomed = false;
+        SendTransactionStatement(QStringLiteral("BEGIN TRANSACTION"), QStringLiteral("BEGIN TRANSACTION"));
+    }
+    ++m_depth;
+}
+
+void TkvDSFactory::CommitTransaction() {
+    if (m_depth <= 0) throw Exception(QStringLiteral("There is no open transaction to commit."));
+    if (m_depth >= 2) {
+        --m_depth;
+        return;
+    }
+    m_depth = 0;
+    if (m_doomed) {
+        m_doomed = false;
+        SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"), QStringLiteral("ROLLBACK"));
+        throw Exception(QStringLiteral(
+            "The transaction was rolled back at an inner level, so it cannot be committed. No changes were saved."));
+    }
+    try {
+        SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 COMMIT"), QStringLiteral("COMMIT"));
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        // A commit the server refused leaves nothing half done.
+        try {
+            Guarded([&] { return Connection().execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK")); });
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+void TkvDSFactory::RollbackTransaction() {
+    if (m_depth <= 0) return; // nothing open: nothing to undo
+    --m_depth;
+    if (m_depth == 0) {
+        const bool doomed = m_doomed;
+        m_doomed = false;
+        SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"), QStringLiteral("ROLLBACK"));
+        Q_UNUSED(doomed);
+        return;
+    }
+    if (m_doomed) return;
+    // An inner rollback undoes the whole transaction now; what the outer levels
+    // still do runs in a fresh transaction that their commit will refuse.
+    m_doomed = true;
+    SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"), QStringLiteral("ROLLBACK"));
+    SendTransactionStatement(QStringLiteral("BEGIN TRANSACTION"), QStringLiteral("BEGIN TRANSACTION"));
+}
+
+bool TkvDSFactory::RunInTransaction(const TkvTransactionProc& Proc) {
+    BeginTransaction();
+    bool ok = false;
+    try {
+        ok = Proc();
+    } catch (...) {
+        RollbackTransaction();
+        throw;
+    }
+    if (!ok) {
+        RollbackTransaction();
+        return false;
+    }
+    CommitTransaction();
+    return true;
+}
+
+// --- scalar queries --------------------------------------------------------------------
+
+void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(const QVariant*)>& ARead) {
+    sqlclient::Connection& conn = Connection();
+    QElapsedTimer timer;
+    timer.start();
+    QVariant first;
+    bool hasRow = false;
+    try {
+        Guarded([&] {
+            std::unique_ptr<sqlclient::Cursor> cursor = conn.openCursor(SQL);
+            if (!cursor) return;
+            QVector<QVariant> row;
+            if (cursor->fetch(row) && !row.isEmpty()) {
+                first = row.first();
+                hasRow = true;
+            }
+            cursor->close();
+        });
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ReportStatement(SQL, QString::fromUtf8(e.what()), true);
+        throw;
+    }
+    ReportStatement(SQL, QStringLiteral("OK."), false, timer.elapsed());
+    ARead(hasRow ? &first : nullptr);
+}
+
+bool TkvDSFactory::ShowQueryError(const std::exception& AError) {
+    if (dynamic_cast<const kvp::Abort*>(&AError)) throw;
+    MsgDialogHelp(QString::fromUtf8(AError.what()), mtError, {mbOK}, 0, QString());
+    return false;
+}
+
+bool TkvDSFactory::QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) {
+    try {
+        ReadFirstRow(SQL, [&](const QVariant* v) {
+            IsNull = !v || VarIsClear(*v);
+            Value = IsNull ? 0 : int(toInt64(*v));
+        });
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        return ShowQueryError(e);
+    }
+}
+
+int TkvDSFactory::QueryInteger(const QString& SQL) {
+    int value = 0;
+    bool isNull = false;
+    return QueryIntegerEx(SQL, value, isNull) ? value : -1;
+}
+
+bool TkvDSFactory::QueryBoolean(const QString& SQL) {
+    bool result = false;
+    try {
+        ReadFirstRow(SQL, [&](const QVariant* v) {
+            if (!v || VarIsClear(*v)) return;
+            const QString text = VarToStr(*v);
+            result = !text.isEmpty() && TextToBool(text);
+        });
+        return result;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        return ShowQueryError(e);
+    }
+}
+
+bool TkvDSFactory::QueryString(const QString& SQL, QString& Value) {
+    Value.clear();
+    try {
+        QString text;
+        ReadFirstRow(SQL, [&](const QVariant* v) {
+            if (v) text = trimRight(VarToStr(*v));
+        });
+        Value = text;
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        return ShowQueryError(e);
+    }
+}
+
+bool TkvDSFactory::QueryDateTime(const QString& SQL, QDateTime& Value) {
+    Value = QDateTime::currentDateTime();
+    try {
+        QDateTime read = dayZero();
+        ReadFirstRow(SQL, [&](const QVariant* v) {
+            if (!v || VarIsClear(*v)) return;
+            const QDateTime dt = v->typeId() == QMetaType::QDate ? QDateTime(v->toDate(), QTime(0, 0))
+                                                                 : v->toDateTime();
+            if (!dt.isValid())
+                throw Exception(Format(QStringLiteral("'%s' is not a valid date and time"), {VarToStr(*v)}));
+            read = dt;
+        });
+        Value = read;
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        return ShowQueryError(e);
+    }
+}
+
+bool TkvDSFactory::QueryFloat(const QString& SQL, double& Value) {
+    Value = 0;
+    try {
+        double read = 0;
+        ReadFirstRow(SQL, [&](const QVariant* v) {
+            if (!v || VarIsClear(*v)) return;
+            bool ok = false;
+            read = v->toDouble(&ok);
+            if (!ok) throw Exception(Format(QStringLiteral("'%s' is not a valid floating point value"), {VarToStr(*v)}));
+        });
+        Value = read;
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        return ShowQueryError(e);
+    }
+}
+
+bool TkvDSFactory::QueryVariant(const QString& SQL, QVariant& Value) {
+    Value = Null();
+    try {
+        QVariant read = Null();
+        ReadFirstRow(SQL, [&](const QVariant* v) {
+            if (v) read = *v;
+        });
+        Value = read;
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        return ShowQueryError(e);
+    }
+}
+
+int TkvDSFactory::GetMaxValue(const QString& TableName, const QString& FieldName) {
+    int value = 0;
+    ReadFirstRow(Format(QStringLiteral("SELECT MAX(%s) FROM %s"), {QuoteName(FieldName), QuoteName(TableName)}),
+                 [&](const QVariant* v) { value = (!v || VarIsClear(*v)) ? 0 : int(toInt64(*v)); });
+    return value;
+}
+
+QDateTime TkvDSFactory::GetServerDateTime() {
+    QDateTime value;
+    if (!QueryDateTime(SQLServerTimeQuery(m_dialect), value)) return QDateTime::currentDateTime();
+    return value;
+}
+
+QDateTime TkvDSFactory::GetServerDate() {
+    const QDateTime now = GetServerDateTime();
+    return QDateTime(now.date(), QTime(0, 0));
+}
+
+bool TkvDSFactory::ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) {
+    try {
+        sqlclient::Connection& conn = Connection();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            Guarded([&] { return conn.execute(SQL); });
+        } catch (const kvp::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            ReportStatement(SQL, QString::fromUtf8(e.what()), true);
+            throw;
+        }
+        ReportStatement(SQL, QStringLiteral("OK."), false, timer.elapsed());
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (RaiseErrors) throw;
+        if (!Silent) MsgDialogHelp(QString::fromUtf8(e.what()), mtError, {mbOK}, 0, QString());
+        return false;
+    }
+}
+
+// --- schema ------------------------------------------------------------------------------
+
+QString TkvDSFactory::GetKeyFields(const QString& TableName) {
+    QString keys;
+    try {
+        ReadFirstRow(keyFieldsBatch(TableName), [&](const QVariant* v) {
+            if (v) keys = trimRight(VarToStr(*v));
+        });
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        return QString();
+    }
+    return keys;
+}
+
+void TkvDSFactory::GetTableNames(QStringList& List) {
+    List.clear();
+    const QString sql = QStringLiteral("SELECT name FROM sysobjects WHERE xtype='U' ORDER BY name");
+    sqlclient::Connection& conn = Connection();
+    const sqlclient::BatchResult result = Guarded([&] { return conn.execute(sql); });
+    ReportStatement(sql, QStringLiteral("OK."), false);
+    if (result.resultSets.isEmpty()) return;
+    for (const QVector<QVariant>& row : result.resultSets.first().rows)
+        List << (row.isEmpty() ? QString() : VarToStr(row.first()));
+}
+
+// --- datasets --------------------------------------------------------------------------
+
+void TkvDSFactory::AddDataSet(TkvDS* ADataSet) {
+    if (!m_dataSets.contains(ADataSet)) m_dataSets.append(ADataSet);
+}
+
+void TkvDSFactory::RemoveDataSet(TkvDS* ADataSet) {
+    m_dataSets.removeAll(ADataSet);
+}
+
+std::shared_ptr<IkvDSFactory> CreateMSFactory() {
+    return std::make_shared<TkvDSFactory>();
+}
+
+} // namespace kv
