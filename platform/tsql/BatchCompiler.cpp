@@ -66,6 +66,27 @@ void BatchCompiler::declareTable(const QString& name, const TableDef& def) {
 
 void BatchCompiler::statement(const Stmt& s) {
     switch (s.kind) {
+    case StmtKind::Insert:
+    case StmtKind::Update:
+    case StmtKind::Delete:
+    case StmtKind::Exec:
+    case StmtKind::BeginTran:
+    case StmtKind::Commit:
+    case StmtKind::Rollback:
+    case StmtKind::CreateTable:
+    case StmtKind::AlterTable:
+    case StmtKind::CreateIndex:
+    case StmtKind::DropIndex:
+    case StmtKind::DropTable:
+    case StmtKind::CreateTrigger:
+    case StmtKind::DropTrigger:
+    case StmtKind::CreateView:
+        m_out->writes = true;
+        break;
+    default:
+        break;
+    }
+    switch (s.kind) {
     case StmtKind::Select:
         add(&s, 0, m_tr.select(as<SelectStmt>(s)));
         break;

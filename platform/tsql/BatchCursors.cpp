@@ -12,6 +12,8 @@ StreamingCursor::StreamingCursor(EngineSession& session, std::unique_ptr<BatchIn
     step();   // the first row tells the types nobody declared
     if (m_hasRow && hasUnknownKinds(m_stream.kinds))
         resolveFromRow(m_stream.columns, m_stream.kinds, m_stream.statement->get());
+    if (!m_finished)
+        m_session.addStreaming(this);
 }
 
 StreamingCursor::~StreamingCursor() {
@@ -19,6 +21,33 @@ StreamingCursor::~StreamingCursor() {
         close();
     } catch (...) {   // an error of the statements after the rows has nobody to go to
     }
+    if (!m_orphaned)
+        m_session.removeStreaming(this);
+}
+
+void StreamingCursor::orphan() {
+    m_orphaned = true;
+    m_finished = true;
+    m_stream.statement.reset();
+    m_interpreter.reset();
+}
+
+void StreamingCursor::readRemaining() {
+    while (m_hasRow) {
+        QVector<QVariant> row;
+        readRow(m_stream.statement->get(), m_stream.kinds, row);
+        m_buffer.append(std::move(row));
+        step();
+    }
+}
+
+void StreamingCursor::detach() {
+    if (m_finished || m_detached)
+        return;
+    readRemaining();
+    m_interpreter->closeStream(m_stream, m_rows + m_buffer.size());
+    m_detached = true;
+    m_session.removeStreaming(this);
 }
 
 void StreamingCursor::step() {
@@ -35,6 +64,14 @@ void StreamingCursor::step() {
 bool StreamingCursor::fetch(QVector<QVariant>& row) {
     if (m_finished)
         return false;
+    if (m_detached) {
+        if (m_bufferPos < m_buffer.size()) {
+            row = std::move(m_buffer[m_bufferPos++]);
+            return true;
+        }
+        finishBatch();
+        return false;
+    }
     if (!m_hasRow) {
         finishBatch();
         return false;
@@ -52,7 +89,10 @@ void StreamingCursor::close() {
 
 void StreamingCursor::finishBatch() {
     m_finished = true;
-    m_interpreter->closeStream(m_stream, m_rows);
+    m_buffer.clear();
+    if (!m_detached)
+        m_interpreter->closeStream(m_stream, m_rows);
+    m_session.removeStreaming(this);
     EngineSession::DepthGuard depth(m_session);
     sqlclient::BatchResult rest;
     for (size_t i = m_next; i < m_interpreter->statementCount() && !m_interpreter->returned(); ++i)

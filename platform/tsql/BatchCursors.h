@@ -18,9 +18,15 @@ public:
     bool atEnd() const override { return m_finished; }
     void close() override;
 
+    // Reads the remaining rows into memory and lets go of the statement.
+    void detach();
+    // The connection closed under the cursor: nothing more runs.
+    void orphan();
+
 private:
     void step();
     void finishBatch();
+    void readRemaining();
 
     EngineSession& m_session;
     std::unique_ptr<BatchInterpreter> m_interpreter;
@@ -28,7 +34,11 @@ private:
     BatchInterpreter::Stream m_stream;
     bool m_hasRow = false;
     bool m_finished = false;
+    bool m_orphaned = false;
     qint64 m_rows = 0;
+    bool m_detached = false;
+    QVector<QVector<QVariant>> m_buffer;   // rows read ahead by detach()
+    qsizetype m_bufferPos = 0;
 };
 
 class MaterializedCursor : public sqlclient::Cursor {

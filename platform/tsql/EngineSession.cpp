@@ -4,12 +4,26 @@
 #include "platform/tsql/BatchInterpreter.h"
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/Parser.h"
+#include <algorithm>
 
 namespace tsql {
 
 EngineSession::EngineSession(sqlite3* db, int spid) : m_db(db), m_spid(spid), m_tx(db), m_schema(db) {}
 
-EngineSession::~EngineSession() = default;
+EngineSession::~EngineSession() {
+    for (StreamingCursor* c : m_streaming)
+        c->orphan();
+}
+
+void EngineSession::removeStreaming(StreamingCursor* c) {
+    m_streaming.erase(std::remove(m_streaming.begin(), m_streaming.end(), c), m_streaming.end());
+}
+
+void EngineSession::detachStreaming() {
+    const std::vector<StreamingCursor*> open = m_streaming;
+    for (StreamingCursor* c : open)
+        c->detach();
+}
 
 void EngineSession::schemaChanged() {
     m_schema.invalidate();
@@ -57,6 +71,8 @@ sqlclient::BatchResult EngineSession::execute(const QString& text) {
     DepthGuard depth(*this);
     LiftedLiterals lifted;
     CompiledBatchPtr batch = compile(text, lifted);
+    if (batch->writes)
+        detachStreaming();
     BatchInterpreter interpreter(*this, std::move(batch), std::move(lifted.values));
     sqlclient::BatchResult out;
     interpreter.run(out);
@@ -67,6 +83,8 @@ std::unique_ptr<sqlclient::Cursor> EngineSession::openCursor(const QString& text
     auto depth = std::make_unique<DepthGuard>(*this);
     LiftedLiterals lifted;
     CompiledBatchPtr batch = compile(text, lifted);
+    if (batch->writes)
+        detachStreaming();
     auto interpreter = std::make_unique<BatchInterpreter>(*this, std::move(batch), std::move(lifted.values));
     sqlclient::BatchResult before;
     for (size_t i = 0; i < interpreter->statementCount() && !interpreter->returned(); ++i) {

@@ -9,6 +9,7 @@
 #include "platform/tsql/TranslationCache.h"
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -34,6 +35,13 @@ public:
     // DDL ran: cached translations and schema knowledge are stale.
     void schemaChanged();
 
+    // Cursors stepping a statement keep a read snapshot open; before this
+    // connection writes they read their remaining rows into memory, so the write
+    // never meets a stale snapshot (or a table locked by its own reader).
+    void addStreaming(class StreamingCursor* c) { m_streaming.push_back(c); }
+    void removeStreaming(class StreamingCursor* c);
+    void detachStreaming();
+
     void message(const sqlclient::ServerMessage& m) {
         if (onMessage)
             onMessage(m);
@@ -54,6 +62,7 @@ private:
     TransactionState m_tx;
     SchemaCache m_schema;
     TranslationCache m_cache;
+    std::vector<class StreamingCursor*> m_streaming;
 };
 
 } // namespace tsql

@@ -34,6 +34,7 @@ struct CompiledBatch {
     QVector<int> inlineLiterals;              // literal indexes written into the SQL
     QVector<QVariant> inlineValues;           // ... and their values when compiled
     bool cacheable = true;                    // false for batches with DDL
+    bool writes = false;                      // changes data or runs routines/transaction statements
     QVector<int> lineStarts;                  // offsets where lines 2, 3, ... begin
 
     int lineOf(int offset) const {
