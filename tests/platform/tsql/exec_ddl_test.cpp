@@ -144,3 +144,15 @@ TEST_F(ExecTest, ForeignKeysAreRecordedAndToggledByCheckConstraint) {
     run(QStringLiteral("ALTER TABLE C NOCHECK CONSTRAINT ALL"));
     run(QStringLiteral("ALTER TABLE C WITH CHECK CHECK CONSTRAINT FK_C_P"));
 }
+
+TEST_F(ExecTest, InsertTriggerJoinsInsertedRows) {
+    run(QStringLiteral("CREATE TABLE Doc (docID char(2) NOT NULL PRIMARY KEY, docNo int, docStamp varchar(10)) "
+                       "CREATE TABLE DocCount (cnt int)"));
+    run(QStringLiteral("INSERT INTO DocCount VALUES (0)"));
+    run(QStringLiteral("CREATE TRIGGER TI_Doc ON Doc FOR INSERT AS BEGIN UPDATE Doc SET docStamp='new' FROM Doc "
+                       "INNER JOIN inserted i ON i.docID=Doc.docID WHERE i.docNo > 1 "
+                       "UPDATE DocCount SET cnt = cnt + (SELECT COUNT(*) FROM inserted) END"));
+    run(QStringLiteral("INSERT INTO Doc (docID, docNo) VALUES ('D1', 1), ('D2', 2)"));
+    EXPECT_EQ(column(QStringLiteral("SELECT ISNULL(docStamp, '-') FROM Doc ORDER BY docID")), QStringLiteral("-,new"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cnt FROM DocCount")).toInt(), 2);
+}
