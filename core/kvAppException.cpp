@@ -1,0 +1,32 @@
+#include "core/kvAppException.h"
+
+#include "core/kvMsgDialog.h"
+#include "core/kvTypes.h"
+
+namespace kv {
+
+namespace {
+TkvExceptionHandler& Handler() {
+    static TkvExceptionHandler handler;
+    return handler;
+}
+} // namespace
+
+QString ExceptionMessage(const std::exception& E) {
+    if (const auto* e = dynamic_cast<const Exception*>(&E)) return e->message();
+    return QString::fromUtf8(E.what());
+}
+
+void HandleApplicationException(const std::exception& E) {
+    if (dynamic_cast<const kvp::Abort*>(&E)) return;
+    if (Handler())
+        Handler()(E);
+    else
+        MsgDialog(ExceptionMessage(E), mtError, {mbOK});
+}
+
+TkvExceptionHandler SetApplicationExceptionHandler(TkvExceptionHandler AHandler) {
+    return std::exchange(Handler(), std::move(AHandler));
+}
+
+} // namespace kv
