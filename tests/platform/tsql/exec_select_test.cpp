@@ -1,6 +1,7 @@
 // Everyday SELECTs: values and column types as SQL Server reports them, and the
 // built-ins, operators and literal forms the translation maps onto SQLite.
 #include "exec_fixture.h"
+#include "platform/tsql/Runtime.h"
 
 using namespace exectest;
 
@@ -242,4 +243,46 @@ TEST_F(SelectTest, CollationWrapperOrdersByTheValueItself) {
 TEST_F(SelectTest, OptionHintAndDboPrefixesAreAccepted) {
     EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM dbo.Item WHERE itmValid<>0 ORDER BY itmCode OPTION(FAST 10)")),
               QStringLiteral("A-1,C-3"));
+}
+
+TEST_F(SelectTest, JoinFormsCommentsAndSetOperations) {
+    // Comment markers (nested too) mean nothing; parenthesised and comma joins are plain joins.
+    EXPECT_EQ(column(QStringLiteral("/*STMT*/SELECT /* a /* nested */ b */ A.itmCode FROM ((Item A INNER JOIN Item B ON "
+                                    "B.itmID=A.itmID) INNER JOIN Item C ON C.itmID=B.itmID) WHERE A.itmQty=7")),
+              QStringLiteral("C-3"));
+    EXPECT_EQ(column(QStringLiteral("SELECT A.itmCode FROM Item A, Item B WHERE A.itmID=B.itmID AND B.itmValid=0")),
+              QStringLiteral("b-2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT itmValid FROM Item UNION ALL SELECT itmValid FROM Item WHERE itmQty=7")),
+              QStringLiteral("true,false,true,true"));
+    EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT itmValid FROM Item ORDER BY itmValid")), QStringLiteral("false,true"));
+    // The keep-key order puts one row first, the rest by code.
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM (SELECT itmID, itmCode FROM Item) VudodIrudi ORDER BY (CASE WHEN "
+                                    "VudodIrudi.itmID='AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA3' THEN 0 ELSE 1 END),itmCode"),
+                     1),
+              QStringLiteral("C-3,A-1,b-2"));
+}
+
+TEST_F(SelectTest, XmlCastIsTheTextAndDatesAddAsDayCounts) {
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(itmName AS xml) FROM Item WHERE itmCode='A-1'")).toString(),
+              QStringLiteral("Pump"));
+    // A time of day is a date on 1900-01-01: adding it adds the hours.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT itmDate + CONVERT(datetime, '1900-01-01 01:30:00') FROM Item WHERE "
+                                    "itmCode='b-2'"))
+                  .toDateTime(),
+              QDateTime(QDate(2020, 2, 1), QTime(1, 30)));
+}
+
+TEST_F(SelectTest, SchemaScalarFunctionsByTheirBareName) {
+    tsql::ScalarRoutineDef twice;
+    twice.name = QStringLiteral("TwiceOf");
+    twice.argCount = 1;
+    twice.resultType = QStringLiteral("int");
+    twice.fn = [](tsql::RoutineContext&, const QVector<QVariant>& a) { return QVariant(a.value(0).toInt() * 2); };
+    tsql::RoutineRegistry::instance().add(twice);
+    db = openConnection();   // functions reach SQLite when a connection opens
+    run(QStringLiteral("CREATE TABLE N (n int) INSERT INTO N VALUES (4)"));
+    const auto rs = rows(QStringLiteral("SELECT dbo.TwiceOf(n) AS t FROM N WHERE dbo.TwiceOf(n) = 8"));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toInt(), 8);
+    EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("int"));
 }
