@@ -298,7 +298,15 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
     }
     case AlterTableStmt::Action::DropColumn:
         for (const QString& c : s.names) {
-            execNative(db, ("ALTER TABLE " + q + " DROP COLUMN " + Translator::quote(c)).toUtf8());
+            try {
+                execNative(db, ("ALTER TABLE " + q + " DROP COLUMN " + Translator::quote(c)).toUtf8());
+            } catch (const sqlclient::SqlError& e) {
+                if (!e.message().contains(u"no such column") && !e.message().contains(u"cannot drop"))
+                    throw;
+                throw makeError(4922, QStringLiteral("ALTER TABLE DROP COLUMN %1 failed because one or more "
+                                                     "objects access this column.")
+                                          .arg(c));
+            }
             cat.dropColumn(table, c);
         }
         break;

@@ -336,9 +336,11 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
             const auto& star = as<StarExpr>(*item.expr);
             const QString qual = star.qualifier.empty() ? QString() : star.qualifier.last();
             QStringList expanded;
+            bool matched = false;
             for (const Source& src : scope.sources) {
                 if (!qual.isEmpty() && !src.qualifiedBy(qual))
                     continue;
+                matched = true;
                 if (!src.known)
                     out.columnsKnown = false;
                 for (const SourceColumn& c : src.columns) {
@@ -349,6 +351,11 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
                 }
                 if (!qual.isEmpty() && !expandStars)
                     items << quote(src.emitAs) + QStringLiteral(".*");
+            }
+            if (!matched && !qual.isEmpty()) {   // not a source of this query: SQLite words the error
+                out.columnsKnown = false;
+                items << quote(qual) + QStringLiteral(".*");
+                continue;
             }
             perColumn << expanded;
             if (expandStars)

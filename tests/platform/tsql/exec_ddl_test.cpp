@@ -97,6 +97,10 @@ TEST_F(ExecTest, AlterTableAddDropAndAlterColumn) {
     EXPECT_EQ(rs.rows[0][2].toString(), QStringLiteral("d"));
     EXPECT_TRUE(rs.columns[0].isKey);   // the key survives the rebuild
     EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T (id) VALUES (1)")), 2627);
+    // As in SQL Server, an indexed column cannot be dropped.
+    run(QStringLiteral("CREATE INDEX IX_c ON T (c)"));
+    EXPECT_EQ(errorOf(QStringLiteral("ALTER TABLE T DROP COLUMN c")), 4922);
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM T")).columns.size(), 3);
 }
 
 TEST_F(ExecTest, ViewsAndDropTable) {
