@@ -1,6 +1,6 @@
 // Every SQL template the program sends to its main database must parse. The
 // templates come from tests/platform/tsql/data/tsql-templates.tsv (id, target,
-// kind, tier, parts, first_seen, template); rows with target "main" are used.
+// kind, template); rows with target "main" are used.
 //
 // Placeholders are filled before parsing: Delphi format items (%s, %d, %0:s ...)
 // with a sample name or number (inside quotes with sample text), "#name#"
@@ -46,8 +46,8 @@ std::vector<Template> loadTemplates(QString* error) {
     while (!in.atEnd()) {
         const QString line = in.readLine();
         const QStringList cols = line.split(QLatin1Char('\t'));
-        if (cols.size() < 7 || cols[1] != QLatin1String("main")) continue;
-        out.push_back({cols[0].toInt(), cols[2], cols.mid(6).join(QLatin1Char('\t'))});
+        if (cols.size() < 4 || cols[1] != QLatin1String("main")) continue;
+        out.push_back({cols[0].toInt(), cols[2], cols.mid(3).join(QLatin1Char('\t'))});
     }
     return out;
 }
@@ -270,6 +270,7 @@ TEST(ParserCorpus, EveryMainTemplateParses) {
                 << QStringLiteral("%1: %2 [%3]\n  %4").arg(t.id).arg(e.message()).arg(e.position()).arg(text);
         }
     }
+    EXPECT_GT(tried, 1000) << "the template list was not read";
     RecordProperty("templates_parsed", tried);
     RecordProperty("fragments_skipped", skipped);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << tried << " templates failed (" << skipped
