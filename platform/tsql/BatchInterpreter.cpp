@@ -330,6 +330,12 @@ BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResu
         if (!m_deferred)
             m_deferred = positioned;
         return Flow::Normal;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const kvp::Exception& e) {   // a routine's own error: the client gets it as a server error
+        throw sqlclient::SqlError(e.message(), err::kGeneric, 16, m_batch->lineOf(s.offset), s.offset);
+    } catch (const std::exception& e) {
+        throw sqlclient::SqlError(QString::fromUtf8(e.what()), err::kGeneric, 16, m_batch->lineOf(s.offset), s.offset);
     }
 }
 

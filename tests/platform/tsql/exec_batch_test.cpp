@@ -184,3 +184,16 @@ TEST_F(BatchTest, ScriptsSplitAtGoLinesAndVariablesKeepTheirLength) {
     QString msg;
     EXPECT_EQ(errorOf(QStringLiteral("SELECT NoSuchFunction(1)"), &msg), 195);
 }
+
+TEST_F(BatchTest, ARoutinesOwnErrorReachesTheClientAsAServerError) {
+    tsql::ProcedureDef failing;
+    failing.name = QStringLiteral("FailingProc");
+    failing.fn = [](tsql::RoutineContext&, const QVector<QVariant>&, sqlclient::BatchResult&) {
+        throw kvp::Exception(QStringLiteral("The node cannot be deleted."));
+    };
+    tsql::RoutineRegistry::instance().add(failing);
+    QString msg;
+    EXPECT_EQ(errorOf(QStringLiteral("UPDATE Doc SET docCurr=9 EXEC FailingProc UPDATE Doc SET docCurr=10"), &msg), 50000);
+    EXPECT_EQ(msg, QStringLiteral("The node cannot be deleted."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT docCurr FROM Doc")).toInt(), 9);
+}
