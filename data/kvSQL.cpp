@@ -35,7 +35,8 @@ int ReadAskPoint(const QString& S) {
 } // namespace
 
 TkvSQL::TkvSQL(TkvSQLState* AState)
-    : m_state(AState), m_keyValueFilter(Null()), m_keepKeyValue(Null()) {}
+    : m_state(AState), m_parsed(std::make_unique<TkvSelectParser>(QString())), m_keyValueFilter(Null()),
+      m_keepKeyValue(Null()) {}
 
 TkvSQL::~TkvSQL() = default;
 
@@ -249,12 +250,13 @@ void TkvSQL::ClearAll() {
 void TkvSQL::SetSQLText(const QString& S) {
     if (kvdata::DataSet* ds = m_state->GetDataSet())
         ds->close();
-    TkvSelectParser p(S);
-    const QString selectPart = p.GetSelectPart();
-    if (m_stringColumns && selectPart.compare(m_statementSelectPart, Qt::CaseInsensitive) != 0)
+    auto parsed = std::make_unique<TkvSelectParser>(S);
+    if (m_stringColumns &&
+        parsed->GetSelectPart().compare(m_parsed->GetSelectPart(), Qt::CaseInsensitive) != 0)
         m_stringColumns.reset();
     m_statement = S;
-    m_statementSelectPart = selectPart;
+    m_parsed = std::move(parsed);
+    TkvSelectParser& p = *m_parsed;
 
     m_incrementalLoad = S.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive);
     if (p.IsSelect() && m_incrementalLoad) {
@@ -294,7 +296,7 @@ QString TkvSQL::OrderRule(const QString& Items) {
 
 QString TkvSQL::ComposeSQL() {
     const QString& T = m_statement;
-    TkvSelectParser P(T);
+    TkvSelectParser& P = *m_parsed;
     const int limit = m_state->GetLoadLimit();
     const bool wrapped = P.IsSelect() &&
                          (!m_orderList.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||

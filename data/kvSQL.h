@@ -97,7 +97,7 @@ private:
 
     TkvSQLState* m_state;
     QString m_statement;
-    QString m_statementSelectPart;
+    std::unique_ptr<TkvSelectParser> m_parsed; // of m_statement, parsed once per statement
     QString m_orderList;
     bool m_emptyResult = false;
     QString m_conditions;

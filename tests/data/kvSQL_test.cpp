@@ -371,4 +371,58 @@ TEST_F(SQLOrder, WithoutFieldsAFailedStructureProbeCountsNoStringColumn) {
     EXPECT_EQ(state.factory.created.size(), 2);
 }
 
+// A dataset of the factory as the structure probe sees it: its extension gives the statement list
+// and the composer, and its rows come from memory.
+class ProbeExtension : public NullIkvDS, public NullIkvDEO {
+public:
+    class Composer : public NullIkvSQL {
+    public:
+        bool emptyResult = false;
+        void SetEmptyResult(bool Value) override { emptyResult = Value; }
+    } composer;
+    kv::TkvStatementList statements;
+    kv::TkvStatementList* GetStatementList() override { return &statements; }
+    kv::IkvSQL* GetSQLObject() override { return &composer; }
+};
+
+class ProbeDataSet : public kvdata::DataSet, public kv::IkvDataSetLink {
+public:
+    explicit ProbeDataSet(std::function<void(ProbeDataSet&)> onOpen) : m_onOpen(std::move(onOpen)) {
+        auto provider = std::make_shared<kvdata::VectorRowProvider>();
+        provider->columns = {kvdata::makeColumn("Name", "varchar", 20), kvdata::makeColumn("Code", "nvarchar", 5),
+                             kvdata::makeColumn("Qty", "int"), kvdata::makeColumn("Memo", "text")};
+        setProvider(provider);
+        beforeOpen = [this](kvdata::DataSet&) { m_onOpen(*this); };
+    }
+    kv::IkvDS* GetDS() override { return &extension; }
+    ProbeExtension extension;
+
+private:
+    std::function<void(ProbeDataSet&)> m_onOpen;
+};
+
+TEST_F(SQLOrder, TheStructureProbeTellsTheStringColumns) {
+    m_app->prefix = "C(";
+    m_app->postfix = ")";
+    state.statements.Add("SET X ON");
+    bool probed = false;
+    state.factory.onCreateDataSet = [&](const QString&) {
+        return new ProbeDataSet([&](ProbeDataSet& ds) {
+            probed = true;
+            // The probe runs with the dataset's statement list and returns no rows.
+            EXPECT_EQ(ds.extension.statements.Items(), QStringList{"SET X ON"});
+            EXPECT_TRUE(ds.extension.composer.emptyResult);
+        });
+    };
+    sql.SetSQLText("SELECT Name, Code, Qty, Memo FROM t");
+    sql.AddOrder("Code", 1);
+    sql.AddOrder("Qty", 1);
+    sql.AddOrder("Memo", 1);
+    sql.AddOrder("name", 2);
+    EXPECT_TRUE(probed);
+    EXPECT_EQ(state.factory.created.size(), 1);
+    EXPECT_TRUE(sql.ComposeSQL().endsWith(
+        "ORDER BY C(VudodIrudi.[Code]),VudodIrudi.[Qty],VudodIrudi.[Memo],C(VudodIrudi.[name]) DESC" + CRLF));
+}
+
 } // namespace
