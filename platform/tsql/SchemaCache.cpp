@@ -1,4 +1,5 @@
 #include "platform/tsql/SchemaCache.h"
+#include "platform/tsql/Catalog.h"
 #include "platform/tsql/SqliteStatement.h"
 #include <sqlite3.h>
 
@@ -36,36 +37,22 @@ const TableInfo* SchemaCache::table(const QString& name) {
 
 std::shared_ptr<TableInfo> SchemaCache::load(const QString& name) {
     auto info = std::make_shared<TableInfo>();
-    const QByteArray n = name.toUtf8();
-    {
-        // The catalogue's declared SQL Server types come first.
-        SqliteStatement st(m_db,
-                           "SELECT o.name, o.xtype, c.name, c.type_name, c.size, c.precision, c.scale, c.nullable, "
-                           "c.is_identity FROM __kv_objects o JOIN __kv_columns c ON c.object_id=o.id "
-                           "WHERE o.name=?1 AND o.xtype IN ('U','V') ORDER BY c.ordinal");
-        st.bind(1, name);
-        while (st.step()) {
-            info->name = text(st.get(), 0);
-            info->isView = text(st.get(), 1) == u"V";
-            TableColumn c;
-            c.name = text(st.get(), 2);
-            c.type = makeType(text(st.get(), 3), sqlite3_column_int(st.get(), 4), sqlite3_column_int(st.get(), 5),
-                              sqlite3_column_int(st.get(), 6));
-            c.nullable = sqlite3_column_int(st.get(), 7) != 0;
-            c.identity = sqlite3_column_int(st.get(), 8) != 0;
-            info->columns << c;
+    // The catalogue's declared SQL Server types come first.
+    if (Catalog* catalog = Catalog::of(m_db)) {
+        if (const CatalogTable* t = catalog->table(name)) {
+            info->name = t->name;
+            for (const CatalogColumn& cc : t->columns) {
+                TableColumn c;
+                c.name = cc.name;
+                c.type = makeType(cc.typeName, cc.size, cc.precision, cc.scale);
+                c.nullable = cc.nullable;
+                c.identity = cc.identity;
+                c.inPrimaryKey = t->primaryKey.contains(cc.name, Qt::CaseInsensitive);
+                info->columns << c;
+            }
+            if (!info->columns.isEmpty())
+                return info;
         }
-    }
-    if (!info->columns.isEmpty()) {
-        SqliteStatement st(m_db, "SELECT i.columns FROM __kv_indexes i JOIN __kv_objects o ON o.id=i.object_id "
-                                 "WHERE o.name=?1 AND o.xtype='U' AND i.is_primary=1");
-        st.bind(1, name);
-        if (st.step())
-            for (const QString& k : text(st.get(), 0).split(u',', Qt::SkipEmptyParts))
-                for (TableColumn& c : info->columns)
-                    if (c.name.compare(k.trimmed(), Qt::CaseInsensitive) == 0)
-                        c.inPrimaryKey = true;
-        return info;
     }
     // Not in the catalogue (a view, a catalogue table, a table made by raw SQL):
     // SQLite's declared types carry the SQL Server names the engine gave them.
@@ -87,7 +74,6 @@ std::shared_ptr<TableInfo> SchemaCache::load(const QString& name) {
         c.inPrimaryKey = sqlite3_column_int(cols.get(), 3) > 0;
         info->columns << c;
     }
-    Q_UNUSED(n);
     return info;
 }
 
@@ -106,6 +92,8 @@ bool SchemaCache::refreshIfChanged() {
     if (v == m_version)
         return false;
     m_tables.clear();
+    if (Catalog* catalog = Catalog::of(m_db))
+        catalog->invalidate();
     m_version = v;
     return true;
 }
