@@ -35,21 +35,18 @@ bool IsAnyPattern(const QString& S) {
 
 QChar FirstSeparator(const QString& AFormat, QChar ADefault) {
     for (const QChar c : AFormat) {
-        if (!c.isLetter() && c != u'\'')
-            return c;
+        if (!c.isLetter() && c != u'\'') return c;
     }
     return ADefault;
 }
 
 bool ReadDate(const QString& S, Parts& P) {
-    if (IsAnyPattern(S))
-        return true;
+    if (IsAnyPattern(S)) return true;
     TkvLocaleFormats* lf = LocaleFormats();
     const QChar sep = lf->DateSeparator.isNull() ? QLatin1Char('.') : lf->DateSeparator;
     const qsizetype a = S.indexOf(sep);
     const qsizetype b = a < 0 ? -1 : S.indexOf(sep, a + 1);
-    if (b < 0)
-        return false;
+    if (b < 0) return false;
     const std::optional<int> first = ReadPart(QStringView(S).left(a));
     const std::optional<int> second = ReadPart(QStringView(S).mid(a + 1, b - a - 1));
     const std::optional<int> third = ReadPart(QStringView(S).mid(b + 1));
@@ -71,17 +68,14 @@ bool ReadDate(const QString& S, Parts& P) {
 }
 
 bool ReadTime(const QString& S, Parts& P) {
-    if (IsAnyPattern(S))
-        return true;
+    if (IsAnyPattern(S)) return true;
     const QChar sep = FirstSeparator(LocaleFormats()->ShortTimeFormat, QLatin1Char(':'));
     const qsizetype a = S.indexOf(sep);
-    if (a < 0)
-        return false;
+    if (a < 0) return false;
     const qsizetype b = S.indexOf(sep, a + 1);
     P[Hour] = ReadPart(QStringView(S).left(a));
     P[Minute] = ReadPart(b < 0 ? QStringView(S).mid(a + 1) : QStringView(S).mid(a + 1, b - a - 1));
-    if (b >= 0)
-        P[Second] = ReadPart(QStringView(S).mid(b + 1));
+    if (b >= 0) P[Second] = ReadPart(QStringView(S).mid(b + 1));
     return true;
 }
 
@@ -91,21 +85,20 @@ bool ReadTime(const QString& S, Parts& P) {
 
 } // namespace
 
-TkvDatePatternFilter MakeDatePatternFilter(const QString& AText, const QString& AColumn, const QString& ACaption,
-                                           bool ANegated, IkvSQLFormatter* AFormatter) {
+TkvDatePatternFilter MakeDatePatternFilter(const QString& AText, const QString& AColumn,
+                                           const QString& ACaption, bool ANegated,
+                                           IkvSQLFormatter* AFormatter) {
     Parts P;
     bool read;
     const qsizetype blank = AText.indexOf(u' ');
     if (blank >= 0) {
         // A date, then a time; a time that does not read leaves the date alone.
         read = ReadDate(AText.left(blank), P);
-        if (read)
-            ReadTime(AText.mid(blank + 1), P);
+        if (read) ReadTime(AText.mid(blank + 1), P);
     } else {
         read = ReadDate(AText, P) || ReadTime(AText, P);
     }
-    if (!read)
-        Fail("Wrong datetime filter format.");
+    if (!read) Fail("Wrong datetime filter format.");
 
     const bool anyKnown = std::any_of(P.begin(), P.end(), [](const auto& p) { return p.has_value(); });
     const int year = P[Year].value_or(1);
@@ -118,28 +111,45 @@ TkvDatePatternFilter MakeDatePatternFilter(const QString& AText, const QString& 
     int last = -1;
     for (int i = 0; i < PartCount && P[i]; ++i)
         last = i;
-    const bool range = last >= 0 && std::all_of(P.begin() + last + 1, P.end(), [](const auto& p) { return !p; });
+    const bool range =
+        last >= 0 && std::all_of(P.begin() + last + 1, P.end(), [](const auto& p) { return !p; });
 
     TkvDatePatternFilter r;
+    // A literal inside the pattern, its "%" doubled for the last filling.
+    auto Literal = [AFormatter](const QDateTime& d) {
+        return AFormatter->DateTimeToSQL(d).replace(QLatin1Char('%'), QStringLiteral("%%"));
+    };
     if (range) {
         const QDateTime start(date, time);
         QDateTime end;
         switch (last) {
-        case Year: end = start.addYears(1); break;
-        case Month: end = start.addMonths(1); break;
-        case Day: end = start.addDays(1); break;
-        case Hour: end = start.addSecs(3600); break;
-        case Minute: end = start.addSecs(60); break;
-        default: end = start.addSecs(1); break;
+        case Year:
+            end = start.addYears(1);
+            break;
+        case Month:
+            end = start.addMonths(1);
+            break;
+        case Day:
+            end = start.addDays(1);
+            break;
+        case Hour:
+            end = start.addSecs(3600);
+            break;
+        case Minute:
+            end = start.addSecs(60);
+            break;
+        default:
+            end = start.addSecs(1);
+            break;
         }
         const QString pattern =
             QStringLiteral("%0:s ") +
             Format(QStringLiteral("%0:s %1:s %2:s"),
-                   {ANegated ? QStringLiteral("<") : QStringLiteral(">="), AFormatter->DateTimeToSQL(start),
+                   {ANegated ? QStringLiteral("<") : QStringLiteral(">="), Literal(start),
                     ANegated ? QStringLiteral("OR") : QStringLiteral("AND")}) +
             QStringLiteral(" %0:s ") +
             Format(QStringLiteral("%0:s %1:s"),
-                   {ANegated ? QStringLiteral(">= ") : QStringLiteral("<"), AFormatter->DateTimeToSQL(end)});
+                   {ANegated ? QStringLiteral(">= ") : QStringLiteral("<"), Literal(end)});
         r.Condition = Format(pattern, {AColumn});
         r.Caption = Format(pattern, {ACaption});
     } else {
@@ -156,7 +166,8 @@ TkvDatePatternFilter MakeDatePatternFilter(const QString& AText, const QString& 
             Format(QStringLiteral(" %sLIKE '%%s'"), {ANegated ? QStringLiteral("NOT ") : QString()});
         QString shown = AText;
         shown.replace(u'*', u'%').replace(u'?', u'_');
-        r.Condition = Format(QStringLiteral("CONVERT(varchar(23),%s,121)"), {AColumn}) + Format(likeText, {like});
+        r.Condition =
+            Format(QStringLiteral("CONVERT(varchar(23),%s,121)"), {AColumn}) + Format(likeText, {like});
         r.Caption = ACaption + Format(likeText, {shown});
     }
     if (ANegated) {

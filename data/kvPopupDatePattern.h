@@ -18,7 +18,8 @@ struct TkvDatePatternFilter {
 // in brackets. Negated: no match, or empty. Raises "Wrong datetime filter format." for a text
 // that is neither a date nor a time, "Wrong datetime filter values." for no known part or parts
 // that make no valid date and time.
-TkvDatePatternFilter MakeDatePatternFilter(const QString& AText, const QString& AColumn, const QString& ACaption,
-                                           bool ANegated, IkvSQLFormatter* AFormatter);
+TkvDatePatternFilter MakeDatePatternFilter(const QString& AText, const QString& AColumn,
+                                           const QString& ACaption, bool ANegated,
+                                           IkvSQLFormatter* AFormatter);
 
 } // namespace kv

@@ -69,14 +69,12 @@ QString TextToLikePattern(const QString& AText) {
     return out;
 }
 
-TkvPopupFilterItem::TkvPopupFilterItem(TkvSQL* AComposer, const QVariant& AValue, QObject* AControl, quint8 AKind,
-                                       IkvSQLFormatter* AFactory)
+TkvPopupFilterItem::TkvPopupFilterItem(TkvSQL* AComposer, const QVariant& AValue, QObject* AControl,
+                                       quint8 AKind, IkvSQLFormatter* AFactory)
     : Kind(AKind) {
     kvdata::Field* field = nullptr;
-    if (!IsLocal())
-        field = Tools()->GetLookupKeyField(AControl, false);
-    if (!field)
-        field = Tools()->GetComponentField(AControl);
+    if (!IsLocal()) field = Tools()->GetLookupKeyField(AControl, false);
+    if (!field) field = Tools()->GetComponentField(AControl);
     if (!field) {
         Valid = false; // a control bound to no field filters nothing
         return;
@@ -96,8 +94,7 @@ void TkvPopupFilterItem::Build(TkvSQL* AComposer, kvdata::Field* AField, QObject
     const kvdata::FieldType type = AField->dataType();
     const QString column = AComposer->ColumnExpression(FieldName);
     const QString caption = QLatin1Char('[') + Tools()->GetComponentCaption(AControl) + QLatin1Char(']');
-    if (VarToStr(Value).isEmpty())
-        Value = Null();
+    if (VarToStr(Value).isEmpty()) Value = Null();
     const QString text = VarToStr(Value);
     const bool negative = Kind == pfNotEqual || Kind == pfNotLikeLocal || Kind == pfNotLike;
 
@@ -121,15 +118,14 @@ void TkvPopupFilterItem::Build(TkvSQL* AComposer, kvdata::Field* AField, QObject
             Valid = false;
         }
         return;
-    } else if (Kind >= pfLikeLocal && (text.contains(u'%') || text.contains(u'_') || text.contains(u'*') ||
-                                       text.contains(u'?'))) {
+    } else if (Kind >= pfLikeLocal &&
+               (text.contains(u'%') || text.contains(u'_') || text.contains(u'*') || text.contains(u'?'))) {
         // Only "*" and "?" are wildcards; "[", "%" and "_" typed as text match themselves.
         const QString literal = QuoteString(TextToLikePattern(text));
         pattern = QStringLiteral("%0:s ") +
                   DoublePercents(Format(QStringLiteral("%sLIKE %s"),
                                         {negative ? QStringLiteral("NOT ") : QString(), literal}));
-        if (negative)
-            pattern += QStringLiteral(" OR %0:s IS NULL");
+        if (negative) pattern += QStringLiteral(" OR %0:s IS NULL");
     } else {
         const QString literal = DoublePercents(AFactory->FieldValueToSQL(Value, type));
         pattern = negative ? QStringLiteral("%0:s <> ") + literal + QStringLiteral(" OR %0:s IS NULL")
@@ -170,8 +166,7 @@ bool WildcardMatch(QStringView S, QStringView P) {
 
 bool AcceptPopupFilterRecord(TkvSQL& AComposer, kvdata::DataSet& ADataSet) {
     for (const auto& item : AComposer.PopupFilters()) {
-        if (!item->IsLocal())
-            continue;
+        if (!item->IsLocal()) continue;
         const kvdata::Field& field = ADataSet.fieldByName(item->FieldName);
         bool accept;
         if (VarIsNull(item->Value)) {
@@ -181,10 +176,8 @@ bool AcceptPopupFilterRecord(TkvSQL& AComposer, kvdata::DataSet& ADataSet) {
             pattern.replace(u'%', u'*');
             accept = WildcardMatch(field.asString().toLower(), pattern);
         }
-        if (item->Kind == TkvPopupFilterItem::pfNotLikeLocal)
-            accept = !accept;
-        if (!accept)
-            return false;
+        if (item->Kind == TkvPopupFilterItem::pfNotLikeLocal) accept = !accept;
+        if (!accept) return false;
     }
     return true;
 }

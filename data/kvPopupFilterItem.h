@@ -15,12 +15,12 @@ class TkvSQL;
 class TkvPopupFilterItem {
 public:
     enum : quint8 {
-        pfEqual = 0,          // equal to the current row's value
-        pfNotEqual = 1,       // differs from the current row's value (or empty)
-        pfLikeLocal = 2,      // matches the entered value or pattern, on the client
-        pfLike = 3,           // matches the entered value or pattern
-        pfNotLikeLocal = 4,   // does not match, on the client
-        pfNotLike = 5,        // does not match (or empty)
+        pfEqual = 0,        // equal to the current row's value
+        pfNotEqual = 1,     // differs from the current row's value (or empty)
+        pfLikeLocal = 2,    // matches the entered value or pattern, on the client
+        pfLike = 3,         // matches the entered value or pattern
+        pfNotLikeLocal = 4, // does not match, on the client
+        pfNotLike = 5,      // does not match (or empty)
     };
 
     // Builds the item for the control's field; an unusable column or value leaves it invalid

@@ -21,12 +21,10 @@ int ReadAskPoint(const QString& S) {
     static const QString marker = QStringLiteral("/*INCSEARCHASKPOINT=");
     const QString upper = S.toUpper();
     const qsizetype at = upper.indexOf(marker);
-    if (at < 0)
-        return TkvSQL::DefaultAskPoint;
+    if (at < 0) return TkvSQL::DefaultAskPoint;
     const qsizetype from = at + marker.size();
     const qsizetype end = upper.indexOf(QStringLiteral("*/"), from);
-    if (end < 0)
-        return TkvSQL::DefaultAskPoint;
+    if (end < 0) return TkvSQL::DefaultAskPoint;
     bool ok = false;
     const int n = upper.mid(from, end - from).toInt(&ok);
     return ok ? n : TkvSQL::DefaultAskPoint;
@@ -43,15 +41,13 @@ TkvSQL::~TkvSQL() = default;
 // --- simple setters -------------------------------------------------------------------------
 
 void TkvSQL::SetEmptyResult(bool Value) {
-    if (Value == m_emptyResult)
-        return;
+    if (Value == m_emptyResult) return;
     m_emptyResult = Value;
     m_rebuildNeeded = true;
 }
 
 void TkvSQL::SetKeepKeyValue(const QVariant& Value) {
-    if (VarSameValue(Value, m_keepKeyValue))
-        return;
+    if (VarSameValue(Value, m_keepKeyValue)) return;
     m_keepKeyValue = Value;
     m_rebuildNeeded = true;
 }
@@ -76,8 +72,7 @@ QString TkvSQL::KeepKeyLiteral() {
 // --- filter and pop-up filters ----------------------------------------------------------------
 
 void TkvSQL::SetFilter(const QString& Condition) {
-    if (Condition.compare(m_filter, Qt::CaseInsensitive) == 0)
-        return;
+    if (Condition.compare(m_filter, Qt::CaseInsensitive) == 0) return;
     m_filter = Condition;
     RebuildConditions();
     RefreshFilterParams();
@@ -85,22 +80,18 @@ void TkvSQL::SetFilter(const QString& Condition) {
 
 void TkvSQL::RebuildConditions() {
     QStringList parts;
-    if (!m_filter.isEmpty())
-        parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    if (!m_filter.isEmpty()) parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
     for (const auto& item : m_popupFilters) {
-        if (!item->IsLocal())
-            parts << item->Condition;
+        if (!item->IsLocal()) parts << item->Condition;
     }
     m_conditions = parts.join(QStringLiteral(" AND "));
-    if (m_state->GetLoadLimit() != -1)
-        m_state->SetLoadLimit(DefaultLoadLimit);
+    if (m_state->GetLoadLimit() != -1) m_state->SetLoadLimit(DefaultLoadLimit);
     m_rebuildNeeded = true;
 }
 
 QStringList TkvSQL::MacroNames(const QString& Text) {
     QStringList names;
-    if (Text.contains(u'#'))
-        Tools()->GetMacroNames(names, Text);
+    if (Text.contains(u'#')) Tools()->GetMacroNames(names, Text);
     return names;
 }
 
@@ -115,31 +106,27 @@ void TkvSQL::GetPopupFilterCaptions(QStringList& List) {
 }
 
 void TkvSQL::ClearPopupFilters() {
-    if (m_popupFilters.empty())
-        return;
+    if (m_popupFilters.empty()) return;
     m_popupFilters.clear();
     RebuildConditions();
 }
 
 void TkvSQL::AddPopupFilter(quint8 Kind, QObject* Control, const QVariant& Value) {
     auto item = std::make_unique<TkvPopupFilterItem>(this, Value, Control, Kind, m_state->GetFactory());
-    if (!item->Valid)
-        return;
+    if (!item->Valid) return;
     m_popupFilters.push_back(std::move(item));
     RebuildConditions();
 }
 
 void TkvSQL::DeletePopupFilter(int Index) {
-    if (Index < 0 || Index >= int(m_popupFilters.size()))
-        return;
+    if (Index < 0 || Index >= int(m_popupFilters.size())) return;
     m_popupFilters.erase(m_popupFilters.begin() + Index);
     RebuildConditions();
 }
 
 bool TkvSQL::HasLocalPopupFilters() {
     for (const auto& item : m_popupFilters) {
-        if (item->IsLocal())
-            return true;
+        if (item->IsLocal()) return true;
     }
     return false;
 }
@@ -147,36 +134,30 @@ bool TkvSQL::HasLocalPopupFilters() {
 // --- order ----------------------------------------------------------------------------------
 
 void TkvSQL::ResetLimitAfterOrderChange() {
-    if (m_state->GetLoadLimit() != -1 || m_incrementalLoad)
-        m_state->SetLoadLimit(DefaultLoadLimit);
+    if (m_state->GetLoadLimit() != -1 || m_incrementalLoad) m_state->SetLoadLimit(DefaultLoadLimit);
 }
 
 void TkvSQL::ClearOrder() {
-    if (m_orderList.isEmpty())
-        return;
+    if (m_orderList.isEmpty()) return;
     m_orderList.clear();
     ResetLimitAfterOrderChange();
     m_rebuildNeeded = true;
 }
 
 QString TkvSQL::ColumnExpression(const QString& FieldName) {
-    if (TkvLookupInfo* info = m_state->FindLookupInfo(FieldName))
-        return info->KeyField;
+    if (TkvLookupInfo* info = m_state->FindLookupInfo(FieldName)) return info->KeyField;
     return DerivedTable + QLatin1Char('.') + m_state->GetFactory()->QuoteName(FieldName);
 }
 
 void TkvSQL::AddOrder(const QString& FieldName, quint8 Direction) {
-    if (Direction == 0)
-        return;
+    if (Direction == 0) return;
     QString expr = ColumnExpression(FieldName);
     const QString postfix = App()->GetCollateWrapper(true, 0);
     if (!postfix.isEmpty() && IsStringColumn(FieldName))
         expr = App()->GetCollateWrapper(false, 0) + expr + postfix;
-    if (!m_orderList.isEmpty())
-        m_orderList += QLatin1Char(',');
+    if (!m_orderList.isEmpty()) m_orderList += QLatin1Char(',');
     m_orderList += expr;
-    if (Direction == 2)
-        m_orderList += QStringLiteral(" DESC");
+    if (Direction == 2) m_orderList += QStringLiteral(" DESC");
     ResetLimitAfterOrderChange();
     m_rebuildNeeded = true;
 }
@@ -187,8 +168,7 @@ bool TkvSQL::IsStringColumn(const QString& FieldName) {
         const kvdata::Field* f = ds->findField(FieldName);
         return f && IsStringFieldType(f->dataType());
     }
-    if (!m_stringColumns)
-        BuildStringColumns();
+    if (!m_stringColumns) BuildStringColumns();
     return m_stringColumns->contains(FieldName, Qt::CaseInsensitive);
 }
 
@@ -201,8 +181,7 @@ void TkvSQL::BuildStringColumns() {
                                        p.GetGroupBy() + p.GetTail());
     try {
         std::unique_ptr<kvdata::DataSet> probe(m_state->GetFactory()->CreateDataSet(probeSQL, false, true));
-        if (!probe)
-            return;
+        if (!probe) return;
         if (TkvStatementList* list = m_state->GetStatementList()) {
             TkvStatementList* target = AsDS(probe.get())->GetStatementList();
             for (const QString& statement : list->Items())
@@ -212,8 +191,7 @@ void TkvSQL::BuildStringColumns() {
         probe->open();
         QStringList names;
         for (int i = 0; i < probe->fieldCount(); ++i) {
-            if (IsStringFieldType(probe->field(i)->dataType()))
-                names << probe->field(i)->fieldName();
+            if (IsStringFieldType(probe->field(i)->dataType())) names << probe->field(i)->fieldName();
         }
         m_stringColumns = names;
     } catch (...) {
@@ -248,8 +226,7 @@ void TkvSQL::ClearAll() {
 }
 
 void TkvSQL::SetSQLText(const QString& S) {
-    if (kvdata::DataSet* ds = m_state->GetDataSet())
-        ds->close();
+    if (kvdata::DataSet* ds = m_state->GetDataSet()) ds->close();
     auto parsed = std::make_unique<TkvSelectParser>(S);
     if (m_stringColumns &&
         parsed->GetSelectPart().compare(m_parsed->GetSelectPart(), Qt::CaseInsensitive) != 0)
@@ -260,14 +237,12 @@ void TkvSQL::SetSQLText(const QString& S) {
 
     m_incrementalLoad = S.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive);
     if (p.IsSelect() && m_incrementalLoad) {
-        if (m_state->GetLoadLimit() == -1)
-            m_state->SetLoadLimit(DefaultLoadLimit);
+        if (m_state->GetLoadLimit() == -1) m_state->SetLoadLimit(DefaultLoadLimit);
     } else {
         m_state->SetLoadLimit(-1);
     }
     m_noKeepKeyInOrder = S.contains(QStringLiteral("/*NO_KEEPIDVALUE_IN_ORDER*/"), Qt::CaseInsensitive);
-    if (m_state->GetLoadLimit() >= 0)
-        m_state->SetAskPoint(ReadAskPoint(S));
+    if (m_state->GetLoadLimit() >= 0) m_state->SetAskPoint(ReadAskPoint(S));
 
     m_params.Reset(MacroNames(S));
     RefreshFilterParams();
@@ -279,7 +254,8 @@ QString TkvSQL::Combine(const QString& A, const QString& B) {
     const QString b = B.trimmed();
     QString result = !a.isEmpty() && !b.isEmpty() ? Format(QStringLiteral("(%s) AND %s"), {a, b}) : a + b;
     if (!result.isEmpty() && !m_emptyResult && !KeyValueFilterSet() && KeepKeySet())
-        result = Format(QStringLiteral("(%s) OR %s.%s=%s"), {result, DerivedTable, m_keyFieldName, KeepKeyLiteral()});
+        result = Format(QStringLiteral("(%s) OR %s.%s=%s"),
+                        {result, DerivedTable, m_keyFieldName, KeepKeyLiteral()});
     return result;
 }
 
@@ -298,9 +274,9 @@ QString TkvSQL::ComposeSQL() {
     const QString& T = m_statement;
     TkvSelectParser& P = *m_parsed;
     const int limit = m_state->GetLoadLimit();
-    const bool wrapped = P.IsSelect() &&
-                         (!m_orderList.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
-                          KeyValueFilterSet() || limit != -1 || (KeepKeySet() && !m_noKeepKeyInOrder));
+    const bool wrapped =
+        P.IsSelect() && (!m_orderList.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
+                         KeyValueFilterSet() || limit != -1 || (KeepKeySet() && !m_noKeepKeyInOrder));
     QString S;
     if (!wrapped) {
         S = T;
@@ -316,8 +292,7 @@ QString TkvSQL::ComposeSQL() {
             if (m_orderList.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
                 // Qualified names of the statement's own ORDER BY cannot be seen outside the
                 // derived table: such an ORDER BY is dropped.
-                if (!P.GetOrderBy().contains(u'.'))
-                    order = OrderRule(P.GetOrderByItems());
+                if (!P.GetOrderBy().contains(u'.')) order = OrderRule(P.GetOrderByItems());
             } else {
                 order = OrderRule(m_orderList);
             }
@@ -327,8 +302,7 @@ QString TkvSQL::ComposeSQL() {
         if (T.contains(DerivedTable)) {
             // Already written as a derived table: the conditions go into the statement itself.
             QString W = Combine(P.GetWhereCondition(), condition);
-            if (!W.isEmpty())
-                W = CRLF + QStringLiteral("WHERE ") + W;
+            if (!W.isEmpty()) W = CRLF + QStringLiteral("WHERE ") + W;
             body = P.GetSelectPart() + P.GetFrom() + W + P.GetGroupBy() + CRLF + order;
         } else {
             QString limitText;
@@ -337,10 +311,8 @@ QString TkvSQL::ComposeSQL() {
             const QString inner = P.GetSelectWithoutTop() + P.GetFrom() + P.GetWhere() + P.GetGroupBy();
             body = Format(QStringLiteral("SELECT %s\r\n * FROM (%s\r\n) VudodIrudi "), {limitText, inner});
             const QString W = Combine(QString(), condition);
-            if (!W.isEmpty())
-                body += CRLF + QStringLiteral("WHERE ") + W;
-            if (!order.isEmpty())
-                body += CRLF + order;
+            if (!W.isEmpty()) body += CRLF + QStringLiteral("WHERE ") + W;
+            if (!order.isEmpty()) body += CRLF + order;
         }
         S = P.GetHead() + CRLF + body + CRLF + P.GetTail();
     }

@@ -14,8 +14,7 @@ bool IsMacroNameChar(QChar c) {
 
 int TkvSQLParams::IndexOf(const QString& AName) const {
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].Name.compare(AName, Qt::CaseInsensitive) == 0)
-            return int(i);
+        if (m_items[i].Name.compare(AName, Qt::CaseInsensitive) == 0) return int(i);
     }
     return -1;
 }
@@ -23,23 +22,20 @@ int TkvSQLParams::IndexOf(const QString& AName) const {
 void TkvSQLParams::Reset(const QStringList& ANames) {
     m_items.clear();
     for (const QString& name : ANames) {
-        if (IndexOf(name) < 0)
-            m_items.push_back({name, QVariant(), false, false});
+        if (IndexOf(name) < 0) m_items.push_back({name, QVariant(), false, false});
     }
 }
 
 void TkvSQLParams::RefreshFilterNames(const QStringList& ANames) {
     std::erase_if(m_items, [](const TkvSQLParam& p) { return p.FromFilter; });
     for (const QString& name : ANames) {
-        if (IndexOf(name) < 0)
-            m_items.push_back({name, QVariant(), true, false});
+        if (IndexOf(name) < 0) m_items.push_back({name, QVariant(), true, false});
     }
 }
 
 bool TkvSQLParams::SetLiteral(const QString& AName, const QString& ALiteral) {
     const int i = IndexOf(AName);
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     m_items[size_t(i)].Value = ALiteral;
     m_items[size_t(i)].IsLiteral = true;
     return true;
@@ -47,8 +43,7 @@ bool TkvSQLParams::SetLiteral(const QString& AName, const QString& ALiteral) {
 
 bool TkvSQLParams::SetValue(const QString& AName, const QVariant& AValue) {
     const int i = IndexOf(AName);
-    if (i < 0)
-        return false;
+    if (i < 0) return false;
     m_items[size_t(i)].Value = AValue;
     m_items[size_t(i)].IsLiteral = false;
     return true;
@@ -60,8 +55,7 @@ QString TkvSQLParams::GetText(const QString& AName) const {
 }
 
 QString TkvSQLParams::Substitute(const QString& AText, IkvSQLFormatter* AFormatter) const {
-    if (m_items.empty() || !AText.contains(u'#'))
-        return AText;
+    if (m_items.empty() || !AText.contains(u'#')) return AText;
     QString out;
     out.reserve(AText.size() + 64);
     const qsizetype n = AText.size();
@@ -73,8 +67,7 @@ QString TkvSQLParams::Substitute(const QString& AText, IkvSQLFormatter* AFormatt
         qsizetype j = i + 1;
         while (j < n && IsMacroNameChar(AText[j]))
             ++j;
-        if (j >= n)
-            break;
+        if (j >= n) break;
         if (AText[j] == u'#' && j > i + 1) {
             const int k = IndexOf(AText.mid(i + 1, j - i - 1));
             if (k >= 0 && m_items[size_t(k)].Value.isValid()) {

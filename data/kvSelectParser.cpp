@@ -15,9 +15,7 @@ public:
     const QChar* p;
     int n;
 
-    static bool IsBlank(QChar c) {
-        return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
-    }
+    static bool IsBlank(QChar c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
     // A keyword may follow the start of the text or one of these.
     static bool IsBeforeSeparator(QChar c) {
         return IsBlank(c) || c == u'"' || c == u')' || c == u'*' || c == u'/' || c == u']';
@@ -57,10 +55,8 @@ public:
         i += 2;
         while (i < n && p[i] != u'\r' && p[i] != u'\n')
             ++i;
-        if (i < n)
-            ++i;
-        if (i < n && (p[i] == u'\r' || p[i] == u'\n'))
-            ++i;
+        if (i < n) ++i;
+        if (i < n && (p[i] == u'\r' || p[i] == u'\n')) ++i;
         return i;
     }
     // Block comments nest.
@@ -72,8 +68,7 @@ public:
                 i += 2;
             } else if (At(i, u'*') && At(i + 1, u'/')) {
                 i += 2;
-                if (--depth == 0)
-                    return i;
+                if (--depth == 0) return i;
             } else {
                 ++i;
             }
@@ -91,8 +86,7 @@ public:
                 ++i;
             } else if (c == u')') {
                 ++i;
-                if (--depth == 0)
-                    return i;
+                if (--depth == 0) return i;
             } else {
                 const int next = SkipSpanInGroup(i);
                 i = next > i ? next : i + 1;
@@ -103,8 +97,7 @@ public:
     // Any skipped span starting at i; i itself when none starts there.
     int SkipSpan(int i) const {
         const QChar c = p[i];
-        if (c == u'(')
-            return SkipGroup(i);
+        if (c == u'(') return SkipGroup(i);
         return SkipSpanInGroup(i);
     }
     // Blanks and comments from i.
@@ -123,11 +116,9 @@ public:
     }
     // The letters of AWord at i, case ignored.
     bool MatchLetters(int i, QLatin1StringView AWord) const {
-        if (i + int(AWord.size()) > n)
-            return false;
+        if (i + int(AWord.size()) > n) return false;
         for (qsizetype k = 0; k < AWord.size(); ++k) {
-            if (p[i + k].toUpper() != QLatin1Char(AWord[k]))
-                return false;
+            if (p[i + k].toUpper() != QLatin1Char(AWord[k])) return false;
         }
         return true;
     }
@@ -136,15 +127,12 @@ public:
     // The end of a whole-word keyword at i (a two-word one may have blanks and comments between
     // its words), or -1 when the keyword does not stand there.
     int MatchKeyword(int i, QLatin1StringView AWord, QLatin1StringView ASecond = {}) const {
-        if (i > 0 && !IsBeforeSeparator(p[i - 1]))
-            return -1;
-        if (!MatchLetters(i, AWord))
-            return -1;
+        if (i > 0 && !IsBeforeSeparator(p[i - 1])) return -1;
+        if (!MatchLetters(i, AWord)) return -1;
         int end = i + int(AWord.size());
         if (!ASecond.isEmpty()) {
             end = SkipBlanksAndComments(end);
-            if (!MatchLetters(end, ASecond))
-                return -1;
+            if (!MatchLetters(end, ASecond)) return -1;
             end += int(ASecond.size());
         }
         return EndsWord(end) ? end : -1;
@@ -153,14 +141,10 @@ public:
 private:
     int SkipSpanInGroup(int i) const {
         const QChar c = p[i];
-        if (c == u'\'' || c == u'"')
-            return SkipQuoted(i, c);
-        if (c == u'[')
-            return SkipBracketed(i);
-        if (IsLineCommentAt(i))
-            return SkipLineComment(i);
-        if (IsBlockCommentAt(i))
-            return SkipBlockComment(i);
+        if (c == u'\'' || c == u'"') return SkipQuoted(i, c);
+        if (c == u'[') return SkipBracketed(i);
+        if (IsLineCommentAt(i)) return SkipLineComment(i);
+        if (IsBlockCommentAt(i)) return SkipBlockComment(i);
         return i;
     }
 };
@@ -187,8 +171,7 @@ Keyword KeywordAt(const Scanner& s, int i, Clause AState, int& AEnd) {
     case u'F':
         if (AState == Clause::SelectList) {
             k = found(s.MatchKeyword(i, QLatin1StringView("FROM")), Keyword::From);
-            if (k == Keyword::None)
-                k = found(s.MatchKeyword(i, QLatin1StringView("FOR")), Keyword::For);
+            if (k == Keyword::None) k = found(s.MatchKeyword(i, QLatin1StringView("FOR")), Keyword::For);
         } else if (afterFrom) {
             k = found(s.MatchKeyword(i, QLatin1StringView("FOR")), Keyword::For);
         }
@@ -196,16 +179,16 @@ Keyword KeywordAt(const Scanner& s, int i, Clause AState, int& AEnd) {
     case u'O':
         if (AState == Clause::SelectList || afterFrom)
             k = found(s.MatchKeyword(i, QLatin1StringView("OPTION")), Keyword::Option);
-        if (k == Keyword::None && (AState == Clause::From || AState == Clause::Where || AState == Clause::GroupBy))
-            k = found(s.MatchKeyword(i, QLatin1StringView("ORDER"), QLatin1StringView("BY")), Keyword::OrderBy);
+        if (k == Keyword::None &&
+            (AState == Clause::From || AState == Clause::Where || AState == Clause::GroupBy))
+            k = found(s.MatchKeyword(i, QLatin1StringView("ORDER"), QLatin1StringView("BY")),
+                      Keyword::OrderBy);
         break;
     case u'C':
-        if (afterFrom)
-            k = found(s.MatchKeyword(i, QLatin1StringView("COMPUTE")), Keyword::Compute);
+        if (afterFrom) k = found(s.MatchKeyword(i, QLatin1StringView("COMPUTE")), Keyword::Compute);
         break;
     case u'W':
-        if (AState == Clause::From)
-            k = found(s.MatchKeyword(i, QLatin1StringView("WHERE")), Keyword::Where);
+        if (AState == Clause::From) k = found(s.MatchKeyword(i, QLatin1StringView("WHERE")), Keyword::Where);
         break;
     case u'H':
         if (AState == Clause::From)
@@ -213,7 +196,8 @@ Keyword KeywordAt(const Scanner& s, int i, Clause AState, int& AEnd) {
         break;
     case u'G':
         if (AState == Clause::From || AState == Clause::Where)
-            k = found(s.MatchKeyword(i, QLatin1StringView("GROUP"), QLatin1StringView("BY")), Keyword::GroupBy);
+            k = found(s.MatchKeyword(i, QLatin1StringView("GROUP"), QLatin1StringView("BY")),
+                      Keyword::GroupBy);
         break;
     default:
         break;
@@ -306,8 +290,11 @@ void TkvSelectParser::Parse() {
             break;
         }
     }
-    auto startsWord = [&](QLatin1StringView w) { return s.MatchLetters(i, w) && s.EndsWord(i + int(w.size())); };
-    m_isSelect = i < s.n && (startsWord(QLatin1StringView("SELECT")) || startsWord(QLatin1StringView("WITH")));
+    auto startsWord = [&](QLatin1StringView w) {
+        return s.MatchLetters(i, w) && s.EndsWord(i + int(w.size()));
+    };
+    m_isSelect =
+        i < s.n && (startsWord(QLatin1StringView("SELECT")) || startsWord(QLatin1StringView("WITH")));
     if (!m_isSelect) {
         m_head = m_text;
         return;
@@ -369,8 +356,7 @@ void TkvSelectParser::ScanClauses(int AStart) {
         const int next = s.SkipSpan(i);
         i = next > i ? next : i + 1;
     }
-    if (state != Clause::Head && state != Clause::Tail)
-        store(state, clauseStart, s.n);
+    if (state != Clause::Head && state != Clause::Tail) store(state, clauseStart, s.n);
 
     if (!m_orderBy.isEmpty()) {
         const Scanner o(m_orderBy);
@@ -383,21 +369,17 @@ void TkvSelectParser::ScanClauses(int AStart) {
 void TkvSelectParser::SplitTop() {
     m_selectWithoutTop = m_selectPart;
     const qsizetype topPos = m_selectPart.indexOf(QLatin1StringView("TOP "));
-    if (topPos < 0)
-        return;
+    if (topPos < 0) return;
     QString before = m_selectPart.left(topPos);
     for (const char* word : {"SELECT ", "DISTINCT ", "ALL "}) {
         const qsizetype at = before.indexOf(QLatin1StringView(word), 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            before.remove(at, qsizetype(strlen(word)));
+        if (at >= 0) before.remove(at, qsizetype(strlen(word)));
     }
-    if (!TrimCtl(before).isEmpty())
-        return; // the TOP belongs to an expression of the list
+    if (!TrimCtl(before).isEmpty()) return; // the TOP belongs to an expression of the list
     qsizetype end = topPos + 4;
     while (end < m_selectPart.size()) {
         const QChar c = m_selectPart[end];
-        if (c == u'\t' || c == u'\r' || c == u' ')
-            break;
+        if (c == u'\t' || c == u'\r' || c == u' ') break;
         ++end;
     }
     m_top = m_selectPart.mid(topPos, end - topPos + 1);

@@ -16,11 +16,11 @@ protected:
     void SetUp() override {
         ComposerTest::SetUp();
         auto provider = std::make_shared<kvdata::VectorRowProvider>();
-        provider->columns = {kvdata::makeColumn("Qty", "int"),       kvdata::makeColumn("Name", "varchar", 20),
-                             kvdata::makeColumn("Flag", "bit"),      kvdata::makeColumn("D", "datetime"),
-                             kvdata::makeColumn("Pic", "image"),     kvdata::makeColumn("Amount", "float")};
-        provider->rows = {{5, "a%b", QVariant::fromValue(nullptr), QDateTime(QDate(2006, 3, 15), QTime(10, 30)),
-                           QVariant::fromValue(nullptr), 2.5}};
+        provider->columns = {kvdata::makeColumn("Qty", "int"),   kvdata::makeColumn("Name", "varchar", 20),
+                             kvdata::makeColumn("Flag", "bit"),  kvdata::makeColumn("D", "datetime"),
+                             kvdata::makeColumn("Pic", "image"), kvdata::makeColumn("Amount", "float")};
+        provider->rows = {{5, "a%b", QVariant::fromValue(nullptr),
+                           QDateTime(QDate(2006, 3, 15), QTime(10, 30)), QVariant::fromValue(nullptr), 2.5}};
         m_rows.setProvider(provider);
         m_rows.open();
         for (const char* name : {"Qty", "Name", "Flag", "D", "Pic", "Amount"}) {
@@ -49,13 +49,13 @@ protected:
     }
     QObject* control(const char* name) { return m_controls[name].get(); }
     // The condition and caption of the one filter added, or empty texts when it was dropped.
-    std::pair<std::string, std::string> add(quint8 kind, const char* column, const QVariant& value = QVariant()) {
+    std::pair<std::string, std::string> add(quint8 kind, const char* column,
+                                            const QVariant& value = QVariant()) {
         sql.ClearPopupFilters();
         sql.AddPopupFilter(kind, control(column), value);
         QStringList captions;
         sql.GetPopupFilterCaptions(captions);
-        if (captions.isEmpty())
-            return {};
+        if (captions.isEmpty()) return {};
         return {sql.PopupFilters().front()->Condition.toStdString(), captions.front().toStdString()};
     }
 
@@ -75,7 +75,11 @@ TEST_F(PopupFilter, ConditionsAndCaptionsOfEveryKind) {
         const char* caption;
     } cases[] = {
         {0, "Qty", {}, "(VudodIrudi.[Qty] = 5)", "[Quantity] = 5"},
-        {1, "Qty", {}, "(VudodIrudi.[Qty] <> 5 OR VudodIrudi.[Qty] IS NULL)", "[Quantity] <> 5 OR [Quantity] IS NULL"},
+        {1,
+         "Qty",
+         {},
+         "(VudodIrudi.[Qty] <> 5 OR VudodIrudi.[Qty] IS NULL)",
+         "[Quantity] <> 5 OR [Quantity] IS NULL"},
         // The current value holds a percent sign: it reaches the condition unchanged.
         {0, "Name", {}, "(VudodIrudi.[Name] = 'a%b')", "[Name] = 'a%b'"},
         {3, "Name", "abc", "(VudodIrudi.[Name] = 'abc')", "[Name] = 'abc'"},
@@ -88,11 +92,16 @@ TEST_F(PopupFilter, ConditionsAndCaptionsOfEveryKind) {
         {3, "Name", "", "(VudodIrudi.[Name] IS NULL)", "[Name] IS NULL"},
         {5, "Name", "", "(VudodIrudi.[Name] IS NOT NULL)", "[Name] IS NOT NULL"},
         {1, "Flag", {}, "(VudodIrudi.[Flag] = 1)", "[Flag] = 1"},
-        {0, "Flag", {}, "(VudodIrudi.[Flag] = 0 OR VudodIrudi.[Flag] IS NULL)", "[Flag] = 0 OR [Flag] IS NULL"},
+        {0,
+         "Flag",
+         {},
+         "(VudodIrudi.[Flag] = 0 OR VudodIrudi.[Flag] IS NULL)",
+         "[Flag] = 0 OR [Flag] IS NULL"},
         {3, "Amount", "2.5", "(VudodIrudi.[Amount] = 2.5)", "[Amount] = 2.5"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.column) + " kind " + std::to_string(c.kind) + " " + c.value.toString().toStdString());
+        SCOPED_TRACE(std::string(c.column) + " kind " + std::to_string(c.kind) + " " +
+                     c.value.toString().toStdString());
         const auto [condition, caption] = add(c.kind, c.column, c.value);
         EXPECT_EQ(condition, c.condition);
         EXPECT_EQ(caption, c.caption);
@@ -174,20 +183,26 @@ TEST_F(PopupFilter, DatePatternsBecomeRangesOrTextPatterns) {
          "(VudodIrudi.[D] >= '2006-03-15 00:00:00.000' AND VudodIrudi.[D] < '2006-03-16 00:00:00.000')",
          "[D] >= '2006-03-15 00:00:00.000' AND [D] < '2006-03-16 00:00:00.000'"},
         {3, "*.3.2006",
-         "(VudodIrudi.[D] >= '2006-03-01 00:00:00.000' AND VudodIrudi.[D] < '2006-04-01 00:00:00.000')", nullptr},
+         "(VudodIrudi.[D] >= '2006-03-01 00:00:00.000' AND VudodIrudi.[D] < '2006-04-01 00:00:00.000')",
+         nullptr},
         {3, "*.*.2006",
-         "(VudodIrudi.[D] >= '2006-01-01 00:00:00.000' AND VudodIrudi.[D] < '2007-01-01 00:00:00.000')", nullptr},
+         "(VudodIrudi.[D] >= '2006-01-01 00:00:00.000' AND VudodIrudi.[D] < '2007-01-01 00:00:00.000')",
+         nullptr},
         {3, "15.3.2006 10:30",
-         "(VudodIrudi.[D] >= '2006-03-15 10:30:00.000' AND VudodIrudi.[D] < '2006-03-15 10:31:00.000')", nullptr},
+         "(VudodIrudi.[D] >= '2006-03-15 10:30:00.000' AND VudodIrudi.[D] < '2006-03-15 10:31:00.000')",
+         nullptr},
         {3, "15.3.2006 10:30:05",
-         "(VudodIrudi.[D] >= '2006-03-15 10:30:05.000' AND VudodIrudi.[D] < '2006-03-15 10:30:06.000')", nullptr},
+         "(VudodIrudi.[D] >= '2006-03-15 10:30:05.000' AND VudodIrudi.[D] < '2006-03-15 10:30:06.000')",
+         nullptr},
         {3, "31.12.2006 23:*",
-         "(VudodIrudi.[D] >= '2006-12-31 23:00:00.000' AND VudodIrudi.[D] < '2007-01-01 00:00:00.000')", nullptr},
+         "(VudodIrudi.[D] >= '2006-12-31 23:00:00.000' AND VudodIrudi.[D] < '2007-01-01 00:00:00.000')",
+         nullptr},
         {5, "15.3.2006",
          "(VudodIrudi.[D] IS NULL OR (VudodIrudi.[D] < '2006-03-15 00:00:00.000' OR VudodIrudi.[D] >=  "
          "'2006-03-16 00:00:00.000'))",
          "[D] IS NULL OR ([D] < '2006-03-15 00:00:00.000' OR [D] >=  '2006-03-16 00:00:00.000')"},
-        {3, "15.*.2006", "(CONVERT(varchar(23),VudodIrudi.[D],121) LIKE '2006-%-15 %')", "[D] LIKE '15.%.2006'"},
+        {3, "15.*.2006", "(CONVERT(varchar(23),VudodIrudi.[D],121) LIKE '2006-%-15 %')",
+         "[D] LIKE '15.%.2006'"},
         {3, "10:30", "(CONVERT(varchar(23),VudodIrudi.[D],121) LIKE '% 10:30:%')", "[D] LIKE '10:30'"},
         {3, "*.3.*", "(CONVERT(varchar(23),VudodIrudi.[D],121) LIKE '%-03-%')", nullptr},
         {5, "1.*.* 8:5",
@@ -195,7 +210,8 @@ TEST_F(PopupFilter, DatePatternsBecomeRangesOrTextPatterns) {
          "[D] IS NULL OR ([D] NOT LIKE '1.%.% 8:5')"},
         // A date and a time that does not read: the date alone.
         {3, "15.3.2006 x",
-         "(VudodIrudi.[D] >= '2006-03-15 00:00:00.000' AND VudodIrudi.[D] < '2006-03-16 00:00:00.000')", nullptr},
+         "(VudodIrudi.[D] >= '2006-03-15 00:00:00.000' AND VudodIrudi.[D] < '2006-03-16 00:00:00.000')",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -213,8 +229,8 @@ TEST_F(PopupFilter, BadDatePatternsAreToldAndDropped) {
         const char* value;
         const char* message;
     } cases[] = {
-        {"2006", "Wrong datetime filter format."},    {"x 10:30", "Wrong datetime filter format."},
-        {"*.*.*", "Wrong datetime filter values."},   {"*", "Wrong datetime filter values."},
+        {"2006", "Wrong datetime filter format."},      {"x 10:30", "Wrong datetime filter format."},
+        {"*.*.*", "Wrong datetime filter values."},     {"*", "Wrong datetime filter values."},
         {"32.1.2006", "Wrong datetime filter values."}, {"29.2.2006", "Wrong datetime filter values."},
         {"10:61", "Wrong datetime filter values."},
     };
@@ -245,8 +261,7 @@ TEST_F(PopupFilter, ClientSideKindsFilterTheRecords) {
     auto accepted = [&] {
         QStringList out;
         for (names.first(); !names.eof(); names.next()) {
-            if (kv::AcceptPopupFilterRecord(sql, names))
-                out << names.findField("Name")->asString();
+            if (kv::AcceptPopupFilterRecord(sql, names)) out << names.findField("Name")->asString();
         }
         return out;
     };

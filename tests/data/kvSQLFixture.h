@@ -21,8 +21,7 @@ public:
         return "'" + Value.toString("yyyy-MM-dd HH:mm:ss.zzz") + "'";
     }
     QString VarToSQL(const QVariant& Value) override {
-        if (VarIsClear(Value))
-            return "NULL";
+        if (VarIsClear(Value)) return "NULL";
         switch (Value.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
@@ -39,8 +38,7 @@ public:
     }
     QString FieldValueToSQL(const QVariant& Value, kvdata::FieldType AType) override {
         using kvdata::FieldType;
-        if (VarIsNull(Value))
-            return "NULL";
+        if (VarIsNull(Value)) return "NULL";
         const QString text = VarToStr(Value);
         switch (AType) {
         case FieldType::String:
@@ -52,8 +50,7 @@ public:
         case FieldType::LargeInt: {
             bool ok = false;
             text.toLongLong(&ok);
-            if (!ok)
-                throw kv::Exception(Format("Value '%s' is not a valid number.", {text}));
+            if (!ok) throw kv::Exception(Format("Value '%s' is not a valid number.", {text}));
             return text;
         }
         case FieldType::Boolean:
@@ -123,12 +120,10 @@ public:
             qsizetype j = i + 1;
             while (j < AText.size() && IsMacroNameChar(AText[j]))
                 ++j;
-            if (j >= AText.size())
-                break;
+            if (j >= AText.size()) break;
             if (AText[j] == '#' && j > i + 1) {
                 const QString name = AText.mid(i + 1, j - i - 1);
-                if (!AList.contains(name, Qt::CaseInsensitive))
-                    AList << name;
+                if (!AList.contains(name, Qt::CaseInsensitive)) AList << name;
             }
             i = AText.indexOf('#', j + 1);
         }

@@ -23,19 +23,23 @@ class ComposeSQL : public ComposerTest {};
 
 TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
     const ComposeCase cases[] = {
-        {"nothing set: sent unchanged", "SELECT a, b FROM t ORDER BY a", nullptr, "SELECT a, b FROM t ORDER BY a"},
+        {"nothing set: sent unchanged", "SELECT a, b FROM t ORDER BY a", nullptr,
+         "SELECT a, b FROM t ORDER BY a"},
         {"filter: derived table, own ORDER BY items keep their blank", "SELECT a, b FROM t ORDER BY a",
          [](TkvSQL& s, FakeState&) { s.SetFilter("x=1"); },
-         CRLF + "SELECT " + CRLF + " * FROM (SELECT a, b FROM t " + CRLF + ") VudodIrudi " + CRLF + "WHERE (x=1)" +
-             CRLF + "ORDER BY  a" + CRLF},
+         CRLF + "SELECT " + CRLF + " * FROM (SELECT a, b FROM t " + CRLF + ") VudodIrudi " + CRLF +
+             "WHERE (x=1)" + CRLF + "ORDER BY  a" + CRLF},
         {"incremental load: TOP limit+1", "/*INCLOAD*/SELECT a FROM t", nullptr,
-         "/*INCLOAD*/" + CRLF + "SELECT TOP 65" + CRLF + " * FROM (SELECT a FROM t" + CRLF + ") VudodIrudi " + CRLF},
-        {"incremental load replaces the statement's own row limit", "/*INCLOAD*/SELECT TOP 10 a FROM t", nullptr,
-         "/*INCLOAD*/" + CRLF + "SELECT TOP 65" + CRLF + " * FROM (SELECT  a FROM t" + CRLF + ") VudodIrudi " + CRLF},
+         "/*INCLOAD*/" + CRLF + "SELECT TOP 65" + CRLF + " * FROM (SELECT a FROM t" + CRLF + ") VudodIrudi " +
+             CRLF},
+        {"incremental load replaces the statement's own row limit", "/*INCLOAD*/SELECT TOP 10 a FROM t",
+         nullptr,
+         "/*INCLOAD*/" + CRLF + "SELECT TOP 65" + CRLF + " * FROM (SELECT  a FROM t" + CRLF +
+             ") VudodIrudi " + CRLF},
         {"own row limit stays outside without a load limit", "SELECT TOP 5 a FROM t",
          [](TkvSQL& s, FakeState&) { s.SetFilter("x=1"); },
-         CRLF + "SELECT TOP 5 " + CRLF + " * FROM (SELECT  a FROM t" + CRLF + ") VudodIrudi " + CRLF + "WHERE (x=1)" +
-             CRLF},
+         CRLF + "SELECT TOP 5 " + CRLF + " * FROM (SELECT  a FROM t" + CRLF + ") VudodIrudi " + CRLF +
+             "WHERE (x=1)" + CRLF},
         {"empty result: no rows, no TOP, no ORDER BY, #ForFields# is 1",
          "/*INCLOAD*/SELECT a FROM t WHERE #ForFields#=1 ORDER BY a",
          [](TkvSQL& s, FakeState&) {
@@ -43,11 +47,12 @@ TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
              s.AddOrder("a", 1);
              s.SetEmptyResult(true);
          },
-         "/*INCLOAD*/" + CRLF + "SELECT " + CRLF + " * FROM (SELECT a FROM t WHERE 1=1 " + CRLF + ") VudodIrudi " +
-             CRLF + "WHERE 0<>0" + CRLF},
+         "/*INCLOAD*/" + CRLF + "SELECT " + CRLF + " * FROM (SELECT a FROM t WHERE 1=1 " + CRLF +
+             ") VudodIrudi " + CRLF + "WHERE 0<>0" + CRLF},
         {"#ForFields# is 0 in a plain query, any case", "SELECT a FROM t WHERE #forfields#=1", nullptr,
          "SELECT a FROM t WHERE 0=1"},
-        {"keep key without sort columns: OR in WHERE, CASE alone in ORDER BY", "SELECT eitID FROM t ORDER BY eitID",
+        {"keep key without sort columns: OR in WHERE, CASE alone in ORDER BY",
+         "SELECT eitID FROM t ORDER BY eitID",
          [](TkvSQL& s, FakeState&) {
              s.SetKeyFieldName("eitID");
              s.SetKeepKeyValue("A1");
@@ -64,7 +69,8 @@ TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
              s.AddOrder("eitID", 1);
          },
          CRLF + "SELECT " + CRLF + " * FROM (SELECT eitID, Name FROM t" + CRLF + ") VudodIrudi " + CRLF +
-             "ORDER BY (CASE WHEN VudodIrudi.eitID='A1' THEN 0 ELSE 1 END),VudodIrudi.[Name] DESC,VudodIrudi.[eitID]" +
+             "ORDER BY (CASE WHEN VudodIrudi.eitID='A1' THEN 0 ELSE 1 END),VudodIrudi.[Name] "
+             "DESC,VudodIrudi.[eitID]" +
              CRLF},
         {"keep key alone with NO_KEEPIDVALUE_IN_ORDER: not wrapped",
          "SELECT eitID FROM t /*NO_KEEPIDVALUE_IN_ORDER*/ ORDER BY eitID",
@@ -81,7 +87,8 @@ TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
              s.SetFilter("x=1");
          },
          CRLF + "SELECT " + CRLF + " * FROM (SELECT eitID FROM t /*no_keepidvalue_in_order*/ " + CRLF +
-             ") VudodIrudi " + CRLF + "WHERE ((x=1)) OR VudodIrudi.eitID='A1'" + CRLF + "ORDER BY  eitID" + CRLF},
+             ") VudodIrudi " + CRLF + "WHERE ((x=1)) OR VudodIrudi.eitID='A1'" + CRLF + "ORDER BY  eitID" +
+             CRLF},
         {"key value filter: the one row, no order, no keep key", "SELECT eitID FROM t ORDER BY eitID",
          [](TkvSQL& s, FakeState&) {
              s.SetKeyFieldName("eitID");
@@ -97,19 +104,20 @@ TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
          [](TkvSQL& s, FakeState&) { s.SetFilter("f=2"); },
          CRLF + "SELECT * FROM (SELECT a FROM t) VudodIrudi " + CRLF + "WHERE (w=1) AND (f=2)" + CRLF +
              "ORDER BY  a" + CRLF},
-        {"derived table without own WHERE takes the sort columns", "SELECT * FROM (SELECT a FROM t) VudodIrudi",
-         [](TkvSQL& s, FakeState&) { s.AddOrder("a", 2); },
+        {"derived table without own WHERE takes the sort columns",
+         "SELECT * FROM (SELECT a FROM t) VudodIrudi", [](TkvSQL& s, FakeState&) { s.AddOrder("a", 2); },
          CRLF + "SELECT * FROM (SELECT a FROM t) VudodIrudi" + CRLF + "ORDER BY VudodIrudi.[a] DESC" + CRLF},
         {"qualified own ORDER BY is dropped", "SELECT t.a FROM t ORDER BY t.a",
          [](TkvSQL& s, FakeState&) { s.SetFilter("x=1"); },
-         CRLF + "SELECT " + CRLF + " * FROM (SELECT t.a FROM t " + CRLF + ") VudodIrudi " + CRLF + "WHERE (x=1)" +
-             CRLF},
+         CRLF + "SELECT " + CRLF + " * FROM (SELECT t.a FROM t " + CRLF + ") VudodIrudi " + CRLF +
+             "WHERE (x=1)" + CRLF},
         {"sort columns replace the own ORDER BY", "SELECT a, b FROM t ORDER BY a",
          [](TkvSQL& s, FakeState&) { s.AddOrder("b", 1); },
          CRLF + "SELECT " + CRLF + " * FROM (SELECT a, b FROM t " + CRLF + ") VudodIrudi " + CRLF +
              "ORDER BY VudodIrudi.[b]" + CRLF},
         {"head and tail stay outside, WHERE and GROUP BY inside",
-         "DECLARE @x int\r\n/*BEGIN_PARSE*/SELECT a, COUNT(*) n FROM t WHERE b=1 GROUP BY a OPTION (MAXDOP 1)",
+         "DECLARE @x int\r\n/*BEGIN_PARSE*/SELECT a, COUNT(*) n FROM t WHERE b=1 GROUP BY a OPTION (MAXDOP "
+         "1)",
          [](TkvSQL& s, FakeState&) { s.SetFilter("n>1"); },
          "DECLARE @x int\r\n/*BEGIN_PARSE*/" + CRLF + "SELECT " + CRLF +
              " * FROM (SELECT a, COUNT(*) n FROM t WHERE b=1 GROUP BY a " + CRLF + ") VudodIrudi " + CRLF +
@@ -127,8 +135,7 @@ TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
         FakeState st;
         TkvSQL s(&st);
         s.SetSQLText(c.statement);
-        if (c.setup)
-            c.setup(s, st);
+        if (c.setup) c.setup(s, st);
         EXPECT_EQ(s.ComposeSQL().toStdString(), c.composed.toStdString());
     }
 }
@@ -162,8 +169,8 @@ TEST_F(ApplySQL, AppendsOptionFastForServerCursorQueriesOnly) {
     sql.SetSQLText("SELECT a FROM t");
     sql.SetEmptyResult(true);
     sql.Apply();
-    EXPECT_EQ(state.executed, CRLF + "SELECT " + CRLF + " * FROM (SELECT a FROM t" + CRLF + ") VudodIrudi " + CRLF +
-                                  "WHERE 0<>0" + CRLF);
+    EXPECT_EQ(state.executed, CRLF + "SELECT " + CRLF + " * FROM (SELECT a FROM t" + CRLF + ") VudodIrudi " +
+                                  CRLF + "WHERE 0<>0" + CRLF);
 }
 
 TEST_F(ApplySQL, IncrementalLoadSetsLimitAndAskPoint) {
@@ -171,7 +178,8 @@ TEST_F(ApplySQL, IncrementalLoadSetsLimitAndAskPoint) {
     EXPECT_TRUE(sql.GetIncrementalLoad());
     EXPECT_EQ(state.loadLimit, 64);
     EXPECT_EQ(state.askPoint, 200);
-    EXPECT_TRUE(state.executed.startsWith("/*INCLOAD*/ /*IncSearchAskPoint=200*/ " + CRLF + "SELECT TOP 65" + CRLF));
+    EXPECT_TRUE(
+        state.executed.startsWith("/*INCLOAD*/ /*IncSearchAskPoint=200*/ " + CRLF + "SELECT TOP 65" + CRLF));
     EXPECT_TRUE(state.executed.endsWith(" OPTION(FAST 64)"));
 
     // A larger limit of an earlier load-more stays; the OPTION(FAST) follows it.
@@ -313,8 +321,8 @@ TEST(SQLParamsSubstitute, FindsNamesTheWayTheyAreCollected) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"#a#", "1"},        {"#A##b#", "12"},     {"x#a", "x#a"},         {"'#' + #a#", "'#' + 1"},
-        {"#a#b#", "1b#"},    {"##a#", "##a#"},     {"#%a# #a#", "#%a# 1"}, {"no macro", "no macro"},
+        {"#a#", "1"},     {"#A##b#", "12"}, {"x#a", "x#a"},         {"'#' + #a#", "'#' + 1"},
+        {"#a#b#", "1b#"}, {"##a#", "##a#"}, {"#%a# #a#", "#%a# 1"}, {"no macro", "no macro"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(params.Substitute(c.in, &f), QString(c.out)) << c.in;
@@ -353,15 +361,17 @@ TEST_F(SQLOrder, StringColumnsGetTheLanguagesCollationWrapper) {
 TEST_F(SQLOrder, WithoutFieldsAFailedStructureProbeCountsNoStringColumn) {
     m_app->postfix = ")";
     m_app->prefix = "C(";
-    sql.SetSQLText("DECLARE @a int\r\n/*BEGIN_PARSE*/SELECT Name FROM t WHERE a=#p# ORDER BY Name OPTION (FAST 1)");
+    sql.SetSQLText(
+        "DECLARE @a int\r\n/*BEGIN_PARSE*/SELECT Name FROM t WHERE a=#p# ORDER BY Name OPTION (FAST 1)");
     sql.SetParamLiteral("p", "3");
     sql.SetFilter("x=1");
     sql.AddOrder("Name", 1);
     ASSERT_EQ(state.factory.created.size(), 1);
     // The probe text: the composed statement without its ORDER BY, parameters put in.
     EXPECT_EQ(state.factory.created[0], "DECLARE @a int\r\n/*BEGIN_PARSE*/" + CRLF + "SELECT " + CRLF +
-                                            " * FROM (SELECT Name FROM t WHERE a=3 " + CRLF + ") VudodIrudi " + CRLF +
-                                            "WHERE (x=1)" + CRLF + "OPTION (FAST 1)");
+                                            " * FROM (SELECT Name FROM t WHERE a=3 " + CRLF +
+                                            ") VudodIrudi " + CRLF + "WHERE (x=1)" + CRLF +
+                                            "OPTION (FAST 1)");
     EXPECT_TRUE(sql.ComposeSQL().contains("ORDER BY VudodIrudi.[Name]" + CRLF));
     // The cache stays until the select list changes.
     sql.AddOrder("Name", 2);
@@ -389,8 +399,9 @@ class ProbeDataSet : public kvdata::DataSet, public kv::IkvDataSetLink {
 public:
     explicit ProbeDataSet(std::function<void(ProbeDataSet&)> onOpen) : m_onOpen(std::move(onOpen)) {
         auto provider = std::make_shared<kvdata::VectorRowProvider>();
-        provider->columns = {kvdata::makeColumn("Name", "varchar", 20), kvdata::makeColumn("Code", "nvarchar", 5),
-                             kvdata::makeColumn("Qty", "int"), kvdata::makeColumn("Memo", "text")};
+        provider->columns = {kvdata::makeColumn("Name", "varchar", 20),
+                             kvdata::makeColumn("Code", "nvarchar", 5), kvdata::makeColumn("Qty", "int"),
+                             kvdata::makeColumn("Memo", "text")};
         setProvider(provider);
         beforeOpen = [this](kvdata::DataSet&) { m_onOpen(*this); };
     }

@@ -54,14 +54,16 @@ TEST(kvSelectParser, SplitsTopLevelClauses) {
         {"SELECT a FROM t COMPUTE SUM(a)", "", "SELECT a ", "FROM t ", "", "", "", "COMPUTE SUM(a)"},
         {"SELECT 1 OPTION (MAXDOP 1)", "", "SELECT 1 ", "", "", "", "", "OPTION (MAXDOP 1)"},
         // Line breaks and tabs stay in the clause texts.
-        {"select a\r\nfrom t\r\n\twhere x=1\r\n", "", "select a\r\n", "from t\r\n\t", "where x=1\r\n", "", "", ""},
+        {"select a\r\nfrom t\r\n\twhere x=1\r\n", "", "select a\r\n", "from t\r\n\t", "where x=1\r\n", "", "",
+         ""},
         // Inner clauses in parentheses end nothing.
         {"select a from t where b in (select c from u where d=1)", "", "select a ", "from t ",
          "where b in (select c from u where d=1)", "", "", ""},
         // Keywords glued to a non-separator are no keywords.
         {"SELECT x.FROMDATE FROM t WHERE x.WHEREVER=1", "", "SELECT x.FROMDATE ", "FROM t ",
          "WHERE x.WHEREVER=1", "", "", ""},
-        {"SELECT FORMAT(d,'d') AS FORx FROM t", "", "SELECT FORMAT(d,'d') AS FORx ", "FROM t", "", "", "", ""},
+        {"SELECT FORMAT(d,'d') AS FORx FROM t", "", "SELECT FORMAT(d,'d') AS FORx ", "FROM t", "", "", "",
+         ""},
         // Separators the keyword may touch.
         {"SELECT [a]FROM(t)WHERE\"x\"=1", "", "SELECT [a]", "FROM(t)", "WHERE\"x\"=1", "", "", ""},
         {"SELECT a/*c*/FROM t", "", "SELECT a/*c*/", "FROM t", "", "", "", ""},
@@ -75,11 +77,11 @@ TEST(kvSelectParser, SplitsTopLevelClauses) {
         // Strings, quoted and bracketed names and comments hide keywords.
         {"SELECT 'x FROM y' AS \"a FROM\", [b FROM] FROM t WHERE c='it''s WHERE'", "",
          "SELECT 'x FROM y' AS \"a FROM\", [b FROM] ", "FROM t ", "WHERE c='it''s WHERE'", "", "", ""},
-        {"SELECT a -- FROM x\r\nFROM t /* WHERE /* nested */ ORDER BY */ WHERE b=1", "", "SELECT a -- FROM x\r\n",
-         "FROM t /* WHERE /* nested */ ORDER BY */ ", "WHERE b=1", "", "", ""},
+        {"SELECT a -- FROM x\r\nFROM t /* WHERE /* nested */ ORDER BY */ WHERE b=1", "",
+         "SELECT a -- FROM x\r\n", "FROM t /* WHERE /* nested */ ORDER BY */ ", "WHERE b=1", "", "", ""},
         // A WITH part ends up in the head.
-        {"WITH c AS (SELECT a FROM t) SELECT a FROM c", "WITH c AS (SELECT a FROM t) ", "SELECT a ", "FROM c", "",
-         "", "", ""},
+        {"WITH c AS (SELECT a FROM t) SELECT a FROM c", "WITH c AS (SELECT a FROM t) ", "SELECT a ", "FROM c",
+         "", "", "", ""},
         // A line commented out before the query.
         {"--SELECT x\r\nSELECT y FROM t", "--SELECT x\r\n", "SELECT y ", "FROM t", "", "", "", ""},
         // Inside WHERE a HAVING ends nothing.
@@ -91,10 +93,11 @@ TEST(kvSelectParser, SplitsTopLevelClauses) {
 
 TEST(kvSelectParser, ParenthesesHideQuotedTextWithParenthesesOrDashes) {
     // A ")" or "--" inside a literal of a subquery must not end the group early.
-    ExpectClauses({"SELECT a FROM t WHERE b IN (SELECT c FROM u WHERE d=')' OR e='--') ORDER BY a", "", "SELECT a ",
-                   "FROM t ", "WHERE b IN (SELECT c FROM u WHERE d=')' OR e='--') ", "", "ORDER BY a", ""});
-    ExpectClauses({"SELECT (SELECT '(' ) AS x FROM t ORDER BY x", "", "SELECT (SELECT '(' ) AS x ", "FROM t ", "", "",
-                   "ORDER BY x", ""});
+    ExpectClauses({"SELECT a FROM t WHERE b IN (SELECT c FROM u WHERE d=')' OR e='--') ORDER BY a", "",
+                   "SELECT a ", "FROM t ", "WHERE b IN (SELECT c FROM u WHERE d=')' OR e='--') ", "",
+                   "ORDER BY a", ""});
+    ExpectClauses({"SELECT (SELECT '(' ) AS x FROM t ORDER BY x", "", "SELECT (SELECT '(' ) AS x ", "FROM t ",
+                   "", "", "ORDER BY x", ""});
 }
 
 TEST(kvSelectParser, OrderByItemsFollowTheWordBy) {
@@ -149,7 +152,8 @@ TEST(kvSelectParser, WhereConditionDropsTheKeywordAndBlanks) {
 }
 
 TEST(kvSelectParser, StatementsThatAreNoQueriesAreAllHead) {
-    for (const char* sql : {"EXEC proc", "UPDATE t SET a=1 WHERE b=2", "", "   ", "SELECTION", "-- only\r\n"}) {
+    for (const char* sql :
+         {"EXEC proc", "UPDATE t SET a=1 WHERE b=2", "", "   ", "SELECTION", "-- only\r\n"}) {
         TkvSelectParser p(QString::fromUtf8(sql));
         EXPECT_FALSE(p.IsSelect()) << sql;
         EXPECT_EQ(p.GetHead(), QString::fromUtf8(sql));
@@ -194,9 +198,9 @@ TEST(kvSelectParser, ParsingStartsAfterTheBeginParseMarker) {
 
 TEST(kvSelectParser, UnclosedSpansRunToTheEnd) {
     const char* cases[] = {
-        "SELECT a FROM t WHERE b='x ORDER BY a",     "SELECT a FROM t WHERE b IN (1, 2 ORDER BY a",
-        "SELECT a FROM t WHERE /* b ORDER BY a",      "SELECT a FROM t WHERE [b ORDER BY a",
-        "SELECT a FROM t WHERE \"b ORDER BY a",       "SELECT a FROM t WHERE b=1 -- ORDER BY a",
+        "SELECT a FROM t WHERE b='x ORDER BY a", "SELECT a FROM t WHERE b IN (1, 2 ORDER BY a",
+        "SELECT a FROM t WHERE /* b ORDER BY a", "SELECT a FROM t WHERE [b ORDER BY a",
+        "SELECT a FROM t WHERE \"b ORDER BY a",  "SELECT a FROM t WHERE b=1 -- ORDER BY a",
     };
     for (const char* sql : cases) {
         TkvSelectParser p(QString::fromUtf8(sql));
