@@ -15,7 +15,9 @@ public:
     ~StreamingCursor() override;
     const QVector<sqlclient::ColumnInfo>& columns() const override { return m_stream.columns; }
     bool fetch(QVector<QVariant>& row) override;
-    bool atEnd() const override { return m_finished; }
+    bool atEnd() const override {
+        return m_finished || (m_detached ? m_bufferPos >= m_buffer.size() : !m_hasRow);
+    }
     void close() override;
 
     // Reads the remaining rows into memory and lets go of the statement.

@@ -145,9 +145,10 @@ TEST_F(BatchTest, OpenCursorStepsTheFirstResultAndRunsTheRestAfterIt) {
     // The same statement text while the cursor steps: a statement of its own.
     EXPECT_EQ(rows(QStringLiteral("SELECT verID, verNo FROM Ver ORDER BY verID")).rows.size(), 4);
     int n = 1;
-    while (cur->fetch(row))
+    while (!cur->atEnd() && cur->fetch(row))
         ++n;
     EXPECT_EQ(n, 4);
+    EXPECT_FALSE(cur->fetch(row));
     EXPECT_TRUE(cur->atEnd());
     EXPECT_EQ(scalar(QStringLiteral("SELECT docCurr FROM Doc")).toInt(), 2);   // ran when the rows ended
     EXPECT_EQ(db->openCursor(QStringLiteral("UPDATE Doc SET docCurr=3")), nullptr);
