@@ -1,5 +1,6 @@
 #include "platform/tsql/TranslationCache.h"
 #include "platform/tsql/Lexer.h"
+#include <climits>
 
 namespace tsql {
 
@@ -10,26 +11,33 @@ LiftedLiterals liftLiterals(QStringView text) {
     int from = 0;
     for (const Token& t : tokens) {
         QVariant v;
+        char16_t marker;   // the literal's place and kind: the translation depends on the kind
         switch (t.type) {
         case TokenType::String:
+            v = stringValue(text, t);
+            marker = 0x1;
+            break;
         case TokenType::NString:
             v = stringValue(text, t);
+            marker = 0x2;
             break;
         case TokenType::Integer: {
             bool ok = false;
             const qint64 n = tokenText(text, t).toLongLong(&ok);
             v = ok ? QVariant(n) : QVariant(tokenText(text, t).toDouble());
+            marker = ok && n >= INT_MIN && n <= INT_MAX ? 0x3 : 0x4;
             break;
         }
         case TokenType::Decimal:
         case TokenType::Float:
             v = tokenText(text, t).toDouble();
+            marker = 0x5;
             break;
         default:
             continue;
         }
         out.key.append(text.mid(from, t.offset - from));
-        out.key.append(QChar(0x1));   // the literal's place
+        out.key.append(QChar(marker));
         from = t.offset + t.length;
         out.values.append(std::move(v));
         out.offsets.append(t.offset);

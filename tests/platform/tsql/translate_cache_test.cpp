@@ -16,6 +16,8 @@ TEST(LiftLiterals, KeyIgnoresLiteralValuesButKeepsEverythingElse) {
     EXPECT_EQ(b.values[2], QVariant(QString()));
     EXPECT_DOUBLE_EQ(b.values[3].toDouble(), 7.25);
     EXPECT_NE(a.key, tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' OR b=1 AND c=N'ž' AND t1.d=1.5").key);
+    // A number where a text was gives another translation ('+' adds instead of joining).
+    EXPECT_NE(a.key, tsql::liftLiterals(u"SELECT * FROM T WHERE a=1 AND b=1 AND c=N'ž' AND t1.d=1.5").key);
 }
 
 namespace {
@@ -48,6 +50,12 @@ TEST_F(CacheTest, LiteralsAreBoundIntoOneSharedTranslation) {
     EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND d >= '2020-1-1 0:0:0'")),
               QStringLiteral("alpha,beta"));
     EXPECT_EQ(session->cache().size(), 2);
+}
+
+TEST_F(CacheTest, TextAndNumberLiteralsDoNotShareATranslation) {
+    // SQL Server: text + text joins, text + number converts the text and adds.
+    EXPECT_EQ(run2(QStringLiteral("DECLARE @v varchar(5) SET @v='5' SELECT @v + '1'")), QStringLiteral("51"));
+    EXPECT_EQ(run2(QStringLiteral("DECLARE @v varchar(5) SET @v='5' SELECT @v + 1")), QStringLiteral("6"));
 }
 
 TEST_F(CacheTest, InlineLiteralsKeepTheirOwnEntries) {
