@@ -91,6 +91,7 @@ private:
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);
     void markDate(const Sql& s);
+    void storeAsDate(Sql& s);   // a value written into a datetime column
     void markDateIfAgainst(const Sql& a, const Sql& b);
     QString param(ParamSource p);
     QString tableVariableName(const QString& var) const;

@@ -71,6 +71,16 @@ void Translator::markDate(const Sql& s) {
         m_params[s.param].asDate = true;
 }
 
+void Translator::storeAsDate(Sql& s) {
+    if (s.stringLiteral && s.param >= 0) {
+        markDate(s);
+    } else if (s.type.known() && !s.type.isDate() && s.text != u"NULL") {
+        // Text or a day count going into a datetime column: the stored date form.
+        s.text = QStringLiteral("tsql_datetime(%1)").arg(s.text);
+        s.type = typeNamed("datetime");
+    }
+}
+
 void Translator::markDateIfAgainst(const Sql& a, const Sql& b) {
     if (a.type.isDate())
         markDate(b);

@@ -366,7 +366,7 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
         }
         Sql v = expr(*item.expr, &scope);
         if (itemContext && int(idx) < itemContext->size() && itemContext->at(int(idx)).isDate())
-            markDate(v);
+            storeAsDate(v);
         anyAggregate = anyAggregate || v.aggregate;
         ResultColumn rc;
         rc.name = item.alias;
@@ -604,7 +604,7 @@ TranslatedQuery Translator::insert(const InsertStmt& s) {
             for (size_t i = 0; i < row.size(); ++i) {
                 Sql v = expr(*row[i], nullptr);
                 if (int(i) < types.size() && types[int(i)].isDate())
-                    markDate(v);
+                    storeAsDate(v);
                 vals << v.text;
             }
             rows << u'(' + vals.join(QStringLiteral(", ")) + u')';
@@ -723,7 +723,7 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
         Sql v = expr(*c.value, &scope);
         const TableColumn* col = info ? info->column(c.column.last()) : nullptr;
         if (col && col->type.isDate())
-            markDate(v);
+            storeAsDate(v);
         sets << quote(c.column.last()) + QStringLiteral(" = ") + v.text;
     }
     sql += QStringLiteral("UPDATE ") + targetSql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));

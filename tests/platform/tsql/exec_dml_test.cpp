@@ -62,6 +62,11 @@ TEST_F(DmlTest, InsertSelectNormalisesDateLiteralsForDateColumns) {
                        "'2020-01-31 13:5:7') UPDATE Ev SET evDate='2021-03-04' WHERE evID=3"));
     EXPECT_EQ(column(QStringLiteral("SELECT CONVERT(varchar(23), evDate, 121) FROM Ev ORDER BY evID")),
               QStringLiteral("2000-01-01 00:00:00.000,2020-01-31 13:05:07.000"));
+    // A text variable or a day count written into a datetime column is stored as a date too.
+    run(QStringLiteral("DECLARE @t varchar(20) SET @t='2021-2-3 4:5:6' UPDATE Ev SET evDate=@t WHERE evID=1 "
+                       "INSERT INTO Ev VALUES (3, 1)"));
+    EXPECT_EQ(column(QStringLiteral("SELECT CONVERT(varchar(23), evDate, 121) FROM Ev ORDER BY evID")),
+              QStringLiteral("2021-02-03 04:05:06.000,2020-01-31 13:05:07.000,1900-01-02 00:00:00.000"));
 }
 
 TEST_F(DmlTest, OuterApplyCorrelatedTopOneByOrder) {
