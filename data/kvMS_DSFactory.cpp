@@ -4,6 +4,7 @@
 #include "core/kvMsgDialog.h"
 #include "core/kvUtils.h"
 #include "data/kvConnectionLost.h"
+#include "data/kvFactoryCursor.h"
 #include "data/kvSQLDialect.h"
 #include "data/kvSQLMonitor.h"
 #include "data/kvSessionOptions.h"
@@ -111,6 +112,7 @@ TkvDSFactory::~TkvDSFactory() {
     SQLMonitors::Remove(this);
     if (IkvDBSys* s = dbSys()) s->UnregisterFactory(this);
     DetachDataSets();
+    DropCursors();
     if (m_connection) {
         try {
             m_connection->close();
@@ -163,6 +165,26 @@ sqlclient::Connection& TkvDSFactory::Connection() {
     return *m_connection;
 }
 
+sqlclient::Connection& TkvDSFactory::StatementConnection() {
+    sqlclient::Connection& conn = Connection();
+    if (!m_cursors.isEmpty() && conn.serverKind() != QLatin1String("embedded")) {
+        const QList<TkvFactoryCursor*> open = m_cursors;
+        for (TkvFactoryCursor* c : open)
+            Guarded([c] { c->Spill(); });
+    }
+    return conn;
+}
+
+std::unique_ptr<sqlclient::Cursor> TkvDSFactory::OpenCursor(const QString& ASQL) {
+    sqlclient::Connection& conn = StatementConnection();
+    std::unique_ptr<sqlclient::Cursor> inner = Guarded([&] { return conn.openCursor(ASQL); });
+    if (!inner) return nullptr;
+    auto cursor = std::make_unique<TkvFactoryCursor>(std::move(inner),
+                                                     [this](TkvFactoryCursor* c) { m_cursors.removeAll(c); });
+    m_cursors.append(cursor.get());
+    return cursor;
+}
+
 bool TkvDSFactory::GetConnected() {
     return m_connection && m_connection->isOpen();
 }
@@ -174,7 +196,15 @@ void TkvDSFactory::Connect(const QString& ConnectionString) {
     OpenConnection();
 }
 
+void TkvDSFactory::DropCursors() {
+    const QList<TkvFactoryCursor*> open = m_cursors;
+    for (TkvFactoryCursor* c : open)
+        c->close();
+    m_cursors.clear();
+}
+
 void TkvDSFactory::OpenConnection() {
+    DropCursors();
     sqlclient::ConnectParams params = m_params;
     params.loginTimeoutSeconds = m_loginTimeout;
     m_connection.reset();
@@ -195,12 +225,14 @@ void TkvDSFactory::OpenConnection() {
 }
 
 void TkvDSFactory::Reconnect() {
+    DropCursors();
     if (m_connection && m_connection->isOpen()) m_connection->close();
     OpenConnection();
 }
 
 void TkvDSFactory::Disconnect() {
     if (!m_connection) return;
+    DropCursors();
     try {
         m_connection->close();
     } catch (const std::exception&) {
@@ -250,7 +282,7 @@ void TkvDSFactory::ReportStatement(const QString& AStatement, const QString& ARe
 // --- transactions --------------------------------------------------------------------------
 
 void TkvDSFactory::SendTransactionStatement(const QString& ASQL, const QString& ATraceName) {
-    sqlclient::Connection& conn = Connection();
+    sqlclient::Connection& conn = StatementConnection();
     try {
         Guarded([&] { return conn.execute(ASQL); });
     } catch (const kvp::Abort&) {
@@ -335,14 +367,13 @@ bool TkvDSFactory::RunInTransaction(const TkvTransactionProc& Proc) {
 // --- scalar queries --------------------------------------------------------------------
 
 void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(const QVariant*)>& ARead) {
-    sqlclient::Connection& conn = Connection();
     QElapsedTimer timer;
     timer.start();
     QVariant first;
     bool hasRow = false;
     try {
         Guarded([&] {
-            std::unique_ptr<sqlclient::Cursor> cursor = conn.openCursor(SQL);
+            std::unique_ptr<sqlclient::Cursor> cursor = OpenCursor(SQL);
             if (!cursor) return;
             QVector<QVariant> row;
             if (cursor->fetch(row) && !row.isEmpty()) {
@@ -495,7 +526,7 @@ QDateTime TkvDSFactory::GetServerDate() {
 
 bool TkvDSFactory::ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) {
     try {
-        sqlclient::Connection& conn = Connection();
+        sqlclient::Connection& conn = StatementConnection();
         QElapsedTimer timer;
         timer.start();
         try {
@@ -536,7 +567,7 @@ QString TkvDSFactory::GetKeyFields(const QString& TableName) {
 void TkvDSFactory::GetTableNames(QStringList& List) {
     List.clear();
     const QString sql = QStringLiteral("SELECT name FROM sysobjects WHERE xtype='U' ORDER BY name");
-    sqlclient::Connection& conn = Connection();
+    sqlclient::Connection& conn = StatementConnection();
     const sqlclient::BatchResult result = Guarded([&] { return conn.execute(sql); });
     ReportStatement(sql, QStringLiteral("OK."), false);
     if (result.resultSets.isEmpty()) return;

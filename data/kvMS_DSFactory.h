@@ -19,6 +19,7 @@
 namespace kv {
 
 class TkvDS;
+class TkvFactoryCursor;
 
 // The parameters of a connection text: lines name=value (names "Database",
 // "Host", "Login" and "Pswd" in any case; each value at most 255 characters).
@@ -81,6 +82,12 @@ public:
     // --- for the datasets of this factory
     // The open connection; raises when the factory is not connected.
     sqlclient::Connection& Connection();
+    // The connection, ready for the next statement: on a SQL Server, open
+    // cursors first read their remaining rows (one statement at a time there).
+    sqlclient::Connection& StatementConnection();
+    // Opens a cursor on the connection (nullptr when the batch returns no rows);
+    // lost links go to the handler.
+    std::unique_ptr<sqlclient::Cursor> OpenCursor(const QString& ASQL);
     int TransactionDepth() const { return m_depth; }
     bool ConnectionLostHandlerInstalled() const { return m_handlerInstalled; }
     // Runs a client call; a lost link goes to the connection-lost handler (which
@@ -105,6 +112,7 @@ public:
 
 private:
     void OpenConnection();
+    void DropCursors();
     // Datasets still alive when the factory goes are closed and cut off from it.
     void DetachDataSets();
     void SendTransactionStatement(const QString& ASQL, const QString& ATraceName);
@@ -122,6 +130,7 @@ private:
     int m_depth = 0;
     bool m_doomed = false; // an inner rollback undid the transaction of the outer levels
     QList<TkvDS*> m_dataSets;
+    QList<TkvFactoryCursor*> m_cursors; // open cursors on the connection
 };
 
 // A new unconnected SQL Server factory (the database service's back-end kind 2).

@@ -1,7 +1,10 @@
 #include "tests/data/db_TestSupport.h"
 
 #include "core/kvMsgDialog.h"
+#include "common/kvNullServices.h"
+#include "data/kvImpl_DB.h"
 #include "data/kvMS_DSFactory.h"
+#include "data/kvSQLParams.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,6 +47,45 @@ MessageBoxCatcher::MessageBoxCatcher() {
 
 MessageBoxCatcher::~MessageBoxCatcher() {
     m_timer.stop();
+}
+
+namespace {
+
+class TestApp : public kvtest::NullIkvApp {
+public:
+    QString GetCollateWrapper(bool, int) override { return QString(); }
+    QString GetAppDir() override { return QString(); }
+};
+
+class TestTools : public kvtest::NullIkvTools {
+public:
+    void GetMacroNames(QStringList& AList, const QString& AText) override {
+        AList.clear();
+        qsizetype i = AText.indexOf(QLatin1Char('#'));
+        while (i >= 0) {
+            qsizetype j = i + 1;
+            while (j < AText.size() && kv::IsMacroNameChar(AText[j]))
+                ++j;
+            if (j >= AText.size()) break;
+            if (AText[j] == QLatin1Char('#') && j > i + 1) {
+                const QString name = AText.mid(i + 1, j - i - 1);
+                if (!AList.contains(name, Qt::CaseInsensitive)) AList << name;
+            }
+            i = AText.indexOf(QLatin1Char('#'), j + 1);
+        }
+    }
+};
+
+} // namespace
+
+ServiceScope::ServiceScope() {
+    kv::SetApp(std::make_shared<TestApp>());
+    kv::SetTools(std::make_shared<TestTools>());
+    kv::SetDB(std::make_shared<kv::TkvDBImpl>());
+}
+
+ServiceScope::~ServiceScope() {
+    kv::ClearServiceGlobals();
 }
 
 } // namespace kvtest

@@ -82,4 +82,13 @@ private:
     QTimer m_timer;
 };
 
+// Installs the database service (the real one) and small application and tools
+// services (macro names of a text, no collation wrapper) for the lifetime of the
+// scope; clears every service at the end.
+class ServiceScope {
+public:
+    ServiceScope();
+    ~ServiceScope();
+};
+
 } // namespace kvtest

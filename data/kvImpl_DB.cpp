@@ -1,0 +1,274 @@
+#include "data/kvImpl_DB.h"
+
+#include "core/kvFormat.h"
+#include "data/kvMS_DSFactory.h"
+#include "data/kvSelectParser.h"
+#include "platform/data/DataSet.h"
+#include "schema/EmbeddedDatabase.h"
+
+#include <QFileInfo>
+
+namespace kv {
+
+namespace {
+
+TkvDBImpl::TDocNumRegMaker& docNumRegMaker() {
+    static TkvDBImpl::TDocNumRegMaker maker;
+    return maker;
+}
+
+[[noreturn]] void raiseNotAvailable(const char* AOperation) {
+    throw Exception(Format(QStringLiteral("%s is not available in this build."), {QString::fromLatin1(AOperation)}));
+}
+
+} // namespace
+
+std::shared_ptr<IkvDSFactory> TkvDBBplInfo::CreateFactory() const {
+    if (Kind == 1) raiseNotAvailable("The ADO back end");
+    return CreateMSFactory();
+}
+
+TkvDBImpl::TkvDBImpl() = default;
+
+TkvDBImpl::~TkvDBImpl() {
+    m_docNumReg.reset();
+    m_languages.reset();
+    m_factory.reset();
+}
+
+void TkvDBImpl::SetDocNumRegMaker(TDocNumRegMaker AMaker) {
+    docNumRegMaker() = std::move(AMaker);
+}
+
+void InstallDBService() {
+    SetDBFactory([] { return std::make_shared<TkvDBImpl>(); });
+}
+
+IkvDSFactory* TkvDBImpl::Factory() {
+    if (!m_factory) throw Exception(QStringLiteral("The database is not connected."));
+    return m_factory.get();
+}
+
+// --- connecting -------------------------------------------------------------------------
+
+void TkvDBImpl::PrepareEmbeddedDatabase(const QString& AConnectionString) {
+    const sqlclient::ConnectParams params = ParseConnectionString(AConnectionString);
+    if (!sqlclient::isEmbeddedHost(params.host)) return;
+    const QString path = schema::embeddedDatabasePath(params);
+    const QString password = qEnvironmentVariable(AdminPasswordVariable);
+    if (!path.isEmpty() && !QFileInfo::exists(path) && password.isEmpty())
+        throw Exception(Format(QStringLiteral("The database file %s does not exist yet. Set the environment variable "
+                                              "%s to the password of the administrator of the new database and "
+                                              "log in again to create it."),
+                               {path, QString::fromLatin1(AdminPasswordVariable)}));
+    schema::ensureEmbeddedDatabase(params, password);
+}
+
+void TkvDBImpl::Connect(const QString& ConnectionString) {
+    m_docNumReg.reset();
+    m_languages.reset();
+    if (!m_factory) {
+        m_factory = CreateFactory(DefaultKind);
+        IntfCast<IkvDSFactorySys>(m_factory.get())->InstallConnectionLostHandler();
+    }
+    PrepareEmbeddedDatabase(ConnectionString);
+    m_factory->Connect(ConnectionString);
+    m_languages.reset(
+        CreateDataSet(QStringLiteral("SELECT * FROM [_Language] WHERE lngActive<>0"), false, true));
+    if (docNumRegMaker()) m_docNumReg = docNumRegMaker()();
+    AsDS(m_languages.get())->Requery(true, false);
+}
+
+std::shared_ptr<IkvDSFactory> TkvDBImpl::CreateFactory(quint8 Kind) {
+    if (Kind == 1) return m_adoHolder.CreateFactory();
+    if (Kind == 2) return m_msHolder.CreateFactory();
+    throw Exception(Format(QStringLiteral("Unknown database back-end kind %d."), {int(Kind)}));
+}
+
+std::shared_ptr<IkvDSFactory> TkvDBImpl::CloneFactory() {
+    return IntfCast<IkvDSFactorySys>(Factory())->Clone();
+}
+
+void TkvDBImpl::RegisterFactory(QObject* Factory) {
+    if (Factory && !m_factories.contains(Factory)) m_factories.append(Factory);
+}
+
+void TkvDBImpl::UnregisterFactory(QObject* Factory) {
+    m_factories.removeAll(Factory);
+}
+
+std::shared_ptr<IkvSelectParser> TkvDBImpl::CreateSelectParser(const QString& SQL) {
+    return std::make_shared<TkvSelectParser>(SQL);
+}
+
+// --- forwarded to the current factory --------------------------------------------------
+
+QString TkvDBImpl::DateVarToSQL(const QVariant& Value) {
+    return Factory()->DateVarToSQL(Value);
+}
+QString TkvDBImpl::DateTimeVarToSQL(const QVariant& Value) {
+    return Factory()->DateTimeVarToSQL(Value);
+}
+QString TkvDBImpl::DateToSQL(const QDateTime& Value) {
+    return Factory()->DateToSQL(Value);
+}
+QString TkvDBImpl::DateTimeToSQL(const QDateTime& Value) {
+    return Factory()->DateTimeToSQL(Value);
+}
+QString TkvDBImpl::FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) {
+    return Factory()->FieldValueToSQL(Value, FieldType);
+}
+QString TkvDBImpl::VarToSQL(const QVariant& Value) {
+    return Factory()->VarToSQL(Value);
+}
+kvdata::DataSet* TkvDBImpl::CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) {
+    return Factory()->CreateDataSet(SQL, Editable, ClientSide);
+}
+bool TkvDBImpl::RunInTransaction(const TkvTransactionProc& Proc) {
+    return Factory()->RunInTransaction(Proc);
+}
+void TkvDBImpl::BeginTransaction() {
+    Factory()->BeginTransaction();
+}
+void TkvDBImpl::CommitTransaction() {
+    Factory()->CommitTransaction();
+}
+void TkvDBImpl::RollbackTransaction() {
+    Factory()->RollbackTransaction();
+}
+QString TkvDBImpl::QuoteName(const QString& Name) {
+    return Factory()->QuoteName(Name);
+}
+QString TkvDBImpl::GetKeyFields(const QString& TableName) {
+    return Factory()->GetKeyFields(TableName);
+}
+void TkvDBImpl::GetTableNames(QStringList& List) {
+    Factory()->GetTableNames(List);
+}
+quint8 TkvDBImpl::GetBackEndKind() {
+    return Factory()->GetBackEndKind();
+}
+QString TkvDBImpl::GetServerName() {
+    return Factory()->GetServerName();
+}
+QString TkvDBImpl::GetDatabaseName() {
+    return Factory()->GetDatabaseName();
+}
+bool TkvDBImpl::QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) {
+    return Factory()->QueryIntegerEx(SQL, Value, IsNull);
+}
+int TkvDBImpl::QueryInteger(const QString& SQL) {
+    return Factory()->QueryInteger(SQL);
+}
+bool TkvDBImpl::QueryBoolean(const QString& SQL) {
+    return Factory()->QueryBoolean(SQL);
+}
+bool TkvDBImpl::QueryString(const QString& SQL, QString& Value) {
+    return Factory()->QueryString(SQL, Value);
+}
+bool TkvDBImpl::QueryDateTime(const QString& SQL, QDateTime& Value) {
+    return Factory()->QueryDateTime(SQL, Value);
+}
+bool TkvDBImpl::QueryFloat(const QString& SQL, double& Value) {
+    return Factory()->QueryFloat(SQL, Value);
+}
+bool TkvDBImpl::QueryVariant(const QString& SQL, QVariant& Value) {
+    return Factory()->QueryVariant(SQL, Value);
+}
+bool TkvDBImpl::ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) {
+    return Factory()->ExecSQL(SQL, Silent, RaiseErrors);
+}
+QDateTime TkvDBImpl::GetServerDateTime() {
+    return Factory()->GetServerDateTime();
+}
+QDateTime TkvDBImpl::GetServerDate() {
+    return Factory()->GetServerDate();
+}
+int TkvDBImpl::GetMaxValue(const QString& TableName, const QString& FieldName) {
+    return Factory()->GetMaxValue(TableName, FieldName);
+}
+
+// --- operations of other units of the service, not in this build ---------------------------
+
+bool TkvDBImpl::AddRightObject(const QString&, const QString&, const QString&, const QString&, bool) {
+    raiseNotAvailable("AddRightObject");
+}
+bool TkvDBImpl::DeleteRightObject(const QString&) {
+    raiseNotAvailable("DeleteRightObject");
+}
+bool TkvDBImpl::DeleteObjectRights(const QString&, const QString&) {
+    raiseNotAvailable("DeleteObjectRights");
+}
+bool TkvDBImpl::LangTextExistsFor(const QString&, const QString&, int) {
+    raiseNotAvailable("LangTextExistsFor");
+}
+bool TkvDBImpl::LangTextExists(const QString&, const QString&) {
+    raiseNotAvailable("LangTextExists");
+}
+bool TkvDBImpl::SaveLangText(const QString&, const QString&, int, const QString&, const QString&, const QString&) {
+    raiseNotAvailable("SaveLangText");
+}
+bool TkvDBImpl::AddLangTextAllLanguages(const QString&, const QString&, const QList<int>&, const QStringList&,
+                                        const QStringList&, const QStringList&, bool) {
+    raiseNotAvailable("AddLangTextAllLanguages");
+}
+void TkvDBImpl::DeleteOrphanLangTexts() {
+    raiseNotAvailable("DeleteOrphanLangTexts");
+}
+bool TkvDBImpl::DeleteFilters(const QString&) {
+    raiseNotAvailable("DeleteFilters");
+}
+bool TkvDBImpl::DeleteForm(const QString&) {
+    raiseNotAvailable("DeleteForm");
+}
+bool TkvDBImpl::DeleteDataSetDef(const QString&) {
+    raiseNotAvailable("DeleteDataSetDef");
+}
+bool TkvDBImpl::DeleteFormViewContent(const QString&) {
+    raiseNotAvailable("DeleteFormViewContent");
+}
+bool TkvDBImpl::DeleteFormContent(const QString&) {
+    raiseNotAvailable("DeleteFormContent");
+}
+bool TkvDBImpl::DeleteOrderBy(const QString&) {
+    raiseNotAvailable("DeleteOrderBy");
+}
+std::shared_ptr<IkvDSFactory> TkvDBImpl::CreateConnectionFactory(const QString&) {
+    raiseNotAvailable("CreateConnectionFactory");
+}
+bool TkvDBImpl::GetConnectionStringByCode(const QString&, QString&) {
+    raiseNotAvailable("GetConnectionStringByCode");
+}
+bool TkvDBImpl::GetConnectionStringByID(const QString&, QString&) {
+    raiseNotAvailable("GetConnectionStringByID");
+}
+
+// --- SQL trace ----------------------------------------------------------------------------
+
+void TkvDBImpl::SetSQLTrace(bool Active) {
+    m_sqlTrace = Active;
+    m_traceLines.clear();
+    m_scriptLines.clear();
+    for (QObject* f : m_factories)
+        if (auto* sys = dynamic_cast<IkvDSFactorySys*>(f)) sys->SetSQLMonitor(Active);
+}
+
+void TkvDBImpl::LogSQL(const QString& SQL, const QString& Info) {
+    // Kept in memory; writing the trace files belongs to the trace's own unit.
+    if (SQL.startsWith(QLatin1String("/*SCAC*/"), Qt::CaseInsensitive)) return;
+    const QString crlf = QStringLiteral("\r\n");
+    m_traceLines << QDateTime::currentDateTime().toString(Qt::ISODate);
+    if (!SQL.trimmed().isEmpty()) m_traceLines << QString(SQL).replace(QLatin1String("<$>"), crlf).trimmed();
+    if (!Info.trimmed().isEmpty()) {
+        QString info = Info;
+        info.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        m_traceLines << info.replace(QLatin1String("<$>"), crlf).trimmed();
+    }
+    m_traceLines << QString();
+    const QString statement = SQL.left(SQL.indexOf(QLatin1String("<$>"))).trimmed();
+    auto starts = [&statement](const char* s) { return statement.startsWith(QLatin1String(s), Qt::CaseInsensitive); };
+    if (starts("INSERT") || starts("DELETE") || starts("UPDATE") || (starts("EXEC") && !starts("EXEC sp_")))
+        m_scriptLines << statement << QStringLiteral("GO");
+}
+
+} // namespace kv

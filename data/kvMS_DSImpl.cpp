@@ -1,0 +1,361 @@
+#include "data/kvMS_DSImpl.h"
+
+#include "core/kvCore_InterfacesSys.h"
+#include "core/kvFormat.h"
+#include "data/kvMS_DEO.h"
+#include "data/kvMS_DSFactory.h"
+#include "data/kvSQL.h"
+#include "platform/data/DataError.h"
+#include "platform/data/SqlLiteral.h"
+#include "platform/data/SqlResolver.h"
+#include "platform/data/StatementExecutor.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+
+namespace kv {
+
+namespace {
+
+IkvDBSys* tracingService() {
+    if (!HasDB()) return nullptr;
+    IkvDBSys* s = Supports<IkvDBSys>(DB());
+    return s && s->GetSQLTrace() ? s : nullptr;
+}
+
+struct FlagGuard {
+    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+    ~FlagGuard() { flag = false; }
+    bool& flag;
+};
+
+} // namespace
+
+// --- rows on demand ---------------------------------------------------------------------
+
+class TkvDS::RowSource : public kvdata::RowProvider {
+public:
+    explicit RowSource(TkvDS& ADataSet) : m_ds(ADataSet) {}
+    std::unique_ptr<kvdata::RowReader> open() override { return std::make_unique<Reader>(m_ds, m_ds.OpenCursor()); }
+
+private:
+    class Reader : public kvdata::RowReader {
+    public:
+        Reader(TkvDS& ADataSet, std::unique_ptr<sqlclient::Cursor> ACursor)
+            : m_ds(ADataSet), m_cursor(std::move(ACursor)) {}
+        ~Reader() override { close(); }
+        const QVector<sqlclient::ColumnInfo>& columns() const override {
+            return m_cursor ? m_cursor->columns() : m_none;
+        }
+        bool fetch(kvdata::Row& row) override {
+            if (!m_cursor) return false;
+            return m_ds.Factory().Guarded([&] { return m_cursor->fetch(row); });
+        }
+        void close() override {
+            if (!m_cursor) return;
+            try {
+                m_cursor->close();
+            } catch (const std::exception&) {
+                // Unread rows of a dead link are gone anyway.
+            }
+            m_cursor.reset();
+        }
+
+    private:
+        TkvDS& m_ds;
+        std::unique_ptr<sqlclient::Cursor> m_cursor;
+        QVector<sqlclient::ColumnInfo> m_none;
+    };
+    TkvDS& m_ds;
+};
+
+// --- writes and the row refresh ------------------------------------------------------------
+
+class TkvDS::Writer : public kvdata::Resolver, public kvdata::StatementExecutor {
+public:
+    explicit Writer(TkvDS& ADataSet)
+        : m_ds(ADataSet), m_resolver(*this, [this](const QVariant& v, const kvdata::Field& f) { return Literal(v, f); }) {
+        m_resolver.primaryKey = [this](const QString& table) { return PrimaryKey(table); };
+    }
+
+    void apply(const kvdata::RowChange& change) override { m_resolver.apply(change); }
+
+    bool refreshRow(const kvdata::RowChange& change, kvdata::Row& row) override {
+        const QString key = m_ds.Extension().Composer().GetKeyFieldName();
+        if (key.isEmpty() || change.kind == kvdata::RowChange::Kind::Delete) return m_resolver.refreshRow(change, row);
+        return m_ds.ReadRowByKey(key, row);
+    }
+
+    void execute(const QString& sql) override {
+        TkvDSFactory& f = m_ds.Factory();
+        sqlclient::Connection& conn = f.StatementConnection();
+        Send(f, sql, [&] { conn.execute(sql); });
+    }
+
+    QVector<kvdata::Row> select(const QString& sql) override {
+        TkvDSFactory& f = m_ds.Factory();
+        sqlclient::Connection& conn = f.StatementConnection();
+        QVector<kvdata::Row> rows;
+        Send(f, sql, [&] {
+            const sqlclient::BatchResult r = conn.execute(sql);
+            if (!r.resultSets.isEmpty()) rows = r.resultSets.first().rows;
+        });
+        return rows;
+    }
+
+private:
+    template <class F> void Send(TkvDSFactory& f, const QString& sql, F&& fn) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            f.Guarded([&] { fn(); });
+        } catch (const kvp::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            f.ReportStatement(sql, QString::fromUtf8(e.what()), true);
+            throw;
+        }
+        f.ReportStatement(sql, QStringLiteral("OK."), false, timer.elapsed());
+    }
+
+    QString Literal(const QVariant& v, const kvdata::Field& field) {
+        // Binary values have no literal of the dialect routines.
+        if (field.dataType() == kvdata::FieldType::Blob || field.dataType() == kvdata::FieldType::Graphic)
+            return kvdata::defaultSqlLiteral(v, field);
+        return m_ds.Factory().FieldValueToSQL(v, field.dataType());
+    }
+
+    QStringList PrimaryKey(const QString& table) {
+        auto it = m_keys.find(table.toLower());
+        if (it == m_keys.end())
+            it = m_keys.insert(table.toLower(),
+                               m_ds.Factory().GetKeyFields(table).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+        return *it;
+    }
+
+    TkvDS& m_ds;
+    kvdata::SqlResolver m_resolver;
+    QHash<QString, QStringList> m_keys;
+};
+
+// --- the dataset ----------------------------------------------------------------------------
+
+TkvDS::TkvDS(TkvDSFactory* AFactory, bool AEditable, bool AClientSide)
+    : m_factory(AFactory), m_clientSide(AClientSide), m_statementList(std::make_unique<TkvStatementList>()) {
+    m_extension = std::make_unique<TkvDEO>(AFactory, this);
+    setProvider(std::make_shared<RowSource>(*this));
+    m_writer = std::make_shared<Writer>(*this);
+    setResolver(m_writer);
+    setReadOnly(!AEditable);
+    postTransaction = [this](const std::function<void()>& body) {
+        TkvDSFactory& f = Factory();
+        f.BeginTransaction();
+        try {
+            body();
+        } catch (...) {
+            f.RollbackTransaction();
+            throw;
+        }
+        f.CommitTransaction();
+    };
+}
+
+TkvDS::~TkvDS() {
+    try {
+        close();
+    } catch (...) {
+        // Handlers of a dataset being destroyed have nobody to report to.
+    }
+    if (m_factory) m_factory->RemoveDataSet(this);
+}
+
+IkvDS* TkvDS::GetDS() {
+    return m_extension.get();
+}
+
+TkvDSFactory& TkvDS::Factory() {
+    if (!m_factory) throw kvdata::DataSetError(Format(QStringLiteral("%s: the database connection is gone."), {name}));
+    return *m_factory;
+}
+
+void TkvDS::DetachFactory() {
+    try {
+        close();
+    } catch (...) {
+    }
+    m_factory = nullptr;
+    m_extension->DetachFactory();
+}
+
+void TkvDS::RunStatementList(sqlclient::Connection& AConnection) {
+    if (m_statementList->Count() == 0) return;
+    TkvDSFactory& f = Factory();
+    const QString forFields = m_extension->Composer().GetEmptyResult() ? QStringLiteral("1") : QStringLiteral("0");
+    for (QString statement : m_statementList->Items()) {
+        statement.replace(QStringLiteral("#ForFields#"), forFields, Qt::CaseInsensitive);
+        try {
+            f.Guarded([&] { AConnection.execute(statement); });
+        } catch (const kvp::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            f.ReportStatement(statement, message, true);
+            throw kvdata::DataSetError(name.isEmpty() ? message : name + QStringLiteral(": ") + message);
+        }
+        f.ReportStatement(statement, QStringLiteral("OK."), false);
+    }
+}
+
+std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
+    TkvDSFactory& f = Factory();
+    IkvDBSys* trace = tracingService();
+    if (trace) trace->LogSQL(QStringLiteral(">>>"), QString());
+    QElapsedTimer timer;
+    timer.start();
+    sqlclient::Connection& conn = f.StatementConnection();
+    RunStatementList(conn);
+    std::unique_ptr<sqlclient::Cursor> cursor;
+    try {
+        cursor = f.OpenCursor(m_executedSQL);
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        f.ReportStatement(m_executedSQL, QString::fromUtf8(e.what()), true);
+        throw;
+    }
+    f.ReportStatement(m_executedSQL, QStringLiteral("OK."), false, timer.elapsed());
+    if (trace)
+        trace->LogSQL(Format(QStringLiteral("<<< Total duration: %s"),
+                             {Format(QStringLiteral("%.3f"), {double(timer.elapsed()) / 1000.0})}),
+                      QString());
+    return cursor;
+}
+
+void TkvDS::ExecuteStatement() {
+    TkvDSFactory& f = Factory();
+    sqlclient::Connection& conn = f.StatementConnection();
+    RunStatementList(conn);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        f.Guarded([&] { conn.execute(m_executedSQL); });
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        f.ReportStatement(m_executedSQL, QString::fromUtf8(e.what()), true);
+        throw;
+    }
+    f.ReportStatement(m_executedSQL, QStringLiteral("OK."), false, timer.elapsed());
+}
+
+bool TkvDS::ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow) {
+    TkvSQL& sql = m_extension->Composer();
+    const bool rebuild = sql.GetRebuildNeeded();
+    QString statement;
+    const QVariant keyValue = fieldByName(AKeyField).value();
+    try {
+        sql.SetKeyValueFilter(keyValue);
+        statement = sql.PutParams(sql.ComposeSQL());
+    } catch (...) {
+        sql.SetKeyValueFilter(Null());
+        sql.SetRebuildNeeded(rebuild);
+        throw;
+    }
+    sql.SetKeyValueFilter(Null());
+    sql.SetRebuildNeeded(rebuild);
+
+    TkvDSFactory& f = Factory();
+    sqlclient::Connection& conn = f.StatementConnection();
+    RunStatementList(conn);
+    std::unique_ptr<sqlclient::Cursor> cursor = f.OpenCursor(statement);
+    f.ReportStatement(statement, QStringLiteral("OK."), false);
+    if (!cursor) return false;
+    QVector<QVariant> row;
+    const bool found = f.Guarded([&] { return cursor->fetch(row); });
+    cursor->close();
+    if (found) ARow = row;
+    return found;
+}
+
+bool TkvDS::Locate(const QString& AKeyFields, const QVariantList& AValues, kvdata::LocateOptions AOptions) {
+    TkvDEO& ext = *m_extension;
+    ext.LockEvents(true);
+    bool found = false;
+    try {
+        for (;;) {
+            found = locate(AKeyFields, AValues, AOptions);
+            const int limit = ext.GetLoadLimit();
+            if (found || limit < 0) break;
+            // The list is complete when the extra row past the limit did not come.
+            if (recordCount() < limit + 1) break;
+            ext.LoadMore(false);
+        }
+    } catch (...) {
+        ext.LockEvents(false);
+        throw;
+    }
+    ext.LockEvents(false);
+    return found;
+}
+
+void TkvDS::RunAfterScroll() {
+    if (m_extension->GetEventsLocked() || m_inScroll || isPosting()) return;
+    FlagGuard scrolling(m_inScroll);
+    m_extension->Fire(TkvDEO::hAfterScrollEarly);
+    DataSet::doAfterScroll();
+    m_extension->Fire(TkvDEO::hAfterScrollLate);
+}
+
+// --- events ------------------------------------------------------------------------------
+
+void TkvDS::doBeforeOpen() {
+    TkvDEO& ext = *m_extension;
+    ext.Fire(TkvDEO::hBeforeActivate);
+    TkvSQL& sql = ext.Composer();
+    if (ext.DropLimitAtOpen()) {
+        ext.SetLoadLimit(-1);
+        ext.ClearDropLimitAtOpen();
+        sql.SetRebuildNeeded(true);
+    }
+    if (sql.GetRebuildNeeded()) sql.Apply();
+    // Bookmarks survive a reopen by the key the composer knows.
+    setKeyFields(sql.GetKeyFieldName());
+    ext.Fire(TkvDEO::hBeforeOpenEarly);
+    DataSet::doBeforeOpen();
+    ext.Fire(TkvDEO::hBeforeOpenLate);
+}
+
+void TkvDS::doAfterOpen() {
+    // A client-side dataset holds its whole result.
+    if (m_clientSide) fetchAll();
+    m_extension->Fire(TkvDEO::hAfterOpenEarly);
+    DataSet::doAfterOpen();
+    m_extension->Fire(TkvDEO::hAfterOpenLate);
+}
+
+#define KV_DS_WRAPPED_EVENT(Event)                                                                                   \
+    void TkvDS::do##Event() {                                                                                        \
+        m_extension->Fire(TkvDEO::h##Event##Early);                                                                  \
+        DataSet::do##Event();                                                                                        \
+        m_extension->Fire(TkvDEO::h##Event##Late);                                                                   \
+    }
+KV_DS_WRAPPED_EVENT(BeforeClose)
+KV_DS_WRAPPED_EVENT(AfterClose)
+KV_DS_WRAPPED_EVENT(BeforeInsert)
+KV_DS_WRAPPED_EVENT(AfterInsert)
+KV_DS_WRAPPED_EVENT(BeforePost)
+KV_DS_WRAPPED_EVENT(AfterPost)
+KV_DS_WRAPPED_EVENT(BeforeDelete)
+KV_DS_WRAPPED_EVENT(AfterDelete)
+KV_DS_WRAPPED_EVENT(AfterCancel)
+#undef KV_DS_WRAPPED_EVENT
+
+void TkvDS::doAfterScroll() {
+    RunAfterScroll();
+}
+
+void TkvDS::doFieldChange(kvdata::Field& AField) {
+    if (state() != kvdata::DataSetState::SetKey) m_extension->FireFieldChange(&AField);
+}
+
+} // namespace kv
