@@ -382,7 +382,7 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
             throw makeError(err::kCursorMissing,
                             QStringLiteral("A cursor with the name '%1' does not exist.").arg(as<OpenStmt>(s).cursor));
         // The rows are read now: the loops that walk a cursor change the tables it reads.
-        TranslatedQuery& q = *const_cast<TranslatedQuery*>(it->query);
+        TranslatedQuery& q = *it->query;
         bool shared = false;
         auto st = acquire(q, shared);
         it->rows.clear();

@@ -65,7 +65,7 @@ private:
     void declareTable(const ast::DeclareTableStmt& d);
 
     struct CursorState {
-        const TranslatedQuery* query = nullptr;
+        TranslatedQuery* query = nullptr;
         QVector<QVector<QVariant>> rows;
         int position = 0;
         bool open = false;
