@@ -48,7 +48,7 @@ TkvModuleList::~TkvModuleList() {
         UnloadPackage(it->get());
 }
 
-TInterfaceInfo* TkvModuleList::FindModule(const QString& ACode) const {
+TInterfaceInfo* TkvModuleList::FindModule(const QString& ACode) {
     if (ACode.isEmpty()) return nullptr;
     for (const auto& m : m_modules)
         if (m->Code.compare(ACode, Qt::CaseInsensitive) == 0) return m.get();

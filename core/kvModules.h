@@ -4,6 +4,7 @@
 // notifications to one module or to all, broadcasts the life-cycle events and loads the modules
 // that live in package files.
 #include "core/kvCore_Interfaces.h"
+#include "core/kvImpl_App.h"
 #include "core/kvInProg.h"
 #include "core/kvMsgDialog.h"
 
@@ -34,7 +35,8 @@ public:
     bool IsActive() const { return BuiltIn || Loaded; }
 };
 
-class TkvModuleList {
+// The application object's module list: TkvAppImpl::SetModuleList(std::make_unique<TkvModuleList>()).
+class TkvModuleList : public IkvAppModuleList {
 public:
     // The message box; tests put their own in.
     using TShowMessage = std::function<int(const QString& AMsg, TMsgDlgType AType, TMsgDlgButtons AButtons)>;
@@ -42,7 +44,7 @@ public:
 
     TkvModuleList();
     // Releases the modules still held, from the last registered to the first.
-    ~TkvModuleList();
+    ~TkvModuleList() override;
     TkvModuleList(const TkvModuleList&) = delete;
     TkvModuleList& operator=(const TkvModuleList&) = delete;
 
@@ -51,17 +53,17 @@ public:
     // characters long after trimming or an object without IkvActionNotify, and "Action
     // notificator \"<code>\" exists!" for a code already registered. Once the main window
     // exists the module is started at once and kept only when its start succeeds.
-    void RegisterActionNotifyCatcher(QObject* AInstance, const QString& ACode);
+    void RegisterActionNotifyCatcher(QObject* AInstance, const QString& ACode) override;
     // To the module of ACode; to every module in registration order when ACode is empty or
     // names no module. Modules not loaded yet are loaded first.
-    void NotifyModules(const QString& ACode, const QString& AEvent, QObject* AParam);
+    void NotifyModules(const QString& ACode, const QString& AEvent, QObject* AParam) override;
     // nullptr for an empty code or one that names no module.
-    TInterfaceInfo* FindModule(const QString& ACode) const;
+    TInterfaceInfo* FindModule(const QString& ACode) override;
     // "_LoadPlugins_", "_MainFrmCreated_", "_Destroy_", "_LoadConfigPkg_", "_LoadPkg_" (names
     // ignoring case). False when a module failed to start or load.
-    bool BroadcastModuleEvent(const QString& AEvent, QObject* AModule);
+    bool BroadcastModuleEvent(const QString& AEvent, QObject* AModule) override;
     // True when _Packages marks a loaded module as changing (reads the main connection).
-    bool IsModuleChanging();
+    bool IsModuleChanging() override;
 
     int Count() const { return int(m_modules.size()); }
     TInterfaceInfo* Item(int AIndex) const { return m_modules.at(size_t(AIndex)).get(); }

@@ -200,6 +200,20 @@ TEST_F(ModulesTest, LateRegistrationStartsAtOnceAndDropsAFailingModule) {
     EXPECT_EQ(modules.FindModule("RAIS"), nullptr);
 }
 
+TEST_F(ModulesTest, ApplicationObjectGoesThroughTheList) {
+    TkvAppImpl app;
+    app.SetModuleList(std::make_unique<TkvModuleList>());
+    for (const char* code : {"DMSP", "ADMN", "MAIN"})
+        app.RegisterActionNotifyCatcher(new FakeModule(code, log), code);
+    EXPECT_TRUE(app.BroadcastModuleEvent("_MainFrmCreated_", nullptr));
+    app.NotifyModules("main", "actAbout", nullptr);
+    ASSERT_NE(app.FindModule("Admn"), nullptr);
+    EXPECT_TRUE(app.BroadcastModuleEvent("_Destroy_", nullptr));
+    EXPECT_EQ(log,
+              QStringList({"DMSP:can_MainFrmCreated", "ADMN:can_MainFrmCreated", "MAIN:can_MainFrmCreated",
+                           "MAIN:actAbout", "MAIN:freed", "ADMN:freed", "DMSP:freed"}));
+}
+
 // ------------------------------------------------------------------ packages
 
 std::unique_ptr<TInterfaceInfo> Package(const QString& ACode, const QString& AFile) {
