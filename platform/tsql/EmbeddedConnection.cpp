@@ -43,8 +43,8 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         const QString name = host.mid(8);
         if (name.isEmpty())
             uri = ":memory:";
-        else   // shared by every connection of this process that names it
-            uri = "file:kvmem_" + QUrl::toPercentEncoding(name) + "?mode=memory&cache=shared";
+        else   // shared by every connection of this process that names it, with ordinary locking
+            uri = "file:/kvmem_" + QUrl::toPercentEncoding(name) + "?vfs=memdb";
     } else {
         QString path;
         if (host.startsWith(u"file:", Qt::CaseInsensitive))

@@ -5,7 +5,9 @@
 // Hosts: "embedded"      <data folder>/Veltrano/Didizivuraz/<database>.sqlite
 //        "file:<path>"   that file
 //        ":memory:"      a private in-memory database
-//        ":memory:<name>" an in-memory database shared by the connections that name it
+//        ":memory:<name>" an in-memory database shared by the connections of this process
+//                         that name it (no WAL there: a writer's open transaction makes
+//                         the others' reads wait, up to the busy timeout)
 #include "platform/sqlclient/SqlClient.h"
 #include <memory>
 

@@ -37,6 +37,8 @@ TEST(EmbeddedConnection, NamedMemoryDatabaseIsSharedPrivateOneIsNot) {
     a->execute(QStringLiteral("CREATE TABLE S (x int)"));
     a->execute(QStringLiteral("INSERT INTO S VALUES (5)"));
     EXPECT_EQ(b->execute(QStringLiteral("SELECT x FROM S")).resultSets[0].rows[0][0].toInt(), 5);
+    a->execute(QStringLiteral("BEGIN TRANSACTION UPDATE S SET x=6 COMMIT"));
+    EXPECT_EQ(b->execute(QStringLiteral("SELECT x FROM S")).resultSets[0].rows[0][0].toInt(), 6);
     try {
         c->execute(QStringLiteral("SELECT x FROM S"));
         ADD_FAILURE() << "a private database sees another's table";
