@@ -1,0 +1,247 @@
+// The session controller on a fresh embedded database, its timers fired by hand.
+#include "core/kvAppStatusController.h"
+
+#include "core/kvAppTestSupport.h"
+#include "core/kvCoding.h"
+#include "core/kvFormat.h"
+#include "core/kvImpl_App.h"
+#include "core/kvUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kvtest::TestDB;
+
+namespace {
+
+struct FakeTimer : IkvSessionTimer {
+    int interval = 0;
+    bool active = false;
+    std::function<void()> handler;
+    void Start(int AIntervalMs, std::function<void()> AHandler) override {
+        interval = AIntervalMs;
+        handler = std::move(AHandler);
+        active = true;
+    }
+    void Stop() override { active = false; }
+    bool IsActive() const override { return active; }
+    int Interval() const override { return interval; }
+    void Fire() {
+        ASSERT_TRUE(active);
+        handler();
+    }
+};
+
+const QString kCountdown5 = QStringLiteral("Please finish your work.\r\nApplication will be terminated within 5 minutes.");
+const QString kAdminChanges = QStringLiteral(
+    "Administrator needs to make system changes on the application. \r\nPlease finish your work and exit the application.");
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_shared<TestDB>();
+        SetDB(db);
+        db->Exec(QStringLiteral("UPDATE _Params SET paramValText='UserA' WHERE paramGroup=0 AND paramCode=3"));
+        app = std::make_unique<TkvAppImpl>();
+        app->Hooks.ShowMessage = [this](const QString& AText, TMsgDlgType, TMsgDlgButtons) {
+            events << AText;
+            return int(mrOk);
+        };
+        app->MakeSessionController = [this](TkvAppImpl& AApp) {
+            auto c = std::make_unique<TkvAppStatusController>(AApp, AApp);
+            c->Hooks.MakeTimer = [this] {
+                auto t = std::make_unique<FakeTimer>();
+                timers.push_back(t.get());
+                return t;
+            };
+            c->Hooks.ShowStatusText = [this](const QString& AText) { events << QStringLiteral("notice:") + AText; };
+            c->Hooks.ShowMessage = [this](const QString& AText, TMsgDlgType, TMsgDlgButtons) {
+                events << QStringLiteral("box:") + AText;
+                return int(mrOk);
+            };
+            c->Hooks.OnDatabaseLost = [this](const QString& AText) { events << QStringLiteral("lost:") + AText; };
+            c->Hooks.CloseForms = [this] { events << QStringLiteral("close forms"); };
+            c->Hooks.Exit = [this](int ACode) { events << QStringLiteral("exit %1").arg(ACode); };
+            c->Hooks.ComputerName = [] { return QStringLiteral("WS01"); };
+            return c;
+        };
+    }
+    void TearDown() override {
+        app.reset();
+        ClearServiceGlobals();
+    }
+    void LoginAs(const QString& ALogin) {
+        QString password = kvtest::kAdminPassword;
+        if (ALogin != QStringLiteral("admin")) {
+            password = QStringLiteral("pw");
+            db->Exec(Format(QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,"
+                                           "usgAdmin,usgPass) VALUES (%s,1,%s,%s,1029,0,%s)"),
+                            {VarToQuotedSQL(GuidWithoutDashes()), VarToQuotedSQL(ALogin),
+                             VarToQuotedSQL(ALogin + QStringLiteral(" Name")), VarToQuotedSQL(MD5Hex(password, 1250))}));
+        }
+        ASSERT_EQ(app->Login({ALogin, password, false, 0}), lrLoggedIn);
+        events.clear();
+    }
+    void SetStatus(const QVariant& AStatus, const QVariant& AMinutes = 5) {
+        db->Exec(Format(QStringLiteral("UPDATE _Params SET paramValNum=%s WHERE paramGroup=0 AND paramCode=1"),
+                        {VarToSQLNumber(AStatus)}));
+        db->Exec(Format(QStringLiteral("UPDATE _Params SET paramValNum=%s WHERE paramGroup=0 AND paramCode=2"),
+                        {VarToSQLNumber(AMinutes)}));
+    }
+    int SessionRows() { return db->Scalar(QStringLiteral("SELECT COUNT(*) FROM _AppSessions")).toInt(); }
+    TkvAppStatusController& Controller() { return *app->SessionController(); }
+    FakeTimer& Heartbeat() { return *static_cast<FakeTimer*>(Controller().HeartbeatTimer()); }
+
+    std::shared_ptr<TestDB> db;
+    std::unique_ptr<TkvAppImpl> app;
+    QStringList events;
+    std::vector<FakeTimer*> timers;
+};
+
+TEST_F(SessionTest, StartWritesOneRowAndRunsTheHeartbeatOnItsOwnConnection) {
+    LoginAs(QStringLiteral("admin"));
+    ASSERT_TRUE(app->StartSession());
+    EXPECT_EQ(SessionRows(), 1);
+    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseHostInfo FROM _AppSessions")).toString(), QStringLiteral("WS01"));
+    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseUserID FROM _AppSessions")).toString(), kvSysAdminID);
+    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseID FROM _AppSessions")).toString(), Controller().SessionID());
+    EXPECT_EQ(db->LastClone->LoginTimeout, 4);
+    EXPECT_EQ(db->LastClone->Disconnects, 1);
+    EXPECT_EQ(Heartbeat().interval, 60000);
+    EXPECT_FALSE(app->StartSession());
+    EXPECT_EQ(SessionRows(), 1);
+    EXPECT_TRUE(events.isEmpty());
+
+    Heartbeat().Fire();
+    EXPECT_EQ(db->LastClone->Reconnects, 1);
+    EXPECT_EQ(db->LastClone->Disconnects, 2);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(SessionTest, StatusDecidesWhetherANewSessionStarts) {
+    const QString disabled =
+        QStringLiteral("box:Application start has been disabled due to technical reasons.\r\nPlease try it again later.");
+    const QString exclusive =
+        QStringLiteral("box:User UserA has exclusive access to the application.\r\nPlease try to connect again later.");
+    struct Case {
+        int status;
+        const char* login;
+        QString message; // empty: allowed
+    } cases[] = {
+        {11, "bob", disabled},     {12, "bob", disabled},  {-5, "bob", disabled}, {100, "bob", disabled},
+        {21, "bob", exclusive},    {22, "bob", exclusive}, {21, "usera", {}},     {22, "USERA", {}},
+        {111, "bob", {}},          {211, "bob", {}},       {0, "bob", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        TearDown();
+        SetUp();
+        LoginAs(QString::fromLatin1(c.login));
+        SetStatus(c.status);
+        EXPECT_EQ(app->StartSession(), c.message.isEmpty());
+        EXPECT_EQ(SessionRows(), c.message.isEmpty() ? 1 : 0);
+        EXPECT_EQ(events, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+TEST_F(SessionTest, CountdownWithEmptyMinutesWarnsOnceAndEndsAfterClosingTheForms) {
+    LoginAs(QStringLiteral("bob"));
+    ASSERT_TRUE(app->StartSession());
+    SetStatus(12, QVariant());
+    Heartbeat().Fire();
+    Heartbeat().Fire();
+    EXPECT_EQ(events, QStringList{QStringLiteral("notice:") + kCountdown5});
+    ASSERT_TRUE(Controller().CountdownStarted());
+    auto* termination = static_cast<FakeTimer*>(Controller().TerminationTimer());
+    EXPECT_EQ(termination->interval, 5 * 60000);
+
+    SetStatus(12, 30); // a running countdown does not move
+    Heartbeat().Fire();
+    EXPECT_EQ(termination->interval, 5 * 60000);
+
+    events.clear();
+    termination->Fire();
+    EXPECT_EQ(events, QStringList{QStringLiteral("notice:Terminating aplication...")});
+    FakeTimer* pause = timers.back();
+    EXPECT_EQ(pause->interval, 3000);
+    pause->Fire();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("notice:Terminating aplication..."), QStringLiteral("close forms"),
+                                   QStringLiteral("exit 0")}));
+}
+
+TEST_F(SessionTest, RunningSessionsFollowTheStatus) {
+    struct Case {
+        int status;
+        const char* login;
+        QStringList notices;
+    } cases[] = {
+        {11, "bob", {QStringLiteral("notice:") + kAdminChanges}},
+        {211, "bob", {QStringLiteral("notice:") + kAdminChanges}},
+        {111, "bob", {}}, // only while a package module changes
+        {21, "usera", {}},
+        {21, "bob",
+         {QStringLiteral("notice:User UserA has switched to exclusive access to the application.\r\nPlease finish "
+                         "your work and exit the application.")}},
+        {22, "UserA", {}},
+        {22, "bob", {QStringLiteral("notice:") + kCountdown5}},
+        {13, "bob", {}},
+        {-11, "bob", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        TearDown();
+        SetUp();
+        LoginAs(QString::fromLatin1(c.login));
+        ASSERT_TRUE(app->StartSession());
+        SetStatus(c.status);
+        Heartbeat().Fire();
+        EXPECT_EQ(events, c.notices);
+        EXPECT_EQ(Controller().CountdownStarted(), c.status == 22 && QString::fromLatin1(c.login) == u"bob");
+    }
+}
+
+TEST_F(SessionTest, CountdownMinutesNeverWrap) {
+    EXPECT_EQ(TkvAppStatusController::CountdownMinutes(Null()), 5);
+    EXPECT_EQ(TkvAppStatusController::CountdownMinutes(0), 5);
+    EXPECT_EQ(TkvAppStatusController::CountdownMinutes(-3), 5);
+    EXPECT_EQ(TkvAppStatusController::CountdownMinutes(QStringLiteral("abc")), 5);
+    EXPECT_EQ(TkvAppStatusController::CountdownMinutes(300), 300); // a byte would have made 44
+    EXPECT_EQ(TkvAppStatusController::CountdownMinutes(1e12), TkvAppStatusController::kMaxMinutes);
+    EXPECT_EQ(TkvAppStatusController::CountdownMinutes(7.0), 7);
+}
+
+TEST_F(SessionTest, LostDatabaseIsReportedOncePerOutage) {
+    LoginAs(QStringLiteral("bob"));
+    ASSERT_TRUE(app->StartSession());
+    db->Ops->Lost = true;
+    Heartbeat().Fire();
+    Heartbeat().Fire();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].startsWith(QStringLiteral("lost:The connection to the database was lost")));
+    db->Ops->Lost = false;
+    Heartbeat().Fire();
+    db->Ops->Lost = true;
+    Heartbeat().Fire();
+    EXPECT_EQ(events.size(), 2);
+}
+
+TEST_F(SessionTest, SessionRowThatCannotBeWrittenFailsTheStartWithAClearMessage) {
+    LoginAs(QStringLiteral("bob"));
+    db->Exec(QStringLiteral("DROP TABLE _AppSessions"));
+    EXPECT_FALSE(app->StartSession());
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].startsWith(QStringLiteral("box:The session of this application could not be recorded")));
+}
+
+TEST_F(SessionTest, ActiveSessionsAreTheOtherRecentOnes) {
+    LoginAs(QStringLiteral("bob"));
+    ASSERT_TRUE(app->StartSession());
+    db->Exec(QStringLiteral("INSERT INTO _AppSessions (aseID,aseUser,aseStartTime,aseLastActivityTime,aseHostInfo) "
+                            "VALUES ('A1','Ann',GETDATE(),GETDATE(),'WS02'),"
+                            "('A2','Old',GETDATE(),DATEADD(s,-200,GETDATE()),'WS03')"));
+    QStringList list{QStringLiteral("stale")};
+    app->GetActiveSessions(list);
+    EXPECT_EQ(list, QStringList{QStringLiteral("WS02=Ann")});
+}
+
+} // namespace
