@@ -1,6 +1,7 @@
 #include "data/kvImpl_DB.h"
 
 #include "core/kvFormat.h"
+#include "data/kvImpl_DocNumReg.h"
 #include "data/kvMS_DSFactory.h"
 #include "data/kvSelectParser.h"
 #include "platform/data/DataSet.h"
@@ -11,11 +12,6 @@
 namespace kv {
 
 namespace {
-
-TkvDBImpl::TDocNumRegMaker& docNumRegMaker() {
-    static TkvDBImpl::TDocNumRegMaker maker;
-    return maker;
-}
 
 [[noreturn]] void raiseNotAvailable(const char* AOperation) {
     throw Exception(Format(QStringLiteral("%s is not available in this build."), {QString::fromLatin1(AOperation)}));
@@ -34,10 +30,6 @@ TkvDBImpl::~TkvDBImpl() {
     m_docNumReg.reset();
     m_languages.reset();
     m_factory.reset();
-}
-
-void TkvDBImpl::SetDocNumRegMaker(TDocNumRegMaker AMaker) {
-    docNumRegMaker() = std::move(AMaker);
 }
 
 void InstallDBService() {
@@ -75,7 +67,7 @@ void TkvDBImpl::Connect(const QString& ConnectionString) {
     m_factory->Connect(ConnectionString);
     m_languages.reset(
         CreateDataSet(QStringLiteral("SELECT * FROM [_Language] WHERE lngActive<>0"), false, true));
-    if (docNumRegMaker()) m_docNumReg = docNumRegMaker()();
+    m_docNumReg = std::make_unique<TkvDocNumReg>(this);
     AsDS(m_languages.get())->Requery(true, false);
 }
 

@@ -121,10 +121,6 @@ public:
     // The trace kept while the SQL trace is on.
     const QStringList& TraceLines() const { return m_traceLines; }
     const QStringList& ScriptLines() const { return m_scriptLines; }
-    // Makes the document number register of a new connection (installed by the
-    // register's unit; without it the service has no register).
-    using TDocNumRegMaker = std::function<std::unique_ptr<IkvDocNumReg>()>;
-    static void SetDocNumRegMaker(TDocNumRegMaker AMaker);
 
 private:
     IkvDSFactory* Factory();
