@@ -5,10 +5,10 @@
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/SqlType.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 namespace {
@@ -18,12 +18,17 @@ constexpr int kRows = 100000;
 const char* const kTemplates[] = {
     "SELECT TOP 1 * FROM WorkOrder WHERE woValid<>0 AND woCode='WO-1' ORDER BY woDue",
     "UPDATE WorkOrder SET woName='x', woDue=GETDATE() WHERE woID=17",
-    "INSERT INTO WorkOrder (woID, woCode, woName, woQty, woDue, woValid) VALUES (1, 'a', 'b', 1.5, '2020-01-31', 1)",
-    "SELECT W.woCode + ' - ' + W.woName, ISNULL(W.woQty, 0), CONVERT(bit, CASE WHEN W.woQty > 1 THEN 1 ELSE 0 END) "
-    "AS Big FROM WorkOrder W WHERE W.woDue >= CONVERT(datetime, FLOOR(CONVERT(float, GETDATE()))) AND W.woName LIKE 'A%'",
-    "SELECT W.woID, L.woCode FROM WorkOrder W OUTER APPLY (SELECT TOP 1 woCode FROM WorkOrder X WHERE X.woQty > W.woQty "
+    "INSERT INTO WorkOrder (woID, woCode, woName, woQty, woDue, woValid) VALUES (1, 'a', 'b', 1.5, "
+    "'2020-01-31', 1)",
+    "SELECT W.woCode + ' - ' + W.woName, ISNULL(W.woQty, 0), CONVERT(bit, CASE WHEN W.woQty > 1 THEN 1 ELSE "
+    "0 END) "
+    "AS Big FROM WorkOrder W WHERE W.woDue >= CONVERT(datetime, FLOOR(CONVERT(float, GETDATE()))) AND "
+    "W.woName LIKE 'A%'",
+    "SELECT W.woID, L.woCode FROM WorkOrder W OUTER APPLY (SELECT TOP 1 woCode FROM WorkOrder X WHERE "
+    "X.woQty > W.woQty "
     "ORDER BY X.woQty) L WHERE W.woID < 10",
-    "DECLARE @id int, @cnt int DECLARE cur CURSOR LOCAL FAST_FORWARD FOR SELECT woID FROM WorkOrder WHERE woQty > 5 "
+    "DECLARE @id int, @cnt int DECLARE cur CURSOR LOCAL FAST_FORWARD FOR SELECT woID FROM WorkOrder WHERE "
+    "woQty > 5 "
     "OPEN cur FETCH NEXT FROM cur INTO @id SET @cnt=0 WHILE @@FETCH_STATUS = 0 BEGIN SET @cnt=@cnt+1 "
     "FETCH NEXT FROM cur INTO @id END CLOSE cur DEALLOCATE cur SELECT @cnt",
     "SELECT COUNT(*) FROM (SELECT * FROM WorkOrder WHERE woValid=1) VudodIrudi",
@@ -34,13 +39,15 @@ struct Fixture {
         sqlclient::ConnectParams params;
         params.host = QStringLiteral(":memory:");
         conn.open(params);
-        conn.execute(QStringLiteral("CREATE TABLE WorkOrder (woID int NOT NULL PRIMARY KEY, woCode varchar(20), "
-                                    "woName varchar(60), woQty float, woDue datetime, woValid bit NOT NULL)"));
-        conn.executeNative(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO WorkOrder SELECT i, 'WO-' || i, 'Inspect pump ' || (i % 977), (i % 100) / 4.0, "
-            "strftime('%Y-%m-%d %H:%M:%f', '2024-01-01', '+' || i || ' minutes'), i % 3 = 0 FROM n")
-                               .arg(kRows));
+        conn.execute(
+            QStringLiteral("CREATE TABLE WorkOrder (woID int NOT NULL PRIMARY KEY, woCode varchar(20), "
+                           "woName varchar(60), woQty float, woDue datetime, woValid bit NOT NULL)"));
+        conn.executeNative(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO WorkOrder SELECT i, 'WO-' || i, 'Inspect pump ' || (i % 977), (i % 100) / 4.0, "
+                "strftime('%Y-%m-%d %H:%M:%f', '2024-01-01', '+' || i || ' minutes'), i % 3 = 0 FROM n")
+                .arg(kRows));
     }
     tsql::EmbeddedConnection conn;
 };
@@ -50,8 +57,10 @@ Fixture& fixture() {
     return f;
 }
 
-const QString kSelect = QStringLiteral("SELECT woID, woCode, woName, woQty, woDue, woValid FROM WorkOrder WHERE woQty >= 0");
-const QByteArray kRawSelect = "SELECT woID, woCode, woName, woQty, woDue, woValid FROM WorkOrder WHERE woQty >= 0";
+const QString kSelect =
+    QStringLiteral("SELECT woID, woCode, woName, woQty, woDue, woValid FROM WorkOrder WHERE woQty >= 0");
+const QByteArray kRawSelect =
+    "SELECT woID, woCode, woName, woQty, woDue, woValid FROM WorkOrder WHERE woQty >= 0";
 
 qint64 engineSelect() {
     auto cur = fixture().conn.openCursor(kSelect);
@@ -71,10 +80,13 @@ qint64 rawSelect() {
     qint64 n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         row[0] = int(sqlite3_column_int(st, 0));
-        row[1] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
-        row[2] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2));
+        row[1] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                   sqlite3_column_bytes(st, 1));
+        row[2] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                                   sqlite3_column_bytes(st, 2));
         row[3] = sqlite3_column_double(st, 3);
-        row[4] = tsql::parseStoredDate(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
+        row[4] = tsql::parseStoredDate(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)),
+                                       sqlite3_column_bytes(st, 4));
         row[5] = sqlite3_column_int(st, 5) != 0;
         ++n;
     }
@@ -85,14 +97,16 @@ qint64 rawSelect() {
 void BM_EngineSelect100k(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(engineSelect());
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EngineSelect100k)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqliteSelect100k(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(rawSelect());
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawSqliteSelect100k)->Unit(benchmark::kMillisecond);
 
@@ -137,8 +151,8 @@ int main(int argc, char** argv) {
     engineSelect();
     rawSelect();
     const double engine = bestOf(engineSelect, 5), raw = bestOf(rawSelect, 5);
-    std::printf("100k-row SELECT: engine %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal <= 1.2)\n", engine / 1e6,
-                raw / 1e6, engine / raw);
+    std::printf("100k-row SELECT: engine %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal <= 1.2)\n",
+                engine / 1e6, raw / 1e6, engine / raw);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

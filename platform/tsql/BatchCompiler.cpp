@@ -13,8 +13,7 @@ BatchCompiler::BatchCompiler(SchemaCache& schema, const LiftedLiterals& literals
 QString BatchCompiler::tableVariableTable(const QString& variable, int depth) {
     QString bare = variable.mid(1).toLower();
     for (QChar& c : bare)
-        if (!c.isLetterOrNumber())
-            c = u'_';
+        if (!c.isLetterOrNumber()) c = u'_';
     return QStringLiteral("__kv_tv%1_%2").arg(depth).arg(bare);
 }
 
@@ -23,8 +22,7 @@ CompiledBatchPtr BatchCompiler::compile(const QString& text) {
     out->batch = parseBatch(text);
     out->offsets = m_literals.offsets;
     for (int i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n')
-            out->lineStarts.append(i + 1);
+        if (text[i] == u'\n') out->lineStarts.append(i + 1);
     for (int i = 0; i < m_literals.offsets.size(); ++i)
         out->literalByOffset.insert(m_literals.offsets[i], i);
     m_out = out.get();
@@ -110,8 +108,7 @@ void BatchCompiler::statement(const Stmt& s) {
         for (size_t i = 0; i < d.variables.size(); ++i) {
             const VariableDecl& v = d.variables[i];
             m_out->variableTypes.insert(v.name.toLower(), typeFromAst(v.type));
-            if (v.init)
-                add(&s, int(i), m_tr.expressions({v.init.get()}));
+            if (v.init) add(&s, int(i), m_tr.expressions({v.init.get()}));
         }
         break;
     }
@@ -126,14 +123,15 @@ void BatchCompiler::statement(const Stmt& s) {
     case StmtKind::Fetch:
         for (const QString& v : as<FetchStmt>(s).into)
             if (!variableType(v.toLower()))
-                throw makeError(err::kMustDeclare, QStringLiteral("Must declare the scalar variable \"%1\".").arg(v),
-                                s.offset);
+                throw makeError(err::kMustDeclare,
+                                QStringLiteral("Must declare the scalar variable \"%1\".").arg(v), s.offset);
         break;
     case StmtKind::SetVariable: {
         const auto& sv = as<SetVariableStmt>(s);
         if (!variableType(sv.variable.toLower()))
             throw makeError(err::kMustDeclare,
-                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(sv.variable), s.offset);
+                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(sv.variable),
+                            s.offset);
         add(&s, 0, m_tr.expressions({sv.value.get()}));
         break;
     }
@@ -141,8 +139,7 @@ void BatchCompiler::statement(const Stmt& s) {
         const auto& i = as<IfStmt>(s);
         add(&s, 0, m_tr.condition(*i.condition));
         statement(*i.then);
-        if (i.otherwise)
-            statement(*i.otherwise);
+        if (i.otherwise) statement(*i.otherwise);
         break;
     }
     case StmtKind::While: {
@@ -155,8 +152,7 @@ void BatchCompiler::statement(const Stmt& s) {
         statements(as<BlockStmt>(s).statements);
         break;
     case StmtKind::Return:
-        if (const auto& r = as<ReturnStmt>(s); r.value)
-            add(&s, 0, m_tr.expressions({r.value.get()}));
+        if (const auto& r = as<ReturnStmt>(s); r.value) add(&s, 0, m_tr.expressions({r.value.get()}));
         break;
     case StmtKind::Print:
         add(&s, 0, m_tr.expressions({as<PrintStmt>(s).value.get()}));
@@ -166,8 +162,7 @@ void BatchCompiler::statement(const Stmt& s) {
         std::vector<const Expr*> args;
         for (const ExprPtr& a : e.args)
             args.push_back(a.get());
-        if (!args.empty())
-            add(&s, 0, m_tr.expressions(args));
+        if (!args.empty()) add(&s, 0, m_tr.expressions(args));
         break;
     }
     case StmtKind::CreateTable:
@@ -178,7 +173,7 @@ void BatchCompiler::statement(const Stmt& s) {
     case StmtKind::CreateTrigger:
     case StmtKind::DropTrigger:
     case StmtKind::CreateView:
-        m_out->cacheable = false;   // run once; what follows sees the new schema
+        m_out->cacheable = false; // run once; what follows sees the new schema
         break;
     case StmtKind::Open:
     case StmtKind::Close:
@@ -199,10 +194,16 @@ const SqlType* BatchCompiler::variableType(const QString& name) const {
     return it == m_out->variableTypes.constEnd() ? nullptr : &*it;
 }
 
-QString BatchCompiler::tableVariable(const QString& name) const { return m_out->tableVariables.value(name); }
+QString BatchCompiler::tableVariable(const QString& name) const {
+    return m_out->tableVariables.value(name);
+}
 
-int BatchCompiler::literalAt(int offset) const { return m_out->literalByOffset.value(offset, -1); }
+int BatchCompiler::literalAt(int offset) const {
+    return m_out->literalByOffset.value(offset, -1);
+}
 
-QVariant BatchCompiler::literalValue(int index) const { return m_literals.values.value(index); }
+QVariant BatchCompiler::literalValue(int index) const {
+    return m_literals.values.value(index);
+}
 
 } // namespace tsql

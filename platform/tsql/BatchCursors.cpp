@@ -9,20 +9,18 @@ StreamingCursor::StreamingCursor(EngineSession& session, std::unique_ptr<BatchIn
                                  size_t statement)
     : m_session(session), m_interpreter(std::move(interpreter)), m_next(statement + 1) {
     m_stream = m_interpreter->openStream(statement);
-    step();   // the first row tells the types nobody declared
+    step(); // the first row tells the types nobody declared
     if (m_hasRow && hasUnknownKinds(m_stream.kinds))
         resolveFromRow(m_stream.columns, m_stream.kinds, m_stream.statement->get());
-    if (!m_finished)
-        m_session.addStreaming(this);
+    if (!m_finished) m_session.addStreaming(this);
 }
 
 StreamingCursor::~StreamingCursor() {
     try {
         close();
-    } catch (...) {   // an error of the statements after the rows has nobody to go to
+    } catch (...) { // an error of the statements after the rows has nobody to go to
     }
-    if (!m_orphaned)
-        m_session.removeStreaming(this);
+    if (!m_orphaned) m_session.removeStreaming(this);
 }
 
 void StreamingCursor::orphan() {
@@ -42,8 +40,7 @@ void StreamingCursor::readRemaining() {
 }
 
 void StreamingCursor::detach() {
-    if (m_finished || m_detached)
-        return;
+    if (m_finished || m_detached) return;
     readRemaining();
     m_interpreter->closeStream(m_stream, m_rows + m_buffer.size());
     m_detached = true;
@@ -62,8 +59,7 @@ void StreamingCursor::step() {
 }
 
 bool StreamingCursor::fetch(QVector<QVariant>& row) {
-    if (m_finished)
-        return false;
+    if (m_finished) return false;
     if (m_detached) {
         if (m_bufferPos < m_buffer.size()) {
             row = std::move(m_buffer[m_bufferPos++]);
@@ -83,15 +79,13 @@ bool StreamingCursor::fetch(QVector<QVariant>& row) {
 }
 
 void StreamingCursor::close() {
-    if (!m_finished)
-        finishBatch();
+    if (!m_finished) finishBatch();
 }
 
 void StreamingCursor::finishBatch() {
     m_finished = true;
     m_buffer.clear();
-    if (!m_detached)
-        m_interpreter->closeStream(m_stream, m_rows);
+    if (!m_detached) m_interpreter->closeStream(m_stream, m_rows);
     m_session.removeStreaming(this);
     EngineSession::DepthGuard depth(m_session);
     sqlclient::BatchResult rest;
@@ -101,8 +95,7 @@ void StreamingCursor::finishBatch() {
 }
 
 bool MaterializedCursor::fetch(QVector<QVariant>& row) {
-    if (m_pos >= m_rs.rows.size())
-        return false;
+    if (m_pos >= m_rs.rows.size()) return false;
     row = m_rs.rows[m_pos++];
     return true;
 }

@@ -39,7 +39,7 @@ private:
     bool m_orphaned = false;
     qint64 m_rows = 0;
     bool m_detached = false;
-    QVector<QVector<QVariant>> m_buffer;   // rows read ahead by detach()
+    QVector<QVector<QVariant>> m_buffer; // rows read ahead by detach()
     qsizetype m_bufferPos = 0;
 };
 

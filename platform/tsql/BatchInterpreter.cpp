@@ -17,24 +17,22 @@ using namespace ast;
 using sqlclient::BatchResult;
 
 QVariant toStoredValue(const QVariant& v, const SqlType& t) {
-    if (isNull(v))
-        return nullValue();
+    if (isNull(v)) return nullValue();
     const bool isText = v.typeId() == QMetaType::QString;
     switch (t.kind) {
     case TypeKind::Bit:
         if (isText)
-            return QVariant(qint64(v.toString().compare(u"true", Qt::CaseInsensitive) == 0 || v.toDouble() != 0));
+            return QVariant(
+                qint64(v.toString().compare(u"true", Qt::CaseInsensitive) == 0 || v.toDouble() != 0));
         return QVariant(qint64(v.toDouble() != 0));
     case TypeKind::Int:
     case TypeKind::BigInt:
-        if (v.typeId() == QMetaType::Double || isText)
-            return QVariant(qint64(v.toDouble()));
+        if (v.typeId() == QMetaType::Double || isText) return QVariant(qint64(v.toDouble()));
         return QVariant(v.toLongLong());
     case TypeKind::Float:
         return QVariant(v.toDouble());
     case TypeKind::DateTime: {
-        if (v.typeId() == QMetaType::QDateTime)
-            return QVariant(toStoredDate(v.toDateTime()));
+        if (v.typeId() == QMetaType::QDateTime) return QVariant(toStoredDate(v.toDateTime()));
         if (isText) {
             const QString n = normalizeDateText(v.toString());
             return QVariant(n.isEmpty() ? v.toString() : n);
@@ -52,7 +50,7 @@ QVariant toStoredValue(const QVariant& v, const SqlType& t) {
             text = QString::fromUtf8(v.toByteArray());
         else
             text = v.toString();
-        if (t.size > 0 && text.size() > t.size)   // a varchar(n) variable keeps n characters
+        if (t.size > 0 && text.size() > t.size) // a varchar(n) variable keeps n characters
             text.truncate(t.size);
         return QVariant(text);
     }
@@ -76,13 +74,12 @@ BatchInterpreter::~BatchInterpreter() {
 
 TranslatedQuery& BatchInterpreter::query(const void* node, int slot) const {
     TranslatedQuery* q = m_batch->query(node, slot);
-    if (!q)
-        throw makeError(err::kGeneric, QStringLiteral("Internal error: a statement was not translated."));
+    if (!q) throw makeError(err::kGeneric, QStringLiteral("Internal error: a statement was not translated."));
     return *q;
 }
 
 std::shared_ptr<SqliteStatement> BatchInterpreter::acquire(TranslatedQuery& q, bool& shared) {
-    if (q.preparedBusy) {   // stepping elsewhere (an open cursor): a statement of our own
+    if (q.preparedBusy) { // stepping elsewhere (an open cursor): a statement of our own
         shared = false;
         return std::make_shared<SqliteStatement>(m_session.db(), q.sql);
     }
@@ -98,8 +95,7 @@ std::shared_ptr<SqliteStatement> BatchInterpreter::acquire(TranslatedQuery& q, b
 void BatchInterpreter::release(TranslatedQuery& q, const std::shared_ptr<SqliteStatement>& st, bool shared) {
     st->reset();
     st->clearBindings();
-    if (shared)
-        q.preparedBusy = false;
+    if (shared) q.preparedBusy = false;
 }
 
 QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
@@ -108,8 +104,7 @@ QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
         const QVariant& v = m_literals.at(p.literal);
         if (p.asDate && v.typeId() == QMetaType::QString) {
             const QString n = normalizeDateText(v.toString());
-            if (!n.isEmpty())
-                return QVariant(n);
+            if (!n.isEmpty()) return QVariant(n);
         }
         return v;
     }
@@ -184,7 +179,7 @@ void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
     auto st = acquire(q, shared);
     try {
         bind(*st, q);
-        if (!q.assignTo.isEmpty()) {   // SELECT @a = ..., @b = ...: the last row's values
+        if (!q.assignTo.isEmpty()) { // SELECT @a = ..., @b = ...: the last row's values
             qint64 rows = 0;
             while (st->step()) {
                 ++rows;
@@ -193,15 +188,13 @@ void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
             }
             m_rowCount = rows;
         } else {
-            if (!q.described)
-                describeResult(q, st->get(), m_session.schema());
+            if (!q.described) describeResult(q, st->get(), m_session.schema());
             sqlclient::ResultSet rs;
             rs.columns = runColumns(q);
             QVector<TypeKind> kinds = q.kinds;
             bool first = true;
             while (st->step()) {
-                if (first && hasUnknownKinds(kinds))
-                    resolveFromRow(rs.columns, kinds, st->get());
+                if (first && hasUnknownKinds(kinds)) resolveFromRow(rs.columns, kinds, st->get());
                 first = false;
                 QVector<QVariant> row;
                 readRow(st->get(), kinds, row);
@@ -239,8 +232,7 @@ void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
     for (const ast::ColumnDef& c : d.table.columns) {
         const SqlType t = typeFromAst(c.type);
         QString col = Translator::quote(c.name) + u' ' + sqliteColumnType(t);
-        if (t.isText())
-            col += QStringLiteral(" COLLATE KV_CI");
+        if (t.isText()) col += QStringLiteral(" COLLATE KV_CI");
         if (c.identity)
             col = Translator::quote(c.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
         else if (c.nullability == Nullability::NotNull)
@@ -249,7 +241,8 @@ void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
     }
     const QByteArray q = Translator::quote(temp).toUtf8();
     execNative(m_session.db(), "DROP TABLE IF EXISTS temp." + q);
-    execNative(m_session.db(), "CREATE TEMP TABLE " + q + " (" + cols.join(QStringLiteral(", ")).toUtf8() + ")");
+    execNative(m_session.db(),
+               "CREATE TEMP TABLE " + q + " (" + cols.join(QStringLiteral(", ")).toUtf8() + ")");
     m_tempTables << temp;
 }
 
@@ -257,37 +250,38 @@ void BatchInterpreter::exec(const ExecStmt& e, BatchResult& out) {
     const QString name = e.procedure.last();
     const ProcedureDef* proc = RoutineRegistry::instance().procedure(name);
     if (!proc)
-        throw makeError(err::kProcedureMissing, QStringLiteral("Could not find stored procedure '%1'.")
-                                                    .arg(e.procedure.parts.join(u'.')), e.offset);
+        throw makeError(
+            err::kProcedureMissing,
+            QStringLiteral("Could not find stored procedure '%1'.").arg(e.procedure.parts.join(u'.')),
+            e.offset);
     QVector<QVariant> args;
-    if (!e.args.empty())
-        args = values(&e);
+    if (!e.args.empty()) args = values(&e);
     auto ctx = makeRoutineContext(m_session.db());
     BatchResult r;
     proc->fn(*ctx, args, r);
     out.resultSets += r.resultSets;
     out.messages += r.messages;
-    if (r.rowsAffected >= 0)
-        out.rowsAffected = r.rowsAffected;
+    if (r.rowsAffected >= 0) out.rowsAffected = r.rowsAffected;
 }
 
 void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
     BatchResult r;
     exec(*s.exec, r);
-    if (r.resultSets.isEmpty())
-        return;
+    if (r.resultSets.isEmpty()) return;
     const sqlclient::ResultSet& rs = r.resultSets.first();
     QString table = s.target.variable.isEmpty()
                         ? Translator::quote(Translator::tableName(s.target.name))
-                        : QStringLiteral("temp.") + Translator::quote(m_batch->tableVariables.value(s.target.variable.toLower()));
+                        : QStringLiteral("temp.") +
+                              Translator::quote(m_batch->tableVariables.value(s.target.variable.toLower()));
     QStringList cols, marks;
     for (const QString& c : s.columns)
         cols << Translator::quote(c);
     for (int i = 0; i < rs.columns.size(); ++i)
         marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
-                            .arg(table, cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(u',') + u')',
-                                 marks.join(u','));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
+            .arg(table, cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(u',') + u')',
+                 marks.join(u','));
     SqliteStatement st(m_session.db(), sql.toUtf8());
     st.setStatementKind(QStringLiteral("INSERT"));
     for (const auto& row : rs.rows) {
@@ -304,8 +298,7 @@ void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
 BatchInterpreter::Flow BatchInterpreter::executeList(const std::vector<StmtPtr>& list, BatchResult& out) {
     for (const StmtPtr& s : list) {
         const Flow f = executeChecked(*s, out);
-        if (f != Flow::Normal)
-            return f;
+        if (f != Flow::Normal) return f;
     }
     return Flow::Normal;
 }
@@ -315,27 +308,25 @@ BatchInterpreter::Flow BatchInterpreter::executeList(const std::vector<StmtPtr>&
 BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResult& out) {
     try {
         const Flow f = execute(s, out);
-        if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block)
-            m_error = 0;
+        if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block) m_error = 0;
         return f;
     } catch (const sqlclient::SqlError& e) {
-        sqlclient::SqlError positioned =
-            e.position() >= 0 || e.connectionLost()
-                ? e
-                : sqlclient::SqlError(e.message(), e.number(), e.severity(), m_batch->lineOf(s.offset), s.offset);
-        if (!isStatementLevelError(e.number()))
-            throw positioned;
+        sqlclient::SqlError positioned = e.position() >= 0 || e.connectionLost()
+                                             ? e
+                                             : sqlclient::SqlError(e.message(), e.number(), e.severity(),
+                                                                   m_batch->lineOf(s.offset), s.offset);
+        if (!isStatementLevelError(e.number())) throw positioned;
         m_error = e.number();
         m_rowCount = 0;
-        if (!m_deferred)
-            m_deferred = positioned;
+        if (!m_deferred) m_deferred = positioned;
         return Flow::Normal;
     } catch (const kvp::Abort&) {
         throw;
-    } catch (const kvp::Exception& e) {   // a routine's own error: the client gets it as a server error
+    } catch (const kvp::Exception& e) { // a routine's own error: the client gets it as a server error
         throw sqlclient::SqlError(e.message(), err::kGeneric, 16, m_batch->lineOf(s.offset), s.offset);
     } catch (const std::exception& e) {
-        throw sqlclient::SqlError(QString::fromUtf8(e.what()), err::kGeneric, 16, m_batch->lineOf(s.offset), s.offset);
+        throw sqlclient::SqlError(QString::fromUtf8(e.what()), err::kGeneric, 16, m_batch->lineOf(s.offset),
+                                  s.offset);
     }
 }
 
@@ -379,8 +370,9 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
         const QString name = as<OpenStmt>(s).cursor.toLower();
         auto it = m_cursors.find(name);
         if (it == m_cursors.end())
-            throw makeError(err::kCursorMissing,
-                            QStringLiteral("A cursor with the name '%1' does not exist.").arg(as<OpenStmt>(s).cursor));
+            throw makeError(
+                err::kCursorMissing,
+                QStringLiteral("A cursor with the name '%1' does not exist.").arg(as<OpenStmt>(s).cursor));
         // The rows are read now: the loops that walk a cursor change the tables it reads.
         TranslatedQuery& q = *it->query;
         bool shared = false;
@@ -442,23 +434,19 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
     }
     case StmtKind::SetOption:
     case StmtKind::SetIsolation:
-        return Flow::Normal;   // session options: SQLite already behaves as the program sets them
+        return Flow::Normal; // session options: SQLite already behaves as the program sets them
     case StmtKind::If: {
         const auto& i = as<IfStmt>(s);
-        if (test(&s))
-            return executeChecked(*i.then, out);
-        if (i.otherwise)
-            return executeChecked(*i.otherwise, out);
+        if (test(&s)) return executeChecked(*i.then, out);
+        if (i.otherwise) return executeChecked(*i.otherwise, out);
         return Flow::Normal;
     }
     case StmtKind::While: {
         const auto& w = as<WhileStmt>(s);
         while (test(&s)) {
             const Flow f = executeChecked(*w.body, out);
-            if (f == Flow::Break)
-                break;
-            if (f == Flow::Return)
-                return f;
+            if (f == Flow::Break) break;
+            if (f == Flow::Return) return f;
         }
         return Flow::Normal;
     }
@@ -491,7 +479,7 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
         return Flow::Normal;
     case StmtKind::Rollback:
         m_session.transactions().rollback();
-        m_session.schemaChanged();   // the rollback may have undone DDL
+        m_session.schemaChanged(); // the rollback may have undone DDL
         return Flow::Normal;
     case StmtKind::CreateTable:
     case StmtKind::AlterTable:
@@ -518,15 +506,13 @@ void BatchInterpreter::run(BatchResult& out) {
 
 bool BatchInterpreter::isPlainSelect(size_t i) const {
     const Stmt& s = *m_batch->batch.statements[i];
-    if (s.kind != StmtKind::Select)
-        return false;
+    if (s.kind != StmtKind::Select) return false;
     const TranslatedQuery* q = m_batch->query(&s);
     return q && q->returnsRows;
 }
 
 void BatchInterpreter::runStatement(size_t i, BatchResult& out) {
-    if (executeChecked(*m_batch->batch.statements[i], out) == Flow::Return)
-        m_returned = true;
+    if (executeChecked(*m_batch->batch.statements[i], out) == Flow::Return) m_returned = true;
 }
 
 void BatchInterpreter::finish() {
@@ -545,12 +531,10 @@ BatchInterpreter::Stream BatchInterpreter::openStream(size_t i) {
     out.statement = acquire(q, out.shared);
     try {
         bind(*out.statement, q);
-        if (!q.described)
-            describeResult(q, out.statement->get(), m_session.schema());
+        if (!q.described) describeResult(q, out.statement->get(), m_session.schema());
     } catch (const sqlclient::SqlError& e) {
         release(q, out.statement, out.shared);
-        if (e.position() >= 0)
-            throw;
+        if (e.position() >= 0) throw;
         throw sqlclient::SqlError(e.message(), e.number(), e.severity(), m_batch->lineOf(s.offset), s.offset);
     }
     out.columns = runColumns(q);
@@ -559,8 +543,7 @@ BatchInterpreter::Stream BatchInterpreter::openStream(size_t i) {
 }
 
 void BatchInterpreter::closeStream(Stream& s, qint64 rows) {
-    if (s.statement)
-        release(*s.query, s.statement, s.shared);
+    if (s.statement) release(*s.query, s.statement, s.shared);
     s.statement.reset();
     m_rowCount = rows;
 }

@@ -3,8 +3,8 @@
 // table variables, EXEC, transactions, @@ variables) is done here; everything
 // else runs as translated SQLite statements with the variables bound.
 #include "platform/tsql/TranslationCache.h"
-#include <QHash>
 #include <optional>
+#include <QHash>
 
 namespace tsql {
 
@@ -14,7 +14,7 @@ class SqliteStatement;
 class BatchInterpreter {
 public:
     BatchInterpreter(EngineSession& session, CompiledBatchPtr batch, QVector<QVariant> literals);
-    ~BatchInterpreter();   // drops the batch's table variables
+    ~BatchInterpreter(); // drops the batch's table variables
     BatchInterpreter(const BatchInterpreter&) = delete;
     BatchInterpreter& operator=(const BatchInterpreter&) = delete;
 
@@ -27,13 +27,13 @@ public:
     bool isPlainSelect(size_t i) const;
     void runStatement(size_t i, sqlclient::BatchResult& out);
     bool returned() const { return m_returned; }
-    void finish();   // raises a deferred statement error
+    void finish(); // raises a deferred statement error
 
     // A top-level SELECT opened for stepping.
     struct Stream {
         TranslatedQuery* query = nullptr;
         std::shared_ptr<SqliteStatement> statement;
-        bool shared = false;   // the translation's own prepared statement (release it)
+        bool shared = false; // the translation's own prepared statement (release it)
         QVector<sqlclient::ColumnInfo> columns;
         QVector<TypeKind> kinds;
     };
@@ -74,8 +74,8 @@ private:
     EngineSession& m_session;
     CompiledBatchPtr m_batch;
     QVector<QVariant> m_literals;
-    QHash<QString, QVariant> m_variables;   // lower-case name -> value in stored form
-    QHash<QString, CursorState> m_cursors;  // lower-case cursor name
+    QHash<QString, QVariant> m_variables;  // lower-case name -> value in stored form
+    QHash<QString, CursorState> m_cursors; // lower-case cursor name
     QStringList m_tempTables;
     qint64 m_rowCount = 0;
     int m_fetchStatus = -1;

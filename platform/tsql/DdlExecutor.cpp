@@ -5,8 +5,8 @@
 #include "platform/tsql/SchemaCache.h"
 #include "platform/tsql/SqliteStatement.h"
 #include "platform/tsql/TransactionState.h"
-#include "platform/tsql/TriggerTranslator.h"
 #include "platform/tsql/Translator.h"
+#include "platform/tsql/TriggerTranslator.h"
 #include <sqlite3.h>
 
 namespace tsql {
@@ -41,7 +41,8 @@ QString quotedList(const QStringList& names) {
 Catalog& catalogOf(sqlite3* db) {
     Catalog* c = Catalog::of(db);
     if (!c)
-        throw makeError(err::kGeneric, QStringLiteral("The engine's catalogue is not available on this connection."));
+        throw makeError(err::kGeneric,
+                        QStringLiteral("The engine's catalogue is not available on this connection."));
     return *c;
 }
 
@@ -61,18 +62,20 @@ CatalogColumn catalogColumn(const ast::ColumnDef& c, bool inKey, const QString& 
 
 QString typeSql(const SqlType& t) {
     QString s = t.size < 0 ? t.name + QStringLiteral("(-1)") : sqliteColumnType(t);
-    if (t.isText())
-        s += QStringLiteral(" COLLATE KV_CI");
+    if (t.isText()) s += QStringLiteral(" COLLATE KV_CI");
     return s;
 }
 
 } // namespace
 
-QString DdlExecutor::indexName(const QString& table, const QString& index) { return table + u'.' + index; }
+QString DdlExecutor::indexName(const QString& table, const QString& index) {
+    return table + u'.' + index;
+}
 
 bool DdlExecutor::tableExists(const QString& name) {
-    SqliteStatement st(m_session.db(),
-                       "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND name=?1 COLLATE NOCASE");
+    SqliteStatement st(
+        m_session.db(),
+        "SELECT 1 FROM sqlite_schema WHERE type IN ('table','view') AND name=?1 COLLATE NOCASE");
     st.bind(1, name);
     return st.step();
 }
@@ -81,34 +84,48 @@ QString DdlExecutor::defaultSql(const Expr& e) {
     DdlEnv env;
     Translator tr(m_session.schema(), env);
     const TranslatedQuery q = tr.expressions({&e});
-    return QString::fromUtf8(q.sql).mid(7);   // after "SELECT "
+    return QString::fromUtf8(q.sql).mid(7); // after "SELECT "
 }
 
 QString DdlExecutor::columnSql(const ast::ColumnDef& c, bool identityKey, bool inKey) {
     const QString name = Translator::quote(c.name);
-    if (identityKey)
-        return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL");
+    if (identityKey) return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL");
     const SqlType t = typeFromAst(c.type);
     QString s = name + u' ' + (c.identity ? QStringLiteral("INTEGER") : typeSql(t));
-    if (c.nullability == Nullability::NotNull || inKey || c.identity)
-        s += QStringLiteral(" NOT NULL");
-    if (c.defaultValue)
-        s += QStringLiteral(" DEFAULT (") + defaultSql(*c.defaultValue) + u')';
+    if (c.nullability == Nullability::NotNull || inKey || c.identity) s += QStringLiteral(" NOT NULL");
+    if (c.defaultValue) s += QStringLiteral(" DEFAULT (") + defaultSql(*c.defaultValue) + u')';
     return s;
 }
 
 void DdlExecutor::run(const Stmt& s) {
     AtomicStep step(m_session.db());
     switch (s.kind) {
-    case StmtKind::CreateTable: createTable(as<CreateTableStmt>(s)); break;
-    case StmtKind::AlterTable: alterTable(as<AlterTableStmt>(s)); break;
-    case StmtKind::CreateIndex: createIndex(as<CreateIndexStmt>(s)); break;
-    case StmtKind::DropIndex: dropIndex(as<DropIndexStmt>(s)); break;
-    case StmtKind::DropTable: dropTable(as<DropTableStmt>(s)); break;
-    case StmtKind::CreateView: createView(as<CreateViewStmt>(s)); break;
-    case StmtKind::CreateTrigger: createTrigger(as<CreateTriggerStmt>(s)); break;
-    case StmtKind::DropTrigger: dropTrigger(as<DropTriggerStmt>(s)); break;
-    default: break;
+    case StmtKind::CreateTable:
+        createTable(as<CreateTableStmt>(s));
+        break;
+    case StmtKind::AlterTable:
+        alterTable(as<AlterTableStmt>(s));
+        break;
+    case StmtKind::CreateIndex:
+        createIndex(as<CreateIndexStmt>(s));
+        break;
+    case StmtKind::DropIndex:
+        dropIndex(as<DropIndexStmt>(s));
+        break;
+    case StmtKind::DropTable:
+        dropTable(as<DropTableStmt>(s));
+        break;
+    case StmtKind::CreateView:
+        createView(as<CreateViewStmt>(s));
+        break;
+    case StmtKind::CreateTrigger:
+        createTrigger(as<CreateTriggerStmt>(s));
+        break;
+    case StmtKind::DropTrigger:
+        dropTrigger(as<DropTriggerStmt>(s));
+        break;
+    default:
+        break;
     }
     step.done();
     catalogOf(m_session.db()).invalidate();
@@ -131,7 +148,7 @@ void DdlExecutor::createTable(const CreateTableStmt& s) {
             else if (k.type == ConstraintType::ForeignKey)
                 columnForeign.append({c.name, &k});
             else
-                uniques.append(&k);   // a column UNIQUE: its column list is the column
+                uniques.append(&k); // a column UNIQUE: its column list is the column
         }
     for (const TableConstraint& k : s.table.constraints) {
         if (k.type == ConstraintType::PrimaryKey)
@@ -145,15 +162,16 @@ void DdlExecutor::createTable(const CreateTableStmt& s) {
     QString identityKey;
     if (pk.size() == 1)
         for (const ast::ColumnDef& c : s.table.columns)
-            if (c.identity && c.name.compare(pk[0], Qt::CaseInsensitive) == 0)
-                identityKey = c.name;
+            if (c.identity && c.name.compare(pk[0], Qt::CaseInsensitive) == 0) identityKey = c.name;
 
     QStringList defs;
     QVector<CatalogColumn> catalogue;
     for (const ast::ColumnDef& c : s.table.columns) {
         const bool inKey = pk.contains(c.name, Qt::CaseInsensitive);
-        defs << columnSql(c, !identityKey.isEmpty() && c.name.compare(identityKey, Qt::CaseInsensitive) == 0, inKey);
-        catalogue << catalogColumn(c, inKey, c.defaultValue ? u'(' + defaultSql(*c.defaultValue) + u')' : QString());
+        defs << columnSql(c, !identityKey.isEmpty() && c.name.compare(identityKey, Qt::CaseInsensitive) == 0,
+                          inKey);
+        catalogue << catalogColumn(c, inKey,
+                                   c.defaultValue ? u'(' + defaultSql(*c.defaultValue) + u')' : QString());
     }
     if (!pk.isEmpty() && identityKey.isEmpty())
         defs << QStringLiteral("PRIMARY KEY (") + quotedList(pk) + u')';
@@ -166,33 +184,34 @@ void DdlExecutor::createTable(const CreateTableStmt& s) {
         defs << references(columnNames(k->columns), *k);
     for (const auto& [col, k] : columnForeign)
         defs << references(QStringList{col}, *k);
-    execNative(m_session.db(),
-               (QStringLiteral("CREATE TABLE ") + Translator::quote(table) + QStringLiteral(" (") +
-                defs.join(QStringLiteral(", ")) + u')')
-                   .toUtf8());
+    execNative(m_session.db(), (QStringLiteral("CREATE TABLE ") + Translator::quote(table) +
+                                QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')')
+                                   .toUtf8());
 
     Catalog& cat = catalogOf(m_session.db());
     cat.addTable(table, catalogue);
-    if (!pk.isEmpty())
-        cat.setPrimaryKey(table, pkName, pk);
+    if (!pk.isEmpty()) cat.setPrimaryKey(table, pkName, pk);
     for (const TableConstraint* k : uniques) {
         QStringList cols = columnNames(k->columns);
-        if (cols.isEmpty())   // UNIQUE written on a column
+        if (cols.isEmpty()) // UNIQUE written on a column
             for (const ast::ColumnDef& c : s.table.columns)
                 for (const TableConstraint& ck : c.constraints)
-                    if (&ck == k)
-                        cols << c.name;
-        const QString name = k->name.isEmpty() ? QStringLiteral("UQ_%1_%2").arg(table, cols.join(u'_')) : k->name;
+                    if (&ck == k) cols << c.name;
+        const QString name =
+            k->name.isEmpty() ? QStringLiteral("UQ_%1_%2").arg(table, cols.join(u'_')) : k->name;
         execNative(m_session.db(), QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                                       .arg(Translator::quote(indexName(table, name)), Translator::quote(table),
-                                            quotedList(cols))
+                                       .arg(Translator::quote(indexName(table, name)),
+                                            Translator::quote(table), quotedList(cols))
                                        .toUtf8());
         cat.addIndex(table, name, cols, true);
     }
     for (const TableConstraint* k : foreign)
-        cat.addReference(k->name.isEmpty() ? QStringLiteral("FK_%1_%2").arg(table, Translator::tableName(k->references.table)) : k->name,
-                         table, columnNames(k->columns), Translator::tableName(k->references.table),
-                         k->references.columns);
+        cat.addReference(
+            k->name.isEmpty()
+                ? QStringLiteral("FK_%1_%2").arg(table, Translator::tableName(k->references.table))
+                : k->name,
+            table, columnNames(k->columns), Translator::tableName(k->references.table),
+            k->references.columns);
     for (const auto& [col, k] : columnForeign)
         cat.addReference(k->name.isEmpty() ? QStringLiteral("FK_%1_%2").arg(table, col) : k->name, table,
                          QStringList{col}, Translator::tableName(k->references.table), k->references.columns);
@@ -205,8 +224,7 @@ void DdlExecutor::rebuildTable(const QString& table) {
     Catalog& cat = catalogOf(db);
     cat.invalidate();
     const CatalogTable* ct = cat.table(table);
-    if (!ct)
-        throw makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(table));
+    if (!ct) throw makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(table));
     QStringList recreate;
     {
         SqliteStatement st(db, "SELECT sql FROM sqlite_schema WHERE tbl_name=?1 COLLATE NOCASE AND type IN "
@@ -232,19 +250,18 @@ void DdlExecutor::rebuildTable(const QString& table) {
             d += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         else
             d += typeSql(t);
-        if (!c.nullable)
-            d += QStringLiteral(" NOT NULL");
-        if (!c.defaultText.isEmpty())
-            d += QStringLiteral(" DEFAULT ") + c.defaultText;
+        if (!c.nullable) d += QStringLiteral(" NOT NULL");
+        if (!c.defaultText.isEmpty()) d += QStringLiteral(" DEFAULT ") + c.defaultText;
         defs << d;
-        if (existing.contains(c.name, Qt::CaseInsensitive))
-            common << Translator::quote(c.name);
+        if (existing.contains(c.name, Qt::CaseInsensitive)) common << Translator::quote(c.name);
     }
     if (!ct->primaryKey.isEmpty() && !identityKey)
         defs << QStringLiteral("PRIMARY KEY (") + quotedList(ct->primaryKey) + u')';
     const QString q = Translator::quote(ct->name);
     execNative(db, "DROP TABLE IF EXISTS \"__kv_rebuild\"");
-    execNative(db, (QStringLiteral("CREATE TABLE \"__kv_rebuild\" (") + defs.join(QStringLiteral(", ")) + u')').toUtf8());
+    execNative(db,
+               (QStringLiteral("CREATE TABLE \"__kv_rebuild\" (") + defs.join(QStringLiteral(", ")) + u')')
+                   .toUtf8());
     execNative(db, QStringLiteral("INSERT INTO \"__kv_rebuild\" (%1) SELECT %1 FROM %2")
                        .arg(common.join(QStringLiteral(", ")), q)
                        .toUtf8());
@@ -272,7 +289,9 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
     case AlterTableStmt::Action::Add: {
         for (const ast::ColumnDef& c : s.columns) {
             execNative(db, ("ALTER TABLE " + q + " ADD COLUMN " + columnSql(c, false, false)).toUtf8());
-            cat.addColumn(table, catalogColumn(c, false, c.defaultValue ? u'(' + defaultSql(*c.defaultValue) + u')' : QString()));
+            cat.addColumn(
+                table, catalogColumn(c, false,
+                                     c.defaultValue ? u'(' + defaultSql(*c.defaultValue) + u')' : QString()));
         }
         bool rebuild = false;
         for (const TableConstraint& k : s.constraints) {
@@ -288,12 +307,12 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
                 cat.addIndex(table, name, cols, true);
             } else {
                 // Recorded only: SQLite adds no foreign key to an existing table.
-                cat.addReference(k.name.isEmpty() ? QStringLiteral("FK_%1_%2").arg(table, cols.join(u'_')) : k.name,
-                                 table, cols, Translator::tableName(k.references.table), k.references.columns);
+                cat.addReference(
+                    k.name.isEmpty() ? QStringLiteral("FK_%1_%2").arg(table, cols.join(u'_')) : k.name, table,
+                    cols, Translator::tableName(k.references.table), k.references.columns);
             }
         }
-        if (rebuild)
-            rebuildTable(table);
+        if (rebuild) rebuildTable(table);
         break;
     }
     case AlterTableStmt::Action::DropColumn:
@@ -301,8 +320,7 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
             try {
                 execNative(db, ("ALTER TABLE " + q + " DROP COLUMN " + Translator::quote(c)).toUtf8());
             } catch (const sqlclient::SqlError& e) {
-                if (!e.message().contains(u"no such column") && !e.message().contains(u"cannot drop"))
-                    throw;
+                if (!e.message().contains(u"no such column") && !e.message().contains(u"cannot drop")) throw;
                 throw makeError(4922, QStringLiteral("ALTER TABLE DROP COLUMN %1 failed because one or more "
                                                      "objects access this column.")
                                           .arg(c));
@@ -313,12 +331,15 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
     case AlterTableStmt::Action::DropConstraint:
         for (const QString& n : s.names)
             if (!cat.dropReference(n) && cat.dropIndex(table, n))
-                sqlite3_exec(db, ("DROP INDEX IF EXISTS " + Translator::quote(indexName(table, n))).toUtf8().constData(),
-                             nullptr, nullptr, nullptr);
+                sqlite3_exec(
+                    db,
+                    ("DROP INDEX IF EXISTS " + Translator::quote(indexName(table, n))).toUtf8().constData(),
+                    nullptr, nullptr, nullptr);
         break;
     case AlterTableStmt::Action::AlterColumn:
         for (const ast::ColumnDef& c : s.columns) {
-            const bool inKey = m_session.schema().table(table) && m_session.schema().table(table)->column(c.name) &&
+            const bool inKey = m_session.schema().table(table) &&
+                               m_session.schema().table(table)->column(c.name) &&
                                m_session.schema().table(table)->column(c.name)->inPrimaryKey;
             CatalogColumn cc = catalogColumn(c, inKey, QString());
             if (const CatalogColumn* old = cat.column(table, c.name))
@@ -345,9 +366,10 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
 
 void DdlExecutor::setTriggersEnabled(const QString& table, const QStringList& names, bool enabled) {
     const bool all = names.size() == 1 && names[0] == u"ALL";
-    SqliteStatement st(m_session.db(),
-                       "UPDATE __kv_objects SET enabled=?2 WHERE xtype='TR' AND parent_id=(SELECT id FROM "
-                       "__kv_objects WHERE name=?1 AND xtype='U') AND (?3 OR instr(?4, ',' || lower(name) || ',') > 0)");
+    SqliteStatement st(
+        m_session.db(),
+        "UPDATE __kv_objects SET enabled=?2 WHERE xtype='TR' AND parent_id=(SELECT id FROM "
+        "__kv_objects WHERE name=?1 AND xtype='U') AND (?3 OR instr(?4, ',' || lower(name) || ',') > 0)");
     st.bind(1, table);
     st.bind(2, enabled ? 1 : 0);
     st.bind(3, all ? 1 : 0);
@@ -379,9 +401,10 @@ void DdlExecutor::dropIndex(const DropIndexStmt& s) {
     st.bind(1, indexName(table, s.index));
     st.bind(2, s.index);
     if (!st.step())
-        throw makeError(3701, QStringLiteral("Cannot drop the index '%1.%2', because it does not exist or you do "
-                                             "not have permission.")
-                                  .arg(table, s.index));
+        throw makeError(3701,
+                        QStringLiteral("Cannot drop the index '%1.%2', because it does not exist or you do "
+                                       "not have permission.")
+                            .arg(table, s.index));
     const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     st.reset();
     execNative(db, ("DROP INDEX " + Translator::quote(name)).toUtf8());
@@ -392,9 +415,10 @@ void DdlExecutor::dropTable(const DropTableStmt& s) {
     for (const Name& n : s.tables) {
         const QString table = Translator::tableName(n);
         if (!tableExists(table))
-            throw makeError(3701, QStringLiteral("Cannot drop the table '%1', because it does not exist or you do "
-                                                 "not have permission.")
-                                      .arg(table));
+            throw makeError(3701,
+                            QStringLiteral("Cannot drop the table '%1', because it does not exist or you do "
+                                           "not have permission.")
+                                .arg(table));
         execNative(m_session.db(), ("DROP TABLE " + Translator::quote(table)).toUtf8());
         catalogOf(m_session.db()).dropTable(table);
     }
@@ -409,8 +433,7 @@ void DdlExecutor::createView(const CreateViewStmt& s) {
     Translator tr(m_session.schema(), env);
     const TranslatedQuery q = tr.query(*s.query);
     QString sql = QStringLiteral("CREATE VIEW ") + Translator::quote(name);
-    if (!s.columns.isEmpty())
-        sql += u'(' + quotedList(s.columns) + u')';
+    if (!s.columns.isEmpty()) sql += u'(' + quotedList(s.columns) + u')';
     sql += QStringLiteral(" AS ") + QString::fromUtf8(q.sql);
     execNative(m_session.db(), sql.toUtf8());
     catalogOf(m_session.db()).addObject(name, QStringLiteral("V"), QString(), QString::fromUtf8(q.sql));
@@ -420,7 +443,8 @@ void DdlExecutor::createTrigger(const CreateTriggerStmt& s) {
     const QString name = s.name.last();
     const QString table = Translator::tableName(s.table);
     if (s.timing == CreateTriggerStmt::Timing::InsteadOf)
-        throw makeError(err::kNotSupported, QStringLiteral("INSTEAD OF triggers are not supported."), s.offset);
+        throw makeError(err::kNotSupported, QStringLiteral("INSTEAD OF triggers are not supported."),
+                        s.offset);
     if (!tableExists(table))
         throw makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(table));
     const QStringList statements = translateTrigger(m_session.schema(), s, name, table);
@@ -436,16 +460,18 @@ void DdlExecutor::dropTrigger(const DropTriggerStmt& s) {
         const QString name = n.last();
         QStringList found;
         {
-            SqliteStatement st(db, "SELECT name FROM sqlite_schema WHERE type='trigger' AND "
-                                   "(name=?1 COLLATE NOCASE OR lower(substr(name, 1, length(?1) + 1)) = lower(?1 || '$'))");
+            SqliteStatement st(
+                db, "SELECT name FROM sqlite_schema WHERE type='trigger' AND "
+                    "(name=?1 COLLATE NOCASE OR lower(substr(name, 1, length(?1) + 1)) = lower(?1 || '$'))");
             st.bind(1, name);
             while (st.step())
                 found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         }
         if (found.isEmpty())
-            throw makeError(3701, QStringLiteral("Cannot drop the trigger '%1', because it does not exist or you do "
-                                                 "not have permission.")
-                                      .arg(name));
+            throw makeError(
+                3701, QStringLiteral("Cannot drop the trigger '%1', because it does not exist or you do "
+                                     "not have permission.")
+                          .arg(name));
         for (const QString& t : found)
             execNative(db, ("DROP TRIGGER " + Translator::quote(t)).toUtf8());
         catalogOf(db).dropObject(name, QStringLiteral("TR"));

@@ -6,11 +6,11 @@
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SqliteStatement.h"
+#include <atomic>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <QStandardPaths>
-#include <atomic>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace tsql {
@@ -22,13 +22,16 @@ std::atomic<int> g_nextSpid{51};
 
 EmbeddedConnection::EmbeddedConnection() : m_spid(g_nextSpid++) {}
 
-EmbeddedConnection::~EmbeddedConnection() { close(); }
+EmbeddedConnection::~EmbeddedConnection() {
+    close();
+}
 
 QString EmbeddedConnection::databaseFile(const QString& database) {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                         QStringLiteral("/Veltrano/Didizivuraz");
     QDir().mkpath(dir);
-    return dir + u'/' + (database.isEmpty() ? QStringLiteral("Didizivuraz") : database) + QStringLiteral(".sqlite");
+    return dir + u'/' + (database.isEmpty() ? QStringLiteral("Didizivuraz") : database) +
+           QStringLiteral(".sqlite");
 }
 
 void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
@@ -43,7 +46,7 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         const QString name = host.mid(8);
         if (name.isEmpty())
             uri = ":memory:";
-        else   // shared by every connection of this process that names it, with ordinary locking
+        else // shared by every connection of this process that names it, with ordinary locking
             uri = "file:/kvmem_" + QUrl::toPercentEncoding(name) + "?vfs=memdb";
     } else {
         QString path;
@@ -52,22 +55,24 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         else if (host.compare(u"embedded", Qt::CaseInsensitive) == 0)
             path = databaseFile(params.database);
         else
-            throw sqlclient::SqlError(QStringLiteral("The embedded engine does not serve host '%1'.").arg(host), 0, 16,
-                                      0, -1, true);
+            throw sqlclient::SqlError(
+                QStringLiteral("The embedded engine does not serve host '%1'.").arg(host), 0, 16, 0, -1,
+                true);
         QDir().mkpath(QFileInfo(path).absolutePath());
         uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
     }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw sqlclient::SqlError(QStringLiteral("Cannot open the database '%1': %2").arg(host, msg), 4060, 11, 0, -1,
-                                  true);
+        throw sqlclient::SqlError(QStringLiteral("Cannot open the database '%1': %2").arg(host, msg), 4060,
+                                  11, 0, -1, true);
     }
     m_db = db;
     try {
-        sqlite3_busy_timeout(db, 5000);   // the session controller writes on a second connection
+        sqlite3_busy_timeout(db, 5000); // the session controller writes on a second connection
         sqlite3_extended_result_codes(db, 1);
         // "name" is an identifier only: an unknown one must not turn into a string.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -84,8 +89,7 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         }
         m_session = std::make_unique<EngineSession>(db, m_spid);
         m_session->onMessage = [this](const sqlclient::ServerMessage& m) {
-            if (onMessage)
-                onMessage(m);
+            if (onMessage) onMessage(m);
         };
         setConnectionHooks(db, m_session.get());
     } catch (...) {
@@ -95,10 +99,8 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
 }
 
 void EmbeddedConnection::close() {
-    if (!m_db)
-        return;
-    if (m_session)
-        m_session->transactions().rollbackIfOpen();
+    if (!m_db) return;
+    if (m_session) m_session->transactions().rollbackIfOpen();
     setConnectionHooks(m_db, nullptr);
     m_session.reset();
     sqlite3_close_v2(m_db);
@@ -106,8 +108,7 @@ void EmbeddedConnection::close() {
 }
 
 sqlite3* EmbeddedConnection::requireOpen() const {
-    if (!m_db)
-        throw sqlclient::SqlError(QStringLiteral("The connection is not open."), 0, 16, 0, -1, false);
+    if (!m_db) throw sqlclient::SqlError(QStringLiteral("The connection is not open."), 0, 16, 0, -1, false);
     return m_db;
 }
 
@@ -121,7 +122,9 @@ std::unique_ptr<sqlclient::Cursor> EmbeddedConnection::openCursor(const QString&
     return m_session->openCursor(batch);
 }
 
-int EmbeddedConnection::transactionCount() { return m_db ? m_session->transactions().count() : 0; }
+int EmbeddedConnection::transactionCount() {
+    return m_db ? m_session->transactions().count() : 0;
+}
 
 void EmbeddedConnection::executeNative(const QString& sqliteSql) {
     const int before = m_session->schema().schemaVersion();

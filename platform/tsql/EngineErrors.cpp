@@ -10,8 +10,8 @@ sqlclient::SqlError makeError(int number, const QString& message, int position) 
 }
 
 bool isStatementLevelError(int number) {
-    return number == err::kDuplicateKey || number == err::kDuplicateIndexKey || number == err::kNullNotAllowed ||
-           number == err::kForeignKey;
+    return number == err::kDuplicateKey || number == err::kDuplicateIndexKey ||
+           number == err::kNullNotAllowed || number == err::kForeignKey;
 }
 
 static QString unqualified(const QString& name) {
@@ -29,8 +29,7 @@ static QString tableOf(const QString& qualified) {
 static bool isPrimaryKeyViolation(sqlite3* db, const QString& table, const QStringList& columns) {
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = "SELECT name FROM pragma_table_info(?) WHERE pk>0";
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return true;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return true;
     const QByteArray t = table.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     QStringList pk;
@@ -73,13 +72,15 @@ sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKin
     if (auto m = noColumn.match(msg); m.hasMatch()) {
         const QString name = m.captured(1);
         if (name.contains(u'.'))
-            return makeError(4104, QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(name));
+            return makeError(
+                4104, QStringLiteral("The multi-part identifier \"%1\" could not be bound.").arg(name));
         return makeError(err::kInvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(name));
     }
     static const QRegularExpression noFunction(QStringLiteral("^no such function: (.+)$"));
     if (auto m = noFunction.match(msg); m.hasMatch())
-        return makeError(err::kUnknownFunction,
-                         QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1)));
+        return makeError(
+            err::kUnknownFunction,
+            QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1)));
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
         const QString cols = msg.section(u':', 1).trimmed();
         const QStringList list = cols.split(u',', Qt::SkipEmptyParts);
@@ -88,24 +89,28 @@ sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKin
         for (const QString& c : list)
             trimmed << c.trimmed();
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || isPrimaryKeyViolation(db, table, trimmed))
-            return makeError(err::kDuplicateKey,
-                             QStringLiteral("Violation of PRIMARY KEY constraint '%1'. Cannot insert duplicate key "
-                                            "in object 'dbo.%2'.")
-                                 .arg(primaryKeyName(db, table), table));
-        return makeError(err::kDuplicateIndexKey,
-                         QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index.")
-                             .arg(table));
+            return makeError(
+                err::kDuplicateKey,
+                QStringLiteral("Violation of PRIMARY KEY constraint '%1'. Cannot insert duplicate key "
+                               "in object 'dbo.%2'.")
+                    .arg(primaryKeyName(db, table), table));
+        return makeError(
+            err::kDuplicateIndexKey,
+            QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' with unique index.")
+                .arg(table));
     }
     if (ext == SQLITE_CONSTRAINT_NOTNULL) {
         const QString col = msg.section(u':', 1).trimmed();
-        return makeError(err::kNullNotAllowed,
-                         QStringLiteral("Cannot insert the value NULL into column '%1', table 'dbo.%2'; column does "
-                                        "not allow nulls. %3 fails.")
-                             .arg(unqualified(col), tableOf(col), kind));
+        return makeError(
+            err::kNullNotAllowed,
+            QStringLiteral("Cannot insert the value NULL into column '%1', table 'dbo.%2'; column does "
+                           "not allow nulls. %3 fails.")
+                .arg(unqualified(col), tableOf(col), kind));
     }
     if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
-        return makeError(err::kForeignKey,
-                         QStringLiteral("The %1 statement conflicted with a FOREIGN KEY constraint.").arg(kind));
+        return makeError(
+            err::kForeignKey,
+            QStringLiteral("The %1 statement conflicted with a FOREIGN KEY constraint.").arg(kind));
     if (msg.contains(u"syntax error"))
         return makeError(err::kSyntax, QStringLiteral("Incorrect syntax: %1").arg(msg));
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)

@@ -8,21 +8,21 @@ struct sqlite3;
 namespace tsql {
 
 namespace err {
-inline constexpr int kSyntax = 102;              // Incorrect syntax near '%s'.
-inline constexpr int kInvalidObject = 208;       // Invalid object name '%s'.
-inline constexpr int kInvalidColumn = 207;       // Invalid column name '%s'.
-inline constexpr int kMustDeclare = 137;         // Must declare the scalar variable "%s".
-inline constexpr int kDuplicateKey = 2627;       // Violation of PRIMARY KEY constraint
-inline constexpr int kDuplicateIndexKey = 2601;  // Cannot insert duplicate key row ... unique index
+inline constexpr int kSyntax = 102;             // Incorrect syntax near '%s'.
+inline constexpr int kInvalidObject = 208;      // Invalid object name '%s'.
+inline constexpr int kInvalidColumn = 207;      // Invalid column name '%s'.
+inline constexpr int kMustDeclare = 137;        // Must declare the scalar variable "%s".
+inline constexpr int kDuplicateKey = 2627;      // Violation of PRIMARY KEY constraint
+inline constexpr int kDuplicateIndexKey = 2601; // Cannot insert duplicate key row ... unique index
 inline constexpr int kNullNotAllowed = 515;
 inline constexpr int kForeignKey = 547;
 inline constexpr int kCommitWithoutBegin = 3902;
 inline constexpr int kRollbackWithoutBegin = 3903;
-inline constexpr int kObjectExists = 2714;       // There is already an object named '%s' in the database.
-inline constexpr int kCursorMissing = 16916;     // A cursor with the name '%s' does not exist.
-inline constexpr int kProcedureMissing = 2812;   // Could not find stored procedure '%s'.
-inline constexpr int kUnknownFunction = 195;     // '%s' is not a recognized built-in function name.
-inline constexpr int kNotSupported = 40000;      // the engine's own: a construct it does not run
+inline constexpr int kObjectExists = 2714;     // There is already an object named '%s' in the database.
+inline constexpr int kCursorMissing = 16916;   // A cursor with the name '%s' does not exist.
+inline constexpr int kProcedureMissing = 2812; // Could not find stored procedure '%s'.
+inline constexpr int kUnknownFunction = 195;   // '%s' is not a recognized built-in function name.
+inline constexpr int kNotSupported = 40000;    // the engine's own: a construct it does not run
 inline constexpr int kGeneric = 50000;
 } // namespace err
 

@@ -28,29 +28,25 @@ void EngineSession::detachStreaming() {
 void EngineSession::schemaChanged() {
     m_schema.invalidate();
     m_cache.clear();
-    if (Catalog* c = Catalog::of(m_db))
-        c->invalidate();
+    if (Catalog* c = Catalog::of(m_db)) c->invalidate();
 }
 
 CompiledBatchPtr EngineSession::compile(const QString& text, LiftedLiterals& lifted) {
     lifted = liftLiterals(text);
-    if (m_depth > 0)   // table variables are named per nesting level
+    if (m_depth > 0) // table variables are named per nesting level
         lifted.key.prepend(QString::number(m_depth) + u':');
-    if (m_depth <= 0 && m_schema.refreshIfChanged())   // another connection changed the schema
+    if (m_depth <= 0 && m_schema.refreshIfChanged()) // another connection changed the schema
         m_cache.clear();
-    if (CompiledBatchPtr hit = m_cache.find(lifted))
-        return hit;
+    if (CompiledBatchPtr hit = m_cache.find(lifted)) return hit;
     BatchCompiler compiler(m_schema, lifted, m_depth);
     CompiledBatchPtr batch = compiler.compile(text);
-    if (batch->cacheable)
-        m_cache.insert(lifted, batch);
+    if (batch->cacheable) m_cache.insert(lifted, batch);
     return batch;
 }
 
 // A text with GO lines (a script) runs as its batches in turn.
 static bool splitScript(const QString& text, std::vector<ScriptBatch>& batches) {
-    if (!text.contains(QLatin1String("go"), Qt::CaseInsensitive))
-        return false;
+    if (!text.contains(QLatin1String("go"), Qt::CaseInsensitive)) return false;
     batches = splitBatches(text);
     return batches.size() > 1;
 }
@@ -63,16 +59,14 @@ sqlclient::BatchResult EngineSession::execute(const QString& text) {
             sqlclient::BatchResult r = execute(b.text);
             all.resultSets += r.resultSets;
             all.messages += r.messages;
-            if (r.rowsAffected >= 0)
-                all.rowsAffected = r.rowsAffected;
+            if (r.rowsAffected >= 0) all.rowsAffected = r.rowsAffected;
         }
         return all;
     }
     DepthGuard depth(*this);
     LiftedLiterals lifted;
     CompiledBatchPtr batch = compile(text, lifted);
-    if (batch->writes)
-        detachStreaming();
+    if (batch->writes) detachStreaming();
     BatchInterpreter interpreter(*this, std::move(batch), std::move(lifted.values));
     sqlclient::BatchResult out;
     interpreter.run(out);
@@ -83,17 +77,16 @@ std::unique_ptr<sqlclient::Cursor> EngineSession::openCursor(const QString& text
     auto depth = std::make_unique<DepthGuard>(*this);
     LiftedLiterals lifted;
     CompiledBatchPtr batch = compile(text, lifted);
-    if (batch->writes)
-        detachStreaming();
+    if (batch->writes) detachStreaming();
     auto interpreter = std::make_unique<BatchInterpreter>(*this, std::move(batch), std::move(lifted.values));
     sqlclient::BatchResult before;
     for (size_t i = 0; i < interpreter->statementCount() && !interpreter->returned(); ++i) {
         if (interpreter->isPlainSelect(i)) {
-            depth.reset();   // the rest of the batch runs at this level again when the cursor ends
+            depth.reset(); // the rest of the batch runs at this level again when the cursor ends
             return std::make_unique<StreamingCursor>(*this, std::move(interpreter), i);
         }
         interpreter->runStatement(i, before);
-        if (!before.resultSets.isEmpty()) {   // rows from inside a block or a procedure: read them all
+        if (!before.resultSets.isEmpty()) { // rows from inside a block or a procedure: read them all
             for (size_t j = i + 1; j < interpreter->statementCount() && !interpreter->returned(); ++j)
                 interpreter->runStatement(j, before);
             interpreter->finish();

@@ -43,8 +43,7 @@ public:
     void detachStreaming();
 
     void message(const sqlclient::ServerMessage& m) {
-        if (onMessage)
-            onMessage(m);
+        if (onMessage) onMessage(m);
     }
     std::function<void(const sqlclient::ServerMessage&)> onMessage;
 

@@ -4,7 +4,9 @@
 
 namespace tsql {
 
-static QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+static QString utf8(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
 
 void describeResult(TranslatedQuery& q, sqlite3_stmt* stmt, SchemaCache& schema) {
     const int n = sqlite3_column_count(stmt);
@@ -17,8 +19,7 @@ void describeResult(TranslatedQuery& q, sqlite3_stmt* stmt, SchemaCache& schema)
         ci.name = fromTranslation ? rc.name : utf8(sqlite3_column_name(stmt, i));
         SqlType t = rc.type;
         const QString declared = utf8(sqlite3_column_decltype(stmt, i));
-        if (!t.known() && !declared.isEmpty())
-            t = parseDeclaredType(declared);
+        if (!t.known() && !declared.isEmpty()) t = parseDeclaredType(declared);
         ci.baseTable = rc.baseTable;
         ci.baseColumn = rc.baseColumn;
         ci.isKey = rc.isKey;
@@ -32,12 +33,10 @@ void describeResult(TranslatedQuery& q, sqlite3_stmt* stmt, SchemaCache& schema)
                         ci.baseTable = info->name;
                         ci.isKey = c->inPrimaryKey;
                         ci.nullable = c->nullable;
-                        if (c->type.known())
-                            t = c->type;   // the catalogue keeps sizes SQLite cannot (MAX)
+                        if (c->type.known()) t = c->type; // the catalogue keeps sizes SQLite cannot (MAX)
                     }
         }
-        if (rc.lengthOfParam >= 0)
-            q.hasLiteralLengths = true;
+        if (rc.lengthOfParam >= 0) q.hasLiteralLengths = true;
         ci.typeName = t.name;
         ci.size = t.size;
         ci.precision = t.precision;
@@ -49,8 +48,7 @@ void describeResult(TranslatedQuery& q, sqlite3_stmt* stmt, SchemaCache& schema)
 
 void resolveFromRow(QVector<sqlclient::ColumnInfo>& columns, QVector<TypeKind>& kinds, sqlite3_stmt* stmt) {
     for (int i = 0; i < kinds.size(); ++i) {
-        if (kinds[i] != TypeKind::Unknown)
-            continue;
+        if (kinds[i] != TypeKind::Unknown) continue;
         SqlType t;
         switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER: {
@@ -58,9 +56,15 @@ void resolveFromRow(QVector<sqlclient::ColumnInfo>& columns, QVector<TypeKind>& 
             t = makeType(v >= INT_MIN && v <= INT_MAX ? QStringLiteral("int") : QStringLiteral("bigint"));
             break;
         }
-        case SQLITE_FLOAT: t = makeType(QStringLiteral("float")); break;
-        case SQLITE_BLOB: t = makeType(QStringLiteral("varbinary"), -1); break;
-        default: t = makeType(QStringLiteral("varchar"), -1); break;
+        case SQLITE_FLOAT:
+            t = makeType(QStringLiteral("float"));
+            break;
+        case SQLITE_BLOB:
+            t = makeType(QStringLiteral("varbinary"), -1);
+            break;
+        default:
+            t = makeType(QStringLiteral("varchar"), -1);
+            break;
         }
         columns[i].typeName = t.name;
         columns[i].size = t.size;

@@ -18,8 +18,7 @@ void resolveFromRow(QVector<sqlclient::ColumnInfo>& columns, QVector<TypeKind>& 
 
 inline bool hasUnknownKinds(const QVector<TypeKind>& kinds) {
     for (TypeKind k : kinds)
-        if (k == TypeKind::Unknown)
-            return true;
+        if (k == TypeKind::Unknown) return true;
     return false;
 }
 

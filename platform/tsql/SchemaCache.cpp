@@ -7,16 +7,14 @@ namespace tsql {
 
 const TableColumn* TableInfo::column(const QString& n) const {
     for (const TableColumn& c : columns)
-        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
-            return &c;
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0) return &c;
     return nullptr;
 }
 
 QStringList TableInfo::primaryKey() const {
     QStringList out;
     for (const TableColumn& c : columns)
-        if (c.inPrimaryKey)
-            out << c.name;
+        if (c.inPrimaryKey) out << c.name;
     return out;
 }
 
@@ -27,11 +25,9 @@ static QString text(sqlite3_stmt* st, int col) {
 
 const TableInfo* SchemaCache::table(const QString& name) {
     const QString key = name.toLower();
-    if (auto t = m_temps.constFind(key); t != m_temps.constEnd())
-        return t->get();
+    if (auto t = m_temps.constFind(key); t != m_temps.constEnd()) return t->get();
     auto it = m_tables.constFind(key);
-    if (it == m_tables.constEnd())
-        it = m_tables.insert(key, load(name));
+    if (it == m_tables.constEnd()) it = m_tables.insert(key, load(name));
     return it->get();
 }
 
@@ -50,18 +46,17 @@ std::shared_ptr<TableInfo> SchemaCache::load(const QString& name) {
                 c.inPrimaryKey = t->primaryKey.contains(cc.name, Qt::CaseInsensitive);
                 info->columns << c;
             }
-            if (!info->columns.isEmpty())
-                return info;
+            if (!info->columns.isEmpty()) return info;
         }
     }
     // Not in the catalogue (a view, a catalogue table, a table made by raw SQL):
     // SQLite's declared types carry the SQL Server names the engine gave them.
-    SqliteStatement kind(m_db, "SELECT name, type FROM sqlite_schema WHERE name=?1 COLLATE NOCASE "
-                               "AND type IN ('table','view') UNION ALL SELECT name, type FROM sqlite_temp_schema "
-                               "WHERE name=?1 COLLATE NOCASE AND type IN ('table','view')");
+    SqliteStatement kind(m_db,
+                         "SELECT name, type FROM sqlite_schema WHERE name=?1 COLLATE NOCASE "
+                         "AND type IN ('table','view') UNION ALL SELECT name, type FROM sqlite_temp_schema "
+                         "WHERE name=?1 COLLATE NOCASE AND type IN ('table','view')");
     kind.bind(1, name);
-    if (!kind.step())
-        return nullptr;
+    if (!kind.step()) return nullptr;
     info->name = text(kind.get(), 0);
     info->isView = text(kind.get(), 1) == u"view";
     SqliteStatement cols(m_db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
@@ -89,11 +84,9 @@ int SchemaCache::schemaVersion() {
 
 bool SchemaCache::refreshIfChanged() {
     const int v = schemaVersion();
-    if (v == m_version)
-        return false;
+    if (v == m_version) return false;
     m_tables.clear();
-    if (Catalog* catalog = Catalog::of(m_db))
-        catalog->invalidate();
+    if (Catalog* catalog = Catalog::of(m_db)) catalog->invalidate();
     m_version = v;
     return true;
 }
@@ -102,6 +95,8 @@ void SchemaCache::addTemp(const QString& name, TableInfo info) {
     m_temps.insert(name.toLower(), std::make_shared<TableInfo>(std::move(info)));
 }
 
-void SchemaCache::removeTemp(const QString& name) { m_temps.remove(name.toLower()); }
+void SchemaCache::removeTemp(const QString& name) {
+    m_temps.remove(name.toLower());
+}
 
 } // namespace tsql

@@ -4,10 +4,10 @@
 // (__kv_columns, __kv_indexes) and, for tables it does not describe, from SQLite's
 // declared types. Cleared whenever the schema changes.
 #include "platform/tsql/SqlType.h"
+#include <memory>
 #include <QHash>
 #include <QString>
 #include <QVector>
-#include <memory>
 
 struct sqlite3;
 
@@ -22,7 +22,7 @@ struct TableColumn {
 };
 
 struct TableInfo {
-    QString name;   // as declared
+    QString name; // as declared
     bool isView = false;
     QVector<TableColumn> columns;
     const TableColumn* column(const QString& name) const;
@@ -46,7 +46,7 @@ public:
 private:
     std::shared_ptr<TableInfo> load(const QString& name);
     sqlite3* m_db;
-    QHash<QString, std::shared_ptr<TableInfo>> m_tables;   // lower-case name -> info (null: absent)
+    QHash<QString, std::shared_ptr<TableInfo>> m_tables; // lower-case name -> info (null: absent)
     QHash<QString, std::shared_ptr<TableInfo>> m_temps;
     int m_version = -1;
 };

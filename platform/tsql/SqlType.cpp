@@ -6,31 +6,26 @@
 namespace tsql {
 
 TypeKind kindOfTypeName(const QString& n) {
-    if (n.isEmpty())
-        return TypeKind::Unknown;
-    if (n == u"bit")
-        return TypeKind::Bit;
-    if (n == u"int" || n == u"integer" || n == u"smallint" || n == u"tinyint")
-        return TypeKind::Int;
-    if (n == u"bigint")
-        return TypeKind::BigInt;
-    if (n == u"float" || n == u"real" || n == u"money" || n == u"smallmoney" || n == u"decimal" || n == u"numeric")
+    if (n.isEmpty()) return TypeKind::Unknown;
+    if (n == u"bit") return TypeKind::Bit;
+    if (n == u"int" || n == u"integer" || n == u"smallint" || n == u"tinyint") return TypeKind::Int;
+    if (n == u"bigint") return TypeKind::BigInt;
+    if (n == u"float" || n == u"real" || n == u"money" || n == u"smallmoney" || n == u"decimal" ||
+        n == u"numeric")
         return TypeKind::Float;
     if (n == u"datetime" || n == u"smalldatetime" || n == u"date" || n == u"datetime2" || n == u"time")
         return TypeKind::DateTime;
-    if (n == u"char" || n == u"varchar" || n == u"nchar" || n == u"nvarchar" || n == u"text" || n == u"ntext" ||
-        n == u"uniqueidentifier" || n == u"xml" || n == u"sysname")
+    if (n == u"char" || n == u"varchar" || n == u"nchar" || n == u"nvarchar" || n == u"text" ||
+        n == u"ntext" || n == u"uniqueidentifier" || n == u"xml" || n == u"sysname")
         return TypeKind::Text;
-    if (n == u"image" || n == u"varbinary" || n == u"binary" || n == u"timestamp")
-        return TypeKind::Binary;
+    if (n == u"image" || n == u"varbinary" || n == u"binary" || n == u"timestamp") return TypeKind::Binary;
     return TypeKind::Unknown;
 }
 
 SqlType makeType(const QString& name, int size, int precision, int scale) {
     SqlType t;
     t.name = name.toLower();
-    if (t.name == u"integer")
-        t.name = QStringLiteral("int");
+    if (t.name == u"integer") t.name = QStringLiteral("int");
     t.kind = kindOfTypeName(t.name);
     t.size = size;
     t.precision = precision;
@@ -41,12 +36,11 @@ SqlType makeType(const QString& name, int size, int precision, int scale) {
             t.size = 1;
         t.precision = t.scale = 0;
     } else if (t.name == u"decimal" || t.name == u"numeric") {
-        if (t.precision == 0 && size > 0) {   // decimal(p,s) read as size,precision
+        if (t.precision == 0 && size > 0) { // decimal(p,s) read as size,precision
             t.precision = size;
             t.scale = precision;
         }
-        if (t.precision == 0)
-            t.precision = 18;
+        if (t.precision == 0) t.precision = 18;
         t.size = 0;
     } else {
         t.size = 0;
@@ -57,8 +51,7 @@ SqlType makeType(const QString& name, int size, int precision, int scale) {
 SqlType parseDeclaredType(const QString& declared) {
     const QString d = declared.trimmed();
     const qsizetype open = d.indexOf(u'(');
-    if (open < 0)
-        return makeType(d.section(u' ', 0, 0));
+    if (open < 0) return makeType(d.section(u' ', 0, 0));
     const QString name = d.left(open).trimmed();
     const qsizetype close = d.indexOf(u')', open);
     const QStringList args = d.mid(open + 1, close < 0 ? -1 : close - open - 1).split(u',');
@@ -69,9 +62,8 @@ SqlType parseDeclaredType(const QString& declared) {
     const int a = args.size() > 0 ? num(args[0]) : 0;
     const int b = args.size() > 1 ? num(args[1]) : 0;
     const SqlType probe = makeType(name);
-    if (probe.name == u"decimal" || probe.name == u"numeric")
-        return makeType(name, 0, a, b);
-    if (probe.kind == TypeKind::Float)   // float(53)
+    if (probe.name == u"decimal" || probe.name == u"numeric") return makeType(name, 0, a, b);
+    if (probe.kind == TypeKind::Float) // float(53)
         return makeType(name);
     return makeType(name, a);
 }
@@ -84,22 +76,25 @@ QString sqliteColumnType(const SqlType& t) {
     return t.name.isEmpty() ? QStringLiteral("BLOB") : t.name;
 }
 
-QVariant nullValue() { return QVariant::fromValue(nullptr); }
+QVariant nullValue() {
+    return QVariant::fromValue(nullptr);
+}
 
 static int digits(const char* p, int n) {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
+        if (p[i] < '0' || p[i] > '9') return -1;
         v = v * 10 + (p[i] - '0');
     }
     return v;
 }
 
 QDateTime parseStoredDate(const char* s, int len) {
-    if (len == 23 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' && s[19] == '.') {
+    if (len == 23 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
+        s[19] == '.') {
         const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
-        const int h = digits(s + 11, 2), mi = digits(s + 14, 2), sec = digits(s + 17, 2), ms = digits(s + 20, 3);
+        const int h = digits(s + 11, 2), mi = digits(s + 14, 2), sec = digits(s + 17, 2),
+                  ms = digits(s + 20, 3);
         if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0 && ms >= 0)
             return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms));
     }
@@ -114,12 +109,12 @@ static QVariant dateFromText(const QString& s) {
 
 QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
     const int storage = sqlite3_column_type(stmt, col);
-    if (storage == SQLITE_NULL)
-        return nullValue();
+    if (storage == SQLITE_NULL) return nullValue();
     switch (kind) {
     case TypeKind::Bit:
         if (storage == SQLITE_TEXT) {
-            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)));
+            const QString s =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)));
             return QVariant(s.compare(u"true", Qt::CaseInsensitive) == 0 || s.toDouble() != 0);
         }
         return QVariant(sqlite3_column_double(stmt, col) != 0);
@@ -141,8 +136,7 @@ QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
             return QVariant(base.addMSecs(qint64(days * 86400000.0 + (days >= 0 ? 0.5 : -0.5))));
         }
     case TypeKind::Text:
-        if (storage == SQLITE_BLOB)
-            break;
+        if (storage == SQLITE_BLOB) break;
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                                           sqlite3_column_bytes(stmt, col)));
     case TypeKind::Binary:
@@ -154,8 +148,7 @@ QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
     switch (storage) {
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_column_int64(stmt, col);
-        if (v >= INT_MIN && v <= INT_MAX)
-            return QVariant(int(v));
+        if (v >= INT_MIN && v <= INT_MAX) return QVariant(int(v));
         return QVariant(v);
     }
     case SQLITE_FLOAT:
@@ -170,8 +163,7 @@ QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
 }
 
 QVariant coerceValue(const QVariant& v, TypeKind kind) {
-    if (isNull(v))
-        return nullValue();
+    if (isNull(v)) return nullValue();
     switch (kind) {
     case TypeKind::Bit:
         if (v.typeId() == QMetaType::QString)
@@ -184,14 +176,12 @@ QVariant coerceValue(const QVariant& v, TypeKind kind) {
     case TypeKind::Float:
         return QVariant(v.toDouble());
     case TypeKind::DateTime:
-        if (v.typeId() == QMetaType::QDateTime)
-            return v;
-        if (v.typeId() == QMetaType::QString)
-            return dateFromText(v.toString());
-        return QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(qint64(v.toDouble() * 86400000.0)));
+        if (v.typeId() == QMetaType::QDateTime) return v;
+        if (v.typeId() == QMetaType::QString) return dateFromText(v.toString());
+        return QVariant(
+            QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(qint64(v.toDouble() * 86400000.0)));
     case TypeKind::Text:
-        if (v.typeId() == QMetaType::QDateTime)
-            return QVariant(toStoredDate(v.toDateTime()));
+        if (v.typeId() == QMetaType::QDateTime) return QVariant(toStoredDate(v.toDateTime()));
         if (v.typeId() == QMetaType::Bool)
             return QVariant(v.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
         return QVariant(v.toString());

@@ -11,19 +11,19 @@ namespace tsql {
 
 // How a value of a SQL Server type comes back to the client.
 enum class TypeKind : unsigned char {
-    Unknown,   // not known when translating: read by the SQLite storage class
-    Bit,       // bool
-    Int,       // int (int, smallint, tinyint)
-    BigInt,    // qint64
-    Float,     // double (float, real, money, decimal, numeric)
-    DateTime,  // QDateTime from the stored text form
-    Text,      // QString
-    Binary,    // QByteArray
+    Unknown,  // not known when translating: read by the SQLite storage class
+    Bit,      // bool
+    Int,      // int (int, smallint, tinyint)
+    BigInt,   // qint64
+    Float,    // double (float, real, money, decimal, numeric)
+    DateTime, // QDateTime from the stored text form
+    Text,     // QString
+    Binary,   // QByteArray
 };
 
 struct SqlType {
-    QString name;   // lower-case SQL Server type name, empty when unknown
-    int size = 0;   // declared length of character/binary types (-1 for MAX)
+    QString name; // lower-case SQL Server type name, empty when unknown
+    int size = 0; // declared length of character/binary types (-1 for MAX)
     int precision = 0;
     int scale = 0;
     TypeKind kind = TypeKind::Unknown;
@@ -32,7 +32,8 @@ struct SqlType {
     bool isText() const { return kind == TypeKind::Text; }
     bool isDate() const { return kind == TypeKind::DateTime; }
     bool isNumeric() const {
-        return kind == TypeKind::Bit || kind == TypeKind::Int || kind == TypeKind::BigInt || kind == TypeKind::Float;
+        return kind == TypeKind::Bit || kind == TypeKind::Int || kind == TypeKind::BigInt ||
+               kind == TypeKind::Float;
     }
 };
 
@@ -52,7 +53,9 @@ QVariant coerceValue(const QVariant& v, TypeKind kind);
 SqlType typeOfValue(const QVariant& v);
 
 QVariant nullValue();
-inline bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+inline bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 // Parses "YYYY-MM-DD HH:MM:SS.mmm" quickly, anything else through the runtime.
 QDateTime parseStoredDate(const char* text, int len);

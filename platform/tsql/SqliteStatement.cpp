@@ -1,6 +1,6 @@
 #include "platform/tsql/SqliteStatement.h"
-#include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/ConnectionHooks.h"
+#include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/Runtime.h"
 #include <QDateTime>
 #include <sqlite3.h>
@@ -8,7 +8,8 @@
 namespace tsql {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QByteArray& sql) : m_db(db) {
-    const int rc = sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         auto e = sqliteError(db, rc);
         sqlite3_finalize(m_stmt);
@@ -33,7 +34,9 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& o) noexcept {
     return *this;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void SqliteStatement::bind(int index, const QVariant& v) {
     int rc = SQLITE_OK;
@@ -60,7 +63,8 @@ void SqliteStatement::bind(int index, const QVariant& v) {
             break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            rc =
+                sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QDateTime: {
@@ -76,40 +80,40 @@ void SqliteStatement::bind(int index, const QVariant& v) {
         }
         }
     }
-    if (rc != SQLITE_OK)
-        throw sqliteError(m_db, rc);
+    if (rc != SQLITE_OK) throw sqliteError(m_db, rc);
 }
 
-void SqliteStatement::clearBindings() { sqlite3_clear_bindings(m_stmt); }
+void SqliteStatement::clearBindings() {
+    sqlite3_clear_bindings(m_stmt);
+}
 
 bool SqliteStatement::step() {
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
     auto e = sqliteError(m_db, rc, m_kind);
     sqlite3_reset(m_stmt);
     // A routine that failed inside the statement: its own error, number and all.
-    if (std::exception_ptr routine = takeRoutineError(m_db))
-        std::rethrow_exception(routine);
+    if (std::exception_ptr routine = takeRoutineError(m_db)) std::rethrow_exception(routine);
     throw e;
 }
 
 void SqliteStatement::reset() {
-    if (m_stmt)
-        sqlite3_reset(m_stmt);
+    if (m_stmt) sqlite3_reset(m_stmt);
 }
 
-int SqliteStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
-int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
+int SqliteStatement::parameterCount() const {
+    return sqlite3_bind_parameter_count(m_stmt);
+}
 
 void execNative(sqlite3* db, const QByteArray& sql) {
     char* msg = nullptr;
     const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg);
     sqlite3_free(msg);
-    if (rc != SQLITE_OK)
-        throw sqliteError(db, rc);
+    if (rc != SQLITE_OK) throw sqliteError(db, rc);
 }
 
 } // namespace tsql

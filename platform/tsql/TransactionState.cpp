@@ -6,8 +6,7 @@
 namespace tsql {
 
 int TransactionState::count() {
-    if (m_count > 0 && sqlite3_get_autocommit(m_db))
-        m_count = 0;
+    if (m_count > 0 && sqlite3_get_autocommit(m_db)) m_count = 0;
     return m_count;
 }
 
@@ -21,24 +20,24 @@ void TransactionState::begin() {
 
 void TransactionState::commit() {
     if (count() == 0)
-        throw makeError(err::kCommitWithoutBegin,
-                        QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
-    if (m_count == 1)
-        execNative(m_db, "COMMIT");
+        throw makeError(
+            err::kCommitWithoutBegin,
+            QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+    if (m_count == 1) execNative(m_db, "COMMIT");
     --m_count;
 }
 
 void TransactionState::rollback() {
     if (count() == 0)
-        throw makeError(err::kRollbackWithoutBegin,
-                        QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+        throw makeError(
+            err::kRollbackWithoutBegin,
+            QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     rollbackIfOpen();
 }
 
 void TransactionState::rollbackIfOpen() {
     m_count = 0;
-    if (!sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 AtomicStep::AtomicStep(sqlite3* db) : m_db(db) {

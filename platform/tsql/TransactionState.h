@@ -9,10 +9,10 @@ namespace tsql {
 class TransactionState {
 public:
     explicit TransactionState(sqlite3* db) : m_db(db) {}
-    int count();   // @@TRANCOUNT; 0 again when SQLite itself ended the transaction
+    int count(); // @@TRANCOUNT; 0 again when SQLite itself ended the transaction
     void begin();
-    void commit();      // error 3902 when none is open
-    void rollback();    // error 3903 when none is open
+    void commit();   // error 3902 when none is open
+    void rollback(); // error 3903 when none is open
     void rollbackIfOpen();
 
 private:
@@ -25,7 +25,7 @@ private:
 class AtomicStep {
 public:
     explicit AtomicStep(sqlite3* db);
-    ~AtomicStep();   // rolls back unless done() was called
+    ~AtomicStep(); // rolls back unless done() was called
     void done();
     AtomicStep(const AtomicStep&) = delete;
     AtomicStep& operator=(const AtomicStep&) = delete;

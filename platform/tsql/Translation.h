@@ -3,10 +3,10 @@
 // the SQL text, where each of its parameters comes from, and the SQL Server
 // types of the columns it returns.
 #include "platform/tsql/SqlType.h"
+#include <memory>
 #include <QByteArray>
 #include <QString>
 #include <QVector>
-#include <memory>
 
 namespace tsql {
 
@@ -16,18 +16,18 @@ class SqliteStatement;
 struct ParamSource {
     enum class Kind : unsigned char { Literal, Variable, RowCount, FetchStatus, TranCount, Spid, Error };
     Kind kind = Kind::Literal;
-    int literal = -1;     // index into the batch's lifted literals
-    QString variable;     // lower-case variable name with '@'
-    bool asDate = false;  // a text compared with or stored into a datetime: normalise it
+    int literal = -1;    // index into the batch's lifted literals
+    QString variable;    // lower-case variable name with '@'
+    bool asDate = false; // a text compared with or stored into a datetime: normalise it
 };
 
 struct ResultColumn {
     QString name;
-    SqlType type;          // kind Unknown: taken from SQLite's declared type at run time
+    SqlType type; // kind Unknown: taken from SQLite's declared type at run time
     QString baseTable, baseColumn;
     bool isKey = false;
     bool nullable = true;
-    int lengthOfParam = -1;   // a bound text literal: its length is the column's, known per run
+    int lengthOfParam = -1; // a bound text literal: its length is the column's, known per run
 };
 
 struct TranslatedQuery {
@@ -37,8 +37,8 @@ struct TranslatedQuery {
     // Known result columns; when their number differs from what SQLite returns
     // (a * the translator could not expand) SQLite's metadata decides.
     QVector<ResultColumn> columns;
-    QStringList assignTo;  // SELECT @a=..., @b=...: lower-case variable per column
-    QString verb;          // "SELECT", "INSERT", "UPDATE", "DELETE"
+    QStringList assignTo; // SELECT @a=..., @b=...: lower-case variable per column
+    QString verb;         // "SELECT", "INSERT", "UPDATE", "DELETE"
 
     // The prepared statement, kept with the translation and reused; a second user
     // while it is stepping (an open cursor) prepares its own.

@@ -11,7 +11,7 @@ LiftedLiterals liftLiterals(QStringView text) {
     int from = 0;
     for (const Token& t : tokens) {
         QVariant v;
-        char16_t marker;   // the literal's place and kind: the translation depends on the kind
+        char16_t marker; // the literal's place and kind: the translation depends on the kind
         switch (t.type) {
         case TokenType::String:
             v = stringValue(text, t);
@@ -48,25 +48,22 @@ LiftedLiterals liftLiterals(QStringView text) {
 
 CompiledBatchPtr TranslationCache::find(const LiftedLiterals& lifted) const {
     auto it = m_entries.constFind(lifted.key);
-    if (it == m_entries.constEnd())
-        return nullptr;
+    if (it == m_entries.constEnd()) return nullptr;
     for (const CompiledBatchPtr& b : *it) {
         bool same = b->inlineLiterals.size() == b->inlineValues.size();
         for (int i = 0; same && i < b->inlineLiterals.size(); ++i) {
             const int idx = b->inlineLiterals[i];
             same = idx < lifted.values.size() && lifted.values[idx] == b->inlineValues[i];
         }
-        if (same)
-            return b;
+        if (same) return b;
     }
     return nullptr;
 }
 
 void TranslationCache::insert(const LiftedLiterals& lifted, CompiledBatchPtr batch) {
-    if (m_size >= kMaxEntries)
-        clear();
+    if (m_size >= kMaxEntries) clear();
     auto& list = m_entries[lifted.key];
-    if (list.size() >= 8)   // one template with many inline variants: keep the newest few
+    if (list.size() >= 8) // one template with many inline variants: keep the newest few
         list.removeFirst(), --m_size;
     list.append(std::move(batch));
     ++m_size;

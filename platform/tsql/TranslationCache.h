@@ -4,20 +4,20 @@
 // parse and one translation; the literals are bound as parameters.
 #include "platform/tsql/Ast.h"
 #include "platform/tsql/Translation.h"
+#include <algorithm>
+#include <memory>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
-#include <algorithm>
-#include <memory>
 
 namespace tsql {
 
 // A batch text split into its literal-free key and the literal values.
 struct LiftedLiterals {
     QString key;
-    QVector<QVariant> values;   // String: QString, Integer: qint64, Decimal/Float: double
-    QVector<int> offsets;       // character offset of each literal in the text
+    QVector<QVariant> values; // String: QString, Integer: qint64, Decimal/Float: double
+    QVector<int> offsets;     // character offset of each literal in the text
 };
 LiftedLiterals liftLiterals(QStringView text);
 
@@ -27,15 +27,15 @@ struct CompiledBatch {
     // Translations keyed by the syntax node they belong to (and a slot for nodes
     // that need several: a DECLARE's variables, an EXEC's arguments).
     QHash<QPair<const void*, int>, TranslatedQueryPtr> queries;
-    QHash<QString, SqlType> variableTypes;    // lower-case name with '@'
-    QHash<QString, QString> tableVariables;   // lower-case name with '@' -> TEMP table name
-    QVector<int> offsets;                     // literal offsets of the text compiled
+    QHash<QString, SqlType> variableTypes;  // lower-case name with '@'
+    QHash<QString, QString> tableVariables; // lower-case name with '@' -> TEMP table name
+    QVector<int> offsets;                   // literal offsets of the text compiled
     QHash<int, int> literalByOffset;
-    QVector<int> inlineLiterals;              // literal indexes written into the SQL
-    QVector<QVariant> inlineValues;           // ... and their values when compiled
-    bool cacheable = true;                    // false for batches with DDL
-    bool writes = false;                      // changes data or runs routines/transaction statements
-    QVector<int> lineStarts;                  // offsets where lines 2, 3, ... begin
+    QVector<int> inlineLiterals;    // literal indexes written into the SQL
+    QVector<QVariant> inlineValues; // ... and their values when compiled
+    bool cacheable = true;          // false for batches with DDL
+    bool writes = false;            // changes data or runs routines/transaction statements
+    QVector<int> lineStarts;        // offsets where lines 2, 3, ... begin
 
     int lineOf(int offset) const {
         return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) + 1;
@@ -53,7 +53,10 @@ public:
     // A compiled batch whose inline literals equal those of `lifted`; null otherwise.
     CompiledBatchPtr find(const LiftedLiterals& lifted) const;
     void insert(const LiftedLiterals& lifted, CompiledBatchPtr batch);
-    void clear() { m_entries.clear(); m_size = 0; }
+    void clear() {
+        m_entries.clear();
+        m_size = 0;
+    }
     int size() const { return m_size; }
 
 private:

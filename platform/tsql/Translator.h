@@ -10,9 +10,9 @@
 // every text that differs only in its literals.
 #include "platform/tsql/Ast.h"
 #include "platform/tsql/Translation.h"
+#include <climits>
 #include <QHash>
 #include <QSet>
-#include <climits>
 #include <vector>
 
 namespace tsql {
@@ -47,7 +47,7 @@ public:
     Translator(SchemaCache& schema, const TranslationEnv& env) : m_schema(schema), m_env(env) {}
 
     TranslatedQuery select(const ast::SelectStmt& s);
-    TranslatedQuery query(const ast::Query& q);   // a cursor's query
+    TranslatedQuery query(const ast::Query& q); // a cursor's query
     TranslatedQuery insert(const ast::InsertStmt& s);
     TranslatedQuery update(const ast::UpdateStmt& s);
     TranslatedQuery remove(const ast::DeleteStmt& s);
@@ -91,7 +91,7 @@ private:
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);
     void markDate(const Sql& s);
-    void storeAsDate(Sql& s);   // a value written into a datetime column
+    void storeAsDate(Sql& s); // a value written into a datetime column
     void markDateIfAgainst(const Sql& a, const Sql& b);
     QString param(ParamSource p);
     QString tableVariableName(const QString& var) const;
@@ -106,8 +106,8 @@ private:
     std::vector<QHash<QString, QVector<ResultColumn>>> m_cteStack;
     int m_minDepthSeen = INT_MAX;
     QString m_extraCondition;
-    const ast::TableRef* m_updateTarget = nullptr;     // renamed in FROM (UPDATE/DELETE ... FROM)
-    const QVector<SqlType>* m_itemContext = nullptr;   // INSERT ... SELECT: the target columns' types
+    const ast::TableRef* m_updateTarget = nullptr;   // renamed in FROM (UPDATE/DELETE ... FROM)
+    const QVector<SqlType>* m_itemContext = nullptr; // INSERT ... SELECT: the target columns' types
 };
 
 } // namespace tsql

@@ -12,24 +12,28 @@ using namespace ast;
 
 namespace {
 
-SqlType typeNamed(const char* name, int size = 0) { return makeType(QString::fromLatin1(name), size); }
+SqlType typeNamed(const char* name, int size = 0) {
+    return makeType(QString::fromLatin1(name), size);
+}
 
 SqlType wider(const SqlType& a, const SqlType& b) {
     auto rank = [](TypeKind k) {
         switch (k) {
-        case TypeKind::Bit: return 1;
-        case TypeKind::Int: return 2;
-        case TypeKind::BigInt: return 3;
-        case TypeKind::Float: return 4;
-        default: return 0;
+        case TypeKind::Bit:
+            return 1;
+        case TypeKind::Int:
+            return 2;
+        case TypeKind::BigInt:
+            return 3;
+        case TypeKind::Float:
+            return 4;
+        default:
+            return 0;
         }
     };
-    if (!a.known())
-        return b;
-    if (!b.known())
-        return a;
-    if (rank(a.kind) == 1 && rank(b.kind) == 1)
-        return typeNamed("int");
+    if (!a.known()) return b;
+    if (!b.known()) return a;
+    if (rank(a.kind) == 1 && rank(b.kind) == 1) return typeNamed("int");
     return rank(a.kind) >= rank(b.kind) ? a : b;
 }
 
@@ -60,15 +64,13 @@ QString Translator::quote(const QString& id) {
 }
 
 QString Translator::param(ParamSource p) {
-    if (p.kind == ParamSource::Kind::Literal)
-        m_boundLiterals.insert(p.literal);
+    if (p.kind == ParamSource::Kind::Literal) m_boundLiterals.insert(p.literal);
     m_params.append(std::move(p));
     return u'?' + QString::number(m_params.size());
 }
 
 void Translator::markDate(const Sql& s) {
-    if (s.param >= 0 && s.stringLiteral)
-        m_params[s.param].asDate = true;
+    if (s.param >= 0 && s.stringLiteral) m_params[s.param].asDate = true;
 }
 
 void Translator::storeAsDate(Sql& s) {
@@ -82,10 +84,8 @@ void Translator::storeAsDate(Sql& s) {
 }
 
 void Translator::markDateIfAgainst(const Sql& a, const Sql& b) {
-    if (a.type.isDate())
-        markDate(b);
-    if (b.type.isDate())
-        markDate(a);
+    if (a.type.isDate()) markDate(b);
+    if (b.type.isDate()) markDate(a);
 }
 
 Translator::Sql Translator::literal(const LiteralExpr& l) {
@@ -116,8 +116,7 @@ Translator::Sql Translator::literal(const LiteralExpr& l) {
     const int slot = m_env.literalAt(l.offset);
     if (slot >= 0) {
         // Texts sharing this translation carry other literals: no fixed length.
-        if (l.type == LiteralExpr::Type::String)
-            s.type.size = -1;
+        if (l.type == LiteralExpr::Type::String) s.type.size = -1;
         ParamSource p;
         p.kind = ParamSource::Kind::Literal;
         p.literal = slot;
@@ -137,12 +136,11 @@ Translator::Sql Translator::column(const ColumnExpr& c, Scope* scope) {
     for (Scope* s = scope; s; s = s->parent) {
         bool unknownHere = false;
         for (Source& src : s->sources) {
-            if (!qual.isEmpty() && !src.qualifiedBy(qual))
-                continue;
+            if (!qual.isEmpty() && !src.qualifiedBy(qual)) continue;
             const SourceColumn* sc = src.find(col);
             if (!sc) {
                 if (!src.known) {
-                    if (!qual.isEmpty()) {   // T.col on a source of unknown columns
+                    if (!qual.isEmpty()) { // T.col on a source of unknown columns
                         m_minDepthSeen = std::min(m_minDepthSeen, s->depth);
                         Sql out;
                         out.text = quote(src.emitAs) + u'.' + quote(col);
@@ -169,7 +167,7 @@ Translator::Sql Translator::column(const ColumnExpr& c, Scope* scope) {
             return out;
         }
     }
-    Sql out;   // an alias of the select list (ORDER BY) or an error SQLite reports
+    Sql out; // an alias of the select list (ORDER BY) or an error SQLite reports
     out.text = qual.isEmpty() ? quote(col) : quote(qual) + u'.' + quote(col);
     return out;
 }
@@ -184,7 +182,8 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
     case BinaryOp::Add:
         if (l.type.isText() && r.type.isText()) {
             plain(" || ");
-            out.type = typeNamed("varchar", (l.type.size < 0 || r.type.size < 0) ? -1 : l.type.size + r.type.size);
+            out.type =
+                typeNamed("varchar", (l.type.size < 0 || r.type.size < 0) ? -1 : l.type.size + r.type.size);
         } else if (l.type.isDate() || r.type.isDate()) {
             out.text = QStringLiteral("tsql_add(%1, %2)").arg(l.text, r.text);
             out.type = typeNamed("datetime");
@@ -194,8 +193,7 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
         } else {
             out.text = QStringLiteral("tsql_add(%1, %2)").arg(l.text, r.text);
             out.type = l.type.isText() || r.type.isText() ? typeNamed("varchar", -1) : SqlType{};
-            if (l.text == u"NULL" || r.text == u"NULL")
-                out.type = l.type.known() ? l.type : r.type;
+            if (l.text == u"NULL" || r.text == u"NULL") out.type = l.type.known() ? l.type : r.type;
         }
         return out;
     case BinaryOp::Sub:
@@ -207,17 +205,38 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
             out.type = wider(l.type, r.type);
         }
         return out;
-    case BinaryOp::Mul: plain(" * "); out.type = wider(l.type, r.type); return out;
-    case BinaryOp::Div: plain(" / "); out.type = wider(l.type, r.type); return out;
-    case BinaryOp::Mod: plain(" % "); out.type = wider(l.type, r.type); return out;
-    case BinaryOp::BitAnd: plain(" & "); out.type = wider(l.type, r.type); return out;
-    case BinaryOp::BitOr: plain(" | "); out.type = wider(l.type, r.type); return out;
+    case BinaryOp::Mul:
+        plain(" * ");
+        out.type = wider(l.type, r.type);
+        return out;
+    case BinaryOp::Div:
+        plain(" / ");
+        out.type = wider(l.type, r.type);
+        return out;
+    case BinaryOp::Mod:
+        plain(" % ");
+        out.type = wider(l.type, r.type);
+        return out;
+    case BinaryOp::BitAnd:
+        plain(" & ");
+        out.type = wider(l.type, r.type);
+        return out;
+    case BinaryOp::BitOr:
+        plain(" | ");
+        out.type = wider(l.type, r.type);
+        return out;
     case BinaryOp::BitXor:
         out.text = QStringLiteral("((%1 | %2) - (%1 & %2))").arg(l.text, r.text);
         out.type = wider(l.type, r.type);
         return out;
-    case BinaryOp::And: plain(" AND "); out.type = typeNamed("bit"); return out;
-    case BinaryOp::Or: plain(" OR "); out.type = typeNamed("bit"); return out;
+    case BinaryOp::And:
+        plain(" AND ");
+        out.type = typeNamed("bit");
+        return out;
+    case BinaryOp::Or:
+        plain(" OR ");
+        out.type = typeNamed("bit");
+        return out;
     case BinaryOp::Eq:
     case BinaryOp::Ne:
     case BinaryOp::Lt:
@@ -229,7 +248,8 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
         const char* op = ops[int(b.op) - int(BinaryOp::Eq)];
         // Text compares case-insensitively, trailing blanks ignored, as the server's collation does.
         const bool text = l.type.isText() || r.type.isText();
-        out.text = u'(' + l.text + QLatin1String(op) + r.text + (text ? QStringLiteral(" COLLATE KV_CI)") : QStringLiteral(")"));
+        out.text = u'(' + l.text + QLatin1String(op) + r.text +
+                   (text ? QStringLiteral(" COLLATE KV_CI)") : QStringLiteral(")"));
         out.type = typeNamed("bit");
         return out;
     }
@@ -241,27 +261,28 @@ Translator::Sql Translator::subqueryExpr(const Query& q, Scope* scope) {
     // KV_<collation>.dbo.ChangeCollation(CAST(x AS varbinary(MAX))) orders like x under KV_CI.
     if (const auto* spec = cast<QuerySpec>(q.body.get()); spec && spec->from.size() == 1) {
         if (const auto* f = cast<FunctionTableRef>(spec->from[0].get());
-            f && f->name.last().compare(u"ChangeCollation", Qt::CaseInsensitive) == 0 && f->args.size() == 1) {
+            f && f->name.last().compare(u"ChangeCollation", Qt::CaseInsensitive) == 0 &&
+            f->args.size() == 1) {
             const Expr* arg = f->args[0].get();
-            if (const auto* c = cast<CastExpr>(arg))
-                arg = c->operand.get();
+            if (const auto* c = cast<CastExpr>(arg)) arg = c->operand.get();
             return expr(*arg, scope);
         }
     }
     QueryOut sub = queryOut(q, scope);
     Sql out;
     out.text = u'(' + sub.sql + u')';
-    if (!sub.columns.isEmpty())
-        out.type = sub.columns.first().type;
+    if (!sub.columns.isEmpty()) out.type = sub.columns.first().type;
     return out;
 }
 
-Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, const Expr* style, Scope* scope) {
+Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, const Expr* style,
+                                    Scope* scope) {
     Sql v = expr(operand, scope);
     SqlType target = typeFromAst(dt);
     if ((target.name == u"varchar" || target.name == u"nvarchar" || target.name == u"char" ||
-         target.name == u"nchar") && dt.params.isEmpty() && !dt.max)
-        target.size = 30;   // CONVERT(varchar, x) without a length
+         target.name == u"nchar") &&
+        dt.params.isEmpty() && !dt.max)
+        target.size = 30; // CONVERT(varchar, x) without a length
     Sql out;
     out.type = target;
     out.aggregate = v.aggregate;
@@ -289,8 +310,7 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
     case TypeKind::Float:
         out.text = v.type.isDate() ? QStringLiteral("tsql_date_to_float(%1)").arg(v.text)
                                    : QStringLiteral("CAST(%1 AS REAL)").arg(v.text);
-        if (!v.type.known())
-            out.text = QStringLiteral("tsql_convert('float', %1)").arg(v.text);
+        if (!v.type.known()) out.text = QStringLiteral("tsql_convert('float', %1)").arg(v.text);
         return out;
     case TypeKind::DateTime:
         if (v.type.isDate()) {
@@ -303,7 +323,7 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
         }
         return out;
     case TypeKind::Text:
-        if (target.name == u"xml") {   // the XML text itself; routines parse it
+        if (target.name == u"xml") { // the XML text itself; routines parse it
             out.text = v.text;
             out.type = v.type;
             return out;
@@ -312,12 +332,14 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
             out.text = target.size > 0 && (v.type.size < 0 || v.type.size > target.size)
                            ? QStringLiteral("substr(%1, 1, %2)").arg(v.text).arg(target.size)
                            : v.text;
-        } else if ((v.type.kind == TypeKind::Int || v.type.kind == TypeKind::BigInt || v.type.kind == TypeKind::Bit) &&
+        } else if ((v.type.kind == TypeKind::Int || v.type.kind == TypeKind::BigInt ||
+                    v.type.kind == TypeKind::Bit) &&
                    styleText.isEmpty()) {
             out.text = QStringLiteral("CAST(%1 AS TEXT)").arg(v.text);
         } else {
             const QString fn = QStringLiteral("tsql_convert('%1', %2%3)")
-                                   .arg(target.name, v.text, styleText.isEmpty() ? QString() : QStringLiteral(", ") + styleText);
+                                   .arg(target.name, v.text,
+                                        styleText.isEmpty() ? QString() : QStringLiteral(", ") + styleText);
             out.text = target.size > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(fn).arg(target.size) : fn;
         }
         return out;
@@ -361,7 +383,8 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
     }
     if (isAggregateName(upper)) {
         out.aggregate = true;
-        const QString inner = f.star ? QStringLiteral("*") : (f.distinct ? QStringLiteral("DISTINCT ") + list() : list());
+        const QString inner =
+            f.star ? QStringLiteral("*") : (f.distinct ? QStringLiteral("DISTINCT ") + list() : list());
         out.text = (upper == u"COUNT_BIG" ? QStringLiteral("count") : upper.toLower()) + u'(' + inner + u')';
         if (upper == u"COUNT")
             out.type = typeNamed("int");
@@ -375,20 +398,16 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
     }
     if (upper == u"GETDATE" || upper == u"CURRENT_TIMESTAMP" || upper == u"SYSDATETIME")
         return call("tsql_getdate", typeNamed("datetime"));
-    if (upper == u"NEWID")
-        return call("tsql_newid", typeNamed("uniqueidentifier"));
+    if (upper == u"NEWID") return call("tsql_newid", typeNamed("uniqueidentifier"));
     if (upper == u"ISNULL" || upper == u"COALESCE") {
         for (size_t i = 1; i < args.size(); ++i)
-            if (args[0].type.isDate())
-                markDate(args[i]);
+            if (args[0].type.isDate()) markDate(args[i]);
         call("coalesce", args.empty() ? SqlType{} : args[0].type);
         for (const Sql& a : args)
-            if (!out.type.known())
-                out.type = a.type;
+            if (!out.type.known()) out.type = a.type;
         return out;
     }
-    if (upper == u"NULLIF")
-        return call("nullif", args.empty() ? SqlType{} : args[0].type);
+    if (upper == u"NULLIF") return call("nullif", args.empty() ? SqlType{} : args[0].type);
     // String functions give varchar/nvarchar of the argument's length.
     const SqlType argText = args.empty() ? typeNamed("varchar", -1) : args[0].type;
     SqlType textResult = typeNamed("varchar", -1);
@@ -397,48 +416,34 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
                                argText.name == u"text" || argText.name == u"ntext" ? -1 : argText.size);
     else if (argText.name == u"uniqueidentifier")
         textResult = typeNamed("varchar", 36);
-    if (upper == u"LEFT")
-        return call("tsql_left", textResult);
-    if (upper == u"RIGHT")
-        return call("tsql_right", textResult);
-    if (upper == u"SUBSTRING")
-        return call("tsql_substring", textResult);
-    if (upper == u"LEN")
-        return call("tsql_len", typeNamed("int"));
+    if (upper == u"LEFT") return call("tsql_left", textResult);
+    if (upper == u"RIGHT") return call("tsql_right", textResult);
+    if (upper == u"SUBSTRING") return call("tsql_substring", textResult);
+    if (upper == u"LEN") return call("tsql_len", typeNamed("int"));
     if (upper == u"DATALENGTH") {
         out.text = QStringLiteral("length(CAST(%1 AS BLOB))").arg(arg(0));
         out.type = typeNamed("int");
         return out;
     }
-    if (upper == u"UPPER")
-        return call("tsql_upper", textResult);
-    if (upper == u"LOWER")
-        return call("tsql_lower", textResult);
-    if (upper == u"LTRIM")
-        return call("tsql_ltrim", textResult);
-    if (upper == u"RTRIM")
-        return call("tsql_rtrim", textResult);
-    if (upper == u"CHARINDEX")
-        return call("tsql_charindex", typeNamed("int"));
-    if (upper == u"REPLACE")
-        return call("tsql_replace", textResult);
-    if (upper == u"ROUND")
-        return call("tsql_round", args.empty() ? SqlType{} : args[0].type);
+    if (upper == u"UPPER") return call("tsql_upper", textResult);
+    if (upper == u"LOWER") return call("tsql_lower", textResult);
+    if (upper == u"LTRIM") return call("tsql_ltrim", textResult);
+    if (upper == u"RTRIM") return call("tsql_rtrim", textResult);
+    if (upper == u"CHARINDEX") return call("tsql_charindex", typeNamed("int"));
+    if (upper == u"REPLACE") return call("tsql_replace", textResult);
+    if (upper == u"ROUND") return call("tsql_round", args.empty() ? SqlType{} : args[0].type);
     if (upper == u"FLOOR")
-        return call("tsql_floor", args.empty() || !args[0].type.isNumeric() ? typeNamed("float") : args[0].type);
+        return call("tsql_floor",
+                    args.empty() || !args[0].type.isNumeric() ? typeNamed("float") : args[0].type);
     if (upper == u"CEILING")
-        return call("tsql_ceiling", args.empty() || !args[0].type.isNumeric() ? typeNamed("float") : args[0].type);
-    if (upper == u"ABS")
-        return call("abs", args.empty() ? SqlType{} : args[0].type);
-    if (upper == u"YEAR")
-        return call("tsql_year", typeNamed("int"));
-    if (upper == u"MONTH")
-        return call("tsql_month", typeNamed("int"));
-    if (upper == u"DAY")
-        return call("tsql_day", typeNamed("int"));
+        return call("tsql_ceiling",
+                    args.empty() || !args[0].type.isNumeric() ? typeNamed("float") : args[0].type);
+    if (upper == u"ABS") return call("abs", args.empty() ? SqlType{} : args[0].type);
+    if (upper == u"YEAR") return call("tsql_year", typeNamed("int"));
+    if (upper == u"MONTH") return call("tsql_month", typeNamed("int"));
+    if (upper == u"DAY") return call("tsql_day", typeNamed("int"));
     if (upper == u"DATEADD") {
-        if (args.size() == 3)
-            markDate(args[2]);
+        if (args.size() == 3) markDate(args[2]);
         return call("tsql_dateadd", typeNamed("datetime"));
     }
     if (upper == u"DATEDIFF") {
@@ -447,14 +452,11 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
         return call("tsql_datediff", typeNamed("int"));
     }
     if (upper == u"DATEPART") {
-        if (args.size() == 2)
-            markDate(args[1]);
+        if (args.size() == 2) markDate(args[1]);
         return call("tsql_datepart", typeNamed("int"));
     }
-    if (upper == u"OBJECT_ID")
-        return call("tsql_object_id", typeNamed("int"));
-    if (upper == u"INDEX_COL")
-        return call("tsql_index_col", typeNamed("nvarchar", 128));
+    if (upper == u"OBJECT_ID") return call("tsql_object_id", typeNamed("int"));
+    if (upper == u"INDEX_COL") return call("tsql_index_col", typeNamed("nvarchar", 128));
     if (upper == u"HOST_NAME" || upper == u"APP_NAME" || upper == u"SUSER_SNAME" || upper == u"USER_NAME") {
         out.text = QStringLiteral("''");
         out.type = typeNamed("nvarchar", 128);
@@ -473,14 +475,14 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
         const QString name = as<VariableExpr>(e).name.toLower();
         const SqlType* t = m_env.variableType(name);
         if (!t)
-            throw makeError(err::kMustDeclare,
-                            QStringLiteral("Must declare the scalar variable \"%1\".").arg(as<VariableExpr>(e).name),
-                            e.offset);
+            throw makeError(
+                err::kMustDeclare,
+                QStringLiteral("Must declare the scalar variable \"%1\".").arg(as<VariableExpr>(e).name),
+                e.offset);
         Sql s;
         s.type = *t;
         s.text = m_env.variableSql(name);
-        if (!s.text.isEmpty())
-            return s;
+        if (!s.text.isEmpty()) return s;
         ParamSource p;
         p.kind = ParamSource::Kind::Variable;
         p.variable = name;
@@ -527,10 +529,18 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
         const auto& u = as<UnaryExpr>(e);
         Sql v = expr(*u.operand, scope);
         switch (u.op) {
-        case UnaryOp::Minus: v.text = QStringLiteral("(-%1)").arg(v.text); break;
-        case UnaryOp::Plus: break;
-        case UnaryOp::Not: v.text = QStringLiteral("(NOT %1)").arg(v.text); v.type = typeNamed("bit"); break;
-        case UnaryOp::BitNot: v.text = QStringLiteral("(~%1)").arg(v.text); break;
+        case UnaryOp::Minus:
+            v.text = QStringLiteral("(-%1)").arg(v.text);
+            break;
+        case UnaryOp::Plus:
+            break;
+        case UnaryOp::Not:
+            v.text = QStringLiteral("(NOT %1)").arg(v.text);
+            v.type = typeNamed("bit");
+            break;
+        case UnaryOp::BitNot:
+            v.text = QStringLiteral("(~%1)").arg(v.text);
+            break;
         }
         v.param = -1;
         v.baseTable.clear();
@@ -558,11 +568,9 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
         Sql v = expr(*l.operand, scope), p = expr(*l.pattern, scope);
         Sql out;
         out.text = QStringLiteral("tsql_like(%1, %2").arg(v.text, p.text);
-        if (l.escape)
-            out.text += QStringLiteral(", ") + expr(*l.escape, scope).text;
+        if (l.escape) out.text += QStringLiteral(", ") + expr(*l.escape, scope).text;
         out.text += u')';
-        if (l.negated)
-            out.text = QStringLiteral("(NOT %1)").arg(out.text);
+        if (l.negated) out.text = QStringLiteral("(NOT %1)").arg(out.text);
         out.type = typeNamed("bit");
         return out;
     }
@@ -578,9 +586,10 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
             items << s.text;
         }
         Sql out;
-        out.text = QStringLiteral("(%1%2 %3IN (%4))")
-                       .arg(v.text, text ? QStringLiteral(" COLLATE KV_CI") : QString(),
-                            in.negated ? QStringLiteral("NOT ") : QString(), items.join(QStringLiteral(", ")));
+        out.text =
+            QStringLiteral("(%1%2 %3IN (%4))")
+                .arg(v.text, text ? QStringLiteral(" COLLATE KV_CI") : QString(),
+                     in.negated ? QStringLiteral("NOT ") : QString(), items.join(QStringLiteral(", ")));
         out.type = typeNamed("bit");
         return out;
     }
@@ -600,7 +609,8 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
         const auto& n = as<IsNullExpr>(e);
         Sql v = expr(*n.operand, scope);
         Sql out;
-        out.text = QStringLiteral("(%1 IS %2NULL)").arg(v.text, n.negated ? QStringLiteral("NOT ") : QString());
+        out.text =
+            QStringLiteral("(%1 IS %2NULL)").arg(v.text, n.negated ? QStringLiteral("NOT ") : QString());
         out.type = typeNamed("bit");
         out.aggregate = v.aggregate;
         return out;
@@ -622,14 +632,12 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
         if (c.operand) {
             operand = expr(*c.operand, scope);
             out.text += u' ' + operand.text;
-            if (operand.type.isText())
-                out.text += QStringLiteral(" COLLATE KV_CI");
+            if (operand.type.isText()) out.text += QStringLiteral(" COLLATE KV_CI");
         }
         std::vector<Sql> results;
         for (const CaseWhen& w : c.whens) {
             Sql when = expr(*w.when, scope);
-            if (c.operand)
-                markDateIfAgainst(operand, when);
+            if (c.operand) markDateIfAgainst(operand, when);
             Sql then = expr(*w.then, scope);
             out.aggregate = out.aggregate || when.aggregate || then.aggregate;
             out.text += QStringLiteral(" WHEN %1 THEN %2").arg(when.text, then.text);
@@ -642,8 +650,7 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
         }
         out.text += QStringLiteral(" END");
         for (const Sql& r : results) {
-            if (!r.type.known())
-                continue;
+            if (!r.type.known()) continue;
             if (!out.type.known())
                 out.type = r.type;
             else if (out.type.isNumeric() && r.type.isNumeric())
@@ -653,8 +660,7 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
                 out.type.size = r.type.size;
         }
         // SQL Server types CASE 1/0 as int; only CONVERT/CAST to bit makes a bit.
-        if (out.type.kind == TypeKind::Bit)
-            out.type = typeNamed("int");
+        if (out.type.kind == TypeKind::Bit) out.type = typeNamed("int");
         return out;
     }
     case ExprKind::FunctionCall:
@@ -677,8 +683,7 @@ Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
 }
 
 QString Translator::condition(const Expr* e, Scope* scope) {
-    if (!e)
-        return QString();
+    if (!e) return QString();
     return expr(*e, scope).text;
 }
 

@@ -15,13 +15,13 @@ struct Translator::Sql {
     bool isKey = false;
     bool nullable = true;
     bool aggregate = false;
-    int param = -1;   // index into m_params when the expression is exactly one bound literal
+    int param = -1; // index into m_params when the expression is exactly one bound literal
     bool stringLiteral = false;
 };
 
 struct SourceColumn {
     ResultColumn info;
-    QString substitute;   // SQL standing for the column (APPLY rewritten away), empty otherwise
+    QString substitute; // SQL standing for the column (APPLY rewritten away), empty otherwise
 };
 
 // A FROM source visible to column references.
@@ -30,17 +30,16 @@ struct Translator::Source {
         return qualifier.compare(q, Qt::CaseInsensitive) == 0 ||
                (!aliased && tableName.compare(q, Qt::CaseInsensitive) == 0);
     }
-    QString qualifier;   // alias or table name, as T.col names it
-    QString tableName;   // the base table for named tables
-    QString emitAs;      // the qualifier written into SQLite SQL
-    bool aliased = false;  // named by an alias: the table name no longer qualifies its columns
-    bool known = false;  // the column list is complete
+    QString qualifier;    // alias or table name, as T.col names it
+    QString tableName;    // the base table for named tables
+    QString emitAs;       // the qualifier written into SQLite SQL
+    bool aliased = false; // named by an alias: the table name no longer qualifies its columns
+    bool known = false;   // the column list is complete
     bool substituted = false;
     QVector<SourceColumn> columns;
     const SourceColumn* find(const QString& name) const {
         for (const SourceColumn& c : columns)
-            if (c.info.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &c;
+            if (c.info.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
         return nullptr;
     }
 };
@@ -49,11 +48,10 @@ struct Translator::Scope {
     Scope* parent = nullptr;
     int depth = 0;
     std::vector<Source> sources;
-    QStringList extraWhere;   // conditions rewrites add (CROSS APPLY's row existence)
+    QStringList extraWhere; // conditions rewrites add (CROSS APPLY's row existence)
     bool hasSubstitutes() const {
         for (const Source& s : sources)
-            if (s.substituted)
-                return true;
+            if (s.substituted) return true;
         return false;
     }
 };
@@ -63,7 +61,7 @@ struct Translator::QueryOut {
     QVector<ResultColumn> columns;
     bool columnsKnown = true;
     QStringList assignTo;
-    bool aggregateOnly = false;   // one row always (aggregates without GROUP BY)
+    bool aggregateOnly = false; // one row always (aggregates without GROUP BY)
 };
 
 } // namespace tsql

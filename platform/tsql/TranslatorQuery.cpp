@@ -16,12 +16,18 @@ const char* kTargetRowid = "__kv_rowid";
 
 const char* joinKeyword(JoinType t) {
     switch (t) {
-    case JoinType::Inner: return " JOIN ";
-    case JoinType::Left: return " LEFT JOIN ";
-    case JoinType::Right: return " RIGHT JOIN ";
-    case JoinType::Full: return " FULL JOIN ";
-    case JoinType::Cross: return " CROSS JOIN ";
-    default: return " JOIN ";
+    case JoinType::Inner:
+        return " JOIN ";
+    case JoinType::Left:
+        return " LEFT JOIN ";
+    case JoinType::Right:
+        return " RIGHT JOIN ";
+    case JoinType::Full:
+        return " FULL JOIN ";
+    case JoinType::Cross:
+        return " CROSS JOIN ";
+    default:
+        return " JOIN ";
     }
 }
 
@@ -36,10 +42,8 @@ QString Translator::tableName(const Name& name) {
     const QString last = name.last();
     const QString owner = name.parts.size() >= 2 ? name.parts[name.parts.size() - 2] : QString();
     if (owner.compare(u"INFORMATION_SCHEMA", Qt::CaseInsensitive) == 0) {
-        if (last.compare(u"COLUMNS", Qt::CaseInsensitive) == 0)
-            return QStringLiteral("kv_is_columns");
-        if (last.compare(u"TABLES", Qt::CaseInsensitive) == 0)
-            return QStringLiteral("kv_is_tables");
+        if (last.compare(u"COLUMNS", Qt::CaseInsensitive) == 0) return QStringLiteral("kv_is_columns");
+        if (last.compare(u"TABLES", Qt::CaseInsensitive) == 0) return QStringLiteral("kv_is_tables");
     }
     static const char* const catalogue[] = {"sysobjects", "sysindexes", "sysreferences", "syscolumns"};
     for (const char* c : catalogue)
@@ -51,7 +55,8 @@ QString Translator::tableName(const Name& name) {
 QString Translator::tableVariableName(const QString& var) const {
     const QString t = m_env.tableVariable(var.toLower());
     if (t.isEmpty())
-        throw makeError(err::kMustDeclare, QStringLiteral("Must declare the table variable \"%1\".").arg(var));
+        throw makeError(err::kMustDeclare,
+                        QStringLiteral("Must declare the table variable \"%1\".").arg(var));
     return t;
 }
 
@@ -88,10 +93,10 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
             }
         }
         QString pseudoColumnsOf;
-        const QString pseudo = t.name.parts.size() == 1 ? m_env.pseudoTable(name, &pseudoColumnsOf) : QString();
-        if (!pseudo.isEmpty()) {   // inserted/deleted of a trigger
-            if (const TableInfo* info = m_schema.table(pseudoColumnsOf))
-                addTableColumns(src, *info);
+        const QString pseudo =
+            t.name.parts.size() == 1 ? m_env.pseudoTable(name, &pseudoColumnsOf) : QString();
+        if (!pseudo.isEmpty()) { // inserted/deleted of a trigger
+            if (const TableInfo* info = m_schema.table(pseudoColumnsOf)) addTableColumns(src, *info);
             src.qualifier = t.alias.isEmpty() ? name : t.alias;
             src.emitAs = src.qualifier;
             src.tableName = name;
@@ -99,8 +104,7 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
             return u'(' + pseudo + QStringLiteral(") AS ") + quote(t.alias.isEmpty() ? name : t.alias);
         }
         if (!cte) {
-            if (const TableInfo* info = m_schema.table(name))
-                addTableColumns(src, *info);
+            if (const TableInfo* info = m_schema.table(name)) addTableColumns(src, *info);
         }
         src.tableName = name;
         src.aliased = !t.alias.isEmpty();
@@ -108,7 +112,7 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
         const bool isTarget = &ref == m_updateTarget;
         src.emitAs = isTarget ? QString::fromLatin1(kUpdateAlias) : (t.alias.isEmpty() ? name : t.alias);
         QString text = quote(name);
-        if (isTarget)   // SQLite's UPDATE ... FROM sees no rowid of FROM tables: carry it as a column
+        if (isTarget) // SQLite's UPDATE ... FROM sees no rowid of FROM tables: carry it as a column
             text = QStringLiteral("(SELECT rowid AS %1, * FROM %2) AS %3")
                        .arg(quote(QString::fromLatin1(kTargetRowid)), quote(name), quote(src.emitAs));
         else if (!t.alias.isEmpty())
@@ -120,8 +124,7 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
         const auto& v = as<VariableTableRef>(ref);
         const QString temp = tableVariableName(v.name);
         Source src;
-        if (const TableInfo* info = m_schema.table(temp))
-            addTableColumns(src, *info);
+        if (const TableInfo* info = m_schema.table(temp)) addTableColumns(src, *info);
         for (SourceColumn& c : src.columns)
             c.info.baseTable.clear(), c.info.baseColumn.clear();
         src.tableName = v.name;
@@ -148,9 +151,10 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
         QString inner = sub.sql;
         if (!d.columns.isEmpty()) {
             if (!sub.columnsKnown || sub.columns.size() != d.columns.size())
-                throw makeError(err::kNotSupported,
-                                QStringLiteral("The column list of derived table '%1' does not match its query.")
-                                    .arg(d.alias));
+                throw makeError(
+                    err::kNotSupported,
+                    QStringLiteral("The column list of derived table '%1' does not match its query.")
+                        .arg(d.alias));
             QStringList renames;
             for (int i = 0; i < d.columns.size(); ++i) {
                 renames << quote(sub.columns[i].name) + QStringLiteral(" AS ") + quote(d.columns[i]);
@@ -184,8 +188,7 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
         src.tableName = bare;
         scope.sources.push_back(std::move(src));
         QString text = bare + u'(' + args.join(QStringLiteral(", ")) + u')';
-        if (!f.alias.isEmpty())
-            text += QStringLiteral(" AS ") + quote(f.alias);
+        if (!f.alias.isEmpty()) text += QStringLiteral(" AS ") + quote(f.alias);
         return text;
     }
     case TableRefKind::Join:
@@ -196,11 +199,9 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
 
 QString Translator::joinRef(const JoinRef& j, Scope& scope) {
     QString left = fromItem(*j.left, scope);
-    if (j.type == JoinType::CrossApply || j.type == JoinType::OuterApply)
-        return applyRef(j, left, scope);
+    if (j.type == JoinType::CrossApply || j.type == JoinType::OuterApply) return applyRef(j, left, scope);
     QString right = fromItem(*j.right, scope);
-    if (j.right->kind == TableRefKind::Join)
-        right = u'(' + right + u')';
+    if (j.right->kind == TableRefKind::Join) right = u'(' + right + u')';
     QString out = left + QLatin1String(joinKeyword(j.type)) + right;
     if (j.on)
         out += QStringLiteral(" ON ") + expr(*j.on, &scope).text;
@@ -212,14 +213,14 @@ QString Translator::joinRef(const JoinRef& j, Scope& scope) {
 // APPLY has no SQLite counterpart; it is rewritten by the shape of its query.
 QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
     const bool outer = j.type == JoinType::OuterApply;
-    if (j.right->kind == TableRefKind::Function) {   // APPLY f(args): a table-valued function join
+    if (j.right->kind == TableRefKind::Function) { // APPLY f(args): a table-valued function join
         const QString right = fromItem(*j.right, scope);
         return left + (outer ? QStringLiteral(" LEFT JOIN ") + right + QStringLiteral(" ON 1")
                              : QStringLiteral(" JOIN ") + right);
     }
     if (j.right->kind != TableRefKind::Derived)
-        throw makeError(err::kNotSupported, QStringLiteral("APPLY needs a derived table or a table function."),
-                        j.right->offset);
+        throw makeError(err::kNotSupported,
+                        QStringLiteral("APPLY needs a derived table or a table function."), j.right->offset);
     const auto& d = as<DerivedTableRef>(*j.right);
     const Query& q = *d.query;
     const QuerySpec* sp = q.ctes.empty() ? cast<QuerySpec>(q.body.get()) : nullptr;
@@ -234,8 +235,7 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
             SourceColumn c;
             c.info.name = item.alias.isEmpty() ? QString() : item.alias;
             if (c.info.name.isEmpty())
-                if (const auto* col = cast<ColumnExpr>(item.expr.get()))
-                    c.info.name = col->name.last();
+                if (const auto* col = cast<ColumnExpr>(item.expr.get())) c.info.name = col->name.last();
             c.info.type = v.type;
             c.substitute = v.text;
             src.columns << c;
@@ -253,7 +253,7 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
     const bool correlated = m_minDepthSeen <= scope.depth;
     m_minDepthSeen = std::min(savedDepth, m_minDepthSeen);
 
-    if (!correlated) {   // a derived table joined once
+    if (!correlated) { // a derived table joined once
         src.known = sub.columnsKnown;
         for (const ResultColumn& c : sub.columns)
             src.columns << SourceColumn{c, QString()};
@@ -265,12 +265,13 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
     m_params.resize(savedParams);
     m_boundLiterals = savedBound;
     if (!sp)
-        throw makeError(err::kNotSupported, QStringLiteral("A correlated APPLY over a set operation is not supported."),
+        throw makeError(err::kNotSupported,
+                        QStringLiteral("A correlated APPLY over a set operation is not supported."),
                         d.offset);
 
     // SELECT * FROM f(correlated args): join the function, SQLite passes the arguments per row.
-    if (sp->from.size() == 1 && sp->from[0]->kind == TableRefKind::Function && isSingleStar(*sp) && !sp->where &&
-        !sp->top && q.orderBy.empty() && sp->groupBy.empty()) {
+    if (sp->from.size() == 1 && sp->from[0]->kind == TableRefKind::Function && isSingleStar(*sp) &&
+        !sp->where && !sp->top && q.orderBy.empty() && sp->groupBy.empty()) {
         const auto& f = as<FunctionTableRef>(*sp->from[0]);
         QStringList args;
         for (const ExprPtr& a : f.args)
@@ -279,8 +280,8 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
         for (const ResultColumn& c : sub.columns)
             src.columns << SourceColumn{c, QString()};
         scope.sources.push_back(std::move(src));
-        const QString fn = f.name.last() + u'(' + args.join(QStringLiteral(", ")) + QStringLiteral(") AS ") +
-                           quote(d.alias);
+        const QString fn =
+            f.name.last() + u'(' + args.join(QStringLiteral(", ")) + QStringLiteral(") AS ") + quote(d.alias);
         return left + (outer ? QStringLiteral(" LEFT JOIN ") + fn + QStringLiteral(" ON 1")
                              : QStringLiteral(" JOIN ") + fn);
     }
@@ -288,7 +289,8 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
     // Correlated TOP 1 / aggregate: one scalar subquery per column the query returns.
     if (!sub.columnsKnown)
         throw makeError(err::kNotSupported,
-                        QStringLiteral("The columns of APPLY '%1' are not known to the engine.").arg(d.alias), d.offset);
+                        QStringLiteral("The columns of APPLY '%1' are not known to the engine.").arg(d.alias),
+                        d.offset);
     for (int i = 0; i < sub.columns.size(); ++i) {
         QueryOut one = spec(*sp, &scope, &q.orderBy, i);
         src.columns << SourceColumn{sub.columns[i], one.sql};
@@ -305,7 +307,7 @@ QString Translator::orderBy(const std::vector<OrderItem>& items, Scope* scope) {
     for (const OrderItem& o : items) {
         QString text;
         if (const auto* lit = cast<LiteralExpr>(o.expr.get()); lit && lit->type == LiteralExpr::Type::Integer)
-            text = lit->text;   // a select-list position, never a parameter
+            text = lit->text; // a select-list position, never a parameter
         else
             text = expr(*o.expr, scope).text;
         out << text + (o.descending ? QStringLiteral(" DESC") : QString());
@@ -326,7 +328,7 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
     from.removeAll(QString());
 
     QueryOut out;
-    QStringList perColumn;   // one SQL text per result column (when known)
+    QStringList perColumn; // one SQL text per result column (when known)
     QStringList items;
     bool anyAggregate = false;
     const bool expandStars = scope.hasSubstitutes() || onlyColumn >= 0;
@@ -338,21 +340,18 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
             QStringList expanded;
             bool matched = false;
             for (const Source& src : scope.sources) {
-                if (!qual.isEmpty() && !src.qualifiedBy(qual))
-                    continue;
+                if (!qual.isEmpty() && !src.qualifiedBy(qual)) continue;
                 matched = true;
-                if (!src.known)
-                    out.columnsKnown = false;
+                if (!src.known) out.columnsKnown = false;
                 for (const SourceColumn& c : src.columns) {
                     out.columns << c.info;
                     expanded << (c.substitute.isEmpty() ? quote(src.emitAs) + u'.' + quote(c.info.name)
                                                         : u'(' + c.substitute + u')') +
                                     QStringLiteral(" AS ") + quote(c.info.name);
                 }
-                if (!qual.isEmpty() && !expandStars)
-                    items << quote(src.emitAs) + QStringLiteral(".*");
+                if (!qual.isEmpty() && !expandStars) items << quote(src.emitAs) + QStringLiteral(".*");
             }
-            if (!matched && !qual.isEmpty()) {   // not a source of this query: SQLite words the error
+            if (!matched && !qual.isEmpty()) { // not a source of this query: SQLite words the error
                 out.columnsKnown = false;
                 items << quote(qual) + QStringLiteral(".*");
                 continue;
@@ -371,58 +370,47 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
         ResultColumn rc;
         rc.name = item.alias;
         if (rc.name.isEmpty())
-            if (const auto* col = cast<ColumnExpr>(item.expr.get()))
-                rc.name = col->name.last();
+            if (const auto* col = cast<ColumnExpr>(item.expr.get())) rc.name = col->name.last();
         rc.type = v.type;
         rc.baseTable = v.baseTable;
         rc.baseColumn = v.baseColumn;
         rc.isKey = v.isKey;
         rc.nullable = v.nullable;
-        if (v.stringLiteral && v.param >= 0)
-            rc.lengthOfParam = v.param;
+        if (v.stringLiteral && v.param >= 0) rc.lengthOfParam = v.param;
         out.columns << rc;
         const QString text = rc.name.isEmpty() ? v.text : v.text + QStringLiteral(" AS ") + quote(rc.name);
         items << text;
         perColumn << text;
-        if (!item.variable.isEmpty())
-            out.assignTo << item.variable.toLower();
+        if (!item.variable.isEmpty()) out.assignTo << item.variable.toLower();
     }
     out.aggregateOnly = anyAggregate && s.groupBy.empty();
 
     QString sql = QStringLiteral("SELECT ");
-    if (s.distinct)
-        sql += QStringLiteral("DISTINCT ");
+    if (s.distinct) sql += QStringLiteral("DISTINCT ");
     if (existsOnly)
         sql += u'1';
     else if (onlyColumn >= 0)
         sql += perColumn.value(onlyColumn, QStringLiteral("NULL"));
     else if (s.having && s.groupBy.empty() && !anyAggregate)
-        sql += QStringLiteral("count(*)");   // HAVING over a non-aggregate list (inside EXISTS)
+        sql += QStringLiteral("count(*)"); // HAVING over a non-aggregate list (inside EXISTS)
     else
         sql += items.join(QStringLiteral(", "));
-    if (!from.isEmpty())
-        sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    if (!from.isEmpty()) sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
     QStringList where;
-    if (s.where)
-        where << expr(*s.where, &scope).text;
+    if (s.where) where << expr(*s.where, &scope).text;
     where << scope.extraWhere;
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!s.groupBy.empty()) {
         QStringList g;
         for (const ExprPtr& e : s.groupBy)
             g << expr(*e, &scope).text;
         sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
-    if (s.having)
-        sql += QStringLiteral(" HAVING ") + expr(*s.having, &scope).text;
-    if (existsOnly)
-        return QueryOut{sql, {}, true, {}, false};
-    if (order && !order->empty())
-        sql += QStringLiteral(" ORDER BY ") + orderBy(*order, &scope);
+    if (s.having) sql += QStringLiteral(" HAVING ") + expr(*s.having, &scope).text;
+    if (existsOnly) return QueryOut{sql, {}, true, {}, false};
+    if (order && !order->empty()) sql += QStringLiteral(" ORDER BY ") + orderBy(*order, &scope);
     if (onlyColumn >= 0) {
-        if (!out.aggregateOnly)
-            sql += QStringLiteral(" LIMIT 1");
+        if (!out.aggregateOnly) sql += QStringLiteral(" LIMIT 1");
     } else if (s.top) {
         sql += QStringLiteral(" LIMIT ") + expr(*s.top, &scope).text;
     }
@@ -430,7 +418,8 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
     return out;
 }
 
-Translator::QueryOut Translator::body(const QueryBody& b, Scope* parent, const std::vector<OrderItem>* order) {
+Translator::QueryOut Translator::body(const QueryBody& b, Scope* parent,
+                                      const std::vector<OrderItem>* order) {
     switch (b.kind) {
     case QueryBodyKind::Spec:
         return spec(as<QuerySpec>(b), parent, order);
@@ -453,8 +442,7 @@ Translator::QueryOut Translator::body(const QueryBody& b, Scope* parent, const s
         static const char* ops[] = {" UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "};
         l.sql += QLatin1String(ops[int(so.op)]) + r.sql;
         for (int i = 0; i < l.columns.size() && i < r.columns.size(); ++i) {
-            if (!l.columns[i].type.known())
-                l.columns[i].type = r.columns[i].type;
+            if (!l.columns[i].type.known()) l.columns[i].type = r.columns[i].type;
             l.columns[i].baseTable.clear();
             l.columns[i].baseColumn.clear();
             l.columns[i].isKey = false;
@@ -481,12 +469,11 @@ Translator::QueryOut Translator::body(const QueryBody& b, Scope* parent, const s
 }
 
 void Translator::ctes(const std::vector<Cte>& list, Scope* parent, QString& out) {
-    if (list.empty())
-        return;
+    if (list.empty()) return;
     QStringList parts;
     for (const Cte& c : list) {
         const QString key = c.name.toLower();
-        m_cteStack.back().insert(key, {});   // visible to its own (recursive) body
+        m_cteStack.back().insert(key, {}); // visible to its own (recursive) body
         QueryOut q = queryOut(*c.query, parent);
         if (!c.columns.isEmpty()) {
             for (int i = 0; i < q.columns.size() && i < c.columns.size(); ++i)
@@ -500,7 +487,8 @@ void Translator::ctes(const std::vector<Cte>& list, Scope* parent, QString& out)
                 }
             }
         }
-        m_cteStack.back().insert(key, q.columnsKnown || !c.columns.isEmpty() ? q.columns : QVector<ResultColumn>{});
+        m_cteStack.back().insert(key, q.columnsKnown || !c.columns.isEmpty() ? q.columns
+                                                                             : QVector<ResultColumn>{});
         QString head = quote(c.name);
         if (!c.columns.isEmpty()) {
             QStringList cols;
@@ -543,8 +531,7 @@ TranslatedQuery Translator::select(const SelectStmt& s) {
     startStatement(q);
     QueryOut out = queryOut(*s.query, nullptr);
     q.columns = out.columns;
-    if (!out.columnsKnown)
-        q.columns.clear();
+    if (!out.columnsKnown) q.columns.clear();
     q.assignTo = out.assignTo;
     q.returnsRows = out.assignTo.isEmpty();
     q.verb = QStringLiteral("SELECT");
@@ -566,8 +553,7 @@ TranslatedQuery Translator::query(const Query& query) {
 QString Translator::targetTable(const DmlTarget& t, const TableInfo** info) {
     const QString name = t.variable.isEmpty() ? tableName(t.name) : tableVariableName(t.variable);
     *info = m_schema.table(name);
-    if (!t.variable.isEmpty())
-        return QStringLiteral("temp.") + quote(name);
+    if (!t.variable.isEmpty()) return QStringLiteral("temp.") + quote(name);
     return quote(name);
 }
 
@@ -583,8 +569,7 @@ TranslatedQuery Translator::insert(const InsertStmt& s) {
     QStringList names = s.columns;
     if (names.isEmpty() && info)
         for (const TableColumn& c : info->columns)
-            if (!c.identity)
-                names << c.name;
+            if (!c.identity) names << c.name;
     QVector<SqlType> types;
     for (const QString& n : names) {
         const TableColumn* c = info ? info->column(n) : nullptr;
@@ -603,8 +588,7 @@ TranslatedQuery Translator::insert(const InsertStmt& s) {
             QStringList vals;
             for (size_t i = 0; i < row.size(); ++i) {
                 Sql v = expr(*row[i], nullptr);
-                if (int(i) < types.size() && types[int(i)].isDate())
-                    storeAsDate(v);
+                if (int(i) < types.size() && types[int(i)].isDate()) storeAsDate(v);
                 vals << v.text;
             }
             rows << u'(' + vals.join(QStringLiteral(", ")) + u')';
@@ -623,7 +607,8 @@ TranslatedQuery Translator::insert(const InsertStmt& s) {
         sql += QStringLiteral(" DEFAULT VALUES");
         break;
     case InsertStmt::Source::Exec:
-        throw makeError(err::kNotSupported, QStringLiteral("INSERT ... EXEC runs in the interpreter."), s.offset);
+        throw makeError(err::kNotSupported, QStringLiteral("INSERT ... EXEC runs in the interpreter."),
+                        s.offset);
     }
     m_cteStack.pop_back();
     finish(q, sql);
@@ -635,11 +620,9 @@ static const TableRef* findTarget(const TableRef& ref, const DmlTarget& target, 
     switch (ref.kind) {
     case TableRefKind::Table: {
         const auto& t = as<NamedTableRef>(ref);
-        if (!target.variable.isEmpty() || target.name.empty())
-            return nullptr;
+        if (!target.variable.isEmpty() || target.name.empty()) return nullptr;
         const QString want = target.name.last();
-        if (byAlias)
-            return t.alias.compare(want, Qt::CaseInsensitive) == 0 ? &ref : nullptr;
+        if (byAlias) return t.alias.compare(want, Qt::CaseInsensitive) == 0 ? &ref : nullptr;
         return t.alias.isEmpty() && Translator::tableName(t.name).compare(Translator::tableName(target.name),
                                                                           Qt::CaseInsensitive) == 0
                    ? &ref
@@ -648,15 +631,16 @@ static const TableRef* findTarget(const TableRef& ref, const DmlTarget& target, 
     case TableRefKind::Variable: {
         const auto& v = as<VariableTableRef>(ref);
         if (!target.variable.isEmpty())
-            return (byAlias ? false : v.name.compare(target.variable, Qt::CaseInsensitive) == 0) ? &ref : nullptr;
-        return byAlias && !target.name.empty() && v.alias.compare(target.name.last(), Qt::CaseInsensitive) == 0
+            return (byAlias ? false : v.name.compare(target.variable, Qt::CaseInsensitive) == 0) ? &ref
+                                                                                                 : nullptr;
+        return byAlias && !target.name.empty() &&
+                       v.alias.compare(target.name.last(), Qt::CaseInsensitive) == 0
                    ? &ref
                    : nullptr;
     }
     case TableRefKind::Join: {
         const auto& j = as<JoinRef>(ref);
-        if (const TableRef* l = findTarget(*j.left, target, byAlias))
-            return l;
+        if (const TableRef* l = findTarget(*j.left, target, byAlias)) return l;
         return findTarget(*j.right, target, byAlias);
     }
     default:
@@ -667,14 +651,12 @@ static const TableRef* findTarget(const TableRef& ref, const DmlTarget& target, 
 static const TableRef* findTarget(const std::vector<TableRefPtr>& from, const DmlTarget& target) {
     for (bool byAlias : {true, false})
         for (const TableRefPtr& r : from)
-            if (const TableRef* t = findTarget(*r, target, byAlias))
-                return t;
+            if (const TableRef* t = findTarget(*r, target, byAlias)) return t;
     return nullptr;
 }
 
 static QString realTargetName(const TableRef* ref, const DmlTarget& target, QString& variable) {
-    if (ref && ref->kind == TableRefKind::Table)
-        return Translator::tableName(as<NamedTableRef>(*ref).name);
+    if (ref && ref->kind == TableRefKind::Table) return Translator::tableName(as<NamedTableRef>(*ref).name);
     if (ref && ref->kind == TableRefKind::Variable) {
         variable = as<VariableTableRef>(*ref).name;
         return QString();
@@ -705,10 +687,9 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
         targetSql = quote(real);
     }
     const TableInfo* info = m_schema.table(real);
-    if (!m_updateTarget) {   // the target itself is a source of SET and WHERE
+    if (!m_updateTarget) { // the target itself is a source of SET and WHERE
         Source src;
-        if (info)
-            addTableColumns(src, *info);
+        if (info) addTableColumns(src, *info);
         src.tableName = real;
         src.qualifier = s.target.variable.isEmpty() ? s.target.name.last() : s.target.variable;
         src.emitAs = real;
@@ -722,24 +703,20 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     for (const SetClause& c : s.sets) {
         Sql v = expr(*c.value, &scope);
         const TableColumn* col = info ? info->column(c.column.last()) : nullptr;
-        if (col && col->type.isDate())
-            storeAsDate(v);
+        if (col && col->type.isDate()) storeAsDate(v);
         sets << quote(c.column.last()) + QStringLiteral(" = ") + v.text;
     }
     sql += QStringLiteral("UPDATE ") + targetSql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-    if (!from.isEmpty())
-        sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    if (!from.isEmpty()) sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
     QStringList where;
     if (m_updateTarget)
         where << QStringLiteral("%1.%2 = %3.rowid")
-                     .arg(quote(QString::fromLatin1(kUpdateAlias)), quote(QString::fromLatin1(kTargetRowid)), targetSql);
-    if (s.where)
-        where << expr(*s.where, &scope).text;
+                     .arg(quote(QString::fromLatin1(kUpdateAlias)), quote(QString::fromLatin1(kTargetRowid)),
+                          targetSql);
+    if (s.where) where << expr(*s.where, &scope).text;
     where << scope.extraWhere;
-    if (!m_extraCondition.isEmpty())
-        where << m_extraCondition;
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!m_extraCondition.isEmpty()) where << m_extraCondition;
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     m_cteStack.pop_back();
     finish(q, sql);
     return q;
@@ -765,8 +742,7 @@ TranslatedQuery Translator::remove(const DeleteStmt& s) {
     }
     if (s.from.empty() || !m_updateTarget) {
         Source src;
-        if (const TableInfo* info = m_schema.table(real))
-            addTableColumns(src, *info);
+        if (const TableInfo* info = m_schema.table(real)) addTableColumns(src, *info);
         src.tableName = real;
         src.qualifier = s.target.variable.isEmpty() ? s.target.name.last() : s.target.variable;
         src.emitAs = real;
@@ -775,31 +751,26 @@ TranslatedQuery Translator::remove(const DeleteStmt& s) {
     if (s.from.empty()) {
         sql += QStringLiteral("DELETE FROM ") + targetSql;
         QStringList where;
-        if (s.where)
-            where << expr(*s.where, &scope).text;
-        if (!m_extraCondition.isEmpty())
-            where << m_extraCondition;
-        if (!where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        if (s.where) where << expr(*s.where, &scope).text;
+        if (!m_extraCondition.isEmpty()) where << m_extraCondition;
+        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     } else {
         QStringList from;
-        if (!m_updateTarget)
-            from << targetSql;
+        if (!m_updateTarget) from << targetSql;
         for (const TableRefPtr& ref : s.from)
             from << fromItem(*ref, scope);
         from.removeAll(QString());
         QStringList where;
-        if (s.where)
-            where << expr(*s.where, &scope).text;
+        if (s.where) where << expr(*s.where, &scope).text;
         where << scope.extraWhere;
-        if (!m_extraCondition.isEmpty())
-            where << m_extraCondition;
+        if (!m_extraCondition.isEmpty()) where << m_extraCondition;
         const QString key = m_updateTarget ? quote(QString::fromLatin1(kUpdateAlias)) + u'.' +
                                                  quote(QString::fromLatin1(kTargetRowid))
                                            : targetSql + QStringLiteral(".rowid");
         sql += QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT %2 FROM %3%4)")
                    .arg(targetSql, key, from.join(QStringLiteral(", ")),
-                        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
+                        where.isEmpty() ? QString()
+                                        : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
     }
     m_cteStack.pop_back();
     finish(q, sql);

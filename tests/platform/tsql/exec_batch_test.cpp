@@ -11,12 +11,14 @@ class BatchTest : public ExecTest {
 protected:
     void SetUp() override {
         ExecTest::SetUp();
-        run(QStringLiteral("CREATE TABLE Ver (verID char(2) NOT NULL PRIMARY KEY, ver_docID char(2), verNo int, "
-                           "verDate datetime) "
-                           "CREATE TABLE Doc (docID char(2) NOT NULL PRIMARY KEY, docCurr int)"));
-        run(QStringLiteral("INSERT INTO Doc VALUES ('D1', 0) "
-                           "INSERT INTO Ver VALUES ('V1','D1',10,'2020-01-01') INSERT INTO Ver VALUES ('V2','D1',30,NULL) "
-                           "INSERT INTO Ver VALUES ('V3','D1',20,NULL) INSERT INTO Ver VALUES ('V4','D2',1,NULL)"));
+        run(QStringLiteral(
+            "CREATE TABLE Ver (verID char(2) NOT NULL PRIMARY KEY, ver_docID char(2), verNo int, "
+            "verDate datetime) "
+            "CREATE TABLE Doc (docID char(2) NOT NULL PRIMARY KEY, docCurr int)"));
+        run(QStringLiteral(
+            "INSERT INTO Doc VALUES ('D1', 0) "
+            "INSERT INTO Ver VALUES ('V1','D1',10,'2020-01-01') INSERT INTO Ver VALUES ('V2','D1',30,NULL) "
+            "INSERT INTO Ver VALUES ('V3','D1',20,NULL) INSERT INTO Ver VALUES ('V4','D2',1,NULL)"));
     }
 };
 
@@ -24,7 +26,8 @@ protected:
 
 TEST_F(BatchTest, CursorLoopRenumbersTheRowsItReads) {
     run(QStringLiteral(
-        "BEGIN  DECLARE    @id char(2),    @cnt int  DECLARE Cur CURSOR FAST_FORWARD FOR    SELECT verID    FROM Ver "
+        "BEGIN  DECLARE    @id char(2),    @cnt int  DECLARE Cur CURSOR FAST_FORWARD FOR    SELECT verID    "
+        "FROM Ver "
         "WHERE ver_docID='D1'    ORDER BY verNo  OPEN Cur  FETCH NEXT FROM Cur INTO @id  SET @cnt=0  "
         "WHILE @@FETCH_STATUS = 0  BEGIN    SET @cnt=@cnt+1    UPDATE Ver SET verNo=@cnt WHERE verID=@id    "
         "FETCH NEXT FROM Cur INTO @id  END  UPDATE Doc SET docCurr=@cnt WHERE docID='D1'  CLOSE Cur  "
@@ -34,9 +37,9 @@ TEST_F(BatchTest, CursorLoopRenumbersTheRowsItReads) {
 }
 
 TEST_F(BatchTest, VariablesAreCaseInsensitiveAndTyped) {
-    const auto rs = rows(QStringLiteral(
-        "DECLARE @resId char(2), @n int, @d datetime, @b bit SELECT @resID=verID, @N=verNo FROM Ver WHERE verNo=30 "
-        "SET @d='2020-01-01' SET @b=5 SELECT @RESID, @n + 1, @d, @b"));
+    const auto rs = rows(QStringLiteral("DECLARE @resId char(2), @n int, @d datetime, @b bit SELECT "
+                                        "@resID=verID, @N=verNo FROM Ver WHERE verNo=30 "
+                                        "SET @d='2020-01-01' SET @b=5 SELECT @RESID, @n + 1, @d, @b"));
     ASSERT_EQ(rs.rows.size(), 1);
     EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("V2"));
     EXPECT_EQ(rs.rows[0][1].toInt(), 31);
@@ -44,20 +47,23 @@ TEST_F(BatchTest, VariablesAreCaseInsensitiveAndTyped) {
     EXPECT_EQ(rs.columns[2].typeName, QStringLiteral("datetime"));
     EXPECT_EQ(rs.rows[0][3], QVariant(true));
     // A date variable compares with a date column.
-    EXPECT_EQ(scalar(QStringLiteral("DECLARE @d datetime SET @d='2020-01-01' SELECT verID FROM Ver WHERE verDate=@d"))
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "DECLARE @d datetime SET @d='2020-01-01' SELECT verID FROM Ver WHERE verDate=@d"))
                   .toString(),
               QStringLiteral("V1"));
 }
 
 TEST_F(BatchTest, AssigningSelectReturnsNoRowsAndKeepsTheLastRow) {
-    const auto r = run(QStringLiteral("DECLARE @v char(2) SELECT @v=verID FROM Ver ORDER BY verID SELECT @v AS v"));
+    const auto r =
+        run(QStringLiteral("DECLARE @v char(2) SELECT @v=verID FROM Ver ORDER BY verID SELECT @v AS v"));
     ASSERT_EQ(r.resultSets.size(), 1);
     EXPECT_EQ(r.resultSets[0].rows[0][0].toString(), QStringLiteral("V4"));
     EXPECT_EQ(r.resultSets[0].columns[0].name, QStringLiteral("v"));
 }
 
 TEST_F(BatchTest, ResultSetsInOrderAndRowsAffectedOfTheLastChange) {
-    const auto r = run(QStringLiteral("SELECT 1 AS a UPDATE Ver SET verNo=verNo WHERE ver_docID='D1' SELECT 'x' AS b, 2"));
+    const auto r = run(
+        QStringLiteral("SELECT 1 AS a UPDATE Ver SET verNo=verNo WHERE ver_docID='D1' SELECT 'x' AS b, 2"));
     ASSERT_EQ(r.resultSets.size(), 2);
     EXPECT_EQ(r.resultSets[0].columns[0].name, QStringLiteral("a"));
     EXPECT_EQ(r.resultSets[1].rows[0][0].toString(), QStringLiteral("x"));
@@ -66,34 +72,40 @@ TEST_F(BatchTest, ResultSetsInOrderAndRowsAffectedOfTheLastChange) {
 }
 
 TEST_F(BatchTest, IfElseRowCountAndExists) {
-    const QString batch = QStringLiteral(
-        "DECLARE @v char(2) SELECT @v=verID FROM Ver WHERE verNo=%1 IF @@ROWCOUNT = 0 SELECT 'none' ELSE SELECT @v");
+    const QString batch = QStringLiteral("DECLARE @v char(2) SELECT @v=verID FROM Ver WHERE verNo=%1 IF "
+                                         "@@ROWCOUNT = 0 SELECT 'none' ELSE SELECT @v");
     EXPECT_EQ(scalar(batch.arg(99)).toString(), QStringLiteral("none"));
     EXPECT_EQ(scalar(batch.arg(20)).toString(), QStringLiteral("V3"));
-    run(QStringLiteral("IF NOT EXISTS(SELECT * FROM Ver WHERE ver_docID='D3') DELETE FROM Doc WHERE docID='D1'"));
+    run(QStringLiteral(
+        "IF NOT EXISTS(SELECT * FROM Ver WHERE ver_docID='D3') DELETE FROM Doc WHERE docID='D1'"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Doc")).toInt(), 0);
 }
 
 TEST_F(BatchTest, WhileWithBreakContinueAndReturn) {
-    EXPECT_EQ(scalar(QStringLiteral("DECLARE @i int, @s int SET @i=0 SET @s=0 WHILE @i < 10 BEGIN SET @i=@i+1 "
-                                    "IF @i % 2 = 0 CONTINUE IF @i > 7 BREAK SET @s=@s+@i END SELECT @s"))
-                  .toInt(),
-              1 + 3 + 5 + 7);
+    EXPECT_EQ(
+        scalar(QStringLiteral("DECLARE @i int, @s int SET @i=0 SET @s=0 WHILE @i < 10 BEGIN SET @i=@i+1 "
+                              "IF @i % 2 = 0 CONTINUE IF @i > 7 BREAK SET @s=@s+@i END SELECT @s"))
+            .toInt(),
+        1 + 3 + 5 + 7);
     const auto r = run(QStringLiteral("SELECT 1 RETURN SELECT 2"));
     EXPECT_EQ(r.resultSets.size(), 1);
 }
 
 TEST_F(BatchTest, TableVariablesLiveForTheBatch) {
-    const auto rs = rows(QStringLiteral(
-        "DECLARE @table TABLE(ID char(2), No int) INSERT INTO @table SELECT verID, verNo FROM Ver WHERE ver_docID='D1' "
-        "DELETE FROM @table WHERE ID NOT IN (SELECT verID FROM Ver WHERE verNo >= 20) "
-        "UPDATE @table SET No = No + 1 SELECT * FROM @table ORDER BY No"));
+    const auto rs =
+        rows(QStringLiteral("DECLARE @table TABLE(ID char(2), No int) INSERT INTO @table SELECT verID, verNo "
+                            "FROM Ver WHERE ver_docID='D1' "
+                            "DELETE FROM @table WHERE ID NOT IN (SELECT verID FROM Ver WHERE verNo >= 20) "
+                            "UPDATE @table SET No = No + 1 SELECT * FROM @table ORDER BY No"));
     ASSERT_EQ(rs.rows.size(), 2);
     EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("V3"));
     EXPECT_EQ(rs.rows[1][1].toInt(), 31);
     EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("char"));
     // The same batch again: the table variable was dropped and is made anew.
-    EXPECT_EQ(rows(QStringLiteral("DECLARE @table TABLE(ID char(2)) SELECT COUNT(*) FROM @table")).rows[0][0].toInt(), 0);
+    EXPECT_EQ(rows(QStringLiteral("DECLARE @table TABLE(ID char(2)) SELECT COUNT(*) FROM @table"))
+                  .rows[0][0]
+                  .toInt(),
+              0);
 }
 
 TEST_F(BatchTest, SessionOptionsAndTransactionCountTests) {
@@ -136,7 +148,7 @@ TEST_F(BatchTest, OpenCursorStepsTheFirstResultAndRunsTheRestAfterIt) {
     auto cur = db->openCursor(QStringLiteral(
         "UPDATE Doc SET docCurr=1 SELECT verID, verNo FROM Ver ORDER BY verID UPDATE Doc SET docCurr=2"));
     ASSERT_NE(cur, nullptr);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT docCurr FROM Doc")).toInt(), 1);   // ran before the rows
+    EXPECT_EQ(scalar(QStringLiteral("SELECT docCurr FROM Doc")).toInt(), 1); // ran before the rows
     ASSERT_EQ(cur->columns().size(), 2);
     EXPECT_EQ(cur->columns()[1].typeName, QStringLiteral("int"));
     QVector<QVariant> row;
@@ -150,7 +162,7 @@ TEST_F(BatchTest, OpenCursorStepsTheFirstResultAndRunsTheRestAfterIt) {
     EXPECT_EQ(n, 4);
     EXPECT_FALSE(cur->fetch(row));
     EXPECT_TRUE(cur->atEnd());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT docCurr FROM Doc")).toInt(), 2);   // ran when the rows ended
+    EXPECT_EQ(scalar(QStringLiteral("SELECT docCurr FROM Doc")).toInt(), 2); // ran when the rows ended
     EXPECT_EQ(db->openCursor(QStringLiteral("UPDATE Doc SET docCurr=3")), nullptr);
 }
 
@@ -194,7 +206,9 @@ TEST_F(BatchTest, ARoutinesOwnErrorReachesTheClientAsAServerError) {
     };
     tsql::RoutineRegistry::instance().add(failing);
     QString msg;
-    EXPECT_EQ(errorOf(QStringLiteral("UPDATE Doc SET docCurr=9 EXEC FailingProc UPDATE Doc SET docCurr=10"), &msg), 50000);
+    EXPECT_EQ(
+        errorOf(QStringLiteral("UPDATE Doc SET docCurr=9 EXEC FailingProc UPDATE Doc SET docCurr=10"), &msg),
+        50000);
     EXPECT_EQ(msg, QStringLiteral("The node cannot be deleted."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT docCurr FROM Doc")).toInt(), 9);
 }

@@ -63,8 +63,13 @@ TEST(EmbeddedConnection, ClosedConnectionRefusesWorkAndRollsBackItsTransaction) 
 
 TEST(EmbeddedConnection, ExecuteNativeRunsRawSqlite) {
     auto a = openConnection();
-    a->executeNative(QStringLiteral("CREATE TABLE N (v varchar(10) COLLATE KV_CI); INSERT INTO N VALUES ('Abc')"));
-    EXPECT_EQ(a->execute(QStringLiteral("SELECT COUNT(*) FROM N WHERE v = 'ABC  '")).resultSets[0].rows[0][0].toInt(), 1);
+    a->executeNative(
+        QStringLiteral("CREATE TABLE N (v varchar(10) COLLATE KV_CI); INSERT INTO N VALUES ('Abc')"));
+    EXPECT_EQ(a->execute(QStringLiteral("SELECT COUNT(*) FROM N WHERE v = 'ABC  '"))
+                  .resultSets[0]
+                  .rows[0][0]
+                  .toInt(),
+              1);
     EXPECT_NE(a->handle(), nullptr);
 }
 
@@ -73,11 +78,12 @@ TEST(EmbeddedConnection, AnOpenCursorDoesNotBlockItsConnectionsWritesAfterAnothe
     const QString host = QStringLiteral("file:") + dir.filePath(QStringLiteral("w.sqlite"));
     auto a = openConnection(host);
     auto b = openConnection(host);
-    a->execute(QStringLiteral("CREATE TABLE T (id int NOT NULL PRIMARY KEY, v int) INSERT INTO T VALUES (1, 0), (2, 0), (3, 0)"));
+    a->execute(QStringLiteral(
+        "CREATE TABLE T (id int NOT NULL PRIMARY KEY, v int) INSERT INTO T VALUES (1, 0), (2, 0), (3, 0)"));
     auto cur = a->openCursor(QStringLiteral("SELECT id FROM T ORDER BY id"));
     QVector<QVariant> row;
     ASSERT_TRUE(cur->fetch(row));
-    b->execute(QStringLiteral("UPDATE T SET v=5 WHERE id=3"));   // the session controller's write
+    b->execute(QStringLiteral("UPDATE T SET v=5 WHERE id=3")); // the session controller's write
     // The cursor's snapshot is older than b's commit; a's own write still goes through.
     EXPECT_NO_THROW(a->execute(QStringLiteral("UPDATE T SET v=v+1 WHERE id=1")));
     EXPECT_NO_THROW(a->execute(QStringLiteral("BEGIN TRANSACTION UPDATE T SET v=v+1 WHERE id=2 COMMIT")));

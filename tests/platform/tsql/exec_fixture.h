@@ -1,18 +1,21 @@
 #pragma once
 // A private in-memory embedded connection and helpers to run T-SQL on it.
 #include "platform/tsql/EmbeddedConnection.h"
-#include <QDateTime>
-#include <QString>
-#include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace exectest {
 
-inline std::unique_ptr<tsql::EmbeddedConnection> openConnection(const QString& host = QStringLiteral(":memory:")) {
+inline std::unique_ptr<tsql::EmbeddedConnection>
+openConnection(const QString& host = QStringLiteral(":memory:")) {
     auto c = std::make_unique<tsql::EmbeddedConnection>();
     sqlclient::ConnectParams p;
     p.host = host;
@@ -41,8 +44,7 @@ protected:
         try {
             db->execute(batch);
         } catch (const sqlclient::SqlError& e) {
-            if (message)
-                *message = e.message();
+            if (message) *message = e.message();
             return e.number();
         }
         return 0;

@@ -11,16 +11,19 @@ class SelectTest : public ExecTest {
 protected:
     void SetUp() override {
         ExecTest::SetUp();
+        run(QStringLiteral("CREATE TABLE Item (itmID char(32) NOT NULL, itmCode varchar(15) NOT NULL, "
+                           "itmName nvarchar(100) NULL, "
+                           "itmQty int NULL, itmPrice float NULL, itmValid bit NOT NULL, itmDate datetime "
+                           "NULL, itmBig bigint NULL, "
+                           "itmData varbinary(MAX) NULL, CONSTRAINT PK_Item PRIMARY KEY (itmID))"));
         run(QStringLiteral(
-            "CREATE TABLE Item (itmID char(32) NOT NULL, itmCode varchar(15) NOT NULL, itmName nvarchar(100) NULL, "
-            "itmQty int NULL, itmPrice float NULL, itmValid bit NOT NULL, itmDate datetime NULL, itmBig bigint NULL, "
-            "itmData varbinary(MAX) NULL, CONSTRAINT PK_Item PRIMARY KEY (itmID))"));
-        run(QStringLiteral(
-            "INSERT INTO Item VALUES ('AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1','A-1','Pump',5,1.5,1,'2020-01-31 13:05:07.250',"
+            "INSERT INTO Item VALUES ('AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1','A-1','Pump',5,1.5,1,'2020-01-31 "
+            "13:05:07.250',"
             "5000000000,NULL) "
             "INSERT INTO Item (itmID,itmCode,itmName,itmQty,itmPrice,itmValid,itmDate) VALUES "
             "('AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA2','b-2','čerpadlo',NULL,NULL,0,'2020-02-01') "
-            "INSERT Item (itmID,itmCode,itmName,itmQty,itmValid) VALUES ('AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA3','C-3',"
+            "INSERT Item (itmID,itmCode,itmName,itmQty,itmValid) VALUES "
+            "('AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA3','C-3',"
             "'Valve',7,1)"));
     }
 };
@@ -28,8 +31,9 @@ protected:
 } // namespace
 
 TEST_F(SelectTest, ValuesComeBackTypedByTheDeclaredType) {
-    const auto rs = rows(QStringLiteral("SELECT itmID, itmQty, itmPrice, itmValid, itmDate, itmBig, itmName FROM Item "
-                                        "WHERE itmCode='A-1'"));
+    const auto rs =
+        rows(QStringLiteral("SELECT itmID, itmQty, itmPrice, itmValid, itmDate, itmBig, itmName FROM Item "
+                            "WHERE itmCode='A-1'"));
     ASSERT_EQ(rs.rows.size(), 1);
     const auto& r = rs.rows[0];
     EXPECT_EQ(r[0].typeId(), QMetaType::QString);
@@ -45,8 +49,9 @@ TEST_F(SelectTest, ValuesComeBackTypedByTheDeclaredType) {
 }
 
 TEST_F(SelectTest, ColumnsDescribeTypesSizesBaseAndKey) {
-    const auto rs = rows(QStringLiteral("SELECT I.itmID, itmCode AS Code, itmData, COUNT(*) OVER_COUNT FROM Item I "
-                                        "GROUP BY I.itmID, itmCode, itmData"));
+    const auto rs =
+        rows(QStringLiteral("SELECT I.itmID, itmCode AS Code, itmData, COUNT(*) OVER_COUNT FROM Item I "
+                            "GROUP BY I.itmID, itmCode, itmData"));
     ASSERT_EQ(rs.columns.size(), 4);
     EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("char"));
     EXPECT_EQ(rs.columns[0].size, 32);
@@ -64,8 +69,9 @@ TEST_F(SelectTest, ColumnsDescribeTypesSizesBaseAndKey) {
 }
 
 TEST_F(SelectTest, StarKeepsDeclaredTypesThroughDerivedTables) {
-    const auto rs = rows(QStringLiteral("SELECT TOP 2 * FROM (SELECT * FROM Item WHERE itmValid<>0) VudodIrudi "
-                                        "ORDER BY VudodIrudi.[itmCode] DESC"));
+    const auto rs =
+        rows(QStringLiteral("SELECT TOP 2 * FROM (SELECT * FROM Item WHERE itmValid<>0) VudodIrudi "
+                            "ORDER BY VudodIrudi.[itmCode] DESC"));
     ASSERT_EQ(rs.columns.size(), 9);
     EXPECT_EQ(rs.columns[5].typeName, QStringLiteral("bit"));
     EXPECT_EQ(rs.columns[6].typeName, QStringLiteral("datetime"));
@@ -84,16 +90,20 @@ TEST_F(SelectTest, ConvertAndCastToBitMakeBooleanColumns) {
     ASSERT_EQ(rs.rows.size(), 3);
     EXPECT_EQ(rs.rows[0][0], QVariant(false));
     EXPECT_EQ(rs.rows[2][0], QVariant(true));
-    EXPECT_TRUE(rs.rows[1][1].isNull());   // CAST(NULL AS bit) stays NULL
+    EXPECT_TRUE(rs.rows[1][1].isNull()); // CAST(NULL AS bit) stays NULL
     EXPECT_EQ(rs.rows[0][2].typeId(), QMetaType::Int);
 }
 
 TEST_F(SelectTest, TextComparesCaseAndTrailingBlankInsensitively) {
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmCode = 'B-2  '")), QStringLiteral("b-2"));
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmName = N'ČERPADLO'")), QStringLiteral("b-2"));
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmCode IN ('a-1','C-3') ORDER BY itmCode")),
-              QStringLiteral("A-1,C-3"));
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item ORDER BY itmCode")), QStringLiteral("A-1,b-2,C-3"));
+    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmCode = 'B-2  '")),
+              QStringLiteral("b-2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmName = N'ČERPADLO'")),
+              QStringLiteral("b-2"));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT itmCode FROM Item WHERE itmCode IN ('a-1','C-3') ORDER BY itmCode")),
+        QStringLiteral("A-1,C-3"));
+    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item ORDER BY itmCode")),
+              QStringLiteral("A-1,b-2,C-3"));
     EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE UPPER(itmName)=UPPER('čerpadlo')")),
               QStringLiteral("b-2"));
 }
@@ -103,37 +113,41 @@ TEST_F(SelectTest, LikeUsesTsqlClassesCaseInsensitively) {
               QStringLiteral("A-1,b-2"));
     EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmName NOT LIKE 'p%' ORDER BY itmCode")),
               QStringLiteral("b-2,C-3"));
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmName LIKE 'ČER%'")), QStringLiteral("b-2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmName LIKE 'ČER%'")),
+              QStringLiteral("b-2"));
 }
 
 TEST_F(SelectTest, PlusConcatenatesTextAddsNumbersAndPropagatesNull) {
-    const auto rs = rows(QStringLiteral(
-        "SELECT itmCode + ' - ' + itmName, itmQty + 1, itmCode + itmName, itmName + CONVERT(varchar(10), itmQty), "
-        "'a' + NULL FROM Item ORDER BY itmCode"));
+    const auto rs = rows(QStringLiteral("SELECT itmCode + ' - ' + itmName, itmQty + 1, itmCode + itmName, "
+                                        "itmName + CONVERT(varchar(10), itmQty), "
+                                        "'a' + NULL FROM Item ORDER BY itmCode"));
     EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("A-1 - Pump"));
     EXPECT_EQ(rs.rows[0][1].toInt(), 6);
     EXPECT_EQ(rs.rows[0][2].toString(), QStringLiteral("A-1Pump"));
     EXPECT_EQ(rs.rows[0][3].toString(), QStringLiteral("Pump5"));
     EXPECT_TRUE(rs.rows[1][1].isNull());
-    EXPECT_TRUE(rs.rows[1][3].isNull());   // NULL operand: NULL result (CONCAT_NULL_YIELDS_NULL)
+    EXPECT_TRUE(rs.rows[1][3].isNull()); // NULL operand: NULL result (CONCAT_NULL_YIELDS_NULL)
     EXPECT_TRUE(rs.rows[0][4].isNull());
     EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("varchar"));
 }
 
 TEST_F(SelectTest, DateLiteralsInAnyFormatterFormCompareWithStoredDates) {
     // Date-only, seconds without leading zeros, and the stored form all match.
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmDate = '2020-02-01'")), QStringLiteral("b-2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmDate = '2020-02-01'")),
+              QStringLiteral("b-2"));
     EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmDate >= '2020-01-31 13:5:7' AND "
                                     "itmDate < '2020-01-31 13:05:08.000'")),
               QStringLiteral("A-1"));
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE '2020-01-31' BETWEEN itmDate AND '2020-12-31' "
-                                    "OR itmDate IN ('2020-02-01')")),
-              QStringLiteral("b-2"));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT itmCode FROM Item WHERE '2020-01-31' BETWEEN itmDate AND '2020-12-31' "
+                              "OR itmDate IN ('2020-02-01')")),
+        QStringLiteral("b-2"));
 }
 
 TEST_F(SelectTest, BuiltInFunctionsMapToSqlServerMeaning) {
     const auto rs = rows(QStringLiteral(
-        "SELECT ISNULL(itmQty, 0), LEFT(itmCode, 1), RIGHT(itmCode, 1), SUBSTRING(itmName, 2, 2), LEN('ab  '), "
+        "SELECT ISNULL(itmQty, 0), LEFT(itmCode, 1), RIGHT(itmCode, 1), SUBSTRING(itmName, 2, 2), LEN('ab  "
+        "'), "
         "CHARINDEX('M', itmName), REPLACE(itmCode, '-', ''), LTRIM('  x'), RTRIM('x  '), ROUND(2.567, 2), "
         "FLOOR(2.7), CEILING(2.1), ABS(-3), YEAR(itmDate), MONTH(itmDate), DAY(itmDate), "
         "CONVERT(varchar(23), itmDate, 121), COALESCE(itmQty, itmBig, -1) FROM Item WHERE itmCode='A-1'"));
@@ -143,7 +157,7 @@ TEST_F(SelectTest, BuiltInFunctionsMapToSqlServerMeaning) {
     EXPECT_EQ(r[2].toString(), QStringLiteral("1"));
     EXPECT_EQ(r[3].toString(), QStringLiteral("um"));
     EXPECT_EQ(r[4].toInt(), 2);
-    EXPECT_EQ(r[5].toInt(), 3);   // case-insensitive
+    EXPECT_EQ(r[5].toInt(), 3); // case-insensitive
     EXPECT_EQ(r[6].toString(), QStringLiteral("A1"));
     EXPECT_EQ(r[7].toString(), QStringLiteral("x"));
     EXPECT_EQ(r[8].toString(), QStringLiteral("x"));
@@ -189,8 +203,9 @@ TEST_F(SelectTest, SubqueriesTopUnionAndAggregates) {
     EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmID=(SELECT TOP 1 itmID FROM Item "
                                     "ORDER BY itmCode DESC)")),
               QStringLiteral("C-3"));
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmValid=1 UNION SELECT 'zzz' ORDER BY 1")),
-              QStringLiteral("A-1,C-3,zzz"));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT itmCode FROM Item WHERE itmValid=1 UNION SELECT 'zzz' ORDER BY 1")),
+        QStringLiteral("A-1,C-3,zzz"));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM Item) X")), QStringLiteral("3"));
     EXPECT_EQ(column(QStringLiteral("SELECT MAX(itmQty), MIN(itmCode), SUM(itmQty) FROM Item"), 2),
               QStringLiteral("12"));
@@ -201,29 +216,33 @@ TEST_F(SelectTest, SubqueriesTopUnionAndAggregates) {
 
 TEST_F(SelectTest, HavingOverANonAggregateListInsideExists) {
     // SQL Server accepts SELECT * ... HAVING SUM(...) without GROUP BY inside EXISTS.
-    const QString q = QStringLiteral("SELECT CASE WHEN NOT EXISTS(SELECT * FROM Item WHERE %1 "
-                                     "HAVING SUM(CASE WHEN itmValid=1 THEN 1 ELSE 0 END) = 0) THEN 1 ELSE 0 END");
-    EXPECT_EQ(scalar(q.arg(QStringLiteral("itmQty > 1"))).toInt(), 1);           // valid rows: no group passes
-    EXPECT_EQ(scalar(q.arg(QStringLiteral("itmCode = 'b-2'"))).toInt(), 0);      // only an invalid row: it passes
-    EXPECT_EQ(scalar(q.arg(QStringLiteral("itmQty > 100"))).toInt(), 1);         // no rows: SUM is NULL
+    const QString q =
+        QStringLiteral("SELECT CASE WHEN NOT EXISTS(SELECT * FROM Item WHERE %1 "
+                       "HAVING SUM(CASE WHEN itmValid=1 THEN 1 ELSE 0 END) = 0) THEN 1 ELSE 0 END");
+    EXPECT_EQ(scalar(q.arg(QStringLiteral("itmQty > 1"))).toInt(), 1);      // valid rows: no group passes
+    EXPECT_EQ(scalar(q.arg(QStringLiteral("itmCode = 'b-2'"))).toInt(), 0); // only an invalid row: it passes
+    EXPECT_EQ(scalar(q.arg(QStringLiteral("itmQty > 100"))).toInt(), 1);    // no rows: SUM is NULL
 }
 
 TEST_F(SelectTest, NestedJoinOnOnIsParenthesised) {
-    run(QStringLiteral("CREATE TABLE Pair (parID char(32) NOT NULL PRIMARY KEY, par_itmID char(32), parNote varchar(10))"));
+    run(QStringLiteral(
+        "CREATE TABLE Pair (parID char(32) NOT NULL PRIMARY KEY, par_itmID char(32), parNote varchar(10))"));
     run(QStringLiteral("INSERT INTO Pair VALUES ('P1','AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1','n1')"));
     EXPECT_EQ(column(QStringLiteral("SELECT A.itmCode FROM Item A INNER JOIN Pair P INNER JOIN Item B ON "
                                     "B.itmID=P.par_itmID ON A.itmID=P.par_itmID")),
               QStringLiteral("A-1"));
-    EXPECT_EQ(column(QStringLiteral("SELECT A.itmCode, P.parNote FROM Item A LEFT JOIN Pair P ON P.par_itmID=A.itmID "
-                                    "ORDER BY A.itmCode"),
+    EXPECT_EQ(column(QStringLiteral(
+                         "SELECT A.itmCode, P.parNote FROM Item A LEFT JOIN Pair P ON P.par_itmID=A.itmID "
+                         "ORDER BY A.itmCode"),
                      1),
               QStringLiteral("n1,NULL,NULL"));
 }
 
 TEST_F(SelectTest, CatalogueViewsAnswerUnderTheirSqlServerNames) {
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE COLUMN_NAME='itmQty' AND "
-                                    "TABLE_NAME='item' AND ((NUMERIC_PRECISION IS NOT NULL AND NUMERIC_SCALE=0) OR "
-                                    "DATA_TYPE='bit')"))
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE COLUMN_NAME='itmQty' AND "
+                         "TABLE_NAME='item' AND ((NUMERIC_PRECISION IS NOT NULL AND NUMERIC_SCALE=0) OR "
+                         "DATA_TYPE='bit')"))
                   .toInt(),
               1);
     EXPECT_EQ(column(QStringLiteral("SELECT name FROM sysobjects WHERE xtype='U' ORDER BY name")),
@@ -235,29 +254,36 @@ TEST_F(SelectTest, CatalogueViewsAnswerUnderTheirSqlServerNames) {
 }
 
 TEST_F(SelectTest, CollationWrapperOrdersByTheValueItself) {
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item ORDER BY (SELECT value FROM KV_Czech.dbo.ChangeCollation("
-                                    "CAST(itmCode AS varbinary(MAX))))")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT itmCode FROM Item ORDER BY (SELECT value FROM KV_Czech.dbo.ChangeCollation("
+                  "CAST(itmCode AS varbinary(MAX))))")),
               QStringLiteral("A-1,b-2,C-3"));
 }
 
 TEST_F(SelectTest, OptionHintAndDboPrefixesAreAccepted) {
-    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM dbo.Item WHERE itmValid<>0 ORDER BY itmCode OPTION(FAST 10)")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT itmCode FROM dbo.Item WHERE itmValid<>0 ORDER BY itmCode OPTION(FAST 10)")),
               QStringLiteral("A-1,C-3"));
 }
 
 TEST_F(SelectTest, JoinFormsCommentsAndSetOperations) {
     // Comment markers (nested too) mean nothing; parenthesised and comma joins are plain joins.
-    EXPECT_EQ(column(QStringLiteral("/*STMT*/SELECT /* a /* nested */ b */ A.itmCode FROM ((Item A INNER JOIN Item B ON "
-                                    "B.itmID=A.itmID) INNER JOIN Item C ON C.itmID=B.itmID) WHERE A.itmQty=7")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "/*STMT*/SELECT /* a /* nested */ b */ A.itmCode FROM ((Item A INNER JOIN Item B ON "
+                  "B.itmID=A.itmID) INNER JOIN Item C ON C.itmID=B.itmID) WHERE A.itmQty=7")),
               QStringLiteral("C-3"));
-    EXPECT_EQ(column(QStringLiteral("SELECT A.itmCode FROM Item A, Item B WHERE A.itmID=B.itmID AND B.itmValid=0")),
-              QStringLiteral("b-2"));
-    EXPECT_EQ(column(QStringLiteral("SELECT itmValid FROM Item UNION ALL SELECT itmValid FROM Item WHERE itmQty=7")),
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT A.itmCode FROM Item A, Item B WHERE A.itmID=B.itmID AND B.itmValid=0")),
+        QStringLiteral("b-2"));
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT itmValid FROM Item UNION ALL SELECT itmValid FROM Item WHERE itmQty=7")),
               QStringLiteral("true,false,true,true"));
-    EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT itmValid FROM Item ORDER BY itmValid")), QStringLiteral("false,true"));
+    EXPECT_EQ(column(QStringLiteral("SELECT DISTINCT itmValid FROM Item ORDER BY itmValid")),
+              QStringLiteral("false,true"));
     // The keep-key order puts one row first, the rest by code.
-    EXPECT_EQ(column(QStringLiteral("SELECT * FROM (SELECT itmID, itmCode FROM Item) VudodIrudi ORDER BY (CASE WHEN "
-                                    "VudodIrudi.itmID='AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA3' THEN 0 ELSE 1 END),itmCode"),
+    EXPECT_EQ(column(QStringLiteral(
+                         "SELECT * FROM (SELECT itmID, itmCode FROM Item) VudodIrudi ORDER BY (CASE WHEN "
+                         "VudodIrudi.itmID='AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA3' THEN 0 ELSE 1 END),itmCode"),
                      1),
               QStringLiteral("C-3,A-1,b-2"));
 }
@@ -266,10 +292,11 @@ TEST_F(SelectTest, XmlCastIsTheTextAndDatesAddAsDayCounts) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(itmName AS xml) FROM Item WHERE itmCode='A-1'")).toString(),
               QStringLiteral("Pump"));
     // A time of day is a date on 1900-01-01: adding it adds the hours.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT itmDate + CONVERT(datetime, '1900-01-01 01:30:00') FROM Item WHERE "
-                                    "itmCode='b-2'"))
-                  .toDateTime(),
-              QDateTime(QDate(2020, 2, 1), QTime(1, 30)));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT itmDate + CONVERT(datetime, '1900-01-01 01:30:00') FROM Item WHERE "
+                              "itmCode='b-2'"))
+            .toDateTime(),
+        QDateTime(QDate(2020, 2, 1), QTime(1, 30)));
 }
 
 TEST_F(SelectTest, SchemaScalarFunctionsByTheirBareName) {
@@ -277,9 +304,11 @@ TEST_F(SelectTest, SchemaScalarFunctionsByTheirBareName) {
     twice.name = QStringLiteral("TwiceOf");
     twice.argCount = 1;
     twice.resultType = QStringLiteral("int");
-    twice.fn = [](tsql::RoutineContext&, const QVector<QVariant>& a) { return QVariant(a.value(0).toInt() * 2); };
+    twice.fn = [](tsql::RoutineContext&, const QVector<QVariant>& a) {
+        return QVariant(a.value(0).toInt() * 2);
+    };
     tsql::RoutineRegistry::instance().add(twice);
-    db = openConnection();   // functions reach SQLite when a connection opens
+    db = openConnection(); // functions reach SQLite when a connection opens
     run(QStringLiteral("CREATE TABLE N (n int) INSERT INTO N VALUES (4)"));
     const auto rs = rows(QStringLiteral("SELECT dbo.TwiceOf(n) AS t FROM N WHERE dbo.TwiceOf(n) = 8"));
     ASSERT_EQ(rs.rows.size(), 1);

@@ -7,8 +7,10 @@
 using namespace exectest;
 
 TEST(LiftLiterals, KeyIgnoresLiteralValuesButKeepsEverythingElse) {
-    const auto a = tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' AND b=1 AND c=N'ž' /* 'not' 2 */ AND t1.d=1.5");
-    const auto b = tsql::liftLiterals(u"SELECT * FROM T WHERE a='it''s' AND b=22 AND c=N'' /* 'not' 2 */ AND t1.d=7.25");
+    const auto a =
+        tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' AND b=1 AND c=N'ž' /* 'not' 2 */ AND t1.d=1.5");
+    const auto b =
+        tsql::liftLiterals(u"SELECT * FROM T WHERE a='it''s' AND b=22 AND c=N'' /* 'not' 2 */ AND t1.d=7.25");
     EXPECT_EQ(a.key, b.key);
     ASSERT_EQ(b.values.size(), 4);
     EXPECT_EQ(b.values[0], QVariant(QStringLiteral("it's")));
@@ -43,10 +45,13 @@ protected:
 } // namespace
 
 TEST_F(CacheTest, LiteralsAreBoundIntoOneSharedTranslation) {
-    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 1 AND name <> 'beta'")), QStringLiteral("gamma"));
-    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND name <> 'gamma'")), QStringLiteral("alpha,beta"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 1 AND name <> 'beta'")),
+              QStringLiteral("gamma"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND name <> 'gamma'")),
+              QStringLiteral("alpha,beta"));
     // A date literal stays a date wherever the shared translation compares it with a date.
-    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND d >= '2020-06-01'")), QStringLiteral("beta"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND d >= '2020-06-01'")),
+              QStringLiteral("beta"));
     EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND d >= '2020-1-1 0:0:0'")),
               QStringLiteral("alpha,beta"));
     EXPECT_EQ(session->cache().size(), 2);
@@ -59,17 +64,21 @@ TEST_F(CacheTest, TextAndNumberLiteralsDoNotShareATranslation) {
 }
 
 TEST_F(CacheTest, InlineLiteralsKeepTheirOwnEntries) {
-    EXPECT_EQ(run2(QStringLiteral("SELECT CONVERT(varchar(2), name) FROM T ORDER BY 1")), QStringLiteral("al,be,ga"));
-    EXPECT_EQ(run2(QStringLiteral("SELECT CONVERT(varchar(3), name) FROM T ORDER BY 1")), QStringLiteral("alp,bet,gam"));
-    EXPECT_EQ(run2(QStringLiteral("SELECT name, id * -1 FROM T ORDER BY 2")), QStringLiteral("gamma,beta,alpha"));
-    EXPECT_EQ(run2(QStringLiteral("SELECT name, id * -1 FROM T ORDER BY 1")), QStringLiteral("alpha,beta,gamma"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT CONVERT(varchar(2), name) FROM T ORDER BY 1")),
+              QStringLiteral("al,be,ga"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT CONVERT(varchar(3), name) FROM T ORDER BY 1")),
+              QStringLiteral("alp,bet,gam"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name, id * -1 FROM T ORDER BY 2")),
+              QStringLiteral("gamma,beta,alpha"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name, id * -1 FROM T ORDER BY 1")),
+              QStringLiteral("alpha,beta,gamma"));
     EXPECT_EQ(session->cache().size(), 4);
 }
 
 TEST_F(CacheTest, SchemaChangesDropStaleTranslations) {
     EXPECT_EQ(session->execute(QStringLiteral("SELECT * FROM T WHERE id=1")).resultSets[0].columns.size(), 3);
     session->execute(QStringLiteral("ALTER TABLE T ADD extra bit"));
-    EXPECT_EQ(session->cache().size(), 0);   // DDL is never cached and clears the rest
+    EXPECT_EQ(session->cache().size(), 0); // DDL is never cached and clears the rest
     const auto rs = session->execute(QStringLiteral("SELECT * FROM T WHERE id=2")).resultSets[0];
     ASSERT_EQ(rs.columns.size(), 4);
     EXPECT_EQ(rs.columns[3].typeName, QStringLiteral("bit"));
@@ -79,11 +88,14 @@ TEST_F(CacheTest, SchemaChangesDropStaleTranslations) {
 }
 
 TEST_F(CacheTest, TextLiteralColumnsTakeTheirLengthFromEachRun) {
-    auto first = session->execute(QStringLiteral("SELECT 'ab' AS t, name + 'x' AS u FROM T WHERE id=1")).resultSets[0];
-    auto second = session->execute(QStringLiteral("SELECT 'abcdef' AS t, name + 'xyz' AS u FROM T WHERE id=1")).resultSets[0];
+    auto first =
+        session->execute(QStringLiteral("SELECT 'ab' AS t, name + 'x' AS u FROM T WHERE id=1")).resultSets[0];
+    auto second =
+        session->execute(QStringLiteral("SELECT 'abcdef' AS t, name + 'xyz' AS u FROM T WHERE id=1"))
+            .resultSets[0];
     EXPECT_EQ(session->cache().size(), 1);
     EXPECT_EQ(first.columns[0].size, 2);
     EXPECT_EQ(second.columns[0].size, 6);
     EXPECT_EQ(second.rows[0][1].toString(), QStringLiteral("alphaxyz"));
-    EXPECT_EQ(second.columns[1].size, -1);   // no length that could cut a longer literal of another run
+    EXPECT_EQ(second.columns[1].size, -1); // no length that could cut a longer literal of another run
 }
