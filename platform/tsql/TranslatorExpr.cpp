@@ -311,6 +311,10 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
         out.text = v.type.isDate() ? QStringLiteral("tsql_date_to_float(%1)").arg(v.text)
                                    : QStringLiteral("CAST(%1 AS REAL)").arg(v.text);
         if (!v.type.known()) out.text = QStringLiteral("tsql_convert('float', %1)").arg(v.text);
+        if (target.name == u"decimal" || target.name == u"numeric") // rounded to its scale
+            out.text = QStringLiteral("round(%1, %2)").arg(out.text).arg(target.scale);
+        else if (target.name == u"money" || target.name == u"smallmoney")
+            out.text = QStringLiteral("round(%1, 4)").arg(out.text);
         return out;
     case TypeKind::DateTime:
         if (v.type.isDate()) {

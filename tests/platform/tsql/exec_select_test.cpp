@@ -94,6 +94,22 @@ TEST_F(SelectTest, ConvertAndCastToBitMakeBooleanColumns) {
     EXPECT_EQ(rs.rows[0][2].typeId(), QMetaType::Int);
 }
 
+TEST_F(SelectTest, NumericConversionsRoundOrTruncateAsSqlServerDoes) {
+    const auto rs = rows(
+        QStringLiteral("SELECT CAST(2.345 AS decimal(10,2)), CONVERT(int, 1.7), CONVERT(money, 1.23456), "
+                       "CONVERT(float, 7), 7 / 2, 7 / 2.0"));
+    const auto& r = rs.rows[0];
+    EXPECT_DOUBLE_EQ(r[0].toDouble(), 2.35);
+    EXPECT_EQ(rs.columns[0].precision, 10);
+    EXPECT_EQ(rs.columns[0].scale, 2);
+    EXPECT_EQ(r[1].toInt(), 1);
+    EXPECT_DOUBLE_EQ(r[2].toDouble(), 1.2346);
+    EXPECT_EQ(rs.columns[2].typeName, QStringLiteral("money"));
+    EXPECT_EQ(r[3].typeId(), QMetaType::Double);
+    EXPECT_EQ(r[4].toInt(), 3);
+    EXPECT_DOUBLE_EQ(r[5].toDouble(), 3.5);
+}
+
 TEST_F(SelectTest, TextComparesCaseAndTrailingBlankInsensitively) {
     EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmCode = 'B-2  '")),
               QStringLiteral("b-2"));
