@@ -1,6 +1,7 @@
 #include "data/kvImpl_DB.h"
 
 #include "core/kvFormat.h"
+#include "data/kvADO_DSFactory.h"
 #include "data/kvImpl_DocNumReg.h"
 #include "data/kvMS_DSFactory.h"
 #include "data/kvSelectParser.h"
@@ -20,11 +21,26 @@ namespace {
 } // namespace
 
 std::shared_ptr<IkvDSFactory> TkvDBBplInfo::CreateFactory() const {
-    if (Kind == 1) raiseNotAvailable("The ADO back end");
+    if (Kind == 1) return ado::CreateADOFactory();
     return CreateMSFactory();
 }
 
-TkvDBImpl::TkvDBImpl() = default;
+TkvDBImpl::TkvDBImpl()
+    : m_connections(
+          this,
+          [this](quint8 AKind) -> std::shared_ptr<IkvDSFactory> {
+              return AKind == 1 || AKind == 2 ? CreateFactory(AKind) : nullptr;
+          },
+          [this] { return m_factory.get(); }) {
+    // The passwords of every open connection are kept out of the trace files.
+    m_trace.Secrets = [this] {
+        QStringList secrets;
+        for (QObject* f : m_factories)
+            if (auto* sys = dynamic_cast<IkvDSFactorySys*>(f))
+                if (!sys->GetPassword().isEmpty()) secrets << sys->GetPassword();
+        return secrets;
+    };
+}
 
 TkvDBImpl::~TkvDBImpl() {
     m_docNumReg.reset();
@@ -225,42 +241,25 @@ bool TkvDBImpl::DeleteFormContent(const QString&) {
 bool TkvDBImpl::DeleteOrderBy(const QString&) {
     raiseNotAvailable("DeleteOrderBy");
 }
-std::shared_ptr<IkvDSFactory> TkvDBImpl::CreateConnectionFactory(const QString&) {
-    raiseNotAvailable("CreateConnectionFactory");
+std::shared_ptr<IkvDSFactory> TkvDBImpl::CreateConnectionFactory(const QString& ConnectionID) {
+    return m_connections.CreateConnectionFactory(ConnectionID);
 }
-bool TkvDBImpl::GetConnectionStringByCode(const QString&, QString&) {
-    raiseNotAvailable("GetConnectionStringByCode");
+bool TkvDBImpl::GetConnectionStringByCode(const QString& Code, QString& S) {
+    return m_connections.GetConnectionStringByCode(Code, S);
 }
-bool TkvDBImpl::GetConnectionStringByID(const QString&, QString&) {
-    raiseNotAvailable("GetConnectionStringByID");
+bool TkvDBImpl::GetConnectionStringByID(const QString& ID, QString& S) {
+    return m_connections.GetConnectionStringByID(ID, S);
 }
 
 // --- SQL trace ----------------------------------------------------------------------------
 
 void TkvDBImpl::SetSQLTrace(bool Active) {
-    m_sqlTrace = Active;
-    m_traceLines.clear();
-    m_scriptLines.clear();
-    for (QObject* f : m_factories)
-        if (auto* sys = dynamic_cast<IkvDSFactorySys*>(f)) sys->SetSQLMonitor(Active);
+    m_trace.SetActive(Active);
+    ApplySQLMonitor(m_factories, Active);
 }
 
 void TkvDBImpl::LogSQL(const QString& SQL, const QString& Info) {
-    // Kept in memory; writing the trace files belongs to the trace's own unit.
-    if (SQL.startsWith(QLatin1String("/*SCAC*/"), Qt::CaseInsensitive)) return;
-    const QString crlf = QStringLiteral("\r\n");
-    m_traceLines << QDateTime::currentDateTime().toString(Qt::ISODate);
-    if (!SQL.trimmed().isEmpty()) m_traceLines << QString(SQL).replace(QLatin1String("<$>"), crlf).trimmed();
-    if (!Info.trimmed().isEmpty()) {
-        QString info = Info;
-        info.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        m_traceLines << info.replace(QLatin1String("<$>"), crlf).trimmed();
-    }
-    m_traceLines << QString();
-    const QString statement = SQL.left(SQL.indexOf(QLatin1String("<$>"))).trimmed();
-    auto starts = [&statement](const char* s) { return statement.startsWith(QLatin1String(s), Qt::CaseInsensitive); };
-    if (starts("INSERT") || starts("DELETE") || starts("UPDATE") || (starts("EXEC") && !starts("EXEC sp_")))
-        m_scriptLines << statement << QStringLiteral("GO");
+    m_trace.Log(SQL, Info, HasApp() ? App()->GetAppDir() : QString());
 }
 
 } // namespace kv

@@ -4,6 +4,8 @@
 // factories of both back ends, keeps the SQL trace and offers the record
 // routines that work on any dataset.
 #include "core/kvCore_InterfacesSys.h"
+#include "data/kvImpl_DBConnections.h"
+#include "data/kvImpl_DBTrace.h"
 
 #include <functional>
 #include <memory>
@@ -102,7 +104,7 @@ public:
     bool RecordsExist(const QString& SQL) override;
     QVariant DefaultIfNull(const QVariant& Value, kvdata::FieldType FieldType) override;
 
-    bool GetSQLTrace() override { return m_sqlTrace; }
+    bool GetSQLTrace() override { return m_trace.GetActive(); }
     void SetSQLTrace(bool Active) override;
     void LogSQL(const QString& SQL, const QString& Info) override;
     void DeleteOrphanLangTexts() override;
@@ -119,24 +121,23 @@ public:
     bool DeleteOrderBy(const QString& ObjectID) override;
 
     // The trace kept while the SQL trace is on.
-    const QStringList& TraceLines() const { return m_traceLines; }
-    const QStringList& ScriptLines() const { return m_scriptLines; }
+    const QStringList& TraceLines() const { return m_trace.TraceLines(); }
+    const QStringList& ScriptLines() const { return m_trace.ScriptLines(); }
 
 private:
     IkvDSFactory* Factory();
     void PrepareEmbeddedDatabase(const QString& AConnectionString);
 
     std::shared_ptr<IkvDSFactory> m_factory;
-    QStringList m_scriptLines;
-    QStringList m_traceLines;
+    TkvSQLTrace m_trace;
     bool m_confirmDelete = true;
     bool m_confirmSave = true;
-    bool m_sqlTrace = false;
     TkvDBBplInfo m_adoHolder{1};
     TkvDBBplInfo m_msHolder{2};
     QList<QObject*> m_factories; // registered, not owned
     std::unique_ptr<IkvDocNumReg> m_docNumReg;
     std::unique_ptr<kvdata::DataSet> m_languages;
+    TkvNamedConnections m_connections;
 };
 
 // Installs the service as the one behind DB() (created on first use).

@@ -108,6 +108,7 @@ TEST_F(ServiceTest, FactoriesByKindAndTheTraceSwitch) {
     EXPECT_TRUE(db->TraceLines().join(QLatin1Char('\n')).contains(QStringLiteral("INSERT INTO kvt_T VALUES (1)")));
     EXPECT_FALSE(db->TraceLines().join(QLatin1Char('\n')).contains(QStringLiteral("SCAC")));
     EXPECT_EQ(db->ScriptLines(), (QStringList{QStringLiteral("INSERT INTO kvt_T VALUES (1)"), QStringLiteral("GO")}));
+    EXPECT_TRUE(QFileInfo::exists(services.appDir.filePath(QStringLiteral("sql.log"))));
     sys()->SetSQLTrace(false);
     EXPECT_TRUE(SQLMonitors::IsEmpty());
     EXPECT_TRUE(db->TraceLines().isEmpty());

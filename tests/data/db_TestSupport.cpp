@@ -53,8 +53,12 @@ namespace {
 
 class TestApp : public kvtest::NullIkvApp {
 public:
+    explicit TestApp(const QString& AAppDir) : m_appDir(AAppDir) {}
     QString GetCollateWrapper(bool, int) override { return QString(); }
-    QString GetAppDir() override { return QString(); }
+    QString GetAppDir() override { return m_appDir; }
+
+private:
+    QString m_appDir;
 };
 
 class TestTools : public kvtest::NullIkvTools {
@@ -79,7 +83,7 @@ public:
 } // namespace
 
 ServiceScope::ServiceScope() {
-    kv::SetApp(std::make_shared<TestApp>());
+    kv::SetApp(std::make_shared<TestApp>(appDir.path() + QLatin1Char('/')));
     kv::SetTools(std::make_shared<TestTools>());
     kv::SetDB(std::make_shared<kv::TkvDBImpl>());
 }

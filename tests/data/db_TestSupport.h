@@ -7,6 +7,7 @@
 #include <memory>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace kvtest {
@@ -89,6 +90,7 @@ class ServiceScope {
 public:
     ServiceScope();
     ~ServiceScope();
+    QTemporaryDir appDir; // the application folder (the SQL trace files go there)
 };
 
 } // namespace kvtest
