@@ -99,3 +99,10 @@ TEST_F(CacheTest, TextLiteralColumnsTakeTheirLengthFromEachRun) {
     EXPECT_EQ(second.rows[0][1].toString(), QStringLiteral("alphaxyz"));
     EXPECT_EQ(second.columns[1].size, -1); // no length that could cut a longer literal of another run
 }
+
+TEST_F(CacheTest, HugeInListsStayInTheSql) {
+    QStringList ids;
+    for (int i = 0; i < 40000; ++i)
+        ids << QString::number(i % 3 + 1);
+    EXPECT_EQ(run2(QStringLiteral("SELECT COUNT(*) FROM T WHERE id IN (%1)").arg(ids.join(u','))), QStringLiteral("3"));
+}
