@@ -3,6 +3,7 @@
 
 #include "core/kvAppStatusController.h"
 #include "core/kvFormat.h"
+#include "core/kvModules.h"
 #include "platform/data/DataSet.h"
 
 namespace kv {
@@ -120,7 +121,11 @@ void TkvAppImpl::GetActiveSessions(QStringList& AList) {
 }
 
 void InstallAppImpl() {
-    SetAppFactory([] { return std::make_shared<TkvAppImpl>(); });
+    SetAppFactory([] {
+        auto app = std::make_shared<TkvAppImpl>();
+        app->SetModuleList(std::make_unique<TkvModuleList>());
+        return app;
+    });
 }
 
 } // namespace kv

@@ -132,6 +132,11 @@ public:
         if (Ops->Lost) throw sqlclient::SqlError(QStringLiteral("Connection lost"), 0, 16, 0, -1, true);
     }
     void Disconnect() override { ++Disconnects; }
+    QString ConnectedWith;
+    void Connect(const QString& ConnectionString) override {
+        ConnectedWith = ConnectionString;
+        Connected = true;
+    }
 };
 
 // The database service over a fresh embedded database.
