@@ -32,6 +32,25 @@ const QString PackageVersionQuestion =
 
 } // namespace
 
+bool AcceptPackageVersions(const TkvPackageInfo& ARecord, const QString& AFile, bool AOnDemand,
+                           const TkvModuleList::TShowMessage& AShowMessage) {
+    const QString action = AOnDemand ? QStringLiteral("stop action") : QStringLiteral("close application");
+    const auto stop = [&](const QString& AQuestion) {
+        return AShowMessage && AShowMessage(AQuestion, mtConfirmation, {mbYes, mbNo}) == mrYes;
+    };
+    const QString builtFor = ARecord.CoreVersion.ToString();
+    const QString core = App()->GetVersionValue(QStringLiteral("CORE"));
+    if (core.compare(builtFor, Qt::CaseInsensitive) != 0 &&
+        stop(Format(CoreVersionQuestion, {AFile, VersionText(builtFor), VersionText(core), action})))
+        return false;
+    const QString version = ARecord.PackageVersion.ToString();
+    const QString expected = App()->GetVersionValue(ARecord.VerID.ToString());
+    if (expected.compare(version, Qt::CaseInsensitive) != 0 &&
+        stop(Format(PackageVersionQuestion, {expected, AFile, version, action})))
+        return false;
+    return true;
+}
+
 void TkvModuleList::UnloadPackage(TInterfaceInfo* AInfo) {
     if (!AInfo->Handle) return;
     AInfo->Handle->unload();
@@ -81,20 +100,7 @@ void TkvModuleList::LoadPackage(TInterfaceInfo* AInfo) {
         TkvPackageInfo record;
         getInfo(&record);
 
-        const QString action =
-            AInfo->OnDemand ? QStringLiteral("stop action") : QStringLiteral("close application");
-        const QString core = App()->GetVersionValue(QStringLiteral("CORE"));
-        if (core.compare(record.CoreVersion.ToString(), Qt::CaseInsensitive) != 0 &&
-            ShowMessage(Format(CoreVersionQuestion,
-                               {file, VersionText(record.CoreVersion.ToString()), VersionText(core), action}),
-                        mtConfirmation, {mbYes, mbNo}) == mrYes)
-            return UnloadPackage(AInfo);
-        const QString expected = App()->GetVersionValue(record.VerID.ToString());
-        if (expected.compare(record.PackageVersion.ToString(), Qt::CaseInsensitive) != 0 &&
-            ShowMessage(
-                Format(PackageVersionQuestion, {expected, file, record.PackageVersion.ToString(), action}),
-                mtConfirmation, {mbYes, mbNo}) == mrYes)
-            return UnloadPackage(AInfo);
+        if (!AcceptPackageVersions(record, file, AInfo->OnDemand, ShowMessage)) return UnloadPackage(AInfo);
 
         auto getInterface =
             reinterpret_cast<TkvGetPackageInterface>(AInfo->Handle->resolve(kvGetPackageInterfaceName));

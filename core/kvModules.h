@@ -7,6 +7,7 @@
 #include "core/kvImpl_App.h"
 #include "core/kvInProg.h"
 #include "core/kvMsgDialog.h"
+#include "core/kvPackageInfo.h"
 
 #include <functional>
 #include <memory>
@@ -91,5 +92,11 @@ private:
 
     std::vector<std::unique_ptr<TInterfaceInfo>> m_modules;
 };
+
+// The version checks of a package before its module is taken: the framework version it was built
+// for against the _Versions row "CORE", then its own _Versions row against its version. Each
+// mismatch asks (Yes/No) whether to stop; True when loading goes on.
+bool AcceptPackageVersions(const TkvPackageInfo& ARecord, const QString& AFile, bool AOnDemand,
+                           const TkvModuleList::TShowMessage& AShowMessage);
 
 } // namespace kv

@@ -47,12 +47,17 @@ private:
     QStringList& m_log;
 };
 
-struct FakeApp : kvtest::NullIkvApp, kvtest::NullIkvAppSys {};
+struct FakeApp : kvtest::NullIkvApp, kvtest::NullIkvAppSys {
+    QMap<QString, QString> versions;
+    QVariant status;
+    QString GetVersionValue(const QString& AVerID) override { return versions.value(AVerID); }
+    QVariant GetSystemParam(int ACode, IkvDSFactory*) override { return ACode == 1 ? status : QVariant(); }
+};
 
 class ModulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetApp(std::make_shared<FakeApp>());
+        SetApp(app);
         modules.ShowMessage = [this](const QString& AMsg, TMsgDlgType AType, TMsgDlgButtons) {
             messages << AMsg;
             types.push_back(AType);
@@ -81,6 +86,7 @@ protected:
         return QString();
     }
 
+    std::shared_ptr<FakeApp> app = std::make_shared<FakeApp>();
     QStringList log; // outlives the modules, which log their end
     QStringList messages;
     std::vector<TMsgDlgType> types;
@@ -271,6 +277,10 @@ class PackagesDB : public kvtest::NullIkvDB {
 public:
     QStringList changing;
     QString lastSQL;
+    bool QueryBoolean(const QString& SQL) override {
+        lastSQL = SQL;
+        return true;
+    }
     kvdata::DataSet* CreateDataSet(const QString& SQL, bool, bool) override {
         lastSQL = SQL;
         auto provider = std::make_shared<kvdata::VectorRowProvider>();
@@ -297,6 +307,93 @@ TEST_F(ModulesTest, ModuleChangingCountsOnlyLoadedModules) {
     EXPECT_FALSE(modules.IsModuleChanging());
     pkg->Loaded = false;
     SetDB(nullptr);
+}
+
+TEST_F(ModulesTest, PendingUpdateOfAPackageStopsItsLoading) {
+    auto db = std::make_shared<PackagesDB>();
+    SetDB(db);
+    TInterfaceInfo* pkg = modules.AddPackageModule(Package("PKG1", ForeignLibrary()));
+    app->status = 111;
+    EXPECT_FALSE(modules.BroadcastModuleEvent("_LoadPkg_", pkg));
+    EXPECT_EQ(db->lastSQL, "SELECT pkgChanging FROM _Packages WHERE pkgID='PKG1'");
+    EXPECT_EQ(messages,
+              QStringList({"Pending actualization on module PKG1 package.\r\nTry action again later."}));
+    EXPECT_FALSE(pkg->Handle);
+
+    // Status 11 does not concern packages: loading goes on (to the missing export here).
+    db->lastSQL.clear();
+    messages.clear();
+    app->status = 11;
+    modules.BroadcastModuleEvent("_LoadPkg_", pkg);
+    EXPECT_TRUE(db->lastSQL.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Initialization method kvGetPackageInfo"));
+    SetDB(nullptr);
+}
+
+TkvShortString4 Short(const char* AText) {
+    TkvShortString4 s;
+    s.Length = quint8(qstrlen(AText));
+    memcpy(s.Chars, AText, qMin<size_t>(4, s.Length));
+    return s;
+}
+
+TEST_F(ModulesTest, PackageVersionChecksAskBeforeLoading) {
+    const TkvPackageInfo record{Short("ADMN"), Short("0012"), Short("0238")};
+    const QString tail = "\r\nApplication will not work correctly, data may be damaged!\r\nDo you want ";
+    struct Case {
+        const char* core;
+        const char* package;
+        bool onDemand;
+        int answer;
+        bool accepted;
+        QStringList questions;
+    };
+    const Case cases[] = {
+        {"0238", "0012", false, mrYes, true, {}},
+        {"0238", "0012", true, mrYes, true, {}},
+        {"0238 ",
+         "0012",
+         false,
+         mrYes,
+         false,
+         {"Package /p/admn.so is compatible with core version 0238.\r\nCurrent core version is 0238." + tail +
+          "close application?"}},
+        {"",
+         "0012",
+         true,
+         mrNo,
+         true,
+         {"Package /p/admn.so is compatible with core version 0238.\r\nCurrent core version is ?." + tail +
+          "stop action?"}},
+        {"0238",
+         "0011",
+         true,
+         mrYes,
+         false,
+         {"0011 is expected version for package /p/admn.so.\r\nCurrent package version is 0012." + tail +
+          "stop action?"}},
+        {"0237", "0011", false, mrNo, true, {"core", "package"}},
+    };
+    for (const Case& c : cases) {
+        app->versions = {{"CORE", c.core}, {"ADMN", c.package}};
+        QStringList questions;
+        const auto ask = [&](const QString& AMsg, TMsgDlgType AType, TMsgDlgButtons AButtons) {
+            EXPECT_EQ(AType, mtConfirmation);
+            EXPECT_TRUE(AButtons.Contains(mbYes) && AButtons.Contains(mbNo));
+            questions << AMsg;
+            return c.answer;
+        };
+        EXPECT_EQ(AcceptPackageVersions(record, "/p/admn.so", c.onDemand, ask), c.accepted)
+            << c.core << c.package;
+        if (c.questions == QStringList({"core", "package"})) {
+            ASSERT_EQ(questions.size(), 2);
+            EXPECT_TRUE(questions[0].startsWith("Package /p/admn.so is compatible with core version 0238."));
+            EXPECT_TRUE(questions[1].startsWith("0011 is expected version for package /p/admn.so."));
+        } else {
+            EXPECT_EQ(questions, c.questions) << c.core << c.package;
+        }
+    }
 }
 
 } // namespace
