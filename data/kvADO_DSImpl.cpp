@@ -4,6 +4,7 @@
 
 #include "core/kvCore_InterfacesSys.h"
 #include "data/kvADO_DSFactory.h"
+#include "data/kvADO_Statements.h"
 #include "data/kvSQL.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/SqlResolver.h"
@@ -59,7 +60,18 @@ class AdoExecutor : public kvdata::StatementExecutor {
 public:
     explicit AdoExecutor(std::function<kvodbc::OdbcConnection&()> AConnection)
         : m_connection(std::move(AConnection)) {}
-    void execute(const QString& sql) override { m_connection().execute(sql); }
+    void execute(const QString& sql) override {
+        kvodbc::OdbcConnection& conn = m_connection();
+        const std::optional<TkvConditionalStatement> split = SplitConditionalStatement(sql);
+        if (!split) {
+            conn.execute(sql);
+            return;
+        }
+        const sqlclient::BatchResult test = conn.execute(split->Query);
+        const bool rows = !test.resultSets.isEmpty() && !test.resultSets.first().rows.isEmpty();
+        const QString& branch = rows == split->WhenRows ? split->Then : split->Else;
+        if (!branch.isEmpty()) conn.execute(branch);
+    }
     QVector<kvdata::Row> select(const QString& sql) override {
         sqlclient::BatchResult r = m_connection().execute(sql);
         return r.resultSets.isEmpty() ? QVector<kvdata::Row>() : r.resultSets.first().rows;

@@ -49,6 +49,8 @@ void TkvDEO::SetExecutedSQL(const QString& SQL) {
 
 void TkvDEO::PrepareOpen() {
     if (m_OnBeforeActivate) m_OnBeforeActivate(m_dataSet);
+    // Bookmarks follow the key field, so that one survives a reopen only while its row exists.
+    m_dataSet->setKeyFields(m_sql->GetKeyFieldName());
     if (m_dropLimitAtOpen) {
         m_loadLimit = -1;
         m_dropLimitAtOpen = false;

@@ -3,6 +3,7 @@
 // driver (by its library path, so no odbcinst.ini entry is needed), a factory
 // connected to it, and catchers for the messages the factory and datasets show.
 #include "common/kvNullServices.h"
+#include "core/kvToolsImpl.h"
 #include "data/kvADO_DSFactory.h"
 #include "data/kvADO_DSImpl.h"
 
@@ -49,6 +50,7 @@ public:
 class AdoFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        kv::SetTools(std::make_shared<kv::TkvToolsImpl>()); // the composer reads macro names through it
         factory = std::make_shared<kv::ado::TkvDSFactory>();
         factory->Connect(ConnectionString());
         Exec("CREATE TABLE Item (ID varchar(32) NOT NULL PRIMARY KEY, Name varchar(50), Qty integer, "
@@ -56,6 +58,10 @@ protected:
         Exec("INSERT INTO Item VALUES ('A', 'Pump', 1, '2020-01-31 13:05:07.000')");
         Exec("INSERT INTO Item VALUES ('B', 'Valve', 2, NULL)");
         Exec("INSERT INTO Item VALUES ('C', 'Motor', 3, NULL)");
+    }
+    void TearDown() override {
+        kv::SetTools(nullptr);
+        kv::SetDB(nullptr);
     }
     QString ConnectionString() const { return SqliteOdbcConnectionString(dir.filePath("ado.db")); }
     void Exec(const QString& sql) { factory->Connection().execute(sql); }
