@@ -1,9 +1,12 @@
 #include "common/kvNullServices.h"
+#include "core/kvAppFolders.h"
 #include "core/kvToolsImpl.h"
 #include "platform/win/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace kv;
@@ -93,6 +96,28 @@ TEST_F(ToolsIniTest, SelectIniFileForcesTheExtensionWhenSaving) {
     QString name = "start.ini";
     EXPECT_FALSE(tools.SelectIniFile(name, true));
     EXPECT_EQ(name, "start.ini");
+}
+
+// The user's settings file is named after the login name; whatever that name holds, the file the
+// tools service writes stays in the settings folder (or there is none).
+TEST_F(ToolsIniTest, UserSettingsFileNeverLeavesTheSettingsFolder) {
+    const QString folder = QDir(dir.path()).canonicalPath();
+    for (const char* login : {"../x", "a/b", "", "   ", ".", "..", "../..", "/etc/passwd", "..\\..\\x", "CON",
+                              "x\ty", "nov\u00e1k"}) {
+        const QString base = UserSettingsBaseName(QString::fromUtf8(login));
+        if (base.isEmpty()) continue; // no usable name: the user has no settings file
+        app->userIni = folder + "/" + base + ".ini";
+        tools.WriteIniValue("S", "K", login, "");
+        const QFileInfo written(app->userIni);
+        EXPECT_TRUE(written.exists()) << login;
+        EXPECT_EQ(written.canonicalPath(), folder) << login;
+        EXPECT_EQ(tools.ReadIniValue("S", "K", "", ""), QVariant(QString::fromUtf8(login).trimmed()))
+            << login;
+    }
+    EXPECT_EQ(UserSettingsBaseName("a/b"), "a_b");
+    EXPECT_EQ(UserSettingsBaseName("../x"), ".._x");
+    for (const char* unusable : {"", "  ", ".", ".."})
+        EXPECT_EQ(UserSettingsBaseName(unusable), QString()) << unusable;
 }
 
 } // namespace
