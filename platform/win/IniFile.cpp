@@ -83,7 +83,8 @@ IniFile::IniFile(const QString& AFileName, int ALegacyCodePage) : m_fileName(AFi
 
 void IniFile::Load(int ALegacyCodePage) {
     QFile file(m_fileName);
-    if (m_fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) return; // a missing or unreadable file reads as empty
+    if (m_fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return; // a missing or unreadable file reads as empty
     const QString text = DecodeFile(file.readAll(), ALegacyCodePage);
     if (text.contains(QLatin1String("\r\n"))) m_lineBreak = QStringLiteral("\r\n");
 
