@@ -161,11 +161,7 @@ TkvDS::TkvDS(TkvDSFactory* AFactory, bool AEditable, bool AClientSide)
 }
 
 TkvDS::~TkvDS() {
-    try {
-        close();
-    } catch (...) {
-        // Handlers of a dataset being destroyed have nobody to report to.
-    }
+    // The base closes without events: the owner is going away.
     if (m_factory) m_factory->RemoveDataSet(this);
 }
 

@@ -1,6 +1,7 @@
 // The SQL Server dataset and its extension on the embedded engine: opening composed
 // statements with rows on demand, statement lists, posts inside the factory's
 // transaction, the row refresh, event wrapping and the incremental load.
+#include "data/kvImpl_DB.h"
 #include "data/kvMS_DEO.h"
 #include "data/kvMS_DSFactory.h"
 #include "data/kvMS_DSImpl.h"
@@ -8,6 +9,7 @@
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 using namespace kv;
 
@@ -308,4 +310,26 @@ TEST_F(DataSetTest, DatasetOutlivingItsFactoryIsCutOff) {
     g.reset();
     EXPECT_FALSE(ds->isActive());
     EXPECT_THROW(ds->open(), kvp::Exception);
+}
+
+TEST_F(DataSetTest, TraceShowsTheOpenBetweenItsMarks) {
+    fill(2);
+    auto ds = make(QStringLiteral("SELECT prtID FROM kvt_Part"), false);
+    DBSys()->SetSQLTrace(true);
+    ds->open();
+    const auto* service = dynamic_cast<TkvDBImpl*>(DB());
+    ASSERT_NE(service, nullptr);
+    QStringList lines = service->TraceLines();
+    DBSys()->SetSQLTrace(false);
+    const int start = lines.indexOf(QStringLiteral(">>>"));
+    ASSERT_GE(start, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    int statement = -1, end = -1;
+    for (int i = start; i < lines.size(); ++i) {
+        if (statement < 0 && lines[i].contains(QStringLiteral("SELECT prtID FROM kvt_Part"))) statement = i;
+        if (lines[i].startsWith(QStringLiteral("<<< Total duration: "))) end = i;
+    }
+    EXPECT_GT(statement, start);
+    EXPECT_GT(end, statement);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<<< Total duration: \\d+\\.\\d{3}$")).match(lines.value(end)).hasMatch())
+        << lines.value(end).toStdString();
 }
