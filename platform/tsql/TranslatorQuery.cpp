@@ -521,9 +521,40 @@ void Translator::startStatement(TranslatedQuery& q) {
     m_itemContext = nullptr;
 }
 
+// Parameters are numbered while translating (?N), but SQLite prepares numbered
+// parameters in quadratic time (a 40,000-key IN list takes seconds): the final
+// SQL gets anonymous ones in text order, a repeated parameter bound twice.
 void Translator::finish(TranslatedQuery& q, QString sql) {
-    q.sql = sql.toUtf8();
-    q.params = m_params;
+    QString out;
+    out.reserve(sql.size());
+    QVector<ParamSource> params;
+    QHash<int, int> firstUse; // translation's index -> first index in text order
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') { // a literal or a quoted name: copied as it is
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == c && (j + 1 >= n || sql[j + 1] != c)))
+                j += sql[j] == c ? 2 : 1;
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'?' && i + 1 < n && sql[i + 1].isDigit()) {
+            qsizetype j = i + 1;
+            int number = 0;
+            while (j < n && sql[j].isDigit())
+                number = number * 10 + sql[j++].digitValue();
+            firstUse.insert(number - 1, firstUse.value(number - 1, int(params.size())));
+            params.append(m_params.at(number - 1));
+            out += u'?';
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    for (ResultColumn& c : q.columns)
+        if (c.lengthOfParam >= 0) c.lengthOfParam = firstUse.value(c.lengthOfParam, -1);
+    q.sql = out.toUtf8();
+    q.params = std::move(params);
 }
 
 TranslatedQuery Translator::select(const SelectStmt& s) {

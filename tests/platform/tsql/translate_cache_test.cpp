@@ -100,7 +100,7 @@ TEST_F(CacheTest, TextLiteralColumnsTakeTheirLengthFromEachRun) {
     EXPECT_EQ(second.columns[1].size, -1); // no length that could cut a longer literal of another run
 }
 
-TEST_F(CacheTest, HugeInListsStayInTheSql) {
+TEST_F(CacheTest, AFortyThousandKeyInListBindsEveryKey) {
     QStringList ids;
     for (int i = 0; i < 40000; ++i)
         ids << QString::number(i % 3 + 1);
