@@ -78,9 +78,16 @@ void SchemaCache::invalidate() {
 }
 
 int SchemaCache::schemaVersion() {
-    SqliteStatement st(m_db, "PRAGMA schema_version");
-    return st.step() ? sqlite3_column_int(st.get(), 0) : 0;
+    if (!m_versionQuery) // asked before every batch: prepared once
+        m_versionQuery = std::make_unique<SqliteStatement>(m_db, "PRAGMA schema_version");
+    const int v = m_versionQuery->step() ? sqlite3_column_int(m_versionQuery->get(), 0) : 0;
+    m_versionQuery->reset();
+    return v;
 }
+
+SchemaCache::SchemaCache(sqlite3* db) : m_db(db) {}
+
+SchemaCache::~SchemaCache() = default;
 
 bool SchemaCache::refreshIfChanged() {
     const int v = schemaVersion();

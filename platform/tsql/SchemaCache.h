@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace tsql {
 
+class SqliteStatement;
+
 struct TableColumn {
     QString name;
     SqlType type;
@@ -31,7 +33,8 @@ struct TableInfo {
 
 class SchemaCache {
 public:
-    explicit SchemaCache(sqlite3* db) : m_db(db) {}
+    explicit SchemaCache(sqlite3* db);
+    ~SchemaCache();
     // nullptr when no table or view has that name (compared case-insensitively).
     const TableInfo* table(const QString& name);
     void invalidate();
@@ -49,6 +52,7 @@ private:
     QHash<QString, std::shared_ptr<TableInfo>> m_tables; // lower-case name -> info (null: absent)
     QHash<QString, std::shared_ptr<TableInfo>> m_temps;
     int m_version = -1;
+    std::unique_ptr<SqliteStatement> m_versionQuery;
 };
 
 } // namespace tsql
