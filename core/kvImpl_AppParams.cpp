@@ -77,7 +77,11 @@ QString TkvAppImpl::GetTempDir() {
 void TkvAppImpl::ReadTerminalFlag() {
     m_isTerminal = false;
     const QFileInfo global(m_globalIniFile);
-    if (m_globalIniFile.isEmpty() || !global.exists()) return; // defaults, as for a missing key
+    if (m_globalIniFile.isEmpty() || !global.exists()) {
+        // Defaults, as for a missing key; noted in the log, not shown at every login.
+        qInfo("No global settings file \"%s\"; the default settings apply.", qUtf8Printable(m_globalIniFile));
+        return;
+    }
     if (!global.isFile() || !global.isReadable()) {
         ShowMessage(Format(kMsgIniUnreadable, {m_globalIniFile}), mtWarning, {mbOK});
         return;

@@ -358,6 +358,17 @@ TEST_F(AppTest, LoginNameThatNamesNoFileAndUnreadableGlobalFile) {
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The login name \"..\" cannot name a settings file")));
 }
 
+TEST_F(AppTest, InstalledFactoryMakesOneApplicationObjectWithItsModuleList) {
+    InstallAppImpl();
+    auto* made = dynamic_cast<TkvAppImpl*>(App());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(App(), static_cast<IkvApp*>(made));
+    EXPECT_EQ(AppSys()->FindModule(QStringLiteral("MAIN")), nullptr);
+    EXPECT_EQ(made->GetCodePage(), 1250);
+    EXPECT_EQ(made->GetLangID(), 1029);
+    SetAppFactory({});
+}
+
 TEST_F(AppTest, TempDirIsMadeUnderTheSystemTempFolder) {
     const QString temp = app->GetTempDir();
     EXPECT_TRUE(temp.endsWith(QStringLiteral("/VeltranoTmp/")));
