@@ -1,6 +1,8 @@
 // Opening the embedded engine: host forms, session ids, two connections on one database.
 #include "exec_fixture.h"
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 using namespace exectest;
 
@@ -102,4 +104,18 @@ TEST(EmbeddedConnection, ClosingTheConnectionUnderAnOpenCursorIsSafe) {
     ASSERT_TRUE(cur->fetch(row));
     a->close();
     EXPECT_FALSE(cur->fetch(row));
+}
+
+TEST(EmbeddedConnection, ASecondWriterWaitsForTheFirstTransactionInsteadOfFailing) {
+    QTemporaryDir dir;
+    const QString host = QStringLiteral("file:") + dir.filePath(QStringLiteral("busy.sqlite"));
+    auto a = openConnection(host);
+    auto b = openConnection(host);
+    a->execute(QStringLiteral("CREATE TABLE T (id int NOT NULL PRIMARY KEY, v int) INSERT INTO T VALUES (1, 0)"));
+    a->execute(QStringLiteral("BEGIN TRANSACTION UPDATE T SET v=1"));
+    std::thread writer([&] { b->execute(QStringLiteral("UPDATE T SET v=v+10")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    a->execute(QStringLiteral("COMMIT"));
+    writer.join();
+    EXPECT_EQ(a->execute(QStringLiteral("SELECT v FROM T")).resultSets[0].rows[0][0].toInt(), 11);
 }
