@@ -323,3 +323,38 @@ TEST_F(AdoDataSetTest, FactoryGoingAwayCutsItsDataSetsOff) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdoDataSetTest, RefreshDataRereadsTheRowsThenScrolls) {
+    auto ds = Make("SELECT ID, Name FROM Item ORDER BY ID");
+    ds->open();
+    ASSERT_TRUE(ds->locate("ID", QString("B")));
+    int scrolls = 0;
+    kv::AsDEO(ds.get())->SetOnAfterScrollLate([&](kvdata::DataSet*) { ++scrolls; });
+    Exec("UPDATE Item SET Name = 'Renamed' WHERE ID = 'B'");
+    Exec("INSERT INTO Item (ID, Name) VALUES ('AA', 'New')");
+    kv::AsDS(ds.get())->RefreshData();
+    EXPECT_EQ(ds->recordCount(), 4);
+    EXPECT_EQ(Column(*ds, "Name"), QStringList({"Pump", "New", "Renamed", "Motor"}));
+    EXPECT_GE(scrolls, 1);
+}
+
+TEST_F(AdoDataSetTest, RecordOperationsNeedAnOpenDataSet) {
+    auto ds = Make("SELECT ID, Name FROM Item ORDER BY ID");
+    kv::IkvDS* ids = kv::AsDS(ds.get());
+    EXPECT_FALSE(ids->AppendRecord());
+    EXPECT_FALSE(ids->PostChanges());
+    ds->open();
+    ASSERT_TRUE(ids->AppendRecord());
+    ds->fieldByName("ID").setValue("E");
+    ASSERT_TRUE(ids->InsertRecord()); // posts the pending row first
+    EXPECT_EQ(Count("ID = 'E'"), 1);
+    ds->cancel();
+    ids->AssignDefaultName("Item", "List");
+    EXPECT_EQ(ds->name, "dstItemList");
+    ids->AssignDefaultName("Other", "");
+    EXPECT_EQ(ds->name, "dstItemList");
+}
+
+} // namespace
