@@ -26,7 +26,7 @@ QList<TkvRow> readFromConnection(TkvDSFactory& AFactory, const QString& ASQL) {
     timer.start();
     try {
         AFactory.Guarded([&] {
-            std::unique_ptr<sqlclient::Cursor> cursor = AFactory.Connection().openCursor(ASQL);
+            std::unique_ptr<sqlclient::Cursor> cursor = AFactory.OpenCursor(ASQL);
             if (!cursor) return;
             QStringList names;
             for (const sqlclient::ColumnInfo& c : cursor->columns())

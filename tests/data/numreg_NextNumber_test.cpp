@@ -1,6 +1,7 @@
 // Next numbers of document number registers: the counter rules, and the
 // maximum read from the stored numbers of one register.
 #include "data/kvImpl_DBRows.h"
+#include "platform/data/DataSet.h"
 #include "tests/data/numreg_Fixture.h"
 
 using namespace kv;
@@ -123,6 +124,25 @@ TEST_F(NumRegTest, FilterStatementChoosesRegistersBySplitValueAndExtInfo) {
     EXPECT_EQ(ids(1, QStringLiteral("NULL")), QStringList{kRegAB});
     EXPECT_EQ(ids(2, QStringLiteral("x%y")), QStringList{kRegOther});
     EXPECT_TRUE(ids(2, QStringLiteral("x' OR 1=1 --")).isEmpty());
+}
+
+TEST_F(NumRegTest, DefaultRegisterIsTheFirstByDefaultFlagThenName) {
+    exec(QStringLiteral("UPDATE _NumReg SET nrgDefault=1 WHERE nrgID='%1'").arg(kRegOther));
+    const char* names[] = {"Alpha", "Beta"};
+    int i = 0;
+    for (const QString& id : {kRegAB, kRegOther})
+        exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortText) VALUES (23, 1033, "
+                            "'%1', '%2')")
+                 .arg(id, QString::fromLatin1(names[i++])));
+    EXPECT_EQ(reg->GetDefaultRegister(QStringLiteral("kvtDoc"), Null(), QString()), kRegOther);
+    exec(QStringLiteral("UPDATE _NumReg SET nrgClosed=1 WHERE nrgID='%1'").arg(kRegOther));
+    EXPECT_EQ(reg->GetDefaultRegister(QStringLiteral("kvtDoc"), Null(), QString()), kRegAB);
+    EXPECT_EQ(reg->GetDefaultRegister(QStringLiteral("kvtNoSuchTable"), Null(), QString()), QString());
+    // After the default is chosen the registers are unfiltered again.
+    kvdata::DataSet* registers = reg->GetRegisters();
+    ASSERT_NE(registers, nullptr);
+    registers->fetchAll();
+    EXPECT_EQ(registers->recordCount(), 1);
 }
 
 } // namespace
