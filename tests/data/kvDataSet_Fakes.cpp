@@ -17,7 +17,11 @@ public:
         const FakeTable table = m_ds.factory.tables.value(m_ds.sql.text);
         m_rows->columns = table.columns;
         m_rows->rows = m_ds.sql.emptyResult ? QVector<kvdata::Row>() : table.rows;
-        m_ds.factory.log << QStringLiteral("open ") + m_ds.sql.text;
+        QString line = (m_ds.sql.emptyResult ? QStringLiteral("open-empty ") : QStringLiteral("open ")) + m_ds.sql.text;
+        for (auto it = m_ds.params.cbegin(); it != m_ds.params.cend(); ++it)
+            line += QStringLiteral(" #%1#=%2").arg(it.key(), it.value());
+        if (m_ds.statements.Count() > 0) line += QStringLiteral(" after ") + m_ds.statements.GetText().trimmed();
+        m_ds.factory.log << line;
         return m_rows->open();
     }
 
