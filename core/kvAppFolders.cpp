@@ -22,8 +22,8 @@ QString DefaultIniDir() {
 }
 
 QString DefaultGlobalIniFile() {
-    const QString found =
-        QStandardPaths::locate(QStandardPaths::GenericConfigLocation, AppSubPath(QStringLiteral("global.ini")));
+    const QString found = QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                                 AppSubPath(QStringLiteral("global.ini")));
     if (!found.isEmpty()) return found;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
            AppSubPath(QStringLiteral("global.ini"));

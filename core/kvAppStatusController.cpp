@@ -13,16 +13,18 @@ namespace kv {
 
 namespace {
 
-const QString kMsgStartDisabled =
-    QStringLiteral("Application start has been disabled due to technical reasons.\r\nPlease try it again later.");
+const QString kMsgStartDisabled = QStringLiteral(
+    "Application start has been disabled due to technical reasons.\r\nPlease try it again later.");
 const QString kMsgExclusiveStart =
     QStringLiteral("User %s has exclusive access to the application.\r\nPlease try to connect again later.");
-const QString kMsgAdminChanges = QStringLiteral("Administrator needs to make system changes on the application. "
-                                                "\r\nPlease finish your work and exit the application.");
+const QString kMsgAdminChanges =
+    QStringLiteral("Administrator needs to make system changes on the application. "
+                   "\r\nPlease finish your work and exit the application.");
 const QString kMsgCountdown =
     QStringLiteral("Please finish your work.\r\nApplication will be terminated within %d minutes.");
-const QString kMsgExclusiveSwitched = QStringLiteral("User %s has switched to exclusive access to the "
-                                                     "application.\r\nPlease finish your work and exit the application.");
+const QString kMsgExclusiveSwitched =
+    QStringLiteral("User %s has switched to exclusive access to the "
+                   "application.\r\nPlease finish your work and exit the application.");
 const QString kMsgTerminating = QStringLiteral("Terminating aplication...");
 const QString kMsgSessionNotWritten =
     QStringLiteral("The session of this application could not be recorded in the database, so the "
@@ -52,7 +54,8 @@ void CloseTopLevelWindows() {
 
 } // namespace
 
-TkvAppStatusController::TkvAppStatusController(IkvApp& AApp, IkvAppSys& AAppSys) : m_app(AApp), m_appSys(AAppSys) {
+TkvAppStatusController::TkvAppStatusController(IkvApp& AApp, IkvAppSys& AAppSys)
+    : m_app(AApp), m_appSys(AAppSys) {
     Hooks.MakeTimer = [] { return std::make_unique<TkvQtSessionTimer>(); };
     Hooks.ShowStatusText = [](const QString& AText) { GetMessageWin()->Open(AText.left(255), 0); };
     Hooks.ShowMessage = [](const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
@@ -106,7 +109,8 @@ bool TkvAppStatusController::IsOtherUser(const QString& AExclusiveUser) {
 bool TkvAppStatusController::Start() {
     m_sessionFactory = DBSys()->CloneFactory();
     if (!m_sessionFactory) {
-        ShowMessage(Format(kMsgSessionNotWritten, {QStringLiteral("No connection for the session.")}), mtError);
+        ShowMessage(Format(kMsgSessionNotWritten, {QStringLiteral("No connection for the session.")}),
+                    mtError);
         return false;
     }
     m_sessionFactory->SetLoginTimeout(4);
@@ -168,9 +172,9 @@ void TkvAppStatusController::Heartbeat() {
             }
         } disconnectAtEnd{sys};
 
-        const QString update =
-            Format(QStringLiteral("/*SCAC*/UPDATE _AppSessions SET aseLastActivityTime=GETDATE() WHERE aseID='%s'"),
-                   {m_sessionID});
+        const QString update = Format(
+            QStringLiteral("/*SCAC*/UPDATE _AppSessions SET aseLastActivityTime=GETDATE() WHERE aseID='%s'"),
+            {m_sessionID});
         if (!m_sessionFactory->ExecSQL(update, true, true))
             throw Exception(QStringLiteral("The session row could not be refreshed."));
         m_databaseLostReported = false;

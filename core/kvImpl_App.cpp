@@ -14,7 +14,9 @@ TkvAppImpl::TkvAppImpl() {
     };
     Hooks.DomainFacts = [] { return TkvDomainInfo::CurrentFacts(); };
     Hooks.Now = [] { return QDateTime::currentDateTime(); };
-    MakeSessionController = [](TkvAppImpl& AApp) { return std::make_unique<TkvAppStatusController>(AApp, AApp); };
+    MakeSessionController = [](TkvAppImpl& AApp) {
+        return std::make_unique<TkvAppStatusController>(AApp, AApp);
+    };
 }
 
 TkvAppImpl::~TkvAppImpl() = default;
@@ -34,7 +36,8 @@ int TkvAppImpl::ShowMessage(const QString& AText, TMsgDlgType AType, TMsgDlgButt
 }
 
 bool TkvAppImpl::IsDomainLoginAvailable() const {
-    return TkvDomainInfo::IsDomainLogon(Hooks.DomainFacts ? Hooks.DomainFacts() : TkvDomainInfo::CurrentFacts());
+    return TkvDomainInfo::IsDomainLogon(Hooks.DomainFacts ? Hooks.DomainFacts()
+                                                          : TkvDomainInfo::CurrentFacts());
 }
 
 // ------------------------------------------------------------------ rights
@@ -46,11 +49,12 @@ int TkvAppImpl::GetRightLevel(const QString& ARightID, bool AIgnoreAdmin) {
 int TkvAppImpl::GetUserRightLevel(const QString& AUserID, const QString& ARightID, bool AIgnoreAdmin) {
     if (!AIgnoreAdmin && IsAdmin()) return kvRightFull;
     // The full grant sorts first, so it wins over read-only grants of other groups.
-    const QString sql = Format(
-        QStringLiteral("SELECT ugrReadOnly FROM [_UsrGrpRights] U INNER JOIN [_Users2Groups] G ON "
-                       "U.ugr_usgID=G.u2g_usgID WHERE G.u2gUser_usgID=%s AND U.ugr_rigID=%s AND G.u2gValid <> 0 "
-                       "AND U.ugrValid <> 0 ORDER BY ugrReadOnly ASC"),
-        {VarToQuotedSQL(AUserID), VarToQuotedSQL(ARightID)});
+    const QString sql =
+        Format(QStringLiteral(
+                   "SELECT ugrReadOnly FROM [_UsrGrpRights] U INNER JOIN [_Users2Groups] G ON "
+                   "U.ugr_usgID=G.u2g_usgID WHERE G.u2gUser_usgID=%s AND U.ugr_rigID=%s AND G.u2gValid <> 0 "
+                   "AND U.ugrValid <> 0 ORDER BY ugrReadOnly ASC"),
+               {VarToQuotedSQL(AUserID), VarToQuotedSQL(ARightID)});
     QVariant value;
     if (!DB()->QueryVariant(sql, value) || VarIsClear(value)) return kvRightNone;
     bool ok = false;
@@ -110,9 +114,10 @@ bool TkvAppImpl::StartSession() {
 void TkvAppImpl::GetActiveSessions(QStringList& AList) {
     AList.clear();
     const QString ownID = m_sessionController ? m_sessionController->SessionID() : QString();
-    const QString sql = Format(QStringLiteral("SELECT aseHostInfo,aseUser FROM _AppSessions WHERE aseID<>%s AND "
-                                              "aseLastActivityTime>DATEADD(s,-70,GETDATE())"),
-                               {QuoteString(ownID)});
+    const QString sql =
+        Format(QStringLiteral("SELECT aseHostInfo,aseUser FROM _AppSessions WHERE aseID<>%s AND "
+                              "aseLastActivityTime>DATEADD(s,-70,GETDATE())"),
+               {QuoteString(ownID)});
     std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, false, true));
     ds->open();
     for (ds->first(); !ds->eof(); ds->next())

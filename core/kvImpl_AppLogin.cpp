@@ -12,8 +12,9 @@ namespace kv {
 
 namespace {
 
-const QString kMsgGeneratedPassword = QStringLiteral(
-    "Due to improved security in the system, please change\r\nyour password using tool \"Modules/Change password\".");
+const QString kMsgGeneratedPassword =
+    QStringLiteral("Due to improved security in the system, please change\r\nyour password using tool "
+                   "\"Modules/Change password\".");
 
 } // namespace
 
@@ -52,10 +53,11 @@ bool TkvAppImpl::IsForcedDomainLogin(const TkvDomainInfo::Facts& AFacts) {
     // carry any name.
     if (!TkvDomainInfo::IsDomainLogon(AFacts)) return true;
     QString userID;
-    DB()->QueryString(Format(QStringLiteral("SELECT usgID FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=%s AND "
-                                            "usgValid<>0 AND usgAdmin=0"),
-                             {VarToQuotedSQL(TkvDomainInfo::DomainUserName(AFacts).toUpper())}),
-                      userID);
+    DB()->QueryString(
+        Format(QStringLiteral("SELECT usgID FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=%s AND "
+                              "usgValid<>0 AND usgAdmin=0"),
+               {VarToQuotedSQL(TkvDomainInfo::DomainUserName(AFacts).toUpper())}),
+        userID);
     userID = userID.trimmed();
     return userID.isEmpty() || GetUserRightLevel(userID, kvRightNotForcedDomainLogin, false) != kvRightFull;
 }
@@ -79,11 +81,13 @@ void TkvAppImpl::UpgradePasswordDigests(const UserRow& ARow, const QString& APas
                          {VarToQuotedSQL(MakePasswordDigest(APassword))});
     if (admin)
         sql += Format(QStringLiteral(", usgInternal=%s"),
-                      {VarToQuotedSQL(MakePasswordDigest(AdminInternalText(ARow.ID, APassword, ARow.ID == kvSysAdminID)))});
+                      {VarToQuotedSQL(MakePasswordDigest(
+                          AdminInternalText(ARow.ID, APassword, ARow.ID == kvSysAdminID)))});
     sql += Format(QStringLiteral(" WHERE usgID=%s"), {VarToQuotedSQL(ARow.ID)});
     // The login stands even when the upgrade fails: the old digest is tried again next time.
     try {
-        if (!DB()->ExecSQL(sql, true, false)) qWarning("The password digest of a user could not be upgraded.");
+        if (!DB()->ExecSQL(sql, true, false))
+            qWarning("The password digest of a user could not be upgraded.");
     } catch (const std::exception& e) {
         qWarning("The password digest of a user could not be upgraded: %s", e.what());
     }
@@ -113,18 +117,21 @@ void TkvAppImpl::StoreUser(const UserRow& ARow, int ARequestedLangID) {
 }
 
 int TkvAppImpl::Login(const TkvAppInitParams& AParams) {
-    const TkvDomainInfo::Facts facts = Hooks.DomainFacts ? Hooks.DomainFacts() : TkvDomainInfo::CurrentFacts();
+    const TkvDomainInfo::Facts facts =
+        Hooks.DomainFacts ? Hooks.DomainFacts() : TkvDomainInfo::CurrentFacts();
     // The domain login trusts the system's account: only a logon to a joined domain counts.
     if (AParams.DomainLogin && !TkvDomainInfo::IsDomainLogon(facts)) return lrNoUser;
 
     const bool forceDomain = !AParams.DomainLogin && IsForcedDomainLogin(facts);
     const QString sql =
         AParams.DomainLogin
-            ? Format(QStringLiteral("SELECT * FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=%s AND usgValid<>0 AND "
-                                    "usgAdmin=0"),
+            ? Format(QStringLiteral(
+                         "SELECT * FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=%s AND usgValid<>0 AND "
+                         "usgAdmin=0"),
                      {VarToQuotedSQL(TkvDomainInfo::DomainUserName(facts).toUpper())})
-            : Format(QStringLiteral("SELECT * FROM [_UsersGroups] WHERE UPPER(usgLoginName)=%s AND usgValid<>0"),
-                     {VarToQuotedSQL(AParams.LoginName.toUpper())});
+            : Format(
+                  QStringLiteral("SELECT * FROM [_UsersGroups] WHERE UPPER(usgLoginName)=%s AND usgValid<>0"),
+                  {VarToQuotedSQL(AParams.LoginName.toUpper())});
     std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, false, true));
     ds->open();
     if (ds->isEmpty()) return AParams.DomainLogin ? lrNoDomainUser : lrNoUser;

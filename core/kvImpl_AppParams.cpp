@@ -22,14 +22,15 @@ const QString kCoreRevision = QStringLiteral("1");
 const QString kMsgCoreVersion =
     QStringLiteral("Expected core version is %s.\r\nCurrent core version is %s.\r\nApplication will not work "
                    "correctly, data may be damaged!\r\nDo you want close application?");
-const QString kMsgAppVersion =
-    QStringLiteral("Expected application version is %s.\r\nCurrent application version is %s.\r\nApplication will "
-                   "not work correctly, data may be damaged!\r\nDo you want close application?");
+const QString kMsgAppVersion = QStringLiteral(
+    "Expected application version is %s.\r\nCurrent application version is %s.\r\nApplication will "
+    "not work correctly, data may be damaged!\r\nDo you want close application?");
 const QString kMsgIniUnreadable =
     QStringLiteral("The settings file \"%s\" cannot be read; the program goes on with default settings.");
 const QString kMsgNoUserFileName = QStringLiteral(
     "The login name \"%s\" cannot name a settings file; the user's settings are kept in \"%s\".");
-const QString kMsgTemplateNotCopied = QStringLiteral("The settings file \"%s\" could not be made from \"%s\".");
+const QString kMsgTemplateNotCopied =
+    QStringLiteral("The settings file \"%s\" could not be made from \"%s\".");
 
 // The value column of each parameter type (1 text ... 6 foreign key code).
 QString ParamValueColumn(int AType) {
@@ -95,8 +96,8 @@ void TkvAppImpl::PrepareUserIniFiles() {
     QString base = UserSettingsBaseName(m_loginName);
     if (base.isEmpty()) {
         base = QStringLiteral("user_") + m_userID;
-        ShowMessage(Format(kMsgNoUserFileName, {m_loginName, m_iniDir + base + QStringLiteral(".ini")}), mtWarning,
-                    {mbOK});
+        ShowMessage(Format(kMsgNoUserFileName, {m_loginName, m_iniDir + base + QStringLiteral(".ini")}),
+                    mtWarning, {mbOK});
     }
     m_userDefValuesIniFile = m_iniDir + base + QStringLiteral("_dv.ini");
     m_userIniFile = m_iniDir + base + QStringLiteral(".ini");
@@ -106,7 +107,8 @@ void TkvAppImpl::PrepareUserIniFiles() {
         if (QFileInfo::exists(AFile)) return;
         const QString source = FindSettingsTemplate(m_iniDir, ATemplateName);
         if (source.isEmpty()) return;
-        if (!QFile::copy(source, AFile)) ShowMessage(Format(kMsgTemplateNotCopied, {AFile, source}), mtWarning, {mbOK});
+        if (!QFile::copy(source, AFile))
+            ShowMessage(Format(kMsgTemplateNotCopied, {AFile, source}), mtWarning, {mbOK});
     };
     fromTemplate(m_userIniFile, QStringLiteral("Default.ini"));
     fromTemplate(m_userDefValuesIniFile, QStringLiteral("Default_dv.ini"));
@@ -150,9 +152,10 @@ QVariant TkvAppImpl::GetSystemParam(int ACode, IkvDSFactory* AFactory) {
 }
 
 void TkvAppImpl::SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) {
-    const QString sql = Format(QStringLiteral("SELECT * FROM [_Params] WHERE %s BETWEEN paramValidityFrom AND "
-                                              "paramValidityTo AND paramGroup=%d AND paramCode=%d"),
-                               {DB()->DateToSQL(ADate), AGroup, ACode});
+    const QString sql =
+        Format(QStringLiteral("SELECT * FROM [_Params] WHERE %s BETWEEN paramValidityFrom AND "
+                              "paramValidityTo AND paramGroup=%d AND paramCode=%d"),
+               {DB()->DateToSQL(ADate), AGroup, ACode});
     std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, true, true));
     try {
         ds->open();
@@ -173,9 +176,9 @@ void TkvAppImpl::SetParamValue(int AGroup, int ACode, const QDateTime& ADate, co
 
 QString TkvAppImpl::GetVersionValue(const QString& AVerID) {
     QVariant value;
-    DB()->QueryVariant(Format(QStringLiteral("SELECT verValue FROM [_Versions] WHERE verID=%s"),
-                              {VarToQuotedSQL(AVerID)}),
-                       value);
+    DB()->QueryVariant(
+        Format(QStringLiteral("SELECT verValue FROM [_Versions] WHERE verID=%s"), {VarToQuotedSQL(AVerID)}),
+        value);
     return VarToStr(value);
 }
 
@@ -189,9 +192,9 @@ QString TkvAppImpl::GetCoreRevision() {
 
 bool TkvAppImpl::CheckVersion(const QString& AVerID, const QString& AExpected, const QString& AMessage) {
     QString current;
-    DB()->QueryString(Format(QStringLiteral("SELECT verValue FROM [_Versions] WHERE verID=%s"),
-                             {VarToQuotedSQL(AVerID)}),
-                      current);
+    DB()->QueryString(
+        Format(QStringLiteral("SELECT verValue FROM [_Versions] WHERE verID=%s"), {VarToQuotedSQL(AVerID)}),
+        current);
     if (current.compare(AExpected, Qt::CaseInsensitive) == 0) return true;
     const QString shown = FormatVarDef(current.trimmed(), QStringLiteral("?"));
     return ShowMessage(Format(AMessage, {AExpected, shown}), mtConfirmation, {mbYes, mbNo}) != mrYes;

@@ -71,10 +71,11 @@ void TkvJobRunNow::Run(const QString& AConnectionCode, const QString& AJobID, bo
     const QString job = QuoteString(AJobID);
     // 2. The job's caption in the session language (empty when it has none).
     QString caption;
-    factory->QueryString(Format(QStringLiteral("SELECT L.lntShortText FROM Jobs J INNER JOIN _LangText L ON J.jobID = "
-                                               "L.lntObjectID WHERE L.lnt_lngID = %d AND J.jobID = %s"),
-                                {App()->GetLangID(), job}),
-                         caption);
+    factory->QueryString(
+        Format(QStringLiteral("SELECT L.lntShortText FROM Jobs J INNER JOIN _LangText L ON J.jobID = "
+                              "L.lntObjectID WHERE L.lnt_lngID = %d AND J.jobID = %s"),
+               {App()->GetLangID(), job}),
+        caption);
 
     // 3. One wait per job.
     if (AWait && m_runningJobs.contains(AJobID)) {
@@ -94,16 +95,18 @@ void TkvJobRunNow::Run(const QString& AConnectionCode, const QString& AJobID, bo
                                                     "sch_sctID = 0 AND schActive = 1"),
                                      {job})) == 0) {
         rowID = GuidWithoutDashes();
-        factory->ExecSQL(Format(QStringLiteral("INSERT INTO Scheduler (schID, sch_jobID, sch_sctID, schRunTime, "
-                                               "schTimeSeq, schActive) VALUES(%s, %s, 0, '2000-01-01 00:00:00', "
-                                               "'A;20000101~000000', 1)"),
-                                {QuoteString(rowID), job}),
-                         false, true);
+        factory->ExecSQL(
+            Format(QStringLiteral("INSERT INTO Scheduler (schID, sch_jobID, sch_sctID, schRunTime, "
+                                  "schTimeSeq, schActive) VALUES(%s, %s, 0, '2000-01-01 00:00:00', "
+                                  "'A;20000101~000000', 1)"),
+                   {QuoteString(rowID), job}),
+            false, true);
     } else {
-        factory->QueryString(Format(QStringLiteral("SELECT TOP 1 schID FROM Scheduler WHERE sch_jobID = %s AND "
-                                                   "sch_sctID = 0 AND schActive = 1"),
-                                    {job}),
-                             rowID);
+        factory->QueryString(
+            Format(QStringLiteral("SELECT TOP 1 schID FROM Scheduler WHERE sch_jobID = %s AND "
+                                  "sch_sctID = 0 AND schActive = 1"),
+                   {job}),
+            rowID);
         rowID = rowID.trimmed();
     }
 
@@ -130,11 +133,12 @@ void TkvJobRunNow::Run(const QString& AConnectionCode, const QString& AJobID, bo
             factory->QueryDateTime(lastRunSql, current);
             if (current != lastRun) {
                 QVariant code;
-                const bool read = !rowID.isEmpty() &&
-                                  factory->QueryVariant(Format(QStringLiteral("SELECT schLastResultCode FROM Scheduler "
-                                                                              "WHERE schID = %s"),
-                                                               {QuoteString(rowID)}),
-                                                        code);
+                const bool read =
+                    !rowID.isEmpty() &&
+                    factory->QueryVariant(Format(QStringLiteral("SELECT schLastResultCode FROM Scheduler "
+                                                                "WHERE schID = %s"),
+                                                 {QuoteString(rowID)}),
+                                          code);
                 // No row to read the result from is no success.
                 if (!read || VarIsClear(code)) {
                     Message(Format(kMsgNoResult, {caption}), mtWarning);
@@ -142,11 +146,12 @@ void TkvJobRunNow::Run(const QString& AConnectionCode, const QString& AJobID, bo
                     Message(Format(kMsgFinished, {caption}), mtInformation);
                 } else {
                     QString warning;
-                    factory->QueryString(Format(QStringLiteral("SELECT TOP 1 evlMessage FROM EventLog WHERE "
-                                                               "evlWarning = 1 AND evl_schID = %s AND evl_jobID = %s "
-                                                               "ORDER BY evlTime DESC"),
-                                                {QuoteString(rowID), job}),
-                                         warning);
+                    factory->QueryString(
+                        Format(QStringLiteral("SELECT TOP 1 evlMessage FROM EventLog WHERE "
+                                              "evlWarning = 1 AND evl_schID = %s AND evl_jobID = %s "
+                                              "ORDER BY evlTime DESC"),
+                               {QuoteString(rowID), job}),
+                        warning);
                     Message(Format(kMsgFailed, {caption}) + QStringLiteral("\r\n") + warning, mtError);
                 }
                 return;

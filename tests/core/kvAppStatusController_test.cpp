@@ -32,16 +32,18 @@ struct FakeTimer : IkvSessionTimer {
     }
 };
 
-const QString kCountdown5 = QStringLiteral("Please finish your work.\r\nApplication will be terminated within 5 minutes.");
-const QString kAdminChanges = QStringLiteral(
-    "Administrator needs to make system changes on the application. \r\nPlease finish your work and exit the application.");
+const QString kCountdown5 =
+    QStringLiteral("Please finish your work.\r\nApplication will be terminated within 5 minutes.");
+const QString kAdminChanges = QStringLiteral("Administrator needs to make system changes on the application. "
+                                             "\r\nPlease finish your work and exit the application.");
 
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db = std::make_shared<TestDB>();
         SetDB(db);
-        db->Exec(QStringLiteral("UPDATE _Params SET paramValText='UserA' WHERE paramGroup=0 AND paramCode=3"));
+        db->Exec(
+            QStringLiteral("UPDATE _Params SET paramValText='UserA' WHERE paramGroup=0 AND paramCode=3"));
         app = std::make_unique<TkvAppImpl>();
         app->Hooks.ShowMessage = [this](const QString& AText, TMsgDlgType, TMsgDlgButtons) {
             events << AText;
@@ -54,12 +56,16 @@ protected:
                 timers.push_back(t.get());
                 return t;
             };
-            c->Hooks.ShowStatusText = [this](const QString& AText) { events << QStringLiteral("notice:") + AText; };
+            c->Hooks.ShowStatusText = [this](const QString& AText) {
+                events << QStringLiteral("notice:") + AText;
+            };
             c->Hooks.ShowMessage = [this](const QString& AText, TMsgDlgType, TMsgDlgButtons) {
                 events << QStringLiteral("box:") + AText;
                 return int(mrOk);
             };
-            c->Hooks.OnDatabaseLost = [this](const QString& AText) { events << QStringLiteral("lost:") + AText; };
+            c->Hooks.OnDatabaseLost = [this](const QString& AText) {
+                events << QStringLiteral("lost:") + AText;
+            };
             c->Hooks.CloseForms = [this] { events << QStringLiteral("close forms"); };
             c->Hooks.Exit = [this](int ACode) { events << QStringLiteral("exit %1").arg(ACode); };
             c->Hooks.ComputerName = [] { return QStringLiteral("WS01"); };
@@ -74,19 +80,22 @@ protected:
         QString password = kvtest::kAdminPassword;
         if (ALogin != QStringLiteral("admin")) {
             password = QStringLiteral("pw");
-            db->Exec(Format(QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,"
-                                           "usgAdmin,usgPass) VALUES (%s,1,%s,%s,1029,0,%s)"),
-                            {VarToQuotedSQL(GuidWithoutDashes()), VarToQuotedSQL(ALogin),
-                             VarToQuotedSQL(ALogin + QStringLiteral(" Name")), VarToQuotedSQL(MD5Hex(password, 1250))}));
+            db->Exec(Format(
+                QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,"
+                               "usgAdmin,usgPass) VALUES (%s,1,%s,%s,1029,0,%s)"),
+                {VarToQuotedSQL(GuidWithoutDashes()), VarToQuotedSQL(ALogin),
+                 VarToQuotedSQL(ALogin + QStringLiteral(" Name")), VarToQuotedSQL(MD5Hex(password, 1250))}));
         }
         ASSERT_EQ(app->Login({ALogin, password, false, 0}), lrLoggedIn);
         events.clear();
     }
     void SetStatus(const QVariant& AStatus, const QVariant& AMinutes = 5) {
-        db->Exec(Format(QStringLiteral("UPDATE _Params SET paramValNum=%s WHERE paramGroup=0 AND paramCode=1"),
-                        {VarToSQLNumber(AStatus)}));
-        db->Exec(Format(QStringLiteral("UPDATE _Params SET paramValNum=%s WHERE paramGroup=0 AND paramCode=2"),
-                        {VarToSQLNumber(AMinutes)}));
+        db->Exec(
+            Format(QStringLiteral("UPDATE _Params SET paramValNum=%s WHERE paramGroup=0 AND paramCode=1"),
+                   {VarToSQLNumber(AStatus)}));
+        db->Exec(
+            Format(QStringLiteral("UPDATE _Params SET paramValNum=%s WHERE paramGroup=0 AND paramCode=2"),
+                   {VarToSQLNumber(AMinutes)}));
     }
     int SessionRows() { return db->Scalar(QStringLiteral("SELECT COUNT(*) FROM _AppSessions")).toInt(); }
     TkvAppStatusController& Controller() { return *app->SessionController(); }
@@ -102,9 +111,11 @@ TEST_F(SessionTest, StartWritesOneRowAndRunsTheHeartbeatOnItsOwnConnection) {
     LoginAs(QStringLiteral("admin"));
     ASSERT_TRUE(app->StartSession());
     EXPECT_EQ(SessionRows(), 1);
-    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseHostInfo FROM _AppSessions")).toString(), QStringLiteral("WS01"));
+    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseHostInfo FROM _AppSessions")).toString(),
+              QStringLiteral("WS01"));
     EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseUserID FROM _AppSessions")).toString(), kvSysAdminID);
-    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseID FROM _AppSessions")).toString(), Controller().SessionID());
+    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT aseID FROM _AppSessions")).toString(),
+              Controller().SessionID());
     EXPECT_EQ(db->LastClone->LoginTimeout, 4);
     EXPECT_EQ(db->LastClone->Disconnects, 1);
     EXPECT_EQ(Heartbeat().interval, 60000);
@@ -119,18 +130,18 @@ TEST_F(SessionTest, StartWritesOneRowAndRunsTheHeartbeatOnItsOwnConnection) {
 }
 
 TEST_F(SessionTest, StatusDecidesWhetherANewSessionStarts) {
-    const QString disabled =
-        QStringLiteral("box:Application start has been disabled due to technical reasons.\r\nPlease try it again later.");
-    const QString exclusive =
-        QStringLiteral("box:User UserA has exclusive access to the application.\r\nPlease try to connect again later.");
+    const QString disabled = QStringLiteral(
+        "box:Application start has been disabled due to technical reasons.\r\nPlease try it again later.");
+    const QString exclusive = QStringLiteral(
+        "box:User UserA has exclusive access to the application.\r\nPlease try to connect again later.");
     struct Case {
         int status;
         const char* login;
         QString message; // empty: allowed
     } cases[] = {
-        {11, "bob", disabled},     {12, "bob", disabled},  {-5, "bob", disabled}, {100, "bob", disabled},
-        {21, "bob", exclusive},    {22, "bob", exclusive}, {21, "usera", {}},     {22, "USERA", {}},
-        {111, "bob", {}},          {211, "bob", {}},       {0, "bob", {}},
+        {11, "bob", disabled},  {12, "bob", disabled},  {-5, "bob", disabled}, {100, "bob", disabled},
+        {21, "bob", exclusive}, {22, "bob", exclusive}, {21, "usera", {}},     {22, "USERA", {}},
+        {111, "bob", {}},       {211, "bob", {}},       {0, "bob", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -165,8 +176,8 @@ TEST_F(SessionTest, CountdownWithEmptyMinutesWarnsOnceAndEndsAfterClosingTheForm
     FakeTimer* pause = timers.back();
     EXPECT_EQ(pause->interval, 3000);
     pause->Fire();
-    EXPECT_EQ(events, (QStringList{QStringLiteral("notice:Terminating aplication..."), QStringLiteral("close forms"),
-                                   QStringLiteral("exit 0")}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("notice:Terminating aplication..."),
+                                   QStringLiteral("close forms"), QStringLiteral("exit 0")}));
 }
 
 TEST_F(SessionTest, RunningSessionsFollowTheStatus) {
@@ -179,9 +190,11 @@ TEST_F(SessionTest, RunningSessionsFollowTheStatus) {
         {211, "bob", {QStringLiteral("notice:") + kAdminChanges}},
         {111, "bob", {}}, // only while a package module changes
         {21, "usera", {}},
-        {21, "bob",
-         {QStringLiteral("notice:User UserA has switched to exclusive access to the application.\r\nPlease finish "
-                         "your work and exit the application.")}},
+        {21,
+         "bob",
+         {QStringLiteral(
+             "notice:User UserA has switched to exclusive access to the application.\r\nPlease finish "
+             "your work and exit the application.")}},
         {22, "UserA", {}},
         {22, "bob", {QStringLiteral("notice:") + kCountdown5}},
         {13, "bob", {}},
@@ -230,15 +243,17 @@ TEST_F(SessionTest, SessionRowThatCannotBeWrittenFailsTheStartWithAClearMessage)
     db->Exec(QStringLiteral("DROP TABLE _AppSessions"));
     EXPECT_FALSE(app->StartSession());
     ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0].startsWith(QStringLiteral("box:The session of this application could not be recorded")));
+    EXPECT_TRUE(
+        events[0].startsWith(QStringLiteral("box:The session of this application could not be recorded")));
 }
 
 TEST_F(SessionTest, ActiveSessionsAreTheOtherRecentOnes) {
     LoginAs(QStringLiteral("bob"));
     ASSERT_TRUE(app->StartSession());
-    db->Exec(QStringLiteral("INSERT INTO _AppSessions (aseID,aseUser,aseStartTime,aseLastActivityTime,aseHostInfo) "
-                            "VALUES ('A1','Ann',GETDATE(),GETDATE(),'WS02'),"
-                            "('A2','Old',GETDATE(),DATEADD(s,-200,GETDATE()),'WS03')"));
+    db->Exec(QStringLiteral(
+        "INSERT INTO _AppSessions (aseID,aseUser,aseStartTime,aseLastActivityTime,aseHostInfo) "
+        "VALUES ('A1','Ann',GETDATE(),GETDATE(),'WS02'),"
+        "('A2','Old',GETDATE(),DATEADD(s,-200,GETDATE()),'WS03')"));
     QStringList list{QStringLiteral("stale")};
     app->GetActiveSessions(list);
     EXPECT_EQ(list, QStringList{QStringLiteral("WS02=Ann")});

@@ -10,8 +10,8 @@
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
 
-#include <QStringList>
 #include <memory>
+#include <QStringList>
 
 namespace kvtest {
 
@@ -160,7 +160,8 @@ public:
     }
     kvdata::DataSet* GetLanguages() override {
         if (!m_languages) {
-            m_languages.reset(Ops->MakeDataSet(QStringLiteral("SELECT * FROM _Language WHERE lngActive<>0"), false));
+            m_languages.reset(
+                Ops->MakeDataSet(QStringLiteral("SELECT * FROM _Language WHERE lngActive<>0"), false));
             m_languages->open();
         }
         return m_languages.get();

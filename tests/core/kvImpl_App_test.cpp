@@ -2,15 +2,15 @@
 // log and the user's settings files.
 #include "core/kvImpl_App.h"
 
+#include "core/kvAppTestSupport.h"
 #include "core/kvCoding.h"
 #include "core/kvFormat.h"
-#include "core/kvAppTestSupport.h"
 #include "schema/PasswordHash.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace kv;
 using kvtest::TestDB;
@@ -44,20 +44,24 @@ protected:
 
     // A valid user of language 1029 with a password digest and optional admin data.
     void AddUser(const QString& AID, const QString& ALogin, const QString& APass, bool AAdmin = false,
-                 const QString& AInternal = QString(), bool AGenerated = false, const QString& ADomain = QString()) {
-        db->Exec(Format(QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,"
-                                       "usg_otgID,usgAdmin,usgPass,usgInternal,usgGenerated,usgDomainLogin) VALUES "
-                                       "(%s,1,%s,%s,1029,NULL,%d,%s,%s,%d,%s)"),
-                        {VarToQuotedSQL(AID), VarToQuotedSQL(ALogin), VarToQuotedSQL(ALogin + QStringLiteral(" Full")),
-                         AAdmin ? 1 : 0, VarToQuotedSQL(APass), VarToQuotedSQL(AInternal), AGenerated ? 1 : 0,
-                         VarToQuotedSQL(ADomain)}));
+                 const QString& AInternal = QString(), bool AGenerated = false,
+                 const QString& ADomain = QString()) {
+        db->Exec(Format(
+            QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,"
+                           "usg_otgID,usgAdmin,usgPass,usgInternal,usgGenerated,usgDomainLogin) VALUES "
+                           "(%s,1,%s,%s,1029,NULL,%d,%s,%s,%d,%s)"),
+            {VarToQuotedSQL(AID), VarToQuotedSQL(ALogin), VarToQuotedSQL(ALogin + QStringLiteral(" Full")),
+             AAdmin ? 1 : 0, VarToQuotedSQL(APass), VarToQuotedSQL(AInternal), AGenerated ? 1 : 0,
+             VarToQuotedSQL(ADomain)}));
     }
     void AddGroup(const QString& AGroup, const QString& AUser, const QString& ARight, int AReadOnly,
                   int AMemberValid = 1) {
-        db->Exec(Format(QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID,u2gValid) VALUES (%s,%s,%d)"),
-                        {VarToQuotedSQL(AGroup), VarToQuotedSQL(AUser), AMemberValid}));
-        db->Exec(Format(QStringLiteral("INSERT INTO _UsrGrpRights (ugr_usgID,ugr_rigID,ugrReadOnly) VALUES (%s,%s,%d)"),
-                        {VarToQuotedSQL(AGroup), VarToQuotedSQL(ARight), AReadOnly}));
+        db->Exec(Format(
+            QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID,u2gValid) VALUES (%s,%s,%d)"),
+            {VarToQuotedSQL(AGroup), VarToQuotedSQL(AUser), AMemberValid}));
+        db->Exec(Format(
+            QStringLiteral("INSERT INTO _UsrGrpRights (ugr_usgID,ugr_rigID,ugrReadOnly) VALUES (%s,%s,%d)"),
+            {VarToQuotedSQL(AGroup), VarToQuotedSQL(ARight), AReadOnly}));
     }
     int Login(const QString& AName, const QString& APassword, bool ADomain = false) {
         TkvAppInitParams p;
@@ -67,8 +71,9 @@ protected:
         return app->Login(p);
     }
     QString StoredPass(const QString& AID) {
-        return db->Scalar(Format(QStringLiteral("SELECT usgPass FROM _UsersGroups WHERE usgID=%s"),
-                                 {VarToQuotedSQL(AID)}))
+        return db
+            ->Scalar(Format(QStringLiteral("SELECT usgPass FROM _UsersGroups WHERE usgID=%s"),
+                            {VarToQuotedSQL(AID)}))
             .toString();
     }
     static TkvDomainInfo::Facts JoinedFacts(const QString& AAccount) {
@@ -117,7 +122,8 @@ TEST_F(AppTest, WrongPasswordAndUnknownUserChangeNothing) {
 }
 
 TEST_F(AppTest, OldMd5DigestInTheLanguageCodePageIsAcceptedAndUpgraded) {
-    const QString password = QStringLiteral("heslo-\u017Elu\u0165"); // Czech letters: 1250 bytes differ from UTF-8
+    const QString password =
+        QStringLiteral("heslo-\u017Elu\u0165"); // Czech letters: 1250 bytes differ from UTF-8
     AddUser(kUserID, QStringLiteral("novak"), MD5Hex(password, 1250), false, QString(), true);
     EXPECT_NE(MD5Hex(password, 1250), schema::legacyMd5Hex(password));
 
@@ -127,8 +133,9 @@ TEST_F(AppTest, OldMd5DigestInTheLanguageCodePageIsAcceptedAndUpgraded) {
     EXPECT_FALSE(app->IsAdmin());
     EXPECT_EQ(app->GetUserName(), QStringLiteral("novak Full"));
     ASSERT_EQ(messages.size(), 1); // usgGenerated asks for a new password
-    EXPECT_EQ(messages[0], QStringLiteral("Due to improved security in the system, please change\r\nyour password "
-                                          "using tool \"Modules/Change password\"."));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("Due to improved security in the system, please change\r\nyour password "
+                             "using tool \"Modules/Change password\"."));
 
     const QString upgraded = StoredPass(kUserID);
     EXPECT_TRUE(schema::isSaltedDigest(upgraded));
@@ -170,8 +177,8 @@ TEST_F(AppTest, LoginNameWithApostropheFindsExactlyThatRow) {
 
 TEST_F(AppTest, ForcedDomainLoginRefusesNameLoginBeforeThePassword) {
     AddUser(kUserID, QStringLiteral("novak"), MD5Hex(QStringLiteral("pw"), 1250));
-    db->Exec(QStringLiteral("INSERT INTO _RightObjects (rigID,rig_obtID) VALUES ('") + kvRightNotForcedDomainLogin +
-             QStringLiteral("',2)"));
+    db->Exec(QStringLiteral("INSERT INTO _RightObjects (rigID,rig_obtID) VALUES ('") +
+             kvRightNotForcedDomainLogin + QStringLiteral("',2)"));
     EXPECT_EQ(Login(QStringLiteral("novak"), QStringLiteral("wrong")), lrDomainLoginRequired);
     // A full grant of the right lifts the restriction for the user.
     AddGroup(kGroupFull, kUserID, kvRightNotForcedDomainLogin, 0);
@@ -180,9 +187,10 @@ TEST_F(AppTest, ForcedDomainLoginRefusesNameLoginBeforeThePassword) {
 }
 
 TEST_F(AppTest, DomainLoginOnlyOnAJoinedHostAndNeverForAdministrators) {
-    AddUser(kUserID, QStringLiteral("novak"), QString(), false, QString(), false, QStringLiteral("PLANT\\jnovak"));
-    AddUser(QStringLiteral("55555555555555555555555555555555"), QStringLiteral("chief"), QString(), true, QString(),
-            false, QStringLiteral("PLANT\\chief"));
+    AddUser(kUserID, QStringLiteral("novak"), QString(), false, QString(), false,
+            QStringLiteral("PLANT\\jnovak"));
+    AddUser(QStringLiteral("55555555555555555555555555555555"), QStringLiteral("chief"), QString(), true,
+            QString(), false, QStringLiteral("PLANT\\chief"));
     facts.computerName = QStringLiteral("WS01");
     facts.accountName = QStringLiteral("jnovak");
     EXPECT_FALSE(app->IsDomainLoginAvailable());
@@ -231,8 +239,9 @@ TEST_F(AppTest, CachedRightKeepsItsFirstAnswer) {
 
 TEST_F(AppTest, ObjectGroupEditing) {
     AddUser(kUserID, QStringLiteral("novak"), MD5Hex(QStringLiteral("pw"), 1250));
-    db->Exec(QStringLiteral("UPDATE _UsersGroups SET usg_otgID='AAAA0000AAAA0000AAAA0000AAAA0000' WHERE usgID='") +
-             kUserID + QStringLiteral("'"));
+    db->Exec(
+        QStringLiteral("UPDATE _UsersGroups SET usg_otgID='AAAA0000AAAA0000AAAA0000AAAA0000' WHERE usgID='") +
+        kUserID + QStringLiteral("'"));
     ASSERT_EQ(Login(QStringLiteral("novak"), QStringLiteral("pw")), lrLoggedIn);
     EXPECT_TRUE(app->CanEditObjectGroup(QStringLiteral("aaaa0000aaaa0000aaaa0000aaaa0000")));
     EXPECT_FALSE(app->CanEditObjectGroup(QStringLiteral("BBBB0000BBBB0000BBBB0000BBBB0000")));
@@ -248,12 +257,14 @@ TEST_F(AppTest, ObjectGroupEditing) {
 
 TEST_F(AppTest, DatedParametersByTypeAndValidity) {
     db->Exec(QStringLiteral(
-        "INSERT INTO _Params (paramGroup,paramCode,paramValidityFrom,paramValidityTo,paramValType,paramValText,"
+        "INSERT INTO _Params "
+        "(paramGroup,paramCode,paramValidityFrom,paramValidityTo,paramValType,paramValText,"
         "paramValNum) VALUES (5,4,'2020-01-01','2020-12-31',4,'text',7.5),"
         "(5,4,'2021-01-01','2021-12-31',1,'second',NULL),(5,9,'2020-01-01','2030-01-01',8,'x',1)"));
     const QDateTime mid2020(QDate(2020, 6, 1), QTime(0, 0));
     EXPECT_EQ(app->GetParamValue(5, 4, mid2020).toDouble(), 7.5);
-    EXPECT_EQ(app->GetParamValue(5, 4, QDateTime(QDate(2021, 3, 1), QTime(0, 0))).toString(), QStringLiteral("second"));
+    EXPECT_EQ(app->GetParamValue(5, 4, QDateTime(QDate(2021, 3, 1), QTime(0, 0))).toString(),
+              QStringLiteral("second"));
     EXPECT_TRUE(VarIsNull(app->GetParamValue(5, 4, QDateTime(QDate(2019, 3, 1), QTime(0, 0)))));
     EXPECT_TRUE(VarIsNull(app->GetParamValue(5, 9, mid2020))); // unknown type reads as Null
     EXPECT_TRUE(messages.isEmpty());
@@ -268,7 +279,8 @@ TEST_F(AppTest, DatedParametersByTypeAndValidity) {
     app->SetParamValue(5, 4, QDateTime(QDate(2019, 3, 1), QTime(0, 0)), 1.0); // no row valid then
     app->SetParamValue(5, 4, mid2020, 9.25);
     EXPECT_EQ(app->GetParamValue(5, 4, mid2020).toDouble(), 9.25);
-    EXPECT_EQ(app->GetParamValue(5, 4, QDateTime(QDate(2021, 3, 1), QTime(0, 0))).toString(), QStringLiteral("second"));
+    EXPECT_EQ(app->GetParamValue(5, 4, QDateTime(QDate(2021, 3, 1), QTime(0, 0))).toString(),
+              QStringLiteral("second"));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -295,9 +307,10 @@ TEST_F(AppTest, VersionChecks) {
     answer = mrNo;
     EXPECT_TRUE(app->CheckCoreVersion());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Expected core version is 0238.\r\nCurrent core version is 0238.\r\n"
-                                          "Application will not work correctly, data may be damaged!\r\n"
-                                          "Do you want close application?"));
+    EXPECT_EQ(messages[0],
+              QStringLiteral("Expected core version is 0238.\r\nCurrent core version is 0238.\r\n"
+                             "Application will not work correctly, data may be damaged!\r\n"
+                             "Do you want close application?"));
     answer = mrYes;
     EXPECT_FALSE(app->CheckAppVersion(QStringLiteral("NONE"), QStringLiteral("0042")));
     EXPECT_TRUE(messages.last().startsWith(
@@ -310,7 +323,8 @@ TEST_F(AppTest, LogRowsOnlyForValidLogTypes) {
     app->WriteLog(type, QStringLiteral("It's 'quoted'"));
     app->WriteLog(QStringLiteral("99999999999999999999999999999999"), QStringLiteral("lost"));
     EXPECT_EQ(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM _Log")).toInt(), 1);
-    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT logMessage FROM _Log")).toString(), QStringLiteral("It's 'quoted'"));
+    EXPECT_EQ(db->Scalar(QStringLiteral("SELECT logMessage FROM _Log")).toString(),
+              QStringLiteral("It's 'quoted'"));
     EXPECT_EQ(db->Scalar(QStringLiteral("SELECT logLastNodeID FROM _Log")).toInt(), 12);
 }
 
@@ -351,7 +365,8 @@ TEST_F(AppTest, LoginNameThatNamesNoFileAndUnreadableGlobalFile) {
     AddUser(kUserID, QStringLiteral(".."), MD5Hex(QStringLiteral("pw"), 1250));
     ASSERT_TRUE(QDir().mkpath(app->GetGlobalIniFile())); // a folder in place of the file
     ASSERT_EQ(Login(QStringLiteral(".."), QStringLiteral("pw")), lrLoggedIn);
-    EXPECT_EQ(app->GetUserIniFile(), app->GetIniDir() + QStringLiteral("user_") + kUserID + QStringLiteral(".ini"));
+    EXPECT_EQ(app->GetUserIniFile(),
+              app->GetIniDir() + QStringLiteral("user_") + kUserID + QStringLiteral(".ini"));
     EXPECT_FALSE(app->IsTerminal());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The settings file \"")));

@@ -36,7 +36,8 @@ protected:
             "CREATE TABLE Scheduler (schID char(32) NOT NULL PRIMARY KEY, sch_jobID char(32), sch_sctID int, "
             "schRunTime datetime, schTimeSeq varchar(50), schActive int, schLastResultCode int);"
             "CREATE TABLE Jobs (jobID char(32) NOT NULL PRIMARY KEY, jobLastRun datetime);"
-            "CREATE TABLE EventLog (evl_schID char(32), evl_jobID char(32), evlWarning int, evlTime datetime, "
+            "CREATE TABLE EventLog (evl_schID char(32), evl_jobID char(32), evlWarning int, evlTime "
+            "datetime, "
             "evlMessage varchar(500));"
             "CREATE TABLE _LangText (lntObjectID char(32), lnt_lngID int, lntShortText varchar(100));"));
         conn->execute(QStringLiteral("INSERT INTO Jobs VALUES ('%1', '2026-01-01 10:00:00');"
@@ -69,7 +70,8 @@ protected:
     }
     // The scheduler server runs the pending run-now row of the job.
     void Serve() {
-        const QString row = Value(QStringLiteral("SELECT schID FROM Scheduler WHERE schActive = 1")).toString();
+        const QString row =
+            Value(QStringLiteral("SELECT schID FROM Scheduler WHERE schActive = 1")).toString();
         Exec(QStringLiteral("INSERT INTO EventLog VALUES ('%1','%2',1,'2026-01-01 10:00:00','older warning'),"
                             "('%1','%2',1,'2026-01-01 10:05:00','newest warning'),"
                             "('%1','%2',0,'2026-01-01 10:09:00','a plain note')")
@@ -86,7 +88,9 @@ protected:
         return v;
     }
     void Exec(const QString& ASql) { scheduler->Rows(ASql); }
-    int PendingRows() { return Value(QStringLiteral("SELECT COUNT(*) FROM Scheduler WHERE schActive = 1")).toInt(); }
+    int PendingRows() {
+        return Value(QStringLiteral("SELECT COUNT(*) FROM Scheduler WHERE schActive = 1")).toInt();
+    }
 
     std::shared_ptr<TestDB> db;
     std::shared_ptr<kvtest::SqlConnectionOps> scheduler;
@@ -107,7 +111,8 @@ TEST_F(JobRunNowTest, TwoRequestsWithoutWaitingWriteOneRow) {
     runner->Run(QStringLiteral("RobotDB"), kJob, false, 10);
     EXPECT_EQ(db->SchedulerFactory->ConnectedWith, QStringLiteral("Host=robot"));
     EXPECT_EQ(PendingRows(), 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT schTimeSeq FROM Scheduler")).toString(), QStringLiteral("A;20000101~000000"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT schTimeSeq FROM Scheduler")).toString(),
+              QStringLiteral("A;20000101~000000"));
     EXPECT_EQ(messages, (QStringList{kSent, kSent}));
     EXPECT_EQ(rounds, 0);
 }
@@ -149,7 +154,8 @@ TEST_F(JobRunNowTest, NoRowToReadTheResultFromIsNoSuccess) {
     dropRow = true;
     runner->Run(QStringLiteral("RobotDB"), kJob, true, 10);
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[1], QStringLiteral("Job Nightly transfer has run, but the scheduler kept no result of this run."));
+    EXPECT_EQ(messages[1],
+              QStringLiteral("Job Nightly transfer has run, but the scheduler kept no result of this run."));
 }
 
 TEST_F(JobRunNowTest, TimeoutZeroEndsAfterTheFirstWholeMinute) {
@@ -175,8 +181,9 @@ TEST_F(JobRunNowTest, AlreadyWaitedJobAndMissingCaption) {
     runner->Run(QStringLiteral("RobotDB"), QStringLiteral("other'job"), false, 10);
     EXPECT_EQ(messages,
               QStringList{QStringLiteral("Request for launching the job  was succesfully sent to server.")});
-    EXPECT_EQ(Value(QStringLiteral("SELECT sch_jobID FROM Scheduler WHERE schActive = 1")).toString().trimmed(),
-              QStringLiteral("other'job"));
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT sch_jobID FROM Scheduler WHERE schActive = 1")).toString().trimmed(),
+        QStringLiteral("other'job"));
 }
 
 } // namespace

@@ -52,11 +52,14 @@ protected:
     }
     void Exec(const QString& ASql) { ASSERT_TRUE(DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
     void AddUser(const QString& APassDigest) {
-        Exec(Format(QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,usgAdmin,"
-                                   "usgPass) VALUES (%s,1,'novak','Jan Novak',1029,0,%s)"),
-                    {VarToQuotedSQL(kUser), VarToQuotedSQL(APassDigest)}));
+        Exec(Format(
+            QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,usgAdmin,"
+                           "usgPass) VALUES (%s,1,'novak','Jan Novak',1029,0,%s)"),
+            {VarToQuotedSQL(kUser), VarToQuotedSQL(APassDigest)}));
     }
-    int Login(const QString& AName, const QString& APassword) { return app->Login({AName, APassword, false, 0}); }
+    int Login(const QString& AName, const QString& APassword) {
+        return app->Login({AName, APassword, false, 0});
+    }
 
     kvtest::SeededDatabase seeded;
     std::shared_ptr<TkvAppImpl> app;
@@ -81,18 +84,22 @@ TEST_F(AppOnSeededDatabase, OrdinaryUserWithAnOldDigestAndTheRightsOfTheirGroups
     EXPECT_FALSE(app->IsAdmin());
     EXPECT_EQ(app->GetLangID(), 1029);
     QString stored;
-    DB()->QueryString(QStringLiteral("SELECT usgPass FROM _UsersGroups WHERE usgID='") + kUser + QStringLiteral("'"),
+    DB()->QueryString(QStringLiteral("SELECT usgPass FROM _UsersGroups WHERE usgID='") + kUser +
+                          QStringLiteral("'"),
                       stored);
     EXPECT_TRUE(schema::verifyPassword(stored, QStringLiteral("\u0161ifra")));
 
     EXPECT_EQ(app->GetRightLevel(kRight, false), kvRightNone);
     Exec(Format(QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID) VALUES (%s,%s),(%s,%s)"),
-                {VarToQuotedSQL(kGroupRead), VarToQuotedSQL(kUser), VarToQuotedSQL(kGroupFull), VarToQuotedSQL(kUser)}));
-    Exec(Format(QStringLiteral("INSERT INTO _UsrGrpRights (ugr_usgID,ugr_rigID,ugrReadOnly) VALUES (%s,%s,1)"),
-                {VarToQuotedSQL(kGroupRead), VarToQuotedSQL(kRight)}));
+                {VarToQuotedSQL(kGroupRead), VarToQuotedSQL(kUser), VarToQuotedSQL(kGroupFull),
+                 VarToQuotedSQL(kUser)}));
+    Exec(
+        Format(QStringLiteral("INSERT INTO _UsrGrpRights (ugr_usgID,ugr_rigID,ugrReadOnly) VALUES (%s,%s,1)"),
+               {VarToQuotedSQL(kGroupRead), VarToQuotedSQL(kRight)}));
     EXPECT_EQ(app->GetRightLevel(kRight, false), kvRightReadOnly);
-    Exec(Format(QStringLiteral("INSERT INTO _UsrGrpRights (ugr_usgID,ugr_rigID,ugrReadOnly) VALUES (%s,%s,0)"),
-                {VarToQuotedSQL(kGroupFull), VarToQuotedSQL(kRight)}));
+    Exec(
+        Format(QStringLiteral("INSERT INTO _UsrGrpRights (ugr_usgID,ugr_rigID,ugrReadOnly) VALUES (%s,%s,0)"),
+               {VarToQuotedSQL(kGroupFull), VarToQuotedSQL(kRight)}));
     EXPECT_EQ(app->GetRightLevel(kRight, false), kvRightFull);
     EXPECT_TRUE(app->IsUserInGroup(kGroupFull));
     EXPECT_TRUE(messages.isEmpty());
@@ -115,7 +122,8 @@ TEST_F(AppOnSeededDatabase, ParametersAndVersions) {
 
 TEST_F(AppOnSeededDatabase, LogAndSessionRows) {
     ASSERT_EQ(Login(QStringLiteral("admin"), kSeedAdminPassword), lrLoggedIn);
-    app->WriteLog(QStringLiteral("50B6F62C6777484EA8D19A875D509EDF"), QStringLiteral("Plant 'North' checked"));
+    app->WriteLog(QStringLiteral("50B6F62C6777484EA8D19A875D509EDF"),
+                  QStringLiteral("Plant 'North' checked"));
     QString logged;
     DB()->QueryString(QStringLiteral("SELECT logMessage FROM _Log"), logged);
     EXPECT_EQ(logged, QStringLiteral("Plant 'North' checked"));
