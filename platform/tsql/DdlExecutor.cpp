@@ -251,7 +251,7 @@ void DdlExecutor::rebuildTable(const QString& table) {
         else
             d += typeSql(t);
         if (!c.nullable) d += QStringLiteral(" NOT NULL");
-        if (!c.defaultText.isEmpty()) d += QStringLiteral(" DEFAULT ") + c.defaultText;
+        if (!c.defaultText.isEmpty()) d += QStringLiteral(" DEFAULT (") + c.defaultText + u')';
         defs << d;
         if (existing.contains(c.name, Qt::CaseInsensitive)) common << Translator::quote(c.name);
     }
@@ -287,13 +287,20 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
         throw makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(table));
     switch (s.action) {
     case AlterTableStmt::Action::Add: {
+        bool rebuild = false;
         for (const ast::ColumnDef& c : s.columns) {
-            execNative(db, ("ALTER TABLE " + q + " ADD COLUMN " + columnSql(c, false, false)).toUtf8());
+            try {
+                execNative(db, ("ALTER TABLE " + q + " ADD COLUMN " + columnSql(c, false, false)).toUtf8());
+            } catch (const sqlclient::SqlError& e) {
+                // SQLite adds no column whose default is not a constant (GETDATE()): the
+                // rebuilt table has it, and the rows copied in take the default.
+                if (!e.message().contains(u"non-constant default")) throw;
+                rebuild = true;
+            }
             cat.addColumn(
                 table, catalogColumn(c, false,
                                      c.defaultValue ? u'(' + defaultSql(*c.defaultValue) + u')' : QString()));
         }
-        bool rebuild = false;
         for (const TableConstraint& k : s.constraints) {
             const QStringList cols = columnNames(k.columns);
             if (k.type == ConstraintType::PrimaryKey) {

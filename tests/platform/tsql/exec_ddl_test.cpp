@@ -91,6 +91,10 @@ TEST_F(ExecTest, AlterTableAddDropAndAlterColumn) {
     run(QStringLiteral("ALTER TABLE T ADD b int"));
     run(QStringLiteral("ALTER TABLE T ADD c varchar(5) NOT NULL DEFAULT 'd'"));
     run(QStringLiteral("ALTER TABLE T DROP COLUMN b"));
+    run(QStringLiteral(
+        "ALTER TABLE T ADD stamp datetime NOT NULL DEFAULT GETDATE()")); // rows get the default
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T WHERE stamp > '2000-01-01'")).toInt(), 1);
+    run(QStringLiteral("ALTER TABLE T DROP COLUMN stamp"));
     // The audit check's batch: the column's type differs, so it is altered.
     run(QStringLiteral("DECLARE  @type varchar(128),  @length1 int,  @length2 int,  @scale1 int,  @scale2 "
                        "int SET @length1=COALESCE(50,0) "
