@@ -65,6 +65,9 @@ public:
     // The local sort order (";"-separated), kept for the master link.
     QString IndexFieldNames;
 
+    // Finds a record like locate and, in an incrementally loaded list, loads more rows
+    // (LoadMore) until it is found or the list is complete; events locked meanwhile.
+    bool Locate(const QString& AKeyFields, const QVariantList& AValues, kvdata::LocateOptions AOptions = {});
     // Runs CommandText (after the statement list); its result is discarded.
     void Execute();
     // The after-scroll handling (Early, standard, Late) unless locked, re-entered or posting.

@@ -284,7 +284,13 @@ void TkvDEO::AssignDefaultName(const QString& Prefix, const QString& Suffix) {
 // --- local sort, master link, files ----------------------------------------------------------
 
 void TkvDEO::SetIndexFieldNames(const QString& Names) {
+    // The local sort: the base dataset has no index of its own, so the rows are read again in
+    // the order of these fields (ascending), keeping the current record.
     m_dataSet->IndexFieldNames = Names;
+    m_sql->ClearOrder();
+    for (const QString& name : Names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        m_sql->AddOrder(name.trimmed(), 1);
+    if (m_dataSet->isActive()) Requery(true, false);
 }
 
 void TkvDEO::SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields, const QString& MasterFields,

@@ -358,3 +358,20 @@ TEST_F(AdoDataSetTest, RecordOperationsNeedAnOpenDataSet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdoDataSetTest, IndexFieldNamesSortTheOpenRows) {
+    kv::SetApp(std::make_shared<kvtest::NullIkvApp>()); // no collation wrapper
+    auto ds = Make("SELECT ID, Name FROM Item");
+    kv::AsDEO(ds.get())->GetSQLObject()->SetKeyFieldName("ID");
+    ds->open();
+    ASSERT_TRUE(ds->Locate("ID", {QString("C")}));
+    kv::AsDS(ds.get())->SetIndexFieldNames("Name");
+    EXPECT_EQ(ds->fieldByName("ID").asString(), "C"); // the current record stays
+    EXPECT_EQ(Column(*ds, "Name"), QStringList({"Motor", "Pump", "Valve"}));
+    EXPECT_EQ(ds->IndexFieldNames, "Name");
+    kv::SetApp(nullptr);
+}
+
+} // namespace
