@@ -51,7 +51,8 @@ QString UnscrambleCredential(const QString& AScrambled, const QString& AConnecti
     return plain;
 }
 
-TkvNamedConnections::TkvNamedConnections(IkvDBBase* ADB, TFactoryMaker AMakeFactory, TMainFactory AMainFactory)
+TkvNamedConnections::TkvNamedConnections(IkvDBBase* ADB, TFactoryMaker AMakeFactory,
+                                         TMainFactory AMainFactory)
     : m_db(ADB), m_makeFactory(std::move(AMakeFactory)), m_mainFactory(std::move(AMainFactory)) {}
 
 bool TkvNamedConnections::FinalConnectionString(const TkvRow& ARow, QString& S) {
@@ -77,8 +78,9 @@ bool TkvNamedConnections::FinalConnectionString(const TkvRow& ARow, QString& S) 
 
 bool TkvNamedConnections::GetConnectionStringByCode(const QString& ACode, QString& S) {
     S.clear();
-    const QList<TkvRow> rows = ReadRows(
-        m_db, Format(QStringLiteral("SELECT * FROM [_Connections] WHERE conCode=%s AND conValid=1"), {VarToQuotedSQL(ACode)}));
+    const QList<TkvRow> rows =
+        ReadRows(m_db, Format(QStringLiteral("SELECT * FROM [_Connections] WHERE conCode=%s AND conValid=1"),
+                              {VarToQuotedSQL(ACode)}));
     return !rows.isEmpty() && FinalConnectionString(rows.first(), S);
 }
 
@@ -91,7 +93,8 @@ bool TkvNamedConnections::GetConnectionStringByID(const QString& AID, QString& S
 
 std::shared_ptr<IkvDSFactory> TkvNamedConnections::CreateConnectionFactory(const QString& AConnectionID) {
     const QList<TkvRow> rows =
-        ReadRows(m_db, Format(QStringLiteral("SELECT * FROM _Connections WHERE conID=%s"), {IdLiteral(AConnectionID)}));
+        ReadRows(m_db, Format(QStringLiteral("SELECT * FROM _Connections WHERE conID=%s"),
+                              {IdLiteral(AConnectionID)}));
     // No row at all reads as a blank connection text with an empty code.
     if (rows.isEmpty()) throw Exception(Format(tr("Blank connection string \"%s\"."), {QString()}));
     const TkvRow& row = rows.first();
@@ -104,8 +107,9 @@ std::shared_ptr<IkvDSFactory> TkvNamedConnections::CreateConnectionFactory(const
         throw Exception(Format(tr("Blank connection string \"%s\"."), {code}));
     std::shared_ptr<IkvDSFactory> factory = m_makeFactory ? m_makeFactory(kind) : nullptr;
     if (!factory)
-        throw Exception(Format(kind == 1 ? tr("Connection %s needs the ODBC back end, which is not available.")
-                                         : tr("Connection %s: the SQL Server client is not available."),
+        throw Exception(Format(kind == 1
+                                   ? tr("Connection %s needs the ODBC back end, which is not available.")
+                                   : tr("Connection %s: the SQL Server client is not available."),
                                {code}));
     if (kind == 1) factory->SetDialect(ConnectionTypeToDialect(type));
     factory->Connect(connection);

@@ -36,11 +36,12 @@ public:
 
     bool LangTextExists(const QString& ObjectTypeID, const QString& ObjectID);
     bool LangTextExistsFor(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID);
-    bool SaveLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID, const QString& Shortcut,
-                      const QString& ShortText, const QString& LongText);
-    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID, const QList<int>& LanguageIDs,
-                                 const QStringList& Shortcuts, const QStringList& ShortTexts,
-                                 const QStringList& LongTexts, bool SkipCurrentLanguage);
+    bool SaveLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID,
+                      const QString& Shortcut, const QString& ShortText, const QString& LongText);
+    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID,
+                                 const QList<int>& LanguageIDs, const QStringList& Shortcuts,
+                                 const QStringList& ShortTexts, const QStringList& LongTexts,
+                                 bool SkipCurrentLanguage);
     // Texts of right objects, forms, controls, actions, filters and form views
     // whose object is gone; each statement on its own, failures do not stop it.
     void DeleteOrphanLangTexts();
@@ -55,8 +56,8 @@ public:
 private:
     bool Exec(const QString& ASQL);
     bool AllOrNothing(const std::function<bool()>& AWork);
-    bool InsertLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID, const QString& Shortcut,
-                        const QString& ShortText, const QString& LongText);
+    bool InsertLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID,
+                        const QString& Shortcut, const QString& ShortText, const QString& LongText);
     QList<int> ActiveLanguages();
 
     // The steps without a transaction of their own.

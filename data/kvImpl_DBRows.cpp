@@ -6,8 +6,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
-#include <QElapsedTimer>
 #include <memory>
+#include <QElapsedTimer>
 
 namespace kv {
 

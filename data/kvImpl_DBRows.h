@@ -15,7 +15,8 @@ namespace kv {
 class TkvRow {
 public:
     TkvRow() = default;
-    TkvRow(QStringList ANames, QVector<QVariant> AValues) : m_names(std::move(ANames)), m_values(std::move(AValues)) {}
+    TkvRow(QStringList ANames, QVector<QVariant> AValues)
+        : m_names(std::move(ANames)), m_values(std::move(AValues)) {}
     bool Has(const QString& AName) const { return IndexOf(AName) >= 0; }
     // Null for a column the row does not have.
     QVariant Value(const QString& AName) const;

@@ -48,9 +48,11 @@ bool folderWritable(const QString& ADir) {
 } // namespace
 
 bool IsScriptStatement(const QString& AStatement) {
-    return startsWithText(AStatement, QStringLiteral("INSERT")) || startsWithText(AStatement, QStringLiteral("DELETE")) ||
+    return startsWithText(AStatement, QStringLiteral("INSERT")) ||
+           startsWithText(AStatement, QStringLiteral("DELETE")) ||
            startsWithText(AStatement, QStringLiteral("UPDATE")) ||
-           (startsWithText(AStatement, QStringLiteral("EXEC")) && !startsWithText(AStatement, QStringLiteral("EXEC sp_")));
+           (startsWithText(AStatement, QStringLiteral("EXEC")) &&
+            !startsWithText(AStatement, QStringLiteral("EXEC sp_")));
 }
 
 void ApplySQLMonitor(const QList<QObject*>& AFactories, bool AActive) {
@@ -66,15 +68,17 @@ void TkvSQLTrace::SetActive(bool AActive) {
 
 QString TkvSQLTrace::TraceFolder(const QString& AAppDir) {
     if (folderWritable(AAppDir)) return QDir(AAppDir).absolutePath() + QLatin1Char('/');
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs");
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/');
 }
 
 QString TkvSQLTrace::Masked(const QString& AText) const {
     // Key=value passwords of connection texts and PASSWORD = '...' of logins.
-    static const QRegularExpression connectionKey(QStringLiteral(R"(\b(Pswd|Password|PWD)(\s*=\s*)('(?:[^']|'')*'|[^;\r\n]*))"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression connectionKey(
+        QStringLiteral(R"(\b(Pswd|Password|PWD)(\s*=\s*)('(?:[^']|'')*'|[^;\r\n]*))"),
+        QRegularExpression::CaseInsensitiveOption);
     QString text = AText;
     text.replace(connectionKey, QStringLiteral("\\1\\2***"));
     if (Secrets)

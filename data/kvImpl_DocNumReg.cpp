@@ -46,7 +46,8 @@ bool toBool(const QVariant& AValue) {
 // The split value of an integer column: its number (a Boolean as 1 or 0);
 // anything else as a quoted literal, so that it cannot change the statement.
 QString intValueText(const QVariant& AValue) {
-    if (AValue.typeId() == QMetaType::Bool) return AValue.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (AValue.typeId() == QMetaType::Bool)
+        return AValue.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     bool ok = false;
     const qlonglong n = VarToStr(AValue).trimmed().toLongLong(&ok);
     return ok ? QString::number(n) : VarToQuotedSQL(AValue);
@@ -74,10 +75,11 @@ TkvDocNumReg::TkvDocNumReg(IkvDBBase* ADB) : m_db(ADB) {}
 TkvDocNumReg::~TkvDocNumReg() = default;
 
 QString TkvDocNumReg::RegistersStatement() {
-    return Format(QStringLiteral("SELECT N.*, [_LangText].* FROM _NumReg N INNER JOIN _LangText ON N.nrgID = "
-                                 "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=23 AND [_LangText].lnt_lngID=%d "
-                                 "AND nrgClosed=0"),
-                  {App()->GetLangID()});
+    return Format(
+        QStringLiteral("SELECT N.*, [_LangText].* FROM _NumReg N INNER JOIN _LangText ON N.nrgID = "
+                       "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=23 AND [_LangText].lnt_lngID=%d "
+                       "AND nrgClosed=0"),
+        {App()->GetLangID()});
 }
 
 kvdata::DataSet* TkvDocNumReg::GetRegisters() {
@@ -100,24 +102,25 @@ TkvDNRItem* TkvDocNumReg::LoadItem(const QString& RegisterID) {
     if (key.isEmpty()) return nullptr;
     if (auto it = m_items.find(key); it != m_items.end()) return it->get();
 
-    const QList<TkvRow> regs =
-        ReadRows(m_db, Format(QStringLiteral("SELECT * FROM _NumReg WHERE nrgID=%s"), {IdLiteral(RegisterID)}));
+    const QList<TkvRow> regs = ReadRows(
+        m_db, Format(QStringLiteral("SELECT * FROM _NumReg WHERE nrgID=%s"), {IdLiteral(RegisterID)}));
     if (regs.isEmpty()) return nullptr;
     const TkvRow& reg = regs.first();
     const QString definitionID = reg.Text(QStringLiteral("nrg_nrdID"));
-    const bool hasValid = m_db->QueryBoolean(
-        Format(QStringLiteral("SELECT 1 FROM _NumRegDefinition INNER JOIN _Tables ON nrd_tblID=tblID INNER JOIN "
-                              "INFORMATION_SCHEMA.COLUMNS ON TABLE_NAME=tblName WHERE nrdID=%s AND "
-                              "UPPER(COLUMN_NAME)=UPPER(tblPrefix + 'Valid')"),
-               {VarToQuotedSQL(definitionID)}));
+    const bool hasValid = m_db->QueryBoolean(Format(
+        QStringLiteral("SELECT 1 FROM _NumRegDefinition INNER JOIN _Tables ON nrd_tblID=tblID INNER JOIN "
+                       "INFORMATION_SCHEMA.COLUMNS ON TABLE_NAME=tblName WHERE nrdID=%s AND "
+                       "UPPER(COLUMN_NAME)=UPPER(tblPrefix + 'Valid')"),
+        {VarToQuotedSQL(definitionID)}));
     const QList<TkvRow> defs = ReadRows(
-        m_db, Format(QStringLiteral("SELECT T.tblName,T.tblPrefix,NRD.nrdNRFieldName FROM _NumRegDefinition NRD INNER "
-                                    "JOIN _Tables T ON NRD.nrd_tblID=T.tblID WHERE NRD.nrdID=%s"),
+        m_db, Format(QStringLiteral(
+                         "SELECT T.tblName,T.tblPrefix,NRD.nrdNRFieldName FROM _NumRegDefinition NRD INNER "
+                         "JOIN _Tables T ON NRD.nrd_tblID=T.tblID WHERE NRD.nrdID=%s"),
                      {IdLiteral(definitionID)}));
     if (defs.isEmpty()) return nullptr;
     const TkvRow& def = defs.first();
-    if (VarIsNull(def.Value(QStringLiteral("nrdNRFieldName"))) || VarIsNull(def.Value(QStringLiteral("tblName"))) ||
-        VarIsNull(def.Value(QStringLiteral("tblPrefix"))))
+    if (VarIsNull(def.Value(QStringLiteral("nrdNRFieldName"))) ||
+        VarIsNull(def.Value(QStringLiteral("tblName"))) || VarIsNull(def.Value(QStringLiteral("tblPrefix"))))
         return nullptr;
 
     auto item = std::make_shared<TkvDNRItem>();
@@ -146,13 +149,17 @@ bool TkvDocNumReg::IsRegisterReadOnly(const QString& RegisterID) {
 
 QString TkvDocNumReg::MaxNumberQuery(const TkvDNRItem& AItem) {
     if (!AItem.Prefix.isEmpty())
-        return Format(QStringLiteral("SELECT MAX(%0:s) AS MaxNo FROM %1:s WHERE LEFT(%0:s, %2:d)=%3:s AND %4:s=%5:s%6:s"),
-                      {m_db->QuoteName(AItem.NumberFieldName), m_db->QuoteName(AItem.TableName), int(AItem.Prefix.size()),
-                       QuoteString(AItem.Prefix, true, true, QStringLiteral("'"), true), AItem.FKFieldName,
-                       QuoteString(AItem.RegisterID, true, true, QStringLiteral("'"), true), AItem.ValidCondition});
+        return Format(
+            QStringLiteral(
+                "SELECT MAX(%0:s) AS MaxNo FROM %1:s WHERE LEFT(%0:s, %2:d)=%3:s AND %4:s=%5:s%6:s"),
+            {m_db->QuoteName(AItem.NumberFieldName), m_db->QuoteName(AItem.TableName),
+             int(AItem.Prefix.size()), QuoteString(AItem.Prefix, true, true, QStringLiteral("'"), true),
+             AItem.FKFieldName, QuoteString(AItem.RegisterID, true, true, QStringLiteral("'"), true),
+             AItem.ValidCondition});
     return Format(QStringLiteral("SELECT MAX(%s) AS MaxNo FROM %s WHERE %s=%s%s"),
-                  {m_db->QuoteName(AItem.NumberFieldName), m_db->QuoteName(AItem.TableName), AItem.FKFieldName,
-                   QuoteString(AItem.RegisterID, true, true, QStringLiteral("'"), true), AItem.ValidCondition});
+                  {m_db->QuoteName(AItem.NumberFieldName), m_db->QuoteName(AItem.TableName),
+                   AItem.FKFieldName, QuoteString(AItem.RegisterID, true, true, QStringLiteral("'"), true),
+                   AItem.ValidCondition});
 }
 
 QString TkvDocNumReg::NextNumber(const QString& RegisterID) {
@@ -175,7 +182,8 @@ QString TkvDocNumReg::TakeNumber(const QString& RegisterID,
                       true, true);
         // A failing query raises: starting the register over would repeat numbers.
         const QList<TkvRow> rows = ReadRows(m_db, MaxNumberQuery(*item));
-        const QString maximum = rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("MaxNo")).trimmed();
+        const QString maximum =
+            rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("MaxNo")).trimmed();
         number = FollowingNumber(maximum, item->Prefix, item->Length, item->MinValue);
         if (AWrite) AWrite(number);
         return true;
@@ -183,12 +191,13 @@ QString TkvDocNumReg::TakeNumber(const QString& RegisterID,
     return number;
 }
 
-QString TkvDocNumReg::FilterStatement(const QString& TableName, kvdata::DataSet* DataSet, const QVariant& DecompValue,
-                                      const QString& ExtInfo) {
+QString TkvDocNumReg::FilterStatement(const QString& TableName, kvdata::DataSet* DataSet,
+                                      const QVariant& DecompValue, const QString& ExtInfo) {
     QString sql = RegistersStatement();
     const QList<TkvRow> defs = ReadRows(
-        m_db, Format(QStringLiteral("SELECT * FROM [_NumRegDefinition] INNER JOIN [_Tables] ON tblID=nrd_tblID WHERE "
-                                    "tblName=%s"),
+        m_db, Format(QStringLiteral(
+                         "SELECT * FROM [_NumRegDefinition] INNER JOIN [_Tables] ON tblID=nrd_tblID WHERE "
+                         "tblName=%s"),
                      {IdLiteral(TableName)}));
     const TkvRow def = defs.isEmpty() ? TkvRow() : defs.first();
     sql += QStringLiteral(" AND nrg_nrdID=") + IdLiteral(def.Text(QStringLiteral("nrdID")));
@@ -199,11 +208,12 @@ QString TkvDocNumReg::FilterStatement(const QString& TableName, kvdata::DataSet*
         const QVariant value = DataSet ? DataSet->fieldByName(fieldName).value() : DecompValue;
         if (VarIsClear(value)) {
             sql += QStringLiteral(" AND 0<>0");
-        } else if (m_db->QueryBoolean(Format(
-                       QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE COLUMN_NAME=%s AND "
-                                      "TABLE_NAME=%s AND ((NUMERIC_PRECISION IS NOT NULL AND NUMERIC_SCALE=0) OR "
-                                      "DATA_TYPE='bit')"),
-                       {VarToQuotedSQL(fieldName), VarToQuotedSQL(TableName)}))) {
+        } else if (m_db->QueryBoolean(
+                       Format(QStringLiteral(
+                                  "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE COLUMN_NAME=%s AND "
+                                  "TABLE_NAME=%s AND ((NUMERIC_PRECISION IS NOT NULL AND NUMERIC_SCALE=0) OR "
+                                  "DATA_TYPE='bit')"),
+                              {VarToQuotedSQL(fieldName), VarToQuotedSQL(TableName)}))) {
             sql += QStringLiteral(" AND nrgDecompValInt=") + intValueText(value);
         } else {
             sql += QStringLiteral(" AND nrgDecompValChar=") + VarToQuotedSQL(value);
@@ -221,7 +231,8 @@ QString TkvDocNumReg::FilterStatement(const QString& TableName, kvdata::DataSet*
     return sql;
 }
 
-void TkvDocNumReg::FilterRegisters(const QString& TableName, const QVariant& DecompValue, const QString& ExtInfo) {
+void TkvDocNumReg::FilterRegisters(const QString& TableName, const QVariant& DecompValue,
+                                   const QString& ExtInfo) {
     Hourglass hourglass;
     SetRegistersSQL(FilterStatement(TableName, nullptr, DecompValue, ExtInfo));
 }
@@ -265,8 +276,9 @@ QString TkvDocNumReg::GetDefaultRegisterForRecord(const QString& TableName, kvda
 
 QString TkvDocNumReg::GetExtInfo(const QString& RegisterID) {
     QString info;
-    m_db->QueryString(Format(QStringLiteral("SELECT nrgExtInfo FROM [_NumReg] WHERE nrgID=%s"), {IdLiteral(RegisterID)}),
-                      info);
+    m_db->QueryString(
+        Format(QStringLiteral("SELECT nrgExtInfo FROM [_NumReg] WHERE nrgID=%s"), {IdLiteral(RegisterID)}),
+        info);
     return info;
 }
 

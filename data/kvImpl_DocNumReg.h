@@ -55,11 +55,14 @@ public:
     QString NextNumber(const QString& RegisterID) override;
     IkvDocNumRegItem* GetRegister(const QString& RegisterID) override;
     bool IsRegisterReadOnly(const QString& RegisterID) override;
-    QString GetDefaultRegister(const QString& TableName, const QVariant& DecompValue, const QString& ExtInfo) override;
+    QString GetDefaultRegister(const QString& TableName, const QVariant& DecompValue,
+                               const QString& ExtInfo) override;
     QString GetDefaultRegisterForRecord(const QString& TableName, kvdata::DataSet* DataSet,
                                         const QString& ExtInfo) override;
-    void FilterRegisters(const QString& TableName, const QVariant& DecompValue, const QString& ExtInfo) override;
-    void FilterRegistersForRecord(const QString& TableName, kvdata::DataSet* DataSet, const QString& ExtInfo) override;
+    void FilterRegisters(const QString& TableName, const QVariant& DecompValue,
+                         const QString& ExtInfo) override;
+    void FilterRegistersForRecord(const QString& TableName, kvdata::DataSet* DataSet,
+                                  const QString& ExtInfo) override;
     void ResetRegisters() override;
     QString GetExtInfo(const QString& RegisterID) override;
     void ClearCache() override;

@@ -63,7 +63,8 @@ protected:
     void addConnection(const char* id, const char* code, const char* type, const QString& text,
                        const QString& login = QString(), const QString& pass = QString(), int valid = 1) {
         const QString sql =
-            QStringLiteral("INSERT INTO _Connections (conID, conCode, conType, conConnection, conLogin, conPass, conValid) "
+            QStringLiteral("INSERT INTO _Connections (conID, conCode, conType, conConnection, conLogin, "
+                           "conPass, conValid) "
                            "VALUES (%1, %2, %3, %4, %5, %6, %7)")
                 .arg(VarToQuotedSQL(QString::fromLatin1(id)), VarToQuotedSQL(QString::fromLatin1(code)),
                      VarToQuotedSQL(QString::fromLatin1(type)), VarToQuotedSQL(text), VarToQuotedSQL(login),
@@ -105,7 +106,8 @@ TEST_F(ConnNamed, ByCodeFindsOnlyValidRowsWithAText) {
     EXPECT_FALSE(connections->GetConnectionStringByCode(QStringLiteral("OLD"), s));
     EXPECT_FALSE(connections->GetConnectionStringByCode(QStringLiteral("EMPTY"), s));
     EXPECT_FALSE(connections->GetConnectionStringByCode(QStringLiteral("NONE' OR ''='"), s));
-    EXPECT_TRUE(connections->GetConnectionStringByID(QStringLiteral("C1"), s)); // by id validity is not tested
+    EXPECT_TRUE(
+        connections->GetConnectionStringByID(QStringLiteral("C1"), s)); // by id validity is not tested
 }
 
 TEST_F(ConnNamed, SqlServerTypeGivesAConnectedFactory) {

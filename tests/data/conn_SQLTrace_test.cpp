@@ -23,9 +23,14 @@ TEST(ConnTrace, DataChangingStatements) {
         const char* statement;
         bool script;
     };
-    const Case cases[] = {{"INSERT INTO t VALUES (1)", true}, {"delete FROM t", true},  {"Update t SET a=1", true},
-                          {"exec MyProc 1", true},            {"EXEC sp_help", false}, {"exec sp_who", false},
-                          {"SELECT * FROM t", false},         {" INSERT", false}};
+    const Case cases[] = {{"INSERT INTO t VALUES (1)", true},
+                          {"delete FROM t", true},
+                          {"Update t SET a=1", true},
+                          {"exec MyProc 1", true},
+                          {"EXEC sp_help", false},
+                          {"exec sp_who", false},
+                          {"SELECT * FROM t", false},
+                          {" INSERT", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsScriptStatement(QString::fromLatin1(c.statement)), c.script) << c.statement;
 }

@@ -24,7 +24,8 @@ protected:
     void exec(const QString& sql) { ASSERT_TRUE(f->ExecSQL(sql, true, true)) << sql.toStdString(); }
     int count(const QString& sql) { return f->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM ") + sql); }
     void addText(int type, const QString& id, int language = 1033, const char* text = "text") {
-        exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortText) VALUES (%1, %2, '%3', '%4')")
+        exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortText) VALUES "
+                            "(%1, %2, '%3', '%4')")
                  .arg(type)
                  .arg(language)
                  .arg(id, QString::fromUtf8(text)));

@@ -9,10 +9,11 @@ namespace {
 TEST_F(MetaTest, NewRightObjectIsGrantedToTheGroupOfNewRights) {
     ASSERT_TRUE(meta->AddRightObject(Id("R1"), QString(), QStringLiteral("3"), Id("F"), true));
     ASSERT_TRUE(meta->AddRightObject(Id("R2"), Id("R1"), QStringLiteral("6"), Id("A"), false));
-    EXPECT_EQ(count(QStringLiteral("_RightObjects WHERE rigID='%1' AND rigParent_rigID IS NULL AND rig_obtID=3 AND "
-                                   "rigObjectID='%2'")
-                        .arg(Id("R1"), Id("F"))),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("_RightObjects WHERE rigID='%1' AND rigParent_rigID IS NULL AND rig_obtID=3 AND "
+                             "rigObjectID='%2'")
+                  .arg(Id("R1"), Id("F"))),
+        1);
     EXPECT_EQ(count(QStringLiteral("_UsrGrpRights WHERE ugr_usgID='%1' AND ugr_rigID='%2' AND ugrReadOnly=1")
                         .arg(QString::fromLatin1(kNewRightsGroupID), Id("R1"))),
               1);
@@ -42,14 +43,16 @@ TEST_F(MetaTest, ObjectTypeAndIdentifiersCannotChangeTheStatement) {
 }
 
 TEST_F(MetaTest, SaveLangTextInsertsThenUpdates) {
-    ASSERT_TRUE(meta->SaveLangText(QStringLiteral("3"), Id("F"), 1029, QStringLiteral("&U"), QStringLiteral("Údržba"),
-                                   QString()));
+    ASSERT_TRUE(meta->SaveLangText(QStringLiteral("3"), Id("F"), 1029, QStringLiteral("&U"),
+                                   QStringLiteral("Údržba"), QString()));
     ASSERT_TRUE(meta->SaveLangText(QStringLiteral("3"), Id("F"), 1029, QString(), QStringLiteral("It's new"),
                                    QStringLiteral("long")));
     QString text;
-    f->QueryString(QStringLiteral("SELECT lntShortText FROM _LangText WHERE lntObjectID='%1'").arg(Id("F")), text);
+    f->QueryString(QStringLiteral("SELECT lntShortText FROM _LangText WHERE lntObjectID='%1'").arg(Id("F")),
+                   text);
     EXPECT_EQ(text, QStringLiteral("It's new"));
-    EXPECT_EQ(count(QStringLiteral("_LangText WHERE lntObjectID='%1' AND lntShortcut IS NULL").arg(Id("F"))), 1);
+    EXPECT_EQ(count(QStringLiteral("_LangText WHERE lntObjectID='%1' AND lntShortcut IS NULL").arg(Id("F"))),
+              1);
 }
 
 TEST_F(MetaTest, AllLanguagesTakeTheCurrentLanguagesRowWhenThereIsNoEnglishOne) {
@@ -57,8 +60,10 @@ TEST_F(MetaTest, AllLanguagesTakeTheCurrentLanguagesRowWhenThereIsNoEnglishOne) 
     addText(3, Id("F"), 1029, "Formulář");
     ASSERT_TRUE(meta->AddLangTextAllLanguages(QStringLiteral("3"), Id("F"), {}, {}, {}, {}, true));
     QString text;
-    f->QueryString(QStringLiteral("SELECT lntShortText FROM _LangText WHERE lntObjectID='%1' AND lnt_lngID=1033").arg(Id("F")),
-                   text);
+    f->QueryString(
+        QStringLiteral("SELECT lntShortText FROM _LangText WHERE lntObjectID='%1' AND lnt_lngID=1033")
+            .arg(Id("F")),
+        text);
     EXPECT_EQ(text, QStringLiteral("Formulář"));
 }
 
@@ -66,18 +71,19 @@ TEST_F(MetaTest, AllLanguagesTakeTheOnlyGivenEntries) {
     db.App->LangID = 1029;
     ASSERT_TRUE(meta->AddLangTextAllLanguages(QStringLiteral("6"), Id("A"), {1029}, {QStringLiteral("&O")},
                                               {QStringLiteral("Otevřít")}, {QString()}, true));
-    EXPECT_EQ(count(QStringLiteral("_LangText WHERE lntObjectID='%1' AND lnt_lngID=1033 AND lntShortText='Otevřít'")
-                        .arg(Id("A"))),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("_LangText WHERE lntObjectID='%1' AND lnt_lngID=1033 AND lntShortText='Otevřít'")
+                  .arg(Id("A"))),
+        1);
     EXPECT_EQ(texts(6, Id("A")), 1); // the current language was skipped
 }
 
 TEST_F(MetaTest, AllLanguagesFailingPartWayInsertNothing) {
     addText(3, Id("F"), 1029); // the second language's insert collides with it
     kvtest::MessageBoxCatcher boxes;
-    EXPECT_FALSE(meta->AddLangTextAllLanguages(QStringLiteral("3"), Id("F"), {1033, 1029},
-                                               {QString(), QString()}, {QStringLiteral("en"), QStringLiteral("cz")},
-                                               {QString(), QString()}, false));
+    EXPECT_FALSE(meta->AddLangTextAllLanguages(
+        QStringLiteral("3"), Id("F"), {1033, 1029}, {QString(), QString()},
+        {QStringLiteral("en"), QStringLiteral("cz")}, {QString(), QString()}, false));
     EXPECT_EQ(texts(3, Id("F")), 1);
     EXPECT_EQ(boxes.texts.size(), 1);
 }

@@ -22,10 +22,12 @@ TEST_F(NumRegTest, TwoSessionsNeverTakeTheSameNumber) {
         try {
             for (int i = 0; i < kPerSession; ++i)
                 numbers[index] << own.TakeNumber(kRegAB, [&](const QString& n) {
-                    factory->ExecSQL(QStringLiteral("INSERT INTO kvtDoc (docID, docNumber, doc_nrgID) VALUES (%1, '%2', '%3')")
-                                         .arg(nextID++)
-                                         .arg(n, kRegAB),
-                                     true, true);
+                    factory->ExecSQL(
+                        QStringLiteral(
+                            "INSERT INTO kvtDoc (docID, docNumber, doc_nrgID) VALUES (%1, '%2', '%3')")
+                            .arg(nextID++)
+                            .arg(n, kRegAB),
+                        true, true);
                 });
         } catch (const std::exception& e) {
             errors[index] << QString::fromUtf8(e.what());
@@ -41,7 +43,8 @@ TEST_F(NumRegTest, TwoSessionsNeverTakeTheSameNumber) {
     QStringList all = numbers[0] + numbers[1];
     all.removeDuplicates();
     EXPECT_EQ(all.size(), 2 * kPerSession);
-    EXPECT_EQ(f->QueryInteger(QStringLiteral("SELECT COUNT(DISTINCT docNumber) FROM kvtDoc")), 2 * kPerSession);
+    EXPECT_EQ(f->QueryInteger(QStringLiteral("SELECT COUNT(DISTINCT docNumber) FROM kvtDoc")),
+              2 * kPerSession);
     EXPECT_EQ(reg->NextNumber(kRegAB), QStringLiteral("AB000401"));
 }
 

@@ -18,10 +18,13 @@ class NumRegTest : public ::testing::Test {
 protected:
     void SetUp() override {
         f = db.Connect();
-        exec("CREATE TABLE kvtDoc (docID int NOT NULL PRIMARY KEY, docNumber varchar(20) NULL, doc_nrgID char(32) NULL,"
+        exec("CREATE TABLE kvtDoc (docID int NOT NULL PRIMARY KEY, docNumber varchar(20) NULL, doc_nrgID "
+             "char(32) NULL,"
              " docKind int NULL, docValid bit NOT NULL DEFAULT 1)");
-        exec(QStringLiteral("INSERT INTO _Tables (tblID, tblName, tblPrefix) VALUES ('%1', 'kvtDoc', 'doc')").arg(kDocTable));
-        exec(QStringLiteral("INSERT INTO _NumRegDefinition (nrdID, nrd_tblID, nrdNRFieldName, nrdType) VALUES ('%1', '%2', "
+        exec(QStringLiteral("INSERT INTO _Tables (tblID, tblName, tblPrefix) VALUES ('%1', 'kvtDoc', 'doc')")
+                 .arg(kDocTable));
+        exec(QStringLiteral("INSERT INTO _NumRegDefinition (nrdID, nrd_tblID, nrdNRFieldName, nrdType) "
+                            "VALUES ('%1', '%2', "
                             "'docNumber', 0)")
                  .arg(kDocDefinition, kDocTable));
         addRegister(kRegAB, "AB", 8, 0);
@@ -33,14 +36,16 @@ protected:
     void exec(const char* sql) { exec(QString::fromLatin1(sql)); }
     void addRegister(const QString& id, const char* prefix, int length, int minimum,
                      const QString& definition = kDocDefinition) {
-        exec(QStringLiteral("INSERT INTO _NumReg (nrgID, nrg_nrdID, nrgPrefix, nrgLenght, nrgMinValue, nrgIsReadOnly, "
-                            "nrgClosed, nrgDefault) VALUES ('%1', '%2', %3, %4, %5, 0, 0, 0)")
+        exec(QStringLiteral(
+                 "INSERT INTO _NumReg (nrgID, nrg_nrdID, nrgPrefix, nrgLenght, nrgMinValue, nrgIsReadOnly, "
+                 "nrgClosed, nrgDefault) VALUES ('%1', '%2', %3, %4, %5, 0, 0, 0)")
                  .arg(id, definition, kv::VarToQuotedSQL(QString::fromLatin1(prefix)))
                  .arg(length)
                  .arg(minimum));
     }
     void addNumber(const char* number, const QString& registerID = kRegAB, bool valid = true) {
-        exec(QStringLiteral("INSERT INTO kvtDoc (docID, docNumber, doc_nrgID, docValid) VALUES (%1, '%2', '%3', %4)")
+        exec(QStringLiteral(
+                 "INSERT INTO kvtDoc (docID, docNumber, doc_nrgID, docValid) VALUES (%1, '%2', '%3', %4)")
                  .arg(++m_lastID)
                  .arg(QString::fromLatin1(number), registerID)
                  .arg(valid ? 1 : 0));

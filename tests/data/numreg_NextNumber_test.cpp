@@ -19,15 +19,16 @@ struct FollowingCase {
 
 TEST(NumRegFollowingNumber, CounterRules) {
     const FollowingCase cases[] = {
-        {"AB000041", "AB", 8, 0, "AB000042"}, // next after the greatest
-        {"", "AB", 8, 0, "AB000001"},         // empty register starts at 1
-        {"", "AB", 8, 500, "AB000500"},       // ... or at its minimum
+        {"AB000041", "AB", 8, 0, "AB000042"},   // next after the greatest
+        {"", "AB", 8, 0, "AB000001"},           // empty register starts at 1
+        {"", "AB", 8, 500, "AB000500"},         // ... or at its minimum
         {"AB000100", "AB", 8, 500, "AB000500"}, // below the minimum: the minimum
-        {"AB122", "AB", 4, 0, "AB123"},       // a long counter is not cut
-        {"000009", "", 6, 0, "000010"},       // no prefix
+        {"AB122", "AB", 4, 0, "AB123"},         // a long counter is not cut
+        {"000009", "", 6, 0, "000010"},         // no prefix
     };
     for (const FollowingCase& c : cases)
-        EXPECT_EQ(FollowingNumber(QString::fromLatin1(c.maximum), QString::fromLatin1(c.prefix), c.length, c.minimum),
+        EXPECT_EQ(FollowingNumber(QString::fromLatin1(c.maximum), QString::fromLatin1(c.prefix), c.length,
+                                  c.minimum),
                   QString::fromLatin1(c.expected))
             << c.maximum << " / " << c.prefix;
 }
@@ -80,7 +81,8 @@ TEST_F(NumRegTest, PrefixMacrosAreExpanded) {
 TEST_F(NumRegTest, FailingMaximumQueryRaisesInsteadOfStartingOver) {
     addNumber("AB000041");
     // The definition names a column the table does not have.
-    exec(QStringLiteral("UPDATE _NumRegDefinition SET nrdNRFieldName='docMissing' WHERE nrdID='%1'").arg(kDocDefinition));
+    exec(QStringLiteral("UPDATE _NumRegDefinition SET nrdNRFieldName='docMissing' WHERE nrdID='%1'")
+             .arg(kDocDefinition));
     EXPECT_THROW(reg->NextNumber(kRegAB), Exception);
     EXPECT_EQ(f->TransactionDepth(), 0);
 }
@@ -88,33 +90,39 @@ TEST_F(NumRegTest, FailingMaximumQueryRaisesInsteadOfStartingOver) {
 TEST_F(NumRegTest, TakeNumberWritesInTheSameTransactionAndRollsBackOnError) {
     addNumber("AB000041");
     const QString taken = reg->TakeNumber(kRegAB, [&](const QString& n) {
-        exec(QStringLiteral("INSERT INTO kvtDoc (docID, docNumber, doc_nrgID) VALUES (100, '%1', '%2')").arg(n, kRegAB));
+        exec(QStringLiteral("INSERT INTO kvtDoc (docID, docNumber, doc_nrgID) VALUES (100, '%1', '%2')")
+                 .arg(n, kRegAB));
     });
     EXPECT_EQ(taken, QStringLiteral("AB000042"));
-    EXPECT_THROW(reg->TakeNumber(kRegAB,
-                                 [&](const QString& n) {
-                                     exec(QStringLiteral("INSERT INTO kvtDoc (docID, docNumber, doc_nrgID) VALUES "
-                                                         "(101, '%1', '%2')")
-                                              .arg(n, kRegAB));
-                                     throw Exception(QStringLiteral("posting failed"));
-                                 }),
-                 Exception);
+    EXPECT_THROW(
+        reg->TakeNumber(kRegAB,
+                        [&](const QString& n) {
+                            exec(QStringLiteral("INSERT INTO kvtDoc (docID, docNumber, doc_nrgID) VALUES "
+                                                "(101, '%1', '%2')")
+                                     .arg(n, kRegAB));
+                            throw Exception(QStringLiteral("posting failed"));
+                        }),
+        Exception);
     EXPECT_EQ(f->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM kvtDoc WHERE docID=101")), 0);
     EXPECT_EQ(reg->NextNumber(kRegAB), QStringLiteral("AB000043"));
 }
 
 TEST_F(NumRegTest, FilterStatementChoosesRegistersBySplitValueAndExtInfo) {
     // A second definition on the same table would not be seen: the first one splits by docKind.
-    exec(QStringLiteral("UPDATE _NumRegDefinition SET nrdType=1, nrdDVFieldName='docKind' WHERE nrdID='%1'").arg(kDocDefinition));
+    exec(QStringLiteral("UPDATE _NumRegDefinition SET nrdType=1, nrdDVFieldName='docKind' WHERE nrdID='%1'")
+             .arg(kDocDefinition));
     exec(QStringLiteral("UPDATE _NumReg SET nrgDecompValInt=1 WHERE nrgID='%1'").arg(kRegAB));
-    exec(QStringLiteral("UPDATE _NumReg SET nrgDecompValInt=2, nrgExtInfo='x%y' WHERE nrgID='%1'").arg(kRegOther));
+    exec(QStringLiteral("UPDATE _NumReg SET nrgDecompValInt=2, nrgExtInfo='x%y' WHERE nrgID='%1'")
+             .arg(kRegOther));
     for (const QString& id : {kRegAB, kRegOther})
-        exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortText) VALUES (23, 1033, "
-                            "'%1', 'Register')")
+        exec(QStringLiteral(
+                 "INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortText) VALUES (23, 1033, "
+                 "'%1', 'Register')")
                  .arg(id));
     auto ids = [&](const QVariant& split, const QString& ext) {
         QStringList found;
-        for (const TkvRow& row : ReadRows(f.get(), reg->FilterStatement(QStringLiteral("kvtDoc"), nullptr, split, ext)))
+        for (const TkvRow& row :
+             ReadRows(f.get(), reg->FilterStatement(QStringLiteral("kvtDoc"), nullptr, split, ext)))
             found << row.Text(QStringLiteral("nrgID")).trimmed();
         return found;
     };
@@ -124,6 +132,20 @@ TEST_F(NumRegTest, FilterStatementChoosesRegistersBySplitValueAndExtInfo) {
     EXPECT_EQ(ids(1, QStringLiteral("NULL")), QStringList{kRegAB});
     EXPECT_EQ(ids(2, QStringLiteral("x%y")), QStringList{kRegOther});
     EXPECT_TRUE(ids(2, QStringLiteral("x' OR 1=1 --")).isEmpty());
+
+    // A record whose split field is Null shows no register; one of kind 2 shows its register.
+    exec("INSERT INTO kvtDoc (docID, docKind) VALUES (1, NULL)");
+    exec("INSERT INTO kvtDoc (docID, docKind) VALUES (2, 2)");
+    for (int id : {1, 2}) {
+        std::unique_ptr<kvdata::DataSet> record(
+            f->CreateDataSet(QStringLiteral("SELECT * FROM kvtDoc WHERE docID=%1").arg(id), false, true));
+        record->open();
+        QStringList found;
+        for (const TkvRow& row : ReadRows(
+                 f.get(), reg->FilterStatement(QStringLiteral("kvtDoc"), record.get(), Null(), QString())))
+            found << row.Text(QStringLiteral("nrgID")).trimmed();
+        EXPECT_EQ(found, id == 1 ? QStringList() : QStringList{kRegOther}) << id;
+    }
 }
 
 TEST_F(NumRegTest, DefaultRegisterIsTheFirstByDefaultFlagThenName) {
@@ -131,8 +153,9 @@ TEST_F(NumRegTest, DefaultRegisterIsTheFirstByDefaultFlagThenName) {
     const char* names[] = {"Alpha", "Beta"};
     int i = 0;
     for (const QString& id : {kRegAB, kRegOther})
-        exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortText) VALUES (23, 1033, "
-                            "'%1', '%2')")
+        exec(QStringLiteral(
+                 "INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortText) VALUES (23, 1033, "
+                 "'%1', '%2')")
                  .arg(id, QString::fromLatin1(names[i++])));
     EXPECT_EQ(reg->GetDefaultRegister(QStringLiteral("kvtDoc"), Null(), QString()), kRegOther);
     exec(QStringLiteral("UPDATE _NumReg SET nrgClosed=1 WHERE nrgID='%1'").arg(kRegOther));
