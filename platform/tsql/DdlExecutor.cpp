@@ -160,9 +160,13 @@ void DdlExecutor::createTable(const CreateTableStmt& s) {
     }
     // IDENTITY as the whole key is SQLite's own AUTOINCREMENT key.
     QString identityKey;
+    qint64 identitySeed = 1;
     if (pk.size() == 1)
         for (const ast::ColumnDef& c : s.table.columns)
-            if (c.identity && c.name.compare(pk[0], Qt::CaseInsensitive) == 0) identityKey = c.name;
+            if (c.identity && c.name.compare(pk[0], Qt::CaseInsensitive) == 0) {
+                identityKey = c.name;
+                identitySeed = c.identitySeed;
+            }
 
     QStringList defs;
     QVector<CatalogColumn> catalogue;
@@ -189,6 +193,12 @@ void DdlExecutor::createTable(const CreateTableStmt& s) {
                                    .toUtf8());
 
     Catalog& cat = catalogOf(m_session.db());
+    if (!identityKey.isEmpty() && identitySeed != 1) { // the first key AUTOINCREMENT hands out
+        SqliteStatement seq(m_session.db(), "INSERT INTO sqlite_sequence (name, seq) VALUES (?1, ?2)");
+        seq.bind(1, table);
+        seq.bind(2, identitySeed - 1);
+        seq.step();
+    }
     cat.addTable(table, catalogue);
     if (!pk.isEmpty()) cat.setPrimaryKey(table, pkName, pk);
     for (const TableConstraint* k : uniques) {

@@ -66,6 +66,9 @@ TEST_F(ExecTest, IdentityKeyNumbersRowsItself) {
     run(QStringLiteral("INSERT INTO LOG_X (logType, logDate) VALUES ('U', GETDATE()) "
                        "INSERT INTO LOG_X (logType) VALUES ('D')"));
     EXPECT_EQ(column(QStringLiteral("SELECT logID FROM LOG_X ORDER BY logID")), QStringLiteral("1,2"));
+    run(QStringLiteral("CREATE TABLE Seeded (id int IDENTITY(100, 1) NOT NULL PRIMARY KEY, v int) "
+                       "INSERT INTO Seeded (v) VALUES (1) INSERT INTO Seeded (v) VALUES (2)"));
+    EXPECT_EQ(column(QStringLiteral("SELECT id FROM Seeded ORDER BY id")), QStringLiteral("100,101"));
     const auto rs = rows(QStringLiteral("SELECT logID FROM LOG_X"));
     EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("int"));
     EXPECT_TRUE(rs.columns[0].isKey);
