@@ -165,3 +165,16 @@ TEST_F(OdbcConnectionTest, CatalogueTablesAndKeys) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OdbcConnectionTest, RowsAffectedAlsoWhenNothingMatched) {
+    db.execute("INSERT INTO Item (ID, Qty) VALUES ('A', 1)");
+    db.execute("INSERT INTO Item (ID, Qty) VALUES ('B', 1)");
+    EXPECT_EQ(db.execute("UPDATE Item SET Qty = 2").rowsAffected, 2);
+    EXPECT_EQ(db.execute("UPDATE Item SET Qty = 3 WHERE ID = 'none'").rowsAffected, 0);
+    EXPECT_EQ(db.execute("DELETE FROM Item WHERE ID = 'none'").rowsAffected, 0);
+    EXPECT_TRUE(db.execute("DELETE FROM Item WHERE ID = 'none'").resultSets.isEmpty());
+}
+
+} // namespace
