@@ -7,6 +7,7 @@
 #include "platform/tsql/ResultReader.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SqliteStatement.h"
+#include "platform/tsql/TransactionState.h"
 #include "platform/tsql/Translator.h"
 #include <QDateTime>
 #include <sqlite3.h>
@@ -284,6 +285,7 @@ void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
                  marks.join(u','));
     SqliteStatement st(m_session.db(), sql.toUtf8());
     st.setStatementKind(QStringLiteral("INSERT"));
+    AtomicStep step(m_session.db());   // one statement: all rows or none
     for (const auto& row : rs.rows) {
         for (int i = 0; i < row.size(); ++i)
             st.bind(i + 1, row[i]);
@@ -291,6 +293,7 @@ void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
         }
         st.reset();
     }
+    step.done();
     m_rowCount = rs.rows.size();
     out.rowsAffected = m_rowCount;
 }
