@@ -2,6 +2,7 @@
 
 #include "core/kvFormat.h"
 #include "data/kvADO_DSFactory.h"
+#include "data/kvImpl_DBRows.h"
 #include "data/kvImpl_DocNumReg.h"
 #include "data/kvMS_DSFactory.h"
 #include "data/kvSelectParser.h"
@@ -11,14 +12,6 @@
 #include <QFileInfo>
 
 namespace kv {
-
-namespace {
-
-[[noreturn]] void raiseNotAvailable(const char* AOperation) {
-    throw Exception(Format(QStringLiteral("%s is not available in this build."), {QString::fromLatin1(AOperation)}));
-}
-
-} // namespace
 
 std::shared_ptr<IkvDSFactory> TkvDBBplInfo::CreateFactory() const {
     if (Kind == 1) return ado::CreateADOFactory();
@@ -31,7 +24,8 @@ TkvDBImpl::TkvDBImpl()
           [this](quint8 AKind) -> std::shared_ptr<IkvDSFactory> {
               return AKind == 1 || AKind == 2 ? CreateFactory(AKind) : nullptr;
           },
-          [this] { return m_factory.get(); }) {
+          [this] { return m_factory.get(); }),
+      m_metadata(this, [this] { return ActiveLanguageIDs(); }) {
     // The passwords of every open connection are kept out of the trace files.
     m_trace.Secrets = [this] {
         QStringList secrets;
@@ -196,51 +190,73 @@ int TkvDBImpl::GetMaxValue(const QString& TableName, const QString& FieldName) {
     return Factory()->GetMaxValue(TableName, FieldName);
 }
 
-// --- operations of other units of the service, not in this build ---------------------------
+// --- metadata maintenance -------------------------------------------------------------------
 
-bool TkvDBImpl::AddRightObject(const QString&, const QString&, const QString&, const QString&, bool) {
-    raiseNotAvailable("AddRightObject");
+QList<int> TkvDBImpl::ActiveLanguageIDs() {
+    QList<int> ids;
+    if (m_languages && m_languages->isActive()) {
+        m_languages->fetchAll();
+        kvdata::Field& id = m_languages->fieldByName(QStringLiteral("lngID"));
+        for (int r = 0; r < m_languages->recordCount(); ++r)
+            ids << m_languages->withRecord(r, [&id] { return id.asInteger(); });
+        return ids;
+    }
+    for (const TkvRow& row : ReadRows(this, QStringLiteral("SELECT * FROM [_Language] WHERE lngActive<>0")))
+        ids << row.Value(QStringLiteral("lngID")).toInt();
+    return ids;
 }
-bool TkvDBImpl::DeleteRightObject(const QString&) {
-    raiseNotAvailable("DeleteRightObject");
+
+bool TkvDBImpl::AddRightObject(const QString& RightID, const QString& ParentRightID, const QString& ObjectTypeID,
+                               const QString& ObjectID, bool ReadOnly) {
+    return m_metadata.AddRightObject(RightID, ParentRightID, ObjectTypeID, ObjectID, ReadOnly);
 }
-bool TkvDBImpl::DeleteObjectRights(const QString&, const QString&) {
-    raiseNotAvailable("DeleteObjectRights");
+bool TkvDBImpl::DeleteRightObject(const QString& RightID) {
+    return m_metadata.DeleteRightObject(RightID);
 }
-bool TkvDBImpl::LangTextExistsFor(const QString&, const QString&, int) {
-    raiseNotAvailable("LangTextExistsFor");
+bool TkvDBImpl::DeleteObjectRights(const QString& ObjectTypeID, const QString& ObjectID) {
+    return m_metadata.DeleteObjectRights(ObjectTypeID, ObjectID);
 }
-bool TkvDBImpl::LangTextExists(const QString&, const QString&) {
-    raiseNotAvailable("LangTextExists");
+bool TkvDBImpl::LangTextExistsFor(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID) {
+    return m_metadata.LangTextExistsFor(ObjectTypeID, ObjectID, LanguageID);
 }
-bool TkvDBImpl::SaveLangText(const QString&, const QString&, int, const QString&, const QString&, const QString&) {
-    raiseNotAvailable("SaveLangText");
+bool TkvDBImpl::LangTextExists(const QString& ObjectTypeID, const QString& ObjectID) {
+    return m_metadata.LangTextExists(ObjectTypeID, ObjectID);
 }
-bool TkvDBImpl::AddLangTextAllLanguages(const QString&, const QString&, const QList<int>&, const QStringList&,
-                                        const QStringList&, const QStringList&, bool) {
-    raiseNotAvailable("AddLangTextAllLanguages");
+bool TkvDBImpl::SaveLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID,
+                             const QString& Shortcut, const QString& ShortText, const QString& LongText) {
+    return m_metadata.SaveLangText(ObjectTypeID, ObjectID, LanguageID, Shortcut, ShortText, LongText);
+}
+bool TkvDBImpl::AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID,
+                                        const QList<int>& LanguageIDs, const QStringList& Shortcuts,
+                                        const QStringList& ShortTexts, const QStringList& LongTexts,
+                                        bool SkipCurrentLanguage) {
+    return m_metadata.AddLangTextAllLanguages(ObjectTypeID, ObjectID, LanguageIDs, Shortcuts, ShortTexts, LongTexts,
+                                              SkipCurrentLanguage);
 }
 void TkvDBImpl::DeleteOrphanLangTexts() {
-    raiseNotAvailable("DeleteOrphanLangTexts");
+    m_metadata.DeleteOrphanLangTexts();
 }
-bool TkvDBImpl::DeleteFilters(const QString&) {
-    raiseNotAvailable("DeleteFilters");
+bool TkvDBImpl::DeleteFilters(const QString& ObjectID) {
+    return m_metadata.DeleteFilters(ObjectID);
 }
-bool TkvDBImpl::DeleteForm(const QString&) {
-    raiseNotAvailable("DeleteForm");
+bool TkvDBImpl::DeleteForm(const QString& FormID) {
+    return m_metadata.DeleteForm(FormID);
 }
-bool TkvDBImpl::DeleteDataSetDef(const QString&) {
-    raiseNotAvailable("DeleteDataSetDef");
+bool TkvDBImpl::DeleteDataSetDef(const QString& DataSetID) {
+    return m_metadata.DeleteDataSetDef(DataSetID);
 }
-bool TkvDBImpl::DeleteFormViewContent(const QString&) {
-    raiseNotAvailable("DeleteFormViewContent");
+bool TkvDBImpl::DeleteFormViewContent(const QString& FormViewID) {
+    return m_metadata.DeleteFormViewContent(FormViewID);
 }
-bool TkvDBImpl::DeleteFormContent(const QString&) {
-    raiseNotAvailable("DeleteFormContent");
+bool TkvDBImpl::DeleteFormContent(const QString& FormID) {
+    return m_metadata.DeleteFormContent(FormID);
 }
-bool TkvDBImpl::DeleteOrderBy(const QString&) {
-    raiseNotAvailable("DeleteOrderBy");
+bool TkvDBImpl::DeleteOrderBy(const QString& ObjectID) {
+    return m_metadata.DeleteOrderBy(ObjectID);
 }
+
+// --- named connections -----------------------------------------------------------------------
+
 std::shared_ptr<IkvDSFactory> TkvDBImpl::CreateConnectionFactory(const QString& ConnectionID) {
     return m_connections.CreateConnectionFactory(ConnectionID);
 }

@@ -5,6 +5,7 @@
 // routines that work on any dataset.
 #include "core/kvCore_InterfacesSys.h"
 #include "data/kvImpl_DBConnections.h"
+#include "data/kvImpl_DBMetadata.h"
 #include "data/kvImpl_DBTrace.h"
 
 #include <functional>
@@ -126,6 +127,8 @@ public:
 
 private:
     IkvDSFactory* Factory();
+    // The ids of the active languages, in the order of the language dataset.
+    QList<int> ActiveLanguageIDs();
     void PrepareEmbeddedDatabase(const QString& AConnectionString);
 
     std::shared_ptr<IkvDSFactory> m_factory;
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<IkvDocNumReg> m_docNumReg;
     std::unique_ptr<kvdata::DataSet> m_languages;
     TkvNamedConnections m_connections;
+    TkvMetadataMaintenance m_metadata;
 };
 
 // Installs the service as the one behind DB() (created on first use).

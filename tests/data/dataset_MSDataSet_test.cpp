@@ -333,3 +333,33 @@ TEST_F(DataSetTest, TraceShowsTheOpenBetweenItsMarks) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^<<< Total duration: \\d+\\.\\d{3}$")).match(lines.value(end)).hasMatch())
         << lines.value(end).toStdString();
 }
+
+TEST_F(DataSetTest, RefusedDeleteWarnsOnceAndKeepsTheRecord) {
+    fill(2);
+    auto ds = make(QStringLiteral("SELECT * FROM kvt_Part ORDER BY prtID"));
+    ds->open();
+    int reads = 0;
+    AsDEO(ds.get())->SetOnAfterOpenLate([&reads](kvdata::DataSet*) { ++reads; });
+    ds->beforeRefresh = [&reads](kvdata::DataSet&) { ++reads; };
+    // A delete refused on its way to the server (as a referencing row would).
+    AsDEO(ds.get())->SetOnBeforeDeleteLate([](kvdata::DataSet*) { throw kvp::Exception(QStringLiteral("refused")); });
+    kvtest::MessageBoxCatcher boxes;
+    EXPECT_FALSE(AsDS(ds.get())->DeleteRecord(false, true));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("can't be deleted"))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(reads, 1); // re-read before the warning
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(ds->recordCount(), 2);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("prtID")).asString(), QStringLiteral("P00001"));
+    // A silent abort is not shown.
+    AsDEO(ds.get())->SetOnBeforeDeleteLate([](kvdata::DataSet*) { throw kvp::Abort(); });
+    EXPECT_FALSE(AsDS(ds.get())->DeleteRecord(false, false));
+    EXPECT_EQ(boxes.texts.size(), 1);
+
+    // A record being inserted is only dropped; nothing reaches the server.
+    ds->append();
+    EXPECT_TRUE(AsDS(ds.get())->DeleteRecord(false, false));
+    EXPECT_FALSE(ds->isInserting());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(boxes.texts.size(), 1);
+}

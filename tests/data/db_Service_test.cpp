@@ -86,6 +86,12 @@ TEST_F(ServiceTest, ConnectCreatesTheEmbeddedDatabaseOnlyWithAnAdminPassword) {
     EXPECT_EQ(sys()->GetFactory(), factory);
     EXPECT_TRUE(db->GetLanguages()->isActive());
 
+    // Metadata maintenance runs on the main connection.
+    EXPECT_FALSE(db->LangTextExists(QStringLiteral("23"), QStringLiteral("KVTESTOBJECT")));
+    EXPECT_TRUE(db->SaveLangText(QStringLiteral("23"), QStringLiteral("KVTESTOBJECT"), 1033, QStringLiteral("k"),
+                                 QStringLiteral("Kind"), QStringLiteral("A kind")));
+    EXPECT_TRUE(db->LangTextExistsFor(QStringLiteral("23"), QStringLiteral("KVTESTOBJECT"), 1033));
+
     // The clone is a second connection to the same database.
     std::shared_ptr<IkvDSFactory> clone = sys()->CloneFactory();
     EXPECT_EQ(clone->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM [_Language]")),
