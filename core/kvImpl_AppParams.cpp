@@ -78,7 +78,8 @@ QString TkvAppImpl::GetTempDir() {
 void TkvAppImpl::ReadTerminalFlag() {
     m_isTerminal = false;
     const QFileInfo global(m_globalIniFile);
-    if (m_globalIniFile.isEmpty() || !global.exists()) {
+    if (m_globalIniFile.isEmpty()) return;
+    if (!global.exists()) {
         // Defaults, as for a missing key; noted in the log, not shown at every login.
         qInfo("No global settings file \"%s\"; the default settings apply.", qUtf8Printable(m_globalIniFile));
         return;

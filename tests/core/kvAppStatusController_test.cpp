@@ -44,6 +44,20 @@ protected:
         SetDB(db);
         db->Exec(
             QStringLiteral("UPDATE _Params SET paramValText='UserA' WHERE paramGroup=0 AND paramCode=3"));
+        NewApp();
+    }
+    // The next case of a table on the same database: a new run of the program, no sessions.
+    void NextCase() {
+        app.reset();
+        timers.clear();
+        events.clear();
+        db->Exec(QStringLiteral("DELETE FROM _AppSessions"));
+        db->Exec(QStringLiteral("DELETE FROM _UsersGroups WHERE usgType=1 AND usgID<>'") + kvSysAdminID +
+                 QStringLiteral("'"));
+        SetStatus(0, 5);
+        NewApp();
+    }
+    void NewApp() {
         app = std::make_unique<TkvAppImpl>();
         app->Hooks.ShowMessage = [this](const QString& AText, TMsgDlgType, TMsgDlgButtons) {
             events << AText;
@@ -145,8 +159,7 @@ TEST_F(SessionTest, StatusDecidesWhetherANewSessionStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        TearDown();
-        SetUp();
+        NextCase();
         LoginAs(QString::fromLatin1(c.login));
         SetStatus(c.status);
         EXPECT_EQ(app->StartSession(), c.message.isEmpty());
@@ -202,8 +215,7 @@ TEST_F(SessionTest, RunningSessionsFollowTheStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        TearDown();
-        SetUp();
+        NextCase();
         LoginAs(QString::fromLatin1(c.login));
         ASSERT_TRUE(app->StartSession());
         SetStatus(c.status);
