@@ -54,6 +54,7 @@ public:
         if (!succeeded(rc)) {
             const sqlclient::SqlError e =
                 makeError(SQL_HANDLE_STMT, m_stmt, QStringLiteral("Fetching a row failed"));
+            if (e.connectionLost() && m_connection) m_connection->m_lost = true;
             release();
             throw e;
         }
@@ -69,6 +70,7 @@ public:
             if (!succeeded(rc)) {
                 const sqlclient::SqlError e =
                     makeError(SQL_HANDLE_STMT, m_stmt, QStringLiteral("The batch failed"));
+                if (e.connectionLost() && m_connection) m_connection->m_lost = true;
                 release();
                 throw e;
             }
@@ -153,12 +155,20 @@ void OdbcConnection::ensureOpen() {
         throw sqlclient::SqlError(QStringLiteral("The connection to the database was lost"), 0, 16, 0, -1,
                                   true);
     if (!isOpen()) throw sqlclient::SqlError(QStringLiteral("The ODBC connection is not open"));
-    // A cursor still open when the next statement comes is abandoned: its rest is dropped.
+    // A cursor still open when the next statement comes is abandoned: the rest of its
+    // batch runs, an error there is dropped (it belongs to nobody now), a lost link stays.
     if (m_cursor) {
         OdbcCursor* cursor = m_cursor;
         m_cursor = nullptr;
         cursor->detach();
-        cursor->close();
+        try {
+            cursor->close();
+        } catch (const sqlclient::SqlError& e) {
+            if (e.connectionLost()) {
+                m_lost = true;
+                throw;
+            }
+        }
     }
 }
 
