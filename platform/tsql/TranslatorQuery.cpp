@@ -286,6 +286,59 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
                              : QStringLiteral(" JOIN ") + fn);
     }
 
+    // Correlated rows without TOP or aggregates: its FROM joins the outer one, its
+    // WHERE becomes the ON condition and its columns stand for the select list.
+    if (!sp->top && !sp->distinct && sp->groupBy.empty() && !sp->having && !sub.aggregateOnly &&
+        sp->from.size() == 1) {
+        const qsizetype paramsBefore = m_params.size();
+        const QSet<int> boundBefore = m_boundLiterals;
+        Scope inner;
+        inner.parent = &scope;
+        inner.depth = scope.depth + 1;
+        QString joined = fromItem(*sp->from[0], inner);
+        bool clash = false; // one FROM now: an alias may not be used twice
+        for (const Source& a : inner.sources)
+            for (const Source& b : scope.sources)
+                clash = clash || a.emitAs.compare(b.emitAs, Qt::CaseInsensitive) == 0;
+        QVector<SourceColumn> columns;
+        bool known = true;
+        for (const SelectItem& item : sp->items) {
+            if (clash || !known) break;
+            if (item.expr->kind == ExprKind::Star) {
+                const auto& star = as<StarExpr>(*item.expr);
+                const QString qual = star.qualifier.empty() ? QString() : star.qualifier.last();
+                for (const Source& in : inner.sources) {
+                    if (!qual.isEmpty() && !in.qualifiedBy(qual)) continue;
+                    known = known && in.known;
+                    for (const SourceColumn& c : in.columns)
+                        columns << SourceColumn{c.info, quote(in.emitAs) + u'.' + quote(c.info.name)};
+                }
+                continue;
+            }
+            Sql v = expr(*item.expr, &inner);
+            SourceColumn c;
+            c.info.name = item.alias;
+            if (c.info.name.isEmpty())
+                if (const auto* col = cast<ColumnExpr>(item.expr.get())) c.info.name = col->name.last();
+            c.info.type = v.type;
+            c.info.baseTable = v.baseTable;
+            c.info.baseColumn = v.baseColumn;
+            c.substitute = v.text;
+            columns << c;
+        }
+        if (!clash && known) {
+            const QString on = sp->where ? expr(*sp->where, &inner).text : QStringLiteral("1");
+            src.columns = columns;
+            src.known = src.substituted = true;
+            scope.sources.push_back(std::move(src));
+            if (sp->from[0]->kind == TableRefKind::Join) joined = u'(' + joined + u')';
+            return left + (outer ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" JOIN ")) + joined +
+                   QStringLiteral(" ON ") + on;
+        }
+        m_params.resize(paramsBefore);
+        m_boundLiterals = boundBefore;
+    }
+
     // Correlated TOP 1 / aggregate: one scalar subquery per column the query returns.
     if (!sub.columnsKnown)
         throw makeError(err::kNotSupported,

@@ -104,6 +104,23 @@ TEST_F(DmlTest, CrossApplyDropsRowsWithoutAMatchOuterKeepsThem) {
         QStringLiteral("First,Zweite"));
 }
 
+TEST_F(DmlTest, CorrelatedApplyWithoutTopGivesEveryMatchingRow) {
+    // Outer apply: a node with two texts gives two rows, one without texts one row of NULLs.
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT N.nodID + ':' + ISNULL(L.lngText, '-') FROM Node N OUTER APPLY (SELECT "
+                              "lngText FROM Lang WHERE lngID=N.nodID) L ORDER BY N.nodID, L.lngText")),
+        QStringLiteral("N1:Erste,N1:First,N2:Zweite,N3:-"));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM Node N CROSS APPLY (SELECT * FROM Lang WHERE "
+                                    "lngID=N.nodID AND lngNo>=1) L")),
+              QStringLiteral("3"));
+    // Names inside the applied query resolve there first (nodID is also a column outside).
+    run(QStringLiteral(
+        "CREATE TABLE Tag (nodID char(2), tag varchar(5)) INSERT INTO Tag VALUES ('N2', 'x')"));
+    EXPECT_EQ(column(QStringLiteral("SELECT N.nodID FROM Node N CROSS APPLY (SELECT tag FROM Tag WHERE "
+                                    "Tag.nodID=N.nodID AND nodID='N2') T")),
+              QStringLiteral("N2"));
+}
+
 TEST_F(DmlTest, ApplyOfAnAggregateExpressionsAndUncorrelatedQueries) {
     EXPECT_EQ(
         column(QStringLiteral("SELECT C.Cnt FROM Node N CROSS APPLY (SELECT COUNT(*) AS Cnt FROM Lang WHERE "
