@@ -111,6 +111,15 @@ TEST_F(AppTest, BuiltInAdministratorLogsInWithAnyLetterCaseOfTheName) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(AppTest, RequestedLanguageOnlyWhenTheLanguageListHoldsIt) {
+    ASSERT_EQ(app->Login({QStringLiteral("admin"), kvtest::kAdminPassword, false, 9999}), lrLoggedIn);
+    EXPECT_EQ(app->GetLangID(), 1033);
+    TkvAppImpl second;
+    ASSERT_EQ(second.Login({QStringLiteral("admin"), kvtest::kAdminPassword, false, 1029}), lrLoggedIn);
+    EXPECT_EQ(second.GetLangID(), 1029);
+    EXPECT_EQ(second.GetCodePage(), 1250);
+}
+
 TEST_F(AppTest, WrongPasswordAndUnknownUserChangeNothing) {
     EXPECT_EQ(Login(QStringLiteral("admin"), QStringLiteral("wrong")), lrWrongPassword);
     EXPECT_EQ(Login(QStringLiteral("admin"), QString()), lrWrongPassword);
