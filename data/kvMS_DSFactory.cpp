@@ -149,7 +149,9 @@ QString TkvDSFactory::VarToSQL(const QVariant& Value) {
 
 QString TkvDSFactory::QuoteName(const QString& Name) {
     if (Name.isEmpty()) return Name;
-    return QLatin1Char('[') + Name + QLatin1Char(']');
+    // A closing bracket inside the name is doubled, as the server's QUOTENAME does,
+    // so that a name can never end the brackets early.
+    return QLatin1Char('[') + QString(Name).replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
 }
 
 void TkvDSFactory::SetDialect(quint8 Dialect) {

@@ -113,5 +113,6 @@ TEST(FactoryLiterals, FactoryStaysWithSqlServerFormsAndQuotesNames) {
     EXPECT_EQ(f.DateTimeVarToSQL(kSample), QStringLiteral("'2020-01-31 13:05:07.250'"));
     EXPECT_EQ(f.QuoteName(QString()), QString());
     EXPECT_EQ(f.QuoteName(QStringLiteral("Users")), QStringLiteral("[Users]"));
+    EXPECT_EQ(f.QuoteName(QStringLiteral("a]; DROP TABLE x; --")), QStringLiteral("[a]]; DROP TABLE x; --]"));
     EXPECT_EQ(f.GetBackEndKind(), 2);
 }
