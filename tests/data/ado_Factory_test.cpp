@@ -233,3 +233,16 @@ TEST_F(AdoFactoryTest, CloneHasItsOwnConnectionAndTheDialect) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdoFactoryTest, ConnectionsInTheOleDbFormReachTheirDriver) {
+    // The OLE DB provider for ODBC carries the ODBC string; the driver is found by its
+    // registered name.
+    TkvDSFactory f;
+    f.Connect(QString("Provider=MSDASQL.1;Extended Properties=\"DRIVER={SQLite3};Database=%1\"")
+                  .arg(dir.filePath("ado.db")));
+    EXPECT_EQ(f.QueryInteger("SELECT COUNT(*) FROM Item"), 3);
+}
+
+} // namespace
