@@ -197,10 +197,28 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
     return QString();
 }
 
+// Columns of the side an outer join may fill with NULLs can be NULL whatever
+// their table declares.
+static void markNullable(std::vector<Translator::Source>& sources, size_t from, size_t to) {
+    for (size_t i = from; i < to && i < sources.size(); ++i)
+        for (SourceColumn& c : sources[i].columns)
+            c.info.nullable = true;
+}
+
 QString Translator::joinRef(const JoinRef& j, Scope& scope) {
+    const size_t leftStart = scope.sources.size();
     QString left = fromItem(*j.left, scope);
-    if (j.type == JoinType::CrossApply || j.type == JoinType::OuterApply) return applyRef(j, left, scope);
+    const size_t rightStart = scope.sources.size();
+    if (j.type == JoinType::CrossApply || j.type == JoinType::OuterApply) {
+        QString out = applyRef(j, left, scope);
+        if (j.type == JoinType::OuterApply) markNullable(scope.sources, rightStart, scope.sources.size());
+        return out;
+    }
     QString right = fromItem(*j.right, scope);
+    if (j.type == JoinType::Left || j.type == JoinType::Full)
+        markNullable(scope.sources, rightStart, scope.sources.size());
+    if (j.type == JoinType::Right || j.type == JoinType::Full)
+        markNullable(scope.sources, leftStart, rightStart);
     if (j.right->kind == TableRefKind::Join) right = u'(' + right + u')';
     QString out = left + QLatin1String(joinKeyword(j.type)) + right;
     if (j.on)

@@ -247,11 +247,12 @@ TEST_F(SelectTest, NestedJoinOnOnIsParenthesised) {
     EXPECT_EQ(column(QStringLiteral("SELECT A.itmCode FROM Item A INNER JOIN Pair P INNER JOIN Item B ON "
                                     "B.itmID=P.par_itmID ON A.itmID=P.par_itmID")),
               QStringLiteral("A-1"));
-    EXPECT_EQ(column(QStringLiteral(
-                         "SELECT A.itmCode, P.parNote FROM Item A LEFT JOIN Pair P ON P.par_itmID=A.itmID "
-                         "ORDER BY A.itmCode"),
-                     1),
-              QStringLiteral("n1,NULL,NULL"));
+    const auto rs = rows(QStringLiteral("SELECT A.itmCode, P.parID FROM Item A LEFT JOIN Pair P ON "
+                                        "P.par_itmID=A.itmID ORDER BY A.itmCode"));
+    EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("P1"));
+    EXPECT_TRUE(rs.rows[1][1].isNull());
+    EXPECT_FALSE(rs.columns[0].nullable);
+    EXPECT_TRUE(rs.columns[1].nullable); // NOT NULL in its table, but on the outer join's side
 }
 
 TEST_F(SelectTest, CatalogueViewsAnswerUnderTheirSqlServerNames) {
