@@ -62,7 +62,8 @@ public:
 private:
     QHash<QString, QVector<CompiledBatchPtr>> m_entries;
     int m_size = 0;
-    static constexpr int kMaxEntries = 4000;
+    // Each entry keeps its prepared statements: bounded, emptied when full.
+    static constexpr int kMaxEntries = 2000;
 };
 
 } // namespace tsql
