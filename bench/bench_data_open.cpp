@@ -21,13 +21,15 @@ struct Fixture {
         factory = std::make_shared<kv::TkvDSFactory>();
         factory->Connect(QStringLiteral("Database=Bench\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x")
                              .arg(dir.filePath(QStringLiteral("bench.sqlite"))));
-        factory->ExecSQL(QStringLiteral("CREATE TABLE kvb_Row (rowID int NOT NULL PRIMARY KEY, rowName varchar(40) NULL,"
-                                        " rowQty float NULL)"),
-                         false, true);
+        factory->ExecSQL(
+            QStringLiteral("CREATE TABLE kvb_Row (rowID int NOT NULL PRIMARY KEY, rowName varchar(40) NULL,"
+                           " rowQty float NULL)"),
+            false, true);
         auto& conn = dynamic_cast<tsql::EmbeddedConnection&>(factory->Connection());
-        conn.executeNative(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                                          "INSERT INTO kvb_Row SELECT x, 'Row ' || x, x * 0.5 FROM c")
-                               .arg(kRows));
+        conn.executeNative(
+            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                           "INSERT INTO kvb_Row SELECT x, 'Row ' || x, x * 0.5 FROM c")
+                .arg(kRows));
     }
     QTemporaryDir dir;
     std::shared_ptr<kv::TkvDSFactory> factory;
@@ -61,7 +63,8 @@ BENCHMARK(BM_StackOpenFirstRows)->Unit(benchmark::kMicrosecond);
 void BM_StackOpenIncremental(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        std::unique_ptr<kvdata::DataSet> ds(f.factory->CreateDataSet(QStringLiteral("/*INCLOAD*/") + kSelect, false, false));
+        std::unique_ptr<kvdata::DataSet> ds(
+            f.factory->CreateDataSet(QStringLiteral("/*INCLOAD*/") + kSelect, false, false));
         ds->open();
         readFirstRows(*ds, state);
     }

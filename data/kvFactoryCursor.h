@@ -18,7 +18,9 @@ public:
         : m_inner(std::move(AInner)), m_onDone(std::move(AOnDone)) {}
     ~TkvFactoryCursor() override { finish(); }
 
-    const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns.isEmpty() && m_inner ? m_inner->columns() : m_columns; }
+    const QVector<sqlclient::ColumnInfo>& columns() const override {
+        return m_columns.isEmpty() && m_inner ? m_inner->columns() : m_columns;
+    }
     bool fetch(QVector<QVariant>& row) override;
     bool atEnd() const override { return m_buffer.empty() && (!m_inner || m_inner->atEnd()); }
     void close() override;

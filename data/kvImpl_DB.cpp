@@ -59,10 +59,11 @@ void TkvDBImpl::PrepareEmbeddedDatabase(const QString& AConnectionString) {
     const QString path = schema::embeddedDatabasePath(params);
     const QString password = qEnvironmentVariable(AdminPasswordVariable);
     if (!path.isEmpty() && !QFileInfo::exists(path) && password.isEmpty())
-        throw Exception(Format(QStringLiteral("The database file %s does not exist yet. Set the environment variable "
-                                              "%s to the password of the administrator of the new database and "
-                                              "log in again to create it."),
-                               {path, QString::fromLatin1(AdminPasswordVariable)}));
+        throw Exception(
+            Format(QStringLiteral("The database file %s does not exist yet. Set the environment variable "
+                                  "%s to the password of the administrator of the new database and "
+                                  "log in again to create it."),
+                   {path, QString::fromLatin1(AdminPasswordVariable)}));
     schema::ensureEmbeddedDatabase(params, password);
 }
 
@@ -206,8 +207,8 @@ QList<int> TkvDBImpl::ActiveLanguageIDs() {
     return ids;
 }
 
-bool TkvDBImpl::AddRightObject(const QString& RightID, const QString& ParentRightID, const QString& ObjectTypeID,
-                               const QString& ObjectID, bool ReadOnly) {
+bool TkvDBImpl::AddRightObject(const QString& RightID, const QString& ParentRightID,
+                               const QString& ObjectTypeID, const QString& ObjectID, bool ReadOnly) {
     return m_metadata.AddRightObject(RightID, ParentRightID, ObjectTypeID, ObjectID, ReadOnly);
 }
 bool TkvDBImpl::DeleteRightObject(const QString& RightID) {
@@ -230,8 +231,8 @@ bool TkvDBImpl::AddLangTextAllLanguages(const QString& ObjectTypeID, const QStri
                                         const QList<int>& LanguageIDs, const QStringList& Shortcuts,
                                         const QStringList& ShortTexts, const QStringList& LongTexts,
                                         bool SkipCurrentLanguage) {
-    return m_metadata.AddLangTextAllLanguages(ObjectTypeID, ObjectID, LanguageIDs, Shortcuts, ShortTexts, LongTexts,
-                                              SkipCurrentLanguage);
+    return m_metadata.AddLangTextAllLanguages(ObjectTypeID, ObjectID, LanguageIDs, Shortcuts, ShortTexts,
+                                              LongTexts, SkipCurrentLanguage);
 }
 void TkvDBImpl::DeleteOrphanLangTexts() {
     m_metadata.DeleteOrphanLangTexts();

@@ -76,11 +76,12 @@ public:
     bool DeleteObjectRights(const QString& ObjectTypeID, const QString& ObjectID) override;
     bool LangTextExistsFor(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID) override;
     bool LangTextExists(const QString& ObjectTypeID, const QString& ObjectID) override;
-    bool SaveLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID, const QString& Shortcut,
-                      const QString& ShortText, const QString& LongText) override;
-    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID, const QList<int>& LanguageIDs,
-                                 const QStringList& Shortcuts, const QStringList& ShortTexts,
-                                 const QStringList& LongTexts, bool SkipCurrentLanguage) override;
+    bool SaveLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID,
+                      const QString& Shortcut, const QString& ShortText, const QString& LongText) override;
+    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID,
+                                 const QList<int>& LanguageIDs, const QStringList& Shortcuts,
+                                 const QStringList& ShortTexts, const QStringList& LongTexts,
+                                 bool SkipCurrentLanguage) override;
     std::shared_ptr<IkvSelectParser> CreateSelectParser(const QString& SQL) override;
     bool IsDataSetEmpty(kvdata::DataSet* DataSet) override;
     int QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) override;
@@ -89,7 +90,8 @@ public:
     QString FieldAsStringDef(kvdata::Field* Field, const QString& Default) override;
     void SetFieldValue(kvdata::Field* Field, const QVariant& Value) override;
     bool DeleteRecord(kvdata::DataSet* DataSet, const QString& FieldPrefix, bool Requery) override;
-    void CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest, const QStringList& ExceptFields) override;
+    void CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest,
+                         const QStringList& ExceptFields) override;
     void CollectFields(QList<kvdata::Field*>& List, kvdata::DataSet* DataSet, const QStringList& ExceptFields,
                        const QStringList& Fields) override;
     void GetChangedFieldsSQL(QString& S, kvdata::DataSet* DataSet, const QStringList& ExceptFields,

@@ -24,8 +24,10 @@ int TkvDBImpl::QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) {
     if (!DataSet || !DataSet->isEditingOrInserting()) return mrOk;
     int answer = mrYes;
     if (m_confirmSave) {
-        TMsgDlgButtons buttons = WithCancel ? TMsgDlgButtons{mbYes, mbNo, mbCancel} : TMsgDlgButtons{mbYes, mbNo};
-        answer = MsgDialogHelp(QStringLiteral("Do you want to save changes?"), mtConfirmation, buttons, 0, QString());
+        TMsgDlgButtons buttons =
+            WithCancel ? TMsgDlgButtons{mbYes, mbNo, mbCancel} : TMsgDlgButtons{mbYes, mbNo};
+        answer = MsgDialogHelp(QStringLiteral("Do you want to save changes?"), mtConfirmation, buttons, 0,
+                               QString());
         if (answer != mrYes && answer != mrNo) answer = WithCancel ? mrCancel : mrNo;
     }
     if (answer == mrYes)
@@ -38,14 +40,15 @@ int TkvDBImpl::QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) {
 bool TkvDBImpl::CanDelete(kvdata::DataSet* DataSet, bool Ask) {
     if (!DataSet || IsDataSetEmpty(DataSet)) return false;
     if (Ask && m_confirmDelete)
-        return MsgDialogEx(QStringLiteral("Do you want to delete this record?"), mtConfirmation, {mbYes, mbNo}, mbNo) ==
-               mrYes;
+        return MsgDialogEx(QStringLiteral("Do you want to delete this record?"), mtConfirmation,
+                           {mbYes, mbNo}, mbNo) == mrYes;
     return true;
 }
 
 bool TkvDBImpl::CancelChanges(kvdata::DataSet* DataSet, bool Ask) {
     if (!DataSet || !DataSet->isEditingOrInserting()) return false;
-    if (Ask && MsgDialog(QStringLiteral("Do you want to cancel changes?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (Ask &&
+        MsgDialog(QStringLiteral("Do you want to cancel changes?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return false;
     DataSet->cancel();
     return true;
@@ -67,7 +70,8 @@ bool TkvDBImpl::DeleteRecord(kvdata::DataSet* DataSet, const QString& FieldPrefi
     return AsDS(DataSet)->DeleteRecord(false, false);
 }
 
-void TkvDBImpl::CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest, const QStringList& ExceptFields) {
+void TkvDBImpl::CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest,
+                                const QStringList& ExceptFields) {
     if (!Dest->isEditingOrInserting()) return;
     for (kvdata::Field* f : Dest->fields()) {
         if (!f->isDataField() || f->isReadOnly() || nameIn(f->fieldName(), ExceptFields)) continue;
@@ -75,8 +79,8 @@ void TkvDBImpl::CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest, 
     }
 }
 
-void TkvDBImpl::CollectFields(QList<kvdata::Field*>& List, kvdata::DataSet* DataSet, const QStringList& ExceptFields,
-                              const QStringList& Fields) {
+void TkvDBImpl::CollectFields(QList<kvdata::Field*>& List, kvdata::DataSet* DataSet,
+                              const QStringList& ExceptFields, const QStringList& Fields) {
     List.clear();
     if (!Fields.isEmpty()) {
         for (const QString& name : Fields) {
@@ -128,8 +132,8 @@ QString TkvDBImpl::WildcardsToLike(const QString& S) {
 
 bool TkvDBImpl::RecordsExist(const QString& SQL) {
     const std::shared_ptr<IkvSelectParser> p = CreateSelectParser(SQL);
-    const QString sql = p->GetHead() + QStringLiteral("SELECT COUNT(*) FROM (") + p->GetSelectPart() + p->GetFrom() +
-                        p->GetWhere() + p->GetGroupBy() + QStringLiteral(") X") + p->GetTail();
+    const QString sql = p->GetHead() + QStringLiteral("SELECT COUNT(*) FROM (") + p->GetSelectPart() +
+                        p->GetFrom() + p->GetWhere() + p->GetGroupBy() + QStringLiteral(") X") + p->GetTail();
     return QueryBoolean(sql);
 }
 

@@ -27,9 +27,11 @@ void showError(const std::exception& e) {
 
 TkvDEO::TkvDEO(IkvDSFactory* AFactory, TkvDS* ADataSet)
     : m_factory(AFactory), m_dataSet(ADataSet), m_lookupInfos(std::make_unique<TkvStringList>()),
-      m_mandatoryValues(std::make_unique<TkvStringList>()), m_defaultValues(std::make_unique<TkvStringList>()),
+      m_mandatoryValues(std::make_unique<TkvStringList>()),
+      m_defaultValues(std::make_unique<TkvStringList>()),
       m_userValidations(std::make_unique<TkvStringList>()) {
-    if (AFactory && !dynamic_cast<TkvDSFactory*>(AFactory)) throw Exception(QStringLiteral("Wrong TkvDEO.Factory!"));
+    if (AFactory && !dynamic_cast<TkvDSFactory*>(AFactory))
+        throw Exception(QStringLiteral("Wrong TkvDEO.Factory!"));
     m_sql = std::make_unique<TkvSQL>(this);
 }
 
@@ -125,7 +127,8 @@ void TkvDEO::CopyParams(kvdata::DataSet* Source) {
     if (!source) return;
     const TkvSQLParams& params = source->Extension().Composer().Params();
     for (int i = 0; i < params.Count(); ++i)
-        if (!VarIsEmpty(params.Item(i).Value)) SetParam(params.Item(i).Name, params.GetText(params.Item(i).Name));
+        if (!VarIsEmpty(params.Item(i).Value))
+            SetParam(params.Item(i).Name, params.GetText(params.Item(i).Name));
 }
 
 // --- record operations ---------------------------------------------------------------------
@@ -190,8 +193,8 @@ bool TkvDEO::DeleteRecord(bool Ask, bool RequeryOnError) {
     } catch (const std::exception& e) {
         if (RequeryOnError) Requery(true, false);
         if (!isAbort(e))
-            MsgDialog(QStringLiteral("The record can't be deleted. Probably annother record points to it."), mtWarning,
-                      {mbOK});
+            MsgDialog(QStringLiteral("The record can't be deleted. Probably annother record points to it."),
+                      mtWarning, {mbOK});
         return false;
     }
 }

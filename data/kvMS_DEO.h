@@ -23,13 +23,32 @@ class TkvDEO : public IkvDS, public IkvDEO, public TkvSQLState {
 public:
     // The handler slots around the twelve wrapped dataset events.
     enum THandler {
-        hBeforeOpenEarly, hBeforeOpenLate, hAfterOpenEarly, hAfterOpenLate,
-        hBeforeInsertEarly, hBeforeInsertLate, hAfterInsertEarly, hAfterInsertLate,
-        hBeforePostEarly, hBeforePostLate, hAfterPostEarly, hAfterPostLate,
-        hBeforeDeleteEarly, hBeforeDeleteLate, hAfterDeleteEarly, hAfterDeleteLate,
-        hBeforeCloseEarly, hBeforeCloseLate, hAfterCloseEarly, hAfterCloseLate,
-        hAfterCancelEarly, hAfterCancelLate, hAfterScrollEarly, hAfterScrollLate,
-        hBeforeActivate, HandlerCount
+        hBeforeOpenEarly,
+        hBeforeOpenLate,
+        hAfterOpenEarly,
+        hAfterOpenLate,
+        hBeforeInsertEarly,
+        hBeforeInsertLate,
+        hAfterInsertEarly,
+        hAfterInsertLate,
+        hBeforePostEarly,
+        hBeforePostLate,
+        hAfterPostEarly,
+        hAfterPostLate,
+        hBeforeDeleteEarly,
+        hBeforeDeleteLate,
+        hAfterDeleteEarly,
+        hAfterDeleteLate,
+        hBeforeCloseEarly,
+        hBeforeCloseLate,
+        hAfterCloseEarly,
+        hAfterCloseLate,
+        hAfterCancelEarly,
+        hAfterCancelLate,
+        hAfterScrollEarly,
+        hAfterScrollLate,
+        hBeforeActivate,
+        HandlerCount
     };
 
     TkvDEO(IkvDSFactory* AFactory, TkvDS* ADataSet);
@@ -77,9 +96,13 @@ public:
     TkvStringList* GetLookupInfos() override { return m_lookupInfos.get(); }
     TkvStringList* GetMandatoryValues() override { return m_mandatoryValues.get(); }
     TkvStringList* GetUserValidations() override { return m_userValidations.get(); }
-#define KV_DEO_HANDLER(Name)                                                                                       \
-    TDataSetNotifyEvent GetOn##Name() const override { return m_handlers[h##Name]; }                                \
-    void SetOn##Name(const TDataSetNotifyEvent& AHandler) override { m_handlers[h##Name] = AHandler; }
+#define KV_DEO_HANDLER(Name)                                                                                 \
+    TDataSetNotifyEvent GetOn##Name() const override {                                                       \
+        return m_handlers[h##Name];                                                                          \
+    }                                                                                                        \
+    void SetOn##Name(const TDataSetNotifyEvent& AHandler) override {                                         \
+        m_handlers[h##Name] = AHandler;                                                                      \
+    }
     KV_DEO_HANDLER(BeforeOpenLate)
     KV_DEO_HANDLER(BeforeOpenEarly)
     KV_DEO_HANDLER(AfterOpenLate)
@@ -106,42 +129,72 @@ public:
     KV_DEO_HANDLER(BeforeCloseLate)
     KV_DEO_HANDLER(BeforeActivate)
 #undef KV_DEO_HANDLER
-    TFieldNotifyEvent GetOnFieldChange() const override { return m_onFieldChange; }
-    void SetOnFieldChange(const TFieldNotifyEvent& AHandler) override { m_onFieldChange = AHandler; }
-    bool GetEventsLocked() override { return m_eventsLocked; }
+    TFieldNotifyEvent GetOnFieldChange() const override {
+        return m_onFieldChange;
+    }
+    void SetOnFieldChange(const TFieldNotifyEvent& AHandler) override {
+        m_onFieldChange = AHandler;
+    }
+    bool GetEventsLocked() override {
+        return m_eventsLocked;
+    }
     bool IsEndingInsert() override;
     void LockEvents(bool Lock) override;
-    QObject* GetOwnerObject() override { return m_ownerObject; }
-    void SetOwnerObject(QObject* Value) override { m_ownerObject = Value; }
+    QObject* GetOwnerObject() override {
+        return m_ownerObject;
+    }
+    void SetOwnerObject(QObject* Value) override {
+        m_ownerObject = Value;
+    }
     TkvLookupInfo* FindLookupInfo(const QString& FieldName) override;
     QVariant GetDefaultValue(const QString& FieldName) override;
     bool IsMandatory(const QString& FieldName) override;
     void InstallFilterRoutine() override;
-    IkvDSFactory* GetFactory() override { return m_factory; }
+    IkvDSFactory* GetFactory() override {
+        return m_factory;
+    }
     IkvSQL* GetSQLObject() override;
     bool IsOnLoadMoreRow() override;
     void LoadMore(bool All) override;
     bool IsAtLoadLimit() override;
     bool IsFullyLoaded() override;
-    void DisableQuickOpen() override { m_quickOpenDisabled = true; }
+    void DisableQuickOpen() override {
+        m_quickOpenDisabled = true;
+    }
 
     // --- TkvSQLState (the composer's view)
     kvdata::DataSet* GetDataSet() override;
     bool IsClientSide() override;
-    int GetLoadLimit() override { return m_loadLimit; }
-    void SetLoadLimit(int Value) override { m_loadLimit = Value; }
-    void SetAskPoint(int Value) override { m_askPoint = Value; }
+    int GetLoadLimit() override {
+        return m_loadLimit;
+    }
+    void SetLoadLimit(int Value) override {
+        m_loadLimit = Value;
+    }
+    void SetAskPoint(int Value) override {
+        m_askPoint = Value;
+    }
     void SetExecutedSQL(const QString& SQL) override;
 
     // --- for the dataset
-    TkvSQL& Composer() { return *m_sql; }
+    TkvSQL& Composer() {
+        return *m_sql;
+    }
     void Fire(THandler AHandler);
     void FireFieldChange(kvdata::Field* AField);
-    bool DropLimitAtOpen() const { return m_dropLimitAtOpen; }
-    void ClearDropLimitAtOpen() { m_dropLimitAtOpen = false; }
-    bool QuickOpenDisabled() const { return m_quickOpenDisabled; }
+    bool DropLimitAtOpen() const {
+        return m_dropLimitAtOpen;
+    }
+    void ClearDropLimitAtOpen() {
+        m_dropLimitAtOpen = false;
+    }
+    bool QuickOpenDisabled() const {
+        return m_quickOpenDisabled;
+    }
     // Cut off from a factory that is gone.
-    void DetachFactory() { m_factory = nullptr; }
+    void DetachFactory() {
+        m_factory = nullptr;
+    }
 
 private:
     IkvDSFactory* Factory();

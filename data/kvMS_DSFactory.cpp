@@ -5,9 +5,9 @@
 #include "core/kvUtils.h"
 #include "data/kvConnectionLost.h"
 #include "data/kvFactoryCursor.h"
+#include "data/kvSessionOptions.h"
 #include "data/kvSQLDialect.h"
 #include "data/kvSQLMonitor.h"
-#include "data/kvSessionOptions.h"
 
 #include <QElapsedTimer>
 
@@ -33,7 +33,8 @@ const char* const kKeyFieldsBatch[] = {
     "select @keys = ''",
     "declare cur cursor local static for",
     "  select indid from sysindexes",
-    "  where id = object_id(@objname) and indid > 0 and indid < 255 and (status & 64)=0 and (status & 2048)<>0",
+    "  where id = object_id(@objname) and indid > 0 and indid < 255 and (status & 64)=0 and (status & "
+    "2048)<>0",
     "open cur",
     "fetch cur into @indid",
     "while @@fetch_status >= 0",
@@ -223,7 +224,8 @@ void TkvDSFactory::OpenConnection() {
     m_depth = 0;
     m_doomed = false;
     ApplySessionOptions(*m_connection);
-    ReportStatement(QStringLiteral("CONNECT ") + params.database, QStringLiteral("OK."), false, timer.elapsed());
+    ReportStatement(QStringLiteral("CONNECT ") + params.database, QStringLiteral("OK."), false,
+                    timer.elapsed());
 }
 
 void TkvDSFactory::Reconnect() {
@@ -269,8 +271,7 @@ void TkvDSFactory::SetSQLMonitor(bool Active) {
         IkvDBSys* s = dbSys();
         if (!s) return;
         QString info = e.Result;
-        if (e.ElapsedMs >= 0)
-            info += Format(QStringLiteral(" (%.3f s)"), {double(e.ElapsedMs) / 1000.0});
+        if (e.ElapsedMs >= 0) info += Format(QStringLiteral(" (%.3f s)"), {double(e.ElapsedMs) / 1000.0});
         s->LogSQL(e.Statement, info);
     });
 }
@@ -314,8 +315,8 @@ void TkvDSFactory::CommitTransaction() {
     if (m_doomed) {
         m_doomed = false;
         SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"), QStringLiteral("ROLLBACK"));
-        throw Exception(QStringLiteral(
-            "The transaction was rolled back at an inner level, so it cannot be committed. No changes were saved."));
+        throw Exception(QStringLiteral("The transaction was rolled back at an inner level, so it cannot be "
+                                       "committed. No changes were saved."));
     }
     try {
         SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 COMMIT"), QStringLiteral("COMMIT"));
@@ -458,8 +459,8 @@ bool TkvDSFactory::QueryDateTime(const QString& SQL, QDateTime& Value) {
         QDateTime read = dayZero();
         ReadFirstRow(SQL, [&](const QVariant* v) {
             if (!v || VarIsClear(*v)) return;
-            const QDateTime dt = v->typeId() == QMetaType::QDate ? QDateTime(v->toDate(), QTime(0, 0))
-                                                                 : v->toDateTime();
+            const QDateTime dt =
+                v->typeId() == QMetaType::QDate ? QDateTime(v->toDate(), QTime(0, 0)) : v->toDateTime();
             if (!dt.isValid())
                 throw Exception(Format(QStringLiteral("'%s' is not a valid date and time"), {VarToStr(*v)}));
             read = dt;
@@ -481,7 +482,9 @@ bool TkvDSFactory::QueryFloat(const QString& SQL, double& Value) {
             if (!v || VarIsClear(*v)) return;
             bool ok = false;
             read = v->toDouble(&ok);
-            if (!ok) throw Exception(Format(QStringLiteral("'%s' is not a valid floating point value"), {VarToStr(*v)}));
+            if (!ok)
+                throw Exception(
+                    Format(QStringLiteral("'%s' is not a valid floating point value"), {VarToStr(*v)}));
         });
         Value = read;
         return true;
@@ -510,8 +513,9 @@ bool TkvDSFactory::QueryVariant(const QString& SQL, QVariant& Value) {
 
 int TkvDSFactory::GetMaxValue(const QString& TableName, const QString& FieldName) {
     int value = 0;
-    ReadFirstRow(Format(QStringLiteral("SELECT MAX(%s) FROM %s"), {QuoteName(FieldName), QuoteName(TableName)}),
-                 [&](const QVariant* v) { value = (!v || VarIsClear(*v)) ? 0 : int(toInt64(*v)); });
+    ReadFirstRow(
+        Format(QStringLiteral("SELECT MAX(%s) FROM %s"), {QuoteName(FieldName), QuoteName(TableName)}),
+        [&](const QVariant* v) { value = (!v || VarIsClear(*v)) ? 0 : int(toInt64(*v)); });
     return value;
 }
 

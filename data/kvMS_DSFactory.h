@@ -102,12 +102,14 @@ public:
     }
     void ConnectionLost();
     // Tells the monitors about a statement.
-    void ReportStatement(const QString& AStatement, const QString& AResult, bool AIsError, qint64 AElapsedMs = -1);
+    void ReportStatement(const QString& AStatement, const QString& AResult, bool AIsError,
+                         qint64 AElapsedMs = -1);
     void AddDataSet(TkvDS* ADataSet);
     void RemoveDataSet(TkvDS* ADataSet);
 
     // Makes the connections of every factory (tests put a fake link in between).
-    using TConnectionMaker = std::function<std::unique_ptr<sqlclient::Connection>(const sqlclient::ConnectParams&)>;
+    using TConnectionMaker =
+        std::function<std::unique_ptr<sqlclient::Connection>(const sqlclient::ConnectParams&)>;
     static void SetConnectionMaker(TConnectionMaker AMaker);
 
 private:

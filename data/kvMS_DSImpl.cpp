@@ -36,7 +36,9 @@ struct FlagGuard {
 class TkvDS::RowSource : public kvdata::RowProvider {
 public:
     explicit RowSource(TkvDS& ADataSet) : m_ds(ADataSet) {}
-    std::unique_ptr<kvdata::RowReader> open() override { return std::make_unique<Reader>(m_ds, m_ds.OpenCursor()); }
+    std::unique_ptr<kvdata::RowReader> open() override {
+        return std::make_unique<Reader>(m_ds, m_ds.OpenCursor());
+    }
 
 private:
     class Reader : public kvdata::RowReader {
@@ -74,7 +76,8 @@ private:
 class TkvDS::Writer : public kvdata::Resolver, public kvdata::StatementExecutor {
 public:
     explicit Writer(TkvDS& ADataSet)
-        : m_ds(ADataSet), m_resolver(*this, [this](const QVariant& v, const kvdata::Field& f) { return Literal(v, f); }) {
+        : m_ds(ADataSet),
+          m_resolver(*this, [this](const QVariant& v, const kvdata::Field& f) { return Literal(v, f); }) {
         m_resolver.primaryKey = [this](const QString& table) { return PrimaryKey(table); };
     }
 
@@ -82,7 +85,8 @@ public:
 
     bool refreshRow(const kvdata::RowChange& change, kvdata::Row& row) override {
         const QString key = m_ds.Extension().Composer().GetKeyFieldName();
-        if (key.isEmpty() || change.kind == kvdata::RowChange::Kind::Delete) return m_resolver.refreshRow(change, row);
+        if (key.isEmpty() || change.kind == kvdata::RowChange::Kind::Delete)
+            return m_resolver.refreshRow(change, row);
         return m_ds.ReadRowByKey(key, row);
     }
 
@@ -128,8 +132,8 @@ private:
     QStringList PrimaryKey(const QString& table) {
         auto it = m_keys.find(table.toLower());
         if (it == m_keys.end())
-            it = m_keys.insert(table.toLower(),
-                               m_ds.Factory().GetKeyFields(table).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+            it = m_keys.insert(table.toLower(), m_ds.Factory().GetKeyFields(table).split(QLatin1Char(';'),
+                                                                                         Qt::SkipEmptyParts));
         return *it;
     }
 
@@ -170,7 +174,8 @@ IkvDS* TkvDS::GetDS() {
 }
 
 TkvDSFactory& TkvDS::Factory() {
-    if (!m_factory) throw kvdata::DataSetError(Format(QStringLiteral("%s: the database connection is gone."), {name}));
+    if (!m_factory)
+        throw kvdata::DataSetError(Format(QStringLiteral("%s: the database connection is gone."), {name}));
     return *m_factory;
 }
 
@@ -186,7 +191,8 @@ void TkvDS::DetachFactory() {
 void TkvDS::RunStatementList(sqlclient::Connection& AConnection) {
     if (m_statementList->Count() == 0) return;
     TkvDSFactory& f = Factory();
-    const QString forFields = m_extension->Composer().GetEmptyResult() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString forFields =
+        m_extension->Composer().GetEmptyResult() ? QStringLiteral("1") : QStringLiteral("0");
     for (QString statement : m_statementList->Items()) {
         statement.replace(QStringLiteral("#ForFields#"), forFields, Qt::CaseInsensitive);
         try {
@@ -329,11 +335,11 @@ void TkvDS::doAfterOpen() {
     m_extension->Fire(TkvDEO::hAfterOpenLate);
 }
 
-#define KV_DS_WRAPPED_EVENT(Event)                                                                                   \
-    void TkvDS::do##Event() {                                                                                        \
-        m_extension->Fire(TkvDEO::h##Event##Early);                                                                  \
-        DataSet::do##Event();                                                                                        \
-        m_extension->Fire(TkvDEO::h##Event##Late);                                                                   \
+#define KV_DS_WRAPPED_EVENT(Event)                                                                           \
+    void TkvDS::do##Event() {                                                                                \
+        m_extension->Fire(TkvDEO::h##Event##Early);                                                          \
+        DataSet::do##Event();                                                                                \
+        m_extension->Fire(TkvDEO::h##Event##Late);                                                           \
     }
 KV_DS_WRAPPED_EVENT(BeforeClose)
 KV_DS_WRAPPED_EVENT(AfterClose)

@@ -43,7 +43,8 @@ QString SQLDateLiteral(quint8 ADialect, const QDate& d) {
     case sdJet:
         return Format(QStringLiteral("#%d/%d/%.4d#"), {d.month(), d.day(), d.year()});
     case sdOracle:
-        return Format(QStringLiteral("TO_DATE('%.4d-%.2d-%.2d','YYYY-MM-DD')"), {d.year(), d.month(), d.day()});
+        return Format(QStringLiteral("TO_DATE('%.4d-%.2d-%.2d','YYYY-MM-DD')"),
+                      {d.year(), d.month(), d.day()});
     case sdMonthFirst:
         return Format(QStringLiteral("'%.2d/%.2d/%.4d'"), {d.month(), d.day(), d.year()});
     default:

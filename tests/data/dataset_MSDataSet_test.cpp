@@ -38,7 +38,8 @@ protected:
         return std::unique_ptr<TkvDS>(static_cast<TkvDS*>(f->CreateDataSet(sql, editable, clientSide)));
     }
     int count(const char* where = "1=1") {
-        return f->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM kvt_Part WHERE ") + QString::fromLatin1(where));
+        return f->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM kvt_Part WHERE ") +
+                               QString::fromLatin1(where));
     }
 
     std::unique_ptr<kvtest::ServiceScope> services;
@@ -87,7 +88,8 @@ TEST_F(DataSetTest, StatementListRunsFirstOnTheSameConnection) {
     QString rest;
     AsDS(ds.get())->ExtractStatementList(
         QStringLiteral("INSERT INTO kvt_Part (prtID, prtQty) VALUES ('A', #ForFields#) /*STMT*/ "
-                       "UPDATE kvt_Part SET prtName = 'from list' WHERE prtID = 'A' /*END_STMT_LIST*/SELECT * FROM kvt_Part"),
+                       "UPDATE kvt_Part SET prtName = 'from list' WHERE prtID = 'A' /*END_STMT_LIST*/SELECT "
+                       "* FROM kvt_Part"),
         rest);
     EXPECT_EQ(rest, QStringLiteral("SELECT * FROM kvt_Part"));
     ASSERT_EQ(ds->StatementList().Count(), 2);
@@ -150,7 +152,8 @@ TEST_F(DataSetTest, FailedPostKeepsTheEditAndUndoesTheHandlersWork) {
     });
     ds->append();
     ds->fieldByName(QStringLiteral("prtID")).setAsString(QStringLiteral("NEW"));
-    ds->fieldByName(QStringLiteral("prtName")).setAsString(QStringLiteral("Part 00001")); // refused: not unique
+    ds->fieldByName(QStringLiteral("prtName"))
+        .setAsString(QStringLiteral("Part 00001")); // refused: not unique
     EXPECT_THROW(ds->post(), kvp::Exception);
     EXPECT_TRUE(ds->isInserting());
     EXPECT_EQ(ds->fieldByName(QStringLiteral("prtName")).asString(), QStringLiteral("Part 00001"));
@@ -189,7 +192,9 @@ TEST_F(DataSetTest, EventsAreWrappedByEarlyAndLateHandlers) {
     auto ds = make(QStringLiteral("SELECT * FROM kvt_Part ORDER BY prtID"));
     IkvDEO* x = AsDEO(ds.get());
     QStringList log;
-    auto note = [&log](const char* what) { return [&log, what](kvdata::DataSet*) { log << QString::fromLatin1(what); }; };
+    auto note = [&log](const char* what) {
+        return [&log, what](kvdata::DataSet*) { log << QString::fromLatin1(what); };
+    };
     x->SetOnBeforeActivate(note("activate"));
     x->SetOnBeforeOpenEarly(note("bo-early"));
     ds->beforeOpen = [&log](kvdata::DataSet&) { log << QStringLiteral("bo"); };
@@ -330,7 +335,9 @@ TEST_F(DataSetTest, TraceShowsTheOpenBetweenItsMarks) {
     }
     EXPECT_GT(statement, start);
     EXPECT_GT(end, statement);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<<< Total duration: \\d+\\.\\d{3}$")).match(lines.value(end)).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<<< Total duration: \\d+\\.\\d{3}$"))
+                    .match(lines.value(end))
+                    .hasMatch())
         << lines.value(end).toStdString();
 }
 
@@ -342,7 +349,8 @@ TEST_F(DataSetTest, RefusedDeleteWarnsOnceAndKeepsTheRecord) {
     AsDEO(ds.get())->SetOnAfterOpenLate([&reads](kvdata::DataSet*) { ++reads; });
     ds->beforeRefresh = [&reads](kvdata::DataSet&) { ++reads; };
     // A delete refused on its way to the server (as a referencing row would).
-    AsDEO(ds.get())->SetOnBeforeDeleteLate([](kvdata::DataSet*) { throw kvp::Exception(QStringLiteral("refused")); });
+    AsDEO(ds.get())->SetOnBeforeDeleteLate(
+        [](kvdata::DataSet*) { throw kvp::Exception(QStringLiteral("refused")); });
     kvtest::MessageBoxCatcher boxes;
     EXPECT_FALSE(AsDS(ds.get())->DeleteRecord(false, true));
     ASSERT_EQ(boxes.texts.size(), 1);

@@ -19,7 +19,8 @@ namespace {
 // Sets or unsets an environment variable for a scope.
 class EnvScope {
 public:
-    EnvScope(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+    EnvScope(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
         if (value.isNull())
             qunsetenv(name);
         else
@@ -88,8 +89,8 @@ TEST_F(ServiceTest, ConnectCreatesTheEmbeddedDatabaseOnlyWithAnAdminPassword) {
 
     // Metadata maintenance runs on the main connection.
     EXPECT_FALSE(db->LangTextExists(QStringLiteral("23"), QStringLiteral("KVTESTOBJECT")));
-    EXPECT_TRUE(db->SaveLangText(QStringLiteral("23"), QStringLiteral("KVTESTOBJECT"), 1033, QStringLiteral("k"),
-                                 QStringLiteral("Kind"), QStringLiteral("A kind")));
+    EXPECT_TRUE(db->SaveLangText(QStringLiteral("23"), QStringLiteral("KVTESTOBJECT"), 1033,
+                                 QStringLiteral("k"), QStringLiteral("Kind"), QStringLiteral("A kind")));
     EXPECT_TRUE(db->LangTextExistsFor(QStringLiteral("23"), QStringLiteral("KVTESTOBJECT"), 1033));
 
     // The clone is a second connection to the same database.
@@ -111,9 +112,11 @@ TEST_F(ServiceTest, FactoriesByKindAndTheTraceSwitch) {
     a->ExecSQL(QStringLiteral("CREATE TABLE kvt_T (x int NULL)"), false, true);
     a->ExecSQL(QStringLiteral("INSERT INTO kvt_T VALUES (1)"), false, true);
     a->QueryInteger(QStringLiteral("/*SCAC*/SELECT COUNT(*) FROM kvt_T"));
-    EXPECT_TRUE(db->TraceLines().join(QLatin1Char('\n')).contains(QStringLiteral("INSERT INTO kvt_T VALUES (1)")));
+    EXPECT_TRUE(
+        db->TraceLines().join(QLatin1Char('\n')).contains(QStringLiteral("INSERT INTO kvt_T VALUES (1)")));
     EXPECT_FALSE(db->TraceLines().join(QLatin1Char('\n')).contains(QStringLiteral("SCAC")));
-    EXPECT_EQ(db->ScriptLines(), (QStringList{QStringLiteral("INSERT INTO kvt_T VALUES (1)"), QStringLiteral("GO")}));
+    EXPECT_EQ(db->ScriptLines(),
+              (QStringList{QStringLiteral("INSERT INTO kvt_T VALUES (1)"), QStringLiteral("GO")}));
     EXPECT_TRUE(QFileInfo::exists(services.appDir.filePath(QStringLiteral("sql.log"))));
     sys()->SetSQLTrace(false);
     EXPECT_TRUE(SQLMonitors::IsEmpty());
@@ -131,8 +134,11 @@ TEST_F(ServiceTest, TextRoutines) {
     EXPECT_EQ(db->DefaultIfNull(null, FieldType::Boolean), QVariant(false));
     EXPECT_EQ(db->DefaultIfNull(null, FieldType::Bcd), QVariant(QStringLiteral("")));
     EXPECT_EQ(db->DefaultIfNull(null, FieldType::String), QVariant(QStringLiteral("")));
-    EXPECT_EQ(db->DefaultIfNull(null, FieldType::Date).toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
-    EXPECT_LE(qAbs(db->DefaultIfNull(null, FieldType::DateTime).toDateTime().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(db->DefaultIfNull(null, FieldType::Date).toDateTime(),
+              QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_LE(
+        qAbs(db->DefaultIfNull(null, FieldType::DateTime).toDateTime().secsTo(QDateTime::currentDateTime())),
+        5);
 }
 
 namespace {
@@ -143,16 +149,19 @@ protected:
         ServiceTest::SetUp();
         // A shared in-memory database: the service connects to it too (it reads the
         // active languages at connect, so that table comes first).
-        const QString text = kvtest::EmbeddedConnectionString(QStringLiteral(":memory:rec") + QString::number(++s_counter));
+        const QString text =
+            kvtest::EmbeddedConnectionString(QStringLiteral(":memory:rec") + QString::number(++s_counter));
         f = std::make_shared<TkvDSFactory>();
         f->Connect(text);
-        f->ExecSQL(QStringLiteral("CREATE TABLE [_Language] (lngID int NOT NULL PRIMARY KEY, lngActive int NULL)"),
-                   false, true);
+        f->ExecSQL(
+            QStringLiteral("CREATE TABLE [_Language] (lngID int NOT NULL PRIMARY KEY, lngActive int NULL)"),
+            false, true);
         f->ExecSQL(QStringLiteral("INSERT INTO [_Language] VALUES (1033, 1)"), false, true);
         sys()->Connect(text);
-        f->ExecSQL(QStringLiteral("CREATE TABLE kvt_Rec (recID int NOT NULL PRIMARY KEY, recName varchar(20) NULL,"
-                                  " recNote varchar(20) NULL)"),
-                   false, true);
+        f->ExecSQL(
+            QStringLiteral("CREATE TABLE kvt_Rec (recID int NOT NULL PRIMARY KEY, recName varchar(20) NULL,"
+                           " recNote varchar(20) NULL)"),
+            false, true);
         f->ExecSQL(QStringLiteral("INSERT INTO kvt_Rec VALUES (1, 'one', 'n1')"), false, true);
         f->ExecSQL(QStringLiteral("INSERT INTO kvt_Rec VALUES (2, 'two', NULL)"), false, true);
         ds.reset(f->CreateDataSet(QStringLiteral("SELECT * FROM kvt_Rec ORDER BY recID"), true, false));
@@ -194,7 +203,8 @@ TEST_F(RecordRoutinesTest, SaveQuestion) {
 }
 
 TEST_F(RecordRoutinesTest, DeleteCancelAndEmptiness) {
-    std::unique_ptr<kvdata::DataSet> empty(f->CreateDataSet(QStringLiteral("SELECT * FROM kvt_Rec WHERE 0=1"), true, false));
+    std::unique_ptr<kvdata::DataSet> empty(
+        f->CreateDataSet(QStringLiteral("SELECT * FROM kvt_Rec WHERE 0=1"), true, false));
     EXPECT_FALSE(db->CanDelete(empty.get(), false)); // closed
     empty->open();
     EXPECT_TRUE(db->IsDataSetEmpty(empty.get()));
@@ -239,15 +249,18 @@ TEST_F(RecordRoutinesTest, FieldRoutinesAndChangedFields) {
     db->CollectFields(list, ds.get(), {QStringLiteral("RECID")}, {});
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0]->fieldName(), QStringLiteral("recName"));
-    db->CollectFields(list, ds.get(), {}, {QStringLiteral("recNote"), QStringLiteral("nope"), QStringLiteral("recID")});
+    db->CollectFields(list, ds.get(), {},
+                      {QStringLiteral("recNote"), QStringLiteral("nope"), QStringLiteral("recID")});
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[1]->fieldName(), QStringLiteral("recID"));
 }
 
 TEST_F(RecordRoutinesTest, AppendCopyAndExistence) {
-    f->ExecSQL(QStringLiteral("CREATE TABLE kvt_Copy (recID int NOT NULL PRIMARY KEY, recName varchar(20) NULL)"),
-               false, true);
-    std::unique_ptr<kvdata::DataSet> dest(f->CreateDataSet(QStringLiteral("SELECT * FROM kvt_Copy"), true, false));
+    f->ExecSQL(
+        QStringLiteral("CREATE TABLE kvt_Copy (recID int NOT NULL PRIMARY KEY, recName varchar(20) NULL)"),
+        false, true);
+    std::unique_ptr<kvdata::DataSet> dest(
+        f->CreateDataSet(QStringLiteral("SELECT * FROM kvt_Copy"), true, false));
     EXPECT_FALSE(db->AppendRecords(nullptr, dest.get()));
     ds->close();
     EXPECT_TRUE(db->AppendRecords(ds.get(), dest.get())); // opens both
@@ -261,6 +274,8 @@ TEST_F(RecordRoutinesTest, AppendCopyAndExistence) {
     dest->cancel();
 
     // The ORDER BY goes, the rest is counted.
-    EXPECT_TRUE(db->RecordsExist(QStringLiteral("SELECT recID FROM kvt_Rec WHERE recID > 1 ORDER BY recName")));
-    EXPECT_FALSE(db->RecordsExist(QStringLiteral("SELECT recID FROM kvt_Rec WHERE recID > 5 ORDER BY recName")));
+    EXPECT_TRUE(
+        db->RecordsExist(QStringLiteral("SELECT recID FROM kvt_Rec WHERE recID > 1 ORDER BY recName")));
+    EXPECT_FALSE(
+        db->RecordsExist(QStringLiteral("SELECT recID FROM kvt_Rec WHERE recID > 5 ORDER BY recName")));
 }

@@ -1,7 +1,7 @@
 #include "tests/data/db_TestSupport.h"
 
-#include "core/kvMsgDialog.h"
 #include "common/kvNullServices.h"
+#include "core/kvMsgDialog.h"
 #include "data/kvImpl_DB.h"
 #include "data/kvMS_DSFactory.h"
 #include "data/kvSQLParams.h"
@@ -19,7 +19,8 @@ QString MssqlConnectionString() {
     const QString spec = qEnvironmentVariable("KV_TEST_MSSQL");
     const QStringList parts = spec.split(QLatin1Char(';'));
     if (spec.isEmpty() || parts.size() < 4) return QString();
-    return QStringLiteral("Database=%1\r\nHost=%2\r\nLogin=%3\r\nPswd=%4").arg(parts[1], parts[0], parts[2], parts[3]);
+    return QStringLiteral("Database=%1\r\nHost=%2\r\nLogin=%3\r\nPswd=%4")
+        .arg(parts[1], parts[0], parts[2], parts[3]);
 }
 
 DroppingConnections::DroppingConnections() {

@@ -2,8 +2,8 @@
 // SQL Server too when KV_TEST_MSSQL names one.
 #include "data/kvConnectionLost.h"
 #include "data/kvMS_DSFactory.h"
-#include "data/kvSQLMonitor.h"
 #include "data/kvSessionOptions.h"
+#include "data/kvSQLMonitor.h"
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +17,26 @@ namespace {
 class FactoryTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        m_text = QString::fromLatin1(GetParam()) == QLatin1String("mssql") ? kvtest::MssqlConnectionString()
-                                                                            : kvtest::EmbeddedConnectionString();
+        m_text = QString::fromLatin1(GetParam()) == QLatin1String("mssql")
+                     ? kvtest::MssqlConnectionString()
+                     : kvtest::EmbeddedConnectionString();
         if (m_text.isEmpty()) GTEST_SKIP() << "KV_TEST_MSSQL is not set";
         f = std::make_shared<TkvDSFactory>();
         f->Connect(m_text);
         exec("IF OBJECT_ID('kvt_Items') IS NOT NULL DROP TABLE kvt_Items");
         exec("IF OBJECT_ID('kvt_NoKey') IS NOT NULL DROP TABLE kvt_NoKey");
-        exec("CREATE TABLE kvt_Items (itmGroup varchar(10) NOT NULL, itmNo int NOT NULL, itmName varchar(40) NULL,"
+        exec("CREATE TABLE kvt_Items (itmGroup varchar(10) NOT NULL, itmNo int NOT NULL, itmName varchar(40) "
+             "NULL,"
              " itmQty float NULL, PRIMARY KEY (itmGroup, itmNo))");
         exec("CREATE TABLE kvt_NoKey (x int NULL)");
     }
     void TearDown() override {
         if (!f) return;
         if (f->GetConnected()) {
-            f->ExecSQL(QStringLiteral("IF OBJECT_ID('kvt_Items') IS NOT NULL DROP TABLE kvt_Items"), true, false);
-            f->ExecSQL(QStringLiteral("IF OBJECT_ID('kvt_NoKey') IS NOT NULL DROP TABLE kvt_NoKey"), true, false);
+            f->ExecSQL(QStringLiteral("IF OBJECT_ID('kvt_Items') IS NOT NULL DROP TABLE kvt_Items"), true,
+                       false);
+            f->ExecSQL(QStringLiteral("IF OBJECT_ID('kvt_NoKey') IS NOT NULL DROP TABLE kvt_NoKey"), true,
+                       false);
         }
     }
     void exec(const char* sql) { ASSERT_TRUE(f->ExecSQL(QString::fromLatin1(sql), false, true)) << sql; }
@@ -52,8 +56,8 @@ TEST_P(FactoryTest, ConnectReadsTheConnectionText) {
     EXPECT_EQ(f->GetLogin(), p.login);
     EXPECT_EQ(f->GetPassword(), p.password);
 
-    const sqlclient::ConnectParams q =
-        ParseConnectionString(QStringLiteral("host=h1\r\nDATABASE=d=1\r\nother=x\nlogin=") + QString(300, 'L'));
+    const sqlclient::ConnectParams q = ParseConnectionString(
+        QStringLiteral("host=h1\r\nDATABASE=d=1\r\nother=x\nlogin=") + QString(300, 'L'));
     EXPECT_EQ(q.host, QStringLiteral("h1"));
     EXPECT_EQ(q.database, QStringLiteral("d=1"));
     EXPECT_EQ(q.login.size(), 255);
@@ -65,7 +69,8 @@ TEST_P(FactoryTest, ScalarQueries) {
     exec("INSERT INTO kvt_Items VALUES ('A', 2, NULL, NULL)");
     int value = 5;
     bool isNull = false;
-    EXPECT_TRUE(f->QueryIntegerEx(QStringLiteral("SELECT itmQty FROM kvt_Items WHERE itmNo=2"), value, isNull));
+    EXPECT_TRUE(
+        f->QueryIntegerEx(QStringLiteral("SELECT itmQty FROM kvt_Items WHERE itmNo=2"), value, isNull));
     EXPECT_TRUE(isNull);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(f->QueryInteger(QStringLiteral("SELECT itmQty FROM kvt_Items WHERE itmNo=2")), 0);
@@ -92,10 +97,12 @@ TEST_P(FactoryTest, ScalarQueries) {
     const struct {
         const char* expr;
         bool result;
-    } booleans[] = {{"'N'", false}, {"'no'", false}, {"'0'", false}, {"''", false}, {"NULL", false},
-                    {"'1'", true},  {"'Y'", true},   {"'yes'", true}, {"3", true},   {"CONVERT(bit, 1)", true}};
+    } booleans[] = {
+        {"'N'", false}, {"'no'", false}, {"'0'", false},  {"''", false}, {"NULL", false},
+        {"'1'", true},  {"'Y'", true},   {"'yes'", true}, {"3", true},   {"CONVERT(bit, 1)", true}};
     for (const auto& b : booleans)
-        EXPECT_EQ(f->QueryBoolean(QStringLiteral("SELECT ") + QString::fromLatin1(b.expr)), b.result) << b.expr;
+        EXPECT_EQ(f->QueryBoolean(QStringLiteral("SELECT ") + QString::fromLatin1(b.expr)), b.result)
+            << b.expr;
     EXPECT_TRUE(f->QueryBoolean(QStringLiteral("SELECT COUNT(*) FROM kvt_Items")));
     EXPECT_FALSE(f->QueryBoolean(QStringLiteral("SELECT COUNT(*) FROM kvt_NoKey")));
 }
@@ -278,15 +285,16 @@ TEST(FactoryLink, SessionOptionsAreSentOneBatchEachAtEveryConnect) {
     ASSERT_NE(links.last, nullptr);
     EXPECT_EQ(links.last->executed, SessionOptionStatements());
     EXPECT_EQ(SessionOptionStatements().size(), 7);
-    EXPECT_EQ(SessionOptionStatements().last(), QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    EXPECT_EQ(SessionOptionStatements().last(),
+              QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
     f.Reconnect();
     EXPECT_EQ(links.last->executed, SessionOptionStatements());
     f.BeginTransaction();
     f.BeginTransaction();
     f.CommitTransaction();
     f.CommitTransaction();
-    EXPECT_EQ(links.last->executed.mid(7),
-              (QStringList{QStringLiteral("BEGIN TRANSACTION"), QStringLiteral("IF @@TRANCOUNT > 0 COMMIT")}));
+    EXPECT_EQ(links.last->executed.mid(7), (QStringList{QStringLiteral("BEGIN TRANSACTION"),
+                                                        QStringLiteral("IF @@TRANCOUNT > 0 COMMIT")}));
 }
 
 TEST(FactoryLink, LostLinkPostsOneNoticeToTheMainFormAndAborts) {
@@ -337,7 +345,9 @@ TEST(FactoryLink, OneMonitorForAllFactoriesAndNoPasswordInTheTrace) {
     b.SetSQLMonitor(true);
     EXPECT_EQ(SQLMonitors::Count(), 1);
     // Listen next to the factory's monitor (which forwards to the database service).
-    SQLMonitors::Add(&trace, [&trace](const TkvSQLMonitorEvent& e) { trace << e.Statement + QLatin1Char('|') + e.Result; });
+    SQLMonitors::Add(&trace, [&trace](const TkvSQLMonitorEvent& e) {
+        trace << e.Statement + QLatin1Char('|') + e.Result;
+    });
     a.Connect(kvtest::EmbeddedConnectionString());
     b.Connect(kvtest::EmbeddedConnectionString());
     a.QueryInteger(QStringLiteral("SELECT 11"));

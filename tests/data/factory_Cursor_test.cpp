@@ -57,7 +57,8 @@ TEST(FactoryCursor, SpilledRowsAreServedInOrderAndTheLinkIsFreedOnce) {
 TEST(FactoryCursor, ClosingDropsUnreadRows) {
     int closes = 0, done = 0;
     {
-        TkvFactoryCursor c(std::make_unique<CountingCursor>(3, &closes), [&done](TkvFactoryCursor*) { ++done; });
+        TkvFactoryCursor c(std::make_unique<CountingCursor>(3, &closes),
+                           [&done](TkvFactoryCursor*) { ++done; });
         c.Spill();
         c.close();
         QVector<QVariant> row;
