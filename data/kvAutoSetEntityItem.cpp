@@ -30,7 +30,8 @@ QString TkvAutoSetEntityItem::GetKey() const {
 }
 
 kvdata::DataSet& TkvAutoSetEntityItem::StatementDataSet() {
-    if (!m_statement) m_statement.reset(AsDEO(m_dataSet)->GetFactory()->CreateDataSet(QString(), false, true));
+    if (!m_statement)
+        m_statement.reset(AsDEO(m_dataSet)->GetFactory()->CreateDataSet(QString(), false, true));
     return *m_statement;
 }
 
@@ -51,8 +52,9 @@ void TkvAutoSetEntityItem::WriteAfterPost() {
                                   "VALUES (%s,%s,%s,GETDATE())"),
                    {key, VarToQuotedSQL(m_entityID), user}));
     else
-        Run(Format(QStringLiteral("UPDATE EntityItem SET eitWhoUpdated=%s,eitWhenUpdated=GETDATE() WHERE eitID=%s"),
-                   {user, key}));
+        Run(Format(
+            QStringLiteral("UPDATE EntityItem SET eitWhoUpdated=%s,eitWhenUpdated=GETDATE() WHERE eitID=%s"),
+            {user, key}));
 }
 
 void TkvAutoSetEntityItem::DeleteBeforeDelete() {

@@ -214,7 +214,8 @@ void TkvDataSet::CreateFields() {
         structureDS->SetSQL(m_deo->GetSQLObject()->ComposeSQL());
         structureDS->CopyParams(m_dataSet.get());
         if (TkvStatementList* statements = ds->GetStatementList())
-            if (TkvStatementList* target = structureDS->GetStatementList()) target->SetText(statements->GetText());
+            if (TkvStatementList* target = structureDS->GetStatementList())
+                target->SetText(statements->GetText());
         AsDEO(structure.get())->GetSQLObject()->SetEmptyResult(true);
         structure->open();
         for (const kvdata::FieldDef& def : structure->fieldDefs()) {
@@ -234,7 +235,8 @@ void TkvDataSet::CreateFields() {
     for (kvdata::Field* f : m_dataSet->fields()) {
         if (TkvLookupInfo* info = FindLookupInfo(f->fieldName()))
             if (kvdata::Field* key = m_dataSet->findField(info->KeyField)) key->setVisible(false);
-        if (f->fieldName().startsWith(QStringLiteral("VudodIrudi_"), Qt::CaseInsensitive)) f->setVisible(false);
+        if (f->fieldName().startsWith(QStringLiteral("VudodIrudi_"), Qt::CaseInsensitive))
+            f->setVisible(false);
     }
     m_fieldsCreated = true;
     ApplyKeyVisibility();
@@ -249,7 +251,8 @@ void TkvDataSet::ClearFields() {
     m_fieldsCreated = false;
 }
 
-kvdata::Field* TkvDataSet::AddCalculatedField(kvdata::FieldType AFieldType, const QString& AFieldName, int ASize) {
+kvdata::Field* TkvDataSet::AddCalculatedField(kvdata::FieldType AFieldType, const QString& AFieldName,
+                                              int ASize) {
     CreateFields();
     std::unique_ptr<kvdata::Field> field = kvdata::FieldFactory::create(AFieldType);
     if (ASize > 0) field->setSize(ASize);
@@ -258,15 +261,17 @@ kvdata::Field* TkvDataSet::AddCalculatedField(kvdata::FieldType AFieldType, cons
 
 // --- lookups ----------------------------------------------------------------------------
 
-void TkvDataSet::AddLookup(const QString& ALookupFieldName, const QString& AKeyFieldName, TkvDataSet* ALookupDataSet,
-                           const QString& AResultFields, const QString& ALookupKeyField, quint8 AOption) {
-    AddLookupWithDefault(ALookupFieldName, AKeyFieldName, ALookupDataSet, AResultFields, Null(), ALookupKeyField,
-                         AOption);
+void TkvDataSet::AddLookup(const QString& ALookupFieldName, const QString& AKeyFieldName,
+                           TkvDataSet* ALookupDataSet, const QString& AResultFields,
+                           const QString& ALookupKeyField, quint8 AOption) {
+    AddLookupWithDefault(ALookupFieldName, AKeyFieldName, ALookupDataSet, AResultFields, Null(),
+                         ALookupKeyField, AOption);
 }
 
 void TkvDataSet::AddLookupWithDefault(const QString& ALookupFieldName, const QString& AKeyFieldName,
                                       TkvDataSet* ALookupDataSet, const QString& AResultFields,
-                                      const QVariant& ADefault, const QString& ALookupKeyField, quint8 AOption) {
+                                      const QVariant& ADefault, const QString& ALookupKeyField,
+                                      quint8 AOption) {
     auto* info = new TkvLookupInfo;
     info->LookupFieldName = ALookupFieldName;
     info->KeyField = AKeyFieldName;
@@ -355,13 +360,15 @@ void TkvDataSet::ApplyAutoIncrement() {
         const QString target = rule.TargetField.isEmpty() ? rule.FieldName : rule.TargetField;
         kvdata::Field* f = m_dataSet->findField(target);
         if (!f) continue;
-        const QString sql = Format(QStringLiteral("SELECT MAX(%s) FROM %s"),
-                                   {m_factory->QuoteName(rule.FieldName), m_factory->QuoteName(rule.TableName)});
+        const QString sql =
+            Format(QStringLiteral("SELECT MAX(%s) FROM %s"),
+                   {m_factory->QuoteName(rule.FieldName), m_factory->QuoteName(rule.TableName)});
         int value = 0;
         bool isNull = false;
         // A failed read must not number the record 0: the post stops instead.
         if (!m_factory->QueryIntegerEx(sql, value, isNull))
-            throw Exception(Format(QStringLiteral("The next number of field '%s' could not be read."), {target}));
+            throw Exception(
+                Format(QStringLiteral("The next number of field '%s' could not be read."), {target}));
         f->setValue(value + rule.Increment);
     }
 }
@@ -417,9 +424,11 @@ void TkvDataSet::CheckMandatory() {
         if (!f) continue;
         if (f->isNull() || f->asString().trimmed().isEmpty()) missing += QStringLiteral("\r\n") + caption;
     }
-    for (IkvEntityExtender* extender : m_extenders) missing += extender->GetMissingMandatory();
+    for (IkvEntityExtender* extender : m_extenders)
+        missing += extender->GetMissingMandatory();
     if (missing.isEmpty()) return;
-    MsgDialogHelp(QStringLiteral("These database fields must be filled:") + missing, mtError, {mbOK}, 0, QString());
+    MsgDialogHelp(QStringLiteral("These database fields must be filled:") + missing, mtError, {mbOK}, 0,
+                  QString());
     throw kvp::Abort();
 }
 
@@ -471,7 +480,8 @@ void TkvDataSet::AfterOpenEarly() {
 
 void TkvDataSet::AfterInsertEarly() {
     ApplyDefaultValues(false);
-    for (IkvEntityExtender* extender : m_extenders) extender->Append();
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->Append();
 }
 
 void TkvDataSet::AfterInsertLate() {

@@ -88,10 +88,12 @@ public:
     kvdata::Field* AddCalculatedField(kvdata::FieldType AFieldType, const QString& AFieldName, int ASize);
 
     void AddLookup(const QString& ALookupFieldName, const QString& AKeyFieldName, TkvDataSet* ALookupDataSet,
-                   const QString& AResultFields, const QString& ALookupKeyField = QString(), quint8 AOption = 0);
+                   const QString& AResultFields, const QString& ALookupKeyField = QString(),
+                   quint8 AOption = 0);
     void AddLookupWithDefault(const QString& ALookupFieldName, const QString& AKeyFieldName,
-                              TkvDataSet* ALookupDataSet, const QString& AResultFields, const QVariant& ADefault,
-                              const QString& ALookupKeyField = QString(), quint8 AOption = 0);
+                              TkvDataSet* ALookupDataSet, const QString& AResultFields,
+                              const QVariant& ADefault, const QString& ALookupKeyField = QString(),
+                              quint8 AOption = 0);
     TkvLookupInfo* FindLookupInfo(const QString& AFieldName) const;
     void RequeryLookups(bool AKeepPosition);
 
@@ -111,8 +113,8 @@ public:
     void SetEntityItemWriter(const QString& AEntityID, const QString& AKeyFieldName);
     TkvAutoSetEntityItem* EntityItemWriter() const { return m_entityItem.get(); }
     void AddWhoWhen(const TkvAutoCreateUpdateUser& ARule) { m_whoWhen.push_back(ARule); }
-    void SetupLangText(const QString& AObjectTypeID, const QString& AObjectIDFieldName, bool ADeleteWithRecord,
-                       bool AAddOtherLanguages);
+    void SetupLangText(const QString& AObjectTypeID, const QString& AObjectIDFieldName,
+                       bool ADeleteWithRecord, bool AAddOtherLanguages);
     bool IsLangTextMode() const { return m_langTextMode; }
     // Extenders are not owned; the form that made them removes them before freeing them.
     void AddExtender(IkvEntityExtender* AExtender);

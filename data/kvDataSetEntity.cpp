@@ -12,13 +12,14 @@ namespace kv {
 void TkvDataSet::SetupEntityItem(const QString& AEntityID, const QString& AKeyFieldName) {
     if (!AKeyFieldName.isEmpty())
         SetAutoFill(QStringLiteral("eitID"), 2, AKeyFieldName, false);
-    else if (!m_keyFieldName.isEmpty() && m_keyFieldName.compare(QStringLiteral("eitID"), Qt::CaseInsensitive) != 0)
+    else if (!m_keyFieldName.isEmpty() &&
+             m_keyFieldName.compare(QStringLiteral("eitID"), Qt::CaseInsensitive) != 0)
         SetAutoFill(QStringLiteral("eitID"), 2, m_keyFieldName, false);
     else
         SetAutoFill(QStringLiteral("eitID"), 0, QVariant(), false);
     SetAutoFill(QStringLiteral("eit_entID"), 1, AEntityID, false);
-    AddWhoWhen({QStringLiteral("eitWhenInserted"), QStringLiteral("eitWhoInserted"), QStringLiteral("eitWhenUpdated"),
-                QStringLiteral("eitWhoUpdated")});
+    AddWhoWhen({QStringLiteral("eitWhenInserted"), QStringLiteral("eitWhoInserted"),
+                QStringLiteral("eitWhenUpdated"), QStringLiteral("eitWhoUpdated")});
     AddDeleteStatement(true, QStringLiteral("DELETE EntityItem WHERE eitID=#eitID#"));
 }
 
@@ -36,7 +37,8 @@ void TkvDataSet::SetupLangText(const QString& AObjectTypeID, const QString& AObj
     SetAutoFill(QStringLiteral("lntObjectID"), 2, AObjectIDFieldName, false);
     if (ADeleteWithRecord)
         AddDeleteStatement(
-            false, QStringLiteral("DELETE FROM [_LangText] WHERE lnt_obtID=#lnt_obtID# AND lntObjectID=#lntObjectID#"));
+            false, QStringLiteral(
+                       "DELETE FROM [_LangText] WHERE lnt_obtID=#lnt_obtID# AND lntObjectID=#lntObjectID#"));
 }
 
 void TkvDataSet::AddExtender(IkvEntityExtender* AExtender) {
@@ -60,7 +62,8 @@ void TkvDataSet::BeforeInsertLate() {
     TkvStringList* defaults = m_deo->GetDefaultValues();
     for (int i = 0; i < defaults->Count(); ++i) {
         auto* def = dynamic_cast<TkvDefValue*>(defaults->GetObject(i));
-        if (!def || def->Value.typeId() != QMetaType::QString || def->Value.toString() != QStringLiteral("Copy()"))
+        if (!def || def->Value.typeId() != QMetaType::QString ||
+            def->Value.toString() != QStringLiteral("Copy()"))
             continue;
         kvdata::Field* f = m_dataSet->findField(def->FieldName);
         m_copyValues.insert(def->FieldName.toLower(), f && hasRecord ? f->value() : Null());
@@ -78,13 +81,15 @@ void TkvDataSet::BeforeInsertLate() {
         }
         last->Value = value;
     }
-    for (IkvEntityExtender* extender : m_extenders) extender->RememberValues();
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->RememberValues();
 }
 
 void TkvDataSet::AfterPostEarly() {
     m_entityItem->WriteAfterPost();
     if (m_addOtherLanguages && IsEndingInsert()) AddOtherLanguageTexts();
-    for (IkvEntityExtender* extender : m_extenders) extender->Post();
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->Post();
 }
 
 void TkvDataSet::AddOtherLanguageTexts() {
@@ -100,28 +105,33 @@ void TkvDataSet::AddOtherLanguageTexts() {
 }
 
 void TkvDataSet::AfterDeleteLate() {
-    for (IkvEntityExtender* extender : m_extenders) extender->Delete();
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->Delete();
 }
 
 void TkvDataSet::AfterCancelEarly() {
     if (m_extenders.empty()) return;
     const QString key = KeyText();
-    for (IkvEntityExtender* extender : m_extenders) extender->Open(key);
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->Open(key);
 }
 
 void TkvDataSet::AfterCloseEarly() {
-    for (IkvEntityExtender* extender : m_extenders) extender->Close();
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->Close();
 }
 
 void TkvDataSet::AfterScrollEarly() {
     if (m_extenders.empty() || m_dataSet->isInserting()) return;
     const QString key = KeyText();
-    for (IkvEntityExtender* extender : m_extenders) extender->Open(key);
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->Open(key);
 }
 
 void TkvDataSet::FieldChange(kvdata::Field* AField) {
     if (!m_dataSet->isEditingOrInserting()) return;
-    for (IkvEntityExtender* extender : m_extenders) extender->MasterFieldChanged(AField);
+    for (IkvEntityExtender* extender : m_extenders)
+        extender->MasterFieldChanged(AField);
 }
 
 } // namespace kv

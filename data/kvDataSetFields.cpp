@@ -9,7 +9,15 @@ namespace {
 
 bool IsMaskChar(QChar c) {
     switch (c.unicode()) {
-    case 'L': case 'l': case 'A': case 'a': case 'C': case 'c': case '0': case '9': case '#':
+    case 'L':
+    case 'l':
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c':
+    case '0':
+    case '9':
+    case '#':
         return true;
     default:
         return false;
@@ -46,7 +54,8 @@ MaskParts SplitMask(const QString& AEditMask) {
 
 } // namespace
 
-QString FormatMaskText(const QString& AEditMask, const QString& AValue, QChar ADateSeparator, QChar ATimeSeparator) {
+QString FormatMaskText(const QString& AEditMask, const QString& AValue, QChar ADateSeparator,
+                       QChar ATimeSeparator) {
     const MaskParts parts = SplitMask(AEditMask);
     const QString& mask = parts.Mask;
     QString result;
@@ -93,7 +102,8 @@ QString FormatMaskText(const QString& AEditMask, const QString& AValue, QChar AD
 
 void TkvStringField::GetText(QString& AText, bool ADisplayText) const {
     const QVariant v = value();
-    AText = kvdata::isNullValue(v) ? QString() : formatValue(v, ADisplayText ? TextMode::Display : TextMode::Plain);
+    AText = kvdata::isNullValue(v) ? QString()
+                                   : formatValue(v, ADisplayText ? TextMode::Display : TextMode::Plain);
 }
 
 QString TkvStringField::formatValue(const QVariant& AValue, TextMode AMode) const {

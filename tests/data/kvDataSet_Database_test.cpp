@@ -52,7 +52,9 @@ protected:
         SetApp(nullptr);
         SetTools(nullptr);
     }
-    static int Count(const QString& ASQL) { return DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM ") + ASQL); }
+    static int Count(const QString& ASQL) {
+        return DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM ") + ASQL);
+    }
     static QString Text(const QString& ASQL) {
         QString value;
         DB()->QueryString(ASQL, value);
@@ -63,8 +65,8 @@ protected:
 };
 
 TEST_F(DataSetDatabase, NumberedKeyTakesTheTablesMaximumPlusOne) {
-    TkvDataSet languages(QStringLiteral("SELECT lngID, lngLangCode, lngActive FROM _Language"), QStringLiteral("lngID"),
-                         true, 2, QStringLiteral("_Language"), true);
+    TkvDataSet languages(QStringLiteral("SELECT lngID, lngLangCode, lngActive FROM _Language"),
+                         QStringLiteral("lngID"), true, 2, QStringLiteral("_Language"), true);
     kvdata::DataSet* ds = languages.GetDataSet();
     ds->open();
     for (const char* code : {"SKY", "PLK"}) {
@@ -74,12 +76,13 @@ TEST_F(DataSetDatabase, NumberedKeyTakesTheTablesMaximumPlusOne) {
         ds->post();
     }
     EXPECT_EQ(ds->fieldByName(QStringLiteral("lngID")).asInteger(), 1035);
-    EXPECT_EQ(Text(QStringLiteral("SELECT lngLangCode FROM _Language WHERE lngID=1034")), QStringLiteral("SKY"));
+    EXPECT_EQ(Text(QStringLiteral("SELECT lngLangCode FROM _Language WHERE lngID=1034")),
+              QStringLiteral("SKY"));
 }
 
 TEST_F(DataSetDatabase, DomainRecordKeepsItsEntityItemRow) {
-    TkvDataSet subjects(QStringLiteral("SELECT subId, subName FROM Subjects"), QStringLiteral("subId"), true, 0,
-                        QString(), true);
+    TkvDataSet subjects(QStringLiteral("SELECT subId, subName FROM Subjects"), QStringLiteral("subId"), true,
+                        0, QString(), true);
     subjects.SetAutoFill(QStringLiteral("subId"), 0, QVariant(), false);
     subjects.SetEntityItemWriter(QStringLiteral("440"), QStringLiteral("subId"));
     kvdata::DataSet* ds = subjects.GetDataSet();
@@ -97,7 +100,8 @@ TEST_F(DataSetDatabase, DomainRecordKeepsItsEntityItemRow) {
     ds->edit();
     ds->fieldByName(QStringLiteral("subName")).setValue(QStringLiteral("Supplier 2"));
     ds->post();
-    EXPECT_EQ(Count(where + QStringLiteral(" AND eitWhoUpdated='O''Brien' AND eitWhenUpdated IS NOT NULL")), 1);
+    EXPECT_EQ(Count(where + QStringLiteral(" AND eitWhoUpdated='O''Brien' AND eitWhenUpdated IS NOT NULL")),
+              1);
 
     ds->deleteRecord();
     EXPECT_EQ(Count(where), 0);
@@ -108,8 +112,8 @@ TEST_F(DataSetDatabase, NewLanguageTextReachesEveryActiveLanguageAndIsDeletedWit
     const QString object = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     for (bool addOthers : {false, true}) {
         const QString type = addOthers ? QStringLiteral("12") : QStringLiteral("13");
-        TkvDataSet texts(QStringLiteral("SELECT * FROM _LangText WHERE lnt_obtID=") + type, QString(), true, 0,
-                         QString(), true);
+        TkvDataSet texts(QStringLiteral("SELECT * FROM _LangText WHERE lnt_obtID=") + type, QString(), true,
+                         0, QString(), true);
         texts.SetupLangText(type, QStringLiteral("lntObjectID"), true, addOthers);
         kvdata::DataSet* ds = texts.GetDataSet();
         ds->open();
@@ -118,9 +122,11 @@ TEST_F(DataSetDatabase, NewLanguageTextReachesEveryActiveLanguageAndIsDeletedWit
         ds->fieldByName(QStringLiteral("lntShortText")).setValue(QStringLiteral("Pump"));
         ds->fieldByName(QStringLiteral("lntShortcut")).setValue(QStringLiteral("P"));
         ds->post();
-        const QString where = QStringLiteral("_LangText WHERE lnt_obtID=%1 AND lntObjectID='%2'").arg(type, object);
+        const QString where =
+            QStringLiteral("_LangText WHERE lnt_obtID=%1 AND lntObjectID='%2'").arg(type, object);
         EXPECT_EQ(Count(where), addOthers ? 3 : 1);
-        EXPECT_EQ(Count(where + QStringLiteral(" AND lntShortText='Pump' AND lntShortcut='P'")), addOthers ? 3 : 1);
+        EXPECT_EQ(Count(where + QStringLiteral(" AND lntShortText='Pump' AND lntShortcut='P'")),
+                  addOthers ? 3 : 1);
         EXPECT_EQ(Count(where + QStringLiteral(" AND lnt_lngID=1033")), 1);
 
         ds->deleteRecord();

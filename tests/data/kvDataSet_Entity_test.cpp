@@ -24,28 +24,30 @@ class DataSetEntity : public ::testing::Test {
 protected:
     void SetUp() override {
         const QVariant null = kvdata::nullValue();
-        factory.tables.insert(kAssets, FakeTable{{Col(QStringLiteral("astID"), QStringLiteral("varchar"), 32),
-                                                  Col(QStringLiteral("eitID"), QStringLiteral("varchar"), 32),
-                                                  Col(QStringLiteral("eit_entID"), QStringLiteral("varchar"), 32),
-                                                  Col(QStringLiteral("eitWhenInserted"), QStringLiteral("datetime")),
-                                                  Col(QStringLiteral("eitWhoInserted"), QStringLiteral("varchar"), 50),
-                                                  Col(QStringLiteral("eitWhenUpdated"), QStringLiteral("datetime")),
-                                                  Col(QStringLiteral("eitWhoUpdated"), QStringLiteral("varchar"), 50),
-                                                  Col(QStringLiteral("astName"), QStringLiteral("varchar"), 50)},
-                                                 {{QStringLiteral("K'1"), QStringLiteral("K'1"), QStringLiteral("430"),
-                                                   kOld, QStringLiteral("old"), null, null, QStringLiteral("pump")},
-                                                  {QStringLiteral("K2"), QStringLiteral("K2"), QStringLiteral("430"),
-                                                   kOld, QStringLiteral("old"), null, null, QStringLiteral("valve")}}});
-        factory.tables.insert(kTexts, FakeTable{{Col(QStringLiteral("lnt_obtID"), QStringLiteral("varchar"), 32),
-                                                 Col(QStringLiteral("lnt_lngID"), QStringLiteral("int")),
-                                                 Col(QStringLiteral("lntObjectID"), QStringLiteral("varchar"), 32),
-                                                 Col(QStringLiteral("lntShortcut"), QStringLiteral("varchar"), 20),
-                                                 Col(QStringLiteral("lntShortText"), QStringLiteral("varchar"), 100),
-                                                 Col(QStringLiteral("lntLongText"), QStringLiteral("varchar"), 500),
-                                                 Col(QStringLiteral("lntLastUpdated"), QStringLiteral("datetime")),
-                                                 Col(QStringLiteral("ObjID"), QStringLiteral("varchar"), 32)},
-                                                {{QStringLiteral("12"), 7, QStringLiteral("O'1"), null,
-                                                  QStringLiteral("Pump"), null, kOld, QStringLiteral("O'1")}}});
+        factory.tables.insert(
+            kAssets, FakeTable{{Col(QStringLiteral("astID"), QStringLiteral("varchar"), 32),
+                                Col(QStringLiteral("eitID"), QStringLiteral("varchar"), 32),
+                                Col(QStringLiteral("eit_entID"), QStringLiteral("varchar"), 32),
+                                Col(QStringLiteral("eitWhenInserted"), QStringLiteral("datetime")),
+                                Col(QStringLiteral("eitWhoInserted"), QStringLiteral("varchar"), 50),
+                                Col(QStringLiteral("eitWhenUpdated"), QStringLiteral("datetime")),
+                                Col(QStringLiteral("eitWhoUpdated"), QStringLiteral("varchar"), 50),
+                                Col(QStringLiteral("astName"), QStringLiteral("varchar"), 50)},
+                               {{QStringLiteral("K'1"), QStringLiteral("K'1"), QStringLiteral("430"), kOld,
+                                 QStringLiteral("old"), null, null, QStringLiteral("pump")},
+                                {QStringLiteral("K2"), QStringLiteral("K2"), QStringLiteral("430"), kOld,
+                                 QStringLiteral("old"), null, null, QStringLiteral("valve")}}});
+        factory.tables.insert(kTexts,
+                              FakeTable{{Col(QStringLiteral("lnt_obtID"), QStringLiteral("varchar"), 32),
+                                         Col(QStringLiteral("lnt_lngID"), QStringLiteral("int")),
+                                         Col(QStringLiteral("lntObjectID"), QStringLiteral("varchar"), 32),
+                                         Col(QStringLiteral("lntShortcut"), QStringLiteral("varchar"), 20),
+                                         Col(QStringLiteral("lntShortText"), QStringLiteral("varchar"), 100),
+                                         Col(QStringLiteral("lntLongText"), QStringLiteral("varchar"), 500),
+                                         Col(QStringLiteral("lntLastUpdated"), QStringLiteral("datetime")),
+                                         Col(QStringLiteral("ObjID"), QStringLiteral("varchar"), 32)},
+                                        {{QStringLiteral("12"), 7, QStringLiteral("O'1"), null,
+                                          QStringLiteral("Pump"), null, kOld, QStringLiteral("O'1")}}});
     }
     std::unique_ptr<TkvDataSet> Make(const QString& ASQL, const QString& AKey) {
         return std::make_unique<TkvDataSet>(ASQL, AKey, true, 0, QString(), true, &factory);
@@ -133,8 +135,8 @@ TEST_F(DataSetEntity, EntityRowsGetANewIdentifierAndWhoWhenStampsAndLoseTheirEnt
 
 TEST_F(DataSetEntity, WhoWhenRuleNamingAMissingFieldStopsThePost) {
     auto ds = Make(kAssets, QStringLiteral("astID"));
-    ds->AddWhoWhen({QStringLiteral("eitWhenInserted"), QStringLiteral("eitWhoInserted"), QStringLiteral("Nowhere"),
-                    QString()});
+    ds->AddWhoWhen({QStringLiteral("eitWhenInserted"), QStringLiteral("eitWhoInserted"),
+                    QStringLiteral("Nowhere"), QString()});
     ds->GetDataSet()->open();
     ds->GetDataSet()->edit();
     EXPECT_THROW(ds->GetDataSet()->post(), kvdata::DataSetError);
@@ -153,13 +155,14 @@ TEST_F(DataSetEntity, EntityItemWriterInsertsAtTheEndOfAnInsertAndStampsEdits) {
     data->append();
     F(*ds, "astID").setValue(QStringLiteral("N'2"));
     data->post();
-    EXPECT_EQ(Statements(),
-              QStringList({QStringLiteral("write update"),
-                           QStringLiteral("UPDATE EntityItem SET eitWhoUpdated='tester',eitWhenUpdated=GETDATE() "
-                                          "WHERE eitID='K''1'"),
-                           QStringLiteral("write insert"),
-                           QStringLiteral("INSERT INTO EntityItem(eitID,eit_entID,eitWhoInserted,eitWhenInserted) "
-                                          "VALUES ('N''2','4''30','tester',GETDATE())")}));
+    EXPECT_EQ(
+        Statements(),
+        QStringList({QStringLiteral("write update"),
+                     QStringLiteral("UPDATE EntityItem SET eitWhoUpdated='tester',eitWhenUpdated=GETDATE() "
+                                    "WHERE eitID='K''1'"),
+                     QStringLiteral("write insert"),
+                     QStringLiteral("INSERT INTO EntityItem(eitID,eit_entID,eitWhoInserted,eitWhenInserted) "
+                                    "VALUES ('N''2','4''30','tester',GETDATE())")}));
 
     factory.log.clear();
     data->deleteRecord();
@@ -224,9 +227,10 @@ TEST_F(DataSetEntity, LangTextDeletedWithRecordRemovesEveryLanguageFirst) {
     ds->GetDataSet()->open();
     factory.log.clear();
     ds->GetDataSet()->deleteRecord();
-    EXPECT_EQ(Statements(),
-              QStringList({QStringLiteral("DELETE FROM [_LangText] WHERE lnt_obtID='12' AND lntObjectID='O''1'"),
-                           QStringLiteral("write delete")}));
+    EXPECT_EQ(
+        Statements(),
+        QStringList({QStringLiteral("DELETE FROM [_LangText] WHERE lnt_obtID='12' AND lntObjectID='O''1'"),
+                     QStringLiteral("write delete")}));
 }
 
 class LoggingExtender : public IkvEntityExtender {
@@ -237,7 +241,9 @@ public:
     void Post() override { calls << QStringLiteral("Post"); }
     void Delete() override { calls << QStringLiteral("Delete"); }
     void Close() override { calls << QStringLiteral("Close"); }
-    void MasterFieldChanged(kvdata::Field* AField) override { calls << QStringLiteral("Changed ") + AField->fieldName(); }
+    void MasterFieldChanged(kvdata::Field* AField) override {
+        calls << QStringLiteral("Changed ") + AField->fieldName();
+    }
     void RememberValues() override { calls << QStringLiteral("Remember"); }
     void RestoreValues() override { calls << QStringLiteral("Restore"); }
     QString GetMissingMandatory() override { return QString(); }

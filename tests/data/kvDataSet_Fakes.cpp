@@ -10,17 +10,20 @@ namespace {
 // Rows of the factory's table named by the dataset's current SQL; none for an empty result.
 class FakeProvider : public kvdata::RowProvider {
 public:
-    explicit FakeProvider(FakeDS& ADataSet) : m_ds(ADataSet), m_rows(std::make_shared<kvdata::VectorRowProvider>()) {}
+    explicit FakeProvider(FakeDS& ADataSet)
+        : m_ds(ADataSet), m_rows(std::make_shared<kvdata::VectorRowProvider>()) {}
     std::unique_ptr<kvdata::RowReader> open() override {
         if (m_ds.sql.text.startsWith(QStringLiteral("FAIL")))
             throw kvdata::DataSetError(QStringLiteral("Invalid object name 'Missing'."));
         const FakeTable table = m_ds.factory.tables.value(m_ds.sql.text);
         m_rows->columns = table.columns;
         m_rows->rows = m_ds.sql.emptyResult ? QVector<kvdata::Row>() : table.rows;
-        QString line = (m_ds.sql.emptyResult ? QStringLiteral("open-empty ") : QStringLiteral("open ")) + m_ds.sql.text;
+        QString line =
+            (m_ds.sql.emptyResult ? QStringLiteral("open-empty ") : QStringLiteral("open ")) + m_ds.sql.text;
         for (auto it = m_ds.params.cbegin(); it != m_ds.params.cend(); ++it)
             line += QStringLiteral(" #%1#=%2").arg(it.key(), it.value());
-        if (m_ds.statements.Count() > 0) line += QStringLiteral(" after ") + m_ds.statements.GetText().trimmed();
+        if (m_ds.statements.Count() > 0)
+            line += QStringLiteral(" after ") + m_ds.statements.GetText().trimmed();
         m_ds.factory.log << line;
         return m_rows->open();
     }
@@ -68,8 +71,8 @@ void FakeDS::CopyParams(kvdata::DataSet* Source) {
 void FakeDS::ExecSQL() {
     QString text = sql.text;
     for (const QString& name : ParamNames())
-        text.replace(QLatin1Char('#') + name + QLatin1Char('#'), params.value(name.toLower(), QStringLiteral("?")),
-                     Qt::CaseInsensitive);
+        text.replace(QLatin1Char('#') + name + QLatin1Char('#'),
+                     params.value(name.toLower(), QStringLiteral("?")), Qt::CaseInsensitive);
     factory.log << text;
 }
 

@@ -71,9 +71,13 @@ public:
     TkvStringList* GetDefaultValues() override { return &defaults; }
     TkvStringList* GetLookupInfos() override { return &lookups; }
     TkvStringList* GetMandatoryValues() override { return &mandatory; }
-#define FAKE_HANDLER(Name)                                                                                             \
-    TDataSetNotifyEvent GetOn##Name() const override { return handlers.value(QStringLiteral(#Name)); }                 \
-    void SetOn##Name(const TDataSetNotifyEvent& AHandler) override { handlers.insert(QStringLiteral(#Name), AHandler); }
+#define FAKE_HANDLER(Name)                                                                                   \
+    TDataSetNotifyEvent GetOn##Name() const override {                                                       \
+        return handlers.value(QStringLiteral(#Name));                                                        \
+    }                                                                                                        \
+    void SetOn##Name(const TDataSetNotifyEvent& AHandler) override {                                         \
+        handlers.insert(QStringLiteral(#Name), AHandler);                                                    \
+    }
     FAKE_HANDLER(BeforeOpenLate)
     FAKE_HANDLER(BeforeOpenEarly)
     FAKE_HANDLER(AfterOpenLate)
@@ -100,17 +104,29 @@ public:
     FAKE_HANDLER(BeforeCloseLate)
     FAKE_HANDLER(BeforeActivate)
 #undef FAKE_HANDLER
-    TFieldNotifyEvent GetOnFieldChange() const override { return fieldChange; }
-    void SetOnFieldChange(const TFieldNotifyEvent& AHandler) override { fieldChange = AHandler; }
-    bool IsEndingInsert() override { return isEndingInsert(); }
-    QObject* GetOwnerObject() override { return owner; }
-    void SetOwnerObject(QObject* Value) override { owner = Value; }
+    TFieldNotifyEvent GetOnFieldChange() const override {
+        return fieldChange;
+    }
+    void SetOnFieldChange(const TFieldNotifyEvent& AHandler) override {
+        fieldChange = AHandler;
+    }
+    bool IsEndingInsert() override {
+        return isEndingInsert();
+    }
+    QObject* GetOwnerObject() override {
+        return owner;
+    }
+    void SetOwnerObject(QObject* Value) override {
+        owner = Value;
+    }
     TkvLookupInfo* FindLookupInfo(const QString& FieldName) override {
         const int i = lookups.IndexOf(FieldName);
         return i < 0 ? nullptr : dynamic_cast<TkvLookupInfo*>(lookups.GetObject(i));
     }
     IkvDSFactory* GetFactory() override;
-    IkvSQL* GetSQLObject() override { return &sql; }
+    IkvSQL* GetSQLObject() override {
+        return &sql;
+    }
 
     // The parameter names written between two "#" in the SQL, in order.
     QStringList ParamNames() const;
@@ -134,18 +150,66 @@ protected:
     void Fire(const char* AName) {
         if (auto h = handlers.value(QLatin1String(AName))) h(this);
     }
-    void doBeforeOpen() override { Fire("BeforeOpenEarly"); DataSet::doBeforeOpen(); Fire("BeforeOpenLate"); }
-    void doAfterOpen() override { Fire("AfterOpenEarly"); DataSet::doAfterOpen(); Fire("AfterOpenLate"); }
-    void doBeforeClose() override { Fire("BeforeCloseEarly"); DataSet::doBeforeClose(); Fire("BeforeCloseLate"); }
-    void doAfterClose() override { Fire("AfterCloseEarly"); DataSet::doAfterClose(); Fire("AfterCloseLate"); }
-    void doBeforeInsert() override { Fire("BeforeInsertEarly"); DataSet::doBeforeInsert(); Fire("BeforeInsertLate"); }
-    void doAfterInsert() override { Fire("AfterInsertEarly"); DataSet::doAfterInsert(); Fire("AfterInsertLate"); }
-    void doBeforePost() override { Fire("BeforePostEarly"); DataSet::doBeforePost(); Fire("BeforePostLate"); }
-    void doAfterPost() override { Fire("AfterPostEarly"); DataSet::doAfterPost(); Fire("AfterPostLate"); }
-    void doBeforeDelete() override { Fire("BeforeDeleteEarly"); DataSet::doBeforeDelete(); Fire("BeforeDeleteLate"); }
-    void doAfterDelete() override { Fire("AfterDeleteEarly"); DataSet::doAfterDelete(); Fire("AfterDeleteLate"); }
-    void doAfterCancel() override { Fire("AfterCancelEarly"); DataSet::doAfterCancel(); Fire("AfterCancelLate"); }
-    void doAfterScroll() override { Fire("AfterScrollEarly"); DataSet::doAfterScroll(); Fire("AfterScrollLate"); }
+    void doBeforeOpen() override {
+        Fire("BeforeOpenEarly");
+        DataSet::doBeforeOpen();
+        Fire("BeforeOpenLate");
+    }
+    void doAfterOpen() override {
+        Fire("AfterOpenEarly");
+        DataSet::doAfterOpen();
+        Fire("AfterOpenLate");
+    }
+    void doBeforeClose() override {
+        Fire("BeforeCloseEarly");
+        DataSet::doBeforeClose();
+        Fire("BeforeCloseLate");
+    }
+    void doAfterClose() override {
+        Fire("AfterCloseEarly");
+        DataSet::doAfterClose();
+        Fire("AfterCloseLate");
+    }
+    void doBeforeInsert() override {
+        Fire("BeforeInsertEarly");
+        DataSet::doBeforeInsert();
+        Fire("BeforeInsertLate");
+    }
+    void doAfterInsert() override {
+        Fire("AfterInsertEarly");
+        DataSet::doAfterInsert();
+        Fire("AfterInsertLate");
+    }
+    void doBeforePost() override {
+        Fire("BeforePostEarly");
+        DataSet::doBeforePost();
+        Fire("BeforePostLate");
+    }
+    void doAfterPost() override {
+        Fire("AfterPostEarly");
+        DataSet::doAfterPost();
+        Fire("AfterPostLate");
+    }
+    void doBeforeDelete() override {
+        Fire("BeforeDeleteEarly");
+        DataSet::doBeforeDelete();
+        Fire("BeforeDeleteLate");
+    }
+    void doAfterDelete() override {
+        Fire("AfterDeleteEarly");
+        DataSet::doAfterDelete();
+        Fire("AfterDeleteLate");
+    }
+    void doAfterCancel() override {
+        Fire("AfterCancelEarly");
+        DataSet::doAfterCancel();
+        Fire("AfterCancelLate");
+    }
+    void doAfterScroll() override {
+        Fire("AfterScrollEarly");
+        DataSet::doAfterScroll();
+        Fire("AfterScrollLate");
+    }
     void doFieldChange(kvdata::Field& AField) override {
         if (fieldChange) fieldChange(&AField);
     }
@@ -207,11 +271,12 @@ public:
         bool skipCurrent = false;
     };
     QList<LangTextCall> langTextCalls;
-    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID, const QList<int>& LanguageIDs,
-                                 const QStringList& Shortcuts, const QStringList& ShortTexts,
-                                 const QStringList& LongTexts, bool SkipCurrentLanguage) override {
-        langTextCalls << LangTextCall{ObjectTypeID, ObjectID, LanguageIDs, Shortcuts, ShortTexts, LongTexts,
-                                      SkipCurrentLanguage};
+    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID,
+                                 const QList<int>& LanguageIDs, const QStringList& Shortcuts,
+                                 const QStringList& ShortTexts, const QStringList& LongTexts,
+                                 bool SkipCurrentLanguage) override {
+        langTextCalls << LangTextCall{ObjectTypeID, ObjectID,  LanguageIDs,        Shortcuts,
+                                      ShortTexts,   LongTexts, SkipCurrentLanguage};
         return true;
     }
 };
@@ -223,6 +288,5 @@ struct FakeServices {
     std::shared_ptr<FakeApp> app;
     std::shared_ptr<FakeDB> db;
 };
-
 
 } // namespace kvtest

@@ -12,9 +12,11 @@ using namespace kv;
 namespace {
 
 TEST(DataSetFields, AreTheProgramsDefaultFieldClasses) {
-    EXPECT_NE(dynamic_cast<TkvStringField*>(kvdata::FieldFactory::create(kvdata::FieldType::String).get()), nullptr);
-    EXPECT_NE(dynamic_cast<TkvSmallIntField*>(kvdata::FieldFactory::create(kvdata::FieldType::SmallInt).get()),
+    EXPECT_NE(dynamic_cast<TkvStringField*>(kvdata::FieldFactory::create(kvdata::FieldType::String).get()),
               nullptr);
+    EXPECT_NE(
+        dynamic_cast<TkvSmallIntField*>(kvdata::FieldFactory::create(kvdata::FieldType::SmallInt).get()),
+        nullptr);
     // Default fields of any dataset come from the same table.
     kvdata::DataSet ds;
     ds.setProvider(std::make_shared<kvdata::VectorRowProvider>(
@@ -33,13 +35,13 @@ TEST(DataSetFields, FormatMaskTextPlacesLiteralsAndSeparators) {
         const char* expected;
     };
     const Case cases[] = {
-        {"00/00;1;_", "12/34", "12.34"},  // saved literal skipped, date separator shown
-        {"00/00;0;_", "1234", "12.34"},   // literals not saved
-        {"00/00;1;_", "1234", "12.34"},   // a value typed without its literal
+        {"00/00;1;_", "12/34", "12.34"},   // saved literal skipped, date separator shown
+        {"00/00;0;_", "1234", "12.34"},    // literals not saved
+        {"00/00;1;_", "1234", "12.34"},    // a value typed without its literal
         {"00\\-00;1;_", "12-34", "12-34"}, // escaped literal
-        {">LL<ll;0;_", "aBcD", "ABcd"},   // case switches
-        {"00:00", "1230", "12:30"},       // time separator
-        {"00/00;0;_", "1", "1 .  "},      // missing characters are blanks
+        {">LL<ll;0;_", "aBcD", "ABcd"},    // case switches
+        {"00:00", "1230", "12:30"},        // time separator
+        {"00/00;0;_", "1", "1 .  "},       // missing characters are blanks
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatMaskText(QLatin1String(c.mask), QLatin1String(c.value), QLatin1Char('.')),
@@ -62,7 +64,8 @@ TEST(DataSetFields, EscapedSlashInAMaskShowsAsSlashUnderADotLocale) {
     LocaleDateSeparator dot(QLatin1Char('.'));
     kvdata::DataSet ds;
     ds.setProvider(std::make_shared<kvdata::VectorRowProvider>(
-        QVector<sqlclient::ColumnInfo>{kvdata::makeColumn(QStringLiteral("Code"), QStringLiteral("varchar"), 10)},
+        QVector<sqlclient::ColumnInfo>{
+            kvdata::makeColumn(QStringLiteral("Code"), QStringLiteral("varchar"), 10)},
         QVector<kvdata::Row>{{QStringLiteral("12/34")}}));
     auto* field = new TkvStringField(10);
     ds.addField(std::unique_ptr<kvdata::Field>(field), QStringLiteral("Code"));

@@ -28,18 +28,20 @@ class DataSetLinks : public ::testing::Test {
 protected:
     void SetUp() override {
         const QVariant null = kvdata::nullValue();
-        factory.tables.insert(kItems, FakeTable{{Col(QStringLiteral("ID"), QStringLiteral("int")),
-                                                 Col(QStringLiteral("Name"), QStringLiteral("varchar"), 50),
-                                                 Col(QStringLiteral("Code"), QStringLiteral("varchar"), 20),
-                                                 Col(QStringLiteral("UnitID"), QStringLiteral("int")),
-                                                 Col(QStringLiteral("Unit2ID"), QStringLiteral("int")),
-                                                 Col(QStringLiteral("Kind"), QStringLiteral("smallint"), 0, false),
-                                                 Col(QStringLiteral("VudodIrudi_Order"), QStringLiteral("int"))},
-                                                {{1, null, QStringLiteral("A'B"), 2, 1, 1, 0},
-                                                 {2, QStringLiteral("second"), QStringLiteral("C"), null, null, 0, 1}}});
-        factory.tables.insert(kUnits, FakeTable{{Col(QStringLiteral("UnitID"), QStringLiteral("int")),
-                                                 Col(QStringLiteral("UnitName"), QStringLiteral("varchar"), 30)},
-                                                {{1, QStringLiteral("kg")}, {2, QStringLiteral("m")}}});
+        factory.tables.insert(
+            kItems, FakeTable{{Col(QStringLiteral("ID"), QStringLiteral("int")),
+                               Col(QStringLiteral("Name"), QStringLiteral("varchar"), 50),
+                               Col(QStringLiteral("Code"), QStringLiteral("varchar"), 20),
+                               Col(QStringLiteral("UnitID"), QStringLiteral("int")),
+                               Col(QStringLiteral("Unit2ID"), QStringLiteral("int")),
+                               Col(QStringLiteral("Kind"), QStringLiteral("smallint"), 0, false),
+                               Col(QStringLiteral("VudodIrudi_Order"), QStringLiteral("int"))},
+                              {{1, null, QStringLiteral("A'B"), 2, 1, 1, 0},
+                               {2, QStringLiteral("second"), QStringLiteral("C"), null, null, 0, 1}}});
+        factory.tables.insert(kUnits,
+                              FakeTable{{Col(QStringLiteral("UnitID"), QStringLiteral("int")),
+                                         Col(QStringLiteral("UnitName"), QStringLiteral("varchar"), 30)},
+                                        {{1, QStringLiteral("kg")}, {2, QStringLiteral("m")}}});
     }
     std::unique_ptr<TkvDataSet> Make(const QString& ASQL, const QString& AKey) {
         return std::make_unique<TkvDataSet>(ASQL, AKey, true, 0, QString(), true, &factory);
@@ -58,7 +60,8 @@ protected:
 TEST_F(DataSetLinks, LookupFieldsShowTheLookupDataSetsTextAndShareOneRequery) {
     auto units = Make(kUnits, QStringLiteral("UnitID"));
     auto items = Make(kItems, QStringLiteral("ID"));
-    items->AddLookup(QStringLiteral("UnitName"), QStringLiteral("UnitID"), units.get(), QStringLiteral("UnitName;UnitID"));
+    items->AddLookup(QStringLiteral("UnitName"), QStringLiteral("UnitID"), units.get(),
+                     QStringLiteral("UnitName;UnitID"));
     items->AddLookupWithDefault(QStringLiteral("Unit2Name"), QStringLiteral("Unit2ID"), units.get(),
                                 QStringLiteral("UnitName"), 1);
 
@@ -92,7 +95,8 @@ TEST_F(DataSetLinks, MandatoryLookupTestsItsKeyField) {
     MessageBoxCatcher boxes;
     auto units = Make(kUnits, QStringLiteral("UnitID"));
     auto items = Make(kItems, QStringLiteral("ID"));
-    items->AddLookup(QStringLiteral("UnitName"), QStringLiteral("UnitID"), units.get(), QStringLiteral("UnitName"));
+    items->AddLookup(QStringLiteral("UnitName"), QStringLiteral("UnitID"), units.get(),
+                     QStringLiteral("UnitName"));
     auto* item = new TkvMandatoryValue;
     item->FieldName = QStringLiteral("UnitName");
     item->Caption = QStringLiteral("Unit");
@@ -112,7 +116,8 @@ TEST_F(DataSetLinks, MandatoryLookupTestsItsKeyField) {
 TEST_F(DataSetLinks, LookupDataSetThatCannotOpenNamesTheLookupField) {
     auto broken = Make(QStringLiteral("FAIL SELECT * FROM Missing"), QStringLiteral("ID"));
     auto items = Make(kItems, QStringLiteral("ID"));
-    items->AddLookup(QStringLiteral("BadName"), QStringLiteral("UnitID"), broken.get(), QStringLiteral("Name"));
+    items->AddLookup(QStringLiteral("BadName"), QStringLiteral("UnitID"), broken.get(),
+                     QStringLiteral("Name"));
     try {
         items->GetDataSet()->open();
         FAIL() << "no error";
@@ -169,9 +174,10 @@ TEST_F(DataSetLinks, DeleteStatementsTakeTheRecordsValuesBeforeTheDelete) {
     ds->open();
     factory.log.clear();
     ds->deleteRecord();
-    EXPECT_EQ(factory.log, QStringList({QStringLiteral("DELETE Child WHERE ItemID=1 AND Name=NULL"),
-                                        QStringLiteral("DELETE Note WHERE ItemID=1"), QStringLiteral("write delete"),
-                                        QStringLiteral("DELETE Log WHERE Code='A''B'")}));
+    EXPECT_EQ(factory.log,
+              QStringList({QStringLiteral("DELETE Child WHERE ItemID=1 AND Name=NULL"),
+                           QStringLiteral("DELETE Note WHERE ItemID=1"), QStringLiteral("write delete"),
+                           QStringLiteral("DELETE Log WHERE Code='A''B'")}));
 }
 
 TEST_F(DataSetLinks, DeleteStatementNamingAMissingFieldStopsTheDelete) {
@@ -213,8 +219,10 @@ TEST_F(DataSetLinks, DoLookupTellsTheOwner) {
     auto items = Make(kItems, QStringLiteral("ID"));
     QStringList heard;
     items->DoLookup(QStringLiteral("cbUnit"), QStringLiteral("UnitID"), true); // no handler: nothing
-    items->OnLookup = [&](TkvDataSet* ASender, const QString& AName, const QString& AFieldName, bool AOpening) {
-        heard << QStringLiteral("%1 %2 %3 %4").arg(ASender == items.get()).arg(AName, AFieldName).arg(AOpening);
+    items->OnLookup = [&](TkvDataSet* ASender, const QString& AName, const QString& AFieldName,
+                          bool AOpening) {
+        heard
+            << QStringLiteral("%1 %2 %3 %4").arg(ASender == items.get()).arg(AName, AFieldName).arg(AOpening);
     };
     items->DoLookup(QStringLiteral("cbUnit"), QStringLiteral("UnitID"), false);
     EXPECT_EQ(heard, QStringList({QStringLiteral("1 cbUnit UnitID 0")}));

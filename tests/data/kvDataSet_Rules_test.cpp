@@ -25,19 +25,20 @@ class DataSetRules : public ::testing::Test {
 protected:
     void SetUp() override {
         const QVariant null = kvdata::nullValue();
-        factory.tables.insert(kItems, FakeTable{{Col(QStringLiteral("ID"), QStringLiteral("int")),
-                                                 Col(QStringLiteral("Name"), QStringLiteral("varchar"), 50),
-                                                 Col(QStringLiteral("Code"), QStringLiteral("varchar"), 40),
-                                                 Col(QStringLiteral("Flag"), QStringLiteral("bit"), 0, false),
-                                                 Col(QStringLiteral("LangID"), QStringLiteral("int")),
-                                                 Col(QStringLiteral("Stamp"), QStringLiteral("datetime")),
-                                                 Col(QStringLiteral("Source"), QStringLiteral("varchar"), 20)},
-                                                {{1, QStringLiteral("first"), QStringLiteral("A"), true, 3, null,
-                                                  QStringLiteral("src")}}});
+        factory.tables.insert(kItems,
+                              FakeTable{{Col(QStringLiteral("ID"), QStringLiteral("int")),
+                                         Col(QStringLiteral("Name"), QStringLiteral("varchar"), 50),
+                                         Col(QStringLiteral("Code"), QStringLiteral("varchar"), 40),
+                                         Col(QStringLiteral("Flag"), QStringLiteral("bit"), 0, false),
+                                         Col(QStringLiteral("LangID"), QStringLiteral("int")),
+                                         Col(QStringLiteral("Stamp"), QStringLiteral("datetime")),
+                                         Col(QStringLiteral("Source"), QStringLiteral("varchar"), 20)},
+                                        {{1, QStringLiteral("first"), QStringLiteral("A"), true, 3, null,
+                                          QStringLiteral("src")}}});
     }
     std::unique_ptr<TkvDataSet> Make(quint8 AKeyMode = 0) {
-        return std::make_unique<TkvDataSet>(kItems, QStringLiteral("ID"), true, AKeyMode, QStringLiteral("Item"), true,
-                                            &factory);
+        return std::make_unique<TkvDataSet>(kItems, QStringLiteral("ID"), true, AKeyMode,
+                                            QStringLiteral("Item"), true, &factory);
     }
     // The log without the opens.
     QStringList Statements() const {
@@ -70,8 +71,9 @@ TEST_F(DataSetRules, NumberedKeyIsMaxPlusOneReadInsideThePostsTransaction) {
         F(*ds, "Flag").setValue(false);
         ds->GetDataSet()->post();
         EXPECT_EQ(F(*ds, "ID").asInteger(), c.expected);
-        EXPECT_EQ(Statements(), QStringList({QStringLiteral("BEGIN"), QStringLiteral("SELECT MAX([ID]) FROM [Item]"),
-                                             QStringLiteral("write insert"), QStringLiteral("COMMIT")}));
+        EXPECT_EQ(Statements(),
+                  QStringList({QStringLiteral("BEGIN"), QStringLiteral("SELECT MAX([ID]) FROM [Item]"),
+                               QStringLiteral("write insert"), QStringLiteral("COMMIT")}));
     }
 }
 
@@ -199,7 +201,8 @@ TEST_F(DataSetRules, MandatoryCheckListsEmptyFieldsAndKeepsTheRecordInInsert) {
     MessageBoxCatcher boxes;
     auto ds = Make();
     IkvDEO* deo = ds->DEO();
-    for (auto [field, caption] : {std::pair{"Name", "Item name"}, {"Code", "Item code"}, {"Missing", "Not here"}}) {
+    for (auto [field, caption] :
+         {std::pair{"Name", "Item name"}, {"Code", "Item code"}, {"Missing", "Not here"}}) {
         auto* item = new TkvMandatoryValue;
         item->FieldName = QLatin1String(field);
         item->Caption = QLatin1String(caption);
@@ -219,7 +222,8 @@ TEST_F(DataSetRules, MandatoryCheckListsEmptyFieldsAndKeepsTheRecordInInsert) {
     EXPECT_EQ(F(*ds, "Name").asString(), QStringLiteral("   "));
     ASSERT_EQ(boxes.texts.size(), 1);
     // The box shows each line break as <BR>.
-    EXPECT_EQ(boxes.texts[0], QStringLiteral("These database fields must be filled:<BR>Item name<BR>Extra weight"));
+    EXPECT_EQ(boxes.texts[0],
+              QStringLiteral("These database fields must be filled:<BR>Item name<BR>Extra weight"));
 
     // Exempting the field and the extender lets the post through.
     ds->RemoveExtender(&extender);
