@@ -54,9 +54,9 @@ bool TkvAppImpl::IsForcedDomainLogin(const TkvDomainInfo::Facts& AFacts) {
     if (!TkvDomainInfo::IsDomainLogon(AFacts)) return true;
     QString userID;
     DB()->QueryString(
-        Format(QStringLiteral("SELECT usgID FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=%s AND "
+        Format(QStringLiteral("SELECT usgID FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=UPPER(%s) AND "
                               "usgValid<>0 AND usgAdmin=0"),
-               {VarToQuotedSQL(TkvDomainInfo::DomainUserName(AFacts).toUpper())}),
+               {VarToQuotedSQL(TkvDomainInfo::DomainUserName(AFacts))}),
         userID);
     userID = userID.trimmed();
     return userID.isEmpty() || GetUserRightLevel(userID, kvRightNotForcedDomainLogin, false) != kvRightFull;
@@ -125,13 +125,13 @@ int TkvAppImpl::Login(const TkvAppInitParams& AParams) {
     const bool forceDomain = !AParams.DomainLogin && IsForcedDomainLogin(facts);
     const QString sql =
         AParams.DomainLogin
-            ? Format(QStringLiteral(
-                         "SELECT * FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=%s AND usgValid<>0 AND "
-                         "usgAdmin=0"),
-                     {VarToQuotedSQL(TkvDomainInfo::DomainUserName(facts).toUpper())})
-            : Format(
-                  QStringLiteral("SELECT * FROM [_UsersGroups] WHERE UPPER(usgLoginName)=%s AND usgValid<>0"),
-                  {VarToQuotedSQL(AParams.LoginName.toUpper())});
+            ? Format(QStringLiteral("SELECT * FROM [_UsersGroups] WHERE UPPER(usgDomainLogin)=UPPER(%s) AND "
+                                    "usgValid<>0 AND "
+                                    "usgAdmin=0"),
+                     {VarToQuotedSQL(TkvDomainInfo::DomainUserName(facts))})
+            : Format(QStringLiteral(
+                         "SELECT * FROM [_UsersGroups] WHERE UPPER(usgLoginName)=UPPER(%s) AND usgValid<>0"),
+                     {VarToQuotedSQL(AParams.LoginName)});
     std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, false, true));
     ds->open();
     if (ds->isEmpty()) return AParams.DomainLogin ? lrNoDomainUser : lrNoUser;

@@ -184,6 +184,12 @@ TEST_F(AppTest, LoginNameWithApostropheFindsExactlyThatRow) {
     EXPECT_EQ(Login(QStringLiteral("x' OR '1'='1"), QStringLiteral("x1")), lrNoUser);
 }
 
+TEST_F(AppTest, LoginNameCaseIsIgnoredBeyondAscii) {
+    AddUser(kUserID, QStringLiteral("\u0161imon.stra\u00DFe"), MD5Hex(QStringLiteral("pw"), 1250));
+    ASSERT_EQ(Login(QStringLiteral("\u0160IMON.STRA\u00DFE"), QStringLiteral("pw")), lrLoggedIn);
+    EXPECT_EQ(app->GetUserID(), kUserID);
+}
+
 TEST_F(AppTest, ForcedDomainLoginRefusesNameLoginBeforeThePassword) {
     AddUser(kUserID, QStringLiteral("novak"), MD5Hex(QStringLiteral("pw"), 1250));
     db->Exec(QStringLiteral("INSERT INTO _RightObjects (rigID,rig_obtID) VALUES ('") +
