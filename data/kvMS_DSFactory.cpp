@@ -335,14 +335,21 @@ void TkvDSFactory::CommitTransaction() {
 void TkvDSFactory::RollbackTransaction() {
     if (m_depth <= 0) return; // nothing open: nothing to undo
     --m_depth;
+    // A dropped link took the server's transaction with it; the failure that
+    // brought us here has been reported already.
+    const bool linkLost = m_connection && m_connection->isConnectionLost();
     if (m_depth == 0) {
-        const bool doomed = m_doomed;
         m_doomed = false;
-        SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"), QStringLiteral("ROLLBACK"));
-        Q_UNUSED(doomed);
+        if (!linkLost)
+            SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"),
+                                     QStringLiteral("ROLLBACK"));
         return;
     }
     if (m_doomed) return;
+    if (linkLost) {
+        m_doomed = true;
+        return;
+    }
     // An inner rollback undoes the whole transaction now; what the outer levels
     // still do runs in a fresh transaction that their commit will refuse.
     m_doomed = true;

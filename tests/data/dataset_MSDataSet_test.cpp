@@ -1,6 +1,7 @@
 // The SQL Server dataset and its extension on the embedded engine: opening composed
 // statements with rows on demand, statement lists, posts inside the factory's
 // transaction, the row refresh, event wrapping and the incremental load.
+#include "data/kvConnectionLost.h"
 #include "data/kvImpl_DB.h"
 #include "data/kvMS_DEO.h"
 #include "data/kvMS_DSFactory.h"
@@ -9,6 +10,7 @@
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 using namespace kv;
@@ -370,4 +372,37 @@ TEST_F(DataSetTest, RefusedDeleteWarnsOnceAndKeepsTheRecord) {
     EXPECT_FALSE(ds->isInserting());
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(boxes.texts.size(), 1);
+}
+
+TEST_F(DataSetTest, LostLinkWhilePostingPostsOneNoticeAndKeepsTheRecord) {
+    kvtest::DroppingConnections links;
+    auto g = std::make_shared<TkvDSFactory>();
+    g->InstallConnectionLostHandler();
+    g->Connect(kvtest::EmbeddedConnectionString());
+    g->ExecSQL(
+        QStringLiteral("CREATE TABLE kvt_Lost (lstID int NOT NULL PRIMARY KEY, lstName varchar(20) NULL)"),
+        false, true);
+    std::unique_ptr<kvdata::DataSet> ds(
+        g->CreateDataSet(QStringLiteral("SELECT * FROM kvt_Lost"), true, false));
+    ds->open();
+    ds->append();
+    ds->fieldByName(QStringLiteral("lstID")).setAsInteger(1);
+    int notices = 0;
+    class Counter : public QObject {
+    public:
+        explicit Counter(int& n) : m_n(n) {}
+        bool event(QEvent* e) override {
+            if (e->type() == TkvConnectionLostEvent::EventType()) ++m_n;
+            return QObject::event(e);
+        }
+        int& m_n;
+    } mainForm(notices);
+    SetMainForm(&mainForm);
+    links.last->drop();
+    EXPECT_THROW(ds->post(), kvp::Abort);
+    SetMainForm(nullptr);
+    QCoreApplication::sendPostedEvents(&mainForm);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(ds->isInserting());
+    EXPECT_EQ(g->TransactionDepth(), 0);
 }
