@@ -134,4 +134,27 @@ TEST_F(DataSetDatabase, NewLanguageTextReachesEveryActiveLanguageAndIsDeletedWit
     }
 }
 
+TEST_F(DataSetDatabase, LookupFieldsAndPersistentFieldsOverTheRealBackEnd) {
+    TkvDataSet languages(QStringLiteral("SELECT lngID, lngLangCode FROM _Language"), QStringLiteral("lngID"),
+                         false, 0, QString(), true);
+    TkvDataSet params(QStringLiteral("SELECT lngID AS ID, lngLangCode AS Code, lngActive FROM _Language "
+                                     "WHERE lngID > #MinID# ORDER BY lngID"),
+                      QStringLiteral("ID"), false, 0, QString(), true);
+    params.DS()->SetParam(QStringLiteral("MinID"), QStringLiteral("1029"));
+    params.AddLookup(QStringLiteral("LangCode"), QStringLiteral("ID"), &languages,
+                     QStringLiteral("lngLangCode"));
+    kvdata::Field* calc = params.AddCalculatedField(kvdata::FieldType::Integer, QStringLiteral("Twice"), 0);
+    ASSERT_TRUE(params.FieldsCreated());
+    EXPECT_TRUE(calc->isCalculated());
+    kvdata::DataSet* ds = params.GetDataSet();
+    EXPECT_TRUE(ds->fieldByName(QStringLiteral("lngActive")).isVisible());
+    EXPECT_FALSE(ds->fieldByName(QStringLiteral("ID")).isVisible());
+    ds->open();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("LangCode")).asString(), QStringLiteral("DEU"));
+    ds->next();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("LangCode")).asString(), QStringLiteral("ENU"));
+    ds->fetchAll();
+    EXPECT_EQ(ds->recordCount(), 2); // the parameter reached the statement
+}
+
 } // namespace
