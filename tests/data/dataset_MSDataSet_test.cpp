@@ -406,3 +406,33 @@ TEST_F(DataSetTest, LostLinkWhilePostingPostsOneNoticeAndKeepsTheRecord) {
     EXPECT_TRUE(ds->isInserting());
     EXPECT_EQ(g->TransactionDepth(), 0);
 }
+
+TEST_F(DataSetTest, DetailFollowsItsMasterAndCopiesParameters) {
+    fill(2);
+    exec(QStringLiteral(
+        "CREATE TABLE kvt_Use (useID int NOT NULL PRIMARY KEY, use_prtID varchar(32) NOT NULL)"));
+    exec(QStringLiteral("INSERT INTO kvt_Use VALUES (1, 'P00001')"));
+    exec(QStringLiteral("INSERT INTO kvt_Use VALUES (2, 'P00002')"));
+    exec(QStringLiteral("INSERT INTO kvt_Use VALUES (3, 'P00002')"));
+    auto master = make(QStringLiteral("SELECT * FROM kvt_Part ORDER BY prtID"), false);
+    auto detail = make(QStringLiteral("SELECT * FROM kvt_Use ORDER BY useID"), false);
+    AsDS(detail.get())
+        ->SetMasterLink(master.get(), QStringLiteral("use_prtID"), QStringLiteral("prtID"), false);
+    master->open();
+    detail->open();
+    EXPECT_EQ(detail->recordCount(), 1);
+    master->next();
+    EXPECT_EQ(detail->recordCount(), 2);
+    EXPECT_EQ(detail->fieldByName(QStringLiteral("useID")).asInteger(), 2);
+
+    auto a = make(QStringLiteral("SELECT * FROM kvt_Part WHERE prtQty = #Qty#"), false);
+    auto b = make(QStringLiteral("SELECT * FROM kvt_Part WHERE prtQty = #Qty#"), false);
+    AsDS(a.get())->SetParam(QStringLiteral("Qty"), QStringLiteral("2"));
+    AsDS(b.get())->CopyParams(a.get());
+    EXPECT_EQ(AsDS(b.get())->GetParam(QStringLiteral("QTY")), QStringLiteral("2"));
+    EXPECT_TRUE(AsDS(b.get())->GetFinalSQL().contains(QStringLiteral("prtQty = 2")))
+        << AsDS(b.get())->GetFinalSQL().toStdString();
+    EXPECT_TRUE(AsDS(b.get())->GetSQL().contains(QStringLiteral("#Qty#")));
+    b->open();
+    EXPECT_EQ(b->recordCount(), 1);
+}
