@@ -5,6 +5,8 @@
 #include "data/kvSQLDialect.h"
 #include "platform/data/FieldType.h"
 
+#include <QFile>
+
 using namespace kvtest::ado;
 using kv::ado::TkvDSFactory;
 
@@ -239,6 +241,9 @@ namespace {
 TEST_F(AdoFactoryTest, ConnectionsInTheOleDbFormReachTheirDriver) {
     // The OLE DB provider for ODBC carries the ODBC string; the driver is found by its
     // registered name.
+    QFile ini("/etc/odbcinst.ini");
+    if (!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("[SQLite3]"))
+        GTEST_SKIP() << "the SQLite ODBC driver is not registered by name";
     TkvDSFactory f;
     f.Connect(QString("Provider=MSDASQL.1;Extended Properties=\"DRIVER={SQLite3};Database=%1\"")
                   .arg(dir.filePath("ado.db")));
