@@ -8,6 +8,8 @@
 #include "core/kvUtils.h"
 
 #include <gtest/gtest.h>
+#include <QCloseEvent>
+#include <QWidget>
 
 using namespace kv;
 using kvtest::TestDB;
@@ -269,6 +271,35 @@ TEST_F(SessionTest, ActiveSessionsAreTheOtherRecentOnes) {
     QStringList list{QStringLiteral("stale")};
     app->GetActiveSessions(list);
     EXPECT_EQ(list, QStringList{QStringLiteral("WS02=Ann")});
+}
+
+} // namespace
+
+namespace {
+
+struct NullAppForTermination : kvtest::NullIkvApp, kvtest::NullIkvAppSys {};
+
+// A form that asks its user on closing; here it records the question and agrees.
+class ClosingForm : public QWidget {
+public:
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override {
+        ++asked;
+        AEvent->accept();
+    }
+};
+
+TEST(SessionTermination, DefaultClosingGoesThroughEachVisibleWindowsCloseEvent) {
+    NullAppForTermination app;
+    TkvAppStatusController controller(app, app);
+    ClosingForm shown, hidden;
+    shown.show();
+    controller.Hooks.CloseForms();
+    EXPECT_EQ(shown.asked, 1);
+    EXPECT_FALSE(shown.isVisible());
+    EXPECT_EQ(hidden.asked, 0);
 }
 
 } // namespace
