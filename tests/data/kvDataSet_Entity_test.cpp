@@ -10,6 +10,7 @@
 
 using namespace kv;
 using namespace kvtest;
+using namespace kvtest::dsfake;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/kvUtils.h"
 #include "platform/data/DataError.h"
 
-namespace kvtest {
+namespace kvtest::dsfake {
 
 namespace {
 
@@ -110,4 +110,4 @@ FakeServices::~FakeServices() {
     SetDB(nullptr);
 }
 
-} // namespace kvtest
+} // namespace kvtest::dsfake

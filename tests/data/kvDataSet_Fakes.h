@@ -12,7 +12,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-namespace kvtest {
+namespace kvtest::dsfake {
 
 using namespace kv;
 
@@ -289,4 +289,4 @@ struct FakeServices {
     std::shared_ptr<FakeDB> db;
 };
 
-} // namespace kvtest
+} // namespace kvtest::dsfake

@@ -12,6 +12,7 @@
 
 using namespace kv;
 using namespace kvtest;
+using namespace kvtest::dsfake;
 
 namespace {
 
