@@ -202,8 +202,5 @@ int BatchCompiler::literalAt(int offset) const {
     return m_out->literalByOffset.value(offset, -1);
 }
 
-QVariant BatchCompiler::literalValue(int index) const {
-    return m_literals.values.value(index);
-}
 
 } // namespace tsql

@@ -27,7 +27,6 @@ private:
     const SqlType* variableType(const QString& name) const override;
     QString tableVariable(const QString& name) const override;
     int literalAt(int offset) const override;
-    QVariant literalValue(int index) const override;
 
     SchemaCache& m_schema;
     const LiftedLiterals& m_literals;

@@ -21,7 +21,6 @@ public:
     const SqlType* variableType(const QString&) const override { return nullptr; }
     QString tableVariable(const QString&) const override { return QString(); }
     int literalAt(int) const override { return -1; }
-    QVariant literalValue(int) const override { return QVariant(); }
 };
 
 QStringList columnNames(const std::vector<IndexColumn>& cols) {

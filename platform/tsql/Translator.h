@@ -32,8 +32,6 @@ public:
     virtual QString tableVariable(const QString& name) const = 0;
     // The index of the lifted literal at `offset` of the batch, -1 when none.
     virtual int literalAt(int offset) const = 0;
-    // The value of a lifted literal (for the few places that need it inline).
-    virtual QVariant literalValue(int index) const = 0;
     // SQL written in place of a variable (trigger bodies, which cannot bind);
     // empty: the variable is a parameter.
     virtual QString variableSql(const QString& name) const { return QString(); }

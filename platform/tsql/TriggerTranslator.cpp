@@ -129,7 +129,6 @@ private:
     }
     QString tableVariable(const QString&) const override { return QString(); }
     int literalAt(int) const override { return -1; }
-    QVariant literalValue(int) const override { return QVariant(); }
     QString variableSql(const QString& name) const override {
         return u'(' + m_values.value(name, QStringLiteral("NULL")) + u')';
     }
