@@ -20,7 +20,6 @@ QString BatchCompiler::tableVariableTable(const QString& variable, int depth) {
 CompiledBatchPtr BatchCompiler::compile(const QString& text) {
     auto out = std::make_shared<CompiledBatch>();
     out->batch = parseBatch(text);
-    out->offsets = m_literals.offsets;
     for (int i = 0; i < text.size(); ++i)
         if (text[i] == u'\n') out->lineStarts.append(i + 1);
     for (int i = 0; i < m_literals.offsets.size(); ++i)

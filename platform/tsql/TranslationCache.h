@@ -29,7 +29,6 @@ struct CompiledBatch {
     QHash<QPair<const void*, int>, TranslatedQueryPtr> queries;
     QHash<QString, SqlType> variableTypes;  // lower-case name with '@'
     QHash<QString, QString> tableVariables; // lower-case name with '@' -> TEMP table name
-    QVector<int> offsets;                   // literal offsets of the text compiled
     QHash<int, int> literalByOffset;
     QVector<int> inlineLiterals;    // literal indexes written into the SQL
     QVector<QVariant> inlineValues; // ... and their values when compiled
