@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QRegularExpression>
+#include <thread>
 
 using namespace kv;
 
@@ -155,6 +156,36 @@ TEST_F(DataSetDatabase, LookupFieldsAndPersistentFieldsOverTheRealBackEnd) {
     EXPECT_EQ(ds->fieldByName(QStringLiteral("LangCode")).asString(), QStringLiteral("ENU"));
     ds->fetchAll();
     EXPECT_EQ(ds->recordCount(), 2); // the parameter reached the statement
+}
+
+TEST_F(DataSetDatabase, TwoSessionsNumberingTheSameTableNeverTakeTheSameKey) {
+    constexpr int kPerSession = 25;
+    QStringList errors[2];
+    auto session = [&](int index, std::shared_ptr<TkvDSFactory> factory) {
+        try {
+            TkvDataSet languages(QStringLiteral("SELECT lngID, lngLangCode, lngActive FROM _Language"),
+                                 QStringLiteral("lngID"), true, 2, QStringLiteral("_Language"), true,
+                                 factory.get());
+            kvdata::DataSet* ds = languages.GetDataSet();
+            ds->open();
+            for (int i = 0; i < kPerSession; ++i) {
+                ds->append();
+                ds->fieldByName(QStringLiteral("lngLangCode")).setValue(QStringLiteral("S%1").arg(index));
+                ds->fieldByName(QStringLiteral("lngActive")).setValue(false);
+                ds->post();
+            }
+        } catch (const std::exception& e) {
+            errors[index] << QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(session, 0, db.Connect());
+    std::thread b(session, 1, db.Connect());
+    a.join();
+    b.join();
+    ASSERT_TRUE(errors[0].isEmpty()) << errors[0].join(u'\n').toStdString();
+    ASSERT_TRUE(errors[1].isEmpty()) << errors[1].join(u'\n').toStdString();
+    EXPECT_EQ(Count(QStringLiteral("_Language WHERE lngLangCode IN ('S0','S1')")), 2 * kPerSession);
+    EXPECT_EQ(DB()->QueryInteger(QStringLiteral("SELECT MAX(lngID) FROM _Language")), 1033 + 2 * kPerSession);
 }
 
 } // namespace
