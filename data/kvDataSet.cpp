@@ -39,6 +39,10 @@ bool SameText(const QString& A, const QString& B) {
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
+// Every program that uses the component makes its fields of the program's own
+// string and small-integer classes, from the start.
+[[maybe_unused]] const bool g_fieldClassesRegistered = (RegisterDataSetFieldClasses(), true);
+
 } // namespace
 
 // --- creation ---------------------------------------------------------------------------

@@ -131,9 +131,4 @@ void RegisterDataSetFieldClasses() {
                                         [] { return std::make_unique<TkvSmallIntField>(); });
 }
 
-namespace {
-// Registered when the library starts, as every dataset of the program expects.
-[[maybe_unused]] const bool g_fieldClassesRegistered = (RegisterDataSetFieldClasses(), true);
-} // namespace
-
 } // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 // The program's default string and small-integer field classes. Every dataset
-// that makes its fields by default creates these (registered with the field
-// factory when the library is loaded).
+// that makes its fields by default creates these (the dataset component's unit
+// registers them with the field factory at start).
 #include "platform/data/FieldTypes.h"
 
 namespace kv {
