@@ -77,7 +77,8 @@ private:
     QString fromItem(const ast::TableRef& ref, Scope& scope);
     QString joinRef(const ast::JoinRef& j, Scope& scope);
     QString applyRef(const ast::JoinRef& j, QString left, Scope& scope);
-    QString orderBy(const std::vector<ast::OrderItem>& items, Scope* scope);
+    QString orderBy(const std::vector<ast::OrderItem>& items, Scope* scope,
+                    const QVector<ResultColumn>* selectColumns = nullptr);
     void ctes(const std::vector<ast::Cte>& list, Scope* parent, QString& out);
 
     Sql expr(const ast::Expr& e, Scope* scope);

@@ -373,14 +373,31 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
     return left;
 }
 
-QString Translator::orderBy(const std::vector<OrderItem>& items, Scope* scope) {
+// Text computed by an expression has no collation in SQLite: sorting and
+// grouping it case-insensitively needs KV_CI said again (table columns carry it).
+static QString withTextCollation(const QString& sql, const SqlType& type, bool tableColumn) {
+    return type.isText() && !tableColumn ? sql + QStringLiteral(" COLLATE KV_CI") : sql;
+}
+
+QString Translator::orderBy(const std::vector<OrderItem>& items, Scope* scope,
+                            const QVector<ResultColumn>* selectColumns) {
     QStringList out;
     for (const OrderItem& o : items) {
         QString text;
-        if (const auto* lit = cast<LiteralExpr>(o.expr.get()); lit && lit->type == LiteralExpr::Type::Integer)
+        if (const auto* lit = cast<LiteralExpr>(o.expr.get());
+            lit && lit->type == LiteralExpr::Type::Integer) {
             text = lit->text; // a select-list position, never a parameter
-        else
-            text = expr(*o.expr, scope).text;
+        } else {
+            const Sql v = expr(*o.expr, scope);
+            text = withTextCollation(v.text, v.type, !v.baseColumn.isEmpty());
+            const auto* col = cast<ColumnExpr>(o.expr.get());
+            if (!v.type.known() && col && col->name.parts.size() == 1 && selectColumns)
+                for (const ResultColumn& rc : *selectColumns) // an alias of the select list
+                    if (rc.name.compare(col->name.last(), Qt::CaseInsensitive) == 0) {
+                        text = withTextCollation(v.text, rc.type, !rc.baseColumn.isEmpty());
+                        break;
+                    }
+        }
         out << text + (o.descending ? QStringLiteral(" DESC") : QString());
     }
     return out.join(QStringLiteral(", "));
@@ -473,13 +490,15 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!s.groupBy.empty()) {
         QStringList g;
-        for (const ExprPtr& e : s.groupBy)
-            g << expr(*e, &scope).text;
+        for (const ExprPtr& e : s.groupBy) {
+            const Sql v = expr(*e, &scope);
+            g << withTextCollation(v.text, v.type, !v.baseColumn.isEmpty());
+        }
         sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
     if (s.having) sql += QStringLiteral(" HAVING ") + expr(*s.having, &scope).text;
     if (existsOnly) return QueryOut{sql, {}, true, {}, false};
-    if (order && !order->empty()) sql += QStringLiteral(" ORDER BY ") + orderBy(*order, &scope);
+    if (order && !order->empty()) sql += QStringLiteral(" ORDER BY ") + orderBy(*order, &scope, &out.columns);
     if (onlyColumn >= 0) {
         if (!out.aggregateOnly) sql += QStringLiteral(" LIMIT 1");
     } else if (s.top) {

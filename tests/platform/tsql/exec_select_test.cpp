@@ -124,6 +124,16 @@ TEST_F(SelectTest, TextComparesCaseAndTrailingBlankInsensitively) {
               QStringLiteral("b-2"));
 }
 
+TEST_F(SelectTest, ComputedTextSortsAndGroupsCaseInsensitively) {
+    EXPECT_EQ(column(QStringLiteral("SELECT itmCode + '' AS c FROM Item ORDER BY c")),
+              QStringLiteral("A-1,b-2,C-3"));
+    EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item ORDER BY itmCode + 'x' DESC")),
+              QStringLiteral("C-3,b-2,A-1"));
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT COUNT(*) FROM (SELECT 'a' AS k UNION ALL SELECT 'A') X GROUP BY k + ''")),
+              QStringLiteral("2"));
+}
+
 TEST_F(SelectTest, LikeUsesTsqlClassesCaseInsensitively) {
     EXPECT_EQ(column(QStringLiteral("SELECT itmCode FROM Item WHERE itmCode LIKE '[ab]-%' ORDER BY itmCode")),
               QStringLiteral("A-1,b-2"));
