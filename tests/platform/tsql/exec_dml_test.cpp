@@ -40,6 +40,18 @@ TEST_F(DmlTest, UpdateFromWithTheTargetRepeatedInFrom) {
               QStringLiteral("F,F,-"));
 }
 
+TEST_F(DmlTest, UpdateFromWithTheTargetSecondAndAlsoJoinedUnderAnAlias) {
+    run(QStringLiteral(
+        "CREATE TABLE Def (defID int NOT NULL PRIMARY KEY, def_nodID char(2), defUser int, defValue "
+        "varchar(10)) INSERT INTO Def VALUES (1, 'N1', 1, 'a'), (2, 'N1', 2, NULL), (3, 'N2', 2, NULL)"));
+    run(QStringLiteral(
+        "UPDATE Def SET [Def].defValue = [Node].[nodName] FROM Node INNER JOIN Def ON "
+        "[Node].nodID=[Def].def_nodID INNER JOIN Def As Other ON Other.def_nodID=Def.def_nodID AND "
+        "Other.defUser=1 WHERE Def.defUser=2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT ISNULL(defValue, '-') FROM Def ORDER BY defID")),
+              QStringLiteral("a,first,-"));
+}
+
 TEST_F(DmlTest, UpdateFromKeepsOuterJoinedTargetRows) {
     const auto r =
         run(QStringLiteral("UPDATE Node SET nodLevel=ISNULL(grpLevel, 0) FROM Node LEFT JOIN Grp ON "
