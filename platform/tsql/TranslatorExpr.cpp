@@ -200,6 +200,10 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
         if (l.type.isDate() && !r.type.isDate()) {
             out.text = QStringLiteral("tsql_add(%1, -(%2))").arg(l.text, r.text);
             out.type = typeNamed("datetime");
+        } else if (l.type.isDate() && r.type.isDate()) { // the difference as a date after 1900-01-01
+            out.text = QStringLiteral("tsql_datetime(tsql_date_to_float(%1) - tsql_date_to_float(%2))")
+                           .arg(l.text, r.text);
+            out.type = typeNamed("datetime");
         } else {
             plain(" - ");
             out.type = wider(l.type, r.type);

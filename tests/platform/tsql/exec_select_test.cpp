@@ -318,6 +318,12 @@ TEST_F(SelectTest, JoinFormsCommentsAndSetOperations) {
 TEST_F(SelectTest, XmlCastIsTheTextAndDatesAddAsDayCounts) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(itmName AS xml) FROM Item WHERE itmCode='A-1'")).toString(),
               QStringLiteral("Pump"));
+    // Dates subtract to a date after 1900-01-01, a number of days subtracts days.
+    const auto diff =
+        rows(QStringLiteral("SELECT CONVERT(float, itmDate - CONVERT(datetime, '2020-01-31')), itmDate - 1 "
+                            "FROM Item WHERE itmCode='b-2'"));
+    EXPECT_DOUBLE_EQ(diff.rows[0][0].toDouble(), 1.0);
+    EXPECT_EQ(diff.rows[0][1].toDateTime(), QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
     // A time of day is a date on 1900-01-01: adding it adds the hours.
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT itmDate + CONVERT(datetime, '1900-01-01 01:30:00') FROM Item WHERE "
