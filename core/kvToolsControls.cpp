@@ -2,6 +2,7 @@
 // grids and run the jobs, none of which exist yet: until they do, these do nothing and find
 // nothing.
 #include "core/kvToolsImpl.h"
+#include "core/kvJobRunNow.h"
 
 namespace kv {
 
@@ -58,7 +59,9 @@ void TkvToolsImpl::RequeryLookup(QObject*) {}
 void TkvToolsImpl::ApplyLookupListOrder(QObject*) {}
 void TkvToolsImpl::PostActiveEdit() {}
 void TkvToolsImpl::SetDataSourceReadOnly(kvdata::DataSource*, bool) {}
-void TkvToolsImpl::RunJobNow(const QString&, const QString&, bool, int) {}
+void TkvToolsImpl::RunJobNow(const QString& AConnectionCode, const QString& AJobID, bool AWait, int ATimeout) {
+    TkvJobRunNow(RunningJobs).Run(AConnectionCode, AJobID, AWait, ATimeout);
+}
 void TkvToolsImpl::GetDataSourceDataSets(QObject*, QList<kvdata::DataSet*>&) {}
 void TkvToolsImpl::SetLookupColumnWidths(QObject*, const QString&) {}
 void TkvToolsImpl::ResetLookupPopupSize(QObject*) {}
