@@ -37,7 +37,9 @@ public:
 
     // Cursors stepping a statement keep a read snapshot open; before this
     // connection writes they read their remaining rows into memory, so the write
-    // never meets a stale snapshot (or a table locked by its own reader).
+    // never meets a stale snapshot (or a table locked by its own reader). Reads
+    // beside an open cursor share its snapshot: another connection's commits
+    // show once the cursor ends.
     void addStreaming(class StreamingCursor* c) { m_streaming.push_back(c); }
     void removeStreaming(class StreamingCursor* c);
     void detachStreaming();
