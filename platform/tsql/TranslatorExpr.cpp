@@ -329,6 +329,8 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
         } else {
             out.text = QStringLiteral("tsql_datetime(%1)").arg(v.text);
         }
+        if (target.name == u"date") // the day alone
+            out.text = QStringLiteral("(substr(tsql_datetime(%1), 1, 10) || ' 00:00:00.000')").arg(out.text);
         return out;
     case TypeKind::Text:
         if (target.name == u"xml") { // the XML text itself; routines parse it
@@ -336,6 +338,8 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
             out.type = v.type;
             return out;
         }
+        if (v.type.isDate() && styleText.isEmpty())
+            styleText = QStringLiteral("0"); // CAST's and CONVERT's default
         if (v.type.isText() && styleText.isEmpty()) {
             out.text = target.size > 0 && (v.type.size < 0 || v.type.size > target.size)
                            ? QStringLiteral("substr(%1, 1, %2)").arg(v.text).arg(target.size)

@@ -318,6 +318,13 @@ TEST_F(SelectTest, JoinFormsCommentsAndSetOperations) {
 TEST_F(SelectTest, XmlCastIsTheTextAndDatesAddAsDayCounts) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(itmName AS xml) FROM Item WHERE itmCode='A-1'")).toString(),
               QStringLiteral("Pump"));
+    // To date: the day alone; to text without a style: SQL Server's default style.
+    const auto conv =
+        rows(QStringLiteral("SELECT CAST(itmDate AS date), CONVERT(varchar(30), itmDate) FROM Item "
+                            "WHERE itmCode='A-1'"));
+    EXPECT_EQ(conv.rows[0][0].toDateTime(), QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
+    EXPECT_EQ(conv.columns[0].typeName, QStringLiteral("date"));
+    EXPECT_EQ(conv.rows[0][1].toString(), QStringLiteral("Jan 31 2020  1:05PM"));
     // Dates subtract to a date after 1900-01-01, a number of days subtracts days.
     const auto diff =
         rows(QStringLiteral("SELECT CONVERT(float, itmDate - CONVERT(datetime, '2020-01-31')), itmDate - 1 "
