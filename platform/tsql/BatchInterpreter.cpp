@@ -229,6 +229,7 @@ void BatchInterpreter::dml(TranslatedQuery& q, BatchResult& out) {
 
 void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
     const QString temp = m_batch->tableVariables.value(d.name.toLower());
+    if (m_tempTables.contains(temp)) return; // declared again in a loop: the same table, rows kept
     QStringList cols;
     for (const ast::ColumnDef& c : d.table.columns) {
         const SqlType t = typeFromAst(c.type);
@@ -285,7 +286,7 @@ void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
                  marks.join(u','));
     SqliteStatement st(m_session.db(), sql.toUtf8());
     st.setStatementKind(QStringLiteral("INSERT"));
-    AtomicStep step(m_session.db());   // one statement: all rows or none
+    AtomicStep step(m_session.db()); // one statement: all rows or none
     for (const auto& row : rs.rows) {
         for (int i = 0; i < row.size(); ++i)
             st.bind(i + 1, row[i]);

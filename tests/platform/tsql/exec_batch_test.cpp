@@ -101,6 +101,11 @@ TEST_F(BatchTest, TableVariablesLiveForTheBatch) {
     EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("V3"));
     EXPECT_EQ(rs.rows[1][1].toInt(), 31);
     EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("char"));
+    // A declaration inside a loop declares once: the rows stay.
+    EXPECT_EQ(scalar(QStringLiteral("DECLARE @i int SET @i=0 WHILE @i < 3 BEGIN DECLARE @t TABLE(n int) "
+                                    "INSERT INTO @t VALUES (@i) SET @i=@i+1 END SELECT COUNT(*) FROM @t"))
+                  .toInt(),
+              3);
     // The same batch again: the table variable was dropped and is made anew.
     EXPECT_EQ(rows(QStringLiteral("DECLARE @table TABLE(ID char(2)) SELECT COUNT(*) FROM @table"))
                   .rows[0][0]
