@@ -204,10 +204,11 @@ TEST_F(kvInProg, ConsecutiveTextsWaitTheMinimumDisplayTime) {
     QElapsedTimer timer;
     timer.start();
     status->SetText(QStringLiteral("B")); // measured from the previous SetText, not from Open
-    const qint64 first = timer.elapsed();
     status->SetText(QStringLiteral("C"));
-    const qint64 second = timer.elapsed() - first;
-    EXPECT_GE(second, MinShow);
+    // "B" was shown after the timer started, so "C" cannot have replaced it sooner than
+    // MinShow after the start (measuring from the end of the first call would count the
+    // event processing that follows the change, and flake under load).
+    EXPECT_GE(timer.elapsed(), MinShow);
     EXPECT_EQ(FormText(), QStringLiteral("C"));
     status->Close();
 }
