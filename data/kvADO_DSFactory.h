@@ -14,35 +14,25 @@
 // The connection text is an ODBC connection string; one in the OLE DB form
 // the program's connection rows were written in is translated to the driver
 // that serves it here (kvodbc::odbcConnectionString).
-#include "core/kvCore_InterfacesSys.h"
+#include "data/kvDSFactoryBase.h"
 #include "platform/odbc/OdbcConnection.h"
 
 #include <functional>
 #include <memory>
 #include <QHash>
 #include <QList>
-#include <QObject>
 
 namespace kv::ado {
 
 class TkvDS;
 
-class TkvDSFactory : public QObject, public IkvDSFactory, public IkvDSFactorySys {
+class TkvDSFactory : public TkvDSFactoryBase {
 public:
     TkvDSFactory();
     ~TkvDSFactory() override;
 
-    // --- IkvSQLFormatter (the dialect's forms)
-    QString DateVarToSQL(const QVariant& Value) override;
-    QString DateTimeVarToSQL(const QVariant& Value) override;
-    QString DateToSQL(const QDateTime& Value) override;
-    QString DateTimeToSQL(const QDateTime& Value) override;
-    QString FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) override;
-    QString VarToSQL(const QVariant& Value) override;
-
     // --- IkvDBBase
     kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) override;
-    bool RunInTransaction(const TkvTransactionProc& Proc) override;
     void BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
@@ -52,21 +42,8 @@ public:
     quint8 GetBackEndKind() override { return 1; }
     QString GetServerName() override { return QString(); }
     QString GetDatabaseName() override { return QString(); }
-    bool QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) override;
-    int QueryInteger(const QString& SQL) override;
-    bool QueryBoolean(const QString& SQL) override;
-    bool QueryString(const QString& SQL, QString& Value) override;
-    bool QueryDateTime(const QString& SQL, QDateTime& Value) override;
-    bool QueryFloat(const QString& SQL, double& Value) override;
-    bool QueryVariant(const QString& SQL, QVariant& Value) override;
-    bool ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) override;
-    QDateTime GetServerDateTime() override;
-    QDateTime GetServerDate() override;
-    int GetMaxValue(const QString& TableName, const QString& FieldName) override;
 
     // --- IkvDSFactory
-    void SetDialect(quint8 Dialect) override;
-    quint8 GetDialect() override { return m_dialect; }
     int GetLoginTimeout() override { return -1; }
     void SetLoginTimeout(int Seconds) override {}
     void Connect(const QString& ConnectionString) override;
@@ -96,11 +73,12 @@ public:
     static std::function<void(const QString& AMessage)> ShowError;
 
 private:
-    // Runs a query and hands its first value to ARead (nullptr without a row).
-    void ReadFirstRow(const QString& SQL, const std::function<void(const QVariant* AFirstValue)>& ARead);
-    bool ShowQueryError(const std::exception& AError);
+    void ReadFirstRow(const QString& SQL, const std::function<void(const QVariant* AFirstValue)>& ARead) override;
+    void RunStatement(const QString& SQL) override;
+    void ShowErrorMessage(const QString& AMessage) override;
+    // Drivers without a date type give a date-time as ISO text.
+    QDateTime ToDateTime(const QVariant& AValue) override;
 
-    quint8 m_dialect = 0;
     QString m_connectionString;
     kvodbc::OdbcConnection m_connection;
     bool m_hasSharedDataSet = false;

@@ -20,10 +20,6 @@ TkvDSFactory::TConnectionMaker& connectionMaker() {
     return maker;
 }
 
-IkvDBSys* dbSys() {
-    return HasDB() ? Supports<IkvDBSys>(DB()) : nullptr;
-}
-
 // The key columns of a table's primary-key index, joined by ";".
 const char* const kKeyFieldsBatch[] = {
     "declare @objname nvarchar(776)",
@@ -61,29 +57,6 @@ QString keyFieldsBatch(const QString& ATableName) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString trimRight(const QString& s) {
-    int n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
-qint64 toInt64(const QVariant& v) {
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return qRound64(v.toDouble());
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (!ok) throw Exception(Format(QStringLiteral("'%s' is not a valid integer value"), {v.toString()}));
-        return n;
-    }
-    return v.toLongLong();
-}
-
-// The platform's date-time of a Null or zero value: its day zero.
-QDateTime dayZero() {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
-
 } // namespace
 
 sqlclient::ConnectParams ParseConnectionString(const QString& AConnectionString) {
@@ -105,13 +78,13 @@ sqlclient::ConnectParams ParseConnectionString(const QString& AConnectionString)
     return p;
 }
 
-TkvDSFactory::TkvDSFactory() {
-    if (IkvDBSys* s = dbSys()) s->RegisterFactory(this);
+TkvDSFactory::TkvDSFactory() : TkvDSFactoryBase(1) {
+    if (IkvDBSys* s = DBSys()) s->RegisterFactory(this);
 }
 
 TkvDSFactory::~TkvDSFactory() {
     SQLMonitors::Remove(this);
-    if (IkvDBSys* s = dbSys()) s->UnregisterFactory(this);
+    if (IkvDBSys* s = DBSys()) s->UnregisterFactory(this);
     DetachDataSets();
     DropCursors();
     if (m_connection) {
@@ -129,35 +102,11 @@ void TkvDSFactory::SetConnectionMaker(TConnectionMaker AMaker) {
 
 // --- literals ------------------------------------------------------------------------
 
-QString TkvDSFactory::DateVarToSQL(const QVariant& Value) {
-    return SQLDateVarLiteral(m_dialect, Value);
-}
-QString TkvDSFactory::DateTimeVarToSQL(const QVariant& Value) {
-    return SQLDateTimeVarLiteral(m_dialect, Value);
-}
-QString TkvDSFactory::DateToSQL(const QDateTime& Value) {
-    return SQLDateLiteral(m_dialect, Value.date());
-}
-QString TkvDSFactory::DateTimeToSQL(const QDateTime& Value) {
-    return SQLDateTimeLiteral(m_dialect, Value);
-}
-QString TkvDSFactory::FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) {
-    return SQLFieldValueLiteral(m_dialect, Value, FieldType);
-}
-QString TkvDSFactory::VarToSQL(const QVariant& Value) {
-    return SQLVarLiteral(m_dialect, Value);
-}
-
 QString TkvDSFactory::QuoteName(const QString& Name) {
     if (Name.isEmpty()) return Name;
     // A closing bracket inside the name is doubled, as the server's QUOTENAME does,
     // so that a name can never end the brackets early.
     return QLatin1Char('[') + QString(Name).replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
-}
-
-void TkvDSFactory::SetDialect(quint8 Dialect) {
-    // Only the ADO back end speaks other dialects; this factory stays with SQL Server's.
-    if (GetBackEndKind() == 1) m_dialect = Dialect;
 }
 
 // --- connection ------------------------------------------------------------------------
@@ -268,7 +217,7 @@ void TkvDSFactory::SetSQLMonitor(bool Active) {
     }
     if (!SQLMonitors::IsEmpty()) return;
     SQLMonitors::Add(this, [](const TkvSQLMonitorEvent& e) {
-        IkvDBSys* s = dbSys();
+        IkvDBSys* s = DBSys();
         if (!s) return;
         QString info = e.Result;
         if (e.ElapsedMs >= 0) info += Format(QStringLiteral(" (%.3f s)"), {double(e.ElapsedMs) / 1000.0});
@@ -357,23 +306,6 @@ void TkvDSFactory::RollbackTransaction() {
     SendTransactionStatement(QStringLiteral("BEGIN TRANSACTION"), QStringLiteral("BEGIN TRANSACTION"));
 }
 
-bool TkvDSFactory::RunInTransaction(const TkvTransactionProc& Proc) {
-    BeginTransaction();
-    bool ok = false;
-    try {
-        ok = Proc();
-    } catch (...) {
-        RollbackTransaction();
-        throw;
-    }
-    if (!ok) {
-        RollbackTransaction();
-        return false;
-    }
-    CommitTransaction();
-    return true;
-}
-
 // --- scalar queries --------------------------------------------------------------------
 
 void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(const QVariant*)>& ARead) {
@@ -402,163 +334,23 @@ void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(con
     ARead(hasRow ? &first : nullptr);
 }
 
-bool TkvDSFactory::ShowQueryError(const std::exception& AError) {
-    if (dynamic_cast<const kvp::Abort*>(&AError)) throw;
-    MsgDialogHelp(QString::fromUtf8(AError.what()), mtError, {mbOK}, 0, QString());
-    return false;
+void TkvDSFactory::ShowErrorMessage(const QString& AMessage) {
+    MsgDialogHelp(AMessage, mtError, {mbOK}, 0, QString());
 }
 
-bool TkvDSFactory::QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) {
+void TkvDSFactory::RunStatement(const QString& SQL) {
+    sqlclient::Connection& conn = StatementConnection();
+    QElapsedTimer timer;
+    timer.start();
     try {
-        ReadFirstRow(SQL, [&](const QVariant* v) {
-            IsNull = !v || VarIsClear(*v);
-            Value = IsNull ? 0 : int(toInt64(*v));
-        });
-        return true;
+        Guarded([&] { return conn.execute(SQL); });
     } catch (const kvp::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        return ShowQueryError(e);
-    }
-}
-
-int TkvDSFactory::QueryInteger(const QString& SQL) {
-    int value = 0;
-    bool isNull = false;
-    return QueryIntegerEx(SQL, value, isNull) ? value : -1;
-}
-
-bool TkvDSFactory::QueryBoolean(const QString& SQL) {
-    bool result = false;
-    try {
-        ReadFirstRow(SQL, [&](const QVariant* v) {
-            if (!v || VarIsClear(*v)) return;
-            const QString text = VarToStr(*v);
-            result = !text.isEmpty() && TextToBool(text);
-        });
-        return result;
-    } catch (const kvp::Abort&) {
+        ReportStatement(SQL, QString::fromUtf8(e.what()), true);
         throw;
-    } catch (const std::exception& e) {
-        return ShowQueryError(e);
     }
-}
-
-bool TkvDSFactory::QueryString(const QString& SQL, QString& Value) {
-    Value.clear();
-    try {
-        QString text;
-        ReadFirstRow(SQL, [&](const QVariant* v) {
-            if (v) text = trimRight(VarToStr(*v));
-        });
-        Value = text;
-        return true;
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        return ShowQueryError(e);
-    }
-}
-
-bool TkvDSFactory::QueryDateTime(const QString& SQL, QDateTime& Value) {
-    Value = QDateTime::currentDateTime();
-    try {
-        QDateTime read = dayZero();
-        ReadFirstRow(SQL, [&](const QVariant* v) {
-            if (!v || VarIsClear(*v)) return;
-            const QDateTime dt =
-                v->typeId() == QMetaType::QDate ? QDateTime(v->toDate(), QTime(0, 0)) : v->toDateTime();
-            if (!dt.isValid())
-                throw Exception(Format(QStringLiteral("'%s' is not a valid date and time"), {VarToStr(*v)}));
-            read = dt;
-        });
-        Value = read;
-        return true;
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        return ShowQueryError(e);
-    }
-}
-
-bool TkvDSFactory::QueryFloat(const QString& SQL, double& Value) {
-    Value = 0;
-    try {
-        double read = 0;
-        ReadFirstRow(SQL, [&](const QVariant* v) {
-            if (!v || VarIsClear(*v)) return;
-            bool ok = false;
-            read = v->toDouble(&ok);
-            if (!ok)
-                throw Exception(
-                    Format(QStringLiteral("'%s' is not a valid floating point value"), {VarToStr(*v)}));
-        });
-        Value = read;
-        return true;
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        return ShowQueryError(e);
-    }
-}
-
-bool TkvDSFactory::QueryVariant(const QString& SQL, QVariant& Value) {
-    Value = Null();
-    try {
-        QVariant read = Null();
-        ReadFirstRow(SQL, [&](const QVariant* v) {
-            if (v) read = *v;
-        });
-        Value = read;
-        return true;
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        return ShowQueryError(e);
-    }
-}
-
-int TkvDSFactory::GetMaxValue(const QString& TableName, const QString& FieldName) {
-    int value = 0;
-    ReadFirstRow(
-        Format(QStringLiteral("SELECT MAX(%s) FROM %s"), {QuoteName(FieldName), QuoteName(TableName)}),
-        [&](const QVariant* v) { value = (!v || VarIsClear(*v)) ? 0 : int(toInt64(*v)); });
-    return value;
-}
-
-QDateTime TkvDSFactory::GetServerDateTime() {
-    QDateTime value;
-    if (!QueryDateTime(SQLServerTimeQuery(m_dialect), value)) return QDateTime::currentDateTime();
-    return value;
-}
-
-QDateTime TkvDSFactory::GetServerDate() {
-    const QDateTime now = GetServerDateTime();
-    return QDateTime(now.date(), QTime(0, 0));
-}
-
-bool TkvDSFactory::ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) {
-    try {
-        sqlclient::Connection& conn = StatementConnection();
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            Guarded([&] { return conn.execute(SQL); });
-        } catch (const kvp::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            ReportStatement(SQL, QString::fromUtf8(e.what()), true);
-            throw;
-        }
-        ReportStatement(SQL, QStringLiteral("OK."), false, timer.elapsed());
-        return true;
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (RaiseErrors) throw;
-        if (!Silent) MsgDialogHelp(QString::fromUtf8(e.what()), mtError, {mbOK}, 0, QString());
-        return false;
-    }
+    ReportStatement(SQL, QStringLiteral("OK."), false, timer.elapsed());
 }
 
 // --- schema ------------------------------------------------------------------------------
@@ -567,7 +359,7 @@ QString TkvDSFactory::GetKeyFields(const QString& TableName) {
     QString keys;
     try {
         ReadFirstRow(keyFieldsBatch(TableName), [&](const QVariant* v) {
-            if (v) keys = trimRight(VarToStr(*v));
+            if (v) keys = TrimRight(VarToStr(*v));
         });
     } catch (const kvp::Abort&) {
         throw;

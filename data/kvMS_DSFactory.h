@@ -8,13 +8,12 @@
 // once (and opens a fresh one, so that what the caller still does at the outer
 // levels stays undoable); the outermost commit then fails with an error instead
 // of committing work that was meant to be undone.
-#include "core/kvCore_InterfacesSys.h"
+#include "data/kvDSFactoryBase.h"
 #include "platform/sqlclient/SqlClient.h"
 
 #include <functional>
 #include <memory>
 #include <QList>
-#include <QObject>
 
 namespace kv {
 
@@ -25,22 +24,13 @@ class TkvFactoryCursor;
 // "Host", "Login" and "Pswd" in any case; each value at most 255 characters).
 sqlclient::ConnectParams ParseConnectionString(const QString& AConnectionString);
 
-class TkvDSFactory : public QObject, public IkvDSFactory, public IkvDSFactorySys {
+class TkvDSFactory : public TkvDSFactoryBase {
 public:
     TkvDSFactory();
     ~TkvDSFactory() override;
 
-    // --- IkvSQLFormatter
-    QString DateVarToSQL(const QVariant& Value) override;
-    QString DateTimeVarToSQL(const QVariant& Value) override;
-    QString DateToSQL(const QDateTime& Value) override;
-    QString DateTimeToSQL(const QDateTime& Value) override;
-    QString FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) override;
-    QString VarToSQL(const QVariant& Value) override;
-
     // --- IkvDBBase
     kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) override;
-    bool RunInTransaction(const TkvTransactionProc& Proc) override;
     void BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
@@ -50,21 +40,8 @@ public:
     quint8 GetBackEndKind() override { return 2; }
     QString GetServerName() override { return m_params.host; }
     QString GetDatabaseName() override { return m_params.database; }
-    bool QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) override;
-    int QueryInteger(const QString& SQL) override;
-    bool QueryBoolean(const QString& SQL) override;
-    bool QueryString(const QString& SQL, QString& Value) override;
-    bool QueryDateTime(const QString& SQL, QDateTime& Value) override;
-    bool QueryFloat(const QString& SQL, double& Value) override;
-    bool QueryVariant(const QString& SQL, QVariant& Value) override;
-    bool ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) override;
-    QDateTime GetServerDateTime() override;
-    QDateTime GetServerDate() override;
-    int GetMaxValue(const QString& TableName, const QString& FieldName) override;
 
     // --- IkvDSFactory
-    void SetDialect(quint8 Dialect) override;
-    quint8 GetDialect() override { return m_dialect; }
     int GetLoginTimeout() override { return m_loginTimeout; }
     void SetLoginTimeout(int Seconds) override { m_loginTimeout = Seconds; }
     void Connect(const QString& ConnectionString) override;
@@ -118,12 +95,12 @@ private:
     // Datasets still alive when the factory goes are closed and cut off from it.
     void DetachDataSets();
     void SendTransactionStatement(const QString& ASQL, const QString& ATraceName);
-    // Runs a query and hands its first row to ARead (nullptr when there is none).
-    void ReadFirstRow(const QString& SQL, const std::function<void(const QVariant* AFirstValue)>& ARead);
-    bool ShowQueryError(const std::exception& AError);
+    // Reports the statement to the monitors; a lost link goes to the handler.
+    void ReadFirstRow(const QString& SQL, const std::function<void(const QVariant* AFirstValue)>& ARead) override;
+    void RunStatement(const QString& SQL) override;
+    void ShowErrorMessage(const QString& AMessage) override;
     void MonitorEvent(const QString& AStatement, const QString& AResult, bool AIsError, qint64 AElapsedMs);
 
-    quint8 m_dialect = 1;
     QString m_connectionString;
     sqlclient::ConnectParams m_params;
     std::unique_ptr<sqlclient::Connection> m_connection;
