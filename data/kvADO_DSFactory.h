@@ -73,7 +73,8 @@ public:
     static std::function<void(const QString& AMessage)> ShowError;
 
 private:
-    void ReadFirstRow(const QString& SQL, const std::function<void(const QVariant* AFirstValue)>& ARead) override;
+    void ReadFirstRow(const QString& SQL,
+                      const std::function<void(const QVariant* AFirstValue)>& ARead) override;
     void RunStatement(const QString& SQL) override;
     void ShowErrorMessage(const QString& AMessage) override;
     // Drivers without a date type give a date-time as ISO text.

@@ -23,10 +23,6 @@ IkvDBSys* traceTarget() {
     return s && s->GetSQLTrace() ? s : nullptr;
 }
 
-void fireHandler(const TDataSetNotifyEvent& AHandler, kvdata::DataSet* ADataSet) {
-    if (AHandler) AHandler(ADataSet);
-}
-
 // Every open reads the whole result (the client cursor of this back end); the
 // statement list runs first, and the open is timed for the SQL trace.
 class AdoRowProvider : public kvdata::RowProvider {
@@ -206,16 +202,16 @@ void TkvDS::WrapPost(const std::function<void()>& ABody) {
 
 void TkvDS::doBeforeOpen() {
     m_deo->PrepareOpen();
-    fireHandler(m_deo->m_OnBeforeOpenEarly, this);
+    m_deo->Fire(TkvDEO::hBeforeOpenEarly);
     DataSet::doBeforeOpen();
-    fireHandler(m_deo->m_OnBeforeOpenLate, this);
+    m_deo->Fire(TkvDEO::hBeforeOpenLate);
 }
 
 #define KV_ADO_WRAP(Method, Event)                                                                           \
     void TkvDS::Method() {                                                                                   \
-        fireHandler(m_deo->m_On##Event##Early, this);                                                        \
+        m_deo->Fire(TkvDEO::h##Event##Early);                                                                \
         DataSet::Method();                                                                                   \
-        fireHandler(m_deo->m_On##Event##Late, this);                                                         \
+        m_deo->Fire(TkvDEO::h##Event##Late);                                                                 \
     }
 KV_ADO_WRAP(doAfterOpen, AfterOpen)
 KV_ADO_WRAP(doBeforeClose, BeforeClose)
@@ -233,9 +229,9 @@ void TkvDS::doAfterScroll() {
     if (m_deo->GetEventsLocked() || m_inScroll || isPosting()) return;
     m_inScroll = true;
     try {
-        fireHandler(m_deo->m_OnAfterScrollEarly, this);
+        m_deo->Fire(TkvDEO::hAfterScrollEarly);
         DataSet::doAfterScroll();
-        fireHandler(m_deo->m_OnAfterScrollLate, this);
+        m_deo->Fire(TkvDEO::hAfterScrollLate);
     } catch (...) {
         m_inScroll = false;
         throw;
@@ -244,7 +240,7 @@ void TkvDS::doAfterScroll() {
 }
 
 void TkvDS::doFieldChange(kvdata::Field& AField) {
-    if (m_deo->m_OnFieldChange) m_deo->m_OnFieldChange(&AField);
+    m_deo->FireFieldChange(&AField);
 }
 
 } // namespace kv::ado

@@ -11,7 +11,7 @@
 // The statement list before "/*END_STMT_LIST*/" runs before each statement of
 // the dataset, as on the SQL Server back end.
 #include "core/kvCore_Interfaces.h"
-#include "data/kvSQLState.h"
+#include "data/kvDEOBase.h"
 #include "platform/data/DataSet.h"
 
 #include <functional>
@@ -109,7 +109,7 @@ private:
     std::optional<sqlclient::ResultSet> m_loaded;
 };
 
-class TkvDEO : public IkvDS, public IkvDEO, public TkvSQLState {
+class TkvDEO : public TkvDEOBase {
 public:
     TkvDEO(TkvDSFactory* AFactory, TkvDS* ADataSet);
     ~TkvDEO() override;
@@ -119,18 +119,7 @@ public:
     static std::function<void(const QString& AMessage, bool AWarning)> ShowMessage;
 
     // --- IkvDS
-    QString GetSQL() override;
-    QString GetFinalSQL() override;
-    QString GetComposedSQL() override;
-    void SetSQL(const QString& SQL) override;
-    QString GetRecordType() override { return m_recordType; }
-    void SetRecordType(const QString& Value) override { m_recordType = Value; }
     TkvStatementList* GetStatementList() override;
-    void SetParams(const QString& Text) override;
-    void SetParam(const QString& Name, const QString& Value) override;
-    QString GetParam(const QString& Name) override;
-    int GetParamCount() override;
-    QString GetParamName(int Index) override;
     void CopyParams(kvdata::DataSet* Source) override;
     void RefreshData() override;
     void ExecSQL() override;
@@ -139,140 +128,35 @@ public:
     void SaveToFile(const QString& FileName, int Format) override;
     void SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields, const QString& MasterFields,
                        bool NoLinkRequery) override;
-    bool IsEmpty() override;
-    int QuerySaveChanges(bool WithCancel) override;
-    bool CanDelete(bool Ask) override;
-    bool CancelChanges(bool Ask) override;
-    bool PostChanges() override;
-    bool AppendRecord() override;
-    bool InsertRecord() override;
     void Requery(bool KeepPosition, bool Reopen) override;
-    bool TryRequery(bool KeepPosition) override;
-    bool DeleteRecord(bool Ask, bool RequeryOnError) override;
-    void AssignDefaultName(const QString& Prefix, const QString& Suffix) override;
-    void ExtractStatementList(const QString& SQL, QString& Rest) override;
-    bool QueryVariant(const QString& SQL, QVariant& Value) override;
 
     // --- IkvDEO
-    QString GetMassUpdateFields() override { return m_massUpdateFields; }
-    void SetMassUpdateFields(const QString& Value) override { m_massUpdateFields = Value; }
-    TkvStringList* GetDefaultValues() override { return &m_defaultValues; }
-    TkvStringList* GetLookupInfos() override { return &m_lookupInfos; }
-    TkvStringList* GetMandatoryValues() override { return &m_mandatoryValues; }
-    TkvStringList* GetUserValidations() override { return &m_userValidations; }
-#define KV_ADO_HANDLER(Name)                                                                                 \
-    TDataSetNotifyEvent Get##Name() const override {                                                         \
-        return m_##Name;                                                                                     \
-    }                                                                                                        \
-    void Set##Name(const TDataSetNotifyEvent& AHandler) override {                                           \
-        m_##Name = AHandler;                                                                                 \
-    }                                                                                                        \
-    TDataSetNotifyEvent m_##Name;
-    KV_ADO_HANDLER(OnBeforeOpenLate)
-    KV_ADO_HANDLER(OnBeforeOpenEarly)
-    KV_ADO_HANDLER(OnAfterOpenLate)
-    KV_ADO_HANDLER(OnAfterOpenEarly)
-    KV_ADO_HANDLER(OnBeforeInsertLate)
-    KV_ADO_HANDLER(OnBeforeInsertEarly)
-    KV_ADO_HANDLER(OnAfterInsertLate)
-    KV_ADO_HANDLER(OnAfterPostLate)
-    KV_ADO_HANDLER(OnAfterScrollLate)
-    KV_ADO_HANDLER(OnBeforeDeleteLate)
-    KV_ADO_HANDLER(OnBeforePostLate)
-    KV_ADO_HANDLER(OnAfterInsertEarly)
-    KV_ADO_HANDLER(OnAfterPostEarly)
-    KV_ADO_HANDLER(OnAfterScrollEarly)
-    KV_ADO_HANDLER(OnBeforeDeleteEarly)
-    KV_ADO_HANDLER(OnBeforePostEarly)
-    KV_ADO_HANDLER(OnAfterDeleteEarly)
-    KV_ADO_HANDLER(OnAfterDeleteLate)
-    KV_ADO_HANDLER(OnAfterCloseLate)
-    KV_ADO_HANDLER(OnAfterCloseEarly)
-    KV_ADO_HANDLER(OnAfterCancelLate)
-    KV_ADO_HANDLER(OnAfterCancelEarly)
-    KV_ADO_HANDLER(OnBeforeCloseEarly)
-    KV_ADO_HANDLER(OnBeforeCloseLate)
-    KV_ADO_HANDLER(OnBeforeActivate)
-#undef KV_ADO_HANDLER
-    TFieldNotifyEvent GetOnFieldChange() const override {
-        return m_OnFieldChange;
-    }
-    void SetOnFieldChange(const TFieldNotifyEvent& AHandler) override {
-        m_OnFieldChange = AHandler;
-    }
-    bool GetEventsLocked() override {
-        return m_eventsLocked;
-    }
-    bool IsEndingInsert() override;
-    void LockEvents(bool Lock) override;
-    QObject* GetOwnerObject() override {
-        return m_ownerObject;
-    }
-    void SetOwnerObject(QObject* Value) override {
-        m_ownerObject = Value;
-    }
-    TkvLookupInfo* FindLookupInfo(const QString& FieldName) override;
-    QVariant GetDefaultValue(const QString& FieldName) override;
-    bool IsMandatory(const QString& FieldName) override;
     void InstallFilterRoutine() override;
     IkvDSFactory* GetFactory() override;
-    IkvSQL* GetSQLObject() override;
-    bool IsOnLoadMoreRow() override;
-    void LoadMore(bool All) override;
-    bool IsAtLoadLimit() override;
-    bool IsFullyLoaded() override {
-        return true;
-    }
+    bool IsFullyLoaded() override { return true; }
     void DisableQuickOpen() override {}
 
     // --- TkvSQLState
-    kvdata::DataSet* GetDataSet() override;
     // Never a server cursor hint: the composer then leaves out OPTION(FAST n).
-    bool IsClientSide() override {
-        return true;
-    }
-    int GetLoadLimit() override {
-        return m_loadLimit;
-    }
-    void SetLoadLimit(int Value) override {
-        m_loadLimit = Value;
-    }
-    void SetAskPoint(int Value) override {
-        m_askPoint = Value;
-    }
+    bool IsClientSide() override { return true; }
     void SetExecutedSQL(const QString& SQL) override;
 
-    TkvSQL* Composer() const {
-        return m_sql.get();
-    }
-    TFieldNotifyEvent m_OnFieldChange;
+    TkvSQL* Composer() const { return m_sql.get(); }
     // Before an open: the drop-limit flag and a pending rebuild (called by the dataset).
     void PrepareOpen();
     // The record filter routine: master check and the local pop-up items.
     bool AcceptRecord(kvdata::DataSet& ADataSet);
-    void FactoryGone() {
-        m_factory = nullptr;
-    }
+    void FactoryGone() { m_factory = nullptr; }
+
+protected:
+    void RunAfterScroll() override;
+    void ShowRecordMessage(const QString& AMessage, bool AWarning) override;
 
 private:
+    TkvDS* DataSet() const;
+
     TkvDSFactory* m_factory;
-    TkvDS* m_dataSet;
-    std::unique_ptr<TkvSQL> m_sql;
-    int m_loadLimit = -1;
-    int m_askPoint = 0;
-    bool m_loadingMore = false;
-    bool m_dropLimitAtOpen = false;
-    TkvStringList m_lookupInfos;
-    TkvStringList m_mandatoryValues;
-    TkvStringList m_defaultValues;
-    TkvStringList m_userValidations;
-    QString m_massUpdateFields;
-    QString m_recordType;
-    QObject* m_ownerObject = nullptr;
-    std::unique_ptr<kvdata::DataSource> m_masterSource;
     QStringList m_masterFields;
-    bool m_eventsLocked = false;
-    int m_lockDepth = 0;
 };
 
 } // namespace kv::ado

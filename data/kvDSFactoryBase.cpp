@@ -38,7 +38,8 @@ qint64 TkvDSFactoryBase::ToInt64(const QVariant& v) {
 }
 
 QDateTime TkvDSFactoryBase::ToDateTime(const QVariant& AValue) {
-    return AValue.typeId() == QMetaType::QDate ? QDateTime(AValue.toDate(), QTime(0, 0)) : AValue.toDateTime();
+    return AValue.typeId() == QMetaType::QDate ? QDateTime(AValue.toDate(), QTime(0, 0))
+                                               : AValue.toDateTime();
 }
 
 // --- literals ------------------------------------------------------------------------

@@ -96,7 +96,8 @@ private:
     void DetachDataSets();
     void SendTransactionStatement(const QString& ASQL, const QString& ATraceName);
     // Reports the statement to the monitors; a lost link goes to the handler.
-    void ReadFirstRow(const QString& SQL, const std::function<void(const QVariant* AFirstValue)>& ARead) override;
+    void ReadFirstRow(const QString& SQL,
+                      const std::function<void(const QVariant* AFirstValue)>& ARead) override;
     void RunStatement(const QString& SQL) override;
     void ShowErrorMessage(const QString& AMessage) override;
     void MonitorEvent(const QString& AStatement, const QString& AResult, bool AIsError, qint64 AElapsedMs);
