@@ -1,96 +1,111 @@
-// Opening a 100,000-row statement to its first 65 rows: through the whole data stack
-// (SQL Server factory, composer, dataset, embedded engine) against raw SQLite stepping
-// the same 65 rows of the same table. Compare the times as ratios within one run.
-#include "data/kvMS_DSFactory.h"
+// Opening a viewer statement to its first 65 rows on a 100,000-row and a
+// 1,000,000-row table: through the whole data stack (SQL Server factory,
+// composer, dataset, embedded engine), plainly and incrementally loaded
+// ("/*INCLOAD*/"), against raw SQLite preparing and stepping the SQL the engine
+// translated the incremental statement into. Prints stack/raw per table size.
+#include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
-#include "platform/tsql/EmbeddedConnection.h"
 
 #include <benchmark/benchmark.h>
-#include <memory>
-#include <QTemporaryDir>
-#include <sqlite3.h>
+#include <cstdio>
 
 namespace {
 
-constexpr int kRows = 100000;
 constexpr int kFirstRows = 65;
-const QString kSelect = QStringLiteral("SELECT rowID, rowName, rowQty FROM kvb_Row ORDER BY rowID");
+constexpr int kSizes[] = {100000, 1000000};
 
-struct Fixture {
-    Fixture() {
-        factory = std::make_shared<kv::TkvDSFactory>();
-        factory->Connect(QStringLiteral("Database=Bench\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x")
-                             .arg(dir.filePath(QStringLiteral("bench.sqlite"))));
-        factory->ExecSQL(
-            QStringLiteral("CREATE TABLE kvb_Row (rowID int NOT NULL PRIMARY KEY, rowName varchar(40) NULL,"
-                           " rowQty float NULL)"),
-            false, true);
-        auto& conn = dynamic_cast<tsql::EmbeddedConnection&>(factory->Connection());
-        conn.executeNative(
-            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                           "INSERT INTO kvb_Row SELECT x, 'Row ' || x, x * 0.5 FROM c")
-                .arg(kRows));
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<kv::TkvDSFactory> factory;
-};
-
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+QString tableFor(int rows) {
+    return QStringLiteral("kvb_WO%1").arg(rows);
 }
 
-void readFirstRows(kvdata::DataSet& ds, benchmark::State& state) {
+struct Tables : bench::WorkOrderDatabase {
+    Tables() {
+        for (int rows : kSizes)
+            addTable(tableFor(rows), rows);
+    }
+};
+
+bench::WorkOrderDatabase& database() {
+    static Tables db;
+    return db;
+}
+
+QString incremental(int rows) {
+    return QStringLiteral("/*INCLOAD*/") + bench::workOrderSelect(tableFor(rows));
+}
+
+bool readFirstRows(kvdata::DataSet& ds) {
     double sum = 0;
     int n = 0;
     for (ds.first(); !ds.eof() && n < kFirstRows; ds.next(), ++n)
-        sum += ds.field(2)->asFloat() + ds.field(1)->asString().size();
-    if (n != kFirstRows) state.SkipWithError("too few rows");
+        sum += ds.field(3)->asFloat() + ds.field(1)->asString().size();
     benchmark::DoNotOptimize(sum);
+    return n == kFirstRows;
+}
+
+bool openThroughStack(const QString& sql, int fetchWindow) {
+    std::unique_ptr<kvdata::DataSet> ds(database().factory->CreateDataSet(sql, false, false));
+    if (fetchWindow > 0) ds->setFetchWindow(fetchWindow);
+    ds->open();
+    return readFirstRows(*ds);
+}
+
+bool stepRaw(const QByteArray& sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(database().handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    QVector<QVariant> row;
+    int n = 0;
+    while (n < kFirstRows && bench::stepWorkOrder(st, row))
+        ++n;
+    sqlite3_finalize(st);
+    return n == kFirstRows;
+}
+
+QByteArray translatedIncremental(int rows) {
+    return bench::translatedSql(database().handle(), tableFor(rows),
+                                [rows] { openThroughStack(incremental(rows), 0); });
 }
 
 void BM_StackOpenFirstRows(benchmark::State& state) {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        std::unique_ptr<kvdata::DataSet> ds(f.factory->CreateDataSet(kSelect, false, false));
-        ds->setFetchWindow(kFirstRows);
-        ds->open();
-        readFirstRows(*ds, state);
-    }
+    const QString sql = bench::workOrderSelect(tableFor(int(state.range(0))));
+    for (auto _ : state)
+        if (!openThroughStack(sql, kFirstRows)) state.SkipWithError("too few rows");
 }
-BENCHMARK(BM_StackOpenFirstRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StackOpenFirstRows)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
 
 void BM_StackOpenIncremental(benchmark::State& state) {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        std::unique_ptr<kvdata::DataSet> ds(
-            f.factory->CreateDataSet(QStringLiteral("/*INCLOAD*/") + kSelect, false, false));
-        ds->open();
-        readFirstRows(*ds, state);
-    }
+    const QString sql = incremental(int(state.range(0)));
+    for (auto _ : state)
+        if (!openThroughStack(sql, 0)) state.SkipWithError("too few rows");
 }
-BENCHMARK(BM_StackOpenIncremental)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StackOpenIncremental)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
 
-void BM_RawSqliteFirstRows(benchmark::State& state) {
-    Fixture& f = fixture();
-    sqlite3* db = dynamic_cast<tsql::EmbeddedConnection&>(f.factory->Connection()).handle();
-    const QByteArray sql = kSelect.toUtf8();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
-        double sum = 0;
-        int n = 0;
-        while (n < kFirstRows && sqlite3_step(st) == SQLITE_ROW) {
-            sum += sqlite3_column_double(st, 2) + sqlite3_column_bytes(st, 1) + sqlite3_column_int(st, 0) * 0;
-            ++n;
-        }
-        sqlite3_finalize(st);
-        if (n != kFirstRows) state.SkipWithError("too few rows");
-        benchmark::DoNotOptimize(sum);
-    }
+void BM_RawSqliteTranslatedFirstRows(benchmark::State& state) {
+    const QByteArray sql = translatedIncremental(int(state.range(0)));
+    for (auto _ : state)
+        if (!stepRaw(sql)) state.SkipWithError("too few rows");
 }
-BENCHMARK(BM_RawSqliteFirstRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSqliteTranslatedFirstRows)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
+
+void printSummary() {
+    for (int rows : kSizes) {
+        const QString sql = incremental(rows);
+        const QByteArray raw = translatedIncremental(rows);
+        const double stack = bench::bestOf([&] { openThroughStack(sql, 0); }, 200);
+        const double direct = bench::bestOf([&] { stepRaw(raw); }, 200);
+        std::printf("open /*INCLOAD*/ to %d rows of %d: stack %.1f us, raw SQLite %.1f us, stack/raw = %.2fx "
+                    "(goal <= 2x and < 20 ms)\n",
+                    kFirstRows, rows, stack / 1e3, direct / 1e3, stack / direct);
+    }
+    std::printf("translated: %s\n", translatedIncremental(kSizes[1]).constData());
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    printSummary();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Work-order tables of any size for the data-stack benchmarks, made through the
+// embedded engine behind a SQL Server factory, and the helpers the benchmarks
+// share: the SQLite text the engine ran for a statement, rows stepped on raw
+// SQLite into the same values the engine hands out, and a best-of timer.
+#include "data/kvMS_DSFactory.h"
+#include "platform/tsql/EmbeddedConnection.h"
+#include "platform/tsql/SqlType.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace bench {
+
+// ID int key, Code varchar(20), Name varchar(60), Qty float, Due datetime, Done bit.
+inline QString workOrderSelect(const QString& table) {
+    return QStringLiteral("SELECT woID, woCode, woName, woQty, woDue, woDone FROM %1 ORDER BY woID").arg(table);
+}
+
+class WorkOrderDatabase {
+public:
+    WorkOrderDatabase() {
+        factory = std::make_shared<kv::TkvDSFactory>();
+        factory->Connect(QStringLiteral("Database=Bench\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x")
+                             .arg(m_dir.filePath(QStringLiteral("bench.sqlite"))));
+    }
+
+    void addTable(const QString& table, int rows) {
+        factory->ExecSQL(QStringLiteral("CREATE TABLE %1 (woID int NOT NULL PRIMARY KEY, woCode varchar(20) NULL, "
+                                        "woName varchar(60) NULL, woQty float NULL, woDue datetime NULL, "
+                                        "woDone bit NOT NULL)")
+                             .arg(table),
+                         false, true);
+        connection().executeNative(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                           "INSERT INTO %1 SELECT i, 'WO-' || substr('000000' || i, -7), 'Inspect pump ' || "
+                           "(i % 977), (i % 100) / 4.0, strftime('%Y-%m-%d %H:%M:%f', '2024-01-01', '+' || i "
+                           "|| ' minutes'), i % 3 = 0 FROM n")
+                .arg(table)
+                .arg(rows));
+    }
+
+    tsql::EmbeddedConnection& connection() {
+        return dynamic_cast<tsql::EmbeddedConnection&>(factory->Connection());
+    }
+    sqlite3* handle() { return connection().handle(); }
+
+    std::shared_ptr<kv::TkvDSFactory> factory;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The SQLite text (bound values written in) of the last statement naming `table`
+// that `run` stepped: what the engine made of the T-SQL it was sent.
+inline QByteArray translatedSql(sqlite3* db, const QString& table, const std::function<void()>& run) {
+    struct Capture {
+        QByteArray table, sql;
+    } capture{table.toUtf8(), {}};
+    auto trace = [](unsigned, void* ctx, void* p, void*) -> int {
+        auto* c = static_cast<Capture*>(ctx);
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+        if (sql && QByteArray(sql).contains(c->table)) c->sql = sql;
+        sqlite3_free(sql);
+        return 0;
+    };
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, &capture);
+    run();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return capture.sql;
+}
+
+// Steps a prepared work-order statement once more into `row` with the values the
+// engine gives these columns; false at the end.
+inline bool stepWorkOrder(sqlite3_stmt* st, QVector<QVariant>& row) {
+    if (sqlite3_step(st) != SQLITE_ROW) return false;
+    auto text = [st](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c));
+    };
+    row.resize(6);
+    row[0] = sqlite3_column_int(st, 0);
+    row[1] = text(1);
+    row[2] = text(2);
+    row[3] = sqlite3_column_double(st, 3);
+    row[4] = tsql::parseStoredDate(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)),
+                                   sqlite3_column_bytes(st, 4));
+    row[5] = sqlite3_column_int(st, 5) != 0;
+    return true;
+}
+
+// Best wall time of `runs` calls, in nanoseconds.
+inline double bestOf(const std::function<void()>& fn, int runs) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        best = std::min(best, double(t.nsecsElapsed()));
+    }
+    return best;
+}
+
+} // namespace bench
