@@ -225,6 +225,20 @@ void TkvDSFactory::SetSQLMonitor(bool Active) {
     });
 }
 
+void TkvDSFactory::RunReported(const QString& AStatement, const std::function<void()>& ACall) {
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        Guarded(ACall);
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ReportStatement(AStatement, QString::fromUtf8(e.what()), true);
+        throw;
+    }
+    ReportStatement(AStatement, QStringLiteral("OK."), false, timer.elapsed());
+}
+
 void TkvDSFactory::ReportStatement(const QString& AStatement, const QString& AResult, bool AIsError,
                                    qint64 AElapsedMs) {
     if (SQLMonitors::IsEmpty()) return;
@@ -309,28 +323,18 @@ void TkvDSFactory::RollbackTransaction() {
 // --- scalar queries --------------------------------------------------------------------
 
 void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(const QVariant*)>& ARead) {
-    QElapsedTimer timer;
-    timer.start();
     QVariant first;
     bool hasRow = false;
-    try {
-        Guarded([&] {
-            std::unique_ptr<sqlclient::Cursor> cursor = OpenCursor(SQL);
-            if (!cursor) return;
-            QVector<QVariant> row;
-            if (cursor->fetch(row) && !row.isEmpty()) {
-                first = row.first();
-                hasRow = true;
-            }
-            cursor->close();
-        });
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ReportStatement(SQL, QString::fromUtf8(e.what()), true);
-        throw;
-    }
-    ReportStatement(SQL, QStringLiteral("OK."), false, timer.elapsed());
+    RunReported(SQL, [&] {
+        std::unique_ptr<sqlclient::Cursor> cursor = OpenCursor(SQL);
+        if (!cursor) return;
+        QVector<QVariant> row;
+        if (cursor->fetch(row) && !row.isEmpty()) {
+            first = row.first();
+            hasRow = true;
+        }
+        cursor->close();
+    });
     ARead(hasRow ? &first : nullptr);
 }
 
@@ -340,17 +344,7 @@ void TkvDSFactory::ShowErrorMessage(const QString& AMessage) {
 
 void TkvDSFactory::RunStatement(const QString& SQL) {
     sqlclient::Connection& conn = StatementConnection();
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        Guarded([&] { return conn.execute(SQL); });
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ReportStatement(SQL, QString::fromUtf8(e.what()), true);
-        throw;
-    }
-    ReportStatement(SQL, QStringLiteral("OK."), false, timer.elapsed());
+    RunReported(SQL, [&] { conn.execute(SQL); });
 }
 
 // --- schema ------------------------------------------------------------------------------

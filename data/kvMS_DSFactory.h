@@ -78,6 +78,9 @@ public:
         }
     }
     void ConnectionLost();
+    // Runs a client call for a statement through Guarded and tells the monitors how
+    // it went: the error, or success with the time it took.
+    void RunReported(const QString& AStatement, const std::function<void()>& ACall);
     // Tells the monitors about a statement.
     void ReportStatement(const QString& AStatement, const QString& AResult, bool AIsError,
                          qint64 AElapsedMs = -1);

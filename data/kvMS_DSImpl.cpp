@@ -93,14 +93,14 @@ public:
     void execute(const QString& sql) override {
         TkvDSFactory& f = m_ds.Factory();
         sqlclient::Connection& conn = f.StatementConnection();
-        Send(f, sql, [&] { conn.execute(sql); });
+        f.RunReported(sql, [&] { conn.execute(sql); });
     }
 
     QVector<kvdata::Row> select(const QString& sql) override {
         TkvDSFactory& f = m_ds.Factory();
         sqlclient::Connection& conn = f.StatementConnection();
         QVector<kvdata::Row> rows;
-        Send(f, sql, [&] {
+        f.RunReported(sql, [&] {
             const sqlclient::BatchResult r = conn.execute(sql);
             if (!r.resultSets.isEmpty()) rows = r.resultSets.first().rows;
         });
@@ -108,20 +108,6 @@ public:
     }
 
 private:
-    template <class F> void Send(TkvDSFactory& f, const QString& sql, F&& fn) {
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            f.Guarded([&] { fn(); });
-        } catch (const kvp::Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            f.ReportStatement(sql, QString::fromUtf8(e.what()), true);
-            throw;
-        }
-        f.ReportStatement(sql, QStringLiteral("OK."), false, timer.elapsed());
-    }
-
     QString Literal(const QVariant& v, const kvdata::Field& field) {
         // Binary values have no literal of the dialect routines.
         if (field.dataType() == kvdata::FieldType::Blob || field.dataType() == kvdata::FieldType::Graphic)
@@ -237,17 +223,7 @@ void TkvDS::ExecuteStatement() {
     TkvDSFactory& f = Factory();
     sqlclient::Connection& conn = f.StatementConnection();
     RunStatementList(conn);
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        f.Guarded([&] { conn.execute(m_executedSQL); });
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        f.ReportStatement(m_executedSQL, QString::fromUtf8(e.what()), true);
-        throw;
-    }
-    f.ReportStatement(m_executedSQL, QStringLiteral("OK."), false, timer.elapsed());
+    f.RunReported(m_executedSQL, [&] { conn.execute(m_executedSQL); });
 }
 
 bool TkvDS::ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow) {
