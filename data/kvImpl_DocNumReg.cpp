@@ -53,6 +53,13 @@ QString intValueText(const QVariant& AValue) {
     return ok ? QString::number(n) : VarToQuotedSQL(AValue);
 }
 
+// The id of the first register a filter left in the list; empty when none is left.
+QString firstRegisterID(kvdata::DataSet* ARegisters) {
+    if (!ARegisters || !ARegisters->isActive() || ARegisters->isEmpty()) return QString();
+    ARegisters->first();
+    return VarToStr(ARegisters->fieldByName(QStringLiteral("nrgID")).value()).trimmed();
+}
+
 } // namespace
 
 QString FollowingNumber(const QString& AMaximum, const QString& APrefix, int ALength, int AMinValue) {
@@ -251,12 +258,7 @@ void TkvDocNumReg::ResetRegisters() {
 QString TkvDocNumReg::GetDefaultRegister(const QString& TableName, const QVariant& DecompValue,
                                          const QString& ExtInfo) {
     FilterRegisters(TableName, DecompValue, ExtInfo);
-    kvdata::DataSet* registers = GetRegisters();
-    QString id;
-    if (registers && registers->isActive() && !registers->isEmpty()) {
-        registers->first();
-        id = VarToStr(registers->fieldByName(QStringLiteral("nrgID")).value()).trimmed();
-    }
+    const QString id = firstRegisterID(GetRegisters());
     ResetRegisters();
     return id;
 }
@@ -264,12 +266,7 @@ QString TkvDocNumReg::GetDefaultRegister(const QString& TableName, const QVarian
 QString TkvDocNumReg::GetDefaultRegisterForRecord(const QString& TableName, kvdata::DataSet* DataSet,
                                                   const QString& ExtInfo) {
     FilterRegistersForRecord(TableName, DataSet, ExtInfo);
-    kvdata::DataSet* registers = GetRegisters();
-    QString id;
-    if (registers && registers->isActive() && !registers->isEmpty()) {
-        registers->first();
-        id = VarToStr(registers->fieldByName(QStringLiteral("nrgID")).value()).trimmed();
-    }
+    const QString id = firstRegisterID(GetRegisters());
     ResetRegisters();
     return id;
 }
