@@ -5,11 +5,11 @@
 // transactions with a counter, scalar queries and statements.
 //
 // It answers the same interfaces as the SQL Server factory and shares its
-// literal routines; what differs is the dialect (set from the connection
-// type), the connection's own transactions (a counter that joins a
-// transaction already open on the connection), the catalogue calls of ODBC,
-// and the operations that do nothing here (trace monitor, login timeout,
-// lost-connection handler).
+// base (literals, scalar queries, ExecSQL); what differs is the dialect (set
+// from the connection type), the connection's own transactions (a counter
+// that joins a transaction already open on the connection), the catalogue
+// calls of ODBC, and the operations that do nothing here (trace monitor,
+// login timeout, lost-connection handler).
 //
 // The connection text is an ODBC connection string; one in the OLE DB form
 // the program's connection rows were written in is translated to the driver
