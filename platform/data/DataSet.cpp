@@ -284,8 +284,10 @@ void DataSet::ensureFetched(int count) {
 void DataSet::readRows(int count) {
     if (!m_reader) return;
     const int firstNew = m_records.count();
+    // One row reused for every fetch: the buffer keeps the values packed.
+    Row row;
+    row.reserve(m_rowWidth);
     for (int i = 0; i < count; ++i) {
-        Row row;
         if (!m_reader->fetch(row)) {
             m_reader->close();
             m_reader.reset();
@@ -293,7 +295,7 @@ void DataSet::readRows(int count) {
         }
         if (row.size() != m_rowWidth) row.resize(m_rowWidth);
         if (m_hasCalcFields) calculateFields(row);
-        m_records.append(std::move(row));
+        m_records.append(row);
     }
     dropLookupIndexes();
     const int added = m_records.count() - firstNew;
@@ -319,9 +321,11 @@ Row* DataSet::activeRow() const {
 
 QVariant DataSet::fieldValue(const Field& field) const {
     if (field.isLookup()) return lookupFieldValue(field);
-    const Row* row = activeRow();
-    if (!row || field.m_slot < 0 || field.m_slot >= row->size()) return nullValue();
-    return row->at(field.m_slot);
+    if (field.m_slot < 0) return nullValue();
+    if (m_readRow) return field.m_slot < m_readRow->size() ? m_readRow->at(field.m_slot) : nullValue();
+    if (m_current < 0 || m_state == DataSetState::Inactive) return nullValue();
+    // Reading leaves a packed row packed.
+    return m_records.value(m_current, field.m_slot);
 }
 
 QVariant DataSet::fieldOldValue(const Field& field) const {

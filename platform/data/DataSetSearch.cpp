@@ -38,10 +38,7 @@ QString keyText(const QVariantList& values) {
 
 QVariant DataSet::rowValue(int row, const Field* f) const {
     // Data and calculated fields read their slot; lookup fields compute.
-    if (f->m_slot >= 0) {
-        const Row& values = m_records.row(row);
-        return f->m_slot < values.size() ? values.at(f->m_slot) : nullValue();
-    }
+    if (f->m_slot >= 0) return m_records.value(row, f->m_slot);
     return withRecord(row, [f] { return f->value(); });
 }
 

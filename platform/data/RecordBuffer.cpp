@@ -6,25 +6,44 @@ namespace kvdata {
 
 void RecordBuffer::clear() {
     m_rows.clear();
+    m_arena.clear();
     m_visible.clear();
     m_idIndex.clear();
     m_idIndexValid = false;
 }
 
-int RecordBuffer::append(Row&& row) {
+Row& RecordBuffer::expanded(Record& r) {
+    if (!r.values) {
+        r.values = std::make_unique<Row>();
+        if (r.packed) unpackRow(r.packed, *r.values);
+        r.packed = nullptr;
+    }
+    return *r.values;
+}
+
+QVariant RecordBuffer::value(int logical, int column) const {
+    const Record& r = m_rows[physical(logical)];
+    if (r.packed) return unpackValue(r.packed, column);
+    return column >= 0 && column < r.values->size() ? r.values->at(column) : nullValue();
+}
+
+int RecordBuffer::append(Row& row) {
     const int pos = int(m_rows.size());
     const quint64 id = m_nextId++;
-    m_rows.append(Record{std::move(row), id});
+    if (packRow(row, m_packing))
+        m_rows.push_back(Record{id, m_arena.store(m_packing), nullptr});
+    else
+        m_rows.push_back(Record{id, nullptr, std::make_unique<Row>(std::move(row))});
     if (m_idIndexValid) m_idIndex.insert(id, pos);
     if (!m_filtered) return pos;
-    if (!m_accept(m_rows.last().values)) return -1;
+    if (!m_accept(expanded(m_rows.back()))) return -1;
     m_visible.append(pos);
     return int(m_visible.size()) - 1;
 }
 
 int RecordBuffer::insert(int logical, Row&& row) {
     const int pos = logical >= count() ? int(m_rows.size()) : physical(logical);
-    m_rows.insert(pos, Record{std::move(row), m_nextId++});
+    m_rows.insert(m_rows.begin() + pos, Record{m_nextId++, nullptr, std::make_unique<Row>(std::move(row))});
     m_idIndexValid = false;
     m_idIndex.clear();
     if (!m_filtered) return pos;
@@ -36,7 +55,7 @@ int RecordBuffer::insert(int logical, Row&& row) {
 
 void RecordBuffer::remove(int logical) {
     const int pos = physical(logical);
-    m_rows.remove(pos);
+    m_rows.erase(m_rows.begin() + pos);
     m_idIndexValid = false;
     m_idIndex.clear();
     if (!m_filtered) return;
@@ -55,7 +74,7 @@ int RecordBuffer::find(quint64 id) const {
     if (!m_idIndexValid) {
         m_idIndex.clear();
         m_idIndex.reserve(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i)
+        for (int i = 0; i < int(m_rows.size()); ++i)
             m_idIndex.insert(m_rows[i].id, i);
         m_idIndexValid = true;
     }
@@ -68,8 +87,8 @@ void RecordBuffer::setFilter(Predicate accept) {
     m_filtered = bool(m_accept);
     m_visible.clear();
     if (!m_filtered) return;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_accept(m_rows[i].values)) m_visible.append(i);
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_accept(expanded(m_rows[i]))) m_visible.append(i);
 }
 
 } // namespace kvdata

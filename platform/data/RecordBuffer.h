@@ -3,8 +3,14 @@
 // row across inserts, deletes and later fetches (bookmarks point at ids). A
 // record filter hides rows: positions seen from outside ("logical") then count
 // only the rows that pass, through an index that exists only while filtering.
+//
+// Fetched rows are kept packed (RowPacking.h) until something reads one as a
+// whole: from then on that row is a Row of its own, so references handed out
+// stay valid and writes stay put.
+#include "platform/data/RowPacking.h"
 #include "platform/data/Value.h"
 
+#include <deque>
 #include <functional>
 #include <QHash>
 
@@ -17,13 +23,16 @@ public:
     void clear();
     int count() const { return m_filtered ? int(m_visible.size()) : int(m_rows.size()); }
     int physicalCount() const { return int(m_rows.size()); }
-    Row& row(int logical) { return m_rows[physical(logical)].values; }
-    const Row& row(int logical) const { return m_rows[physical(logical)].values; }
+    Row& row(int logical) { return expanded(m_rows[physical(logical)]); }
+    const Row& row(int logical) const { return expanded(m_rows[physical(logical)]); }
+    // One value, read without unpacking the whole row; Null past the row's end.
+    QVariant value(int logical, int column) const;
     quint64 id(int logical) const { return m_rows[physical(logical)].id; }
 
-    // Appends a fetched row; returns its logical position, or -1 when the filter
-    // hides it.
-    int append(Row&& row);
+    // Appends a fetched row, packed when its values allow (`row` is then left as
+    // it was, for the next fetch), else taken over; returns its logical position,
+    // or -1 when the filter hides it.
+    int append(Row& row);
     // Inserts a new row before `logical` (count() appends). The row is visible
     // whatever the filter says, until the next refilter.
     int insert(int logical, Row&& row);
@@ -37,13 +46,20 @@ public:
 
 private:
     struct Record {
-        Row values;
         quint64 id;
+        const char* packed = nullptr; // in m_arena, until the row is unpacked
+        std::unique_ptr<Row> values;  // the row once unpacked (or never packed)
     };
     int physical(int logical) const { return m_filtered ? m_visible[logical] : logical; }
     int logicalOf(int physicalPos) const;
+    static Row& expanded(Record& r);
+    static const Row& expanded(const Record& r) { return expanded(const_cast<Record&>(r)); }
 
-    QVector<Record> m_rows;
+    // A deque: no copy of every record while the buffer grows, so no peak of
+    // twice the records while fetching.
+    std::deque<Record> m_rows;
+    RowArena m_arena;
+    QByteArray m_packing; // scratch for the row being packed
     QVector<int> m_visible; // physical positions of the rows that pass, ascending
     Predicate m_accept;
     bool m_filtered = false;

@@ -1,0 +1,212 @@
+#include "platform/data/RowPacking.h"
+
+#include <cstring>
+#include <QDateTime>
+
+namespace kvdata {
+
+namespace {
+
+enum Tag : char {
+    Unassigned,
+    Null,
+    False,
+    True,
+    Int,
+    Int64,
+    Double,
+    Ascii,
+    Utf16,
+    NullString,
+    DateTime,
+    Date,
+    Bytes,
+};
+
+template <typename T> void put(QByteArray& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T> T take(const char*& p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+void putLength(QByteArray& out, qsizetype n) {
+    for (; n >= 0x80; n >>= 7)
+        out.append(char(0x80 | (n & 0x7f)));
+    out.append(char(n));
+}
+
+qsizetype takeLength(const char*& p) {
+    qsizetype n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uchar b = uchar(*p++);
+        n |= qsizetype(b & 0x7f) << shift;
+        if (!(b & 0x80)) return n;
+    }
+}
+
+bool isAscii(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+bool packValue(const QVariant& v, QByteArray& out) {
+    if (!v.isValid()) {
+        out.append(Unassigned);
+        return true;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Nullptr:
+        out.append(Null);
+        return true;
+    case QMetaType::Bool:
+        out.append(v.toBool() ? True : False);
+        return true;
+    case QMetaType::Int:
+        out.append(Int);
+        put(out, qint32(v.toInt()));
+        return true;
+    case QMetaType::LongLong:
+        out.append(Int64);
+        put(out, qint64(v.toLongLong()));
+        return true;
+    case QMetaType::Double:
+        out.append(Double);
+        put(out, v.toDouble());
+        return true;
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.isNull()) {
+            out.append(NullString);
+        } else if (isAscii(s)) {
+            out.append(Ascii);
+            putLength(out, s.size());
+            out.append(s.toLatin1());
+        } else {
+            out.append(Utf16);
+            putLength(out, s.size());
+            out.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        }
+        return true;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
+        if (!d.isValid() || d.timeSpec() != Qt::LocalTime) return false;
+        out.append(DateTime);
+        put(out, qint64(d.date().toJulianDay()));
+        put(out, qint32(d.time().msecsSinceStartOfDay()));
+        return true;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid()) return false;
+        out.append(Date);
+        put(out, qint64(d.toJulianDay()));
+        return true;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        if (b.isNull()) return false;
+        out.append(Bytes);
+        putLength(out, b.size());
+        out.append(b);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Reads the value at `p` and moves past it; `skip` only moves.
+QVariant unpackNext(const char*& p, bool skip) {
+    switch (Tag(*p++)) {
+    case Unassigned:
+        return QVariant();
+    case Null:
+        return nullValue();
+    case False:
+        return QVariant(false);
+    case True:
+        return QVariant(true);
+    case Int:
+        return QVariant(int(take<qint32>(p)));
+    case Int64:
+        return QVariant(qlonglong(take<qint64>(p)));
+    case Double:
+        return QVariant(take<double>(p));
+    case Ascii: {
+        const qsizetype n = takeLength(p);
+        p += n;
+        return skip ? QVariant() : QVariant(QString::fromLatin1(p - n, n));
+    }
+    case Utf16: {
+        const qsizetype n = takeLength(p);
+        p += n * 2;
+        if (skip) return QVariant();
+        QString s(n, Qt::Uninitialized);
+        std::memcpy(s.data(), p - n * 2, size_t(n) * 2);
+        return QVariant(s);
+    }
+    case NullString:
+        return QVariant(QString());
+    case DateTime: {
+        const qint64 day = take<qint64>(p);
+        const qint32 ms = take<qint32>(p);
+        if (skip) return QVariant();
+        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms)));
+    }
+    case Date:
+        return QVariant(QDate::fromJulianDay(take<qint64>(p)));
+    case Bytes: {
+        const qsizetype n = takeLength(p);
+        p += n;
+        return skip ? QVariant() : QVariant(QByteArray(p - n, n));
+    }
+    }
+    return QVariant();
+}
+
+} // namespace
+
+bool packRow(const Row& row, QByteArray& out) {
+    out.clear();
+    putLength(out, row.size());
+    for (const QVariant& v : row)
+        if (!packValue(v, out)) return false;
+    return true;
+}
+
+void unpackRow(const char* data, Row& row) {
+    const qsizetype n = takeLength(data);
+    row.resize(n);
+    for (qsizetype i = 0; i < n; ++i)
+        row[i] = unpackNext(data, false);
+}
+
+QVariant unpackValue(const char* data, int column) {
+    const qsizetype n = takeLength(data);
+    if (column < 0 || column >= n) return nullValue();
+    for (int i = 0; i < column; ++i)
+        unpackNext(data, true);
+    return unpackNext(data, false);
+}
+
+const char* RowArena::store(const QByteArray& bytes) {
+    const size_t n = size_t(bytes.size());
+    if (m_used + n > m_capacity) {
+        m_capacity = std::max(kBlockSize, n);
+        m_blocks.push_back(std::make_unique<char[]>(m_capacity));
+        m_used = 0;
+    }
+    char* at = m_blocks.back().get() + m_used;
+    std::memcpy(at, bytes.constData(), n);
+    m_used += n;
+    return at;
+}
+
+} // namespace kvdata
