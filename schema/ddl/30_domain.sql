@@ -16,7 +16,7 @@ CREATE TABLE EntityItem (
 CREATE INDEX IX_EntityItem_eit_entID ON EntityItem (eit_entID);
 
 CREATE TABLE EI2EI (
-    e2eID char(32) NOT NULL,
+    e2eID char(32) NOT NULL DEFAULT REPLACE(NEWID(),'-',''),
     e2e_eitID char(32),
     e2eParent_eitID char(32),
     e2eParent_e2eID char(32),
@@ -470,7 +470,7 @@ CREATE TABLE ResRate (
 CREATE INDEX IX_ResRate_rr_resId ON ResRate (rr_resId);
 
 CREATE TABLE Res2CatItemRole (
-    r2cId char(32) NOT NULL,  -- inferred
+    r2cId char(32) NOT NULL DEFAULT REPLACE(NEWID(),'-',''),  -- inferred
     r2c_cirId char(32),  -- inferred
     r2c_resId char(32),  -- inferred
     r2cDefault bit,  -- inferred

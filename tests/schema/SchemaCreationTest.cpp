@@ -7,6 +7,7 @@
 #include "schema/SchemaError.h"
 #include "schema/SchemaVersion.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace schematest;
@@ -138,4 +139,18 @@ TEST(EmbeddedDatabaseFile, MissingPasswordCreatesNoFile) {
     sqlclient::ConnectParams server;
     server.host = QStringLiteral("sqlserver01");
     EXPECT_EQ(schema::ensureEmbeddedDatabase(server, QString()), schema::EnsureResult::NotEmbedded);
+}
+
+TEST(SchemaCreation, KeysTheProgramLeavesOutOfItsInsertsGetNewIds) {
+    // The program inserts positions and resource links without their keys.
+    auto conn = createMemoryDatabase();
+    conn->execute(QStringLiteral("INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID) VALUES ('A','B',45001)"
+                                 " INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID) VALUES ('C','B',45001)"
+                                 " INSERT Res2CatItemRole(r2c_resId,r2c_cirId,r2cDefault) VALUES ('R','A',1)"));
+    const auto keys = rows(*conn, QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2eParent_eitID='B' UNION ALL SELECT r2cId FROM Res2CatItemRole"));
+    ASSERT_EQ(keys.size(), 3);
+    static const QRegularExpression hex32(QStringLiteral("^[0-9A-F]{32}$"));
+    for (const auto& k : keys)
+        EXPECT_TRUE(hex32.match(k[0].toString()).hasMatch()) << k[0].toString().toStdString();
+    EXPECT_NE(keys[0][0], keys[1][0]);
 }
