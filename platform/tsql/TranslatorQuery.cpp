@@ -358,10 +358,19 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
     }
 
     // Correlated TOP 1 / aggregate: one scalar subquery per column the query returns.
-    if (!sub.columnsKnown)
+    if (!sub.columnsKnown) {
+        // A function no routine stands for is an unknown object, as SQLite would report it.
+        for (const TableRefPtr& from : sp->from)
+            if (from->kind == TableRefKind::Function) {
+                const QString bare = as<FunctionTableRef>(*from).name.last();
+                if (!RoutineRegistry::instance().table(bare))
+                    throw makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(bare),
+                                    from->offset);
+            }
         throw makeError(err::kNotSupported,
                         QStringLiteral("The columns of APPLY '%1' are not known to the engine.").arg(d.alias),
                         d.offset);
+    }
     for (int i = 0; i < sub.columns.size(); ++i) {
         QueryOut one = spec(*sp, &scope, &q.orderBy, i);
         src.columns << SourceColumn{sub.columns[i], one.sql};

@@ -104,6 +104,17 @@ TEST_F(DmlTest, OuterApplyCorrelatedTopOneByOrder) {
     EXPECT_EQ(rs.columns[2].typeName, QStringLiteral("int"));
 }
 
+TEST_F(DmlTest, ApplyOfAnUnknownFunctionNamesTheFunction) {
+    // Correlated or not, TOP 1 or all rows: the missing function is the invalid object.
+    for (const char* q : {"SELECT N.nodID FROM Node N OUTER APPLY (SELECT TOP 1 * FROM dbo.NoSuchRows(N.nodID)) X",
+                          "SELECT N.nodID FROM Node N CROSS APPLY (SELECT * FROM dbo.NoSuchRows(N.nodID)) X",
+                          "SELECT N.nodID FROM Node N OUTER APPLY (SELECT TOP 1 * FROM dbo.NoSuchRows(1)) X"}) {
+        QString message;
+        EXPECT_EQ(errorOf(QLatin1String(q), &message), 208) << q;
+        EXPECT_TRUE(message.contains(QLatin1String("NoSuchRows"))) << message.toStdString();
+    }
+}
+
 TEST_F(DmlTest, CrossApplyDropsRowsWithoutAMatchOuterKeepsThem) {
     const QString q =
         QStringLiteral("SELECT N.nodID FROM Node N %1 APPLY (SELECT TOP 1 lngText FROM Lang WHERE "
