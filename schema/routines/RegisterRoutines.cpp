@@ -1,5 +1,7 @@
 #include "schema/Routines.h"
 #include "platform/tsql/Runtime.h"
+#include "schema/routines/AuditRoutines.h"
+#include "schema/routines/CatalogueRoutines.h"
 #include "schema/routines/TreeRoutines.h"
 
 namespace schema {
@@ -41,10 +43,19 @@ void registerRoutines() {
     scalar("GenerDocNum", 2, "varchar", 50, routines::generDocNum);
     scalar("kv_combinedateandtime", 2, "datetime", routines::combineDateAndTime);
     scalar("kv_timeof", 1, "datetime", routines::timeOf);
+    scalar("IsLogActive", 1, "int", 0, routines::isLogActive);
+    tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
+        QStringLiteral("GetHostName"), 0, QStringLiteral("varchar"), 128,
+        [](tsql::RoutineContext&, const QVector<QVariant>& args) { return routines::getHostName(args); }});
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
         QStringLiteral("GetErefParents"), 3,
         {column("erefTop_eitId", "char", 32), column("erefTop_e2eID", "char", 32), column("erefTopLevelId", "int")},
         [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return routines::getErefParents(ctx.handle(), args); }});
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QStringLiteral("GetCatItemList"), 0,
+        {column("catId", "char", 32), column("catUserCode", "varchar", 50), column("catCode", "varchar", 50),
+         column("catCode2", "varchar", 50), column("lntShortText", "varchar", 100)},
+        [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return routines::getCatItemList(ctx.handle(), args); }});
 }
 
 } // namespace schema

@@ -4,6 +4,7 @@
 #include "schema/NativeSql.h"
 #include "schema/routines/TreeRoutines.h"
 #include <QDateTime>
+#include <QSysInfo>
 
 using namespace schematest;
 namespace r = schema::routines;
@@ -146,4 +147,30 @@ TEST_F(Routines, DateAndTimeOfDayCombine) {
     EXPECT_EQ(call(QStringLiteral("CONVERT(datetime,'2024-03-05') + dbo.kv_timeof('2003-01-01 01:30:00')")).toDateTime(),
               QDateTime(QDate(2024, 3, 5), QTime(1, 30)));
     EXPECT_EQ(r::timeOf({QDateTime(QDate(2003, 1, 1), QTime(23, 59))}).toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(23, 59)));
+}
+
+TEST_F(Routines, CatItemListGivesEveryItemWithItsNameInTheDefaultLanguage) {
+    const auto list = rows(db(), QStringLiteral("SELECT catId,catUserCode,catCode,catCode2,lntShortText FROM dbo.GetCatItemList()"));
+    ASSERT_EQ(list.size(), scalar(db(), QStringLiteral("SELECT COUNT(*) FROM CatalogueItem")).toInt());
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list[0][1].toString(), QStringLiteral("CAT0000001"));
+    EXPECT_EQ(list[0][2].toString(), QStringLiteral("SAP100000"));
+    EXPECT_TRUE(list[0][3].isNull());
+    EXPECT_EQ(list[0][4].toString(), QStringLiteral("Spare part 1"));
+    // The program narrows it to one item.
+    const QString id = list[1][0].toString();
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT lntShortText FROM dbo.GetCatItemList() WHERE catId='%1'").arg(id)).toString(),
+              QStringLiteral("Spare part 2"));
+}
+
+TEST_F(Routines, LogIsActiveWhereTheTableAsksForItAndTheHostIsNamed) {
+    db().execute(QStringLiteral("BEGIN TRANSACTION"));
+    db().execute(QStringLiteral("INSERT INTO _Tables (tblID,tblName,tblLog) VALUES ('T1','_Forms',0),('T2','_FormControls',0)"));
+    EXPECT_EQ(call(QStringLiteral("dbo.IsLogActive('_Forms')")).toInt(), 0);
+    db().execute(QStringLiteral("UPDATE _Tables SET tblLog=1 WHERE tblName='_Forms'"));
+    EXPECT_EQ(call(QStringLiteral("dbo.IsLogActive('_forms')")).toInt(), 1);
+    EXPECT_EQ(call(QStringLiteral("dbo.IsLogActive('_FormControls')")).toInt(), 0);
+    EXPECT_EQ(call(QStringLiteral("dbo.IsLogActive(NULL)")).toInt(), 0);
+    db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(call(QStringLiteral("dbo.GetHostName()")).toString(), QSysInfo::machineHostName().left(128));
 }
