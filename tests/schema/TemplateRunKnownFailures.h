@@ -1,0 +1,59 @@
+#pragma once
+// Statement templates that do not run on the embedded schema yet, with the reason.
+// Take an entry off when its template runs; add none without a reason.
+#include <QHash>
+#include <QString>
+
+inline const QHash<int, QString>& templateRunKnownFailures() {
+    static const QHash<int, QString> m = {
+        {335, QStringLiteral("routine not written: CloseOrdersToClose")},
+        {336, QStringLiteral("routine not written: GenerOrders")},
+        {391, QStringLiteral("routine not written: IsCirHidden")},
+        {407, QStringLiteral("routine not written: IsCirReadOnly")},
+        {408, QStringLiteral("routine not written: IsCirReadOnly")},
+        {409, QStringLiteral("routine not written: IsCirReadOnly")},
+        {428, QStringLiteral("routine not written: IsCirReadOnly")},
+        {451, QStringLiteral("routine not written: GetCirVariance")},
+        {460, QStringLiteral("routine not written: CascadeDeleteCir")},
+        {461, QStringLiteral("routine not written: GetCirVariance")},
+        {465, QStringLiteral("routine not written: IsCirReadOnly")},
+        {485, QStringLiteral("routine not written: IsCirReadOnly")},
+        {506, QStringLiteral("routine not written: IsCirReadOnly")},
+        {520, QStringLiteral("routine not written: GetTranNotes")},
+        {563, QStringLiteral("routine not written: GetCatSourceRow")},
+        {583, QStringLiteral("routine not written: CascadeDeleteCat")},
+        {615, QStringLiteral("routine not written: GetTranNotes")},
+        {616, QStringLiteral("routine not written: GetTranNotes")},
+        {617, QStringLiteral("routine not written: GetTranNotes")},
+        {635, QStringLiteral("routine not written: GetTranDates")},
+        {638, QStringLiteral("routine not written: GetTranDates")},
+        {642, QStringLiteral("routine not written: GetTranStatusIntType")},
+        {644, QStringLiteral("routine not written: RecalcDocTSET")},
+        {646, QStringLiteral("routine not written: RecalcDocTSET")},
+        {648, QStringLiteral("routine not written: GenerAutoOrder")},
+        {649, QStringLiteral("routine not written: GenerTranMeasure")},
+        {650, QStringLiteral("routine not written: DMSGenerFromTemplates")},
+        {657, QStringLiteral("routine not written: GetTranStatusIntType")},
+        {665, QStringLiteral("routine not written: GetTranStatusIntType")},
+        {674, QStringLiteral("routine not written: GetTranStatus")},
+        {677, QStringLiteral("routine not written: GetTranStatusIntType")},
+        {678, QStringLiteral("routine not written: GetTranStatusIntType")},
+        {683, QStringLiteral("routine not written: GetWorkTypeByCatgID")},
+        {685, QStringLiteral("routine not written: GetWorkTypeByCatgID")},
+        {686, QStringLiteral("routine not written: GetWorkTypeByCatgID")},
+        {688, QStringLiteral("routine not written: GetWorkTypeReasonByCir")},
+        {698, QStringLiteral("routine not written: GetWorkTypeByCatgID")},
+        {700, QStringLiteral("routine not written: ConvertUom")},
+        {701, QStringLiteral("routine not written: GetRateByRes")},
+        {732, QStringLiteral("routine not written: GenerOrderFromReq")},
+        {733, QStringLiteral("routine not written: GenerUndefToTree")},
+        {735, QStringLiteral("routine not written: GenerOrderCoaction")},
+        {736, QStringLiteral("routine not written: GenerRepCoaction")},
+        {737, QStringLiteral("routine not written: UpdTranResRate")},
+        {775, QStringLiteral("routine not written: GetTranStatusIntType")},
+        {776, QStringLiteral("routine not written: GetTranStatusIntType")},
+        {1121, QStringLiteral("routine not written: ExtractSigningIDs")},
+        {1124, QStringLiteral("routine not written: DMSGenerFromTemplate")},
+    };
+    return m;
+}
