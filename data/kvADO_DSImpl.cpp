@@ -163,22 +163,7 @@ void TkvDS::RunStatementList() {
 }
 
 bool TkvDS::Locate(const QString& AKeyFields, const QVariantList& AValues, kvdata::LocateOptions AOptions) {
-    m_deo->LockEvents(true);
-    bool found = false;
-    try {
-        for (;;) {
-            found = locate(AKeyFields, AValues, AOptions);
-            const int limit = m_deo->GetLoadLimit();
-            // Complete when the extra row past the limit did not come.
-            if (found || limit < 0 || recordCount() < limit + 1) break;
-            m_deo->LoadMore(false);
-        }
-    } catch (...) {
-        m_deo->LockEvents(false);
-        throw;
-    }
-    m_deo->LockEvents(false);
-    return found;
+    return m_deo->LocateLoadingMore(AKeyFields, AValues, AOptions);
 }
 
 void TkvDS::Execute() {

@@ -217,6 +217,25 @@ bool TkvDEOBase::IsMandatory(const QString& FieldName) {
 
 // --- incremental load ------------------------------------------------------------------------
 
+bool TkvDEOBase::LocateLoadingMore(const QString& AKeyFields, const QVariantList& AValues,
+                                   kvdata::LocateOptions AOptions) {
+    LockEvents(true);
+    bool found = false;
+    try {
+        for (;;) {
+            found = m_dataSet->locate(AKeyFields, AValues, AOptions);
+            // Complete when the extra row past the limit did not come.
+            if (found || m_loadLimit < 0 || m_dataSet->recordCount() < m_loadLimit + 1) break;
+            LoadMore(false);
+        }
+    } catch (...) {
+        LockEvents(false);
+        throw;
+    }
+    LockEvents(false);
+    return found;
+}
+
 bool TkvDEOBase::IsOnLoadMoreRow() {
     return m_loadLimit >= 0 && m_dataSet->isActive() && m_dataSet->recNo() == m_loadLimit + 1;
 }

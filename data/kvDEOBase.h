@@ -9,6 +9,7 @@
 #include "core/kvCore_Interfaces.h"
 #include "core/kvTypes.h"
 #include "data/kvSQLState.h"
+#include "platform/data/DataSet.h"
 
 #include <memory>
 
@@ -163,6 +164,10 @@ public:
     // --- for the dataset
     void Fire(THandler AHandler);
     void FireFieldChange(kvdata::Field* AField);
+    // Finds a record like the dataset's locate and, in an incrementally loaded list,
+    // loads more rows until it is found or the list is complete; events locked meanwhile.
+    bool LocateLoadingMore(const QString& AKeyFields, const QVariantList& AValues,
+                           kvdata::LocateOptions AOptions);
 
 protected:
     explicit TkvDEOBase(kvdata::DataSet* ADataSet);

@@ -256,24 +256,7 @@ bool TkvDS::ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow) {
 }
 
 bool TkvDS::Locate(const QString& AKeyFields, const QVariantList& AValues, kvdata::LocateOptions AOptions) {
-    TkvDEO& ext = *m_extension;
-    ext.LockEvents(true);
-    bool found = false;
-    try {
-        for (;;) {
-            found = locate(AKeyFields, AValues, AOptions);
-            const int limit = ext.GetLoadLimit();
-            if (found || limit < 0) break;
-            // The list is complete when the extra row past the limit did not come.
-            if (recordCount() < limit + 1) break;
-            ext.LoadMore(false);
-        }
-    } catch (...) {
-        ext.LockEvents(false);
-        throw;
-    }
-    ext.LockEvents(false);
-    return found;
+    return m_extension->LocateLoadingMore(AKeyFields, AValues, AOptions);
 }
 
 void TkvDS::RunAfterScroll() {
