@@ -2,6 +2,7 @@
 #include "platform/tsql/Runtime.h"
 #include "schema/routines/AuditRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
+#include "schema/routines/SigningRoutines.h"
 #include "schema/routines/TreeRoutines.h"
 
 namespace schema {
@@ -56,6 +57,11 @@ void registerRoutines() {
         {column("catId", "char", 32), column("catUserCode", "varchar", 50), column("catCode", "varchar", 50),
          column("catCode2", "varchar", 50), column("lntShortText", "varchar", 100)},
         [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return routines::getCatItemList(ctx.handle(), args); }});
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QStringLiteral("ExtractSigningIDs"), 1,
+        {column("ID", "char", 32), column("Group", "int"), column("Main", "bit"), column("GroupSigned", "bit"),
+         column("ByID", "char", 32), column("When", "datetime")},
+        [](tsql::RoutineContext&, const QVector<QVariant>& args) { return routines::extractSigningIds(args); }});
 }
 
 } // namespace schema

@@ -2,6 +2,7 @@
 // (T-SQL through the engine) and, where a table of cases reads better, directly.
 #include "EmbeddedTestSupport.h"
 #include "schema/NativeSql.h"
+#include "schema/routines/SigningRoutines.h"
 #include "schema/routines/TreeRoutines.h"
 #include <QDateTime>
 #include <QSysInfo>
@@ -173,4 +174,41 @@ TEST_F(Routines, LogIsActiveWhereTheTableAsksForItAndTheHostIsNamed) {
     EXPECT_EQ(call(QStringLiteral("dbo.IsLogActive(NULL)")).toInt(), 0);
     db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
     EXPECT_EQ(call(QStringLiteral("dbo.GetHostName()")).toString(), QSysInfo::machineHostName().left(128));
+}
+
+TEST_F(Routines, SigningListRowsFromBothStoredForms) {
+    const QString a(32, u'A'), b(32, u'B'), s(32, u'C');
+    struct Case {
+        QString xml;
+        QVector<QVariant> first;  // ID, Group, Main, GroupSigned, ByID, When
+        int count;
+    } cases[] = {
+        {QStringLiteral("<signing><item id=\"%1\" group=\"1\" main=\"1\"/><item id=\"%2\" group=\"2\" main=\"0\"/></signing>").arg(a, b),
+         {a, 1, true, QVariant(), QVariant(), QVariant()}, 2},
+        {QStringLiteral("<signing><item id=\"%1\" group=\"3\" main=\"0\" by=\"%2\" when=\"2024-05-01 13:45:10\" groupsigned=\"1\"/>"
+                        "<item id=\"%3\" group=\"3\" main=\"1\" groupsigned=\"0\"/></signing>").arg(a, s, b),
+         {a, 3, false, true, s, QDateTime(QDate(2024, 5, 1), QTime(13, 45, 10))}, 2},
+        {QStringLiteral("<signing></signing>"), {}, 0},
+        {QStringLiteral("no list"), {}, 0},
+    };
+    for (const Case& c : cases) {
+        const r::Rows got = r::extractSigningIds({c.xml});
+        ASSERT_EQ(got.size(), c.count) << c.xml.toStdString();
+        if (c.count) {
+            EXPECT_EQ(got[0], c.first) << c.xml.toStdString();
+        }
+    }
+    EXPECT_TRUE(r::extractSigningIds({QVariant()}).isEmpty());
+    // As the program reads it: per document, through CROSS APPLY over the stored text.
+    db().execute(QStringLiteral("BEGIN TRANSACTION"));
+    db().execute(QStringLiteral("INSERT INTO DMSDocument (dmsdID, dmsdSigning) VALUES ('D1', '%1')").arg(cases[1].xml));
+    const auto list = rows(db(), QStringLiteral("SELECT X.* FROM DMSDocument CROSS APPLY(SELECT * FROM dbo.ExtractSigningIDs("
+                                                "CAST(dmsdSigning AS xml))) X WHERE dmsdID='D1'"));
+    db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0][0].toString(), a);
+    EXPECT_EQ(list[0][4].toString(), s);
+    EXPECT_EQ(list[0][5].toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(13, 45, 10)));
+    EXPECT_EQ(list[1][2].toBool(), true);
+    EXPECT_TRUE(list[1][4].isNull());
 }

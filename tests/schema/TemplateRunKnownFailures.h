@@ -52,7 +52,6 @@ inline const QHash<int, QString>& templateRunKnownFailures() {
         {737, QStringLiteral("routine not written: UpdTranResRate")},
         {775, QStringLiteral("routine not written: GetTranStatusIntType")},
         {776, QStringLiteral("routine not written: GetTranStatusIntType")},
-        {1121, QStringLiteral("routine not written: ExtractSigningIDs")},
         {1124, QStringLiteral("routine not written: DMSGenerFromTemplate")},
     };
     return m;
