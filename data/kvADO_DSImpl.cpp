@@ -173,14 +173,10 @@ void TkvDS::Execute() {
 
 void TkvDS::WrapPost(const std::function<void()>& ABody) {
     if (!m_factory) throw Exception(QStringLiteral("Unsupported IkvDS typecast."));
-    m_factory->BeginTransaction();
-    try {
+    m_factory->RunInTransaction([&] {
         ABody();
-    } catch (...) {
-        m_factory->RollbackTransaction();
-        throw;
-    }
-    m_factory->CommitTransaction();
+        return true;
+    });
 }
 
 // --- events: Early, the standard event, Late ---------------------------------------------

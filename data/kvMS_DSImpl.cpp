@@ -138,15 +138,10 @@ TkvDS::TkvDS(TkvDSFactory* AFactory, bool AEditable, bool AClientSide)
     setResolver(m_writer);
     setReadOnly(!AEditable);
     postTransaction = [this](const std::function<void()>& body) {
-        TkvDSFactory& f = Factory();
-        f.BeginTransaction();
-        try {
+        Factory().RunInTransaction([&] {
             body();
-        } catch (...) {
-            f.RollbackTransaction();
-            throw;
-        }
-        f.CommitTransaction();
+            return true;
+        });
     };
 }
 
