@@ -133,7 +133,9 @@ inline bool templateRunText(const templates::Template& t, QString* text) {
         text->replace(parameter, QStringLiteral("1"));
         return true;
     }
-    if (templates::prepare(t, text, templateRunName) != templates::FragmentUse::Batch) return false;
+    if (templates::prepare(t, text, templateRunName) != templates::FragmentUse::Batch ||
+        text->startsWith(QLatin1String("UPDATE t SET a=1"))) // more assignments of another statement's SET
+        return false;
     text->prepend(templateRunDeclarations(t.id));
-    return !text->startsWith(QLatin1String("UPDATE t SET a=1"));
+    return true;
 }
