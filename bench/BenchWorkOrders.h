@@ -18,7 +18,8 @@ namespace bench {
 
 // ID int key, Code varchar(20), Name varchar(60), Qty float, Due datetime, Done bit.
 inline QString workOrderSelect(const QString& table) {
-    return QStringLiteral("SELECT woID, woCode, woName, woQty, woDue, woDone FROM %1 ORDER BY woID").arg(table);
+    return QStringLiteral("SELECT woID, woCode, woName, woQty, woDue, woDone FROM %1 ORDER BY woID")
+        .arg(table);
 }
 
 class WorkOrderDatabase {
@@ -30,11 +31,12 @@ public:
     }
 
     void addTable(const QString& table, int rows) {
-        factory->ExecSQL(QStringLiteral("CREATE TABLE %1 (woID int NOT NULL PRIMARY KEY, woCode varchar(20) NULL, "
-                                        "woName varchar(60) NULL, woQty float NULL, woDue datetime NULL, "
-                                        "woDone bit NOT NULL)")
-                             .arg(table),
-                         false, true);
+        factory->ExecSQL(
+            QStringLiteral("CREATE TABLE %1 (woID int NOT NULL PRIMARY KEY, woCode varchar(20) NULL, "
+                           "woName varchar(60) NULL, woQty float NULL, woDue datetime NULL, "
+                           "woDone bit NOT NULL)")
+                .arg(table),
+            false, true);
         connection().executeNative(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
                            "INSERT INTO %1 SELECT i, 'WO-' || substr('000000' || i, -7), 'Inspect pump ' || "

@@ -44,14 +44,16 @@ int fetchRaw() {
 void BM_StackFetchAll100k(benchmark::State& state) {
     for (auto _ : state)
         if (fetchThroughStack() != kRows) state.SkipWithError("row count");
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StackFetchAll100k)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqliteFetchAll100k(benchmark::State& state) {
     for (auto _ : state)
         if (fetchRaw() != kRows) state.SkipWithError("row count");
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawSqliteFetchAll100k)->Unit(benchmark::kMillisecond);
 
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
     fetchRaw();
     const double stack = bench::bestOf(fetchThroughStack, 5);
     const double raw = bench::bestOf(fetchRaw, 5);
-    std::printf("fetch all %d rows: stack %.1f ms, raw SQLite into QVariants %.1f ms, stack/raw = %.2fx (goal <= 2x)\n",
+    std::printf("fetch all %d rows: stack %.1f ms, raw SQLite into QVariants %.1f ms, stack/raw = %.2fx "
+                "(goal <= 2x)\n",
                 kRows, stack / 1e6, raw / 1e6, stack / raw);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

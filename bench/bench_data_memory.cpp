@@ -26,9 +26,11 @@ std::atomic<size_t> g_peak{0};
 
 void* counted(void* p) {
     if (p) {
-        const size_t now = g_inUse.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+        const size_t now =
+            g_inUse.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
         size_t peak = g_peak.load(std::memory_order_relaxed);
-        while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
+        while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+        }
     }
     return p;
 }
@@ -88,13 +90,14 @@ bench::WorkOrderDatabase& database() {
 
 // Average UTF-8 text of one row, every column written as SQLite writes it as text.
 double textBytesPerRow() {
-    const QByteArray sql = QStringLiteral("SELECT avg(length(CAST(CAST(woID AS TEXT) AS BLOB)) + "
-                                          "length(CAST(woCode AS BLOB)) + length(CAST(woName AS BLOB)) + "
-                                          "length(CAST(CAST(woQty AS TEXT) AS BLOB)) + "
-                                          "length(CAST(woDue AS BLOB)) + length(CAST(CAST(woDone AS TEXT) AS BLOB))) "
-                                          "FROM %1")
-                               .arg(kTable)
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT avg(length(CAST(CAST(woID AS TEXT) AS BLOB)) + "
+                       "length(CAST(woCode AS BLOB)) + length(CAST(woName AS BLOB)) + "
+                       "length(CAST(CAST(woQty AS TEXT) AS BLOB)) + "
+                       "length(CAST(woDue AS BLOB)) + length(CAST(CAST(woDone AS TEXT) AS BLOB))) "
+                       "FROM %1")
+            .arg(kTable)
+            .toUtf8();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(database().handle(), sql.constData(), int(sql.size()), &st, nullptr);
     const double bytes = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;

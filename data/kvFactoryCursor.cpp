@@ -17,8 +17,8 @@ bool TkvFactoryCursor::fetch(QVector<QVariant>& row) {
 void TkvFactoryCursor::Spill() {
     if (!m_inner) return;
     QVector<QVariant> row;
-    while (m_inner->fetch(row))
-        m_buffer.push_back(row);
+    while (m_inner->fetch(row)) // moved: the next fetch starts on a fresh row, no copy
+        m_buffer.push_back(std::move(row));
     finish();
 }
 

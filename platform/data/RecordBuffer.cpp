@@ -7,6 +7,9 @@ namespace kvdata {
 void RecordBuffer::clear() {
     m_rows.clear();
     m_arena.clear();
+    m_read.clear();
+    m_readDone.clear();
+    m_readId = 0;
     m_visible.clear();
     m_idIndex.clear();
     m_idIndexValid = false;
@@ -23,8 +26,19 @@ Row& RecordBuffer::expanded(Record& r) {
 
 QVariant RecordBuffer::value(int logical, int column) const {
     const Record& r = m_rows[physical(logical)];
-    if (r.packed) return unpackValue(r.packed, column);
-    return column >= 0 && column < r.values->size() ? r.values->at(column) : nullValue();
+    if (!r.packed) return column >= 0 && column < r.values->size() ? r.values->at(column) : nullValue();
+    if (r.id != m_readId) {
+        m_readId = r.id;
+        const int n = packedColumnCount(r.packed);
+        m_read.resize(n);
+        m_readDone.assign(size_t(n), false);
+    }
+    if (column < 0 || column >= m_read.size()) return nullValue();
+    if (!m_readDone[size_t(column)]) {
+        m_read[column] = unpackValue(r.packed, column);
+        m_readDone[size_t(column)] = true;
+    }
+    return m_read.at(column);
 }
 
 int RecordBuffer::append(Row& row) {

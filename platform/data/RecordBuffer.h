@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <QHash>
+#include <vector>
 
 namespace kvdata {
 
@@ -26,6 +27,8 @@ public:
     Row& row(int logical) { return expanded(m_rows[physical(logical)]); }
     const Row& row(int logical) const { return expanded(m_rows[physical(logical)]); }
     // One value, read without unpacking the whole row; Null past the row's end.
+    // The values read of the last packed row read are kept, so reading the
+    // fields of one record again and again unpacks each value once.
     QVariant value(int logical, int column) const;
     quint64 id(int logical) const { return m_rows[physical(logical)].id; }
 
@@ -59,7 +62,10 @@ private:
     // twice the records while fetching.
     std::deque<Record> m_rows;
     RowArena m_arena;
-    QByteArray m_packing; // scratch for the row being packed
+    QByteArray m_packing;         // scratch for the row being packed
+    mutable quint64 m_readId = 0; // the packed row m_read holds values of (ids start at 1)
+    mutable Row m_read;
+    mutable std::vector<bool> m_readDone;
     QVector<int> m_visible; // physical positions of the rows that pass, ascending
     Predicate m_accept;
     bool m_filtered = false;

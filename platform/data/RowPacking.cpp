@@ -86,7 +86,11 @@ bool packValue(const QVariant& v, QByteArray& out) {
         } else if (isAscii(s)) {
             out.append(Ascii);
             putLength(out, s.size());
-            out.append(s.toLatin1());
+            const qsizetype at = out.size();
+            out.resize(at + s.size());
+            char* to = out.data() + at;
+            for (QChar c : s)
+                *to++ = char(c.unicode());
         } else {
             out.append(Utf16);
             putLength(out, s.size());
@@ -174,7 +178,7 @@ QVariant unpackNext(const char*& p, bool skip) {
 } // namespace
 
 bool packRow(const Row& row, QByteArray& out) {
-    out.clear();
+    out.resize(0); // keeps the capacity for the next row
     putLength(out, row.size());
     for (const QVariant& v : row)
         if (!packValue(v, out)) return false;
@@ -186,6 +190,10 @@ void unpackRow(const char* data, Row& row) {
     row.resize(n);
     for (qsizetype i = 0; i < n; ++i)
         row[i] = unpackNext(data, false);
+}
+
+int packedColumnCount(const char* data) {
+    return int(takeLength(data));
 }
 
 QVariant unpackValue(const char* data, int column) {

@@ -16,6 +16,8 @@ namespace kvdata {
 bool packRow(const Row& row, QByteArray& out);
 // The row packed at `data`, into `row`.
 void unpackRow(const char* data, Row& row);
+// The number of values in the row packed at `data`.
+int packedColumnCount(const char* data);
 // One value of the row packed at `data`; Null past the row's end.
 QVariant unpackValue(const char* data, int column);
 
