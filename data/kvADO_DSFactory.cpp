@@ -84,15 +84,7 @@ void TkvDSFactory::RollbackTransaction() {
 void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(const QVariant*)>& ARead) {
     kvodbc::OdbcConnection& conn = Connection();
     QVariant first;
-    bool hasRow = false;
-    if (std::unique_ptr<sqlclient::Cursor> cursor = conn.openCursor(SQL)) {
-        QVector<QVariant> row;
-        if (cursor->fetch(row) && !row.isEmpty()) {
-            first = row.first();
-            hasRow = true;
-        }
-        cursor->close();
-    }
+    const bool hasRow = FetchFirstValue(conn.openCursor(SQL).get(), first);
     ARead(hasRow ? &first : nullptr);
 }
 

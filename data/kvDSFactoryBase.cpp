@@ -3,6 +3,7 @@
 #include "core/kvFormat.h"
 #include "core/kvUtils.h"
 #include "data/kvSQLDialect.h"
+#include "platform/sqlclient/SqlClient.h"
 
 namespace kv {
 
@@ -35,6 +36,15 @@ qint64 TkvDSFactoryBase::ToInt64(const QVariant& v) {
         return n;
     }
     return v.toLongLong();
+}
+
+bool TkvDSFactoryBase::FetchFirstValue(sqlclient::Cursor* ACursor, QVariant& AValue) {
+    if (!ACursor) return false;
+    QVector<QVariant> row;
+    const bool found = ACursor->fetch(row) && !row.isEmpty();
+    if (found) AValue = row.first();
+    ACursor->close();
+    return found;
 }
 
 QDateTime TkvDSFactoryBase::ToDateTime(const QVariant& AValue) {

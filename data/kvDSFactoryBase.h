@@ -9,6 +9,10 @@
 #include <functional>
 #include <QObject>
 
+namespace sqlclient {
+class Cursor;
+}
+
 namespace kv {
 
 class TkvDSFactoryBase : public QObject, public IkvDSFactory, public IkvDSFactorySys {
@@ -59,6 +63,9 @@ protected:
     static QString TrimRight(const QString& AText);
     // A whole number of any numeric or text value; raises on text that is none.
     static qint64 ToInt64(const QVariant& AValue);
+    // Reads the first value of a query's first row into AValue and closes the cursor;
+    // false when the query gave no cursor or no row.
+    static bool FetchFirstValue(sqlclient::Cursor* ACursor, QVariant& AValue);
 
     quint8 m_dialect;
 

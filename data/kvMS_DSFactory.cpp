@@ -325,16 +325,7 @@ void TkvDSFactory::RollbackTransaction() {
 void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(const QVariant*)>& ARead) {
     QVariant first;
     bool hasRow = false;
-    RunReported(SQL, [&] {
-        std::unique_ptr<sqlclient::Cursor> cursor = OpenCursor(SQL);
-        if (!cursor) return;
-        QVector<QVariant> row;
-        if (cursor->fetch(row) && !row.isEmpty()) {
-            first = row.first();
-            hasRow = true;
-        }
-        cursor->close();
-    });
+    RunReported(SQL, [&] { hasRow = FetchFirstValue(OpenCursor(SQL).get(), first); });
     ARead(hasRow ? &first : nullptr);
 }
 
