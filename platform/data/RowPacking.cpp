@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <QDateTime>
+#include <string>
 
 namespace kvdata {
 
@@ -23,7 +24,7 @@ enum Tag : char {
     Bytes,
 };
 
-template <typename T> void put(QByteArray& out, T v) {
+template <typename T> void put(std::string& out, T v) {
     out.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
@@ -34,10 +35,10 @@ template <typename T> T take(const char*& p) {
     return v;
 }
 
-void putLength(QByteArray& out, qsizetype n) {
+void putLength(std::string& out, qsizetype n) {
     for (; n >= 0x80; n >>= 7)
-        out.append(char(0x80 | (n & 0x7f)));
-    out.append(char(n));
+        out.push_back(char(0x80 | (n & 0x7f)));
+    out.push_back(char(n));
 }
 
 qsizetype takeLength(const char*& p) {
@@ -55,53 +56,53 @@ bool isAscii(const QString& s) {
     return true;
 }
 
-bool packValue(const QVariant& v, QByteArray& out) {
+bool packValue(const QVariant& v, std::string& out) {
     if (!v.isValid()) {
-        out.append(Unassigned);
+        out.push_back(Unassigned);
         return true;
     }
     switch (v.metaType().id()) {
     case QMetaType::Nullptr:
-        out.append(Null);
+        out.push_back(Null);
         return true;
     case QMetaType::Bool:
-        out.append(v.toBool() ? True : False);
+        out.push_back(*static_cast<const bool*>(v.constData()) ? True : False);
         return true;
     case QMetaType::Int:
-        out.append(Int);
-        put(out, qint32(v.toInt()));
+        out.push_back(Int);
+        put(out, qint32(*static_cast<const int*>(v.constData())));
         return true;
     case QMetaType::LongLong:
-        out.append(Int64);
-        put(out, qint64(v.toLongLong()));
+        out.push_back(Int64);
+        put(out, qint64(*static_cast<const qlonglong*>(v.constData())));
         return true;
     case QMetaType::Double:
-        out.append(Double);
-        put(out, v.toDouble());
+        out.push_back(Double);
+        put(out, *static_cast<const double*>(v.constData()));
         return true;
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(v.constData());
         if (s.isNull()) {
-            out.append(NullString);
+            out.push_back(NullString);
         } else if (isAscii(s)) {
-            out.append(Ascii);
+            out.push_back(Ascii);
             putLength(out, s.size());
-            const qsizetype at = out.size();
-            out.resize(at + s.size());
+            const size_t at = out.size();
+            out.resize(at + size_t(s.size()));
             char* to = out.data() + at;
             for (QChar c : s)
                 *to++ = char(c.unicode());
         } else {
-            out.append(Utf16);
+            out.push_back(Utf16);
             putLength(out, s.size());
-            out.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+            out.append(reinterpret_cast<const char*>(s.utf16()), size_t(s.size()) * 2);
         }
         return true;
     }
     case QMetaType::QDateTime: {
         const QDateTime& d = *static_cast<const QDateTime*>(v.constData());
         if (!d.isValid() || d.timeSpec() != Qt::LocalTime) return false;
-        out.append(DateTime);
+        out.push_back(DateTime);
         put(out, qint64(d.date().toJulianDay()));
         put(out, qint32(d.time().msecsSinceStartOfDay()));
         return true;
@@ -109,16 +110,16 @@ bool packValue(const QVariant& v, QByteArray& out) {
     case QMetaType::QDate: {
         const QDate d = v.toDate();
         if (!d.isValid()) return false;
-        out.append(Date);
+        out.push_back(Date);
         put(out, qint64(d.toJulianDay()));
         return true;
     }
     case QMetaType::QByteArray: {
         const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
         if (b.isNull()) return false;
-        out.append(Bytes);
+        out.push_back(Bytes);
         putLength(out, b.size());
-        out.append(b);
+        out.append(b.constData(), size_t(b.size()));
         return true;
     }
     default:
@@ -177,8 +178,8 @@ QVariant unpackNext(const char*& p, bool skip) {
 
 } // namespace
 
-bool packRow(const Row& row, QByteArray& out) {
-    out.resize(0); // keeps the capacity for the next row
+bool packRow(const Row& row, std::string& out) {
+    out.clear(); // keeps the capacity for the next row
     putLength(out, row.size());
     for (const QVariant& v : row)
         if (!packValue(v, out)) return false;
@@ -204,15 +205,15 @@ QVariant unpackValue(const char* data, int column) {
     return unpackNext(data, false);
 }
 
-const char* RowArena::store(const QByteArray& bytes) {
-    const size_t n = size_t(bytes.size());
+const char* RowArena::store(const std::string& bytes) {
+    const size_t n = bytes.size();
     if (m_used + n > m_capacity) {
         m_capacity = std::max(kBlockSize, n);
         m_blocks.push_back(std::make_unique<char[]>(m_capacity));
         m_used = 0;
     }
     char* at = m_blocks.back().get() + m_used;
-    std::memcpy(at, bytes.constData(), n);
+    std::memcpy(at, bytes.data(), n);
     m_used += n;
     return at;
 }

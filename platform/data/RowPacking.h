@@ -7,13 +7,14 @@
 #include "platform/data/Value.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kvdata {
 
 // Writes `row` into `out` (cleared first); false when a value has a type this
 // format does not keep exactly, and the row must stay a Row.
-bool packRow(const Row& row, QByteArray& out);
+bool packRow(const Row& row, std::string& out);
 // The row packed at `data`, into `row`.
 void unpackRow(const char* data, Row& row);
 // The number of values in the row packed at `data`.
@@ -24,7 +25,7 @@ QVariant unpackValue(const char* data, int column);
 // Append-only storage for packed rows, in blocks freed all at once.
 class RowArena {
 public:
-    const char* store(const QByteArray& bytes);
+    const char* store(const std::string& bytes);
     void clear() {
         m_blocks.clear();
         m_used = m_capacity = 0;
