@@ -5,6 +5,7 @@
 // its old and new blocks at once. Prints bytes per row and the ratio.
 #include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -106,7 +107,7 @@ double textBytesPerRow() {
 }
 
 struct HeapUse {
-    double peakPerRow = 0, heldPerRow = 0;
+    double peakPerRow = 0, heldPerRow = 0, shownPerRow = 0;
 };
 
 // Heap over what was in use before the dataset was made: at the peak while
@@ -119,8 +120,17 @@ HeapUse fetchAll() {
     ds->open();
     ds->fetchAll();
     const size_t held = g_inUse.load();
+    const size_t peak = g_peak.load();
     if (ds->recordCount() != kRows) std::fprintf(stderr, "row count %d\n", ds->recordCount());
-    return {double(g_peak.load() - before) / kRows, double(held - before) / kRows};
+    // Every cell shown once through the item model, as a view scrolled to the end would.
+    kvdata::DataSetModel model(ds.get());
+    qsizetype chars = 0;
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            chars += model.data(model.index(r, c)).toString().size();
+    benchmark::DoNotOptimize(chars);
+    const size_t shown = g_inUse.load();
+    return {double(peak - before) / kRows, double(held - before) / kRows, double(shown - before) / kRows};
 }
 
 void BM_StackFetchAllHeap100k(benchmark::State& state) {
@@ -130,6 +140,7 @@ void BM_StackFetchAllHeap100k(benchmark::State& state) {
     const double text = textBytesPerRow();
     state.counters["peak bytes/row"] = use.peakPerRow;
     state.counters["held bytes/row"] = use.heldPerRow;
+    state.counters["shown bytes/row"] = use.shownPerRow;
     state.counters["text bytes/row"] = text;
     state.counters["peak/text"] = use.peakPerRow / text;
 }
@@ -143,8 +154,8 @@ int main(int argc, char** argv) {
     const HeapUse use = fetchAll();
     const double text = textBytesPerRow();
     std::printf("fetch all %d rows: peak heap %.0f bytes/row, held %.0f bytes/row, text %.1f bytes/row, "
-                "peak/text = %.2fx (goal < 2x)\n",
-                kRows, use.peakPerRow, use.heldPerRow, text, use.peakPerRow / text);
+                "peak/text = %.2fx (goal < 2x); after every row shown through the model %.0f bytes/row\n",
+                kRows, use.peakPerRow, use.heldPerRow, text, use.peakPerRow / text, use.shownPerRow);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

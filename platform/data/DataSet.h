@@ -180,7 +180,10 @@ public:
     // Runs `fn` with the fields reading the record at logical `row`, without
     // moving the cursor or firing events.
     template <typename Fn> auto withRecord(int row, Fn&& fn) const {
-        ReadScope scope(*this, &m_records.row(row));
+        // A shared copy of the values: the record stays packed, and a nested
+        // read of another record cannot pull them away.
+        Row values = m_records.peek(row);
+        ReadScope scope(*this, &values);
         return fn();
     }
     const Row& recordValues(int row) const { return m_records.row(row); }

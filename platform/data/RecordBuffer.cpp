@@ -10,6 +10,8 @@ void RecordBuffer::clear() {
     m_read.clear();
     m_readDone.clear();
     m_readId = 0;
+    m_peeked.clear();
+    m_peekedId = 0;
     m_visible.clear();
     m_idIndex.clear();
     m_idIndexValid = false;
@@ -39,6 +41,17 @@ QVariant RecordBuffer::value(int logical, int column) const {
         m_readDone[size_t(column)] = true;
     }
     return m_read.at(column);
+}
+
+const Row& RecordBuffer::peek(int logical) const {
+    const Record& r = m_rows[physical(logical)];
+    if (!r.packed) return *r.values;
+    if (r.id != m_peekedId) {
+        m_peeked = Row(); // a copy a reader still holds keeps its values
+        unpackRow(r.packed, m_peeked);
+        m_peekedId = r.id;
+    }
+    return m_peeked;
 }
 
 int RecordBuffer::append(Row& row) {

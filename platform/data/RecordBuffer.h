@@ -30,6 +30,10 @@ public:
     // The values read of the last packed row read are kept, so reading the
     // fields of one record again and again unpacks each value once.
     QVariant value(int logical, int column) const;
+    // The row's values without making the record a Row of its own: a packed row
+    // is unpacked into a copy kept until another packed row is peeked. Valid
+    // until the next peek; copy it (a shared copy, cheap) to hold it longer.
+    const Row& peek(int logical) const;
     quint64 id(int logical) const { return m_rows[physical(logical)].id; }
 
     // Appends a fetched row, packed when its values allow (`row` is then left as
@@ -66,6 +70,8 @@ private:
     mutable quint64 m_readId = 0; // the packed row m_read holds values of (ids start at 1)
     mutable Row m_read;
     mutable std::vector<bool> m_readDone;
+    mutable quint64 m_peekedId = 0;
+    mutable Row m_peeked;
     QVector<int> m_visible; // physical positions of the rows that pass, ascending
     Predicate m_accept;
     bool m_filtered = false;
