@@ -66,7 +66,7 @@ private:
     // twice the records while fetching.
     std::deque<Record> m_rows;
     RowArena m_arena;
-    std::string m_packing;        // scratch for the row being packed
+    PackBuffer m_packing;         // scratch for the row being packed
     mutable quint64 m_readId = 0; // the packed row m_read holds values of (ids start at 1)
     mutable Row m_read;
     mutable std::vector<bool> m_readDone;

@@ -24,8 +24,8 @@ enum Tag : char {
     Bytes,
 };
 
-template <typename T> void put(std::string& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+template <typename T> void put(PackBuffer& out, T v) {
+    std::memcpy(out.room(sizeof v), &v, sizeof v);
 }
 
 template <typename T> T take(const char*& p) {
@@ -35,7 +35,7 @@ template <typename T> T take(const char*& p) {
     return v;
 }
 
-void putLength(std::string& out, qsizetype n) {
+void putLength(PackBuffer& out, qsizetype n) {
     for (; n >= 0x80; n >>= 7)
         out.push_back(char(0x80 | (n & 0x7f)));
     out.push_back(char(n));
@@ -56,7 +56,7 @@ bool isAscii(const QString& s) {
     return true;
 }
 
-bool packValue(const QVariant& v, std::string& out) {
+bool packValue(const QVariant& v, PackBuffer& out) {
     if (!v.isValid()) {
         out.push_back(Unassigned);
         return true;
@@ -87,9 +87,7 @@ bool packValue(const QVariant& v, std::string& out) {
         } else if (isAscii(s)) {
             out.push_back(Ascii);
             putLength(out, s.size());
-            const size_t at = out.size();
-            out.resize(at + size_t(s.size()));
-            char* to = out.data() + at;
+            char* to = out.room(size_t(s.size()));
             for (QChar c : s)
                 *to++ = char(c.unicode());
         } else {
@@ -178,8 +176,8 @@ QVariant unpackNext(const char*& p, bool skip) {
 
 } // namespace
 
-bool packRow(const Row& row, std::string& out) {
-    out.clear(); // keeps the capacity for the next row
+bool packRow(const Row& row, PackBuffer& out) {
+    out.clear();
     putLength(out, row.size());
     for (const QVariant& v : row)
         if (!packValue(v, out)) return false;
@@ -205,11 +203,23 @@ QVariant unpackValue(const char* data, int column) {
     return unpackNext(data, false);
 }
 
-const char* RowArena::store(const std::string& bytes) {
+void PackBuffer::append(const char* bytes, size_t n) {
+    if (n) std::memcpy(room(n), bytes, n);
+}
+
+void PackBuffer::grow(size_t n) {
+    const size_t capacity = std::max(m_capacity * 2, std::max<size_t>(m_size + n, 256));
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size) std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+const char* RowArena::store(const PackBuffer& bytes) {
     const size_t n = bytes.size();
     if (m_used + n > m_capacity) {
         m_capacity = std::max(kBlockSize, n);
-        m_blocks.push_back(std::make_unique<char[]>(m_capacity));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
         m_used = 0;
     }
     char* at = m_blocks.back().get() + m_used;

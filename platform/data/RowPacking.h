@@ -7,14 +7,35 @@
 #include "platform/data/Value.h"
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace kvdata {
 
+// The bytes of the row being packed. It only grows, so packing row after row
+// into one buffer allocates for the first rows only.
+class PackBuffer {
+public:
+    void clear() { m_size = 0; }
+    char* room(size_t n) {
+        if (m_size + n > m_capacity) grow(n);
+        char* at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    void push_back(char c) { *room(1) = c; }
+    void append(const char* bytes, size_t n);
+    const char* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+
+private:
+    void grow(size_t n);
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0, m_capacity = 0;
+};
+
 // Writes `row` into `out` (cleared first); false when a value has a type this
 // format does not keep exactly, and the row must stay a Row.
-bool packRow(const Row& row, std::string& out);
+bool packRow(const Row& row, PackBuffer& out);
 // The row packed at `data`, into `row`.
 void unpackRow(const char* data, Row& row);
 // The number of values in the row packed at `data`.
@@ -25,7 +46,7 @@ QVariant unpackValue(const char* data, int column);
 // Append-only storage for packed rows, in blocks freed all at once.
 class RowArena {
 public:
-    const char* store(const std::string& bytes);
+    const char* store(const PackBuffer& bytes);
     void clear() {
         m_blocks.clear();
         m_used = m_capacity = 0;
