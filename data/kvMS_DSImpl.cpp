@@ -1,5 +1,6 @@
 #include "data/kvMS_DSImpl.h"
 
+#include "core/kvAppException.h"
 #include "core/kvCore_InterfacesSys.h"
 #include "core/kvFormat.h"
 #include "data/kvMS_DEO.h"
@@ -44,11 +45,13 @@ private:
     class Reader : public kvdata::RowReader {
     public:
         Reader(TkvDS& ADataSet, std::unique_ptr<sqlclient::Cursor> ACursor)
-            : m_ds(ADataSet), m_cursor(std::move(ACursor)) {}
-        ~Reader() override { close(); }
-        const QVector<sqlclient::ColumnInfo>& columns() const override {
-            return m_cursor ? m_cursor->columns() : m_none;
+            : m_ds(ADataSet), m_cursor(std::move(ACursor)) {
+            if (!m_cursor) return;
+            m_columns = m_cursor->columns();
+            if (!m_ds.QuickOpen()) m_ds.CompleteColumns(m_columns);
         }
+        ~Reader() override { close(); }
+        const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns; }
         bool fetch(kvdata::Row& row) override {
             if (!m_cursor) return false;
             return m_ds.Factory().Guarded([&] { return m_cursor->fetch(row); });
@@ -57,8 +60,11 @@ private:
             if (!m_cursor) return;
             try {
                 m_cursor->close();
-            } catch (const std::exception&) {
-                // Unread rows of a dead link are gone anyway.
+            } catch (const sqlclient::SqlError& e) {
+                // Unread rows of a dead link are gone anyway; its reads told the user.
+                if (!e.connectionLost()) m_ds.HandleInternalException(e);
+            } catch (const std::exception& e) {
+                m_ds.HandleInternalException(e);
             }
             m_cursor.reset();
         }
@@ -66,7 +72,7 @@ private:
     private:
         TkvDS& m_ds;
         std::unique_ptr<sqlclient::Cursor> m_cursor;
-        QVector<sqlclient::ColumnInfo> m_none;
+        QVector<sqlclient::ColumnInfo> m_columns;
     };
     TkvDS& m_ds;
 };
@@ -107,20 +113,21 @@ public:
         return rows;
     }
 
+    QStringList PrimaryKey(const QString& table) {
+        // Cached per dataset: the catalogue is asked once per base table.
+        auto it = m_keys.find(table.toLower());
+        if (it == m_keys.end())
+            it = m_keys.insert(table.toLower(), m_ds.Factory().GetKeyFields(table).split(QLatin1Char(';'),
+                                                                                         Qt::SkipEmptyParts));
+        return *it;
+    }
+
 private:
     QString Literal(const QVariant& v, const kvdata::Field& field) {
         // Binary values have no literal of the dialect routines.
         if (field.dataType() == kvdata::FieldType::Blob || field.dataType() == kvdata::FieldType::Graphic)
             return kvdata::defaultSqlLiteral(v, field);
         return m_ds.Factory().FieldValueToSQL(v, field.dataType());
-    }
-
-    QStringList PrimaryKey(const QString& table) {
-        auto it = m_keys.find(table.toLower());
-        if (it == m_keys.end())
-            it = m_keys.insert(table.toLower(), m_ds.Factory().GetKeyFields(table).split(QLatin1Char(';'),
-                                                                                         Qt::SkipEmptyParts));
-        return *it;
     }
 
     TkvDS& m_ds;
@@ -191,6 +198,7 @@ void TkvDS::RunStatementList(sqlclient::Connection& AConnection) {
 
 std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
     TkvDSFactory& f = Factory();
+    m_quickOpen = !m_extension->Composer().GetEmptyResult() && !m_extension->QuickOpenDisabled();
     IkvDBSys* trace = tracingService();
     if (trace) trace->LogSQL(QStringLiteral(">>>"), QString());
     QElapsedTimer timer;
@@ -212,6 +220,19 @@ std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
                              {Format(QStringLiteral("%.3f"), {double(timer.elapsed()) / 1000.0})}),
                       QString());
     return cursor;
+}
+
+void TkvDS::CompleteColumns(QVector<sqlclient::ColumnInfo>& AColumns) {
+    // The client may lose the key marks of columns read through a derived table.
+    for (sqlclient::ColumnInfo& c : AColumns) {
+        if (c.baseTable.isEmpty() || c.baseColumn.isEmpty()) continue;
+        const QStringList keys = m_writer->PrimaryKey(c.baseTable);
+        c.isKey = keys.contains(c.baseColumn, Qt::CaseInsensitive);
+    }
+}
+
+void TkvDS::HandleInternalException(const std::exception& E) {
+    HandleApplicationException(E);
 }
 
 void TkvDS::ExecuteStatement() {

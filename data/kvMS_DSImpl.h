@@ -47,6 +47,11 @@ public:
     bool ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow);
     // After-scroll handling now, unless locked, running or posting.
     void RunAfterScroll();
+    // Quick open of the last open: the columns came as the client described them,
+    // without the catalogue queries. Off for a field-definition open (empty result)
+    // and once DisableQuickOpen was called; such an open also reads each base
+    // table's primary key, so the columns are complete for updates.
+    bool QuickOpen() const { return m_quickOpen; }
     // The factory is gone: the dataset closes and refuses to reopen.
     void DetachFactory();
 
@@ -69,6 +74,9 @@ private:
     class RowSource;
     class Writer;
     std::unique_ptr<sqlclient::Cursor> OpenCursor();
+    void CompleteColumns(QVector<sqlclient::ColumnInfo>& AColumns);
+    // An error of a read or close that has no caller to report to.
+    void HandleInternalException(const std::exception& E);
 
     TkvDSFactory* m_factory;
     bool m_clientSide;
@@ -76,6 +84,7 @@ private:
     std::unique_ptr<TkvDEO> m_extension;
     QString m_executedSQL;
     bool m_inScroll = false;
+    bool m_quickOpen = true;
     std::shared_ptr<Writer> m_writer;
 };
 
