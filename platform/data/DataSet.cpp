@@ -313,12 +313,6 @@ void DataSet::calculateFields(Row& row) {
 
 // --- values -------------------------------------------------------------------
 
-Row* DataSet::activeRow() const {
-    if (m_readRow) return m_readRow;
-    if (m_current < 0 || m_state == DataSetState::Inactive) return nullptr;
-    return const_cast<Row*>(&m_records.row(m_current));
-}
-
 QVariant DataSet::fieldValue(const Field& field) const {
     if (field.isLookup()) return lookupFieldValue(field);
     if (field.m_slot < 0) return nullValue();

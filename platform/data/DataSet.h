@@ -262,7 +262,6 @@ private:
     }
     void checkActive() const;
     void checkCanModify() const;
-    Row* activeRow() const;
     void bindFields();
     void releaseDefaultFields();
     void readRows(int count);
