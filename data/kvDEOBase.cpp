@@ -220,18 +220,22 @@ bool TkvDEOBase::IsMandatory(const QString& FieldName) {
 bool TkvDEOBase::LocateLoadingMore(const QString& AKeyFields, const QVariantList& AValues,
                                    kvdata::LocateOptions AOptions) {
     LockEvents(true);
+    m_searchTargetRow = 0;
     bool found = false;
     try {
         for (;;) {
             found = m_dataSet->locate(AKeyFields, AValues, AOptions);
             // Complete when the extra row past the limit did not come.
             if (found || m_loadLimit < 0 || m_dataSet->recordCount() < m_loadLimit + 1) break;
+            m_searchTargetRow = m_loadLimit + 2;
             LoadMore(false);
         }
     } catch (...) {
+        m_searchTargetRow = 0;
         LockEvents(false);
         throw;
     }
+    m_searchTargetRow = 0;
     LockEvents(false);
     return found;
 }
@@ -268,6 +272,10 @@ void TkvDEOBase::LoadMore(bool All) {
         ds.close();
         m_sql->SetRebuildNeeded(true);
         ds.open();
+        // A search reads on to its target first; then the record that was current
+        // comes back by its number. The dataset keeps no window of shown rows,
+        // so the rows above it are left to the views.
+        if (const int target = SearchTargetRow(); target > 0) ds.ensureFetched(target);
         if (recNo > 0) ds.setRecNo(recNo);
     } catch (...) {
         restore();

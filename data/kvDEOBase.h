@@ -168,6 +168,10 @@ public:
     // loads more rows until it is found or the list is complete; events locked meanwhile.
     bool LocateLoadingMore(const QString& AKeyFields, const QVariantList& AValues,
                            kvdata::LocateOptions AOptions);
+    // The row a search that loads more wants fetched when the reload relocates
+    // (the first row past the previous load); 0 outside such a search or
+    // without incremental load.
+    int SearchTargetRow() const { return m_loadLimit >= 0 ? m_searchTargetRow : 0; }
 
 protected:
     explicit TkvDEOBase(kvdata::DataSet* ADataSet);
@@ -182,6 +186,7 @@ protected:
     int m_loadLimit = -1;
     int m_askPoint = 0;
     bool m_loadingMore = false;
+    int m_searchTargetRow = 0;
     bool m_dropLimitAtOpen = false;
     std::unique_ptr<kvdata::DataSource> m_masterSource;
 
