@@ -2,6 +2,7 @@
 // event wrappers, posts inside the factory's transaction, the statement list.
 #include "data/kvADO_DSImpl.h"
 
+#include "core/kvAppException.h"
 #include "core/kvCore_InterfacesSys.h"
 #include "data/kvADO_DSFactory.h"
 #include "data/kvADO_Statements.h"
@@ -128,7 +129,12 @@ void TkvDS::SetLockType(TLockType AValue) {
 }
 
 void TkvDS::DetachFactory() {
-    close();
+    // Runs while the factory is destroyed: an error of the close has no caller.
+    try {
+        close();
+    } catch (const std::exception& e) {
+        HandleApplicationException(e);
+    }
     m_factory = nullptr;
     m_deo->FactoryGone();
 }

@@ -168,9 +168,11 @@ TkvDSFactory& TkvDS::Factory() {
 }
 
 void TkvDS::DetachFactory() {
+    // The factory is going away: nobody up the stack can take an error of the close.
     try {
         close();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        HandleInternalException(e);
     }
     m_factory = nullptr;
     m_extension->DetachFactory();
