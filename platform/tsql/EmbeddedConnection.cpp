@@ -1,4 +1,5 @@
 #include "platform/tsql/EmbeddedConnection.h"
+#include "platform/common/TimeZone.h"
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/CatalogTables.h"
 #include "platform/tsql/ConnectionHooks.h"
@@ -35,6 +36,7 @@ QString EmbeddedConnection::databaseFile(const QString& database) {
 }
 
 void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
+    kvp::cacheLocalTimeZone();
     close();
     m_params = params;
     const QString host = params.host.trimmed();

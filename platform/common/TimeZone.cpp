@@ -1,0 +1,18 @@
+#include "platform/common/TimeZone.h"
+#include <QFile>
+#include <QtGlobal>
+#include <ctime>
+#include <mutex>
+
+namespace kvp {
+
+void cacheLocalTimeZone() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime"))) return;
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    });
+}
+
+} // namespace kvp
