@@ -94,6 +94,7 @@ private:
     void markDateIfAgainst(const Sql& a, const Sql& b);
     QString param(ParamSource p);
     QString tableVariableName(const QString& var) const;
+    QString dmlTarget(const std::vector<ast::TableRefPtr>& from, const ast::DmlTarget& target, QString& real);
     void startStatement(TranslatedQuery& q);
     QString targetTable(const ast::DmlTarget& t, const struct TableInfo** info);
     void finish(TranslatedQuery& q, QString sql);

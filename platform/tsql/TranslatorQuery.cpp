@@ -798,6 +798,17 @@ static QString realTargetName(const TableRef* ref, const DmlTarget& target, QStr
     return Translator::tableName(target.name);
 }
 
+// The table an UPDATE or DELETE writes (a table variable's temp table or the real
+// table), as SQLite text; `real` gets its name for the schema look-up.
+QString Translator::dmlTarget(const std::vector<TableRefPtr>& from, const DmlTarget& target, QString& real) {
+    m_updateTarget = findTarget(from, target);
+    QString variable;
+    real = realTargetName(m_updateTarget, target, variable);
+    if (variable.isEmpty()) return quote(real);
+    real = tableVariableName(variable);
+    return QStringLiteral("temp.") + quote(real);
+}
+
 TranslatedQuery Translator::update(const UpdateStmt& s) {
     TranslatedQuery q;
     startStatement(q);
@@ -806,16 +817,8 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     QString sql;
     ctes(s.ctes, nullptr, sql);
     Scope scope;
-    m_updateTarget = findTarget(s.from, s.target);
-    QString variable;
-    QString real = realTargetName(m_updateTarget, s.target, variable);
-    QString targetSql;
-    if (!variable.isEmpty()) {
-        real = tableVariableName(variable);
-        targetSql = QStringLiteral("temp.") + quote(real);
-    } else {
-        targetSql = quote(real);
-    }
+    QString real;
+    const QString targetSql = dmlTarget(s.from, s.target, real);
     const TableInfo* info = m_schema.table(real);
     if (!m_updateTarget) { // the target itself is a source of SET and WHERE
         Source src;
@@ -860,16 +863,8 @@ TranslatedQuery Translator::remove(const DeleteStmt& s) {
     QString sql;
     ctes(s.ctes, nullptr, sql);
     Scope scope;
-    m_updateTarget = findTarget(s.from, s.target);
-    QString variable;
-    QString real = realTargetName(m_updateTarget, s.target, variable);
-    QString targetSql;
-    if (!variable.isEmpty()) {
-        real = tableVariableName(variable);
-        targetSql = QStringLiteral("temp.") + quote(real);
-    } else {
-        targetSql = quote(real);
-    }
+    QString real;
+    const QString targetSql = dmlTarget(s.from, s.target, real);
     if (s.from.empty() || !m_updateTarget) {
         Source src;
         if (const TableInfo* info = m_schema.table(real)) addTableColumns(src, *info);
