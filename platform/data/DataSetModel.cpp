@@ -161,21 +161,35 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     return fl | Qt::ItemIsEditable;
 }
 
+template <class Step> bool DataSetModel::guarded(Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        if (onError)
+            onError(e);
+        else
+            qWarning("Dataset view: %s", e.what());
+        return false;
+    }
+}
+
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     Field* f = fieldAt(index.column());
     if (!f || !index.isValid() || index.row() >= m_rowCount) return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole) return false;
     // Editing a cell makes its record current and puts it into edit; leaving
     // the row later posts it.
-    if (m_dataSet->currentRow() != index.row()) m_dataSet->setRecNo(index.row() + 1);
-    m_dataSet->edit();
-    if (role == Qt::CheckStateRole)
-        f->setAsBoolean(value.toInt() == Qt::Checked);
-    else if (value.metaType().id() == QMetaType::QString)
-        f->setText(value.toString());
-    else
-        f->setValue(value);
-    return true;
+    return guarded([&] {
+        if (m_dataSet->currentRow() != index.row()) m_dataSet->setRecNo(index.row() + 1);
+        m_dataSet->edit();
+        if (role == Qt::CheckStateRole)
+            f->setAsBoolean(value.toInt() == Qt::Checked);
+        else if (value.metaType().id() == QMetaType::QString)
+            f->setText(value.toString());
+        else
+            f->setValue(value);
+    });
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
@@ -183,14 +197,14 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
-    if (canFetchMore(parent)) m_dataSet->fetchMore(m_chunkSize);
+    if (canFetchMore(parent)) guarded([&] { m_dataSet->fetchMore(m_chunkSize); });
 }
 
 void DataSetModel::requestRows(int row) {
     const quint64 generation = m_generation;
     QTimer::singleShot(0, this, [this, generation, row] {
         if (!m_dataSet || generation != m_generation || !m_dataSet->isActive()) return;
-        m_dataSet->ensureFetched(row + 1);
+        guarded([&] { m_dataSet->ensureFetched(row + 1); });
     });
 }
 

@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <exception>
+#include <functional>
 
 namespace kvdata {
 
@@ -29,6 +31,10 @@ public:
     // Asks for rows up to `row` later (from the event loop); dropped when the
     // dataset was reopened meanwhile.
     void requestRows(int row);
+    // Errors raised while the view fetches rows or edits a cell: Qt's view code
+    // cannot carry exceptions, so they are handed here (the program shows them
+    // through its global handler); without a handler they are logged.
+    std::function<void(const std::exception&)> onError;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,6 +54,9 @@ signals:
 
 private:
     void resetFromDataSet();
+    // Runs a step of the view's, reporting an exception instead of letting it
+    // unwind through Qt; false when it raised.
+    template <class Step> bool guarded(Step&& step);
     void resync();
     void rowChanged(int row);
 

@@ -175,3 +175,35 @@ TEST(ModelFetching, LateRequestsOfAnOlderGenerationAreDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// Errors met while a view fetches or edits never unwind through Qt: they go to the
+// model's error hook and the view carries on with what it has.
+TEST(ModelErrors, FetchAndEditErrorsReachTheHookInsteadOfTheView) {
+    auto provider = std::make_shared<GeneratedRowProvider>(
+        QVector<sqlclient::ColumnInfo>{makeColumn("id", "int")}, 1000, [](qint64 i, Row& row) {
+            if (i >= 20) throw kvp::Exception(QStringLiteral("link lost"));
+            row = Row{QVariant(int(i))};
+        });
+    DataSet ds;
+    ds.setFetchWindow(10);
+    ds.setProvider(provider);
+    ds.open();
+    DataSetModel model(&ds);
+    model.setChunkSize(10);
+    QStringList errors;
+    model.onError = [&](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
+
+    ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex()); // rows 10..19
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_NO_THROW(model.fetchMore(QModelIndex())); // row 20 raises
+    EXPECT_EQ(errors, QStringList{QStringLiteral("link lost")});
+    EXPECT_EQ(model.rowCount(), 20);
+
+    EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("not a number"), Qt::EditRole));
+    EXPECT_EQ(errors.size(), 2);
+}
+
+} // namespace
