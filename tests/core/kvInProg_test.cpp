@@ -207,8 +207,9 @@ TEST_F(kvInProg, ConsecutiveTextsWaitTheMinimumDisplayTime) {
     status->SetText(QStringLiteral("C"));
     // "B" was shown after the timer started, so "C" cannot have replaced it sooner than
     // MinShow after the start (measuring from the end of the first call would count the
-    // event processing that follows the change, and flake under load).
-    EXPECT_GE(timer.elapsed(), MinShow);
+    // event processing that follows the change, and flake under load). Both clocks count
+    // whole milliseconds, so the wait may end up to one millisecond short of the timer.
+    EXPECT_GE(timer.elapsed(), MinShow - 1);
     EXPECT_EQ(FormText(), QStringLiteral("C"));
     status->Close();
 }
