@@ -494,7 +494,8 @@ bool Catalog::dropIndex(const QString& table, const QString& name) {
 }
 
 qint64 Catalog::addReference(const QString& name, const QString& table, const QStringList& columns,
-                             const QString& refTable, const QStringList& refColumns) {
+                             const QString& refTable, const QStringList& refColumns, const QString& onDelete,
+                             const QString& onUpdate) {
     invalidate();
     const qint64 id = d->tableId(table);
     const qint64 refId = d->tableId(refTable);
@@ -502,7 +503,10 @@ qint64 Catalog::addReference(const QString& name, const QString& table, const QS
         d->columnOrdinal(id, table, c);
     for (const QString& c : refColumns)
         d->columnOrdinal(refId, refTable, c);
-    const qint64 cid = d->insertObject(name, QStringLiteral("F"), id, QString());
+    const QString actions = onDelete.isEmpty() && onUpdate.isEmpty()
+                                ? QString()
+                                : onDelete.toUpper() + QLatin1Char('|') + onUpdate.toUpper();
+    const qint64 cid = d->insertObject(name, QStringLiteral("F"), id, actions);
     Query(d->db,
           "INSERT INTO __kv_references(constraint_id, name, object_id, ref_object_id, columns, ref_columns)"
           " VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
@@ -635,16 +639,20 @@ QVector<CatalogIndex> Catalog::indexes(const QString& tableName) const {
 namespace {
 QVector<CatalogReference> readReferences(sqlite3* db, const char* where, qint64 id) {
     const QByteArray sql =
-        QByteArray("SELECT r.constraint_id, r.name, o.name, r.columns, ro.name, r.ref_columns, r.enabled"
-                   " FROM __kv_references r JOIN __kv_objects o ON o.id = r.object_id"
-                   " JOIN __kv_objects ro ON ro.id = r.ref_object_id WHERE ") +
+        QByteArray("SELECT r.constraint_id, r.name, o.name, r.columns, ro.name, r.ref_columns, r.enabled,"
+                   " f.definition FROM __kv_references r JOIN __kv_objects o ON o.id = r.object_id"
+                   " JOIN __kv_objects ro ON ro.id = r.ref_object_id"
+                   " LEFT JOIN __kv_objects f ON f.id = r.constraint_id WHERE ") +
         where + " ORDER BY r.constraint_id";
     Query q(db, sql.constData());
     q.bind(1, id);
     QVector<CatalogReference> out;
-    while (q.step())
+    while (q.step()) {
+        const QString actions = q.text(7); // "<on delete>|<on update>"
         out.append({q.i64(0), q.text(1), q.text(2), splitColumns(q.text(3)), q.text(4),
-                    splitColumns(q.text(5)), q.i32(6) != 0});
+                    splitColumns(q.text(5)), q.i32(6) != 0, actions.section(QLatin1Char('|'), 0, 0),
+                    actions.section(QLatin1Char('|'), 1, 1)});
+    }
     return out;
 }
 } // namespace

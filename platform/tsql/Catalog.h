@@ -49,6 +49,8 @@ struct CatalogReference {
     QString refTable;
     QStringList refColumns;
     bool enabled = true;
+    // Declared referential actions ("CASCADE", "SET NULL", "SET DEFAULT", "NO ACTION"); empty when none.
+    QString onDelete, onUpdate;
 };
 
 struct CatalogTable {
@@ -100,9 +102,11 @@ public:
     int addIndex(const QString& table, const QString& name, const QStringList& columns, bool unique);
     // Drops an index or the primary key by name; false when there is none.
     bool dropIndex(const QString& table, const QString& name);
-    // A foreign key ('F' object); returns its constraint id.
+    // A foreign key ('F' object, whose definition keeps the referential actions);
+    // returns its constraint id.
     qint64 addReference(const QString& name, const QString& table, const QStringList& columns,
-                        const QString& refTable, const QStringList& refColumns);
+                        const QString& refTable, const QStringList& refColumns,
+                        const QString& onDelete = QString(), const QString& onUpdate = QString());
     bool dropReference(const QString& name);
     void setReferenceEnabled(const QString& name, bool enabled);
 

@@ -40,5 +40,7 @@ CREATE TABLE IF NOT EXISTS __kv_references (
 // xtype codes as in sysobjects: 'U' table, 'V' view, 'P' procedure, 'FN' scalar function,
 // 'TF' table function, 'TR' trigger, 'PK' primary key, 'F' foreign key, 'UQ' unique.
 // __kv_indexes.columns and __kv_references.columns are comma-separated column names.
+// The definition of an 'F' object keeps its referential actions: "<ON DELETE>|<ON UPDATE>"
+// ("CASCADE|"), NULL when none was declared.
 
 } // namespace tsql::catalog

@@ -2,6 +2,7 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
+#include "platform/tsql/ForeignKeyTriggers.h"
 #include "platform/tsql/SchemaCache.h"
 #include "platform/tsql/SqliteStatement.h"
 #include "platform/tsql/TransactionState.h"
@@ -219,11 +220,14 @@ void DdlExecutor::createTable(const CreateTableStmt& s) {
             k->name.isEmpty()
                 ? QStringLiteral("FK_%1_%2").arg(table, Translator::tableName(k->references.table))
                 : k->name,
-            table, columnNames(k->columns), Translator::tableName(k->references.table),
-            k->references.columns);
+            table, columnNames(k->columns), Translator::tableName(k->references.table), k->references.columns,
+            k->references.onDelete, k->references.onUpdate);
     for (const auto& [col, k] : columnForeign)
         cat.addReference(k->name.isEmpty() ? QStringLiteral("FK_%1_%2").arg(table, col) : k->name, table,
-                         QStringList{col}, Translator::tableName(k->references.table), k->references.columns);
+                         QStringList{col}, Translator::tableName(k->references.table), k->references.columns,
+                         k->references.onDelete, k->references.onUpdate);
+    for (const CatalogReference& r : cat.references(table))
+        fk::createTriggers(m_session.db(), cat, r);
 }
 
 // SQLite cannot change a column in place: a new table from the catalogue's
@@ -322,10 +326,17 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
                                    .toUtf8());
                 cat.addIndex(table, name, cols, true);
             } else {
-                // Recorded only: SQLite adds no foreign key to an existing table.
-                cat.addReference(
+                // Enforced by triggers: SQLite adds no foreign key to an existing table.
+                const qint64 id = cat.addReference(
                     k.name.isEmpty() ? QStringLiteral("FK_%1_%2").arg(table, cols.join(u'_')) : k.name, table,
-                    cols, Translator::tableName(k.references.table), k.references.columns);
+                    cols, Translator::tableName(k.references.table), k.references.columns,
+                    k.references.onDelete, k.references.onUpdate);
+                for (const CatalogReference& r : cat.references(table))
+                    if (r.constraintId == id) {
+                        // The existing rows are checked unless WITH NOCHECK, as on SQL Server.
+                        if (s.withCheck != AlterTableStmt::WithCheck::NoCheck) fk::validate(db, cat, r);
+                        fk::createTriggers(db, cat, r);
+                    }
             }
         }
         if (rebuild) rebuildTable(table);
@@ -345,12 +356,16 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
         }
         break;
     case AlterTableStmt::Action::DropConstraint:
-        for (const QString& n : s.names)
+        for (const QString& n : s.names) {
+            for (const CatalogReference& r : cat.references(table))
+                if (r.name.compare(Catalog::bareName(n), Qt::CaseInsensitive) == 0)
+                    fk::dropTriggers(db, r.constraintId);
             if (!cat.dropReference(n) && cat.dropIndex(table, n))
                 sqlite3_exec(
                     db,
                     ("DROP INDEX IF EXISTS " + Translator::quote(indexName(table, n))).toUtf8().constData(),
                     nullptr, nullptr, nullptr);
+        }
         break;
     case AlterTableStmt::Action::AlterColumn:
         for (const ast::ColumnDef& c : s.columns) {
@@ -372,9 +387,12 @@ void DdlExecutor::alterTable(const AlterTableStmt& s) {
     case AlterTableStmt::Action::NocheckConstraint: {
         const bool enabled = s.action == AlterTableStmt::Action::CheckConstraint;
         const bool all = s.names.size() == 1 && s.names[0] == u"ALL";
+        // WITH CHECK re-validates the rows; plain CHECK only turns the checks back on.
         for (const CatalogReference& r : cat.references(table))
-            if (all || s.names.contains(r.name, Qt::CaseInsensitive))
+            if (all || s.names.contains(r.name, Qt::CaseInsensitive)) {
+                if (enabled && s.withCheck == AlterTableStmt::WithCheck::Check) fk::validate(db, cat, r);
                 cat.setReferenceEnabled(r.name, enabled);
+            }
         break;
     }
     }
@@ -435,6 +453,9 @@ void DdlExecutor::dropTable(const DropTableStmt& s) {
                             QStringLiteral("Cannot drop the table '%1', because it does not exist or you do "
                                            "not have permission.")
                                 .arg(table));
+        // Its own foreign keys have triggers on the tables they reference.
+        for (const CatalogReference& r : catalogOf(m_session.db()).references(table))
+            fk::dropTriggers(m_session.db(), r.constraintId);
         execNative(m_session.db(), ("DROP TABLE " + Translator::quote(table)).toUtf8());
         catalogOf(m_session.db()).dropTable(table);
     }

@@ -5,6 +5,7 @@
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
+#include "platform/tsql/ForeignKeyTriggers.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SqliteStatement.h"
 #include <atomic>
@@ -87,6 +88,7 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         execNative(db, catalog::kSchemaDdl);
         if (Catalog* c = Catalog::of(db)) {
             c->ensureSchema();
+            fk::ensureTriggers(db, *c);
             c->setDatabaseName(params.database.isEmpty() ? QStringLiteral("Didizivuraz") : params.database);
         }
         m_session = std::make_unique<EngineSession>(db, m_spid);

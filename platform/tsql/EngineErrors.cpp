@@ -1,4 +1,6 @@
 #include "platform/tsql/EngineErrors.h"
+#include "platform/tsql/Catalog.h"
+#include <optional>
 #include <QRegularExpression>
 #include <QStringList>
 #include <sqlite3.h>
@@ -12,6 +14,38 @@ sqlclient::SqlError makeError(int number, const QString& message, int position) 
 bool isStatementLevelError(int number) {
     return number == err::kDuplicateKey || number == err::kDuplicateIndexKey ||
            number == err::kNullNotAllowed || number == err::kForeignKey;
+}
+
+sqlclient::SqlError foreignKeyError(const QString& statementKind, bool reference, const QString& constraint,
+                                    const QString& database, const QString& table, const QString& column) {
+    return makeError(err::kForeignKey,
+                     QStringLiteral("The %1 statement conflicted with the %2 constraint \"%3\". The conflict "
+                                    "occurred in database \"%4\", table \"dbo.%5\", column '%6'.")
+                         .arg(statementKind,
+                              reference ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"),
+                              constraint, database, table, column));
+}
+
+static constexpr QLatin1StringView kForeignKeyMarker("__kv_fk");
+
+QString foreignKeyMarker(const QString& statementKind, bool reference, const QString& constraint,
+                         const QString& table, const QString& column) {
+    return QStringList{kForeignKeyMarker,
+                       statementKind,
+                       reference ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"),
+                       constraint,
+                       table,
+                       column}
+        .join(u'|');
+}
+
+// The error a foreign-key trigger raised, in the words of the connection's database.
+static std::optional<sqlclient::SqlError> foreignKeyFromMarker(sqlite3* db, const QString& msg) {
+    const QStringList f = msg.split(u'|');
+    if (f.size() != 6 || f[0] != kForeignKeyMarker) return std::nullopt;
+    const Catalog* cat = db ? Catalog::of(db) : nullptr;
+    return foreignKeyError(f[1], f[2] == u"REFERENCE", f[3],
+                           cat ? cat->databaseName() : QStringLiteral("main"), f[4], f[5]);
 }
 
 static QString unqualified(const QString& name) {
@@ -67,6 +101,8 @@ sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKin
     const QString kind = statementKind.isEmpty() ? QStringLiteral("INSERT") : statementKind;
     static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.|temp\\.)?(.+)$"));
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
+    if (msg.startsWith(kForeignKeyMarker))
+        if (auto fk = foreignKeyFromMarker(db, msg)) return *fk;
     if (auto m = noTable.match(msg); m.hasMatch())
         return makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(m.captured(1)));
     if (auto m = noColumn.match(msg); m.hasMatch()) {

@@ -28,6 +28,18 @@ inline constexpr int kGeneric = 50000;
 
 sqlclient::SqlError makeError(int number, const QString& message, int position = -1);
 
+// 547 as SQL Server words it. `statementKind`: "INSERT", "UPDATE", "DELETE",
+// "ALTER TABLE"; `reference`: the child side fails against the parent's key
+// ("FOREIGN KEY"), the parent side against the child's rows ("REFERENCE").
+// `table` and `column` name where the conflict lies (the other side of the row).
+sqlclient::SqlError foreignKeyError(const QString& statementKind, bool reference, const QString& constraint,
+                                    const QString& database, const QString& table, const QString& column);
+
+// The text a foreign-key trigger raises (RAISE(ABORT, ...)); sqliteError() turns
+// it back into foreignKeyError(). Fields are separated by '|'.
+QString foreignKeyMarker(const QString& statementKind, bool reference, const QString& constraint,
+                         const QString& table, const QString& column);
+
 // True for errors after which SQL Server goes on with the next statement of the
 // batch (constraint violations end only their statement).
 bool isStatementLevelError(int number);

@@ -54,8 +54,16 @@ protected:
              AAdmin ? 1 : 0, VarToQuotedSQL(APass), VarToQuotedSQL(AInternal), AGenerated ? 1 : 0,
              VarToQuotedSQL(ADomain)}));
     }
+    // The group and the right object are made when missing: the schema's foreign keys
+    // want a membership and a grant to name rows that exist.
     void AddGroup(const QString& AGroup, const QString& AUser, const QString& ARight, int AReadOnly,
                   int AMemberValid = 1) {
+        db->Exec(Format(QStringLiteral("IF NOT EXISTS (SELECT 1 FROM _UsersGroups WHERE usgID=%s) "
+                                       "INSERT INTO _UsersGroups (usgID,usgType,usgName) VALUES (%s,2,%s)"),
+                        {VarToQuotedSQL(AGroup), VarToQuotedSQL(AGroup), VarToQuotedSQL(AGroup)}));
+        db->Exec(Format(QStringLiteral("IF NOT EXISTS (SELECT 1 FROM _RightObjects WHERE rigID=%s) "
+                                       "INSERT INTO _RightObjects (rigID) VALUES (%s)"),
+                        {VarToQuotedSQL(ARight), VarToQuotedSQL(ARight)}));
         db->Exec(Format(
             QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID,u2gValid) VALUES (%s,%s,%d)"),
             {VarToQuotedSQL(AGroup), VarToQuotedSQL(AUser), AMemberValid}));

@@ -90,6 +90,11 @@ TEST_F(AppOnSeededDatabase, OrdinaryUserWithAnOldDigestAndTheRightsOfTheirGroups
     EXPECT_TRUE(schema::verifyPassword(stored, QStringLiteral("\u0161ifra")));
 
     EXPECT_EQ(app->GetRightLevel(kRight, false), kvRightNone);
+    // The groups and the right the grants name exist first (the schema's foreign keys).
+    Exec(Format(QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgName) VALUES (%s,2,'Readers'),"
+                               "(%s,2,'Editors')"),
+                {VarToQuotedSQL(kGroupRead), VarToQuotedSQL(kGroupFull)}));
+    Exec(Format(QStringLiteral("INSERT INTO _RightObjects (rigID) VALUES (%s)"), {VarToQuotedSQL(kRight)}));
     Exec(Format(QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID) VALUES (%s,%s),(%s,%s)"),
                 {VarToQuotedSQL(kGroupRead), VarToQuotedSQL(kUser), VarToQuotedSQL(kGroupFull),
                  VarToQuotedSQL(kUser)}));

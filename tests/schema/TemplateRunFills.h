@@ -69,6 +69,11 @@ inline const QHash<int, QStringList>& templateRunValues() {
                QStringLiteral("frcRecordType")}},
         {192, {QStringLiteral("1"), QStringLiteral("'x'"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
                QStringLiteral("frcRecordType")}},
+        // Grants and menu items name a seeded group, right object and action, as the program's do.
+        {62, {QStringLiteral("58160267022211D7983200E0983F00A5"), QStringLiteral("FA6390FC5ACD428F99A7D3E7B256C282"),
+              QStringLiteral("'1'")}},
+        {974, {QStringLiteral("x"), QStringLiteral("'1'"), QStringLiteral("'3EC3025409D20C1587ADD41832751803'"),
+               QStringLiteral("'1'"), QStringLiteral("1")}},
     };
     return m;
 }
@@ -95,6 +100,14 @@ inline QString templateRunDeclarations(int id) {
         {776, QStringLiteral("DECLARE @table TABLE(ID int)\r\n")},
         {778, QStringLiteral("DECLARE @table TABLE(ID int)\r\n")},
         {514, logTable}, {1040, logTable}, {1042, logTable}, {9002, logTable}, {1043, logTable + logTrigger},
+        // The parent rows a new child row names (the schema's foreign keys): the program
+        // adds a view to a form it has, a filter line to a filter, and so on.
+        {218, QStringLiteral("INSERT INTO _Forms (frmID) VALUES ('x')\r\n")},
+        {225, QStringLiteral("INSERT INTO _FormView (frvID) VALUES ('x')\r\n")},
+        {906, QStringLiteral("INSERT INTO _FormView (frvID) VALUES ('x')\r\n")},
+        {259, QStringLiteral("INSERT INTO _Filters (fltID) VALUES ('1')\r\n")},
+        {265, QStringLiteral("INSERT INTO _Filters (fltID) VALUES ('x')\r\n")},
+        {856, QStringLiteral("INSERT INTO _Reports (repID) VALUES ('1') INSERT INTO _DataSets (dstID) VALUES ('1')\r\n")},
     };
     return m.value(id);
 }
