@@ -5,20 +5,18 @@
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
 schema::DemoPlantSize chosenSize() {
     const QByteArray name = qgetenv("KV_DEMO_PLANT_SIZE");
-    if (name == "tiny")
-        return schema::DemoPlantSize::tiny();
-    if (name == "medium")
-        return schema::DemoPlantSize::medium();
+    if (name == "tiny") return schema::DemoPlantSize::tiny();
+    if (name == "medium") return schema::DemoPlantSize::medium();
     return schema::DemoPlantSize::large();
 }
 
@@ -30,8 +28,7 @@ void BM_DemoPlant(benchmark::State& state) {
         sqlclient::ConnectParams params;
         params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("plant.sqlite"));
         auto conn = sqlclient::createConnection(params);
-        if (!conn->isOpen())
-            conn->open(params);
+        if (!conn->isOpen()) conn->open(params);
         schema::createSchema(*conn, QStringLiteral("bench-only"));
         state.ResumeTiming();
 
@@ -48,9 +45,10 @@ void BM_DemoPlant(benchmark::State& state) {
         state.counters["documents"] = double(stats.documents);
         state.counters["rows/s"] = stats.rows / seconds;
         state.counters["file_MB"] = megabytes;
-        std::printf("demo plant: %lld rows (%lld nodes, %lld documents) in %.1f s = %.0f rows/s; file %.1f MB\n",
-                    static_cast<long long>(stats.rows), static_cast<long long>(stats.nodes),
-                    static_cast<long long>(stats.documents), seconds, stats.rows / seconds, megabytes);
+        std::printf(
+            "demo plant: %lld rows (%lld nodes, %lld documents) in %.1f s = %.0f rows/s; file %.1f MB\n",
+            static_cast<long long>(stats.rows), static_cast<long long>(stats.nodes),
+            static_cast<long long>(stats.documents), seconds, stats.rows / seconds, megabytes);
         state.ResumeTiming();
     }
 }

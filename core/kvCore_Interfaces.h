@@ -48,7 +48,7 @@ class TkvStringList;
 class TkvStatementList;
 class TkvLangTextLog;
 class TkvLookupInfo;
-class TInterfaceInfo;                  // one registered module
+class TInterfaceInfo; // one registered module
 class TkvDataSet;
 class TkvEntityExtender;
 class TkvEntityRowInfoPanel;

@@ -1,8 +1,8 @@
 // The tools service's control, grid, lookup and job operations. They act on the controls and
 // grids and run the jobs, none of which exist yet: until they do, these do nothing and find
 // nothing.
-#include "core/kvToolsImpl.h"
 #include "core/kvJobRunNow.h"
+#include "core/kvToolsImpl.h"
 
 namespace kv {
 
@@ -59,7 +59,8 @@ void TkvToolsImpl::RequeryLookup(QObject*) {}
 void TkvToolsImpl::ApplyLookupListOrder(QObject*) {}
 void TkvToolsImpl::PostActiveEdit() {}
 void TkvToolsImpl::SetDataSourceReadOnly(kvdata::DataSource*, bool) {}
-void TkvToolsImpl::RunJobNow(const QString& AConnectionCode, const QString& AJobID, bool AWait, int ATimeout) {
+void TkvToolsImpl::RunJobNow(const QString& AConnectionCode, const QString& AJobID, bool AWait,
+                             int ATimeout) {
     TkvJobRunNow(RunningJobs).Run(AConnectionCode, AJobID, AWait, ATimeout);
 }
 void TkvToolsImpl::GetDataSourceDataSets(QObject*, QList<kvdata::DataSet*>&) {}

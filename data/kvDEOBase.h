@@ -171,7 +171,9 @@ public:
     // The row a search that loads more wants fetched when the reload relocates
     // (the first row past the previous load); 0 outside such a search or
     // without incremental load.
-    int SearchTargetRow() const { return m_loadLimit >= 0 ? m_searchTargetRow : 0; }
+    int SearchTargetRow() const {
+        return m_loadLimit >= 0 ? m_searchTargetRow : 0;
+    }
 
 protected:
     explicit TkvDEOBase(kvdata::DataSet* ADataSet);

@@ -1,9 +1,9 @@
 #include "schema/EmbeddedDatabase.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaVersion.h"
+#include <optional>
 #include <QFile>
 #include <QStandardPaths>
-#include <optional>
 #include <sqlite3.h>
 
 // Finding and checking an existing database file; nothing here writes to it.
@@ -14,16 +14,18 @@ namespace {
 std::optional<QString> queryText(sqlite3* db, const char* sql, const QString& path) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw SchemaError(QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
-                              .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+        throw SchemaError(
+            QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
+                .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
     std::optional<QString> value;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw SchemaError(QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
-                              .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw SchemaError(
+            QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
+                .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
     return value;
 }
 
@@ -33,11 +35,10 @@ QString embeddedDatabasePath(const sqlclient::ConnectParams& params) {
     const QString host = params.host.trimmed();
     if (host.compare(u"embedded", Qt::CaseInsensitive) == 0) {
         const QString database = params.database.isEmpty() ? QStringLiteral("Didizivuraz") : params.database;
-        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-               + QStringLiteral("/Veltrano/Didizivuraz/") + database + QStringLiteral(".sqlite");
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/Veltrano/Didizivuraz/") + database + QStringLiteral(".sqlite");
     }
-    if (host.startsWith(u"file:", Qt::CaseInsensitive))
-        return host.mid(5);
+    if (host.startsWith(u"file:", Qt::CaseInsensitive)) return host.mid(5);
     return {};
 }
 
@@ -48,13 +49,16 @@ void checkDatabaseFile(const QString& path) {
     const QByteArray header = file.read(16);
     file.close();
     if (header != QByteArray("SQLite format 3\0", 16))
-        throw SchemaError(QStringLiteral("The file %1 is not a database of this program (it is no SQLite database); "
-                                         "it was left unchanged.").arg(path));
+        throw SchemaError(
+            QStringLiteral("The file %1 is not a database of this program (it is no SQLite database); "
+                           "it was left unchanged.")
+                .arg(path));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
-        throw SchemaError(QStringLiteral("The database %1 cannot be opened (%2); it was left unchanged.").arg(path, message));
+        throw SchemaError(QStringLiteral("The database %1 cannot be opened (%2); it was left unchanged.")
+                              .arg(path, message));
     }
     struct Closer {
         sqlite3* db;
@@ -66,18 +70,21 @@ void checkDatabaseFile(const QString& path) {
         " + (SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND lower(name)='_versions')",
         path);
     if (!ours || ours->toInt() != 2)
-        throw SchemaError(QStringLiteral("The database %1 was not made by this program (it has no table _Versions in "
-                                         "the embedded engine's catalogue); it was left unchanged.").arg(path));
+        throw SchemaError(
+            QStringLiteral("The database %1 was not made by this program (it has no table _Versions in "
+                           "the embedded engine's catalogue); it was left unchanged.")
+                .arg(path));
     const auto core = queryText(db, "SELECT verValue FROM _Versions WHERE upper(verID)='CORE'", path);
     const auto app = queryText(db, "SELECT verValue FROM _Versions WHERE upper(verID)='KTPA'", path);
     const QString coreValue = core.value_or(QStringLiteral("?"));
     const QString appValue = app.value_or(QStringLiteral("?"));
-    if (coreValue.compare(QLatin1String(kCoreVersion), Qt::CaseInsensitive) != 0
-        || appValue.compare(QLatin1String(kAppVersion), Qt::CaseInsensitive) != 0)
-        throw SchemaError(QStringLiteral("The database %1 has the schema versions CORE %2 and KTPA %3; this program "
-                                         "needs CORE %4 and KTPA %5. The database was not changed (no migration is "
-                                         "made).")
-                              .arg(path, coreValue, appValue, QLatin1String(kCoreVersion), QLatin1String(kAppVersion)));
+    if (coreValue.compare(QLatin1String(kCoreVersion), Qt::CaseInsensitive) != 0 ||
+        appValue.compare(QLatin1String(kAppVersion), Qt::CaseInsensitive) != 0)
+        throw SchemaError(
+            QStringLiteral("The database %1 has the schema versions CORE %2 and KTPA %3; this program "
+                           "needs CORE %4 and KTPA %5. The database was not changed (no migration is "
+                           "made).")
+                .arg(path, coreValue, appValue, QLatin1String(kCoreVersion), QLatin1String(kAppVersion)));
 }
 
 } // namespace schema

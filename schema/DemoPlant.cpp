@@ -37,7 +37,7 @@ public:
         Value(std::nullptr_t) {}
         Value(const QString& s) : kind(Text), text(s.toUtf8()) {}
         Value(const char* s) : kind(Text), text(s) {}
-        Value(const QByteArray& s) : kind(s.isNull() ? Null : Text), text(s) {}   // a null array binds NULL
+        Value(const QByteArray& s) : kind(s.isNull() ? Null : Text), text(s) {} // a null array binds NULL
         Value(int v) : kind(Int), i(v) {}
         Value(qint64 v) : kind(Int), i(v) {}
         Value(double v) : kind(Real), d(v) {}
@@ -47,15 +47,22 @@ public:
         int index = 1;
         for (const Value& v : values) {
             switch (v.kind) {
-            case Value::Null: sqlite3_bind_null(m_stmt, index); break;
-            case Value::Text: sqlite3_bind_text(m_stmt, index, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT); break;
-            case Value::Int: sqlite3_bind_int64(m_stmt, index, v.i); break;
-            case Value::Real: sqlite3_bind_double(m_stmt, index, v.d); break;
+            case Value::Null:
+                sqlite3_bind_null(m_stmt, index);
+                break;
+            case Value::Text:
+                sqlite3_bind_text(m_stmt, index, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT);
+                break;
+            case Value::Int:
+                sqlite3_bind_int64(m_stmt, index, v.i);
+                break;
+            case Value::Real:
+                sqlite3_bind_double(m_stmt, index, v.d);
+                break;
             }
             ++index;
         }
-        if (sqlite3_step(m_stmt) != SQLITE_DONE)
-            throw SchemaError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (sqlite3_step(m_stmt) != SQLITE_DONE) throw SchemaError(QString::fromUtf8(sqlite3_errmsg(m_db)));
         sqlite3_reset(m_stmt);
         ++m_counter;
     }
@@ -87,7 +94,9 @@ QByteArray storedDate(const QDate& d, int minutes = 0) {
         .toUtf8();
 }
 
-QByteArray timeOfDay(int minutes) { return storedDate(QDate(2003, 1, 1), minutes); }
+QByteArray timeOfDay(int minutes) {
+    return storedDate(QDate(2003, 1, 1), minutes);
+}
 
 // Generator state: the random source and the prepared statements of all tables.
 class Generator {
@@ -95,8 +104,8 @@ public:
     Generator(sqlite3* db, quint64 seed) : m_random(seed), m_db(db) {}
 
     QByteArray newId() {
-        return QByteArray::number(quint64(m_random()), 16).rightJustified(16, '0').toUpper()
-               + QByteArray::number(quint64(m_random()), 16).rightJustified(16, '0').toUpper();
+        return QByteArray::number(quint64(m_random()), 16).rightJustified(16, '0').toUpper() +
+               QByteArray::number(quint64(m_random()), 16).rightJustified(16, '0').toUpper();
     }
     int pick(int n) { return int(m_random() % quint64(n)); }
 
@@ -117,16 +126,25 @@ private:
 
     std::mt19937_64 m_random;
     sqlite3* m_db;
-    BulkInsert m_entity{m_db, "EntityItem", {"eitID", "eit_entID", "eitWhoInserted", "eitWhenInserted", "eitValid"}, stats.rows};
-    BulkInsert m_text{m_db, "_LangText", {"lnt_obtID", "lnt_lngID", "lntObjectID", "lntShortcut", "lntShortText"}, stats.rows};
-    BulkInsert m_e2e{m_db, "EI2EI",
-                     {"e2eID", "e2e_eitID", "e2eParent_eitID", "e2eParent_e2eID", "e2e_esuID", "e2eFrom", "e2eTo", "e2eRowNo"},
+    BulkInsert m_entity{m_db,
+                        "EntityItem",
+                        {"eitID", "eit_entID", "eitWhoInserted", "eitWhenInserted", "eitValid"},
+                        stats.rows};
+    BulkInsert m_text{m_db,
+                      "_LangText",
+                      {"lnt_obtID", "lnt_lngID", "lntObjectID", "lntShortcut", "lntShortText"},
+                      stats.rows};
+    BulkInsert m_e2e{m_db,
+                     "EI2EI",
+                     {"e2eID", "e2e_eitID", "e2eParent_eitID", "e2eParent_e2eID", "e2e_esuID", "e2eFrom",
+                      "e2eTo", "e2eRowNo"},
                      stats.rows};
     std::vector<QByteArray> m_groups, m_locations, m_items, m_workNodes, m_people, m_partners;
 };
 
 void Generator::codeLists() {
-    BulkInsert component(m_db, "CatComponent", {"ccId", "ccLangTextId", "cc_cistId", "cc_uomId", "ccIsUserRoot"}, stats.rows);
+    BulkInsert component(m_db, "CatComponent",
+                         {"ccId", "ccLangTextId", "cc_cistId", "cc_uomId", "ccIsUserRoot"}, stats.rows);
     BulkInsert allowed(m_db, "CatComponent2CatStructure", {"cc2cs_csId", "cc2cs_ccId"}, stats.rows);
     const char* names[] = {"Production line", "Machine", "Component"};
     for (int cc = 1; cc <= 3; ++cc) {
@@ -135,7 +153,8 @@ void Generator::codeLists() {
         allowed.row({45001, cc});
         text(100, textId, QString::number(cc), QLatin1String(names[cc - 1]));
     }
-    BulkInsert resType(m_db, "ResComponent", {"rcId", "rc_rsdtId", "rcLangTextId", "rcIsUserRoot"}, stats.rows);
+    BulkInsert resType(m_db, "ResComponent", {"rcId", "rc_rsdtId", "rcLangTextId", "rcIsUserRoot"},
+                       stats.rows);
     const char* resNames[] = {"Crew", "Person"};
     for (int rc = 1; rc <= 2; ++rc) {
         const QByteArray textId = newId();
@@ -153,7 +172,8 @@ void Generator::catalogue(const DemoPlantSize& size) {
         for (int s = 0; s < 3; ++s) {
             const QByteArray sub = newId();
             group.row({sub, top, 1});
-            text(108, sub, QStringLiteral("G%1.%2").arg(g + 1).arg(s + 1), QStringLiteral("Group %1.%2").arg(g + 1).arg(s + 1));
+            text(108, sub, QStringLiteral("G%1.%2").arg(g + 1).arg(s + 1),
+                 QStringLiteral("Group %1.%2").arg(g + 1).arg(s + 1));
             m_groups.push_back(sub);
         }
     }
@@ -172,8 +192,9 @@ void Generator::catalogue(const DemoPlantSize& size) {
         }
     }
     BulkInsert item(m_db, "CatalogueItem",
-                    {"catId", "cat_cistId", "catUserCode", "catCode", "catDefault_ccId", "catDefault_uomId", "cat_catgId",
-                     "cat_catlId", "catValidityDateFrom", "catValidityDateTo", "catPrice", "catBalance", "catMinBalance"},
+                    {"catId", "cat_cistId", "catUserCode", "catCode", "catDefault_ccId", "catDefault_uomId",
+                     "cat_catgId", "cat_catlId", "catValidityDateFrom", "catValidityDateTo", "catPrice",
+                     "catBalance", "catMinBalance"},
                     stats.rows);
     for (int i = 0; i < size.catalogueItems; ++i) {
         const QByteArray id = newId();
@@ -181,25 +202,28 @@ void Generator::catalogue(const DemoPlantSize& size) {
         entity(id, 440);
         item.row({id, 1, code, QStringLiteral("SAP%1").arg(100000 + i), 3, 1,
                   m_groups.empty() ? QByteArray() : m_groups[pick(int(m_groups.size()))],
-                  m_locations.empty() ? QByteArray() : m_locations[pick(int(m_locations.size()))], kOpenStart, kOpenEnd,
-                  double(pick(100000)) / 100.0, double(pick(50)), 2.0});
+                  m_locations.empty() ? QByteArray() : m_locations[pick(int(m_locations.size()))], kOpenStart,
+                  kOpenEnd, double(pick(100000)) / 100.0, double(pick(50)), 2.0});
         text(101, id, code, QStringLiteral("Spare part %1").arg(i + 1));
         m_items.push_back(id);
     }
 }
 
 void Generator::productionLines(const DemoPlantSize& size) {
-    BulkInsert node(m_db, "CatItemRole", {"cirId", "cir_ccId", "cir_catId", "cirCode", "cirQty", "cir_uomId", "cirDownTime"},
+    BulkInsert node(m_db, "CatItemRole",
+                    {"cirId", "cir_ccId", "cir_catId", "cirCode", "cirQty", "cir_uomId", "cirDownTime"},
                     stats.rows);
     auto addNode = [&](int cc, const QByteArray& parentItem, const QByteArray& parentPos, const QString& code,
                        const QString& name, int row) {
         const QByteArray id = newId();
         const QByteArray position = newId();
         entity(id, 450);
-        const QByteArray catalogueItem = cc == 3 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray();
-        node.row({id, cc, catalogueItem.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(catalogueItem), code, 1.0, 1,
-                  cc == 2 ? 1 : 0});
-        m_e2e.row({position, id, parentItem, parentPos.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(parentPos), 45001,
+        const QByteArray catalogueItem =
+            cc == 3 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray();
+        node.row({id, cc, catalogueItem.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(catalogueItem),
+                  code, 1.0, 1, cc == 2 ? 1 : 0});
+        m_e2e.row({position, id, parentItem,
+                   parentPos.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(parentPos), 45001,
                    kOpenStart, kOpenEnd, QString::number(row)});
         text(112, id, code, name);
         ++stats.nodes;
@@ -207,16 +231,19 @@ void Generator::productionLines(const DemoPlantSize& size) {
     };
     for (int l = 0; l < size.lines; ++l) {
         const QString lineCode = QStringLiteral("L%1").arg(l + 1, 3, 10, QLatin1Char('0'));
-        const auto line = addNode(1, kTreeRootItem, {}, lineCode, QStringLiteral("Line %1").arg(l + 1), l + 1);
+        const auto line =
+            addNode(1, kTreeRootItem, {}, lineCode, QStringLiteral("Line %1").arg(l + 1), l + 1);
         for (int m = 0; m < size.machinesPerLine; ++m) {
             const QString machineCode = lineCode + QStringLiteral("-M%1").arg(m + 1, 3, 10, QLatin1Char('0'));
-            const auto machine = addNode(2, line.first, line.second, machineCode,
-                                         QStringLiteral("Machine %1 of line %2").arg(m + 1).arg(l + 1), m + 1);
+            const auto machine =
+                addNode(2, line.first, line.second, machineCode,
+                        QStringLiteral("Machine %1 of line %2").arg(m + 1).arg(l + 1), m + 1);
             m_workNodes.push_back(machine.first);
             for (int c = 0; c < size.componentsPerMachine; ++c) {
                 const QString code = machineCode + QStringLiteral("-C%1").arg(c + 1, 2, 10, QLatin1Char('0'));
-                const auto component = addNode(3, machine.first, machine.second, code,
-                                               QStringLiteral("Component %1 of %2").arg(c + 1).arg(machineCode), c + 1);
+                const auto component =
+                    addNode(3, machine.first, machine.second, code,
+                            QStringLiteral("Component %1 of %2").arg(c + 1).arg(machineCode), c + 1);
                 m_workNodes.push_back(component.first);
             }
         }
@@ -246,25 +273,26 @@ void Generator::resources(const DemoPlantSize& size) {
 }
 
 void Generator::partners(const DemoPlantSize& size) {
-    BulkInsert subject(m_db, "Subjects", {"subId", "sub_substId", "subName", "subShortName", "subPlace", "subAutomaticSend"},
+    BulkInsert subject(m_db, "Subjects",
+                       {"subId", "sub_substId", "subName", "subShortName", "subPlace", "subAutomaticSend"},
                        stats.rows);
     for (int p = 0; p < size.partners; ++p) {
         const QByteArray id = newId();
         entity(id, 480);
-        subject.row({id, p % 3 == 0 ? 5 : 1, QStringLiteral("Partner %1 Ltd.").arg(p + 1), QStringLiteral("P%1").arg(p + 1),
-                     QStringLiteral("Town %1").arg(p % 7 + 1), 0});
+        subject.row({id, p % 3 == 0 ? 5 : 1, QStringLiteral("Partner %1 Ltd.").arg(p + 1),
+                     QStringLiteral("P%1").arg(p + 1), QStringLiteral("Town %1").arg(p % 7 + 1), 0});
         m_partners.push_back(id);
     }
 }
 
 void Generator::documents(const DemoPlantSize& size) {
-    if (m_workNodes.empty())
-        return;
+    if (m_workNodes.empty()) return;
     BulkInsert groupStatus(m_db, "TranStatusExt", {"tseId", "tse_tsetId"}, stats.rows);
     BulkInsert doc(m_db, "Transactions",
-                   {"trId", "tr_tseId", "tr_ttId", "tr_tsitId", "tr_tsetId", "tr_cirId", "trADocNo", "trADate", "trATime", "trBDate",
-                    "trBTime", "trDuration", "tr_prgId", "trB_resId", "trA_subId", "trUndef_catId", "trCatQuantity",
-                    "trAQuantity", "trBQuantity", "trDeadline"},
+                   {"trId",          "tr_tseId",      "tr_ttId",     "tr_tsitId",   "tr_tsetId",
+                    "tr_cirId",      "trADocNo",      "trADate",     "trATime",     "trBDate",
+                    "trBTime",       "trDuration",    "tr_prgId",    "trB_resId",   "trA_subId",
+                    "trUndef_catId", "trCatQuantity", "trAQuantity", "trBQuantity", "trDeadline"},
                    stats.rows);
     struct Kind {
         int type;
@@ -273,39 +301,56 @@ void Generator::documents(const DemoPlantSize& size) {
     };
     const Kind kinds[] = {{301010, "REQ", 20}, {302001, "ORD", 40}, {303001, "REP", 30}, {305010, "DWT", 10}};
     qint64 numbers[4] = {0, 0, 0, 0};
-    const qint64 firstGroupStatus = integerOf(m_db, "SELECT COALESCE(MAX(tseId), 0) + 1 FROM TranStatusExt", 1);
+    const qint64 firstGroupStatus =
+        integerOf(m_db, "SELECT COALESCE(MAX(tseId), 0) + 1 FROM TranStatusExt", 1);
     QByteArray lastOrder, lastDowntime;
     const QDate first(size.firstYear, 1, 1);
     const int days = int(first.daysTo(QDate(size.firstYear + size.years, 1, 1)));
     for (int i = 0; i < size.documents; ++i) {
         int roll = pick(100), k = 0;
-        while (roll >= kinds[k].weight) roll -= kinds[k++].weight;
+        while (roll >= kinds[k].weight)
+            roll -= kinds[k++].weight;
         const QByteArray id = newId();
         const QDate day = first.addDays(pick(days));
         const int start = 6 * 60 + pick(12 * 60);
         const int duration = 15 * (1 + pick(16));
-        const QString number = QStringLiteral("%1%2-%3").arg(QLatin1String(kinds[k].prefix)).arg(day.year())
+        const QString number = QStringLiteral("%1%2-%3")
+                                   .arg(QLatin1String(kinds[k].prefix))
+                                   .arg(day.year())
                                    .arg(++numbers[k], 7, 10, QLatin1Char('0'));
         const bool done = day.daysTo(QDate(size.firstYear + size.years, 1, 1)) > 30;
         entity(id, 470);
         groupStatus.row({firstGroupStatus + i, done ? 7 : 0});
-        doc.row({id, firstGroupStatus + i, kinds[k].type, done ? 1 : 0, done ? 7 : 0, m_workNodes[pick(int(m_workNodes.size()))], number,
-                 storedDate(day), timeOfDay(start), storedDate(day), timeOfDay(qMin(start + duration, 23 * 60 + 59)),
-                 timeOfDay(duration), 1 + pick(3), m_people.empty() ? QByteArray() : m_people[pick(int(m_people.size()))],
-                 m_partners.empty() || pick(4) ? QByteArray() : m_partners[pick(int(m_partners.size()))],
-                 kinds[k].type == 303001 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray(),
-                 kinds[k].type == 303001 ? double(1 + pick(5)) : 0.0, 100, 100, 0});
+        doc.row(
+            {id,
+             firstGroupStatus + i,
+             kinds[k].type,
+             done ? 1 : 0,
+             done ? 7 : 0,
+             m_workNodes[pick(int(m_workNodes.size()))],
+             number,
+             storedDate(day),
+             timeOfDay(start),
+             storedDate(day),
+             timeOfDay(qMin(start + duration, 23 * 60 + 59)),
+             timeOfDay(duration),
+             1 + pick(3),
+             m_people.empty() ? QByteArray() : m_people[pick(int(m_people.size()))],
+             m_partners.empty() || pick(4) ? QByteArray() : m_partners[pick(int(m_partners.size()))],
+             kinds[k].type == 303001 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray(),
+             kinds[k].type == 303001 ? double(1 + pick(5)) : 0.0,
+             100,
+             100,
+             0});
         ++stats.documents;
         // Reports derive from the last order; orders and reports may point at the last downtime.
         if (kinds[k].type == 303001 && !lastOrder.isEmpty())
             m_e2e.row({newId(), id, lastOrder, nullptr, 47001, kOpenStart, kOpenEnd, nullptr});
         if ((kinds[k].type == 302001 || kinds[k].type == 303001) && !lastDowntime.isEmpty() && pick(5) == 0)
-            m_e2e.row({newId(), id, lastDowntime, nullptr, kinds[k].type == 302001 ? 47002 : 47003, kOpenStart, kOpenEnd,
-                       nullptr});
-        if (kinds[k].type == 302001)
-            lastOrder = id;
-        if (kinds[k].type == 305010)
-            lastDowntime = id;
+            m_e2e.row({newId(), id, lastDowntime, nullptr, kinds[k].type == 302001 ? 47002 : 47003,
+                       kOpenStart, kOpenEnd, nullptr});
+        if (kinds[k].type == 302001) lastOrder = id;
+        if (kinds[k].type == 305010) lastDowntime = id;
     }
 }
 
@@ -314,8 +359,9 @@ void Generator::run(const DemoPlantSize& size) {
     catalogue(size);
     productionLines(size);
     // The plant as generated needs no supervisor's approval.
-    execNative(m_db, QStringLiteral("UPDATE CatItemRoleLog SET cirlApprovedBy='Demo plant', cirlApprovedWhen=cirlWhen"
-                                    " WHERE cirlApprovedWhen IS NULL"));
+    execNative(m_db, QStringLiteral(
+                         "UPDATE CatItemRoleLog SET cirlApprovedBy='Demo plant', cirlApprovedWhen=cirlWhen"
+                         " WHERE cirlApprovedWhen IS NULL"));
     resources(size);
     partners(size);
     documents(size);
@@ -323,7 +369,9 @@ void Generator::run(const DemoPlantSize& size) {
 
 } // namespace
 
-DemoPlantSize DemoPlantSize::tiny() { return {}; }
+DemoPlantSize DemoPlantSize::tiny() {
+    return {};
+}
 
 DemoPlantSize DemoPlantSize::medium() {
     DemoPlantSize s;
@@ -365,7 +413,8 @@ DemoPlantStats generateDemoPlant(sqlclient::Connection& conn, const DemoPlantSiz
         sqlite3* db;
         qint64 before = -2000;
         ~CacheSize() {
-            sqlite3_exec(db, QByteArray("PRAGMA cache_size=" + QByteArray::number(before)).constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(db, QByteArray("PRAGMA cache_size=" + QByteArray::number(before)).constData(),
+                         nullptr, nullptr, nullptr);
         }
     } restore{db, integerOf(db, "PRAGMA cache_size", -2000)};
     execNative(db, QStringLiteral("PRAGMA cache_size=-262144"));
@@ -377,8 +426,7 @@ DemoPlantStats generateDemoPlant(sqlclient::Connection& conn, const DemoPlantSiz
         return generator.stats;
     } catch (...) {
         try {
-            if (conn.transactionCount() > 0)
-                conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+            if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
         } catch (const kvp::Exception&) {
             // the original error is the one to report
         }

@@ -18,8 +18,8 @@ struct DemoPlantSize {
     int componentsPerMachine = 2;
     int resourceCrews = 2;
     int peoplePerCrew = 3;
-    int catalogueGroups = 3;      // top groups, each with three sub-groups
-    int locations = 2;            // stores, each with four shelves
+    int catalogueGroups = 3; // top groups, each with three sub-groups
+    int locations = 2;       // stores, each with four shelves
     int catalogueItems = 20;
     int partners = 5;
     int documents = 40;
@@ -28,13 +28,13 @@ struct DemoPlantSize {
 
     int nodes() const { return lines * (1 + machinesPerLine * (1 + componentsPerMachine)); }
 
-    static DemoPlantSize tiny();    // a test fixture: 14 nodes, 40 documents
-    static DemoPlantSize medium();  // about 5,000 nodes and 50,000 documents
-    static DemoPlantSize large();   // 100,100 nodes and 1,000,000 documents
+    static DemoPlantSize tiny();   // a test fixture: 14 nodes, 40 documents
+    static DemoPlantSize medium(); // about 5,000 nodes and 50,000 documents
+    static DemoPlantSize large();  // 100,100 nodes and 1,000,000 documents
 };
 
 struct DemoPlantStats {
-    qint64 rows = 0;        // rows the generator inserted (trigger rows not counted)
+    qint64 rows = 0; // rows the generator inserted (trigger rows not counted)
     qint64 nodes = 0;
     qint64 documents = 0;
 };

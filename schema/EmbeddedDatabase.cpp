@@ -28,7 +28,8 @@ void removeDatabaseFiles(const QString& path) {
 
 void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
     if (adminPassword.isEmpty())
-        throw SchemaError(QStringLiteral("No administrator password was given for the new database (KV_ADMIN_PASSWORD)."));
+        throw SchemaError(
+            QStringLiteral("No administrator password was given for the new database (KV_ADMIN_PASSWORD)."));
     conn.execute(QStringLiteral("BEGIN TRANSACTION"));
     try {
         for (const ScriptFile& ddl : scriptFiles(QStringLiteral("ddl"))) {
@@ -56,14 +57,14 @@ void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
         // The built-in administrator proves the password twice: usgPass, and
         // usgInternal made from the user id followed by the password.
         const QString adminId = QLatin1String(kAdminUserId);
-        conn.execute(QStringLiteral("UPDATE _UsersGroups SET usgPass=%1, usgInternal=%2, usgGenerated=0 WHERE usgID=%3")
-                         .arg(quoted(hashPassword(adminPassword)), quoted(hashPassword(adminId + adminPassword)),
-                              quoted(adminId)));
+        conn.execute(QStringLiteral(
+                         "UPDATE _UsersGroups SET usgPass=%1, usgInternal=%2, usgGenerated=0 WHERE usgID=%3")
+                         .arg(quoted(hashPassword(adminPassword)),
+                              quoted(hashPassword(adminId + adminPassword)), quoted(adminId)));
         conn.execute(QStringLiteral("COMMIT TRANSACTION"));
     } catch (...) {
         try {
-            if (conn.transactionCount() > 0)
-                conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+            if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
         } catch (const kvp::Exception&) {
             // the original error is the one to report
         }
@@ -72,32 +73,32 @@ void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
 }
 
 EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, const QString& adminPassword) {
-    if (!sqlclient::isEmbeddedHost(params.host))
-        return EnsureResult::NotEmbedded;
+    if (!sqlclient::isEmbeddedHost(params.host)) return EnsureResult::NotEmbedded;
     registerRoutines();
     const QString path = embeddedDatabasePath(params);
-    if (path.isEmpty())
-        return EnsureResult::InMemory;
+    if (path.isEmpty()) return EnsureResult::InMemory;
     if (QFileInfo::exists(path)) {
         checkDatabaseFile(path);
         return EnsureResult::Checked;
     }
     if (adminPassword.isEmpty())
-        throw SchemaError(QStringLiteral("The database %1 does not exist; creating it needs an administrator password "
-                                         "(KV_ADMIN_PASSWORD).").arg(path));
+        throw SchemaError(
+            QStringLiteral("The database %1 does not exist; creating it needs an administrator password "
+                           "(KV_ADMIN_PASSWORD).")
+                .arg(path));
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw SchemaError(QStringLiteral("The folder of the database %1 cannot be created.").arg(path));
     try {
         sqlclient::ConnectParams create = params;
         create.host = QStringLiteral("file:") + path;
         std::unique_ptr<sqlclient::Connection> conn = sqlclient::createConnection(create);
-        if (!conn->isOpen())
-            conn->open(create);
+        if (!conn->isOpen()) conn->open(create);
         createSchema(*conn, adminPassword);
         conn->close();
     } catch (const kvp::Exception& e) {
         removeDatabaseFiles(path);
-        throw SchemaError(QStringLiteral("Creating the database %1 failed; nothing was left behind. %2").arg(path, e.message()));
+        throw SchemaError(QStringLiteral("Creating the database %1 failed; nothing was left behind. %2")
+                              .arg(path, e.message()));
     }
     return EnsureResult::Created;
 }

@@ -6,8 +6,7 @@
 namespace schema {
 
 sqlite3* nativeHandle(sqlclient::Connection& conn) {
-    if (auto* embedded = dynamic_cast<tsql::EmbeddedConnection*>(&conn))
-        return embedded->handle();
+    if (auto* embedded = dynamic_cast<tsql::EmbeddedConnection*>(&conn)) return embedded->handle();
     throw SchemaError(QStringLiteral("The connection is not one of the embedded database."));
 }
 

@@ -11,13 +11,12 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
 QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, kHashBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              kHashBytes);
 }
 
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     unsigned char diff = 0;
     for (qsizetype i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
@@ -25,11 +24,9 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
 }
 
 bool isHex(const QString& s) {
-    if (s.isEmpty() || s.size() % 2 != 0)
-        return false;
+    if (s.isEmpty() || s.size() % 2 != 0) return false;
     for (QChar c : s)
-        if (!c.isDigit() && !(c.toUpper() >= u'A' && c.toUpper() <= u'F'))
-            return false;
+        if (!c.isDigit() && !(c.toUpper() >= u'A' && c.toUpper() <= u'F')) return false;
     return true;
 }
 
@@ -47,12 +44,13 @@ QString hashPassword(const QString& password, int iterations) {
 bool isSaltedDigest(const QString& stored) {
     const QStringList parts = stored.split(u'$');
     bool ok = false;
-    return parts.size() == 4 && parts[0] == u"PBKDF2" && parts[1].toInt(&ok) > 0 && ok && isHex(parts[2])
-           && isHex(parts[3]);
+    return parts.size() == 4 && parts[0] == u"PBKDF2" && parts[1].toInt(&ok) > 0 && ok && isHex(parts[2]) &&
+           isHex(parts[3]);
 }
 
 QString legacyMd5Hex(const QString& text) {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 bool verifyPassword(const QString& stored, const QString& password) {
@@ -62,7 +60,7 @@ bool verifyPassword(const QString& stored, const QString& password) {
         const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
         return sameBytes(pbkdf2(password, salt, parts[1].toInt()), expected);
     }
-    if (stored.size() == 32 && isHex(stored))   // the old form is compared exactly (upper case)
+    if (stored.size() == 32 && isHex(stored)) // the old form is compared exactly (upper case)
         return sameBytes(legacyMd5Hex(password).toLatin1(), stored.toLatin1());
     return false;
 }

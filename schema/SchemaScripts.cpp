@@ -15,7 +15,8 @@ QVector<ScriptFile> scriptFiles(const QString& folder) {
         files.push_back({name, QString::fromUtf8(f.readAll())});
     }
     if (files.isEmpty())
-        throw SchemaError(QStringLiteral("The schema files of \"%1\" are missing from the program.").arg(folder));
+        throw SchemaError(
+            QStringLiteral("The schema files of \"%1\" are missing from the program.").arg(folder));
     return files;
 }
 

@@ -8,7 +8,7 @@
 namespace schema {
 
 struct ScriptFile {
-    QString name;   // file name without folder
+    QString name; // file name without folder
     QString text;
 };
 

@@ -6,10 +6,8 @@ namespace schema {
 namespace {
 
 std::optional<QString> unescape(const QString& field) {
-    if (field == u"\\N")
-        return std::nullopt;
-    if (!field.contains(u'\\'))
-        return field;
+    if (field == u"\\N") return std::nullopt;
+    if (!field.contains(u'\\')) return field;
     QString out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -25,10 +23,11 @@ std::optional<QString> unescape(const QString& field) {
 }
 
 bool isNumericType(const QString& t) {
-    static const QStringList numeric = {QStringLiteral("int"),   QStringLiteral("smallint"), QStringLiteral("tinyint"),
-                                        QStringLiteral("bigint"), QStringLiteral("bit"),      QStringLiteral("float"),
-                                        QStringLiteral("real"),  QStringLiteral("decimal"),  QStringLiteral("numeric"),
-                                        QStringLiteral("money")};
+    static const QStringList numeric = {QStringLiteral("int"),     QStringLiteral("smallint"),
+                                        QStringLiteral("tinyint"), QStringLiteral("bigint"),
+                                        QStringLiteral("bit"),     QStringLiteral("float"),
+                                        QStringLiteral("real"),    QStringLiteral("decimal"),
+                                        QStringLiteral("numeric"), QStringLiteral("money")};
     return numeric.contains(t);
 }
 
@@ -41,10 +40,8 @@ SeedTable parseSeed(const QString& table, const QString& text) {
     int lineNo = 0;
     for (QString line : lines) {
         ++lineNo;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.isEmpty()) continue;
         const QStringList fields = line.split(u'\t');
         if (seed.columns.isEmpty()) {
             seed.columns = fields;
@@ -52,7 +49,10 @@ SeedTable parseSeed(const QString& table, const QString& text) {
         }
         if (fields.size() != seed.columns.size())
             throw SchemaError(QStringLiteral("Seed file of %1, line %2: %3 values for %4 columns.")
-                                  .arg(table).arg(lineNo).arg(fields.size()).arg(seed.columns.size()));
+                                  .arg(table)
+                                  .arg(lineNo)
+                                  .arg(fields.size())
+                                  .arg(seed.columns.size()));
         QVector<std::optional<QString>> row;
         row.reserve(fields.size());
         for (const QString& f : fields)
@@ -65,19 +65,20 @@ SeedTable parseSeed(const QString& table, const QString& text) {
 }
 
 QString seedLiteral(const std::optional<QString>& value, const QString& dataType) {
-    if (!value)
-        return QStringLiteral("NULL");
+    if (!value) return QStringLiteral("NULL");
     const QString type = dataType.toLower();
     if (isNumericType(type)) {
         static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
         if (!number.match(*value).hasMatch())
-            throw SchemaError(QStringLiteral("\"%1\" is no number for a column of type %2.").arg(*value, dataType));
+            throw SchemaError(
+                QStringLiteral("\"%1\" is no number for a column of type %2.").arg(*value, dataType));
         return *value;
     }
     if (type == u"varbinary" || type == u"binary" || type == u"image") {
         static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
         if (!hex.match(*value).hasMatch())
-            throw SchemaError(QStringLiteral("\"%1\" is no hexadecimal text for a binary column.").arg(*value));
+            throw SchemaError(
+                QStringLiteral("\"%1\" is no hexadecimal text for a binary column.").arg(*value));
         return value->isEmpty() ? QStringLiteral("0x") : QStringLiteral("0x") + *value;
     }
     QString quoted = *value;
@@ -86,11 +87,10 @@ QString seedLiteral(const std::optional<QString>& value, const QString& dataType
 }
 
 ColumnTypes readColumnTypes(sqlclient::Connection& conn) {
-    const sqlclient::BatchResult r =
-        conn.execute(QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS"));
+    const sqlclient::BatchResult r = conn.execute(
+        QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS"));
     ColumnTypes types;
-    if (r.resultSets.isEmpty())
-        return types;
+    if (r.resultSets.isEmpty()) return types;
     for (const auto& row : r.resultSets.first().rows)
         types[row[0].toString().toLower()][row[1].toString().toLower()] = row[2].toString().toLower();
     return types;
@@ -104,10 +104,12 @@ void loadSeed(sqlclient::Connection& conn, const SeedTable& seed, const ColumnTy
     for (const QString& c : seed.columns) {
         const auto t = table->constFind(c.toLower());
         if (t == table->constEnd())
-            throw SchemaError(QStringLiteral("The seed of %1 names the column %2, which the table lacks.").arg(seed.table, c));
+            throw SchemaError(QStringLiteral("The seed of %1 names the column %2, which the table lacks.")
+                                  .arg(seed.table, c));
         columnTypes << *t;
     }
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(seed.table, seed.columns.join(u','));
+    const QString head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(seed.table, seed.columns.join(u','));
     constexpr int kRowsPerBatch = 200;
     QString batch;
     int inBatch = 0;
@@ -117,7 +119,8 @@ void loadSeed(sqlclient::Connection& conn, const SeedTable& seed, const ColumnTy
             try {
                 literals << seedLiteral(row[i], columnTypes[i]);
             } catch (const SchemaError& e) {
-                throw SchemaError(QStringLiteral("Seed of %1, column %2: %3").arg(seed.table, seed.columns[i], e.message()));
+                throw SchemaError(QStringLiteral("Seed of %1, column %2: %3")
+                                      .arg(seed.table, seed.columns[i], e.message()));
             }
         }
         batch += head + literals.join(u',') + QStringLiteral(")\n");
@@ -127,8 +130,7 @@ void loadSeed(sqlclient::Connection& conn, const SeedTable& seed, const ColumnTy
             inBatch = 0;
         }
     }
-    if (inBatch > 0)
-        conn.execute(batch);
+    if (inBatch > 0) conn.execute(batch);
 }
 
 } // namespace schema

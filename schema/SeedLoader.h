@@ -4,18 +4,18 @@
 // binary columns hold hexadecimal digits. Rows become INSERT statements whose
 // literals are made from the column types the database reports (quotes doubled).
 #include "platform/sqlclient/SqlClient.h"
+#include <optional>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <optional>
 
 namespace schema {
 
 struct SeedTable {
     QString table;
     QStringList columns;
-    QVector<QVector<std::optional<QString>>> rows;   // nullopt = NULL
+    QVector<QVector<std::optional<QString>>> rows; // nullopt = NULL
 };
 
 // Parses one seed file; raises SchemaError naming the file and line of a fault.

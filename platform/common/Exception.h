@@ -1,9 +1,9 @@
 #pragma once
 // The one base of every exception the program raises. The message is the text a
 // user sees (the system's own message texts); what() gives it as UTF-8.
+#include <exception>
 #include <QByteArray>
 #include <QString>
-#include <exception>
 
 namespace kvp {
 

@@ -1,8 +1,8 @@
 #include "platform/common/TimeZone.h"
-#include <QFile>
-#include <QtGlobal>
 #include <ctime>
 #include <mutex>
+#include <QFile>
+#include <QtGlobal>
 
 namespace kvp {
 

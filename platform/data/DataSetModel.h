@@ -6,10 +6,10 @@
 // the model, and it does so once. Reading cells never moves the cursor.
 #include "platform/data/DataSetState.h"
 
-#include <QAbstractTableModel>
-#include <QPointer>
 #include <exception>
 #include <functional>
+#include <QAbstractTableModel>
+#include <QPointer>
 
 namespace kvdata {
 

@@ -7,17 +7,17 @@
 // text is QString, integers qint64/int, bit is bool, float double, money double,
 // datetime QDateTime (local, millisecond precision), binary QByteArray.
 #include "platform/common/Exception.h"
+#include <functional>
+#include <memory>
 #include <QString>
 #include <QVariant>
 #include <QVector>
-#include <functional>
-#include <memory>
 
 namespace sqlclient {
 
 struct ConnectParams {
-    QString host;       // server name, or "embedded", or "file:<path>", or ":memory:"
-    QString database;   // database name ("Didizivuraz", "Didizivuraz_<postfix>")
+    QString host;     // server name, or "embedded", or "file:<path>", or ":memory:"
+    QString database; // database name ("Didizivuraz", "Didizivuraz_<postfix>")
     QString login;
     QString password;
     int loginTimeoutSeconds = 15;
@@ -26,20 +26,20 @@ struct ConnectParams {
 
 // One column of a result set, described with SQL Server type names.
 struct ColumnInfo {
-    QString name;            // column label as the statement names it
-    QString typeName;        // "char", "varchar", "nvarchar", "int", "smallint", "bit", "datetime", ...
-    int size = 0;            // declared length of character/binary types, 0 otherwise
+    QString name;     // column label as the statement names it
+    QString typeName; // "char", "varchar", "nvarchar", "int", "smallint", "bit", "datetime", ...
+    int size = 0;     // declared length of character/binary types, 0 otherwise
     int precision = 0;
     int scale = 0;
     bool nullable = true;
-    QString baseTable;       // table and column the value comes from, empty for expressions
+    QString baseTable; // table and column the value comes from, empty for expressions
     QString baseColumn;
-    bool isKey = false;      // part of baseTable's primary key
+    bool isKey = false; // part of baseTable's primary key
 };
 
 struct ServerMessage {
     int number = 0;
-    int severity = 0;        // 0..10 informational, 11+ errors
+    int severity = 0; // 0..10 informational, 11+ errors
     int state = 0;
     int line = 0;
     QString text;
@@ -55,7 +55,7 @@ public:
     int number() const { return m_number; }
     int severity() const { return m_severity; }
     int line() const { return m_line; }
-    int position() const { return m_position; }   // character offset in the batch, -1 when unknown
+    int position() const { return m_position; } // character offset in the batch, -1 when unknown
     bool connectionLost() const { return m_connectionLost; }
 
 private:
@@ -108,8 +108,8 @@ public:
     // (nullptr when the batch returns no rows).
     virtual std::unique_ptr<Cursor> openCursor(const QString& batch) = 0;
 
-    virtual int transactionCount() = 0;    // @@TRANCOUNT
-    virtual int sessionId() = 0;           // @@SPID
+    virtual int transactionCount() = 0;     // @@TRANCOUNT
+    virtual int sessionId() = 0;            // @@SPID
     virtual QString serverKind() const = 0; // "embedded" or "mssql"
     const ConnectParams& params() const { return m_params; }
 

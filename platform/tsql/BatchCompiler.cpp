@@ -201,5 +201,4 @@ int BatchCompiler::literalAt(int offset) const {
     return m_out->literalByOffset.value(offset, -1);
 }
 
-
 } // namespace tsql

@@ -45,9 +45,9 @@
 // tsql_getdate() is one value per execution of a statement, like GETDATE().
 // Per-connection state (catalogue, routine hooks): Catalog.h, ConnectionHooks.h.
 #include "platform/sqlclient/SqlClient.h"
+#include <functional>
 #include <QDateTime>
 #include <QString>
-#include <functional>
 
 struct sqlite3;
 
@@ -62,7 +62,7 @@ QString toStoredDate(const QDateTime& dt);
 // 'YYYY-MM-DD hh:mm:ss.zzz', 'YYYY-MM-DD h:m:s', ISO 'T' forms) into the stored form;
 // an empty string when `text` is not a date.
 QString normalizeDateText(const QString& text);
-QDateTime fromStoredDate(const QString& text);   // invalid when not a date
+QDateTime fromStoredDate(const QString& text); // invalid when not a date
 
 // Comparison used by KV_CI: case-folded, trailing blanks ignored.
 int compareCi(const QString& a, const QString& b);
@@ -82,13 +82,15 @@ public:
 };
 
 using ScalarRoutine = std::function<QVariant(RoutineContext&, const QVector<QVariant>& args)>;
-using TableRoutine = std::function<QVector<QVector<QVariant>>(RoutineContext&, const QVector<QVariant>& args)>;
-using ProcedureRoutine = std::function<void(RoutineContext&, const QVector<QVariant>& args, sqlclient::BatchResult& out)>;
+using TableRoutine =
+    std::function<QVector<QVector<QVariant>>(RoutineContext&, const QVector<QVariant>& args)>;
+using ProcedureRoutine =
+    std::function<void(RoutineContext&, const QVector<QVariant>& args, sqlclient::BatchResult& out)>;
 
 struct ScalarRoutineDef {
-    QString name;            // without schema prefix, matched case-insensitively
-    int argCount = 0;        // -1: any
-    QString resultType;      // SQL Server type name of the result ("varchar", "char", "datetime", ...)
+    QString name;       // without schema prefix, matched case-insensitively
+    int argCount = 0;   // -1: any
+    QString resultType; // SQL Server type name of the result ("varchar", "char", "datetime", ...)
     int resultSize = 0;
     ScalarRoutine fn;
 };
@@ -96,7 +98,7 @@ struct ScalarRoutineDef {
 struct TableRoutineDef {
     QString name;
     int argCount = 0;
-    QVector<sqlclient::ColumnInfo> columns;   // the rows' columns, SQL Server types
+    QVector<sqlclient::ColumnInfo> columns; // the rows' columns, SQL Server types
     TableRoutine fn;
 };
 

@@ -364,8 +364,8 @@ QString Translator::applyRef(const JoinRef& j, QString left, Scope& scope) {
             if (from->kind == TableRefKind::Function) {
                 const QString bare = as<FunctionTableRef>(*from).name.last();
                 if (!RoutineRegistry::instance().table(bare))
-                    throw makeError(err::kInvalidObject, QStringLiteral("Invalid object name '%1'.").arg(bare),
-                                    from->offset);
+                    throw makeError(err::kInvalidObject,
+                                    QStringLiteral("Invalid object name '%1'.").arg(bare), from->offset);
             }
         throw makeError(err::kNotSupported,
                         QStringLiteral("The columns of APPLY '%1' are not known to the engine.").arg(d.alias),

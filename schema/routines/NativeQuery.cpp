@@ -8,7 +8,9 @@ NativeQuery::NativeQuery(sqlite3* db, const char* sql) : m_db(db) {
         throw SchemaError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-NativeQuery::~NativeQuery() { sqlite3_finalize(m_stmt); }
+NativeQuery::~NativeQuery() {
+    sqlite3_finalize(m_stmt);
+}
 
 NativeQuery& NativeQuery::bind(int index, const QString& text) {
     if (text.isNull()) {
@@ -27,10 +29,8 @@ NativeQuery& NativeQuery::bind(int index, qint64 value) {
 
 bool NativeQuery::next() {
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
     throw SchemaError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
@@ -39,10 +39,16 @@ QString NativeQuery::text(int col) const {
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
 }
 
-qint64 NativeQuery::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+qint64 NativeQuery::integer(int col) const {
+    return sqlite3_column_int64(m_stmt, col);
+}
 
-bool NativeQuery::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+bool NativeQuery::isNull(int col) const {
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
 
-QString firstText(NativeQuery& q) { return q.next() ? q.text(0) : QString(); }
+QString firstText(NativeQuery& q) {
+    return q.next() ? q.text(0) : QString();
+}
 
 } // namespace schema::routines

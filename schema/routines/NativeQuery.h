@@ -14,10 +14,10 @@ public:
     NativeQuery(const NativeQuery&) = delete;
     NativeQuery& operator=(const NativeQuery&) = delete;
 
-    NativeQuery& bind(int index, const QString& text);   // a null QString binds NULL
+    NativeQuery& bind(int index, const QString& text); // a null QString binds NULL
     NativeQuery& bind(int index, qint64 value);
-    bool next();                                          // false at the end
-    QString text(int col) const;                          // null QString for NULL
+    bool next();                 // false at the end
+    QString text(int col) const; // null QString for NULL
     qint64 integer(int col) const;
     bool isNull(int col) const;
 

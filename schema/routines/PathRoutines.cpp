@@ -9,9 +9,9 @@ namespace {
 
 // Settings of group 0 that shape a kind of path.
 struct PathKind {
-    qint64 textType;       // _LangText object type of the names
-    qint64 separatorCode;  // setting holding the separator
-    qint64 formCode;       // setting holding the configured path type
+    qint64 textType;      // _LangText object type of the names
+    qint64 separatorCode; // setting holding the separator
+    qint64 formCode;      // setting holding the configured path type
 };
 constexpr PathKind kMachinery{112, 7705, 7711};
 constexpr PathKind kResource{123, 7706, 7712};
@@ -39,8 +39,7 @@ qint64 settingNumber(sqlite3* db, qint64 code) {
 
 bool shortForm(sqlite3* db, const PathKind& kind, const QVariant& form) {
     qint64 f = intArg(form).value_or(0);
-    if (f != 1 && f != 2)
-        f = settingNumber(db, kind.formCode);
+    if (f != 1 && f != 2) f = settingNumber(db, kind.formCode);
     return f == 1;
 }
 
@@ -49,53 +48,49 @@ QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortN
     QStringList parts;
     while (q.next()) {
         QString part = shortNames ? q.text(0) : q.text(1);
-        if (part.trimmed().isEmpty())
-            part = shortNames ? q.text(1) : q.text(0);
-        if (part.trimmed().isEmpty())
-            part = q.text(2);
+        if (part.trimmed().isEmpty()) part = shortNames ? q.text(1) : q.text(0);
+        if (part.trimmed().isEmpty()) part = q.text(2);
         parts << part.trimmed();
     }
-    if (parts.isEmpty())
-        return {};
+    if (parts.isEmpty()) return {};
     QString separator = settingText(db, kind.separatorCode);
-    if (separator.isEmpty())
-        separator = QStringLiteral("\\");
+    if (separator.isEmpty()) separator = QStringLiteral("\\");
     return parts.join(separator);
 }
 
 // The path of a tree position: its ancestors' items, then its own.
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
                       const QVariant& form, const char* codeSql) {
-    if (position.isNull())
-        return {};
-    const QString sql = QStringLiteral(
-        "SELECT L.lntShortcut, L.lntShortText, (%1) FROM ("
-        " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
-        " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
-        " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-        " ORDER BY X.lvl").arg(QLatin1String(codeSql));
+    if (position.isNull()) return {};
+    const QString sql =
+        QStringLiteral(
+            "SELECT L.lntShortcut, L.lntShortText, (%1) FROM ("
+            " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
+            " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
+            " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
+            " ORDER BY X.lvl")
+            .arg(QLatin1String(codeSql));
     NativeQuery q(db, sql.toUtf8().constData());
     q.bind(1, position).bind(2, kind.textType).bind(3, intArg(language).value_or(0));
     return joinPath(db, kind, q, shortForm(db, kind, form));
 }
 
 // The path of a row of a self-referencing table (group or location tree).
-QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, const char* key, const char* parent,
-                         const char* code /* nullptr: none */, const Args& a) {
+QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, const char* key,
+                         const char* parent, const char* code /* nullptr: none */, const Args& a) {
     const QString id = textArg(a.value(0));
-    if (id.isNull())
-        return {};
-    const QString sql = QStringLiteral(
-        "WITH RECURSIVE P(id, code, depth) AS ("
-        " SELECT %2, %4, 0 FROM %1 WHERE %2=?1"
-        " UNION ALL SELECT T.%2, %5, P.depth + 1 FROM %1 T INNER JOIN %1 C ON C.%3=T.%2"
-        "  INNER JOIN P ON C.%2=P.id WHERE P.depth < 1000)"
-        " SELECT L.lntShortcut, L.lntShortText, P.code FROM P"
-        " LEFT JOIN _LangText L ON L.lntObjectID=P.id AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-        " ORDER BY P.depth DESC")
-                            .arg(QLatin1String(table), QLatin1String(key), QLatin1String(parent),
-                                 code ? QLatin1String(code) : QLatin1String("NULL"),
-                                 code ? QStringLiteral("T.") + QLatin1String(code) : QStringLiteral("NULL"));
+    if (id.isNull()) return {};
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE P(id, code, depth) AS ("
+                       " SELECT %2, %4, 0 FROM %1 WHERE %2=?1"
+                       " UNION ALL SELECT T.%2, %5, P.depth + 1 FROM %1 T INNER JOIN %1 C ON C.%3=T.%2"
+                       "  INNER JOIN P ON C.%2=P.id WHERE P.depth < 1000)"
+                       " SELECT L.lntShortcut, L.lntShortText, P.code FROM P"
+                       " LEFT JOIN _LangText L ON L.lntObjectID=P.id AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
+                       " ORDER BY P.depth DESC")
+            .arg(QLatin1String(table), QLatin1String(key), QLatin1String(parent),
+                 code ? QLatin1String(code) : QLatin1String("NULL"),
+                 code ? QStringLiteral("T.") + QLatin1String(code) : QStringLiteral("NULL"));
     NativeQuery q(db, sql.toUtf8().constData());
     q.bind(1, id).bind(2, kind.textType).bind(3, intArg(a.value(1)).value_or(0));
     return joinPath(db, kind, q, shortForm(db, kind, a.value(2)));

@@ -1,5 +1,5 @@
-#include "schema/Routines.h"
 #include "platform/tsql/Runtime.h"
+#include "schema/Routines.h"
 #include "schema/routines/AuditRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
 #include "schema/routines/SigningRoutines.h"
@@ -18,7 +18,8 @@ sqlclient::ColumnInfo column(const char* name, const char* type, int size = 0) {
     return c;
 }
 
-void scalar(const char* name, int argCount, const char* type, int size, QVariant (*fn)(sqlite3*, const Args&)) {
+void scalar(const char* name, int argCount, const char* type, int size,
+            QVariant (*fn)(sqlite3*, const Args&)) {
     tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
         QLatin1String(name), argCount, QLatin1String(type), size,
         [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
@@ -48,20 +49,30 @@ void registerRoutines() {
     tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
         QStringLiteral("GetHostName"), 0, QStringLiteral("varchar"), 128,
         [](tsql::RoutineContext&, const QVector<QVariant>& args) { return routines::getHostName(args); }});
+    tsql::RoutineRegistry::instance().add(
+        tsql::TableRoutineDef{QStringLiteral("GetErefParents"),
+                              3,
+                              {column("erefTop_eitId", "char", 32), column("erefTop_e2eID", "char", 32),
+                               column("erefTopLevelId", "int")},
+                              [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
+                                  return routines::getErefParents(ctx.handle(), args);
+                              }});
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
-        QStringLiteral("GetErefParents"), 3,
-        {column("erefTop_eitId", "char", 32), column("erefTop_e2eID", "char", 32), column("erefTopLevelId", "int")},
-        [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return routines::getErefParents(ctx.handle(), args); }});
-    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
-        QStringLiteral("GetCatItemList"), 0,
+        QStringLiteral("GetCatItemList"),
+        0,
         {column("catId", "char", 32), column("catUserCode", "varchar", 50), column("catCode", "varchar", 50),
          column("catCode2", "varchar", 50), column("lntShortText", "varchar", 100)},
-        [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return routines::getCatItemList(ctx.handle(), args); }});
+        [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
+            return routines::getCatItemList(ctx.handle(), args);
+        }});
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
-        QStringLiteral("ExtractSigningIDs"), 1,
-        {column("ID", "char", 32), column("Group", "int"), column("Main", "bit"), column("GroupSigned", "bit"),
-         column("ByID", "char", 32), column("When", "datetime")},
-        [](tsql::RoutineContext&, const QVector<QVariant>& args) { return routines::extractSigningIds(args); }});
+        QStringLiteral("ExtractSigningIDs"),
+        1,
+        {column("ID", "char", 32), column("Group", "int"), column("Main", "bit"),
+         column("GroupSigned", "bit"), column("ByID", "char", 32), column("When", "datetime")},
+        [](tsql::RoutineContext&, const QVector<QVariant>& args) {
+            return routines::extractSigningIds(args);
+        }});
 }
 
 } // namespace schema

@@ -21,7 +21,8 @@ QVariant flag(const QXmlStreamAttributes& attrs, const char* name) {
 Rows extractSigningIds(const Args& a) {
     const QVariant arg = a.value(0);
     if (isNullArg(arg)) return {};
-    const QString xml = arg.typeId() == QMetaType::QByteArray ? QString::fromUtf8(arg.toByteArray()) : arg.toString();
+    const QString xml =
+        arg.typeId() == QMetaType::QByteArray ? QString::fromUtf8(arg.toByteArray()) : arg.toString();
     Rows rows;
     QXmlStreamReader r(xml);
     while (r.readNextStartElement()) {

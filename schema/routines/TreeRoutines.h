@@ -19,8 +19,8 @@ inline constexpr qint64 kResourceTree = 46001;
 // (both validity days included); the latest-starting one when several are.
 QString positionAt(sqlite3* db, const QString& item, qint64 structure, const QVariant& date);
 
-QVariant getE2eFromCir(sqlite3* db, const Args& a);      // (node, date)
-QVariant getCirFromE2e(sqlite3* db, const Args& a);      // (position)
+QVariant getE2eFromCir(sqlite3* db, const Args& a); // (node, date)
+QVariant getCirFromE2e(sqlite3* db, const Args& a); // (position)
 // (position, level, flag): level 0 the parent position; -1 the top position of the
 // line; n > 0 the position at depth n (1 = top). A position that is itself the one
 // asked for (a top position for -1, its own depth for n) answers itself when flag
@@ -33,10 +33,10 @@ Rows getErefParents(sqlite3* db, const Args& a);
 // Path texts, top first, joined by the separator setting of the kind (7705-7708,
 // default "\"). Form 1 short (shortcuts), 2 long (names); any other form takes the
 // path type setting of the kind (7711-7714) when it is 1 or 2, else long.
-QVariant getCirPath(sqlite3* db, const Args& a);          // (position, language, form)
-QVariant getResPathPri(sqlite3* db, const Args& a);       // (resource, language, form), today's tree
-QVariant getCatGroupPath(sqlite3* db, const Args& a);     // (catgId, language, form)
-QVariant getCatLocationPath(sqlite3* db, const Args& a);  // (catlId, language, form)
+QVariant getCirPath(sqlite3* db, const Args& a);         // (position, language, form)
+QVariant getResPathPri(sqlite3* db, const Args& a);      // (resource, language, form), today's tree
+QVariant getCatGroupPath(sqlite3* db, const Args& a);    // (catgId, language, form)
+QVariant getCatLocationPath(sqlite3* db, const Args& a); // (catlId, language, form)
 
 // (form name): the valid `_Forms` row of that name (case-insensitive) of the
 // organisation's own object group or of a shared group (level > 1), lowest level first.

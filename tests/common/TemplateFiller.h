@@ -16,8 +16,8 @@
 // appended to an UPDATE. Pieces that are cut off (ending in "=", "(", "IN",
 // "AND", inside a string, or starting with ")", "," or ".") are skipped.
 #include "platform/tsql/Lexer.h"
-#include <QFile>
 #include <functional>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -241,7 +241,8 @@ inline FragmentUse prepare(const Template& t, QString* text, const NameHook& nam
     static const QRegularExpression tail(QStringLiteral("^\\s*(AND|OR|WHERE|ORDER|OPTION|,|\\))"),
                                          QRegularExpression::CaseInsensitiveOption);
     // Some statement templates are tails the program appends to a statement.
-    if (!filledByHand().contains(t.id) && (t.kind == QLatin1String("fragment") || tail.match(*text).hasMatch()))
+    if (!filledByHand().contains(t.id) &&
+        (t.kind == QLatin1String("fragment") || tail.match(*text).hasMatch()))
         return classifyFragment(*text);
     return FragmentUse::Batch;
 }

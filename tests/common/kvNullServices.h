@@ -44,7 +44,9 @@ public:
     void SetSpareFlag(bool Value) override {}
     quint8 GetLangCharset(int ALangID) override { return {}; }
     int GetRightLevel(const QString& ARightID, bool AIgnoreAdmin) override { return {}; }
-    int GetUserRightLevel(const QString& AUserID, const QString& ARightID, bool AIgnoreAdmin) override { return {}; }
+    int GetUserRightLevel(const QString& AUserID, const QString& ARightID, bool AIgnoreAdmin) override {
+        return {};
+    }
     bool IsUserInGroup(const QString& AGroupID) override { return {}; }
     QString GetVersionValue(const QString& AVerID) override { return {}; }
     QString GetCoreVersion() override { return {}; }
@@ -74,7 +76,9 @@ public:
     void RegisterParamProvider(IkvSqlParamProvider* AProvider) override {}
     void UnregisterParamProvider(IkvSqlParamProvider* AProvider) override {}
     QVariant GetMacroValue(const QString& AName, IkvSqlParamProvider* AProvider) override { return {}; }
-    QString ExpandMacros(const QString& AText, IkvSqlParamProvider* AProvider, bool AColonNames) override { return {}; }
+    QString ExpandMacros(const QString& AText, IkvSqlParamProvider* AProvider, bool AColonNames) override {
+        return {};
+    }
     QObject* GetInplaceEditColumn(QObject* AControl) override { return {}; }
     QString GetComponentCaption(QObject* AComponent) override { return {}; }
     kvdata::DataSet* GetComponentDataSet(QObject* AComponent) override { return {}; }
@@ -84,12 +88,18 @@ public:
     kvdata::Field* GetLookupKeyField(QObject* AComponent, bool AListSide) override { return {}; }
     QObject* ReservedQuery() override { return {}; }
     bool SelectIniFile(QString& AFileName, bool ASave) override { return {}; }
-    void WriteIniValue(const QString& ASection, const QString& AKey, const QVariant& AValue, const QString& AFileName) override {}
-    void WriteIniValues(const QString& ASection, const QStringList& AKeys, const QVariantList& AValues, const QString& AFileName) override {}
-    QVariant ReadIniValue(const QString& ASection, const QString& AKey, const QVariant& ADefault, const QString& AFileName) override { return {}; }
+    void WriteIniValue(const QString& ASection, const QString& AKey, const QVariant& AValue,
+                       const QString& AFileName) override {}
+    void WriteIniValues(const QString& ASection, const QStringList& AKeys, const QVariantList& AValues,
+                        const QString& AFileName) override {}
+    QVariant ReadIniValue(const QString& ASection, const QString& AKey, const QVariant& ADefault,
+                          const QString& AFileName) override {
+        return {};
+    }
     void ApplyFontCharset(QObject* AComponent) override {}
     void SetControlReadOnly(QObject* AControl, bool AReadOnly) override {}
-    void HandleNavigationKey(QWidget* AForm, QObject* ASender, int& AKey, Qt::KeyboardModifiers AShift, bool AClearKey) override {}
+    void HandleNavigationKey(QWidget* AForm, QObject* ASender, int& AKey, Qt::KeyboardModifiers AShift,
+                             bool AClearKey) override {}
     QString GetViewName(QObject* AComponent) override { return {}; }
     QObject* GetGridRecordAtCursor(QObject* AGridSite) override { return {}; }
     QObject* GetFocusedColumn(QObject* AGrid) override { return {}; }
@@ -104,15 +114,20 @@ public:
     void RestoreGridFocus() override {}
     void ExportGrid(QObject* AGrid, quint8 AFormat, bool AOpenDirectly) override {}
     void RefreshDBTree(QObject* ATree, const QString& AKey) override {}
-    void AddImageComboItem(QObject* ATarget, const QVariant& AValue, const QString& ADescription, int ATag) override {}
+    void AddImageComboItem(QObject* ATarget, const QVariant& AValue, const QString& ADescription,
+                           int ATag) override {}
     void ReservedCommand() override {}
     void RequeryLookup(QObject* AComponent) override {}
     void ApplyLookupListOrder(QObject* AComponent) override {}
-    bool DownloadURL(const QString& AURL, const QString& AFileName, const TkvDownloadProgressEvent& AOnProgress) override { return {}; }
+    bool DownloadURL(const QString& AURL, const QString& AFileName,
+                     const TkvDownloadProgressEvent& AOnProgress) override {
+        return {};
+    }
     void PostActiveEdit() override {}
     void SetDataSourceReadOnly(kvdata::DataSource* ADataSource, bool AReadOnly) override {}
     void GetMacroNames(QStringList& AList, const QString& AText) override {}
-    void RunJobNow(const QString& AConnectionCode, const QString& AJobID, bool AWait, int ATimeout) override {}
+    void RunJobNow(const QString& AConnectionCode, const QString& AJobID, bool AWait, int ATimeout) override {
+    }
 };
 
 class NullIkvAppSocket : public IkvAppSocket {
@@ -267,10 +282,18 @@ public:
     QString NextNumber(const QString& RegisterID) override { return {}; }
     IkvDocNumRegItem* GetRegister(const QString& RegisterID) override { return {}; }
     bool IsRegisterReadOnly(const QString& RegisterID) override { return {}; }
-    QString GetDefaultRegister(const QString& TableName, const QVariant& DecompValue, const QString& ExtInfo) override { return {}; }
-    QString GetDefaultRegisterForRecord(const QString& TableName, kvdata::DataSet* DataSet, const QString& ExtInfo) override { return {}; }
-    void FilterRegisters(const QString& TableName, const QVariant& DecompValue, const QString& ExtInfo) override {}
-    void FilterRegistersForRecord(const QString& TableName, kvdata::DataSet* DataSet, const QString& ExtInfo) override {}
+    QString GetDefaultRegister(const QString& TableName, const QVariant& DecompValue,
+                               const QString& ExtInfo) override {
+        return {};
+    }
+    QString GetDefaultRegisterForRecord(const QString& TableName, kvdata::DataSet* DataSet,
+                                        const QString& ExtInfo) override {
+        return {};
+    }
+    void FilterRegisters(const QString& TableName, const QVariant& DecompValue,
+                         const QString& ExtInfo) override {}
+    void FilterRegistersForRecord(const QString& TableName, kvdata::DataSet* DataSet,
+                                  const QString& ExtInfo) override {}
     void ResetRegisters() override {}
     QString GetExtInfo(const QString& RegisterID) override { return {}; }
     void ClearCache() override {}
@@ -309,13 +332,26 @@ public:
     bool GetPhysicalDelete() override { return {}; }
     bool GetConfirmDelete() override { return {}; }
     bool GetConfirmSave() override { return {}; }
-    bool AddRightObject(const QString& RightID, const QString& ParentRightID, const QString& ObjectTypeID, const QString& ObjectID, bool ReadOnly) override { return {}; }
+    bool AddRightObject(const QString& RightID, const QString& ParentRightID, const QString& ObjectTypeID,
+                        const QString& ObjectID, bool ReadOnly) override {
+        return {};
+    }
     bool DeleteRightObject(const QString& RightID) override { return {}; }
     bool DeleteObjectRights(const QString& ObjectTypeID, const QString& ObjectID) override { return {}; }
-    bool LangTextExistsFor(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID) override { return {}; }
+    bool LangTextExistsFor(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID) override {
+        return {};
+    }
     bool LangTextExists(const QString& ObjectTypeID, const QString& ObjectID) override { return {}; }
-    bool SaveLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID, const QString& Shortcut, const QString& ShortText, const QString& LongText) override { return {}; }
-    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID, const QList<int>& LanguageIDs, const QStringList& Shortcuts, const QStringList& ShortTexts, const QStringList& LongTexts, bool SkipCurrentLanguage) override { return {}; }
+    bool SaveLangText(const QString& ObjectTypeID, const QString& ObjectID, int LanguageID,
+                      const QString& Shortcut, const QString& ShortText, const QString& LongText) override {
+        return {};
+    }
+    bool AddLangTextAllLanguages(const QString& ObjectTypeID, const QString& ObjectID,
+                                 const QList<int>& LanguageIDs, const QStringList& Shortcuts,
+                                 const QStringList& ShortTexts, const QStringList& LongTexts,
+                                 bool SkipCurrentLanguage) override {
+        return {};
+    }
     std::shared_ptr<IkvSelectParser> CreateSelectParser(const QString& SQL) override { return {}; }
     bool IsDataSetEmpty(kvdata::DataSet* DataSet) override { return {}; }
     int QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) override { return {}; }
@@ -323,10 +359,15 @@ public:
     bool CancelChanges(kvdata::DataSet* DataSet, bool Ask) override { return {}; }
     QString FieldAsStringDef(kvdata::Field* Field, const QString& Default) override { return {}; }
     void SetFieldValue(kvdata::Field* Field, const QVariant& Value) override {}
-    bool DeleteRecord(kvdata::DataSet* DataSet, const QString& FieldPrefix, bool Requery) override { return {}; }
-    void CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest, const QStringList& ExceptFields) override {}
-    void CollectFields(QList<kvdata::Field*>& List, kvdata::DataSet* DataSet, const QStringList& ExceptFields, const QStringList& Fields) override {}
-    void GetChangedFieldsSQL(QString& S, kvdata::DataSet* DataSet, const QStringList& ExceptFields, const QStringList& OnlyFields) override {}
+    bool DeleteRecord(kvdata::DataSet* DataSet, const QString& FieldPrefix, bool Requery) override {
+        return {};
+    }
+    void CopyFieldValues(kvdata::DataSet* Source, kvdata::DataSet* Dest,
+                         const QStringList& ExceptFields) override {}
+    void CollectFields(QList<kvdata::Field*>& List, kvdata::DataSet* DataSet, const QStringList& ExceptFields,
+                       const QStringList& Fields) override {}
+    void GetChangedFieldsSQL(QString& S, kvdata::DataSet* DataSet, const QStringList& ExceptFields,
+                             const QStringList& OnlyFields) override {}
     IkvDocNumReg* GetDocNumReg() override { return {}; }
     kvdata::DataSet* GetLanguages() override { return {}; }
     std::shared_ptr<IkvDSFactory> CreateFactory(quint8 Kind) override { return {}; }
@@ -389,7 +430,8 @@ public:
     void SetIndexFieldNames(const QString& Names) override {}
     void LoadFromFile(const QString& FileName) override {}
     void SaveToFile(const QString& FileName, int Format) override {}
-    void SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields, const QString& MasterFields, bool NoLinkRequery) override {}
+    void SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields, const QString& MasterFields,
+                       bool NoLinkRequery) override {}
     bool IsEmpty() override { return {}; }
     int QuerySaveChanges(bool WithCancel) override { return {}; }
     bool CanDelete(bool Ask) override { return {}; }
@@ -506,7 +548,9 @@ public:
     int AddStore() override { return {}; }
     void DeleteStore(int AIndex) override {}
     bool StoresComponent(const QList<int>& AIndexes, QObject* AComponent) override { return {}; }
-    bool HasStoredLayout(const QString& AObjectID, int AIndex, const QString& ACondition) override { return {}; }
+    bool HasStoredLayout(const QString& AObjectID, int AIndex, const QString& ACondition) override {
+        return {};
+    }
     void AddGridView(QObject* AGrid, int AIndex) override {}
     void AddTreeList(QObject* ATreeList, int AIndex) override {}
     void AddPivotGrid(QObject* APivotGrid, int AIndex) override {}
@@ -541,9 +585,14 @@ class NullIkvCallerForm : public IkvCallerForm {
 public:
     QWidget* GetCallingControl() override { return {}; }
     void SetCallingControl(QWidget* AControl) override {}
-    void ChooseFormToCall(QWidget* AControl, const QStringList& ACandidates, bool& AHandled, int& AIndex) override {}
+    void ChooseFormToCall(QWidget* AControl, const QStringList& ACandidates, bool& AHandled,
+                          int& AIndex) override {}
     void GetCallFieldValue(QWidget* AControl, QString& AFieldName, QVariant& AValue) override {}
-    bool BeforeCallForm(const QString& AFormName, quint8 AKind, bool& AHandled, IkvFormParamsHandler* AParamsHandler, TkvParams* AParams, QWidget* AControl, kvdata::Field* AField) override { return {}; }
+    bool BeforeCallForm(const QString& AFormName, quint8 AKind, bool& AHandled,
+                        IkvFormParamsHandler* AParamsHandler, TkvParams* AParams, QWidget* AControl,
+                        kvdata::Field* AField) override {
+        return {};
+    }
     bool ReturnValue(IkvAbstractData* ASource, const QString& AFieldName, bool ACheck) override { return {}; }
     QString GetCallerCaption() override { return {}; }
     void SetCalledForm(QWidget* AForm) override {}
@@ -628,25 +677,46 @@ public:
 class NullIkvForms : public IkvForms {
 public:
     void UpdateMainForm() override {}
-    void RegisterMDIForm(const QString& AName, TkvFormClass AClass, bool ASingleInstance, TkvParams* ADefaultParams) override {}
+    void RegisterMDIForm(const QString& AName, TkvFormClass AClass, bool ASingleInstance,
+                         TkvParams* ADefaultParams) override {}
     void RegisterModalForm(const QString& AName, TkvFormClass AClass) override {}
-    void RegisterSingleGridForm(const QString& AName, IkvSingleFormDstBuilder* ABuilder, const QString& ADetailFieldName, TkvFormClass AClass) override {}
+    void RegisterSingleGridForm(const QString& AName, IkvSingleFormDstBuilder* ABuilder,
+                                const QString& ADetailFieldName, TkvFormClass AClass) override {}
     void RegisterEditForm(const QString& AName, TkvFormClass AClass) override {}
     void RegisterViewerClass(TkvFormClass AClass) override {}
     void RegisterConfigPage(TkvFormClass APageClass) override {}
-    void OpenContainer(const QString& AName, const QString& AGroups, TkvParams* ACommonParams, bool AInnerParams) override {}
-    void OpenContainerForRecord(const QString& AStatementFormat, const QString& AContainerName, const QVariant& AValue) override {}
-    TkvEntityExtender* CreateEntityExtender(QObject* AOwner, kvdata::DataSet* AMasterDataSet, const QString& AEntityName) override { return {}; }
-    void CreateEntityExtenderPages(QWidget* APageControl, kvdata::DataSet* AMasterDataSet, const QString& AEntityID, QList<QObject*>& AList) override {}
-    TkvEntityRowInfoPanel* CreateEntityRowInfoPanel(QObject* AOwner, kvdata::DataSet* AMasterDataSet) override { return {}; }
-    void LocalizeForm(QWidget* AForm, const QString& AFormName, int ALangID, const QString& ARecordType) override {}
+    void OpenContainer(const QString& AName, const QString& AGroups, TkvParams* ACommonParams,
+                       bool AInnerParams) override {}
+    void OpenContainerForRecord(const QString& AStatementFormat, const QString& AContainerName,
+                                const QVariant& AValue) override {}
+    TkvEntityExtender* CreateEntityExtender(QObject* AOwner, kvdata::DataSet* AMasterDataSet,
+                                            const QString& AEntityName) override {
+        return {};
+    }
+    void CreateEntityExtenderPages(QWidget* APageControl, kvdata::DataSet* AMasterDataSet,
+                                   const QString& AEntityID, QList<QObject*>& AList) override {}
+    TkvEntityRowInfoPanel* CreateEntityRowInfoPanel(QObject* AOwner,
+                                                    kvdata::DataSet* AMasterDataSet) override {
+        return {};
+    }
+    void LocalizeForm(QWidget* AForm, const QString& AFormName, int ALangID,
+                      const QString& ARecordType) override {}
     QString FormNameOfAlias(const QString& AName) override { return {}; }
     QString AliasOfFormName(const QString& AFormName) override { return {}; }
     bool IsGridReadOnly(QObject* AGrid) override { return {}; }
-    bool EditFocusedLangTexts(QObject* ADataController, const QString& AObjectType, const QString& AKeyFieldName) override { return {}; }
+    bool EditFocusedLangTexts(QObject* ADataController, const QString& AObjectType,
+                              const QString& AKeyFieldName) override {
+        return {};
+    }
     bool EditLangTexts(const QString& AObjectType, const QString& AObjectID) override { return {}; }
-    bool ShowTranslationPanel(kvdata::DataSet* ADataSet, const QString& AObjectType, const QString& AKeyFieldName, int ATextKinds) override { return {}; }
-    bool ShowFocusedTranslationPanel(QObject* ADataController, const QString& AObjectType, const QString& AKeyFieldName, int ATextKinds) override { return {}; }
+    bool ShowTranslationPanel(kvdata::DataSet* ADataSet, const QString& AObjectType,
+                              const QString& AKeyFieldName, int ATextKinds) override {
+        return {};
+    }
+    bool ShowFocusedTranslationPanel(QObject* ADataController, const QString& AObjectType,
+                                     const QString& AKeyFieldName, int ATextKinds) override {
+        return {};
+    }
     void EditComments(const QString& AObjectType, const QString& AObjectID) override {}
     IkvReportManager* GetReportManager() override { return {}; }
     void SetupGrid(QObject* AGridOrTreeList) override {}
@@ -664,7 +734,8 @@ public:
     bool HasFormToCallForField(const QString& AFieldName) override { return {}; }
     void DeferActionUpdates() override {}
     void CallFormFromControl(IkvCallerForm* ACaller, QObject* AControl, bool AEditable) override {}
-    void CallForm(IkvCallerForm* ACaller, QObject* AControl, const QString& AFieldName, const QString& AKeyFieldName, bool AEditable) override {}
+    void CallForm(IkvCallerForm* ACaller, QObject* AControl, const QString& AFieldName,
+                  const QString& AKeyFieldName, bool AEditable) override {}
     void HookGridContentStyles(QObject* AGridViewOrTreeList) override {}
     void GetRepositoryBoundControls(const QString& AFormID, QStringList& AList) override {}
     bool IsRepositoryBoundColumn(QObject* AColumn, const QString& AFormID) override { return {}; }
@@ -672,7 +743,10 @@ public:
     QObject* GetStyle(const QString& ACode) override { return {}; }
     void SetStylesCharset(quint8 ACharset) override {}
     QString GetRepositoryItemCaption(const QString& AItemCode, int ALangID) override { return {}; }
-    bool SendParamsToApplication(const QString& AAppName, const QString& AText, TkvBaseProperties* AParams) override { return {}; }
+    bool SendParamsToApplication(const QString& AAppName, const QString& AText,
+                                 TkvBaseProperties* AParams) override {
+        return {};
+    }
     void BeginMainFormUpdate() override {}
     void EndMainFormUpdate() override {}
 };
@@ -713,7 +787,8 @@ public:
     void RefreshParamLookups() override {}
     void SetReportParam(const QString& AName, const QVariant& AValue) override {}
     void MailReportAsPdf(const QString& AReportName, IkvSqlParamProvider* ACaller) override {}
-    void ExportReport(const QString& AReportName, IkvSqlParamProvider* ACaller, quint8 AFormat, QString& AFileName) override {}
+    void ExportReport(const QString& AReportName, IkvSqlParamProvider* ACaller, quint8 AFormat,
+                      QString& AFileName) override {}
     bool LocateReport(const QString& AReportName) override { return {}; }
     void RunFocusedReport() override {}
 };
@@ -814,13 +889,19 @@ public:
     bool ImportFormMetadata(QWidget* AForm, const QString& AFormID) override { return {}; }
     void ImportActiveFormMetadata() override {}
     IkvInnerFormRegInfo* GetInnerFormInfo(const QString& AContainerName, int AIndex) override { return {}; }
-    IkvInnerFormRegInfo* FindInnerFormInfo(const QString& AContainerName, const QString& AFormName) override { return {}; }
+    IkvInnerFormRegInfo* FindInnerFormInfo(const QString& AContainerName, const QString& AFormName) override {
+        return {};
+    }
     int GetInnerFormCount(const QString& AContainerName) override { return {}; }
     bool IsContainer(const QString& AName) override { return {}; }
     IkvFormRegInfo* GetFormRegInfo(const QString& AName) override { return {}; }
     int RegisterOpenForm(QWidget* AForm) override { return {}; }
     int UnregisterOpenForm(QWidget* AForm) override { return {}; }
-    bool AskFieldFormLinks(const QString& AFormName, const QString& AFieldNameEnding, const QString& AFieldName, QObject* AControl, TkvParams* AParams, IkvFormParamsHandler* AParamsHandler) override { return {}; }
+    bool AskFieldFormLinks(const QString& AFormName, const QString& AFieldNameEnding,
+                           const QString& AFieldName, QObject* AControl, TkvParams* AParams,
+                           IkvFormParamsHandler* AParamsHandler) override {
+        return {};
+    }
     TkvFormClass GetEditFormClass(const QString& AName) override { return {}; }
     TkvFormClass FindViewerClass(const QString& AClassName) override { return {}; }
     void ResetFormRegInfo(const QString& AName) override {}
@@ -828,7 +909,9 @@ public:
     IkvReportManagerSys* GetReportManagerSys() override { return {}; }
     QObject* GetStyle(const QString& ACode) override { return {}; }
     TkvFormCreationInfo* GetCreationInfo() override { return {}; }
-    bool SplitContainerForm(const QString& AText, QString& AContainerName, QString& AFormName) override { return {}; }
+    bool SplitContainerForm(const QString& AText, QString& AContainerName, QString& AFormName) override {
+        return {};
+    }
 };
 
 class NullIkvReportManagerSys : public IkvReportManagerSys {

@@ -21,7 +21,8 @@ TEST_F(IncrementalSearchTest, LocateReadsEachReloadUpToItsTargetAndStopsWhenFoun
     auto ds = makeList();
     TkvDEO& x = ds->Extension();
     QList<QPair<int, int>> reloads; // (limit, search target) of each open
-    x.SetOnAfterOpenLate([&](kvdata::DataSet*) { reloads << qMakePair(x.GetLoadLimit(), x.SearchTargetRow()); });
+    x.SetOnAfterOpenLate(
+        [&](kvdata::DataSet*) { reloads << qMakePair(x.GetLoadLimit(), x.SearchTargetRow()); });
     ds->open();
     ds->setRecNo(10);
     reloads.clear();

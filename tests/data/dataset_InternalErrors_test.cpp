@@ -29,7 +29,8 @@ TEST_F(InternalErrorsTest, FailedCloseOfADataSetWhoseFactoryGoesReachesTheApplic
 }
 
 TEST_F(AdoInternalErrorsTest, FailedCloseOfADataSetWhoseFactoryGoesReachesTheApplicationsHandler) {
-    std::unique_ptr<kvdata::DataSet> ds(factory->CreateDataSet(QStringLiteral("SELECT ID FROM Item"), false, true));
+    std::unique_ptr<kvdata::DataSet> ds(
+        factory->CreateDataSet(QStringLiteral("SELECT ID FROM Item"), false, true));
     ds->open();
     QStringList handled;
     TkvExceptionHandlerScope handler([&](const std::exception& e) { handled << ExceptionMessage(e); });

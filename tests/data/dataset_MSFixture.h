@@ -31,7 +31,8 @@ protected:
         f->CommitTransaction();
     }
     std::unique_ptr<kv::TkvDS> make(const QString& sql, bool editable = true, bool clientSide = false) {
-        return std::unique_ptr<kv::TkvDS>(static_cast<kv::TkvDS*>(f->CreateDataSet(sql, editable, clientSide)));
+        return std::unique_ptr<kv::TkvDS>(
+            static_cast<kv::TkvDS*>(f->CreateDataSet(sql, editable, clientSide)));
     }
 
     std::unique_ptr<ServiceScope> services;

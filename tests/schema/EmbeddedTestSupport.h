@@ -5,9 +5,9 @@
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
-#include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QVariant>
 
 namespace schematest {
 
@@ -18,8 +18,7 @@ inline std::unique_ptr<sqlclient::Connection> openMemoryDatabase() {
     params.host = QStringLiteral(":memory:");
     params.database = QStringLiteral("Didizivuraz");
     auto conn = sqlclient::createConnection(params);
-    if (!conn->isOpen())
-        conn->open(params);
+    if (!conn->isOpen()) conn->open(params);
     return conn;
 }
 
@@ -32,8 +31,7 @@ inline std::unique_ptr<sqlclient::Connection> createMemoryDatabase() {
 // The first value of the first row of a T-SQL query; an invalid QVariant when none.
 inline QVariant scalar(sqlclient::Connection& conn, const QString& sql) {
     const sqlclient::BatchResult r = conn.execute(sql);
-    if (r.resultSets.isEmpty() || r.resultSets.first().rows.isEmpty())
-        return {};
+    if (r.resultSets.isEmpty() || r.resultSets.first().rows.isEmpty()) return {};
     return r.resultSets.first().rows.first().value(0);
 }
 

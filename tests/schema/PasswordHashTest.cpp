@@ -1,12 +1,14 @@
 #include "schema/PasswordHash.h"
-#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 using namespace schema;
 
 TEST(PasswordHash, SaltedDigestVerifiesOnlyItsPassword) {
     const QString digest = hashPassword(QStringLiteral("Tajné heslo 1"), 1000);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PBKDF2\\$1000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$")).match(digest).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PBKDF2\\$1000\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"))
+                    .match(digest)
+                    .hasMatch())
         << digest.toStdString();
     EXPECT_TRUE(isSaltedDigest(digest));
     EXPECT_TRUE(verifyPassword(digest, QStringLiteral("Tajné heslo 1")));

@@ -12,17 +12,22 @@ namespace r = schema::routines;
 
 namespace {
 
-QString quoted(const QString& s) { return u'\'' + s + u'\''; }
+QString quoted(const QString& s) {
+    return u'\'' + s + u'\'';
+}
 
 } // namespace
 
 class Routines : public TinyPlant {
 protected:
     static QString node(const QString& code) {
-        return scalar(db(), QStringLiteral("SELECT cirId FROM CatItemRole WHERE cirCode='%1'").arg(code)).toString();
+        return scalar(db(), QStringLiteral("SELECT cirId FROM CatItemRole WHERE cirCode='%1'").arg(code))
+            .toString();
     }
     static QString position(const QString& code) {
-        return scalar(db(), QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2e_esuID=45001 AND e2e_eitID='%1'").arg(node(code))).toString();
+        return scalar(db(), QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2e_esuID=45001 AND e2e_eitID='%1'")
+                                .arg(node(code)))
+            .toString();
     }
     static QVariant call(const QString& expr) { return scalar(db(), QStringLiteral("SELECT ") + expr); }
 };
@@ -34,12 +39,20 @@ TEST_F(Routines, PositionsAndNodesOfTheProductionLine) {
     EXPECT_EQ(call(QStringLiteral("dbo.GetE2eFromCir('%1', GETDATE())").arg(component)).toString(),
               position(QStringLiteral("L001-M002-C01")));
     EXPECT_TRUE(call(QStringLiteral("dbo.GetE2eFromCir('%1', '2002-12-31')").arg(component)).isNull());
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCirFromE2e(dbo.GetE2eFromCir('%1', GETDATE()))").arg(component)).toString(), component);
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCirFromE2e(dbo.GetE2eFromCir('%1', GETDATE()))").arg(component))
+                  .toString(),
+              component);
     // The line of a node and the parent of a node, as the node forms ask for them.
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCirFromE2e(dbo.GetParentForCir(dbo.GetE2eFromCir('%1',GETDATE()),-1,1))").arg(component)).toString(),
-              node(QStringLiteral("L001")));
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCirFromE2e(dbo.GetParentForCir(dbo.GetE2eFromCir('%1',GETDATE()),0,1))").arg(component)).toString(),
-              node(QStringLiteral("L001-M002")));
+    EXPECT_EQ(
+        call(QStringLiteral("dbo.GetCirFromE2e(dbo.GetParentForCir(dbo.GetE2eFromCir('%1',GETDATE()),-1,1))")
+                 .arg(component))
+            .toString(),
+        node(QStringLiteral("L001")));
+    EXPECT_EQ(
+        call(QStringLiteral("dbo.GetCirFromE2e(dbo.GetParentForCir(dbo.GetE2eFromCir('%1',GETDATE()),0,1))")
+                 .arg(component))
+            .toString(),
+        node(QStringLiteral("L001-M002")));
 }
 
 TEST_F(Routines, ParentForCirLevelsAndFlag) {
@@ -51,71 +64,107 @@ TEST_F(Routines, ParentForCirLevelsAndFlag) {
         int level, flag;
         QString expected;
     } cases[] = {
-        {component, 0, 1, machine}, {component, -1, 1, line}, {component, 1, 0, line}, {component, 2, 0, machine},
-        {component, 3, 1, component}, {component, 3, 0, QString()}, {machine, 0, 0, line}, {line, 0, 1, QString()},
-        {line, -1, 1, line}, {line, -1, 0, QString()}, {QString(), -1, 1, QString()},
+        {component, 0, 1, machine}, {component, -1, 1, line},      {component, 1, 0, line},
+        {component, 2, 0, machine}, {component, 3, 1, component},  {component, 3, 0, QString()},
+        {machine, 0, 0, line},      {line, 0, 1, QString()},       {line, -1, 1, line},
+        {line, -1, 0, QString()},   {QString(), -1, 1, QString()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(r::getParentForCir(h, {c.pos.isNull() ? QVariant() : QVariant(c.pos), c.level, c.flag}).toString(), c.expected)
+        EXPECT_EQ(r::getParentForCir(h, {c.pos.isNull() ? QVariant() : QVariant(c.pos), c.level, c.flag})
+                      .toString(),
+                  c.expected)
             << c.level << "," << c.flag;
 }
 
 TEST_F(Routines, ErefParentsListTheAncestorsTopFirst) {
-    const auto parents = rows(db(), QStringLiteral("SELECT erefTop_eitId, erefTopLevelId FROM GetErefParents(45001,'%1',GETDATE())")
-                                        .arg(node(QStringLiteral("L001-M001-C02"))));
+    const auto parents = rows(
+        db(), QStringLiteral("SELECT erefTop_eitId, erefTopLevelId FROM GetErefParents(45001,'%1',GETDATE())")
+                  .arg(node(QStringLiteral("L001-M001-C02"))));
     ASSERT_EQ(parents.size(), 2);
     EXPECT_EQ(parents[0][0].toString(), node(QStringLiteral("L001")));
     EXPECT_EQ(parents[1][0].toString(), node(QStringLiteral("L001-M001")));
-    EXPECT_TRUE(rows(db(), QStringLiteral("SELECT * FROM GetErefParents(45001,'%1',GETDATE())").arg(node(QStringLiteral("L001")))).isEmpty());
+    EXPECT_TRUE(rows(db(), QStringLiteral("SELECT * FROM GetErefParents(45001,'%1',GETDATE())")
+                               .arg(node(QStringLiteral("L001"))))
+                    .isEmpty());
 }
 
 TEST_F(Routines, PathTextsInShortAndLongForm) {
     const QString pos = position(QStringLiteral("L001-M001-C02"));
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1033,1)").arg(pos)).toString(), QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1033,1)").arg(pos)).toString(),
+              QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
     EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1033,2)").arg(pos)).toString(),
               QStringLiteral("Line 1\\Machine 1 of line 1\\Component 2 of L001-M001"));
     // Form 0 takes the configured path type (5: long); a language without texts falls back to codes.
     EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1033,0)").arg(pos)).toString(),
               QStringLiteral("Line 1\\Machine 1 of line 1\\Component 2 of L001-M001"));
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1029,2)").arg(pos)).toString(), QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1029,2)").arg(pos)).toString(),
+              QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
     EXPECT_TRUE(call(QStringLiteral("dbo.GetCirPath(NULL,1033,2)")).isNull());
 
-    const QString person = scalar(db(), QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2-P3'")).toString();
-    EXPECT_EQ(call(QStringLiteral("dbo.GetResPathPri('%1',1033,1)").arg(person)).toString(), QStringLiteral("CREW2\\CREW2-P3"));
-    EXPECT_EQ(call(QStringLiteral("dbo.GetResPathPri('%1',1033,2)").arg(person)).toString(), QStringLiteral("Crew 2\\Technician 2.3"));
+    const QString person =
+        scalar(db(), QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2-P3'")).toString();
+    EXPECT_EQ(call(QStringLiteral("dbo.GetResPathPri('%1',1033,1)").arg(person)).toString(),
+              QStringLiteral("CREW2\\CREW2-P3"));
+    EXPECT_EQ(call(QStringLiteral("dbo.GetResPathPri('%1',1033,2)").arg(person)).toString(),
+              QStringLiteral("Crew 2\\Technician 2.3"));
 
-    const QString shelf = scalar(db(), QStringLiteral("SELECT catlId FROM CatLocation WHERE catlUserCode='S2-3'")).toString();
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCatLocationPath('%1',1033,1)").arg(shelf)).toString(), QStringLiteral("S2\\S2-3"));
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCatLocationPath('%1',1033,2)").arg(shelf)).toString(), QStringLiteral("Store 2\\Shelf S2-3"));
-    const QString group = scalar(db(), QStringLiteral("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='G3.2'")).toString();
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCatGroupPath('%1',1033,1)").arg(group)).toString(), QStringLiteral("G3\\G3.2"));
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCatGroupPath('%1',1033,2)").arg(group)).toString(), QStringLiteral("Group 3\\Group 3.2"));
+    const QString shelf =
+        scalar(db(), QStringLiteral("SELECT catlId FROM CatLocation WHERE catlUserCode='S2-3'")).toString();
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCatLocationPath('%1',1033,1)").arg(shelf)).toString(),
+              QStringLiteral("S2\\S2-3"));
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCatLocationPath('%1',1033,2)").arg(shelf)).toString(),
+              QStringLiteral("Store 2\\Shelf S2-3"));
+    const QString group =
+        scalar(db(),
+               QStringLiteral("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='G3.2'"))
+            .toString();
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCatGroupPath('%1',1033,1)").arg(group)).toString(),
+              QStringLiteral("G3\\G3.2"));
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCatGroupPath('%1',1033,2)").arg(group)).toString(),
+              QStringLiteral("Group 3\\Group 3.2"));
 }
 
 TEST_F(Routines, FormName2FormIdPrefersTheOwnGroupThenTheLowestSharedLevel) {
     const QString org = scalar(db(), QStringLiteral("SELECT TOP 1 sogID FROM _Organization")).toString();
-    db().execute(QStringLiteral(
-        "INSERT INTO _ObjectGroup (otgID, otgName, otgLevel) VALUES ('F0000000000000000000000000000003','Level 3',3)\n"
-        "INSERT INTO _ObjectGroup (otgID, otgName, otgLevel) VALUES ('F0000000000000000000000000000009','Other organisation',1)\n"
-        "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES ('A0000000000000000000000000000001','frmDemo',0,'F0000000000000000000000000000003',1)\n"
-        "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES ('A0000000000000000000000000000002','frmDemo',0,'3EDCC491435B4394B1F217E408E85519',1)\n"
-        "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES ('A0000000000000000000000000000003','frmOther',0,'F0000000000000000000000000000009',1)\n"
-        "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES ('A0000000000000000000000000000004','frmOwn',0,%1,1)\n"
-        "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES ('A0000000000000000000000000000005','frmOwn',0,'3EDCC491435B4394B1F217E408E85519',1)\n"
-        "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES ('A0000000000000000000000000000006','frmGone',0,%1,0)")
-                     .arg(quoted(org)));
-    EXPECT_EQ(call(QStringLiteral("dbo.FormName2FormID('FRMDEMO')")).toString(), QStringLiteral("A0000000000000000000000000000002"));
-    EXPECT_EQ(call(QStringLiteral("dbo.FormName2FormID('frmOwn')")).toString(), QStringLiteral("A0000000000000000000000000000004"));
+    db().execute(
+        QStringLiteral(
+            "INSERT INTO _ObjectGroup (otgID, otgName, otgLevel) VALUES "
+            "('F0000000000000000000000000000003','Level 3',3)\n"
+            "INSERT INTO _ObjectGroup (otgID, otgName, otgLevel) VALUES "
+            "('F0000000000000000000000000000009','Other organisation',1)\n"
+            "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES "
+            "('A0000000000000000000000000000001','frmDemo',0,'F0000000000000000000000000000003',1)\n"
+            "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES "
+            "('A0000000000000000000000000000002','frmDemo',0,'3EDCC491435B4394B1F217E408E85519',1)\n"
+            "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES "
+            "('A0000000000000000000000000000003','frmOther',0,'F0000000000000000000000000000009',1)\n"
+            "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES "
+            "('A0000000000000000000000000000004','frmOwn',0,%1,1)\n"
+            "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES "
+            "('A0000000000000000000000000000005','frmOwn',0,'3EDCC491435B4394B1F217E408E85519',1)\n"
+            "INSERT INTO _Forms (frmID, frmName, frmType, frm_otgID, frmValid) VALUES "
+            "('A0000000000000000000000000000006','frmGone',0,%1,0)")
+            .arg(quoted(org)));
+    EXPECT_EQ(call(QStringLiteral("dbo.FormName2FormID('FRMDEMO')")).toString(),
+              QStringLiteral("A0000000000000000000000000000002"));
+    EXPECT_EQ(call(QStringLiteral("dbo.FormName2FormID('frmOwn')")).toString(),
+              QStringLiteral("A0000000000000000000000000000004"));
     EXPECT_TRUE(call(QStringLiteral("dbo.FormName2FormID('frmOther')")).isNull());
     EXPECT_TRUE(call(QStringLiteral("dbo.FormName2FormID('frmGone')")).isNull());
-    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM _Forms WHERE frmID IN (SELECT dbo.FormName2FormID('frmDemo'))")).toInt(), 1);
+    EXPECT_EQ(
+        scalar(db(),
+               QStringLiteral(
+                   "SELECT COUNT(*) FROM _Forms WHERE frmID IN (SELECT dbo.FormName2FormID('frmDemo'))"))
+            .toInt(),
+        1);
     db().execute(QStringLiteral("DELETE FROM _Forms WHERE frmID LIKE 'A00000000000000000000000000000%'"));
 }
 
 TEST_F(Routines, GenerDocNumContinuesTheRegister) {
-    db().execute(QStringLiteral(
-        "INSERT INTO _NumReg (nrgID, nrgPrefix, nrgLenght, nrgMinValue) VALUES ('B0000000000000000000000000000001','WO-',9,100)\n"
-        "INSERT INTO _NumReg (nrgID, nrgPrefix, nrgLenght, nrgMinValue) VALUES ('B0000000000000000000000000000002','',4,NULL)"));
+    db().execute(QStringLiteral("INSERT INTO _NumReg (nrgID, nrgPrefix, nrgLenght, nrgMinValue) VALUES "
+                                "('B0000000000000000000000000000001','WO-',9,100)\n"
+                                "INSERT INTO _NumReg (nrgID, nrgPrefix, nrgLenght, nrgMinValue) VALUES "
+                                "('B0000000000000000000000000000002','',4,NULL)"));
     struct Case {
         const char* reg;
         const char* highest;
@@ -131,27 +180,34 @@ TEST_F(Routines, GenerDocNumContinuesTheRegister) {
         {"B00000000000000000000000000000FF", "0041", "UNK"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(call(QStringLiteral("dbo.GenerDocNum('%1',%2)").arg(QLatin1String(c.reg),
-                                                                     c.highest ? quoted(QLatin1String(c.highest)) : QStringLiteral("NULL")))
+        EXPECT_EQ(call(QStringLiteral("dbo.GenerDocNum('%1',%2)")
+                           .arg(QLatin1String(c.reg),
+                                c.highest ? quoted(QLatin1String(c.highest)) : QStringLiteral("NULL")))
                       .toString(),
                   QLatin1String(c.expected))
             << c.reg << " " << (c.highest ? c.highest : "NULL");
 }
 
 TEST_F(Routines, DateAndTimeOfDayCombine) {
-    const QDateTime combined = call(QStringLiteral("dbo.kv_combinedateandtime('2024-03-05', '2003-01-01 13:45:10.250')")).toDateTime();
+    const QDateTime combined =
+        call(QStringLiteral("dbo.kv_combinedateandtime('2024-03-05', '2003-01-01 13:45:10.250')"))
+            .toDateTime();
     EXPECT_EQ(combined, QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10, 250)));
     EXPECT_EQ(call(QStringLiteral("dbo.kv_combinedateandtime('2024-03-05 08:00', NULL)")).toDateTime(),
               QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     EXPECT_TRUE(call(QStringLiteral("dbo.kv_combinedateandtime(NULL, '2003-01-01 13:45')")).isNull());
     // Added to a date, the time of day gives that date at that time.
-    EXPECT_EQ(call(QStringLiteral("CONVERT(datetime,'2024-03-05') + dbo.kv_timeof('2003-01-01 01:30:00')")).toDateTime(),
+    EXPECT_EQ(call(QStringLiteral("CONVERT(datetime,'2024-03-05') + dbo.kv_timeof('2003-01-01 01:30:00')"))
+                  .toDateTime(),
               QDateTime(QDate(2024, 3, 5), QTime(1, 30)));
-    EXPECT_EQ(r::timeOf({QDateTime(QDate(2003, 1, 1), QTime(23, 59))}).toDateTime(), QDateTime(QDate(1900, 1, 1), QTime(23, 59)));
+    EXPECT_EQ(r::timeOf({QDateTime(QDate(2003, 1, 1), QTime(23, 59))}).toDateTime(),
+              QDateTime(QDate(1900, 1, 1), QTime(23, 59)));
 }
 
 TEST_F(Routines, CatItemListGivesEveryItemWithItsNameInTheDefaultLanguage) {
-    const auto list = rows(db(), QStringLiteral("SELECT catId,catUserCode,catCode,catCode2,lntShortText FROM dbo.GetCatItemList()"));
+    const auto list = rows(
+        db(),
+        QStringLiteral("SELECT catId,catUserCode,catCode,catCode2,lntShortText FROM dbo.GetCatItemList()"));
     ASSERT_EQ(list.size(), scalar(db(), QStringLiteral("SELECT COUNT(*) FROM CatalogueItem")).toInt());
     ASSERT_FALSE(list.isEmpty());
     EXPECT_EQ(list[0][1].toString(), QStringLiteral("CAT0000001"));
@@ -160,13 +216,16 @@ TEST_F(Routines, CatItemListGivesEveryItemWithItsNameInTheDefaultLanguage) {
     EXPECT_EQ(list[0][4].toString(), QStringLiteral("Spare part 1"));
     // The program narrows it to one item.
     const QString id = list[1][0].toString();
-    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT lntShortText FROM dbo.GetCatItemList() WHERE catId='%1'").arg(id)).toString(),
-              QStringLiteral("Spare part 2"));
+    EXPECT_EQ(
+        scalar(db(), QStringLiteral("SELECT lntShortText FROM dbo.GetCatItemList() WHERE catId='%1'").arg(id))
+            .toString(),
+        QStringLiteral("Spare part 2"));
 }
 
 TEST_F(Routines, LogIsActiveWhereTheTableAsksForItAndTheHostIsNamed) {
     db().execute(QStringLiteral("BEGIN TRANSACTION"));
-    db().execute(QStringLiteral("INSERT INTO _Tables (tblID,tblName,tblLog) VALUES ('T1','_Forms',0),('T2','_FormControls',0)"));
+    db().execute(QStringLiteral(
+        "INSERT INTO _Tables (tblID,tblName,tblLog) VALUES ('T1','_Forms',0),('T2','_FormControls',0)"));
     EXPECT_EQ(call(QStringLiteral("dbo.IsLogActive('_Forms')")).toInt(), 0);
     db().execute(QStringLiteral("UPDATE _Tables SET tblLog=1 WHERE tblName='_Forms'"));
     EXPECT_EQ(call(QStringLiteral("dbo.IsLogActive('_forms')")).toInt(), 1);
@@ -180,14 +239,20 @@ TEST_F(Routines, SigningListRowsFromBothStoredForms) {
     const QString a(32, u'A'), b(32, u'B'), s(32, u'C');
     struct Case {
         QString xml;
-        QVector<QVariant> first;  // ID, Group, Main, GroupSigned, ByID, When
+        QVector<QVariant> first; // ID, Group, Main, GroupSigned, ByID, When
         int count;
     } cases[] = {
-        {QStringLiteral("<signing><item id=\"%1\" group=\"1\" main=\"1\"/><item id=\"%2\" group=\"2\" main=\"0\"/></signing>").arg(a, b),
-         {a, 1, true, QVariant(), QVariant(), QVariant()}, 2},
-        {QStringLiteral("<signing><item id=\"%1\" group=\"3\" main=\"0\" by=\"%2\" when=\"2024-05-01 13:45:10\" groupsigned=\"1\"/>"
-                        "<item id=\"%3\" group=\"3\" main=\"1\" groupsigned=\"0\"/></signing>").arg(a, s, b),
-         {a, 3, false, true, s, QDateTime(QDate(2024, 5, 1), QTime(13, 45, 10))}, 2},
+        {QStringLiteral("<signing><item id=\"%1\" group=\"1\" main=\"1\"/><item id=\"%2\" group=\"2\" "
+                        "main=\"0\"/></signing>")
+             .arg(a, b),
+         {a, 1, true, QVariant(), QVariant(), QVariant()},
+         2},
+        {QStringLiteral("<signing><item id=\"%1\" group=\"3\" main=\"0\" by=\"%2\" when=\"2024-05-01 "
+                        "13:45:10\" groupsigned=\"1\"/>"
+                        "<item id=\"%3\" group=\"3\" main=\"1\" groupsigned=\"0\"/></signing>")
+             .arg(a, s, b),
+         {a, 3, false, true, s, QDateTime(QDate(2024, 5, 1), QTime(13, 45, 10))},
+         2},
         {QStringLiteral("<signing></signing>"), {}, 0},
         {QStringLiteral("no list"), {}, 0},
     };
@@ -201,9 +266,11 @@ TEST_F(Routines, SigningListRowsFromBothStoredForms) {
     EXPECT_TRUE(r::extractSigningIds({QVariant()}).isEmpty());
     // As the program reads it: per document, through CROSS APPLY over the stored text.
     db().execute(QStringLiteral("BEGIN TRANSACTION"));
-    db().execute(QStringLiteral("INSERT INTO DMSDocument (dmsdID, dmsdSigning) VALUES ('D1', '%1')").arg(cases[1].xml));
-    const auto list = rows(db(), QStringLiteral("SELECT X.* FROM DMSDocument CROSS APPLY(SELECT * FROM dbo.ExtractSigningIDs("
-                                                "CAST(dmsdSigning AS xml))) X WHERE dmsdID='D1'"));
+    db().execute(QStringLiteral("INSERT INTO DMSDocument (dmsdID, dmsdSigning) VALUES ('D1', '%1')")
+                     .arg(cases[1].xml));
+    const auto list = rows(
+        db(), QStringLiteral("SELECT X.* FROM DMSDocument CROSS APPLY(SELECT * FROM dbo.ExtractSigningIDs("
+                             "CAST(dmsdSigning AS xml))) X WHERE dmsdID='D1'"));
     db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0][0].toString(), a);

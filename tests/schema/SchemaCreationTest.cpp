@@ -2,10 +2,10 @@
 // and column the program names exists with its type, the built-in administrator
 // and the version rows are there, and a new database file is made or checked.
 #include "EmbeddedTestSupport.h"
-#include "SchemaIndexList.h"
 #include "schema/PasswordHash.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaVersion.h"
+#include "SchemaIndexList.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,19 +21,24 @@ TEST(SchemaCreation, RunsFromEmptyInOneTransactionAndLeavesNoneOpen) {
 
 TEST(SchemaCreation, AFailedCreationLeavesNothingBehind) {
     auto conn = openMemoryDatabase();
-    conn->execute(QStringLiteral("CREATE TABLE _Versions (verID varchar(4))"));   // clashes with the DDL
+    conn->execute(QStringLiteral("CREATE TABLE _Versions (verID varchar(4))")); // clashes with the DDL
     EXPECT_THROW(schema::createSchema(*conn, kAdminPassword), kvp::Exception);
     EXPECT_EQ(conn->transactionCount(), 0);
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME='_Forms'")).toInt(), 0);
+    EXPECT_EQ(scalar(*conn, QStringLiteral(
+                                "SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME='_Forms'"))
+                  .toInt(),
+              0);
 }
 
 TEST(SchemaCreation, EveryTableAndColumnOfTheIndexExistsWithItsType) {
-    const QVector<IndexTable> tables = readIndexTables(QStringLiteral(KV_TEST_DATA_DIR "/schema-index-tables.md"));
+    const QVector<IndexTable> tables =
+        readIndexTables(QStringLiteral(KV_TEST_DATA_DIR "/schema-index-tables.md"));
     ASSERT_GE(tables.size(), 120);
     auto conn = createMemoryDatabase();
-    QHash<QString, QString> actual;   // "table.column" -> type as declared
-    for (const auto& r : rows(*conn, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH,"
-                                                    " NUMERIC_PRECISION, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS"))) {
+    QHash<QString, QString> actual; // "table.column" -> type as declared
+    for (const auto& r :
+         rows(*conn, QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH,"
+                                    " NUMERIC_PRECISION, NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS"))) {
         const QString type = r[2].toString().toLower();
         QString full = type;
         if (type.contains(u"char") || type.contains(u"binary"))
@@ -59,8 +64,9 @@ TEST(SchemaCreation, EveryTableAndColumnOfTheIndexExistsWithItsType) {
 
 TEST(SchemaCreation, BuiltInAdministratorLogsInWithTheGivenPasswordOnly) {
     auto conn = createMemoryDatabase();
-    const auto admin = rows(*conn, QStringLiteral("SELECT usgLoginName, usgPass, usgInternal, usgAdmin, usgValid, usgGenerated"
-                                                  " FROM _UsersGroups WHERE usgID='58160267022211D7983200E0983F00A5'"));
+    const auto admin = rows(
+        *conn, QStringLiteral("SELECT usgLoginName, usgPass, usgInternal, usgAdmin, usgValid, usgGenerated"
+                              " FROM _UsersGroups WHERE usgID='58160267022211D7983200E0983F00A5'"));
     ASSERT_EQ(admin.size(), 1);
     const QString pass = admin[0][1].toString(), internal = admin[0][2].toString();
     EXPECT_EQ(admin[0][0].toString(), QStringLiteral("admin"));
@@ -73,15 +79,19 @@ TEST(SchemaCreation, BuiltInAdministratorLogsInWithTheGivenPasswordOnly) {
     EXPECT_TRUE(admin[0][4].toBool());
     EXPECT_FALSE(admin[0][5].toBool());
     // The login reads the row by name through the administrator's self membership.
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM _Users2Groups WHERE u2g_usgID=u2gUser_usgID"
-                                           " AND u2gUser_usgID='58160267022211D7983200E0983F00A5' AND u2gValid<>0")).toInt(), 1);
+    EXPECT_EQ(
+        scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM _Users2Groups WHERE u2g_usgID=u2gUser_usgID"
+                                     " AND u2gUser_usgID='58160267022211D7983200E0983F00A5' AND u2gValid<>0"))
+            .toInt(),
+        1);
     auto other = openMemoryDatabase();
     EXPECT_THROW(schema::createSchema(*other, QString()), schema::SchemaError);
 }
 
 TEST(SchemaCreation, VersionRowsMatchTheProgram) {
     auto conn = createMemoryDatabase();
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT verValue FROM _Versions WHERE verID='CORE'")).toString(), QStringLiteral("0238"));
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT verValue FROM _Versions WHERE verID='CORE'")).toString(),
+              QStringLiteral("0238"));
     EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT verValue FROM _Versions WHERE verID='KTPA'")).toString(),
               QLatin1String(schema::kAppVersion));
     // The start-up expects major and minor of the program version, two digits each.
@@ -94,26 +104,39 @@ TEST(SchemaCreation, MainWindowAndFormToolBarFindTheirActions) {
     auto conn = createMemoryDatabase();
     const QStringList required = {
         // main window: loaded by group 1, 3, 4 and required by name
-        QStringLiteral("3:actSystemInfo"), QStringLiteral("3:actCloseAll"), QStringLiteral("3:actCloseActive"),
-        QStringLiteral("3:actExit"), QStringLiteral("3:actModulesMenu"), QStringLiteral("3:actHelpMenu"),
-        QStringLiteral("3:actPrint"), QStringLiteral("1:actReportsMan"),
+        QStringLiteral("3:actSystemInfo"), QStringLiteral("3:actCloseAll"),
+        QStringLiteral("3:actCloseActive"), QStringLiteral("3:actExit"), QStringLiteral("3:actModulesMenu"),
+        QStringLiteral("3:actHelpMenu"), QStringLiteral("3:actPrint"), QStringLiteral("1:actReportsMan"),
         // child actions the main window requires, and those the form tool bar looks up
-        QStringLiteral("2:actReturnValue"), QStringLiteral("2:actGridFormSwitch"), QStringLiteral("2:actSave"),
-        QStringLiteral("2:actDMSOpenCheckedOutFile"), QStringLiteral("2:actRepSelectParams"),
-        QStringLiteral("2:actExport2TXT"), QStringLiteral("2:actExtFunctions"), QStringLiteral("2:actFormFilterCancelAll")};
+        QStringLiteral("2:actReturnValue"), QStringLiteral("2:actGridFormSwitch"),
+        QStringLiteral("2:actSave"), QStringLiteral("2:actDMSOpenCheckedOutFile"),
+        QStringLiteral("2:actRepSelectParams"), QStringLiteral("2:actExport2TXT"),
+        QStringLiteral("2:actExtFunctions"), QStringLiteral("2:actFormFilterCancelAll")};
     for (const QString& r : required) {
-        const QVariant group = scalar(*conn, QStringLiteral("SELECT actGroup FROM _Actions WHERE actName='%1' AND actValid<>0")
-                                                 .arg(r.section(u':', 1)));
+        const QVariant group =
+            scalar(*conn, QStringLiteral("SELECT actGroup FROM _Actions WHERE actName='%1' AND actValid<>0")
+                              .arg(r.section(u':', 1)));
         EXPECT_EQ(group.toInt(), r.section(u':', 0, 0).toInt()) << r.toStdString();
     }
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT actName FROM _Actions GROUP BY actName"
-                                           " HAVING COUNT(*) > 1) X")).toInt(), 0);
+    EXPECT_EQ(
+        scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT actName FROM _Actions GROUP BY actName"
+                                     " HAVING COUNT(*) > 1) X"))
+            .toInt(),
+        0);
     // A menu tree row must name a loaded, valid, non-system main-window action.
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM _ActionStruct S LEFT JOIN _Actions A ON S.acs_actID=A.actID"
-                                           " AND A.actValid<>0 AND A.actSystem=0 AND A.actGroup IN (1,3,4)"
-                                           " WHERE S.acsValid<>0 AND S.acs_actID IS NOT NULL AND A.actID IS NULL")).toInt(), 0);
-    EXPECT_GT(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM _Actions A INNER JOIN _LangText L ON L.lntObjectID=A.actID"
-                                           " AND L.lnt_obtID=6 AND L.lnt_lngID=1033")).toInt(), 100);
+    EXPECT_EQ(
+        scalar(*conn, QStringLiteral(
+                          "SELECT COUNT(*) FROM _ActionStruct S LEFT JOIN _Actions A ON S.acs_actID=A.actID"
+                          " AND A.actValid<>0 AND A.actSystem=0 AND A.actGroup IN (1,3,4)"
+                          " WHERE S.acsValid<>0 AND S.acs_actID IS NOT NULL AND A.actID IS NULL"))
+            .toInt(),
+        0);
+    EXPECT_GT(
+        scalar(*conn, QStringLiteral(
+                          "SELECT COUNT(*) FROM _Actions A INNER JOIN _LangText L ON L.lntObjectID=A.actID"
+                          " AND L.lnt_obtID=6 AND L.lnt_lngID=1033"))
+            .toInt(),
+        100);
 }
 
 TEST(EmbeddedDatabaseFile, IsCreatedOnceThenChecked) {
@@ -124,9 +147,9 @@ TEST(EmbeddedDatabaseFile, IsCreatedOnceThenChecked) {
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sub/demo.sqlite"))));
     EXPECT_EQ(schema::ensureEmbeddedDatabase(params, QString()), schema::EnsureResult::Checked);
     auto conn = sqlclient::createConnection(params);
-    if (!conn->isOpen())
-        conn->open(params);
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT usgName FROM _UsersGroups WHERE usgLoginName='ADMIN'")).toString(),
+    if (!conn->isOpen()) conn->open(params);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT usgName FROM _UsersGroups WHERE usgLoginName='ADMIN'"))
+                  .toString(),
               QStringLiteral("Administrator"));
 }
 
@@ -144,10 +167,14 @@ TEST(EmbeddedDatabaseFile, MissingPasswordCreatesNoFile) {
 TEST(SchemaCreation, KeysTheProgramLeavesOutOfItsInsertsGetNewIds) {
     // The program inserts positions and resource links without their keys.
     auto conn = createMemoryDatabase();
-    conn->execute(QStringLiteral("INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID) VALUES ('A','B',45001)"
-                                 " INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID) VALUES ('C','B',45001)"
-                                 " INSERT Res2CatItemRole(r2c_resId,r2c_cirId,r2cDefault) VALUES ('R','A',1)"));
-    const auto keys = rows(*conn, QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2eParent_eitID='B' UNION ALL SELECT r2cId FROM Res2CatItemRole"));
+    conn->execute(
+        QStringLiteral("INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID) VALUES ('A','B',45001)"
+                       " INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID) VALUES ('C','B',45001)"
+                       " INSERT Res2CatItemRole(r2c_resId,r2c_cirId,r2cDefault) VALUES ('R','A',1)"));
+    const auto keys = rows(
+        *conn,
+        QStringLiteral(
+            "SELECT e2eID FROM EI2EI WHERE e2eParent_eitID='B' UNION ALL SELECT r2cId FROM Res2CatItemRole"));
     ASSERT_EQ(keys.size(), 3);
     static const QRegularExpression hex32(QStringLiteral("^[0-9A-F]{32}$"));
     for (const auto& k : keys)

@@ -10,7 +10,7 @@ namespace schematest {
 
 struct IndexColumn {
     QString name;
-    QString type;   // "varchar(100)", "char(32)", "int", "varbinary(max)", ...
+    QString type; // "varchar(100)", "char(32)", "int", "varbinary(max)", ...
 };
 
 struct IndexTable {
@@ -30,19 +30,13 @@ inline QString expectedType(const QString& table, const QString& column, QString
         {QStringLiteral("_usersgroups.usginternal"), QStringLiteral("varchar(200)")},
     };
     const auto r = resolved.constFind((table + u'.' + column).toLower());
-    if (r != resolved.constEnd())
-        return *r;
+    if (r != resolved.constEnd()) return *r;
     raw = raw.trimmed();
-    if (raw.contains(u'~'))
-        return raw.section(u'~', 1).trimmed();
-    if (raw == u"blob")
-        return QStringLiteral("varbinary(max)");
-    if (raw == u"text")
-        return QStringLiteral("varchar(10)");
-    if (raw.startsWith(QStringLiteral("datetime")))
-        return QStringLiteral("datetime");
-    if (raw.startsWith(QStringLiteral("integer")))
-        return QStringLiteral("int");
+    if (raw.contains(u'~')) return raw.section(u'~', 1).trimmed();
+    if (raw == u"blob") return QStringLiteral("varbinary(max)");
+    if (raw == u"text") return QStringLiteral("varchar(10)");
+    if (raw.startsWith(QStringLiteral("datetime"))) return QStringLiteral("datetime");
+    if (raw.startsWith(QStringLiteral("integer"))) return QStringLiteral("int");
     return raw;
 }
 
@@ -51,24 +45,24 @@ inline QString expectedType(const QString& table, const QString& column, QString
 inline QVector<IndexTable> readIndexTables(const QString& path) {
     QFile f(path);
     QVector<IndexTable> tables;
-    if (!f.open(QIODevice::ReadOnly))
-        return tables;
-    static const QRegularExpression row(QStringLiteral("^\\| `?([^`|\\s]+)`?(?: \\(also [^)]*\\))? \\| ([^|]+) \\|$"));
+    if (!f.open(QIODevice::ReadOnly)) return tables;
+    static const QRegularExpression row(
+        QStringLiteral("^\\| `?([^`|\\s]+)`?(?: \\(also [^)]*\\))? \\| ([^|]+) \\|$"));
     bool skip = false;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
         if (line.startsWith(QStringLiteral("### "))) {
             QString name = line.mid(4).trimmed();
             skip = name.startsWith(u'<');
-            if (name.startsWith(u'('))
-                name = QStringLiteral("CatalogueSource");
-            if (!skip)
-                tables.push_back({name, {}});
+            if (name.startsWith(u'(')) name = QStringLiteral("CatalogueSource");
+            if (!skip) tables.push_back({name, {}});
             continue;
         }
         const auto m = row.match(line);
-        if (skip || tables.isEmpty() || !m.hasMatch() || m.captured(1) == u"Column" || m.captured(1).startsWith(u'-'))
+        if (skip || tables.isEmpty() || !m.hasMatch() || m.captured(1) == u"Column" ||
+            m.captured(1).startsWith(u'-'))
             continue;
-        tables.back().columns.push_back({m.captured(1), expectedType(tables.back().name, m.captured(1), m.captured(2))});
+        tables.back().columns.push_back(
+            {m.captured(1), expectedType(tables.back().name, m.captured(1), m.captured(2))});
     }
     return tables;
 }

@@ -1,6 +1,6 @@
+#include "schema/SeedLoader.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaScripts.h"
-#include "schema/SeedLoader.h"
 #include <gtest/gtest.h>
 
 using namespace schema;
@@ -13,7 +13,7 @@ TEST(SeedLoader, ParsesHeaderNullsAndEscapes) {
     EXPECT_EQ(*t.rows[0][0], QStringLiteral("1"));
     EXPECT_FALSE(t.rows[0][1].has_value());
     EXPECT_EQ(*t.rows[0][2], QStringLiteral("x\ty\\z\n"));
-    EXPECT_EQ(*t.rows[1][1], QString());   // an empty field is the empty text, not NULL
+    EXPECT_EQ(*t.rows[1][1], QString()); // an empty field is the empty text, not NULL
     EXPECT_EQ(*t.rows[1][2], QStringLiteral("'q'"));
 }
 

@@ -23,57 +23,76 @@ inline const QHash<int, QStringList>& templateRunValues() {
         {587, {QStringLiteral("catCode"), QStringLiteral("'1'"), QStringLiteral("'1'")}},
         {771, {QStringLiteral("ctsCode"), QStringLiteral("'1'"), QString(), QStringLiteral("'1'")}},
         {1127, {QStringLiteral("dmsdCode"), QStringLiteral("'1'"), QStringLiteral("'1'")}},
-        {440, {QStringLiteral("e2eParent_eitID"), QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("'1'")}},
+        {440,
+         {QStringLiteral("e2eParent_eitID"), QStringLiteral("'1'"), QStringLiteral("'1'"),
+          QStringLiteral("'1'")}},
         {651, {QStringLiteral("tr_tsitId=1"), QStringLiteral("'1'")}},
         {652, {QStringLiteral("eitWhoUpdated='1'"), QStringLiteral("'1'")}},
         {789, {QStringLiteral("tr_tsitId"), QStringLiteral("1"), QStringLiteral("'1'")}},
-        {806, {QStringLiteral("tr_tsitId"), QStringLiteral("1"), QStringLiteral("tr_tsetId"), QStringLiteral("1"), QStringLiteral("'1'")}},
+        {806,
+         {QStringLiteral("tr_tsitId"), QStringLiteral("1"), QStringLiteral("tr_tsetId"), QStringLiteral("1"),
+          QStringLiteral("'1'")}},
         {1020, {QStringLiteral("lntShortText='1'"), QStringLiteral("1"), QStringLiteral("'1'")}},
         {76, {QStringLiteral("4"), QStringLiteral("frmID"), QStringLiteral("_Forms")}},
         {1035, {QStringLiteral("_Forms")}},
         {513, {QStringLiteral("_Forms"), QStringLiteral("frmName")}},
         {55, {QStringLiteral("catCode"), QStringLiteral("CatalogueItem")}},
-        {44, {QStringLiteral("catCode"), QStringLiteral("CatalogueItem"), QStringLiteral("catCode"), QStringLiteral("'1'"), QString()}},
-        {43, {QStringLiteral("catCode"), QStringLiteral("CatalogueItem"), QStringLiteral("1"), QStringLiteral("'1'"),
-              QStringLiteral("catCode"), QStringLiteral("'1'"), QString()}},
+        {44,
+         {QStringLiteral("catCode"), QStringLiteral("CatalogueItem"), QStringLiteral("catCode"),
+          QStringLiteral("'1'"), QString()}},
+        {43,
+         {QStringLiteral("catCode"), QStringLiteral("CatalogueItem"), QStringLiteral("1"),
+          QStringLiteral("'1'"), QStringLiteral("catCode"), QStringLiteral("'1'"), QString()}},
         {512, {QStringLiteral("_Forms"), QStringLiteral("frmName"), QStringLiteral("frmName")}},
         {235, {QStringLiteral("SELECT * FROM _Forms")}},
         {457, {QStringLiteral("SELECT ccId FROM CatComponent"), QStringLiteral("1")}},
         {558, {QStringLiteral("SELECT ccId FROM CatComponent"), QStringLiteral("1")}},
         {1098, {QStringLiteral("SELECT dmsd_dmsgID AS dmsgID FROM DMSDocument"), QStringLiteral("'1'")}},
-        {176, {QStringLiteral("SELECT frmID, CAST(NULL AS char(32)) AS ParentId FROM _Forms"), QStringLiteral("frmID"),
-               QStringLiteral(" IS NULL")}},
-        {177, {QStringLiteral("SELECT frmID, CAST(NULL AS char(32)) AS ParentId FROM _Forms"), QStringLiteral("'1'"),
-               QStringLiteral("frmID")}},
+        {176,
+         {QStringLiteral("SELECT frmID, CAST(NULL AS char(32)) AS ParentId FROM _Forms"),
+          QStringLiteral("frmID"), QStringLiteral(" IS NULL")}},
+        {177,
+         {QStringLiteral("SELECT frmID, CAST(NULL AS char(32)) AS ParentId FROM _Forms"),
+          QStringLiteral("'1'"), QStringLiteral("frmID")}},
         {477, {QStringLiteral("e2eFrom"), QStringLiteral("'1'"), QStringLiteral("MAX")}},
-        {481, {QStringLiteral(">"), QStringLiteral("'20240501'"), QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("MIN")}},
+        {481,
+         {QStringLiteral(">"), QStringLiteral("'20240501'"), QStringLiteral("'1'"), QStringLiteral("'1'"),
+          QStringLiteral("MIN")}},
         {395, {QStringLiteral("1"), QStringLiteral("1=1")}},
         {689, {QStringLiteral("1"), QStringLiteral("'20240501'"), QStringLiteral("rsdtIsTrRes")}},
-        {409, {QStringLiteral("SELECT e2eID FROM EI2EI"), QStringLiteral("'1'"), QStringLiteral("'1'"),
-               QStringLiteral("'20240501'")}},
+        {409,
+         {QStringLiteral("SELECT e2eID FROM EI2EI"), QStringLiteral("'1'"), QStringLiteral("'1'"),
+          QStringLiteral("'20240501'")}},
         {417, {QStringLiteral("SELECT e2eID FROM EI2EI"), QStringLiteral("45001"), QStringLiteral("'1'")}},
-        {428, {QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("'20240501'"), QStringLiteral("e2eFrom"),
-               QStringLiteral("<"), QStringLiteral("'20240501'")}},
+        {428,
+         {QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("'20240501'"),
+          QStringLiteral("e2eFrom"), QStringLiteral("<"), QStringLiteral("'20240501'")}},
         // The audit log of _Forms: its log table TL_Forms is made first (templateRunDeclarations).
         {514, {QStringLiteral("IX_TL_Forms_frmID"), QStringLiteral("TL_Forms"), QStringLiteral("frmID")}},
         {1040, {QStringLiteral("TL_Forms"), QStringLiteral("frmName")}},
-        {9002, {QStringLiteral("TR_Forms_Log"), QStringLiteral("_Forms"), QStringLiteral("'_Forms'"),
-                QStringLiteral("TL_Forms"), QStringLiteral("frmID,frmName")}},
+        {9002,
+         {QStringLiteral("TR_Forms_Log"), QStringLiteral("_Forms"), QStringLiteral("'_Forms'"),
+          QStringLiteral("TL_Forms"), QStringLiteral("frmID,frmName")}},
         {1043, {QStringLiteral("TR_Forms_Log")}},
-        {510, {QStringLiteral("CatalogueItem"), QStringLiteral("cat"), QStringLiteral("CatalogueItem"),
-               QStringLiteral("cat_cistId"), QStringLiteral("cat")}},
+        {510,
+         {QStringLiteral("CatalogueItem"), QStringLiteral("cat"), QStringLiteral("CatalogueItem"),
+          QStringLiteral("cat_cistId"), QStringLiteral("cat")}},
         {511, {QStringLiteral("ResRate.IX_ResRate_rr_resId")}},
         {891, {QStringLiteral("sqcID")}}, // the parameter "#sqcID#", see templateRunText
         {1141, {QStringLiteral("dstID")}},
-        {191, {QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
-               QStringLiteral("frcRecordType")}},
-        {192, {QStringLiteral("1"), QStringLiteral("'x'"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
-               QStringLiteral("frcRecordType")}},
+        {191,
+         {QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
+          QStringLiteral("x"), QStringLiteral("frcRecordType")}},
+        {192,
+         {QStringLiteral("1"), QStringLiteral("'x'"), QStringLiteral("x"), QStringLiteral("x"),
+          QStringLiteral("x"), QStringLiteral("frcRecordType")}},
         // Grants and menu items name a seeded group, right object and action, as the program's do.
-        {62, {QStringLiteral("58160267022211D7983200E0983F00A5"), QStringLiteral("FA6390FC5ACD428F99A7D3E7B256C282"),
-              QStringLiteral("'1'")}},
-        {974, {QStringLiteral("x"), QStringLiteral("'1'"), QStringLiteral("'3EC3025409D20C1587ADD41832751803'"),
-               QStringLiteral("'1'"), QStringLiteral("1")}},
+        {62,
+         {QStringLiteral("58160267022211D7983200E0983F00A5"),
+          QStringLiteral("FA6390FC5ACD428F99A7D3E7B256C282"), QStringLiteral("'1'")}},
+        {974,
+         {QStringLiteral("x"), QStringLiteral("'1'"), QStringLiteral("'3EC3025409D20C1587ADD41832751803'"),
+          QStringLiteral("'1'"), QStringLiteral("1")}},
     };
     return m;
 }
@@ -81,25 +100,35 @@ inline const QHash<int, QStringList>& templateRunValues() {
 // Pieces the program appends to a batch that declares the table variable they
 // use: the declaration they run after.
 inline QString templateRunDeclarations(int id) {
-    static const QString workTypes = QStringLiteral(
-        "DECLARE @table TABLE(wrtID char(32),lntShortcut varchar(15),lntShortText varchar(100)) DECLARE @catgId char(32)\r\n");
-    static const QString rules = QStringLiteral("DECLARE @table TABLE(ttId int,lntShortText varchar(100),ttrRowNo int)\r\n");
+    static const QString workTypes =
+        QStringLiteral("DECLARE @table TABLE(wrtID char(32),lntShortcut varchar(15),lntShortText "
+                       "varchar(100)) DECLARE @catgId char(32)\r\n");
+    static const QString rules =
+        QStringLiteral("DECLARE @table TABLE(ttId int,lntShortText varchar(100),ttrRowNo int)\r\n");
     // Batches of a script, as the program sends the log objects one by one.
     static const QString logTable = QStringLiteral(
         "CREATE TABLE TL_Forms (logID integer IDENTITY (1, 1) not null, logType char(1), logDate datetime, "
-        "logHost varchar(128), frmID char(32), frmName varchar(50), CONSTRAINT PK_TL_Forms PRIMARY KEY clustered (logID) )"
+        "logHost varchar(128), frmID char(32), frmName varchar(50), CONSTRAINT PK_TL_Forms PRIMARY KEY "
+        "clustered (logID) )"
         "\r\nGO\r\n");
-    static const QString logTrigger = QStringLiteral(
-        "CREATE TRIGGER TR_Forms_Log ON _Forms FOR UPDATE, DELETE AS BEGIN "
-        "INSERT INTO TL_Forms ([logType],[logDate],[logHost],frmID,frmName) "
-        "SELECT 'D',GETDATE(),dbo.GetHostName(),frmID,frmName FROM deleted END\r\nGO\r\n");
+    static const QString logTrigger =
+        QStringLiteral("CREATE TRIGGER TR_Forms_Log ON _Forms FOR UPDATE, DELETE AS BEGIN "
+                       "INSERT INTO TL_Forms ([logType],[logDate],[logHost],frmID,frmName) "
+                       "SELECT 'D',GETDATE(),dbo.GetHostName(),frmID,frmName FROM deleted END\r\nGO\r\n");
     static const QHash<int, QString> m = {
-        {685, workTypes}, {686, workTypes}, {708, rules}, {709, rules},
+        {685, workTypes},
+        {686, workTypes},
+        {708, rules},
+        {709, rules},
         {729, QStringLiteral("DECLARE @table TABLE(ttId int,lntShortText varchar(100))\r\n")},
         {775, QStringLiteral("DECLARE @table TABLE(ID int)\r\n")},
         {776, QStringLiteral("DECLARE @table TABLE(ID int)\r\n")},
         {778, QStringLiteral("DECLARE @table TABLE(ID int)\r\n")},
-        {514, logTable}, {1040, logTable}, {1042, logTable}, {9002, logTable}, {1043, logTable + logTrigger},
+        {514, logTable},
+        {1040, logTable},
+        {1042, logTable},
+        {9002, logTable},
+        {1043, logTable + logTrigger},
         // The parent rows a new child row names (the schema's foreign keys): the program
         // adds a view to a form it has, a filter line to a filter, and so on.
         {218, QStringLiteral("INSERT INTO _Forms (frmID) VALUES ('x')\r\n")},
@@ -107,7 +136,9 @@ inline QString templateRunDeclarations(int id) {
         {906, QStringLiteral("INSERT INTO _FormView (frvID) VALUES ('x')\r\n")},
         {259, QStringLiteral("INSERT INTO _Filters (fltID) VALUES ('1')\r\n")},
         {265, QStringLiteral("INSERT INTO _Filters (fltID) VALUES ('x')\r\n")},
-        {856, QStringLiteral("INSERT INTO _Reports (repID) VALUES ('1') INSERT INTO _DataSets (dstID) VALUES ('1')\r\n")},
+        {856,
+         QStringLiteral(
+             "INSERT INTO _Reports (repID) VALUES ('1') INSERT INTO _DataSets (dstID) VALUES ('1')\r\n")},
     };
     return m.value(id);
 }
@@ -129,8 +160,9 @@ inline QString templateRunName(QStringView before, QStringView after, const QStr
         if (between >= 0 && !range.mid(between).contains(QLatin1String(" AND "), Qt::CaseInsensitive))
             return QStringLiteral("'20240501'");
     }
-    static const char* const names[] = {"FROM", "JOIN", "INTO", "UPDATE", "TABLE", "EXEC", "EXECUTE", "BY",
-                                        "WHERE", "ON", "AND", "OR", "SET", "DELETE", "INDEX", "TRIGGER"};
+    static const char* const names[] = {"FROM",    "JOIN",   "INTO",  "UPDATE", "TABLE", "EXEC",
+                                        "EXECUTE", "BY",     "WHERE", "ON",     "AND",   "OR",
+                                        "SET",     "DELETE", "INDEX", "TRIGGER"};
     for (const char* n : names)
         if (word.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return sample;
     return QStringLiteral("'1'");

@@ -7,10 +7,10 @@
 // Templates that do not run yet are listed in TemplateRunKnownFailures.h with the
 // reason. The test fails when a template outside that list fails, and when a
 // listed one runs (take it off the list), so the list only shrinks.
+#include "common/TemplateFiller.h"
 #include "EmbeddedTestSupport.h"
 #include "TemplateRunFills.h"
 #include "TemplateRunKnownFailures.h"
-#include "common/TemplateFiller.h"
 #include <QTemporaryDir>
 
 using namespace schematest;
@@ -40,8 +40,8 @@ QString runRolledBack(sqlclient::Connection& conn, const QString& text) {
 
 TEST(TemplateRun, EveryMainStatementRunsOnTheSchema) {
     QString missing;
-    const std::vector<templates::Template> list =
-        templates::loadTemplates(QStringLiteral(KV_SOURCE_DIR "/tests/platform/tsql/data/tsql-templates.tsv"), &missing);
+    const std::vector<templates::Template> list = templates::loadTemplates(
+        QStringLiteral(KV_SOURCE_DIR "/tests/platform/tsql/data/tsql-templates.tsv"), &missing);
     ASSERT_FALSE(list.empty()) << "template list not found: " << missing.toStdString();
 
     QTemporaryDir dir;
@@ -73,8 +73,9 @@ TEST(TemplateRun, EveryMainStatementRunsOnTheSchema) {
             unexpected << QStringLiteral("%1: %2\n  %3").arg(t.id).arg(error, text.simplified().left(400));
         }
     }
-    std::printf("[ templates ] %d statements tried, %d ran, %d known failures, %d skipped (pieces of a statement)\n",
-                tried, ran, tried - ran, skipped);
+    std::printf(
+        "[ templates ] %d statements tried, %d ran, %d known failures, %d skipped (pieces of a statement)\n",
+        tried, ran, tried - ran, skipped);
     EXPECT_GT(tried, 900) << "the template list was not read";
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.size() << " templates failed outside the known list:\n"
                                       << unexpected.join(QLatin1Char('\n')).toStdString();

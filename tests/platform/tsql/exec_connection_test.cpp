@@ -1,7 +1,7 @@
 // Opening the embedded engine: host forms, session ids, two connections on one database.
 #include "exec_fixture.h"
-#include <QTemporaryDir>
 #include <chrono>
+#include <QTemporaryDir>
 #include <thread>
 
 using namespace exectest;
@@ -111,7 +111,8 @@ TEST(EmbeddedConnection, ASecondWriterWaitsForTheFirstTransactionInsteadOfFailin
     const QString host = QStringLiteral("file:") + dir.filePath(QStringLiteral("busy.sqlite"));
     auto a = openConnection(host);
     auto b = openConnection(host);
-    a->execute(QStringLiteral("CREATE TABLE T (id int NOT NULL PRIMARY KEY, v int) INSERT INTO T VALUES (1, 0)"));
+    a->execute(
+        QStringLiteral("CREATE TABLE T (id int NOT NULL PRIMARY KEY, v int) INSERT INTO T VALUES (1, 0)"));
     a->execute(QStringLiteral("BEGIN TRANSACTION UPDATE T SET v=1"));
     std::thread writer([&] { b->execute(QStringLiteral("UPDATE T SET v=v+10")); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -106,9 +106,10 @@ TEST_F(DmlTest, OuterApplyCorrelatedTopOneByOrder) {
 
 TEST_F(DmlTest, ApplyOfAnUnknownFunctionNamesTheFunction) {
     // Correlated or not, TOP 1 or all rows: the missing function is the invalid object.
-    for (const char* q : {"SELECT N.nodID FROM Node N OUTER APPLY (SELECT TOP 1 * FROM dbo.NoSuchRows(N.nodID)) X",
-                          "SELECT N.nodID FROM Node N CROSS APPLY (SELECT * FROM dbo.NoSuchRows(N.nodID)) X",
-                          "SELECT N.nodID FROM Node N OUTER APPLY (SELECT TOP 1 * FROM dbo.NoSuchRows(1)) X"}) {
+    for (const char* q :
+         {"SELECT N.nodID FROM Node N OUTER APPLY (SELECT TOP 1 * FROM dbo.NoSuchRows(N.nodID)) X",
+          "SELECT N.nodID FROM Node N CROSS APPLY (SELECT * FROM dbo.NoSuchRows(N.nodID)) X",
+          "SELECT N.nodID FROM Node N OUTER APPLY (SELECT TOP 1 * FROM dbo.NoSuchRows(1)) X"}) {
         QString message;
         EXPECT_EQ(errorOf(QLatin1String(q), &message), 208) << q;
         EXPECT_TRUE(message.contains(QLatin1String("NoSuchRows"))) << message.toStdString();

@@ -119,7 +119,8 @@ TEST_F(ProgramBatchTest, CopyWithANewKeyThenConditionalInsert) {
     run(QStringLiteral(
         "DECLARE @id char(32) SELECT @id=REPLACE(NEWID(),'-','') INSERT INTO Link (lnkA, lnkB, lnkKind) "
         "SELECT "
-        "'N' + LEFT(@id, 1), lnkB, lnkKind FROM Link WHERE lnkA='C1' AND lnkB='C2' IF (SELECT cirCode FROM Cir "
+        "'N' + LEFT(@id, 1), lnkB, lnkKind FROM Link WHERE lnkA='C1' AND lnkB='C2' IF (SELECT cirCode FROM "
+        "Cir "
         "WHERE "
         "cirId='C2') IS NOT NULL INSERT INTO Cir (cirId, cirCode) VALUES ('N' + LEFT(@id, 1), 'new')"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Link L INNER JOIN Cir C ON C.cirId=L.lnkA WHERE "

@@ -13,7 +13,8 @@ using namespace templates;
 
 TEST(ParserCorpus, EveryMainTemplateParses) {
     QString missing;
-    const std::vector<Template> templates = loadTemplates(QStringLiteral(KV_TEST_DATA_DIR "/tsql-templates.tsv"), &missing);
+    const std::vector<Template> templates =
+        loadTemplates(QStringLiteral(KV_TEST_DATA_DIR "/tsql-templates.tsv"), &missing);
     if (templates.empty()) GTEST_SKIP() << "template list not found: " << missing.toStdString();
 
     int tried = 0, skipped = 0;

@@ -104,5 +104,6 @@ TEST_F(CacheTest, AFortyThousandKeyInListBindsEveryKey) {
     QStringList ids;
     for (int i = 0; i < 40000; ++i)
         ids << QString::number(i % 3 + 1);
-    EXPECT_EQ(run2(QStringLiteral("SELECT COUNT(*) FROM T WHERE id IN (%1)").arg(ids.join(u','))), QStringLiteral("3"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT COUNT(*) FROM T WHERE id IN (%1)").arg(ids.join(u','))),
+              QStringLiteral("3"));
 }
