@@ -8,6 +8,7 @@
 #include "data/mssql/kvSessionOptions.h"
 #include "data/mssql/kvSQLMonitor.h"
 #include "data/sql/kvSQLDialect.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,7 @@
 // Job run-now against a scheduler database made here on the embedded engine; a fake clock drives
 // the wait and plays the scheduler server.
 #include "core/services/kvJobRunNow.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 
 #include "core/kvAppTestSupport.h"
 #include "core/services/kvImpl_App.h"

@@ -5,6 +5,7 @@
 #include "data/db/kvImpl_DB.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/sql/kvSQLParams.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 
 #include <QApplication>
 #include <QLabel>

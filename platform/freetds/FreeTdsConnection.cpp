@@ -1,6 +1,6 @@
 #define MSDBLIB 1
-#include "platform/sqlclient/FreeTdsConnection.h"
-#include "platform/sqlclient/FreeTdsErrors.h"
+#include "platform/freetds/FreeTdsConnection.h"
+#include "platform/freetds/FreeTdsErrors.h"
 #include <cstring>
 #include <QDateTime>
 #include <sybdb.h>

@@ -1,7 +1,7 @@
 // The FreeTDS client against a real SQL Server, named by KV_TEST_MSSQL as
 // "host;database;login;password". Without it (or when the server cannot be
 // reached) these tests are skipped.
-#include "platform/sqlclient/FreeTdsConnection.h"
+#include "platform/freetds/FreeTdsConnection.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
 #define MSDBLIB 1
-#include "platform/sqlclient/FreeTdsLibrary.h"
+#include "platform/freetds/FreeTdsLibrary.h"
 #include "platform/sqlclient/SqlClient.h"
 #include <mutex>
 #include <QMutex>

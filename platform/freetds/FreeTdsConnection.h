@@ -5,7 +5,7 @@
 //
 // A lost link (see freetds::isLinkLostError, or a dead DBPROCESS) turns every
 // later call into SqlError with connectionLost() set, until close().
-#include "platform/sqlclient/FreeTdsLibrary.h"
+#include "platform/freetds/FreeTdsLibrary.h"
 #include "platform/sqlclient/SqlClient.h"
 
 namespace sqlclient {

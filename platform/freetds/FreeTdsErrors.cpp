@@ -1,4 +1,4 @@
-#include "platform/sqlclient/FreeTdsErrors.h"
+#include "platform/freetds/FreeTdsErrors.h"
 #include <cerrno>
 #include <QStringList>
 
