@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace kvexpr {
 namespace {
@@ -232,8 +233,9 @@ QVariant normalized(const QVariant& v) {
 
 QString floatText(double d) {
     if (d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
-    QString s = QString::number(d, 'g', 15);
-    return s.replace(QStringLiteral("e+"), QStringLiteral("E")).replace(u'e', u'E');
+    // "1e+20" and "1e-05" are written "1E20" and "1E-5".
+    static const QRegularExpression exponent(QStringLiteral("e\\+?(-?)0*(\\d)"));
+    return QString::number(d, 'g', 15).replace(exponent, QStringLiteral("E\\1\\2"));
 }
 
 QString toText(const QVariant& v) {

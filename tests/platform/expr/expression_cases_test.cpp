@@ -74,6 +74,7 @@ TEST(ExpressionTest, ComputesValues) {
         {"FloatToStr(1.5)", {}, text("1.5")},
         {"FloatToStr(0.1 + 0.2)", {}, text("0.3")},
         {"FloatToStr(4)", {}, text("4")},
+        {"FloatToStr(1E20) + ' ' + FloatToStr(-0.00001)", {}, text("1E20 -1E-5")},
         {"Year(StrToDate('17.12.2026'))", {}, integer(2026)},
         {"Month('2026-12-17')", {}, integer(12)},
         {"Day(Value)", QVariant(QDate(2026, 3, 5)), integer(5)},
