@@ -46,7 +46,8 @@ public:
                 while (m_i < m_s.size() && isNamePart(m_s[m_i]))
                     ++m_i;
                 t.kind = TokenKind::Name;
-                t.text = m_s.mid(start, m_i - start).toLower();
+                t.spelled = m_s.mid(start, m_i - start);
+                t.text = t.spelled.toLower();
             } else {
                 t.kind = TokenKind::Symbol;
                 t.text = symbol();

@@ -13,6 +13,7 @@ struct Token {
     TokenKind kind = TokenKind::End;
     int position = 0; // 1-based
     QString text;     // names in lower case; symbols as written ("<=", "(")
+    QString spelled;  // names as written
     QVariant value;   // numbers (qint64 or double) and strings
 };
 

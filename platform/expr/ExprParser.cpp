@@ -141,7 +141,7 @@ private:
             if (t.text == u"-" || t.text == u"+") {
                 auto n = make(t.text == u"-" ? Op::Negate : Op::Add, t.position);
                 if (n->op == Op::Add) {
-                    // Unary plus: 0 + operand keeps numbers and rejects texts alike.
+                    // Unary plus is 0 + operand: the operand must read as a number.
                     auto zero = make(Op::Literal, t.position);
                     zero->literal = QVariant(qint64(0));
                     n->args.push_back(std::move(zero));
@@ -169,7 +169,7 @@ private:
             return n;
         }
         const Function* f = findFunction(t.text);
-        if (!f) fail(t, QStringLiteral("Unknown name \"%1\"").arg(t.text));
+        if (!f) fail(t, QStringLiteral("Unknown name \"%1\"").arg(t.spelled));
         auto n = make(Op::Call, t.position);
         n->function = f;
         if (isSymbol("(")) {
