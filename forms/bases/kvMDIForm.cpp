@@ -111,6 +111,7 @@ bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParam
             if (IkvFormRegInfo* reg = sys->GetFormRegInfo(formName)) form->m_viewID = reg->GetViewID();
         form->m_params = std::make_unique<TkvParams>();
         form->m_params->Assign(AParams);
+        form->ApplyCreationParams();
         form->Initialize(form->m_params.get());
         QString caption = forms ? forms->GetFormCaption(formName) : formName;
         if (form->m_instanceNumber > 0) caption += QStringLiteral(" (%1)").arg(form->m_instanceNumber);
@@ -156,6 +157,7 @@ bool TkvMDIForm::CreateDockedMDIForm(TkvFormClass AClass, TkvFormContainer* ACon
             if (IkvFormRegInfo* reg = sys->GetFormRegInfo(formName)) form->m_viewID = reg->GetViewID();
         form->m_params = std::make_unique<TkvParams>();
         form->m_params->Assign(AParams);
+        form->ApplyCreationParams();
         if (AHost) {
             if (!AHost->layout()) {
                 auto* layout = new QVBoxLayout(AHost);
@@ -178,6 +180,16 @@ bool TkvMDIForm::CreateDockedMDIForm(TkvFormClass AClass, TkvFormContainer* ACon
         return false;
     }
     return true;
+}
+
+void TkvMDIForm::ApplyCreationParams() {
+    if (m_contextView) {
+        m_contextDefaultFilter = m_params->GetValue(QStringLiteral("CtxDefaultFilter"));
+        m_contextFilterText = m_params->GetValue(QStringLiteral("CtxFilterText")).toString();
+    }
+    m_storage = MakeFormLayoutStore(this);
+    LoadContextViews();
+    LoadLayout();
 }
 
 bool TkvMDIForm::ReinitializeAndShow(TkvParams* AParams, bool AKeepPosition) {

@@ -6,13 +6,19 @@
 #include "forms/bases/kvAdvancedForm.h"
 #include "forms/bases/kvFormChain.h"
 #include "forms/containers/kvFormContainer.h"
+#include "forms/layout/kvFormLayoutStore.h"
 
 #include <memory>
 #include <QPointer>
 
+class QMenu;
+
 namespace kv {
 
-class TkvMDIForm : public TkvAdvancedForm, public IkvCallerForm, public IkvFormChain {
+class TkvMDIForm : public TkvAdvancedForm,
+                   public IkvCallerForm,
+                   public IkvFormChain,
+                   public IkvSqlParamProvider {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TkvMDIForm(QWidget* AParent = nullptr);
@@ -53,6 +59,32 @@ public:
 
     void Notify(const QString& AEvent, QObject* AParam) override;
 
+    // ---- Layouts (numbered stores of the layout store, object id = the form view).
+    IkvFormLayoutStore* Storage() const { return m_storage.get(); }
+    // The key of the form's layouts: the view id, else the form id of the settings section. The
+    // same key serves saving, loading and deleting.
+    QString LayoutObjectID() const;
+    virtual QString GetLayoutCondition(int AIndex) { return QString(); }
+    virtual void LoadLayout();
+    virtual void SaveLayout();
+    virtual void DeleteLayout();
+    // Default values belong to the viewer and the single-grid form.
+    virtual void SaveDefaultValues() {}
+
+    // ---- Context views (_ContextViews rows of the form).
+    const QList<TkvContextView*>& ContextViews() const { return m_contextViews; }
+    void LoadContextViews();
+    // One item per view, then the hidden "No context view for selected record".
+    void BuildContextViewMenu(QMenu* AParent);
+    // Shows the items whose visibility condition holds for the current record.
+    void UpdateContextViewItems(QMenu* AParent);
+    // Opens the view's form (or container.form) as a context view; true when it opened.
+    bool OpenContextView(int AIndex);
+    QVariant GetContextViewID() const { return m_contextDefaultFilter; }
+    QString ContextFilterText() const { return m_contextFilterText; }
+    // ":CtxFilter" of a form opened as a context view.
+    bool GetParamValue(const QString& AName, QVariant& AValue) override;
+
     // IkvCallerForm
     QWidget* GetCallingControl() override { return m_callingControl; }
     void SetCallingControl(QWidget* AControl) override;
@@ -80,6 +112,8 @@ protected:
 
 private:
     void ReadCallerLink();
+    // Context-view parameters, the layout store, the context views and the stored layout.
+    void ApplyCreationParams();
     void ApplyName(const QString& AFormName, bool ADocked);
     void ReleaseCaller();
 
@@ -95,6 +129,11 @@ private:
     QString m_returnField;
     QPointer<QWidget> m_callingControl;
     QPointer<QWidget> m_calledForm;
+    std::unique_ptr<IkvFormLayoutStore> m_storage;
+    QList<TkvContextView*> m_contextViews; // children of the form
+    QVariant m_contextDefaultFilter = Null();
+    QString m_contextFilterText;
+    QWidget* m_callMarker = nullptr; // the calling control of a context view
 };
 
 // The framework form (MDI form or container) that holds AWidget; nullptr when none.

@@ -6,11 +6,13 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvAdvancedForm.h"
+#include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
 #include "forms/localize/kvFormLocalizer.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
+#include "forms/sysinfo/kvSystemInfo.h"
 
 #include <QFile>
 #include <QMdiArea>
@@ -33,9 +35,11 @@ void CheckClass(const QString& AName, TkvFormClass AClass, const QMetaObject* AB
 
 TkvFormsImpl::TkvFormsImpl() {
     g_instance = this;
+    RegisterPrintLinks();
 }
 
 TkvFormsImpl::~TkvFormsImpl() {
+    UnregisterPrintLinks();
     if (g_instance == this) g_instance = nullptr;
 }
 
@@ -99,7 +103,7 @@ void TkvFormsImpl::RegisterSingleGridForm(const QString& AName, IkvSingleFormDst
 }
 
 void TkvFormsImpl::RegisterEditForm(const QString& AName, TkvFormClass AClass) {
-    CheckClass(AName, AClass, &QWidget::staticMetaObject, "TkvEditForm");
+    CheckClass(AName, AClass, &TkvEditForm::staticMetaObject, "TkvEditForm");
     TkvFormRegInfo* reg = FindOrAddRegInfo(AName, true);
     reg->Kind = fkEditForm;
     reg->FormClass = AClass;

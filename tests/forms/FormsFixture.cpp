@@ -32,6 +32,12 @@ void FormsTestTools::WriteIniValues(const QString& ASection, const QStringList& 
         WriteIniValue(ASection, AKeys[i], AValues.value(i), AFileName);
 }
 
+void FormsTestTools::GetMacroNames(QStringList& AList, const QString& AText) {
+    const QStringList parts = AText.split(QLatin1Char('#'));
+    for (int i = 1; i + 1 < parts.size(); i += 2)
+        AList << parts[i];
+}
+
 void FormsFixture::SetUp() {
     app->IniFile = dir.filePath(QStringLiteral("user.ini"));
     app->TempDir = dir.filePath(QStringLiteral("tmp"));

@@ -37,9 +37,12 @@ public:
     int GetCodePage() override { return 1250; }
 };
 
-// Settings in an ini file through QSettings.
+// Settings in an ini file through QSettings; macros left as written.
 class FormsTestTools : public NullIkvTools {
 public:
+    // Macros stay as they are; their names are the texts between two "#".
+    QString ExpandMacros(const QString& AText, IkvSqlParamProvider*, bool) override { return AText; }
+    void GetMacroNames(QStringList& AList, const QString& AText) override;
     QVariant ReadIniValue(const QString& ASection, const QString& AKey, const QVariant& ADefault,
                           const QString& AFileName) override;
     void WriteIniValue(const QString& ASection, const QString& AKey, const QVariant& AValue,

@@ -102,7 +102,7 @@ TEST_F(OpenForms, SingleInstanceFormIsAlwaysReusedAndDefaultsWin) {
 }
 
 TEST_F(OpenForms, RefusedOpeningsSayWhyAndOpenNothing) {
-    forms->RegisterEditForm(QStringLiteral("frmInner"), &TestPartsForm::staticMetaObject);
+    forms->RegisterEditForm(QStringLiteral("frmInner"), &TestEditForm::staticMetaObject);
     AddForm(QStringLiteral("frmPlanViewer"), 3);
     forms->ResetFormRegInfo(QStringLiteral("frmPlanViewer"));
     struct Case {

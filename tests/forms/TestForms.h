@@ -1,6 +1,7 @@
 #pragma once
 // Small forms registered in code under the names of the metadata rows the tests insert.
 #include "core/ui/kvControlAccess.h"
+#include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
 
@@ -125,6 +126,37 @@ public:
         later->setObjectName(QStringLiteral("Later"));
         layout->addRow(label, later);
     }
+};
+
+// A record edit form with one editor; records what the viewer asks.
+class TestEditForm : public kv::TkvEditForm {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TestEditForm(QWidget* AHost = nullptr) : kv::TkvEditForm(AHost) {
+        auto* layout = new QFormLayout(this);
+        auto* label = new QLabel(QStringLiteral("Code"), this);
+        label->setObjectName(QStringLiteral("lblCode"));
+        auto* code = new QLineEdit(this);
+        code->setObjectName(QStringLiteral("Code"));
+        layout->addRow(label, code);
+    }
+    bool OpenRecord(kv::TkvParams*) override { return true; }
+    void CloseRecord() override {}
+    void SetReadOnly(bool) override {}
+    bool IsInserting() override { return false; }
+    bool IsEditing() override { return false; }
+    void HandleNotify(const QString& AEvent, QObject*, bool&) override { Notified << AEvent; }
+    bool NewRecord(kv::TkvParams*) override { return true; }
+    void SaveRecord(kv::TkvSaveInfo*) override {}
+    void CancelRecord() override {}
+    bool CheckDelete(kv::TkvParams*) override { return true; }
+    bool DeleteRecord(kv::TkvParams*) override { return true; }
+    QVariant GetKeyValue() override { return QVariant(); }
+    QVariant GetFieldValue(const QString&) override { return QVariant(); }
+    bool FieldExists(const QString&) override { return false; }
+    void LookupStateChanged(QWidget*, bool AActive) override { LookupStates << AActive; }
+    QStringList Notified;
+    QList<bool> LookupStates;
 };
 
 } // namespace kvtest
