@@ -54,12 +54,16 @@ TfrmSystemInfo::TfrmSystemInfo(QWidget* AForm, QWidget* AParent) : TkvModalForm(
 }
 
 void TfrmSystemInfo::Heading(const QString& AText) {
-    m_info->append(
-        QStringLiteral("<p style=\"color:#0000ff\"><b><u>%1</u></b></p>").arg(AText.toHtmlEscaped()));
+    m_html += QStringLiteral("<p style=\"color:#0000ff\"><b><u>%1</u></b></p>").arg(AText.toHtmlEscaped());
 }
 
 void TfrmSystemInfo::Item(const QString& AText) {
-    m_info->append(QStringLiteral("<ul style=\"margin:0\"><li>%1</li></ul>").arg(AText.toHtmlEscaped()));
+    m_html +=
+        QStringLiteral("<ul style=\"margin-top:0;margin-bottom:0\"><li>%1</li></ul>").arg(AText.toHtmlEscaped());
+}
+
+void TfrmSystemInfo::EmptyLine() {
+    m_html += QStringLiteral("<p></p>");
 }
 
 void TfrmSystemInfo::Fill(QWidget* AForm) {
@@ -69,9 +73,12 @@ void TfrmSystemInfo::Fill(QWidget* AForm) {
             Heading(QStringLiteral("Form section"));
             Item(QStringLiteral("Form name: ") + AForm->objectName());
             Item(QStringLiteral("Form caption: ") + AForm->windowTitle());
-            m_info->append(QString());
+            EmptyLine();
             QWidget* control = AForm->focusWidget();
-            if (!control) return;
+            if (!control) {
+                m_info->setHtml(m_html);
+                return;
+            }
             Heading(QStringLiteral("Control section"));
             kvdata::DataSet* dataSet = HasTools() ? Tools()->GetComponentDataSet(control) : nullptr;
             QObject* column = HasTools() ? Tools()->GetFocusedColumn(control) : nullptr;
@@ -86,13 +93,14 @@ void TfrmSystemInfo::Fill(QWidget* AForm) {
                 if (IkvDS* ds = AsDS(dataSet, true))
                     Item(QStringLiteral("Dataset SQL: ") + ds->GetComposedSQL().trimmed());
             }
-            m_info->append(QString());
+            EmptyLine();
         }
         Heading(QStringLiteral("Computer environment"));
         Item(QStringLiteral("Application name: ") + QApplication::applicationDisplayName());
         Item(QStringLiteral("Application version: ") + QApplication::applicationVersion());
     } catch (const Exception&) {
     }
+    m_info->setHtml(m_html);
 }
 
 QString TfrmSystemInfo::InfoText() const {

@@ -21,7 +21,9 @@ private:
     void Fill(QWidget* AForm);
     void Heading(const QString& AText);
     void Item(const QString& AText);
+    void EmptyLine();
     QTextEdit* m_info = nullptr;
+    QString m_html;
 };
 
 // The MDI form the user works in: the active sub-window's form (a container's active inner
