@@ -5,6 +5,7 @@
 #include "platform/tsql/SchemaCache.h"
 #include "platform/tsql/TranslatorInternal.h"
 #include <algorithm>
+#include <QScopeGuard>
 
 namespace tsql {
 
@@ -479,7 +480,53 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
     return out;
 }
 
+// In the select list of an accumulating SELECT, a part that reads no variable the
+// statement assigns is computed by the row query and read back as a row value;
+// the rest is evaluated per row.
 Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
+    if (!m_rowwise || !m_rowwise->active || m_rowwise->inside) return exprNode(e, scope);
+    if (e.kind == ExprKind::Literal || e.kind == ExprKind::Variable || e.kind == ExprKind::GlobalVariable)
+        return exprNode(e, scope);
+    bool hoisted = false;
+    Sql s = hoistRowPart(e, scope, &hoisted);
+    if (hoisted) return s;
+    // A subquery reading an assigned variable runs whole per row.
+    const bool whole =
+        e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InSubquery;
+    m_rowwise->inside = whole;
+    auto restore = qScopeGuard([this] { m_rowwise->inside = false; });
+    return exprNode(e, scope);
+}
+
+Translator::Sql Translator::hoistRowPart(const Expr& e, Scope* scope, bool* hoisted) {
+    const qsizetype mark = m_params.size();
+    m_rowwise->inside = true;
+    Sql s;
+    {
+        auto restore = qScopeGuard([this] { m_rowwise->inside = false; });
+        s = exprNode(e, scope);
+    }
+    for (qsizetype i = mark; i < m_params.size(); ++i) {
+        const ParamSource& p = m_params[i];
+        if (p.kind == ParamSource::Kind::Variable && m_rowwise->assigned.contains(p.variable)) {
+            m_params.resize(mark);
+            m_rowwise->depends = true;
+            *hoisted = false;
+            return {};
+        }
+    }
+    m_rowwise->rowParts << s.text;
+    ParamSource p;
+    p.kind = ParamSource::Kind::RowValue;
+    p.literal = int(m_rowwise->rowParts.size()) - 1;
+    s.text = param(p);
+    s.param = -1;
+    s.stringLiteral = false;
+    *hoisted = true;
+    return s;
+}
+
+Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
     switch (e.kind) {
     case ExprKind::Literal:
         return literal(as<LiteralExpr>(e));

@@ -56,6 +56,18 @@ struct Translator::Scope {
     }
 };
 
+// An assigning SELECT whose values read variables it assigns: the row part (what
+// does not read them) goes into the row query, the rest is evaluated per row.
+struct Translator::Rowwise {
+    const ast::QuerySpec* spec = nullptr; // the statement's own select block
+    QSet<QString> assigned;               // lower-case names the statement assigns
+    bool active = false;                  // translating that block's select list
+    bool inside = false;                  // below a part already kept whole
+    bool depends = false;                 // some item read an assigned variable
+    QStringList rowParts;                 // the row query's columns
+    QStringList itemSql;                  // per item: its value from the row parts
+};
+
 struct Translator::QueryOut {
     QString sql;
     QVector<ResultColumn> columns;
