@@ -488,6 +488,18 @@ public:
         }
     }
 
+    // A value item that would print as "@v = ..." reads back as an assignment:
+    // it keeps its parentheses.
+    void selectValue(const Expr& e) {
+        const QString text = printExpr(e);
+        const std::vector<Token> tokens = tokenize(text);
+        const bool looksAssigned =
+            tokens.size() > 1 && tokens[0].type == TokenType::Variable && tokens[1].type == TokenType::Eq;
+        if (looksAssigned) w("(");
+        w(text);
+        if (looksAssigned) w(")");
+    }
+
     void spec(const QuerySpec& s) {
         w("SELECT ");
         if (s.distinct) w("DISTINCT ");
@@ -502,8 +514,10 @@ public:
             if (!item.variable.isEmpty()) {
                 w(item.variable);
                 w(" = ");
+                expr(*item.expr);
+            } else {
+                selectValue(*item.expr);
             }
-            expr(*item.expr);
             alias(item.alias);
         }
         if (!s.from.empty()) {

@@ -175,6 +175,8 @@ const Form kForms[] = {
      "dbo.IsLogActive('_Forms') = 1 BEGIN IF (SELECT COUNT(*) FROM inserted) > 0 SET @LogType = 'U' ELSE SET "
      "@LogType = 'D' INSERT INTO TL_Forms (logType, logDate, logHost, frmID) SELECT @LogType, GETDATE(), "
      "dbo.GetHostName(), frmID FROM deleted END END"},
+    {"VariableComparedAsAValue", "SELECT (@a = b) S, (@a=b AND c), @v = (@a = b), (@a) + 1 = 2",
+     "SELECT (@a = b) AS S, (@a = b AND c), @v = @a = b, @a + 1 = 2"},
     {"CreateView", "CREATE VIEW v(a) AS SELECT x FROM t", "CREATE VIEW v (a) AS SELECT x FROM t"},
     {"NamesThatNeedBrackets", "SELECT [select], [a b], [Name] FROM [dbo].[order x] AS [o]",
      "SELECT [select], [a b], Name FROM dbo.[order x] AS o"},
