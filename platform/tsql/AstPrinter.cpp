@@ -650,8 +650,12 @@ public:
 
     void statements(const std::vector<StmtPtr>& list, const char* separator) {
         for (size_t i = 0; i < list.size(); ++i) {
+            const qsizetype end = out.size();
             if (i) w(separator);
+            const qsizetype start = out.size();
             stmt(*list[i]);
+            // "(SELECT ...)" after a statement would continue its last expression.
+            if (i && start < out.size() && out[start] == u'(') out.insert(end, u';');
         }
     }
 

@@ -177,6 +177,8 @@ const Form kForms[] = {
      "dbo.GetHostName(), frmID FROM deleted END END"},
     {"VariableComparedAsAValue", "SELECT (@a = b) S, (@a=b AND c), @v = (@a = b), (@a) + 1 = 2",
      "SELECT (@a = b) AS S, (@a = b AND c), @v = @a = b, @a + 1 = 2"},
+    {"ParenthesisedQueryAfterAStatement", "DELETE FROM t WHERE c;(SELECT x) BEGIN SET @a = b;(SELECT 1) END",
+     "DELETE FROM t WHERE c;\n(SELECT x)\nBEGIN SET @a = b; (SELECT 1) END"},
     {"CreateView", "CREATE VIEW v(a) AS SELECT x FROM t", "CREATE VIEW v (a) AS SELECT x FROM t"},
     {"NamesThatNeedBrackets", "SELECT [select], [a b], [Name] FROM [dbo].[order x] AS [o]",
      "SELECT [select], [a b], Name FROM dbo.[order x] AS o"},
