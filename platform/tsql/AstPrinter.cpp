@@ -500,6 +500,19 @@ public:
         if (looksAssigned) w(")");
     }
 
+    // RETURN takes a value only when it starts as a number, a variable, '-', NULL
+    // or a parenthesis: anything else is written in parentheses.
+    void returnValue(const Expr& e) {
+        const QString text = printExpr(e);
+        const std::vector<Token> tokens = tokenize(text);
+        const Token& first = tokens.front();
+        const bool plain = first.type == TokenType::Integer || first.type == TokenType::Variable ||
+                           first.type == TokenType::Minus || first.kw == Kw::NULL_;
+        if (!plain) w("(");
+        w(text);
+        if (!plain) w(")");
+    }
+
     void spec(const QuerySpec& s) {
         w("SELECT ");
         if (s.distinct) w("DISTINCT ");
@@ -858,7 +871,7 @@ public:
             w("RETURN");
             if (const auto& v = as<ReturnStmt>(s).value) {
                 w(" ");
-                expr(*v);
+                returnValue(*v);
             }
             break;
         }
