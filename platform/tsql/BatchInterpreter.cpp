@@ -2,6 +2,7 @@
 #include "platform/tsql/BatchCompiler.h"
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/DdlExecutor.h"
+#include "platform/tsql/Decimal.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/ResultReader.h"
@@ -31,6 +32,7 @@ QVariant toStoredValue(const QVariant& v, const SqlType& t) {
         if (v.typeId() == QMetaType::Double || isText) return QVariant(qint64(v.toDouble()));
         return QVariant(v.toLongLong());
     case TypeKind::Float:
+        if (t.isExact()) return QVariant(dec::round(v.toDouble(), t.scale)); // money, decimal(p,s)
         return QVariant(v.toDouble());
     case TypeKind::DateTime: {
         if (v.typeId() == QMetaType::QDateTime) return QVariant(toStoredDate(v.toDateTime()));

@@ -93,7 +93,8 @@ private:
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);
     void markDate(const Sql& s);
-    void storeAsDate(Sql& s); // a value written into a datetime column
+    void storeAsDate(Sql& s);                    // a value written into a datetime column
+    void storeAs(Sql& s, const SqlType& column); // a value written into a column of that type
     void markDateIfAgainst(const Sql& a, const Sql& b);
     QString param(ParamSource p);
     QString tableVariableName(const QString& var) const;

@@ -19,6 +19,17 @@ struct Translator::Sql {
     bool stringLiteral = false;
 };
 
+// money and decimal(p,s) as SQL Server types the results of arithmetic on them
+// (unknown when neither operand is exact or one is float, text or a date).
+SqlType exactArithmetic(ast::BinaryOp op, const SqlType& l, const SqlType& r);
+// The common type of two exact (or integer) operands: CASE, COALESCE, UNION.
+SqlType exactUnion(const SqlType& a, const SqlType& b);
+// SUM and AVG over an exact type.
+SqlType exactSum(const SqlType& t);
+SqlType exactAverage(const SqlType& t);
+// SQL for `valueSql` (of type `from`) at the scale of `to`; unchanged when nothing is lost.
+QString exactValue(const QString& valueSql, const SqlType& from, const SqlType& to);
+
 struct SourceColumn {
     ResultColumn info;
     QString substitute; // SQL standing for the column (APPLY rewritten away), empty otherwise

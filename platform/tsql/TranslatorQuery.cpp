@@ -468,8 +468,7 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
             rowwise->active = false;
             rowwise->itemSql << v.text;
         }
-        if (itemContext && int(idx) < itemContext->size() && itemContext->at(int(idx)).isDate())
-            storeAsDate(v);
+        if (itemContext && int(idx) < itemContext->size()) storeAs(v, itemContext->at(int(idx)));
         anyAggregate = anyAggregate || v.aggregate;
         ResultColumn rc;
         rc.name = item.alias;
@@ -764,7 +763,7 @@ TranslatedQuery Translator::insert(const InsertStmt& s) {
             QStringList vals;
             for (size_t i = 0; i < row.size(); ++i) {
                 Sql v = expr(*row[i], nullptr);
-                if (int(i) < types.size() && types[int(i)].isDate()) storeAsDate(v);
+                if (int(i) < types.size()) storeAs(v, types[int(i)]);
                 vals << v.text;
             }
             rows << u'(' + vals.join(QStringLiteral(", ")) + u')';
@@ -882,7 +881,7 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     for (const SetClause& c : s.sets) {
         Sql v = expr(*c.value, &scope);
         const TableColumn* col = info ? info->column(c.column.last()) : nullptr;
-        if (col && col->type.isDate()) storeAsDate(v);
+        if (col) storeAs(v, col->type);
         sets << quote(c.column.last()) + QStringLiteral(" = ") + v.text;
     }
     sql += QStringLiteral("UPDATE ") + targetSql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
