@@ -58,13 +58,6 @@ double round(double v, int scale, bool truncate) {
     return double(q) / kPow10[scale > kMaxScale ? kMaxScale : scale];
 }
 
-bool toUnits(double v, int scale, int64_t& units) {
-    const double scaled = v * pow10(scale);
-    if (!(std::fabs(scaled) < 9.2e18)) return false;
-    units = std::llround(scaled);
-    return true;
-}
-
 void literalType(QStringView text, int& precision, int& scale) {
     const qsizetype point = text.indexOf(u'.');
     scale = point < 0 ? 0 : int(text.size() - point - 1);

@@ -19,8 +19,14 @@ int64_t ipow10(int n);
 // scale rounds to tens, hundreds, ...
 double round(double v, int scale, bool truncate = false);
 
-// `v` scaled to an integer count of 10^-scale units when it fits in 63 bits.
-bool toUnits(double v, int scale, int64_t& units);
+// `v` scaled to an integer count of 10^-scale units when it fits in 63 bits
+// (inline: summing a column calls it for every row).
+inline bool toUnits(double v, double scaleFactor, int64_t& units) {
+    const double scaled = v * scaleFactor;
+    if (!(scaled < 9.2e18 && scaled > -9.2e18)) return false;
+    units = int64_t(scaled + (scaled >= 0 ? 0.5 : -0.5));
+    return true;
+}
 
 // The type SQL Server gives a literal such as "12.50": numeric(4,2).
 void literalType(QStringView text, int& precision, int& scale);

@@ -32,6 +32,7 @@ struct DecimalSum {
     __int128 units = 0;
     double approximate = 0;
     int64_t count = 0;
+    double factor = 1; // 10^scale
     int scale = 0;
     int resultScale = 0; // AVG
     bool inexact = false;
@@ -39,7 +40,7 @@ struct DecimalSum {
 
 // The state of this group, its scales taken from the first row's arguments.
 DecimalSum* addRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    const int type = sqlite3_value_numeric_type(argv[0]);
+    const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) return nullptr;
     auto* s = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
     if (!s) {
@@ -49,6 +50,7 @@ DecimalSum* addRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (s->count++ == 0) {
         s->scale = qBound(0, sqlite3_value_int(argv[1]), dec::kMaxScale);
         s->resultScale = argc > 2 ? qBound(s->scale, sqlite3_value_int(argv[2]), dec::kMaxScale) : s->scale;
+        s->factor = dec::pow10(s->scale);
     }
     if (type == SQLITE_INTEGER) {
         const int64_t v = sqlite3_value_int64(argv[0]);
@@ -59,7 +61,7 @@ DecimalSum* addRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double v = sqlite3_value_double(argv[0]);
     int64_t units = 0;
     s->approximate += v;
-    if (dec::toUnits(v, s->scale, units))
+    if (dec::toUnits(v, s->factor, units))
         s->units += units;
     else
         s->inexact = true;
