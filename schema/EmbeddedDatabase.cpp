@@ -1,4 +1,5 @@
 #include "schema/EmbeddedDatabase.h"
+#include "platform/tsql/EmbeddedConnection.h"
 #include "schema/NativeSql.h"
 #include "schema/PasswordHash.h"
 #include "schema/Routines.h"
@@ -33,8 +34,8 @@ void createDatabaseFile(const sqlclient::ConnectParams& params, const QString& t
                         const QString& adminPassword) {
     sqlclient::ConnectParams create = params;
     create.host = QStringLiteral("file:") + temp;
-    std::unique_ptr<sqlclient::Connection> conn = sqlclient::createConnection(create);
-    if (!conn->isOpen()) conn->open(create);
+    std::unique_ptr<sqlclient::Connection> conn = std::make_unique<tsql::EmbeddedConnection>();
+    conn->open(create);
     createSchema(*conn, adminPassword);
     execNative(nativeHandle(*conn), QStringLiteral("PRAGMA journal_mode=DELETE"));
     conn->close();
