@@ -51,8 +51,11 @@ SqlType decimalType(const SqlType& l, const SqlType& r, int precision, int scale
 } // namespace
 
 SqlType exactArithmetic(BinaryOp op, const SqlType& l, const SqlType& r) {
+    const bool arithmetic = op == BinaryOp::Add || op == BinaryOp::Sub || op == BinaryOp::Mul ||
+                            op == BinaryOp::Div || op == BinaryOp::Mod;
     int p1 = 0, s1 = 0, p2 = 0, s2 = 0;
-    if (!(l.isExact() || r.isExact()) || !asDecimal(l, p1, s1) || !asDecimal(r, p2, s2)) return {};
+    if (!arithmetic || !(l.isExact() || r.isExact()) || !asDecimal(l, p1, s1) || !asDecimal(r, p2, s2))
+        return {};
     if (moneyOrInteger(l) && moneyOrInteger(r)) // money with money or an integer stays money
         return makeType(l.name == u"money" || r.name == u"money" ? QStringLiteral("money")
                                                                  : QStringLiteral("smallmoney"));

@@ -36,8 +36,10 @@ SqlType wider(const SqlType& a, const SqlType& b) {
     if (!a.known()) return b;
     if (!b.known()) return a;
     if (rank(a.kind) == 1 && rank(b.kind) == 1) return typeNamed("int");
-    if (a.isExact() || b.isExact())
+    if (a.isExact() || b.isExact()) {
         if (const SqlType exact = exactUnion(a, b); exact.known()) return exact;
+        if (a.kind == TypeKind::Float && b.kind == TypeKind::Float) return a.isExact() ? b : a; // float wins
+    }
     return rank(a.kind) >= rank(b.kind) ? a : b;
 }
 
@@ -205,8 +207,10 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
                            .arg(l.text, r.text)
                            .arg(exact.scale);
             return out;
-        case BinaryOp::Mod:
-            plain(" % ");
+        case BinaryOp::Mod: // SQLite's % works on integers: the remainder after the truncated quotient
+            out.text = QStringLiteral("tsql_dec((%1 - %2 * CAST(CAST(%1 AS REAL) / %2 AS INTEGER)), %3)")
+                           .arg(l.text, r.text)
+                           .arg(exact.scale);
             return out;
         default:
             plain(b.op == BinaryOp::Add ? " + " : b.op == BinaryOp::Sub ? " - " : " * ");

@@ -53,6 +53,9 @@ TEST_F(DecimalTest, SumsAndProductsAreExactAtTheResultsScale) {
     EXPECT_EQ(r[3].toDouble(), 3.63);
     EXPECT_EQ(r[4].toDouble(), 0.3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Price HAVING SUM(prcAmount) = 1")).toInt(), 10);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Price HAVING SUM(prcAmount) <> 1")).rows.size(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Price WHERE prcAmount = 5 OR prcQty > 3.3")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Price WHERE prcAmount * 3 = 0.3")).toInt(), 10);
     // An integral value in a money column still divides as a decimal.
     run(QStringLiteral("UPDATE Price SET prcAmount = 5 WHERE prcID = 1"));
@@ -82,6 +85,9 @@ TEST_F(DecimalTest, ResultColumnsCarryTheirDecimalType) {
         {"FLOOR(prcAmount)", "money", 19, 4, 2.0},
         {"CAST(prcRate AS decimal(5,2))", "decimal", 5, 2, 2.68},
         {"1.50", "numeric", 3, 2, 1.5},
+        {"prcAmount % 2", "money", 19, 4, 0.5},
+        {"prcQty * CAST(2 AS float)", "float", 0, 0, 14.5},
+        {"COALESCE(prcAmount, 0)", "money", 19, 4, 2.5},
     };
     for (const Case& c : cases) {
         const auto rs = rows(QStringLiteral("SELECT %1 FROM Price").arg(QLatin1String(c.expr)));
