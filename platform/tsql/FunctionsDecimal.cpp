@@ -13,6 +13,10 @@ namespace {
 void fnDec(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const int type = sqlite3_value_numeric_type(argv[0]);
     if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        static const char message[] = "Error converting data type varchar to numeric.";
+        return sqlite3_result_error(ctx, message, int(sizeof message) - 1);
+    }
     const int scale = sqlite3_value_int(argv[1]);
     if (type == SQLITE_INTEGER && scale >= 0) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     const bool truncate = argc > 2 && sqlite3_value_int(argv[2]) != 0;

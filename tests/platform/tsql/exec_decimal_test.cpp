@@ -32,6 +32,11 @@ TEST_F(DecimalTest, ValuesAreStoredAtTheColumnsScale) {
     EXPECT_EQ(rs.rows[1][1].toDouble(), -2.001);
     EXPECT_EQ(rs.rows[1][2].toDouble(), 2.0); // 2.001 into decimal(10,2)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Price WHERE prcQty = 1.01")).toInt(), 1);
+    // Text that is no number is refused, not stored.
+    QString message;
+    EXPECT_NE(errorOf(QStringLiteral("UPDATE Price SET prcQty = 'abc' WHERE prcID = 1"), &message), 0);
+    EXPECT_EQ(message, QStringLiteral("Error converting data type varchar to numeric."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT prcQty FROM Price WHERE prcID = 1")).toDouble(), 1.01);
     // Variables keep their declared scale too.
     EXPECT_EQ(scalar(QStringLiteral("DECLARE @m money, @d decimal(5,1) SET @m = 1.23456 SET @d = 2.25 "
                                     "SELECT @m + @d"))
