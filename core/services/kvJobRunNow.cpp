@@ -1,6 +1,7 @@
 #include "core/services/kvJobRunNow.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "core/ui/kvInProg.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"

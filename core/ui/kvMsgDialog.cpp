@@ -1,7 +1,8 @@
 // The message box: layout in dialog units of the form's font, buttons in kind order.
 #include "core/ui/kvMsgDialog.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
 #include "core/ui/kvButtons.h"
 #include "core/ui/kvFonts.h"
 
