@@ -277,4 +277,16 @@ int MsgDialogEx(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
     return ShowModal(form);
 }
 
+int MessageBoxPrompt(const TkvPrompt& APrompt) {
+    TMessageForm* form =
+        CreateMsgDialog(APrompt.Text, APrompt.Type, APrompt.Buttons, APrompt.FocusButton.value_or(mbYes));
+    form->HelpContext = APrompt.HelpContext;
+    form->HelpFile = APrompt.HelpFile;
+    return ShowModal(form);
+}
+
+void InstallMessageBoxPrompter() {
+    SetPrompter(MessageBoxPrompt);
+}
+
 } // namespace kv

@@ -64,7 +64,7 @@ protected:
     kvtest::SeededDatabase seeded;
     std::shared_ptr<TkvAppImpl> app;
     QStringList messages;
-    kvtest::MessageBoxCatcher boxes; // a box of the database service must not hang the run
+    kvtest::ScriptedAnswerer boxes; // a box of the database service must not hang the run
 };
 
 TEST_F(AppOnSeededDatabase, AdministratorAndWrongPassword) {
