@@ -10,6 +10,15 @@ TkvPrompter& Installed() {
     static TkvPrompter prompter;
     return prompter;
 }
+TkvNotifier& InstalledNotifier() {
+    static TkvNotifier notifier;
+    return notifier;
+}
+TkvFileNamePrompter& InstalledFileNamePrompter() {
+    static TkvFileNamePrompter prompter;
+    return prompter;
+}
+
 } // namespace
 
 TkvPrompter SetPrompter(TkvPrompter APrompter) {
@@ -34,6 +43,28 @@ int Prompt(const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
 
 void ShowError(const QString& AText) {
     Prompt(AText, mtError, {mbOK});
+}
+
+TkvNotifier SetNotifier(TkvNotifier ANotifier) {
+    return std::exchange(InstalledNotifier(), std::move(ANotifier));
+}
+
+void Notify(const QString& AText) {
+    if (InstalledNotifier())
+        InstalledNotifier()(AText);
+    else
+        qWarning().noquote() << "No notifier installed:" << AText;
+}
+
+TkvFileNamePrompter SetFileNamePrompter(TkvFileNamePrompter APrompter) {
+    return std::exchange(InstalledFileNamePrompter(), std::move(APrompter));
+}
+
+bool AskFileName(QString& AFileName, bool ASave, const QString& AFilter) {
+    if (InstalledFileNamePrompter()) return InstalledFileNamePrompter()(AFileName, ASave, AFilter);
+    qWarning() << "No file-name prompter installed; answered Cancel";
+    AFileName.clear();
+    return false;
 }
 
 } // namespace kv

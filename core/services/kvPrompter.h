@@ -1,9 +1,10 @@
 #pragma once
 // How code below the windows asks the user something or tells them something: it fills a
 // prompt (text, type, buttons, focused button, help context) and the installed prompter answers
-// with the modal result of the pressed button. The program installs the message box
-// (InstallMessageBoxPrompter in core/ui/kvMsgDialog.h); tests install a scripted answerer.
-// Nothing here needs a window, so the data layer can ask without linking widgets.
+// with the modal result of the pressed button, or with a file name; a notice (a text with an OK button that
+// does not wait) goes to the installed notifier. The program installs the message box and the status window's
+// notice and the file dialog (InstallMessageBoxPrompter in core/ui/kvMsgDialog.h); tests install a scripted
+// answerer. Nothing here needs a window, so the data layer can ask without linking widgets.
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -91,6 +92,23 @@ int Prompt(const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons,
            std::optional<TMsgDlgBtn> AFocusButton = std::nullopt);
 // An error with an OK button.
 void ShowError(const QString& AText);
+
+// Shows a notice that does not wait for the user.
+using TkvNotifier = std::function<void(const QString& AText)>;
+
+// Installs ANotifier (empty: none) and returns the one installed before.
+TkvNotifier SetNotifier(TkvNotifier ANotifier);
+// Hands the text to the installed notifier; without one the text goes to the log.
+void Notify(const QString& AText);
+
+// Asks for the name of a file to open or save ("Text files|*.txt|All files|*.*" filter); false when
+// the user cancels.
+using TkvFileNamePrompter = std::function<bool(QString& AFileName, bool ASave, const QString& AFilter)>;
+
+// Installs APrompter (empty: none) and returns the one installed before.
+TkvFileNamePrompter SetFileNamePrompter(TkvFileNamePrompter APrompter);
+// Asks the installed file-name prompter; without one the answer is a cancel.
+bool AskFileName(QString& AFileName, bool ASave, const QString& AFilter);
 
 // Installs a prompter for its lifetime and puts the previous one back on destruction.
 class TkvPrompterScope {

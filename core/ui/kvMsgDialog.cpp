@@ -5,6 +5,8 @@
 #include "core/interfaces/kvFormInterfaces.h"
 #include "core/ui/kvButtons.h"
 #include "core/ui/kvFonts.h"
+#include "core/ui/kvInProg.h"
+#include "core/ui/kvUtilsWindows.h"
 
 #include <memory>
 #include <QApplication>
@@ -287,6 +289,10 @@ int MessageBoxPrompt(const TkvPrompt& APrompt) {
 
 void InstallMessageBoxPrompter() {
     SetPrompter(MessageBoxPrompt);
+    SetNotifier([](const QString& AText) { GetMessageWin()->Open(AText, 0); });
+    SetFileNamePrompter([](QString& AFileName, bool ASave, const QString& AFilter) {
+        return PromptFileName(AFileName, ASave, AFilter);
+    });
 }
 
 } // namespace kv

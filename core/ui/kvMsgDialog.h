@@ -67,7 +67,9 @@ int MsgDialogEx(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
 
 // Shows a prompt in the message box (the help context and the focused button as the prompt says).
 int MessageBoxPrompt(const TkvPrompt& APrompt);
-// Puts the message box behind every prompt of the program (SetPrompter); the start-up calls it.
+// Puts the message box behind every prompt of the program (SetPrompter), the status window's
+// notice behind every notice (SetNotifier) and the file dialog behind every file-name question
+// (SetFileNamePrompter); the start-up calls it.
 void InstallMessageBoxPrompter();
 
 } // namespace kv
