@@ -67,6 +67,7 @@ QVariant TkvAxImportExport::MergeRecord(const Rows& src, int row, TkvAxTarget& t
             target.Append(values);
         else
             target.Update(t, values);
+        RecordMerged(table, key, t < 0);
     } catch (const kvp::Exception& e) {
         Log(QStringLiteral("Chyba zápisu do tabulky %1 (%2): %3").arg(table, KeyText(key), e.message()));
         Context().NoteFailure();

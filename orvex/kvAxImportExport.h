@@ -28,6 +28,8 @@ public:
     void MergeAll(const Rows& src, TkvAxTarget& target, const QString& table, const TkvAxTableInfo& info,
                   TkvAxExpRights* collector = nullptr);
     QString GetLanguageList();
+    // Called after every row MergeRecord wrote.
+    virtual void RecordMerged(const QString& table, const QVariant& key, bool inserted) {}
     bool InTargetGroups(const QVariant& groupId) { return Context().InTargetGroups(groupId); }
     QString Groups() { return Context().GetObjectGroupList(); }
     TkvAxTableInfo Info(const QString& table) {
