@@ -50,4 +50,9 @@ inline std::unique_ptr<sqlclient::Connection> openFile(const QString& host) {
     return conn;
 }
 
+inline QString dbunOf(const QString& host) {
+    auto conn = openFile(host);
+    return scalar(*conn, QStringLiteral("SELECT verValue FROM _Versions WHERE verID='DBUN'")).toString();
+}
+
 } // namespace orvextest

@@ -190,7 +190,8 @@ TEST(ThinDll, BadPackagesAndUnsupportedTargetsGiveClearLines) {
         }
         Recorder log;
         run(*state, log, package.path(), c.kind);
-        EXPECT_TRUE(log.has(QString::fromUtf8(c.line))) << c.line << "\n" << qPrintable(log.lines.join(u'\n'));
+        EXPECT_TRUE(log.has(QString::fromUtf8(c.line))) << c.line << "\n"
+                                                        << qPrintable(log.lines.join(u'\n'));
         EXPECT_TRUE(state->Database(0).Failed) << c.line;
         EXPECT_TRUE(dbun(db).isEmpty()) << c.line;
     }
