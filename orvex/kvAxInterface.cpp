@@ -1,9 +1,10 @@
 #include "orvex/kvAxInterface.h"
 
-#include "core/kvUtils.h"
+#include "core/util/kvUtils.h"
 #include "orvex/kvAxMergers.h"
 #include "orvex/kvOrvexUpdateNo.h"
 #include "platform/sqlclient/SqlClient.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
 

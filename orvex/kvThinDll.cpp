@@ -1,6 +1,6 @@
 #include "orvex/kvThinDll.h"
 
-#include "core/kvScramble.h"
+#include "core/util/kvScramble.h"
 #include "orvex/kvAxInterface.h"
 #include "orvex/kvOrvexUpdateNo.h"
 #include "platform/win/IniFile.h"

@@ -5,6 +5,7 @@
 #include "orvex/kvAxInterface.h"
 #include "platform/jet/StagingDatabase.h"
 #include "platform/sqlclient/SqlClient.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 
 #include <gtest/gtest.h>
 #include <memory>

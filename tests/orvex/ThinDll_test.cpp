@@ -1,6 +1,6 @@
 // The library state behind the exports: registration, the run over the listed
 // databases, the run log, the update number of the installation.
-#include "core/kvScramble.h"
+#include "core/util/kvScramble.h"
 #include "Installation.h"
 #include "orvex/kvOrvexUpdateNo.h"
 #include "orvex/kvThinDll.h"
