@@ -152,13 +152,14 @@ void TkvAxExpOther::MergeTable(const QString& table, const TkvAxTableInfo& info,
         if (!info.MergeWhere.isEmpty()) sql += QStringLiteral(" WHERE ") + info.MergeWhere;
         ExecSql(sql);
     }
-    std::unique_ptr<TkvAxTarget> target = OpenTarget(table, info.TargetWhere);
-    if (info.SelfRelated) {
-        MergeLevel(Null(), table, info, *target, collector);
-        return;
-    }
     const Rows src = PackageRows(table, info.MergeWhere);
     ProgressStart(src.size());
+    if (src.size() == 0) return; // nothing to merge: the target table is not read
+    std::unique_ptr<TkvAxTarget> target = OpenTarget(table, info.TargetWhere);
+    if (info.SelfRelated) {
+        MergeLevel(src, table, info, *target, collector);
+        return;
+    }
     for (int r = 0; r < src.size(); ++r) {
         CheckAbort();
         ProgressStep();
@@ -169,16 +170,14 @@ void TkvAxExpOther::MergeTable(const QString& table, const TkvAxTableInfo& info,
 
 // Parents first, each subtree before the next sibling. The package rows are read
 // once and linked in memory: a query per row would make large trees quadratic.
-void TkvAxExpOther::MergeLevel(const QVariant& parentKey, const QString& table, const TkvAxTableInfo& info,
+void TkvAxExpOther::MergeLevel(const Rows& src, const QString& table, const TkvAxTableInfo& info,
                                TkvAxTarget& target, TkvAxExpRights* collector) {
-    const Rows src = PackageRows(table, info.MergeWhere);
-    ProgressStart(src.size());
     QHash<QString, QVector<int>> children;
     for (int r = 0; r < src.size(); ++r)
         children[KeyIndexText(GetKeyValues(src, r, info.SelfFKFields))] << r;
     const QStringList parentFields = info.SelfFKFields.split(u';', Qt::SkipEmptyParts);
-    QVariant rootKey = parentKey;
-    if (IsNull(parentKey) && parentFields.size() > 1) {
+    QVariant rootKey = Null();
+    if (parentFields.size() > 1) {
         QVariantList nulls;
         for (int i = 0; i < parentFields.size(); ++i)
             nulls << Null();

@@ -80,8 +80,9 @@ public:
     static void RunCleanup(TkvAxInterface& context);
 
 private:
-    void MergeLevel(const QVariant& parentKey, const QString& table, const TkvAxTableInfo& info,
-                    TkvAxTarget& target, TkvAxExpRights* collector);
+    // The rows of the package's tree, parents first from the roots (rows without parent).
+    void MergeLevel(const Rows& src, const QString& table, const TkvAxTableInfo& info, TkvAxTarget& target,
+                    TkvAxExpRights* collector);
 };
 
 } // namespace orvex

@@ -48,6 +48,8 @@ TkvAxInterface::TkvAxInterface(const TkvDatabaseInfo& info, const QString& packa
         m_package = std::make_unique<jet::StagingDatabase>();
         try {
             m_package->loadFile(dataFile, packagePassword);
+            // The mergers look package rows up by their key and reference columns, object by object.
+            m_package->indexColumnsEndingWith(QStringLiteral("ID"));
             m_tables = m_package->query(
                 QStringLiteral("SELECT * FROM __AllTables WHERE StrictIgnore = 0 ORDER BY OrderID"));
             m_flags = m_package->query(QStringLiteral("SELECT * FROM __ImportInfo"));

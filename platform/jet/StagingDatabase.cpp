@@ -263,4 +263,14 @@ QVector<StagingColumn> StagingDatabase::columns(const QString& table) const {
     return cols;
 }
 
+void StagingDatabase::indexColumnsEndingWith(const QString& suffix) {
+    int n = 0;
+    for (const QString& table : tableNames())
+        for (const StagingColumn& c : columns(table))
+            if (c.name.endsWith(suffix) && c.name.size() > suffix.size())
+                execNative(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(quoteName(QStringLiteral("kv_ix%1").arg(++n)), quoteName(table),
+                                    quoteName(c.name)));
+}
+
 } // namespace jet

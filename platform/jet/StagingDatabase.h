@@ -59,6 +59,9 @@ public:
     QStringList tableNames() const;
     bool hasTable(const QString& table) const;
     QVector<StagingColumn> columns(const QString& table) const;
+    // An index on every column whose name ends with `suffix` (letter case counts), for
+    // callers that look rows up by such columns many times.
+    void indexColumnsEndingWith(const QString& suffix);
 
     sqlite3* handle() const { return m_db; }
 
