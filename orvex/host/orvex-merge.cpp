@@ -124,12 +124,13 @@ int question(void*, const char* text) {
 void usage() {
     std::fputs("Usage: orvex-merge --install <folder> --update <number> [--package <folder>] [--list]\n"
                "                   [--select all|<n>[,<n>...]] [--kind 0|1|3] [--keep-language-files]\n"
-               "                   [--library <libOrvex.so>]\n"
+               "                   [--progress] [--library <libOrvex.so>]\n"
                "  --install   the installation folder (the program and its DB.ini)\n"
                "  --update    the number of the update the package carries\n"
                "  --package   the folder of the update package (ArbelMerger.dat/.sql, ModInfo.dat)\n"
                "  --list      list the installation's databases and stop\n"
-               "  --select    the databases to update, by their listed numbers (default: all)\n",
+               "  --select    the databases to update, by their listed numbers (default: all)\n"
+               "  --progress  draw the progress bar also when standard error is no terminal\n",
                stderr);
 }
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
     std::string install, package, select = "all", library = defaultLibrary();
     long update = -1;
     int kind = 0;
-    bool list = false, keepLanguageFiles = false;
+    bool list = false, keepLanguageFiles = false, progress = isatty(STDERR_FILENO) != 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -178,6 +179,8 @@ int main(int argc, char** argv) {
             list = true;
         else if (a == "--keep-language-files")
             keepLanguageFiles = true;
+        else if (a == "--progress")
+            progress = true;
         else {
             usage();
             return 2;
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
-    g_showBar = isatty(STDERR_FILENO) != 0;
+    g_showBar = progress;
 
     Library lib;
     if (!lib.load(library)) return 2;

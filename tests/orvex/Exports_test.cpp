@@ -154,9 +154,11 @@ TEST(Exports, OrvexMergeUpdatesACopyOfTheDemoDatabase) {
 
     QTemporaryDir package;
     formPackage(demo, package.path(), 3);
-    c = runCli(inst, {QStringLiteral("--install"), inst.path(), QStringLiteral("--update"),
-                      QStringLiteral("0"), QStringLiteral("--package"), package.path()});
+    c = runCli(inst,
+               {QStringLiteral("--install"), inst.path(), QStringLiteral("--update"), QStringLiteral("0"),
+                QStringLiteral("--package"), package.path(), QStringLiteral("--progress")});
     EXPECT_EQ(c.exitCode, 0) << qPrintable(c.out + c.err);
+    EXPECT_TRUE(c.err.contains(QStringLiteral("] 100 %"))) << qPrintable(c.err);
     EXPECT_TRUE(c.out.contains(QStringLiteral("Úspěšně aktualizováno ...")));
     EXPECT_EQ(dbunOf(demo), orvex::EncodeUpdateNo(1));
     EXPECT_TRUE(inst.readIni().contains(QStringLiteral("UNO=") + orvex::EncodeUpdateNo(1)));
