@@ -9,15 +9,16 @@
 set(KV_LAYERS
     # Stand-ins for the platform: they know nothing of the system.
     "platform/common:"
+    "platform/sqlite:"
     "platform/sqlclient: platform/common"
     "platform/freetds: platform/sqlclient platform/common"
-    "platform/tsql: platform/sqlclient platform/common"
-    "platform/sqlfactory: platform/sqlclient platform/freetds platform/tsql platform/common"
+    "platform/tsql: platform/sqlite platform/sqlclient platform/common"
+    "platform/sqlfactory: platform/sqlclient platform/freetds platform/tsql platform/sqlite platform/common"
     "platform/odbc: platform/sqlclient platform/common"
     "platform/data: platform/sqlclient platform/common"
     "platform/*: platform/*"
     # The database schema, its seed and the embedded database.
-    "schema: platform/sqlclient platform/tsql platform/common"
+    "schema: platform/sqlite platform/sqlclient platform/tsql platform/common"
     # The framework's core: utilities, service interfaces, services; widgets; the application.
     "core/util: schema platform/common"
     "core/interfaces: core/util platform/data platform/common"
