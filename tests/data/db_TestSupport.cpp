@@ -40,7 +40,7 @@ MessageBoxCatcher::MessageBoxCatcher() {
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         auto* box = qobject_cast<kv::TMessageForm*>(QApplication::activeModalWidget());
         if (!box) return;
-        texts << (box->Message ? box->Message->text() : QString());
+        texts << box->MessageCaption();
         box->reject();
     });
     m_timer.start();
