@@ -2,7 +2,7 @@
 
 #include "controls/base/kvStyles.h"
 #include "core/interfaces/kvNotifications.h"
-#include "core/services/kvModules.h"
+#include "core/app/kvModules.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvAdvancedForm.h"
