@@ -21,6 +21,9 @@ public:
     std::function<TkvCustomEditProperties*(const QModelIndex&)> PropertiesFor;
     // The column object of a cell.
     std::function<QObject*(const QModelIndex&)> ColumnFor;
+    // The host's double-click handler, handed to the in-place editors (a lookup cell's double
+    // click reaches it with the editor as sender).
+    std::function<void(QObject* AEditor)> OnEditorDblClick;
 
     void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
                const QModelIndex& AIndex) const override;
