@@ -2,7 +2,7 @@
 
 #include "controls/editors/kvDropDown.h"
 #include "controls/editors/kvImageEdit.h"
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 #include "controls/editors/kvCheckEdit.h"
 
 #include "controls/base/kvStyles.h"
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "controls/editors/kvDateEdit.h"
 
 #include "controls/editors/kvDropDown.h"
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>

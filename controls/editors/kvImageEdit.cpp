@@ -1,6 +1,6 @@
 #include "controls/editors/kvImageEdit.h"
 
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "controls/editors/kvLookupComboEdit.h"
 
 #include "controls/editors/kvDropDown.h"
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"

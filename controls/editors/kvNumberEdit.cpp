@@ -1,6 +1,6 @@
 #include "controls/editors/kvNumberEdit.h"
 
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 
 #include <cmath>
 #include <QKeyEvent>

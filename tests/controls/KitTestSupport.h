@@ -2,7 +2,7 @@
 // Shared by the control kit's tests: screenshots into the build folder, a shown and active
 // window to put widgets on, small in-memory datasets, and a catcher for the kit's errors.
 #include "controls/editors/kvEdit.h"
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/VectorRowProvider.h"
