@@ -23,8 +23,6 @@ constexpr int DefaultButtonWidth = 18;
 
 QString ButtonText(const TkvEditButton& AButton) {
     switch (AButton.Kind) {
-    case TkvEditButton::bkDown:
-        return QStringLiteral("\u25BE");
     case TkvEditButton::bkEllipsis:
         return QStringLiteral("\u2026");
     default:
@@ -95,6 +93,7 @@ void TkvCustomEdit::RebuildButtons() {
         auto* tool = new QToolButton(this);
         tool->setObjectName(QStringLiteral("Button%1").arg(i));
         tool->setText(ButtonText(*b));
+        if (b->Kind == TkvEditButton::bkDown) tool->setArrowType(Qt::DownArrow);
         if (b->Kind == TkvEditButton::bkGlyph && m_buttons.isEmpty())
             if (auto* glyph = dynamic_cast<IkvButtonGlyph*>(ActiveProperties()))
                 tool->setIcon(QIcon(QPixmap::fromImage(glyph->GetGlyph())));

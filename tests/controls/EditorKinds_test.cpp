@@ -128,6 +128,7 @@ TEST(DateEdit, DateOnlyWithAnEighteenPixelGlyphButtonAndLocaleParsing) {
     QTest::keyClicks(date->LineEdit(), "17.12.2026");
     w.Leave();
     EXPECT_EQ(date->EditValue().toDate(), QDate(2026, 12, 17));
+    EXPECT_EQ(date->LineEdit()->text(), "17.12.2026"); // four-digit years
     Shot(&w.widget, "date_edit");
 
     ErrorCatcher errors;

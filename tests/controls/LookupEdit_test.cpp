@@ -112,6 +112,7 @@ TEST_F(LookupTest, ButtonClickOnlyForButtonsAfterTheDropDownButton) {
     edit->CloseUp();
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     EXPECT_EQ(clicks, QList<int>{1});
+    QApplication::processEvents();
     Shot(&w.widget, "lookup_with_ellipsis");
 }
 
