@@ -40,8 +40,8 @@ TkvLockKey LockKeyOf(Style AStyle) {
 class LockKeyWatch : public QObject {
 public:
     static LockKeyWatch& Instance() {
-        static LockKeyWatch watch;
-        return watch;
+        static LockKeyWatch* watch = new LockKeyWatch; // outlives the application object
+        return *watch;
     }
     void Add(TkvStatusPanel* APanel) {
         if (m_panels.isEmpty()) qApp->installEventFilter(this);
