@@ -104,19 +104,56 @@ void TkvCustomLookupComboBox::FirePopupEvent(std::function<void(QObject*)> TkvCu
         if (auto& handler = RepositoryItem()->*AEvent) handler(this);
 }
 
+TkvCustomLookupComboBox::TkvListInfo TkvCustomLookupComboBox::List() const {
+    const TkvLookupComboBoxProperties* props = LookupProperties();
+    TkvListInfo info;
+    if (props->ListSource()) {
+        info.DataSet = props->ListDataSet();
+        info.KeyField = FirstName(props->KeyFieldNames);
+        info.ListFields = props->ListFieldNames.split(u';', Qt::SkipEmptyParts);
+        info.ListField = props->ListFieldName();
+        return info;
+    }
+    // Bound to a lookup field without a list of its own: the field's lookup list.
+    const kvdata::Field* field = Field();
+    if (field && field->isLookup() && field->lookupDataSet && field->lookupDataSet->isActive()) {
+        info.DataSet = field->lookupDataSet;
+        info.KeyField = FirstName(field->lookupKeyFields);
+        info.ListField = FirstName(field->lookupResultField);
+        info.ListFields = QStringList{info.ListField};
+    }
+    return info;
+}
+
+void TkvCustomLookupComboBox::UpdateDisplay() {
+    const TkvListInfo list = List();
+    QString text;
+    if (list.DataSet && !VarIsClear(m_value) && !list.KeyField.isEmpty() && !list.ListField.isEmpty()) {
+        try {
+            const QVariant shown = list.DataSet->lookup(list.KeyField, {m_value}, list.ListField);
+            text = VarIsClear(shown) ? QString() : shown.toString();
+        } catch (const std::exception&) {
+            text.clear(); // a key that does not compare with the key field finds nothing
+        }
+    }
+    m_updating = true;
+    SetInnerText(text);
+    m_updating = false;
+}
+
 bool TkvCustomLookupComboBox::IsDroppedDown() const {
     return m_open;
 }
 
 int TkvCustomLookupComboBox::KeyColumn() const {
-    kvdata::DataSet* ds = LookupProperties()->ListDataSet();
-    kvdata::Field* f = ds ? ds->findField(FirstName(LookupProperties()->KeyFieldNames)) : nullptr;
+    const TkvListInfo list = List();
+    kvdata::Field* f = list.DataSet ? list.DataSet->findField(list.KeyField) : nullptr;
     return f ? f->index() : -1;
 }
 
 int TkvCustomLookupComboBox::ListColumn() const {
-    kvdata::DataSet* ds = LookupProperties()->ListDataSet();
-    kvdata::Field* f = ds ? ds->findField(LookupProperties()->ListFieldName()) : nullptr;
+    const TkvListInfo list = List();
+    kvdata::Field* f = list.DataSet ? list.DataSet->findField(list.ListField) : nullptr;
     return f ? f->index() : -1;
 }
 
@@ -124,7 +161,8 @@ bool TkvCustomLookupComboBox::DropDown() {
     if (m_open) return true;
     FirePopupEvent(&TkvCustomEditProperties::OnInitPopup);
     const TkvLookupComboBoxProperties* props = LookupProperties();
-    kvdata::DataSet* ds = props->ListDataSet();
+    const TkvListInfo list = List();
+    kvdata::DataSet* ds = list.DataSet;
     if (!ds || ds->isEmpty() || KeyColumn() < 0 || !CanModify()) {
         // The list cannot open: the close events follow the init event at once.
         FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
@@ -147,7 +185,7 @@ bool TkvCustomLookupComboBox::DropDown() {
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setShowGrid(false);
     m_view->setFrameShape(QFrame::NoFrame);
-    const QStringList listFields = props->ListFieldNames.split(u';', Qt::SkipEmptyParts);
+    const QStringList& listFields = list.ListFields;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const kvdata::Field* f = m_model->fieldAt(c);
         bool shown = false;
@@ -163,8 +201,7 @@ bool TkvCustomLookupComboBox::DropDown() {
     // Positioned on the current value.
     int row = -1;
     try {
-        if (!VarIsClear(m_value) && ds->locate(FirstName(props->KeyFieldNames), m_value))
-            row = ds->currentRow();
+        if (!VarIsClear(m_value) && ds->locate(list.KeyField, m_value)) row = ds->currentRow();
     } catch (const std::exception&) {
         row = -1;
     }

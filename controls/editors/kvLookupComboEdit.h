@@ -101,7 +101,18 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
 
+protected:
+    void UpdateDisplay() override;
+
 private:
+    // The list in force: the properties' list source, else the bound lookup field's list.
+    struct TkvListInfo {
+        kvdata::DataSet* DataSet = nullptr;
+        QString KeyField;
+        QString ListField;
+        QStringList ListFields;
+    };
+    TkvListInfo List() const;
     void FirePopupEvent(std::function<void(QObject*)> TkvCustomEditProperties::*AEvent);
     void Closed();
     bool ListKeyPress(QKeyEvent* AEvent);
