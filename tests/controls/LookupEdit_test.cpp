@@ -247,3 +247,28 @@ TEST(LookupBinding, ALookupFieldWithoutAListOfItsOwnUsesTheFieldsList) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LookupTest, ColumnWidthsSetTheListWidthAndAResizedListKeepsItsSize) {
+    props->ListFieldNames = "Name;ID";
+    props->SetListColumnWidth(0, 80);
+    props->SetListColumnWidth(1, 40);
+    EXPECT_EQ(props->ListColumnMinWidth(1), 0);
+    ASSERT_TRUE(edit->DropDown());
+    QWidget* popup = edit->ListView()->window();
+    EXPECT_EQ(popup->width(), 124);
+    EXPECT_EQ(edit->ListView()->columnWidth(1), 80); // Name is the model's second column
+    EXPECT_EQ(edit->ListView()->horizontalHeader()->visualIndex(1), 0); // Name first, as listed
+    popup->resize(260, 150);
+    QTest::keyClick(edit->ListView(), Qt::Key_Escape);
+    ASSERT_TRUE(edit->DropDown());
+    EXPECT_EQ(edit->ListView()->window()->size(), QSize(260, 150));
+    Shot(edit->ListView()->window(), "lookup_two_columns");
+    edit->CloseUp();
+    edit->ResetPopupSize();
+    ASSERT_TRUE(edit->DropDown());
+    EXPECT_EQ(edit->ListView()->window()->width(), 124);
+}
+
+} // namespace
