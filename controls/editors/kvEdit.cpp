@@ -84,9 +84,22 @@ void TkvCustomEdit::SetInner(QWidget* AInner) {
 }
 
 void TkvCustomEdit::RebuildButtons() {
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
     const TkvEditButtons& buttons = ActiveProperties()->Buttons();
+    QString signature;
+    for (int i = 0; i < buttons.count(); ++i) {
+        const TkvEditButton* b = buttons.Item(i);
+        signature +=
+            QStringLiteral("%1/%2/%3/%4;").arg(int(b->Kind)).arg(b->Caption).arg(b->Visible).arg(b->Width);
+    }
+    if (signature == m_buttonSignature) return;
+    m_buttonSignature = signature;
+    // A handler may change the buttons while one of them is delivering its click.
+    for (QToolButton* old : std::as_const(m_buttons)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_buttons.clear();
     for (int i = 0; i < buttons.count(); ++i) {
         const TkvEditButton* b = buttons.Item(i);
         if (!b->Visible) continue;

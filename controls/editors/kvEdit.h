@@ -175,6 +175,7 @@ private:
     QHBoxLayout* m_layout;
     QWidget* m_inner = nullptr;
     QList<QToolButton*> m_buttons;
+    QString m_buttonSignature;
     QPointer<kvdata::DataSource> m_source;
     QString m_fieldName;
     bool m_inplace = false;

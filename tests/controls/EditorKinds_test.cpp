@@ -108,6 +108,12 @@ TEST(ButtonEdit, OneEllipsisButtonRaisesButtonClick) {
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(clicks, QList<int>{0});
     Shot(&w.widget, "button_edit");
+
+    // A handler may rebuild the buttons while its own button delivers the click.
+    edit->Properties()->OnButtonClick = [&](QObject*, int) { edit->Properties()->Buttons().Add(); };
+    QTest::mouseClick(edit->findChildren<QToolButton*>().first(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->findChildren<QToolButton*>().size(), 2);
 }
 
 TEST(DateEdit, DateOnlyWithAnEighteenPixelGlyphButtonAndLocaleParsing) {
