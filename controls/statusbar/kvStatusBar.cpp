@@ -126,6 +126,7 @@ TkvStatusBar::TkvStatusBar(QWidget* AParent) : QWidget(AParent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(DefaultHeight);
     SetSizeGrip(true);
+    SetUseSystemFont(true);
 }
 
 TkvStatusBar::~TkvStatusBar() {
@@ -241,6 +242,7 @@ void TkvStatusBar::SetSizeGrip(bool AValue) {
 
 void TkvStatusBar::SetUseSystemFont(bool AValue) {
     m_useSystemFont = AValue;
+    if (AValue) setFont(QToolTip::font()); // the screen's hint font
     update();
 }
 
