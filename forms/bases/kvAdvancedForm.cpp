@@ -1,6 +1,9 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "forms/registry/kvFormsImpl.h"
+
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTimer>
@@ -13,6 +16,43 @@ QString SettingsSectionOfName(const QString& AName) {
     static const QRegularExpression instanceEnding(QStringLiteral("_\\d+$"));
     name.remove(instanceEnding);
     return name;
+}
+
+QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter) {
+    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    ACounter = 0;
+    if (HasApp() && registry && registry->GetCreationInfo()->NewInstance &&
+        App()->GetParamValue(0, 4, QDateTime::currentDateTime()).toBool())
+        ACounter = 1;
+    auto taken = [&](const QString& ACandidate) {
+        if (!registry) return false;
+        for (QWidget* form : registry->OpenForms())
+            if (form != ASelf && form->objectName().compare(ACandidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    auto candidate = [&] {
+        return ACounter == 0 ? AName : AName + QLatin1Char('_') + QString::number(ACounter);
+    };
+    while (taken(candidate()))
+        ++ACounter;
+    return candidate();
+}
+
+void ShowAsMdiChild(QWidget* AForm) {
+    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    if (registry) registry->BeginMainFormUpdate();
+    QMdiArea* area = registry ? registry->MdiArea() : nullptr;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(AForm);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        area->setActiveSubWindow(sub);
+    } else {
+        AForm->setAttribute(Qt::WA_DeleteOnClose);
+        AForm->show();
+    }
+    if (registry) registry->EndMainFormUpdate();
 }
 
 TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {}

@@ -41,6 +41,15 @@ private:
     bool m_firstShowPending = true;
 };
 
+// Shows a new form as a child of the registry's MDI area (a top-level window without one), freed
+// when it closes; the main window's painting waits meanwhile.
+void ShowAsMdiChild(QWidget* AForm);
+
+// The component name of a new instance of AName: AName, else AName_1, AName_2 ... while another
+// open form carries the name; with application parameter 0/4 set and the new-instance flag,
+// the first instance is numbered too. ACounter receives the number (0 for the plain name).
+QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter);
+
 // The settings section of a component name: without "_IF", then without "_" + digits.
 QString SettingsSectionOfName(const QString& AName);
 

@@ -1,4 +1,5 @@
 #include "forms/bases/kvMDIForm.h"
+#include "forms/bases/kvWaitCursor.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
@@ -18,20 +19,6 @@
 namespace kv {
 
 namespace {
-
-// Keeps the hourglass for the scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-bool NameTaken(const QString& AName, const QWidget* ASelf) {
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
-    if (!registry) return false;
-    for (QWidget* form : registry->OpenForms())
-        if (form != ASelf && form->objectName().compare(AName, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
 
 TkvMDIForm* NewForm(TkvFormClass AClass) {
     if (!AClass || !AClass->inherits(&TkvMDIForm::staticMetaObject))
@@ -88,13 +75,7 @@ void TkvMDIForm::ApplyName(const QString& AFormName, bool ADocked) {
         setObjectName(AFormName + QStringLiteral("_IF"));
         return;
     }
-    // N, then N_1, N_2 ... while another open form carries the name.
-    QString candidate = AFormName;
-    int counter = 0;
-    while (NameTaken(candidate, this))
-        candidate = AFormName + QLatin1Char('_') + QString::number(++counter);
-    m_instanceNumber = counter;
-    setObjectName(candidate);
+    setObjectName(InstanceName(AFormName, this, m_instanceNumber));
 }
 
 bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParams* AParams) {
@@ -102,7 +83,7 @@ bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParam
     const QString formName = AParams ? AParams->GetValue(QStringLiteral("_FormName_")).toString() : QString();
     IkvForms* forms = Forms();
     if (forms && !forms->HasAccess(formName, false)) return false;
-    WaitCursor wait;
+    TkvWaitCursor wait;
     TkvMDIForm* form = nullptr;
     try {
         form = NewForm(AClass);
@@ -118,20 +99,7 @@ bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParam
         if (form->m_caller) caption = form->m_caller->GetCallerCaption() + QStringLiteral(" - ") + caption;
         form->setWindowTitle(caption);
         if (forms) forms->LocalizeForm(form, formName, 0, QString());
-        TkvFormsImpl* registry = TkvFormsImpl::Instance();
-        if (registry) registry->BeginMainFormUpdate();
-        QMdiArea* area = registry ? registry->MdiArea() : nullptr;
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(form);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->setObjectName(form->objectName() + QStringLiteral("_Frame"));
-            sub->show();
-            area->setActiveSubWindow(sub);
-        } else {
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            form->show();
-        }
-        if (registry) registry->EndMainFormUpdate();
+        ShowAsMdiChild(form);
         if (form->m_caller) form->m_caller->SetCalledForm(form);
     } catch (const Exception& e) {
         if (form) {

@@ -3,6 +3,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"
+#include "forms/bases/kvWaitCursor.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
@@ -22,11 +23,6 @@ const QString kContextViewsSql = QStringLiteral(
     "cxvValid<>0 AND cxv_frmID=%s ORDER BY cxvOrder");
 const QString kNoContextView = QStringLiteral("No context view for selected record");
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 QString TkvMDIForm::LayoutObjectID() const {
@@ -39,7 +35,7 @@ void TkvMDIForm::LoadLayout() {
     if (!m_storage || m_storage->StoreCount() == 0) return;
     const QString id = LayoutObjectID();
     if (id.isEmpty()) return;
-    WaitCursor wait;
+    TkvWaitCursor wait;
     for (int i = 0; i < m_storage->StoreCount(); ++i)
         m_storage->LoadStore(id, i, GetLayoutCondition(i));
     Notify(QStringLiteral("can_StorageLoaded"), nullptr);
@@ -53,7 +49,7 @@ void TkvMDIForm::SaveLayout() {
         return;
     }
     if (!m_storage) return;
-    WaitCursor wait;
+    TkvWaitCursor wait;
     for (int i = 0; i < m_storage->StoreCount(); ++i)
         m_storage->SaveStore(id, i, GetLayoutCondition(i));
 }
@@ -62,7 +58,7 @@ void TkvMDIForm::DeleteLayout() {
     // The key of SaveLayout: a layout saved under the form id is deleted under it too.
     const QString id = LayoutObjectID();
     if (id.isEmpty() || !m_storage) return;
-    WaitCursor wait;
+    TkvWaitCursor wait;
     for (int i = 0; i < m_storage->StoreCount(); ++i)
         m_storage->DeleteStore(id, i, GetLayoutCondition(i));
 }

@@ -43,24 +43,7 @@ QString TkvFormContainer::GetSettingsSection() const {
 void TkvFormContainer::ApplyName(const QString& AName) {
     if (m_instanceNumber != -1) return; // a container is named once
     m_name = AName;
-    int counter = 0;
-    QString candidate = AName;
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
-    if (HasApp() && registry && registry->GetCreationInfo()->NewInstance &&
-        App()->GetParamValue(0, 4, QDateTime::currentDateTime()).toBool()) {
-        counter = 1;
-        candidate = AName + QStringLiteral("_1");
-    }
-    auto taken = [&](const QString& ACandidate) {
-        if (!registry) return false;
-        for (QWidget* form : registry->OpenForms())
-            if (form != this && form->objectName().compare(ACandidate, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    while (taken(candidate))
-        candidate = AName + QLatin1Char('_') + QString::number(++counter);
-    m_instanceNumber = counter;
-    setObjectName(candidate);
+    setObjectName(InstanceName(AName, this, m_instanceNumber));
 }
 
 void TkvFormContainer::CaptureCallContext() {
@@ -155,19 +138,7 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
                     caption += QStringLiteral(" (%1)").arg(form->m_instanceNumber);
                 }
                 form->setWindowTitle(caption);
-                TkvFormsImpl* registry = TkvFormsImpl::Instance();
-                if (registry) registry->BeginMainFormUpdate();
-                QMdiArea* area = registry ? registry->MdiArea() : nullptr;
-                if (area) {
-                    QMdiSubWindow* sub = area->addSubWindow(form);
-                    sub->setAttribute(Qt::WA_DeleteOnClose);
-                    sub->show();
-                    area->setActiveSubWindow(sub);
-                } else {
-                    form->setAttribute(Qt::WA_DeleteOnClose);
-                    form->show();
-                }
-                if (registry) registry->EndMainFormUpdate();
+                ShowAsMdiChild(form);
                 result = true;
             }
         }

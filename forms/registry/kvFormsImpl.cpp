@@ -1,8 +1,8 @@
 #include "forms/registry/kvFormsImpl.h"
 
 #include "controls/base/kvStyles.h"
-#include "core/interfaces/kvNotifications.h"
 #include "core/app/kvModules.h"
+#include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvAdvancedForm.h"

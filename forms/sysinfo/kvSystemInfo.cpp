@@ -58,8 +58,8 @@ void TfrmSystemInfo::Heading(const QString& AText) {
 }
 
 void TfrmSystemInfo::Item(const QString& AText) {
-    m_html +=
-        QStringLiteral("<ul style=\"margin-top:0;margin-bottom:0\"><li>%1</li></ul>").arg(AText.toHtmlEscaped());
+    m_html += QStringLiteral("<ul style=\"margin-top:0;margin-bottom:0\"><li>%1</li></ul>")
+                  .arg(AText.toHtmlEscaped());
 }
 
 void TfrmSystemInfo::EmptyLine() {
