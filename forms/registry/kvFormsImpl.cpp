@@ -369,6 +369,7 @@ void TkvFormsImpl::Shutdown() {
         reg->DataSetBuilder = nullptr;
     if (IkvReportManagerSys* manager = GetReportManagerSys()) manager->Shutdown();
     m_reportManager = nullptr;
+    if (m_hotKey) m_hotKey->setEnabled(false);
     qDeleteAll(m_styles);
     m_styles.clear();
     delete m_defaultOverlay;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QShortcut>
 
 namespace kv {
 
@@ -155,6 +156,7 @@ public:
     // Files this program instance made in the temporary folder (removed at shutdown).
     void RegisterTempFile(const QString& APath);
     bool IsShutDown() const { return m_shutDown; }
+    QShortcut* HotKey() const { return m_hotKey; }
 
     // Brings an open form forward instead of opening another (false: nothing new was opened).
     bool ShowReusedForm(QWidget* AForm, TkvParams* AParams);
@@ -185,6 +187,7 @@ private:
     QStringList m_startupStatements;
     QStringList m_tempFiles;
     bool m_shutDown = false;
+    QPointer<QShortcut> m_hotKey; // Ctrl+Alt+F12 on the main form: the metadata import
 };
 
 } // namespace kv

@@ -185,6 +185,29 @@ TEST_F(Containers, DockRefreshRunsFromTheOpeningAndTheArrangementIsKept) {
     EXPECT_TRUE(again->findChild<QDockWidget*>(QStringLiteral("dkpfrmStock"))->isFloating());
 }
 
+TEST_F(Containers, ContainerForARecordOpensWithTheRecordAsItsGroup) {
+    Make(QStringLiteral("cntPaginal"), 3);
+    Reload();
+    Register();
+    // One row: opened at once with that group only.
+    forms->OpenContainerForRecord(
+        QStringLiteral("SELECT ctrGroup FROM _ContainerRegister WHERE ctrFrmName=%s"),
+        QStringLiteral("cntPaginal"), QStringLiteral("frmParts"));
+    auto* container = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal")));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->Pages()->count(), 1);
+    // No row: nothing opens. A value that tries to end the literal stays a value.
+    forms->OpenContainerForRecord(
+        QStringLiteral("SELECT ctrGroup FROM _ContainerRegister WHERE ctrFrmName=%s"),
+        QStringLiteral("cntPaginal"), QStringLiteral("x' OR 1=1 --"));
+    EXPECT_EQ(forms->FindOpenForm(QStringLiteral("cntPaginal_1")), nullptr);
+    // The groups of the interface call are a ";" list.
+    forms->OpenContainer(QStringLiteral("cntPaginal"), QStringLiteral("A;B"), nullptr, false);
+    auto* both = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal_1")));
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->Pages()->count(), 3);
+}
+
 TEST_F(Containers, ContainerWithoutCaptionInTheLanguageKeepsItsId) {
     const QString id = Make(QStringLiteral("cntNoCaption"), 3, QString(), QString());
     AddText(5, 1029, id, QStringLiteral("Sklad"));
