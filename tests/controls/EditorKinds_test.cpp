@@ -359,3 +359,29 @@ TEST(EditorPropertyPaths, StoredSettingsAreReachedThroughProperties) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Memo, EnterMakesNewLinesAndLeavingPosts) {
+    auto table = WorkOrders();
+    Window w;
+    auto* memo = w.Add(new TkvDBMemo);
+    memo->SetDataBinding(&table->source, "Note");
+    memo->setMinimumHeight(70);
+    w.Show();
+    EXPECT_EQ(memo->Memo()->toPlainText(), "Seal worn\nreplace soon");
+    memo->Memo()->setFocus();
+    memo->Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo->Memo(), Qt::Key_Return);
+    QTest::keyClicks(memo->Memo(), "done");
+    EXPECT_FALSE(table->dataSet.fieldByName("Note").asString().endsWith("done"));
+    Shot(&w.widget, "memo");
+    w.Leave();
+    EXPECT_EQ(table->dataSet.fieldByName("Note").asString(), "Seal worn\nreplace soon\ndone");
+    memo->SetAccess(afVisible | afReadOnly);
+    memo->Memo()->setFocus();
+    QTest::keyClicks(memo->Memo(), "x");
+    EXPECT_EQ(memo->Memo()->toPlainText(), "Seal worn\nreplace soon\ndone");
+}
+
+} // namespace
