@@ -78,9 +78,16 @@ void TkvSQL::SetFilter(const QString& Condition) {
     RefreshFilterParams();
 }
 
+void TkvSQL::SetLinkCondition(const QString& Condition) {
+    if (Condition == m_linkCondition) return;
+    m_linkCondition = Condition;
+    RebuildConditions();
+}
+
 void TkvSQL::RebuildConditions() {
     QStringList parts;
     if (!m_filter.isEmpty()) parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    if (!m_linkCondition.isEmpty()) parts << QLatin1Char('(') + m_linkCondition + QLatin1Char(')');
     for (const auto& item : m_popupFilters) {
         if (!item->IsLocal()) parts << item->Condition;
     }

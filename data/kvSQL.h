@@ -65,6 +65,10 @@ public:
     QVariant GetKeyValueFilter() const { return m_keyValueFilter; }
     bool GetRebuildNeeded() const { return m_rebuildNeeded; }
     void SetRebuildNeeded(bool Value) { m_rebuildNeeded = Value; }
+    // The condition that restricts a detail to its master's current record, joined
+    // to the filter's; empty without a link.
+    void SetLinkCondition(const QString& Condition);
+    QString GetLinkCondition() const { return m_linkCondition; }
     // Composes the executed text and hands it to the client dataset; clears rebuild needed.
     void Apply();
     // S with the parameters that have a value put in.
@@ -102,6 +106,7 @@ private:
     bool m_emptyResult = false;
     QString m_conditions;
     QString m_filter;
+    QString m_linkCondition;
     QString m_filterID;
     QString m_filterText;
     std::vector<std::unique_ptr<TkvPopupFilterItem>> m_popupFilters;

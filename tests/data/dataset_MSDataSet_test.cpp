@@ -436,3 +436,55 @@ TEST_F(DataSetTest, DetailFollowsItsMasterAndCopiesParameters) {
     b->open();
     EXPECT_EQ(b->recordCount(), 1);
 }
+
+TEST_F(DataSetTest, AnIncrementalDetailShowsAllRowsOfItsMaster) {
+    // 200 uses, the 50 of part P00002 after 150 of P00001: past the first load.
+    fill(2);
+    exec(QStringLiteral(
+        "CREATE TABLE kvt_Use (useID int NOT NULL PRIMARY KEY, use_prtID varchar(32) NOT NULL)"));
+    f->BeginTransaction();
+    for (int i = 1; i <= 200; ++i)
+        exec(QStringLiteral("INSERT INTO kvt_Use VALUES (%1, '%2')")
+                 .arg(i)
+                 .arg(i <= 150 ? QStringLiteral("P00001") : QStringLiteral("P00002")));
+    f->CommitTransaction();
+    for (const bool noLinkRequery : {false, true}) {
+        SCOPED_TRACE(noLinkRequery ? "filtered on the client" : "read again per master record");
+        auto master = make(QStringLiteral("SELECT * FROM kvt_Part ORDER BY prtID"), false);
+        auto detail = make(QStringLiteral("/*INCLOAD*/SELECT * FROM kvt_Use ORDER BY useID"), false);
+        master->open();
+        detail->open();
+        AsDS(detail.get())
+            ->SetMasterLink(master.get(), QStringLiteral("use_prtID"), QStringLiteral("prtID"),
+                            noLinkRequery);
+        ASSERT_TRUE(master->locate(QStringLiteral("prtID"), QStringLiteral("P00002")));
+        detail->fetchAll();
+        EXPECT_EQ(detail->recordCount(), 50);
+        EXPECT_EQ(detail->fieldByName(QStringLiteral("useID")).asInteger(), 151);
+        master->first();
+        detail->first();
+        EXPECT_EQ(detail->fieldByName(QStringLiteral("use_prtID")).asString(), QStringLiteral("P00001"));
+        // Unlinked, the detail shows its whole list again.
+        AsDS(detail.get())->SetMasterLink(nullptr, QString(), QString(), noLinkRequery);
+        EXPECT_EQ(detail->fieldByName(QStringLiteral("useID")).asInteger(), 1);
+        EXPECT_FALSE(AsDS(detail.get())->GetFinalSQL().contains(QStringLiteral("use_prtID")));
+    }
+}
+
+TEST_F(DataSetTest, InsertingAnExistingKeyFailsAndKeepsTheStoredRow) {
+    fill(1);
+    auto ds = make(QStringLiteral("SELECT prtID, prtName FROM kvt_Part"));
+    ds->open();
+    ds->append();
+    ds->fieldByName(QStringLiteral("prtID")).setAsString(QStringLiteral("P00001"));
+    ds->fieldByName(QStringLiteral("prtName")).setAsString(QStringLiteral("intruder"));
+    try {
+        ds->post();
+        ADD_FAILURE() << "the duplicate was posted";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_EQ(e.number(), 2627);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("PRIMARY KEY"))) << e.what();
+    }
+    EXPECT_TRUE(ds->isInserting());
+    EXPECT_EQ(count("prtID = 'P00001' AND prtName = 'Part 00001'"), 1);
+}
