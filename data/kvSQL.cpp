@@ -308,8 +308,11 @@ QString TkvSQL::ComposeSQL() {
         QString body;
         if (T.contains(DerivedTable)) {
             // Already written as a derived table: the conditions go into the statement itself.
-            QString W = Combine(P.GetWhereCondition(), condition);
+            // A HAVING standing in the WHERE clause's place stays a HAVING, after them.
+            const bool having = P.WhereIsHaving();
+            QString W = Combine(having ? QString() : P.GetWhereCondition(), condition);
             if (!W.isEmpty()) W = CRLF + QStringLiteral("WHERE ") + W;
+            if (having) W += CRLF + P.GetWhere().trimmed();
             body = P.GetSelectPart() + P.GetFrom() + W + P.GetGroupBy() + CRLF + order;
         } else {
             QString limitText;
@@ -334,7 +337,7 @@ void TkvSQL::Apply() {
     if (!m_emptyResult && !T.contains(QStringLiteral("/*NO_OPTION_FAST*/"), Qt::CaseInsensitive) &&
         !m_state->IsClientSide() && TkvSelectParser(T).IsSelect()) {
         const int limit = m_state->GetLoadLimit();
-        T += Format(QStringLiteral(" OPTION(FAST %d)"), {limit != -1 ? limit : DefaultLoadLimit});
+        T = WithFastHint(T, limit != -1 ? limit : DefaultLoadLimit);
     }
     m_state->SetExecutedSQL(T);
     m_rebuildNeeded = false;

@@ -488,3 +488,26 @@ TEST_F(DataSetTest, InsertingAnExistingKeyFailsAndKeepsTheStoredRow) {
     EXPECT_TRUE(ds->isInserting());
     EXPECT_EQ(count("prtID = 'P00001' AND prtName = 'Part 00001'"), 1);
 }
+
+TEST_F(DataSetTest, StatementsWithTheirOwnHintsOrAHavingOpen) {
+    fill(3);
+    struct Case {
+        const char* sql;
+        const char* filter;
+        int rows;
+    } cases[] = {
+        {"SELECT prtID FROM kvt_Part OPTION (MAXDOP 1)", nullptr, 3},
+        {"SELECT COUNT(*) AS n FROM (SELECT prtQty FROM kvt_Part) VudodIrudi HAVING COUNT(*)>0", "prtQty>1",
+         1},
+        {"SELECT COUNT(*) AS n FROM (SELECT prtQty FROM kvt_Part) VudodIrudi HAVING COUNT(*)>0", "prtQty>5",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto ds = make(QString::fromLatin1(c.sql), false);
+        if (c.filter) AsDEO(ds.get())->GetSQLObject()->SetFilter(QString::fromLatin1(c.filter));
+        ASSERT_NO_THROW(ds->open()) << AsDS(ds.get())->GetFinalSQL().toStdString();
+        ds->fetchAll();
+        EXPECT_EQ(ds->recordCount(), c.rows);
+    }
+}
