@@ -115,10 +115,8 @@ void TkvDEO::ExecSQL() {
 }
 
 void TkvDEO::SetIndexFieldNames(const QString& Names) {
-    // The server sorts: the composer's order is the dataset's index.
-    m_sql->ClearOrder();
-    for (const QString& name : Names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        m_sql->AddOrder(name.trimmed(), 1);
+    // The server sorts: the index follows the user's sort columns.
+    m_sql->SetIndexOrder(Names);
 }
 
 void TkvDEO::SaveToFile(const QString& FileName, int Format) {

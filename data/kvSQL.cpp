@@ -98,7 +98,8 @@ void TkvSQL::RebuildConditions() {
 
 QStringList TkvSQL::MacroNames(const QString& Text) {
     QStringList names;
-    if (Text.contains(u'#')) Tools()->GetMacroNames(names, Text);
+    // Without the tools service (a tool run without the application) no macro has a value.
+    if (Text.contains(u'#') && HasTools()) Tools()->GetMacroNames(names, Text);
     return names;
 }
 
@@ -147,6 +148,7 @@ void TkvSQL::ResetLimitAfterOrderChange() {
 void TkvSQL::ClearOrder() {
     if (m_orderList.isEmpty()) return;
     m_orderList.clear();
+    m_orderColumns.clear();
     ResetLimitAfterOrderChange();
     m_rebuildNeeded = true;
 }
@@ -158,15 +160,42 @@ QString TkvSQL::ColumnExpression(const QString& FieldName) {
 
 void TkvSQL::AddOrder(const QString& FieldName, quint8 Direction) {
     if (Direction == 0) return;
-    QString expr = ColumnExpression(FieldName);
-    const QString postfix = App()->GetCollateWrapper(true, 0);
-    if (!postfix.isEmpty() && IsStringColumn(FieldName))
-        expr = App()->GetCollateWrapper(false, 0) + expr + postfix;
+    const QString expr = SortExpression(FieldName);
+    m_orderColumns << expr;
     if (!m_orderList.isEmpty()) m_orderList += QLatin1Char(',');
     m_orderList += expr;
     if (Direction == 2) m_orderList += QStringLiteral(" DESC");
     ResetLimitAfterOrderChange();
     m_rebuildNeeded = true;
+}
+
+QString TkvSQL::SortExpression(const QString& FieldName) {
+    const QString expr = ColumnExpression(FieldName);
+    const QString postfix = App()->GetCollateWrapper(true, 0);
+    if (!postfix.isEmpty() && IsStringColumn(FieldName))
+        return App()->GetCollateWrapper(false, 0) + expr + postfix;
+    return expr;
+}
+
+void TkvSQL::SetIndexOrder(const QString& FieldNames) {
+    QStringList columns;
+    for (const QString& name : FieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        columns << SortExpression(name.trimmed());
+    if (columns == m_indexColumns) return;
+    m_indexColumns = columns;
+    ResetLimitAfterOrderChange();
+    m_rebuildNeeded = true;
+}
+
+QString TkvSQL::SortItems() const {
+    // A column named twice would be refused by the server.
+    QString items = m_orderList;
+    for (const QString& column : m_indexColumns) {
+        if (m_orderColumns.contains(column, Qt::CaseInsensitive)) continue;
+        if (!items.isEmpty()) items += QLatin1Char(',');
+        items += column;
+    }
+    return items;
 }
 
 bool TkvSQL::IsStringColumn(const QString& FieldName) {
@@ -281,8 +310,9 @@ QString TkvSQL::ComposeSQL() {
     const QString& T = m_statement;
     TkvSelectParser& P = *m_parsed;
     const int limit = m_state->GetLoadLimit();
+    const QString sortItems = SortItems();
     const bool wrapped =
-        P.IsSelect() && (!m_orderList.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
+        P.IsSelect() && (!sortItems.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
                          KeyValueFilterSet() || limit != -1 || (KeepKeySet() && !m_noKeepKeyInOrder));
     QString S;
     if (!wrapped) {
@@ -296,12 +326,12 @@ QString TkvSQL::ComposeSQL() {
             condition = m_keyFieldName + QLatin1Char('=') + m_state->GetFactory()->VarToSQL(m_keyValueFilter);
         } else {
             condition = m_conditions;
-            if (m_orderList.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
+            if (sortItems.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
                 // Qualified names of the statement's own ORDER BY cannot be seen outside the
                 // derived table: such an ORDER BY is dropped.
                 if (!P.GetOrderBy().contains(u'.')) order = OrderRule(P.GetOrderByItems());
             } else {
-                order = OrderRule(m_orderList);
+                order = OrderRule(sortItems);
             }
         }
 
@@ -341,6 +371,40 @@ void TkvSQL::Apply() {
     }
     m_state->SetExecutedSQL(T);
     m_rebuildNeeded = false;
+}
+
+namespace {
+
+// The composer's view of a statement without a dataset: no lookups, fields or
+// statement list; rows read in full.
+class StatementState final : public TkvSQLState {
+public:
+    explicit StatementState(IkvDSFactory* AFactory) : m_factory(AFactory) {}
+    IkvDSFactory* GetFactory() override { return m_factory; }
+    TkvLookupInfo* FindLookupInfo(const QString&) override { return nullptr; }
+    TkvStatementList* GetStatementList() override { return nullptr; }
+    kvdata::DataSet* GetDataSet() override { return nullptr; }
+    bool IsClientSide() override { return true; }
+    int GetLoadLimit() override { return m_loadLimit; }
+    void SetLoadLimit(int Value) override { m_loadLimit = Value; }
+    void SetAskPoint(int) override {}
+    void SetExecutedSQL(const QString& SQL) override { Executed = SQL; }
+    QString Executed;
+
+private:
+    IkvDSFactory* m_factory;
+    int m_loadLimit = -1;
+};
+
+} // namespace
+
+QString ComposeStatement(IkvDSFactory* AFactory, const QString& SQL) {
+    // Without a macro or marker the composition gives the text back unchanged.
+    if (!SQL.contains(u'#') && !SQL.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive)) return SQL;
+    StatementState state(AFactory);
+    TkvSQL composer(&state);
+    composer.SetSQLText(SQL);
+    return state.Executed;
 }
 
 } // namespace kv

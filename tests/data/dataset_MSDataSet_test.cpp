@@ -511,3 +511,45 @@ TEST_F(DataSetTest, StatementsWithTheirOwnHintsOrAHavingOpen) {
         EXPECT_EQ(ds->recordCount(), c.rows);
     }
 }
+
+TEST_F(DataSetTest, ScalarQueriesAndStatementsAreComposedLikeDatasets) {
+    fill(100);
+    kvtest::MessageBoxCatcher boxes;
+    EXPECT_EQ(f->QueryInteger(QStringLiteral("/*INCLOAD*/SELECT COUNT(*) FROM kvt_Part WHERE #ForFields#=0")),
+              100);
+    EXPECT_EQ(f->QueryInteger(QStringLiteral("/*INCLOAD*/SELECT prtQty FROM kvt_Part ORDER BY prtQty DESC")),
+              100);
+    QString name;
+    EXPECT_TRUE(f->QueryString(
+        QStringLiteral("SELECT prtName FROM kvt_Part WHERE prtQty=7 AND #FORFIELDS#=0"), name));
+    EXPECT_EQ(name, QStringLiteral("Part 00007"));
+    // A query run as a statement resolves its markers; other statements pass unchanged.
+    EXPECT_TRUE(
+        f->ExecSQL(QStringLiteral("/*INCLOAD*/SELECT prtID FROM kvt_Part WHERE #ForFields#=0 ORDER BY prtID"),
+                   false, true));
+    EXPECT_TRUE(f->ExecSQL(QStringLiteral("UPDATE kvt_Part SET prtQty=0 WHERE prtQty<=10"), false, true));
+    EXPECT_EQ(count("prtQty=0"), 10);
+    EXPECT_TRUE(f->ExecSQL(QStringLiteral("/*INCLOAD*/DELETE FROM kvt_Part WHERE prtQty=0"), false, true));
+    EXPECT_EQ(count(), 90);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+}
+
+TEST_F(DataSetTest, TheIndexSortsAfterTheUsersSortColumns) {
+    fill(4);
+    exec("UPDATE kvt_Part SET prtQty=1 WHERE prtID IN ('P00001', 'P00003')");
+    auto ds = make(QStringLiteral("SELECT prtID, prtQty FROM kvt_Part"), false);
+    IkvSQL* sql = AsDEO(ds.get())->GetSQLObject();
+    sql->AddOrder(QStringLiteral("prtQty"), 2);
+    AsDS(ds.get())->SetIndexFieldNames(QStringLiteral("prtQty;prtID"));
+    ds->open();
+    QStringList ids;
+    for (ds->first(); !ds->eof(); ds->next())
+        ids << ds->fieldByName(QStringLiteral("prtID")).asString();
+    EXPECT_EQ(ids, (QStringList{"P00004", "P00002", "P00001", "P00003"}))
+        << AsDS(ds.get())->GetFinalSQL().toStdString();
+    // Without a sort of the user's the index alone orders the rows.
+    ds->close();
+    sql->ClearOrder();
+    ds->open();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("prtID")).asString(), QStringLiteral("P00001"));
+}
