@@ -1,4 +1,5 @@
-#include "core/kvUtils.h"
+#include "core/ui/kvUtilsWindows.h"
+#include "core/util/kvUtils.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

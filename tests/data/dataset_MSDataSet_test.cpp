@@ -1,12 +1,12 @@
 // The SQL Server dataset and its extension on the embedded engine: opening composed
 // statements with rows on demand, statement lists, posts inside the factory's
 // transaction, the row refresh, event wrapping and the incremental load.
-#include "data/kvConnectionLost.h"
-#include "data/kvImpl_DB.h"
-#include "data/kvMS_DEO.h"
-#include "data/kvMS_DSFactory.h"
-#include "data/kvMS_DSImpl.h"
-#include "data/kvSQL.h"
+#include "data/db/kvImpl_DB.h"
+#include "data/mssql/kvConnectionLost.h"
+#include "data/mssql/kvMS_DEO.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/mssql/kvMS_DSImpl.h"
+#include "data/sql/kvSQL.h"
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -353,7 +353,7 @@ TEST_F(DataSetTest, RefusedDeleteWarnsOnceAndKeepsTheRecord) {
     // A delete refused on its way to the server (as a referencing row would).
     AsDEO(ds.get())->SetOnBeforeDeleteLate(
         [](kvdata::DataSet*) { throw kvp::Exception(QStringLiteral("refused")); });
-    kvtest::MessageBoxCatcher boxes;
+    kvtest::ScriptedAnswerer boxes;
     EXPECT_FALSE(AsDS(ds.get())->DeleteRecord(false, true));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("can't be deleted"))) << boxes.texts[0].toStdString();
@@ -514,7 +514,7 @@ TEST_F(DataSetTest, StatementsWithTheirOwnHintsOrAHavingOpen) {
 
 TEST_F(DataSetTest, ScalarQueriesAndStatementsAreComposedLikeDatasets) {
     fill(100);
-    kvtest::MessageBoxCatcher boxes;
+    kvtest::ScriptedAnswerer boxes;
     EXPECT_EQ(f->QueryInteger(QStringLiteral("/*INCLOAD*/SELECT COUNT(*) FROM kvt_Part WHERE #ForFields#=0")),
               100);
     EXPECT_EQ(f->QueryInteger(QStringLiteral("/*INCLOAD*/SELECT prtQty FROM kvt_Part ORDER BY prtQty DESC")),
