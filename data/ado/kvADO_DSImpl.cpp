@@ -6,6 +6,7 @@
 #include "core/services/kvAppException.h"
 #include "data/ado/kvADO_DSFactory.h"
 #include "data/ado/kvADO_Statements.h"
+#include "data/sql/kvSelectParser.h"
 #include "data/sql/kvSQL.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/SqlResolver.h"
@@ -189,6 +190,11 @@ void TkvDS::WrapPost(const std::function<void()>& ABody) {
 
 void TkvDS::doBeforeOpen() {
     m_deo->PrepareOpen();
+    // The record's own table for the resolver: the first of the statement's FROM.
+    if (auto* writer = dynamic_cast<kvdata::SqlResolver*>(resolver())) {
+        const QString first = FirstTableOfFrom(m_deo->Composer()->GetStatement());
+        writer->setTableOrder(first.isEmpty() ? QStringList() : QStringList{first});
+    }
     m_deo->Fire(TkvDEO::hBeforeOpenEarly);
     DataSet::doBeforeOpen();
     m_deo->Fire(TkvDEO::hBeforeOpenLate);

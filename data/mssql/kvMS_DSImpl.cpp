@@ -5,6 +5,7 @@
 #include "core/util/kvFormat.h"
 #include "data/mssql/kvMS_DEO.h"
 #include "data/mssql/kvMS_DSFactory.h"
+#include "data/sql/kvSelectParser.h"
 #include "data/sql/kvSQL.h"
 #include "platform/data/DataError.h"
 #include "platform/data/SqlLiteral.h"
@@ -100,6 +101,10 @@ public:
     }
 
     void apply(const kvdata::RowChange& change) override { m_resolver.apply(change); }
+    // The record's own table: the first of the statement's FROM.
+    void SetFirstTable(const QString& ATable) {
+        m_resolver.setTableOrder(ATable.isEmpty() ? QStringList() : QStringList{ATable});
+    }
 
     bool refreshRow(const kvdata::RowChange& change, kvdata::Row& row) override {
         const QString key = m_ds.Extension().Composer().GetKeyFieldName();
@@ -310,6 +315,7 @@ void TkvDS::doBeforeOpen() {
     }
     ext.PrepareLinkedOpen();
     if (sql.GetRebuildNeeded()) sql.Apply();
+    m_writer->SetFirstTable(FirstTableOfFrom(sql.GetStatement()));
     // Bookmarks survive a reopen by the key the composer knows.
     setKeyFields(sql.GetKeyFieldName());
     ext.Fire(TkvDEO::hBeforeOpenEarly);

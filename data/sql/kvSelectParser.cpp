@@ -389,6 +389,35 @@ bool TkvSelectParser::WhereIsHaving() const {
     return TrimLeftCtl(m_where).startsWith(QLatin1StringView("HAVING"), Qt::CaseInsensitive);
 }
 
+QString FirstTableOfFrom(const QString& SQL) {
+    const QString from = TkvSelectParser(SQL).GetFrom();
+    const Scanner s(from);
+    const int keyword = s.MatchKeyword(0, QLatin1StringView("FROM"));
+    if (keyword < 0) return QString();
+    int i = s.SkipBlanksAndComments(keyword);
+    QString name;
+    while (i < s.n) {
+        const QChar c = s.p[i];
+        int end = i;
+        if (c == u'[') {
+            end = s.SkipSpan(i);
+            name = from.mid(i + 1, end - i - 2);
+        } else if (c == u'"') {
+            end = s.SkipSpan(i);
+            name = from.mid(i + 1, end - i - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        } else {
+            while (end < s.n && (s.p[end].isLetterOrNumber() || s.p[end] == u'_' || s.p[end] == u'@' ||
+                                 s.p[end] == u'#' || s.p[end] == u'$'))
+                ++end;
+            if (end == i) return QString(); // a derived table, a function or nothing
+            name = from.mid(i, end - i);
+        }
+        if (!s.At(end, u'.')) return name;
+        i = end + 1; // a schema or database part: the table follows
+    }
+    return QString();
+}
+
 QString WithFastHint(const QString& SQL, int Rows) {
     const QString hint = QStringLiteral("FAST ") + QString::number(Rows);
     const int list = TkvSelectParser(SQL).GetOptionListStart();

@@ -65,6 +65,10 @@ private:
     int m_optionListStart = -1;
 };
 
+// The name (without schema or quotes) of the first table in the FROM clause of
+// SQL; empty when the query has none or starts FROM with a derived table.
+QString FirstTableOfFrom(const QString& SQL);
+
 // SQL with the query hint "FAST n": merged into the statement's own OPTION list
 // (unless that names FAST already), else appended as " OPTION(FAST n)".
 QString WithFastHint(const QString& SQL, int Rows);

@@ -553,3 +553,27 @@ TEST_F(DataSetTest, TheIndexSortsAfterTheUsersSortColumns) {
     ds->open();
     EXPECT_EQ(ds->fieldByName(QStringLiteral("prtID")).asString(), QStringLiteral("P00001"));
 }
+
+TEST_F(DataSetTest, TheRecordsOwnTableIsTheFirstOfFromWhateverTheSelectListOrder) {
+    fill(1);
+    exec(QStringLiteral(
+        "CREATE TABLE kvt_Use (useID int NOT NULL PRIMARY KEY, use_prtID varchar(32) NOT NULL)"));
+    auto ds = make(QStringLiteral("SELECT p.prtID, p.prtName, u.useID, u.use_prtID FROM kvt_Use u "
+                                  "INNER JOIN kvt_Part p ON p.prtID = u.use_prtID"));
+    ds->open();
+    // A new use of an existing part: the part's row is joined, not inserted.
+    ds->append();
+    ds->fieldByName(QStringLiteral("useID")).setAsInteger(1);
+    ds->fieldByName(QStringLiteral("use_prtID")).setAsString(QStringLiteral("P00001"));
+    ds->fieldByName(QStringLiteral("prtID")).setAsString(QStringLiteral("P00001"));
+    ds->post();
+    EXPECT_EQ(f->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM kvt_Use WHERE use_prtID='P00001'")), 1);
+    EXPECT_EQ(count(), 1);
+    // The same use again is a duplicate of the record's own row.
+    ds->append();
+    ds->fieldByName(QStringLiteral("useID")).setAsInteger(1);
+    ds->fieldByName(QStringLiteral("use_prtID")).setAsString(QStringLiteral("P00001"));
+    ds->fieldByName(QStringLiteral("prtID")).setAsString(QStringLiteral("P00001"));
+    EXPECT_THROW(ds->post(), sqlclient::SqlError);
+    ds->cancel();
+}
