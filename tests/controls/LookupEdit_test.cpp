@@ -258,7 +258,7 @@ TEST_F(LookupTest, ColumnWidthsSetTheListWidthAndAResizedListKeepsItsSize) {
     ASSERT_TRUE(edit->DropDown());
     QWidget* popup = edit->ListView()->window();
     EXPECT_EQ(popup->width(), 124);
-    EXPECT_EQ(edit->ListView()->columnWidth(1), 80); // Name is the model's second column
+    EXPECT_EQ(edit->ListView()->columnWidth(1), 80);                    // Name is the model's second column
     EXPECT_EQ(edit->ListView()->horizontalHeader()->visualIndex(1), 0); // Name first, as listed
     popup->resize(260, 150);
     QTest::keyClick(edit->ListView(), Qt::Key_Escape);
