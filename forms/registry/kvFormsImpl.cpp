@@ -9,6 +9,7 @@
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
+#include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvFormLocalizer.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
@@ -233,25 +234,7 @@ IkvInnerFormRegInfo* TkvFormsImpl::FindInnerFormInfo(const QString& AContainerNa
 void TkvFormsImpl::SetContainerProperties(const QString& AName, int AType, const QString& AProperties) {
     TkvFormContainerRegister* reg = FindOrAddContainer(AName);
     reg->ContainerType = AType;
-    // ";"-delimited Name=Value items; a blank also ends an unquoted item.
-    QHash<QString, QString> values;
-    QString item;
-    bool quoted = false;
-    auto flush = [&] {
-        const int eq = item.indexOf(QLatin1Char('='));
-        if (eq > 0) values.insert(item.left(eq).trimmed().toUpper(), item.mid(eq + 1));
-        item.clear();
-    };
-    for (QChar c : AProperties) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (!quoted && (c == QLatin1Char(';') || c == QLatin1Char(' '))) {
-            flush();
-        } else {
-            item += c;
-        }
-    }
-    flush();
+    const QHash<QString, QString> values = ParseDelimitedSettings(AProperties);
     reg->HideSinglePage = values.value(QStringLiteral("HIDESINGLEPAGE")) == QLatin1String("1");
     reg->UsePages = values.value(QStringLiteral("USEPAGES")) == QLatin1String("1");
     bool ok = false;
