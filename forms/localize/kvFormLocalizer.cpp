@@ -2,6 +2,8 @@
 
 #include "controls/base/kvComponents.h"
 #include "controls/base/kvStyles.h"
+#include "controls/editors/kvEdit.h"
+#include "controls/editors/kvEditProperties.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/ui/kvControlAccess.h"
 #include "core/util/kvFormat.h"
@@ -39,6 +41,7 @@ const QString kRightsSql = QStringLiteral(
 const char* kClauseProperty = "kvValidationClause";
 const char* kCaptionProperty = "kvValidationCaption";
 const char* kReportedProperty = "kvValidationReported";
+const char* kHookedProperty = "kvValidationHooked";
 
 struct ControlRow {
     QString Caption, Hint, FormatType, Format, DefValue, Validation;
@@ -117,10 +120,57 @@ struct FaultReport {
     }
 };
 
+// The validation of kit editors whose metadata gives a clause: the clause of the dataset's
+// user-validation entry of the editor (or of the grid column it edits) must hold for the entered
+// value; a clause that cannot be evaluated is reported once and lets the value pass.
+void ValidationClauseHandler(QObject* ASender, QVariant& ADisplayValue, QString& AErrorText, bool& AError) {
+    AError = false;
+    if (!HasTools() || !ASender) return;
+    kvdata::DataSet* dataSet = Tools()->GetComponentDataSet(ASender);
+    IkvDEO* deo = dataSet ? AsDEO(dataSet, true) : nullptr;
+    if (!deo || ADisplayValue.toString().isEmpty()) return;
+    QObject* column = Tools()->GetInplaceEditColumn(ASender);
+    const QString name = (column ? column : ASender)->objectName();
+    TkvStringList* list = deo->GetUserValidations();
+    TkvUserValid* entry = nullptr;
+    for (int i = 0; i < list->Count() && !entry; ++i)
+        if (list->Get(i).compare(name, Qt::CaseInsensitive) == 0)
+            entry = static_cast<TkvUserValid*>(list->GetObject(i));
+    if (!entry) return;
+    QString error;
+    switch (CheckValidationClause(entry->Clause, ADisplayValue, entry->Message, name, error)) {
+    case TkvClauseResult::Fails:
+        AError = true;
+        AErrorText = error;
+        return;
+    case TkvClauseResult::Unparsable:
+        if (!ASender->property(kReportedProperty).toBool()) {
+            ASender->setProperty(kReportedProperty, true);
+            ShowFormsMessage(error);
+        }
+        break;
+    case TkvClauseResult::Holds:
+        break;
+    }
+    if (entry->PrevHandler) entry->PrevHandler(ASender, ADisplayValue, AErrorText, AError);
+}
+
+// Puts the clause handler on a kit editor, keeping a handler of its own to run after it.
+void SetValidationClause(QObject* AComponent, TkvUserValid* AEntry) {
+    auto* editor = qobject_cast<TkvCustomEdit*>(AComponent);
+    if (!editor || !AEntry) return;
+    TkvCustomEditProperties* properties = editor->ActiveProperties();
+    if (!properties->property(kHookedProperty).toBool()) {
+        AEntry->PrevHandler = properties->OnValidate;
+        properties->OnValidate = ValidationClauseHandler;
+        properties->setProperty(kHookedProperty, true);
+    }
+}
+
 // The rules of a control row on its dataset's extension: mandatory fields, default values, user
 // validations and the mass-update list. Each dataset's lists are cleared before its first rule
 // of one localization.
-void ApplyFieldRules(kvdata::DataSet* ADataSet, const QString& AComponentName, const QString& AField,
+void ApplyFieldRules(kvdata::DataSet* ADataSet, QObject* AComponent, const QString& AField,
                      const ControlRow& ARow, const QString& AShortText, bool AMassUpdate,
                      QSet<kvdata::DataSet*>& ACleared) {
     IkvDEO* deo = AsDEO(ADataSet, true);
@@ -135,6 +185,7 @@ void ApplyFieldRules(kvdata::DataSet* ADataSet, const QString& AComponentName, c
         deo->GetUserValidations()->Clear();
         deo->SetMassUpdateFields(QString());
     }
+    const QString componentName = AComponent ? AComponent->objectName() : QString();
     QString field = AField;
     if (TkvLookupInfo* lookup = deo->FindLookupInfo(AField); lookup && !lookup->LookupFieldName.isEmpty())
         field = lookup->LookupFieldName;
@@ -167,13 +218,14 @@ void ApplyFieldRules(kvdata::DataSet* ADataSet, const QString& AComponentName, c
         defaults->Delete(d);
     }
     TkvStringList* validations = deo->GetUserValidations();
-    const int v = indexOf(validations, AComponentName);
-    if (!ARow.Validation.trimmed().isEmpty() && !AComponentName.isEmpty()) {
+    const int v = indexOf(validations, componentName);
+    if (!ARow.Validation.trimmed().isEmpty() && !componentName.isEmpty()) {
         auto* entry = v >= 0 ? static_cast<TkvUserValid*>(validations->GetObject(v)) : new TkvUserValid;
-        entry->ComponentName = AComponentName;
+        entry->ComponentName = componentName;
         entry->Clause = ARow.Validation;
         entry->Message = AShortText;
-        if (v < 0) validations->AddObject(AComponentName, entry);
+        if (v < 0) validations->AddObject(componentName, entry);
+        SetValidationClause(AComponent, entry);
     } else if (v >= 0 && ARow.Validation.trimmed().isEmpty()) {
         validations->Delete(v);
     }
@@ -252,8 +304,8 @@ void LocalizeRows(QWidget* AForm, const QString& AFormName, const QString& AView
                     dataSet = source ? Tools()->GetComponentDataSet(source) : nullptr;
                 }
                 if (dataSet)
-                    ApplyFieldRules(dataSet, source ? source->objectName() : QString(), field, row,
-                                    Text(ds.get(), "lntShortText"), Flag(ds.get(), "frcMassUpdate"), cleared);
+                    ApplyFieldRules(dataSet, source, field, row, Text(ds.get(), "lntShortText"),
+                                    Flag(ds.get(), "frcMassUpdate"), cleared);
             }
             // A dialog refuses OK while a mandatory control is empty.
             if (row.Mandatory && control)

@@ -127,13 +127,17 @@ TEST_F(Localize, UserWithoutTheFormRightIsRefused) {
 }
 
 TEST_F(Localize, FieldRulesGoToTheControlsDataset) {
-    std::unique_ptr<kvdata::DataSet> parts(DB()->CreateDataSet(
+    std::unique_ptr<kvdata::DataSet> rows(DB()->CreateDataSet(
         QStringLiteral("SELECT frmName AS PartName, frmType AS Price FROM _Forms"), false, true));
-    IkvDEO* deo = AsDEO(parts.get(), true);
+    IkvDEO* deo = AsDEO(rows.get(), true);
     if (!deo) GTEST_SKIP() << "the database service's datasets carry no extension";
     deo->GetMandatoryValues()->AddObject(QStringLiteral("Stale"), new TkvMandatoryValue);
-    tools->DataSets.insert(QStringLiteral("PartName"), parts.get());
-    tools->DataSets.insert(QStringLiteral("Price"), parts.get());
+    tools->DataSets.insert(QStringLiteral("PartName"), rows.get());
+    tools->DataSets.insert(QStringLiteral("Price"), rows.get());
+    tools->DataSets.insert(QStringLiteral("Weight"), rows.get());
+    const QString weight =
+        AddControl(parts, QStringLiteral("Weight"), true, true, false, QStringLiteral("Value <= 100"));
+    AddText(4, 1033, weight, QStringLiteral("Weight in kg"));
     Exec(QStringLiteral(
         "UPDATE _FormControls SET frcDefValue='Pump', frcMassUpdate=1 WHERE frcFieldName='PartName'"));
     Reload();
@@ -147,10 +151,31 @@ TEST_F(Localize, FieldRulesGoToTheControlsDataset) {
     EXPECT_EQ(static_cast<TkvDefValue*>(deo->GetDefaultValues()->GetObject(0))->Value,
               QVariant(QStringLiteral("Pump")));
     EXPECT_EQ(deo->GetMassUpdateFields(), QStringLiteral(",#PartName#"));
-    ASSERT_EQ(deo->GetUserValidations()->Count(), 1);
+    ASSERT_EQ(deo->GetUserValidations()->Count(), 2);
     auto* valid = static_cast<TkvUserValid*>(deo->GetUserValidations()->GetObject(0));
     EXPECT_EQ(valid->ComponentName, QStringLiteral("Price"));
     EXPECT_EQ(valid->Clause, QStringLiteral("Value > 0"));
+
+    // The kit editor validates through the clause, then its own handler.
+    auto& validate = form->Weight->ActiveProperties()->OnValidate;
+    ASSERT_TRUE(bool(validate));
+    struct Case {
+        QVariant value;
+        bool error;
+        int own;
+    };
+    const Case cases[] = {{50, false, 1}, {150, true, 1}, {QString(), false, 1}}; // empty: not validated
+    for (const Case& c : cases) {
+        QVariant display = c.value;
+        QString text;
+        bool error = false;
+        validate(form->Weight, display, text, error);
+        EXPECT_EQ(error, c.error) << c.value.toString().toStdString();
+        EXPECT_EQ(form->OwnValidations, c.own) << c.value.toString().toStdString();
+        if (c.error) {
+            EXPECT_EQ(text, QStringLiteral("Wasn't satisfied the validation clause: Weight in kg <= 100."));
+        }
+    }
     tools->DataSets.clear();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Small forms registered in code under the names of the metadata rows the tests insert.
+#include "controls/editors/kvEditProperties.h"
+#include "controls/editors/kvMaskEdit.h"
 #include "core/interfaces/kvFieldFormat.h"
 #include "core/ui/kvControlAccess.h"
 #include "forms/bases/kvEditForm.h"
@@ -54,6 +56,11 @@ public:
         auto* button = new QPushButton(QStringLiteral("Delete"), this);
         button->setObjectName(QStringLiteral("btnDelete"));
         layout->addRow(button);
+        Weight = new kv::TkvMaskEdit(this);
+        Weight->setObjectName(QStringLiteral("Weight"));
+        // A handler of the form's own, to run after the metadata's clause.
+        Weight->Properties()->OnValidate = [this](QObject*, QVariant&, QString&, bool&) { ++OwnValidations; };
+        layout->addRow(QStringLiteral("Weight"), Weight);
         auto* column = new TestColumn(this);
         column->setObjectName(QStringLiteral("grdPartsUnitPrice"));
         resize(420, 220);
@@ -72,6 +79,8 @@ public:
     TestColumn* Column() const { return findChild<TestColumn*>(QStringLiteral("grdPartsUnitPrice")); }
 
     OneRecord Record;
+    kv::TkvMaskEdit* Weight = nullptr;
+    int OwnValidations = 0;
     int Initializations = 0;
     int Refreshes = 0;
     QVariant LastLocateID;
