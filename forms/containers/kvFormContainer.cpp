@@ -25,6 +25,15 @@ QString TkvIFInfo::FormName() const {
 
 TkvFormContainer::TkvFormContainer(QWidget* AParent) : TkvAdvancedForm(AParent) {
     if (IkvFormsSys* forms = FormsSys()) forms->RegisterOpenForm(this);
+    // Clicking into an inner form makes it the active one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+        if (m_destroying || !ANow || !isAncestorOf(ANow)) return;
+        for (const auto& entry : m_innerForms)
+            if (entry->Form && entry->Form->isAncestorOf(ANow) && entry->Form != m_activeForm) {
+                SetActiveForm(entry->Form);
+                return;
+            }
+    });
 }
 
 TkvFormContainer::~TkvFormContainer() {

@@ -9,6 +9,7 @@
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
+#include "forms/containers/kvFormContainer.h"
 #include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvFormLocalizer.h"
 #include "forms/registry/kvFormsMessages.h"
@@ -17,6 +18,7 @@
 
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace kv {
 
@@ -54,6 +56,28 @@ void TkvFormsImpl::SetDefaultFormClass(const QString& AClassName, TkvFormClass A
 
 TkvFormClass TkvFormsImpl::DefaultFormClass(const QString& AClassName) const {
     return m_defaultClasses.value(Key(AClassName), nullptr);
+}
+
+void TkvFormsImpl::SetMdiArea(QMdiArea* AArea) {
+    if (m_mdiArea) disconnect(m_mdiArea, nullptr, this, nullptr);
+    m_mdiArea = AArea;
+    if (!AArea) return;
+    connect(AArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* ASub) {
+        BeginActionUpdate();
+        TrackActiveContainer(ASub ? ASub->widget() : nullptr);
+        EndActionUpdate();
+    });
+}
+
+void TkvFormsImpl::TrackActiveContainer(QWidget* AForm) {
+    if (AForm == m_trackedContainer) return;
+    if (auto* previous = qobject_cast<TkvFormContainer*>(m_trackedContainer.data()))
+        previous->ContainerActivated(false);
+    m_trackedContainer = nullptr;
+    if (auto* container = qobject_cast<TkvFormContainer*>(AForm)) {
+        m_trackedContainer = container;
+        container->ContainerActivated(true);
+    }
 }
 
 // ---- Registrations

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -101,6 +102,10 @@ TEST_F(Containers, EachKindOpensWithItsForms) {
     for (int i = 0; i < dock->GetInnerFormCount(); ++i)
         EXPECT_NE(dock->GetInnerInfo(i)->Form, nullptr);
     EXPECT_NE(dock->findChild<QDockWidget*>(QStringLiteral("dkpfrmStock")), nullptr);
+    // Clicking into a panel's form makes it the active inner form.
+    TkvMDIForm* stock = dock->FindInnerInfo(QStringLiteral("frmStock"))->Form;
+    QTest::mouseClick(stock->findChild<QLineEdit*>(QStringLiteral("Price")), Qt::LeftButton);
+    EXPECT_EQ(dock->GetActiveForm(), stock);
     dock->FrameWindow()->showMaximized();
     Screenshot(dock, QStringLiteral("container_dock"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -174,6 +179,12 @@ TEST_F(Containers, DockRefreshRunsFromTheOpeningAndTheArrangementIsKept) {
     EXPECT_TRUE(dock->RefreshPending());
     dock->ContainerActivated(true);
     EXPECT_EQ(parts->Refreshes, 2);
+    // Another window in front: the refresh waits until the container is active again.
+    ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
+    dock->TimerElapsed();
+    EXPECT_EQ(parts->Refreshes, 2);
+    mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(dock->FrameWindow()));
+    EXPECT_EQ(parts->Refreshes, 3);
 
     // The arrangement is saved under the container id and restored on the next opening.
     dock->findChild<QDockWidget*>(QStringLiteral("dkpfrmStock"))->setFloating(true);
