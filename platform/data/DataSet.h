@@ -126,6 +126,10 @@ public:
     // False (without moving) when the record is gone.
     bool gotoBookmark(const Bookmark& bookmark);
     bool bookmarkValid(const Bookmark& bookmark) const;
+    // The bookmark of the fetched record at logical `row`, without moving.
+    Bookmark bookmarkAt(int row) const;
+    // The logical row of a bookmark of this open; -1 when gone or older.
+    int rowOfBookmark(const Bookmark& bookmark) const;
 
     // --- editing --------------------------------------------------------------
     void edit();
