@@ -61,8 +61,8 @@ void TreeListView::afterExpandRequest(const QModelIndex& index, bool expanded) {
         }
     }
     if (!node->canExpand()) return;
-    if (expanded && onExpandedHook) onExpandedHook();
-    if (!expanded && onCollapsedHook) onCollapsedHook();
+    if (expanded && onExpandedHook) onExpandedHook(node);
+    if (!expanded && onCollapsedHook) onCollapsedHook(node);
 }
 
 void TreeListView::requestExpand(TreeNode* node, bool expand) {
@@ -73,8 +73,8 @@ void TreeListView::requestExpand(TreeNode* node, bool expand) {
         return;
     }
     if (!node->canExpand()) return;
-    if (expand && onExpandedHook) onExpandedHook();
-    if (!expand && onCollapsedHook) onCollapsedHook();
+    if (expand && onExpandedHook) onExpandedHook(node);
+    if (!expand && onCollapsedHook) onCollapsedHook(node);
 }
 
 TreeHitInfo TreeListView::hitTestAt(const QPoint& pos) const {
@@ -121,7 +121,7 @@ void TreeListView::keyPressEvent(QKeyEvent* event) {
     const TreeNode* node = focusedNode();
     switch (event->key()) {
     case Qt::Key_Asterisk:
-        if (onMultiplyKey) {
+        if (onMultiplyKey && (event->modifiers() & Qt::KeypadModifier)) {
             // Our handler replaces the expand-all; the key is not consumed.
             if (TreeNode* focused = focusedNode()) onMultiplyKey(focused);
             event->ignore();

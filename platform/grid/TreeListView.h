@@ -49,8 +49,8 @@ public:
     bool isUpdating() const { return m_updateLock > 0; }
 
     std::function<void()> onFocusedNodeChanged;
-    std::function<void()> onExpandedHook;
-    std::function<void()> onCollapsedHook;
+    std::function<void(TreeNode*)> onExpandedHook;
+    std::function<void(TreeNode*)> onCollapsedHook;
     // Replaces the keypad multiply key's expand-all; called with the focused node.
     std::function<void(TreeNode*)> onMultiplyKey;
 

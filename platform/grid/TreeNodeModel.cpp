@@ -30,7 +30,7 @@ TreeNode* TreeNodeModel::addNode(TreeNode* parent, const QVariantList& values, i
     if (!parent) parent = m_root.get();
     if (position < 0 || position > parent->childCount()) position = parent->childCount();
     beginInsertRows(indexOf(parent), position, position);
-    auto node = std::make_unique<TreeNode>();
+    std::unique_ptr<TreeNode> node = makeNode ? makeNode() : std::make_unique<TreeNode>();
     node->m_parent = parent;
     node->m_values = values;
     TreeNode* raw = node.get();

@@ -17,6 +17,10 @@ class TreeNodeModel;
 
 class TreeNode {
 public:
+    TreeNode() = default;
+    virtual ~TreeNode() = default;
+    TreeNode(const TreeNode&) = delete;
+    TreeNode& operator=(const TreeNode&) = delete;
     TreeNode* parent() const { return m_parent; }
     int index() const { return m_row; } // position among its siblings
     int childCount() const { return int(m_children.size()); }
@@ -65,6 +69,8 @@ public:
     // handler adds them. `allow` false keeps the node closed.
     std::function<void(TreeNode* node, bool& allow)> onExpanding;
     std::function<void(TreeNode* node, int column, CellStyle& style)> onContentStyle;
+    // Makes the nodes (a wrapper's node class); plain nodes when unset.
+    std::function<std::unique_ptr<TreeNode>()> makeNode;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
