@@ -370,7 +370,7 @@ bool RecordView::isRowSelected(int row) const {
     kvdata::DataSet* ds = dataSet();
     const int r = modelRow(row);
     if (!ds || r < 0 || m_selection.count() == 0) return false;
-    return m_selection.contains(ds->bookmarkAt(r).recordId);
+    return m_selection.contains(ds->recordIdAt(r));
 }
 
 QList<int> RecordView::selectedRows() const {
@@ -403,7 +403,7 @@ void RecordView::selectRow(int row) {
 void RecordView::unselectRow(int row) {
     kvdata::DataSet* ds = dataSet();
     if (!ds || modelRow(row) < 0) return;
-    if (m_selection.remove(ds->bookmarkAt(modelRow(row)).recordId)) {
+    if (m_selection.remove(ds->recordIdAt(modelRow(row)))) {
         viewport()->update();
         emit selectionChanged();
     }
@@ -444,7 +444,7 @@ void RecordView::applySelection(int row, SelectMode mode) {
         break;
     case SelectMode::Toggle:
         if (!multiSelect) return applySelection(row, SelectMode::Replace);
-        if (!m_selection.remove(ds->bookmarkAt(modelRow(row)).recordId))
+        if (!m_selection.remove(ds->recordIdAt(modelRow(row))))
             m_selection.add(ds->bookmarkAt(modelRow(row)));
         m_anchor = row;
         break;

@@ -229,7 +229,7 @@ private:
     void paintRows(QPainter& p);
     void paintFooter(QPainter& p);
     void paintIndicator(QPainter& p, const QRect& r, int viewRow);
-    void paintCell(QPainter& p, const QRect& r, int viewRow, GridColumn* column);
+    void paintCell(QPainter& p, const QRect& r, int viewRow, GridColumn* column, bool selected);
     void initCellOption(QStyleOptionViewItem& option, int viewRow, GridColumn* column, const QRect& r) const;
 
     QPointer<kvdata::DataSetModel> m_model;

@@ -180,9 +180,8 @@ void RecordView::initCellOption(QStyleOptionViewItem& option, int, GridColumn*, 
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-void RecordView::paintCell(QPainter& p, const QRect& r, int row, GridColumn* column) {
+void RecordView::paintCell(QPainter& p, const QRect& r, int row, GridColumn* column, bool selected) {
     const QModelIndex index = indexFor(row, column);
-    const bool selected = isRowSelected(row) || (row == m_focusedRow && m_selection.count() == 0);
     CellStyle style = column->contentStyle;
     if (onContentStyle && index.isValid()) onContentStyle(modelRow(row), column, style);
     QColor background = alternateRows && row % 2 == 0 ? colors::evenRow : palette().base().color();
@@ -225,11 +224,12 @@ void RecordView::paintRows(QPainter& p) {
         p.save();
         p.setClipRect(QRect(area.left(), y, area.width(), m_rowHeight));
         int x = area.left() - offset;
+        const bool selected = isRowSelected(row) || (row == m_focusedRow && m_selection.count() == 0);
         for (GridColumn* c : columns) {
             const QRect r(x, y, c->width(), m_rowHeight);
             x += c->width();
             if (r.right() < area.left() || r.left() > area.right()) continue;
-            paintCell(p, r, row, c);
+            paintCell(p, r, row, c, selected);
             if (showGridLines) {
                 p.setPen(colors::gridLine);
                 p.drawLine(r.topRight(), r.bottomRight());
