@@ -3,7 +3,7 @@
 // embedded engine behind a SQL Server factory, and the helpers the benchmarks
 // share: the SQLite text the engine ran for a statement, rows stepped on raw
 // SQLite into the same values the engine hands out, and a best-of timer.
-#include "data/kvMS_DSFactory.h"
+#include "data/mssql/kvMS_DSFactory.h"
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/tsql/SqlType.h"
 

@@ -2,6 +2,7 @@
 // rows went in and how large the file became. The size is the large plant
 // (100,100 nodes, 1,000,000 documents) unless KV_DEMO_PLANT_SIZE says "tiny" or
 // "medium". Run once; the numbers are the counters "rows/s" and "file_MB".
+#include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"

@@ -51,7 +51,8 @@ int runCase(const QString& dbPath, const QString& kind, int rows) {
     const long rssBefore = memoryKb("VmRSS:");
     QElapsedTimer t;
     t.start();
-    std::unique_ptr<kvdata::DataSet> ds(factory->CreateDataSet(bench::workOrderSelect(tableFor(rows)), false, false));
+    std::unique_ptr<kvdata::DataSet> ds(
+        factory->CreateDataSet(bench::workOrderSelect(tableFor(rows)), false, false));
     ds->open();
     kvdata::DataSetModel model(ds.get());
     std::unique_ptr<QAbstractScrollArea> view;
@@ -149,8 +150,8 @@ int main(int argc, char** argv) {
         for (int rows : kSizes) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(app.applicationFilePath(),
-                        {QStringLiteral("--case"), QString::fromLatin1(kind), QString::number(rows), g_dbPath});
+            child.start(app.applicationFilePath(), {QStringLiteral("--case"), QString::fromLatin1(kind),
+                                                    QString::number(rows), g_dbPath});
             child.waitForFinished(-1);
         }
     benchmark::RegisterBenchmark("BM_RecordViewOpenToFirstPaint1M", BM_RecordViewOpenToFirstPaint1M)

@@ -1,7 +1,7 @@
 // LZH stream coder on 10 MB of mixed text: compression and expansion speed in MB/s,
 // and the compressed size against zlib's deflate at level 6 on the same data.
 // Informative only: no target.
-#include "core/kvLzh.h"
+#include "core/util/kvLzh.h"
 
 #include <benchmark/benchmark.h>
 #include <QByteArray>

@@ -1,4 +1,5 @@
 #include "schema/EmbeddedDatabase.h"
+#include "platform/tsql/EmbeddedConnection.h"
 #include "schema/NativeSql.h"
 #include "schema/PasswordHash.h"
 #include "schema/Routines.h"
@@ -91,7 +92,7 @@ EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, cons
     try {
         sqlclient::ConnectParams create = params;
         create.host = QStringLiteral("file:") + path;
-        std::unique_ptr<sqlclient::Connection> conn = sqlclient::createConnection(create);
+        std::unique_ptr<sqlclient::Connection> conn = std::make_unique<tsql::EmbeddedConnection>();
         if (!conn->isOpen()) conn->open(create);
         createSchema(*conn, adminPassword);
         conn->close();

@@ -1,6 +1,6 @@
 #include "controls/editors/kvEdit.h"
 
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"

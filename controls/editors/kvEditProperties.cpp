@@ -1,7 +1,7 @@
 #include "controls/editors/kvEditProperties.h"
 
 #include "controls/editors/kvEditorRegistry.h"
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 
 #include <QMetaProperty>
 

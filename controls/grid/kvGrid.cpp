@@ -2,7 +2,7 @@
 
 #include "controls/grid/kvGridTableView.h"
 #include "controls/grid/kvGridViewRegistry.h"
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 #include "platform/grid/GridExport.h"
 
 #include <QApplication>
@@ -125,8 +125,8 @@ void TkvGrid::KitExport(quint8 AFormat, const QString& AFileName) {
     TkvCustomGridTableView* view = FocusedView();
     if (!view || !KitCanExport(AFormat)) return;
     QString error;
-    if (!kvgrid::exportViewToFile(*view, AFormat == 1 ? kvgrid::ExportFormat::Html : kvgrid::ExportFormat::Text,
-                                  AFileName, &error))
+    if (!kvgrid::exportViewToFile(
+            *view, AFormat == 1 ? kvgrid::ExportFormat::Html : kvgrid::ExportFormat::Text, AFileName, &error))
         throw Exception(QStringLiteral("%1: %2").arg(AFileName, error));
 }
 

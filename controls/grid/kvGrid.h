@@ -3,7 +3,7 @@
 // view is shown. Enter and exit hooks run before the grid's own entered/exited signals.
 // Levels below the root (in-grid details) are held but not shown yet.
 #include "controls/base/kvHooks.h"
-#include "core/kvKitGridExport.h"
+#include "core/interfaces/kvKitGridExport.h"
 #include "core/kvKitIntrospect.h"
 
 #include <QPointer>

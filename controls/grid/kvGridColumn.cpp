@@ -1,8 +1,8 @@
 #include "controls/grid/kvGridColumn.h"
 
 #include "controls/base/kvStyles.h"
-#include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvEditProperties.h"
 #include "controls/grid/kvGridTableView.h"
 #include "platform/data/DataSet.h"
 
@@ -104,7 +104,8 @@ void TkvGridColumn::Watch(TkvCustomEditProperties* AProperties) {
     if (m_properties) disconnect(m_properties, nullptr, this, nullptr);
     if (m_repositoryItem) disconnect(m_repositoryItem, nullptr, this, nullptr);
     if (AProperties)
-        connect(AProperties, &TkvCustomEditProperties::PropertiesChanged, this, &TkvGridColumn::PropertiesNotice);
+        connect(AProperties, &TkvCustomEditProperties::PropertiesChanged, this,
+                &TkvGridColumn::PropertiesNotice);
 }
 
 void TkvGridColumn::PropertiesReplaced() {
@@ -151,8 +152,9 @@ kvdata::Field* TkvGridColumn::KitLookupKeyField(bool AListSide) {
     if (!f) return nullptr;
     if (!f->isLookup()) return AListSide ? nullptr : f;
     if (AListSide)
-        return f->lookupDataSet ? f->lookupDataSet->findField(f->lookupKeyFields.section(QLatin1Char(';'), 0, 0))
-                                : nullptr;
+        return f->lookupDataSet
+                   ? f->lookupDataSet->findField(f->lookupKeyFields.section(QLatin1Char(';'), 0, 0))
+                   : nullptr;
     return f->dataSet() ? f->dataSet()->findField(f->keyFields.section(QLatin1Char(';'), 0, 0)) : nullptr;
 }
 

@@ -2,9 +2,9 @@
 
 #include "controls/base/kvComponents.h"
 #include "controls/editors/kvEdit.h"
-#include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvEditorDelegate.h"
 #include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvEditProperties.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/VectorRowProvider.h"

@@ -13,8 +13,8 @@ namespace kv {
 class TkvCustomGridTableView;
 
 struct TkvGridViewKind {
-    QString DisplayName; // "DB Table"
-    QString ClassName;   // "TkvGridDBTableView"
+    QString DisplayName;                                             // "DB Table"
+    QString ClassName;                                               // "TkvGridDBTableView"
     std::function<TkvCustomGridTableView*(QWidget* AParent)> Create; // empty: not available yet
 };
 

@@ -1,8 +1,8 @@
 #include "controls/tree/kvTreeList.h"
 
-#include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvEditorDelegate.h"
 #include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvEditProperties.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

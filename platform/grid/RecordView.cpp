@@ -247,7 +247,8 @@ QString RecordView::cellText(int viewRow, const GridColumn* column) const {
     const QModelIndex index = indexFor(viewRow, column);
     if (!index.isValid()) return {};
     const QVariant check = index.data(Qt::CheckStateRole);
-    if (check.isValid()) return check.toInt() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
+    if (check.isValid())
+        return check.toInt() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
     return index.data(Qt::DisplayRole).toString();
 }
 

@@ -53,9 +53,9 @@ public:
     void setModel(kvdata::DataSetModel* model);
     kvdata::DataSetModel* model() const { return m_model; }
     kvdata::DataSet* dataSet() const;
-    int rowCount() const;                 // rows the view holds (fetched rows in grid mode)
-    int modelRow(int viewRow) const;      // -1 when out of range
-    int viewRow(int modelRow) const;      // -1 when out of range
+    int rowCount() const;            // rows the view holds (fetched rows in grid mode)
+    int modelRow(int viewRow) const; // -1 when out of range
+    int viewRow(int modelRow) const; // -1 when out of range
     kvdata::Field* fieldOf(const GridColumn* column) const;
     // The display text of a cell (what the view paints).
     QString cellText(int viewRow, const GridColumn* column) const;
@@ -116,10 +116,10 @@ public:
     QList<int> selectedRows() const;
     // View rows of the selection in row order.
     QList<int> selectedRowsInRowOrder() const;
-    void selectRow(int viewRow);   // adds to the selection
+    void selectRow(int viewRow); // adds to the selection
     void unselectRow(int viewRow);
     void clearSelection();
-    void selectAll();              // reads every row first
+    void selectAll(); // reads every row first
     // Makes the i-th selected record current: grid mode by bookmark, else by focus.
     void gotoSelectedRecord(int index);
     int selectionAnchor() const { return m_anchor; }

@@ -154,9 +154,11 @@ void RecordView::recalculateSummaries() {
                 if (v.isNull() || !v.isValid()) continue;
                 ++count;
                 if (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average) sum += v.toDouble();
-                if (item.kind == SummaryKind::Min && (!best.isValid() || compareValues(v, best, collator) < 0))
+                if (item.kind == SummaryKind::Min &&
+                    (!best.isValid() || compareValues(v, best, collator) < 0))
                     best = v;
-                if (item.kind == SummaryKind::Max && (!best.isValid() || compareValues(v, best, collator) > 0))
+                if (item.kind == SummaryKind::Max &&
+                    (!best.isValid() || compareValues(v, best, collator) > 0))
                     best = v;
             }
             switch (item.kind) {

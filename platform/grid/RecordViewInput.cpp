@@ -142,7 +142,8 @@ void RecordView::headerClicked(GridColumn* column, Qt::KeyboardModifiers modifie
         setSortOrder(column, SortOrder::None);
         return;
     }
-    const SortOrder next = column->sortOrder() == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    const SortOrder next =
+        column->sortOrder() == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
     setSortOrder(column, next, modifiers & Qt::ShiftModifier);
 }
 
@@ -300,7 +301,8 @@ bool RecordView::handleSearchKey(QKeyEvent* event) {
         return true;
     }
     const QString text = event->text();
-    if (text.isEmpty() || !text.at(0).isPrint() || (text == QStringLiteral(" ") && !isSearching())) return false;
+    if (text.isEmpty() || !text.at(0).isPrint() || (text == QStringLiteral(" ") && !isSearching()))
+        return false;
     if (!searchFor(m_searchText + text)) QApplication::beep();
     return true;
 }
@@ -362,8 +364,10 @@ bool RecordView::openEditor() {
     m_editor = editor;
     m_editorRow = m_focusedRow;
     m_editorColumn = column;
-    connect(delegate, &QAbstractItemDelegate::commitData, this, &RecordView::editorCommitted, Qt::UniqueConnection);
-    connect(delegate, &QAbstractItemDelegate::closeEditor, this, &RecordView::editorClosed, Qt::UniqueConnection);
+    connect(delegate, &QAbstractItemDelegate::commitData, this, &RecordView::editorCommitted,
+            Qt::UniqueConnection);
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, &RecordView::editorClosed,
+            Qt::UniqueConnection);
     editor->installEventFilter(delegate); // Enter, Tab, Escape and focus loss end the edit
     delegate->setEditorData(editor, index);
     editor->setGeometry(option.rect);

@@ -142,7 +142,8 @@ void RecordView::paintHeader(QPainter& p) {
             kvdata::Field* f = fieldOf(c);
             caption = f ? f->displayLabel() : c->fieldName();
         }
-        p.drawText(text, int(c->headerAlignment), p.fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
+        p.drawText(text, int(c->headerAlignment),
+                   p.fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
     }
     p.restore();
 }
@@ -164,7 +165,8 @@ void RecordView::paintIndicator(QPainter& p, const QRect& r, int row) {
     } else if (ds && ds->isEditing()) {
         p.drawRect(QRect(c.x() - 1, c.y() - 4, 2, 8));
     } else {
-        p.drawPolygon(QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
+        p.drawPolygon(
+            QPolygon({QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)}));
     }
     p.setBrush(Qt::NoBrush);
 }

@@ -15,7 +15,8 @@ TreeListView::TreeListView(QWidget* parent) : QTreeView(parent), m_nodes(new Tre
     setAllColumnsShowFocus(true);
     header()->setStretchLastSection(true);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { afterExpandRequest(i, true); });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) { afterExpandRequest(i, false); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& i) { afterExpandRequest(i, false); });
     // Nodes about to go leave the ordered selection before they are freed.
     connect(m_nodes, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_selectionOrder.clear(); });
     connect(m_nodes, &QAbstractItemModel::rowsAboutToBeRemoved, this,

@@ -24,7 +24,9 @@ public:
     TreeNode* parent() const { return m_parent; }
     int index() const { return m_row; } // position among its siblings
     int childCount() const { return int(m_children.size()); }
-    TreeNode* child(int i) const { return i >= 0 && i < childCount() ? m_children[size_t(i)].get() : nullptr; }
+    TreeNode* child(int i) const {
+        return i >= 0 && i < childCount() ? m_children[size_t(i)].get() : nullptr;
+    }
     int level() const;
     QVariant value(int column) const { return m_values.value(column); }
     QVariantList values() const { return m_values; }

@@ -85,7 +85,8 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
     const QCborValue value = QCborValue::fromCbor(data, &error);
     const QCborMap map = value.toMap();
     const qint64 version = map.value(QStringLiteral("version")).toInteger(-1);
-    const bool good = error.error == QCborError::NoError && value.isMap() && version >= 1 && version <= kVersion;
+    const bool good =
+        error.error == QCborError::NoError && value.isMap() && version >= 1 && version <= kVersion;
     if (ok) *ok = good;
     if (!good) return layout;
     layout.version = int(version);

@@ -1,8 +1,5 @@
-// Choosing the implementation behind sqlclient::Connection by host name. The
-// connection comes back unopened; the caller opens it with the same parameters.
+// Which hosts name the embedded engine rather than a server.
 #include "platform/sqlclient/SqlClient.h"
-#include "platform/sqlclient/FreeTdsConnection.h"
-#include "platform/tsql/EmbeddedConnection.h"
 
 namespace sqlclient {
 
@@ -11,11 +8,6 @@ bool isEmbeddedHost(const QString& host) {
     return h.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0 ||
            h.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
            h.startsWith(QLatin1String(":memory:"));
-}
-
-std::unique_ptr<Connection> createConnection(const ConnectParams& params) {
-    if (isEmbeddedHost(params.host)) return std::make_unique<tsql::EmbeddedConnection>();
-    return std::make_unique<FreeTdsConnection>();
 }
 
 } // namespace sqlclient

@@ -1,7 +1,8 @@
 #pragma once
 // The client interface of the program's SQL Server connections. Two
 // implementations stand behind it: the embedded T-SQL engine over SQLite
-// (platform/tsql) and a real SQL Server through FreeTDS db-lib.
+// (platform/tsql) and a real SQL Server through FreeTDS db-lib (platform/freetds);
+// platform/sqlfactory chooses between them by host name.
 //
 // Values: a row is a QVector<QVariant>; SQL NULL is QVariant::fromValue(nullptr),
 // text is QString, integers qint64/int, bit is bool, float double, money double,
@@ -120,11 +121,7 @@ protected:
     ConnectParams m_params;
 };
 
-// Makes the connection the host names: "embedded", "file:<path>" and ":memory:"
-// give the embedded engine, anything else a SQL Server reached through FreeTDS.
-std::unique_ptr<Connection> createConnection(const ConnectParams& params);
-
-// True when the host names the embedded engine.
+// True when the host names the embedded engine: "embedded", "file:<path>", ":memory:".
 bool isEmbeddedHost(const QString& host);
 
 } // namespace sqlclient

@@ -2,12 +2,12 @@
 // enter/exit hooks, selection navigation, registered view kinds, the unbound view, and the
 // tools service's grid operations, driven on shown widgets.
 #include "controls/base/kvStyles.h"
-#include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvEditProperties.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/grid/kvGridViewRegistry.h"
-#include "core/kvToolsImpl.h"
+#include "core/services/kvToolsImpl.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/VectorRowProvider.h"
@@ -56,8 +56,8 @@ void registerTestEditor() {
 // ID, Name, Qty over five rows; the dataset keys on ID.
 std::shared_ptr<kvdata::VectorRowProvider> stockRows() {
     auto p = std::make_shared<kvdata::VectorRowProvider>();
-    p->columns = {kvdata::makeColumn("ID", "int", 0, "Stock", true), kvdata::makeColumn("Name", "varchar", 30),
-                  kvdata::makeColumn("Qty", "int")};
+    p->columns = {kvdata::makeColumn("ID", "int", 0, "Stock", true),
+                  kvdata::makeColumn("Name", "varchar", 30), kvdata::makeColumn("Qty", "int")};
     const char* names[] = {"Bolt", "Nut", "Washer", "Screw", "Rivet", "Pin", "Clip"};
     for (int i = 0; i < 7; ++i)
         p->rows.append({i + 1, QString::fromLatin1(names[i]), (i + 1) * 10});

@@ -1,8 +1,8 @@
 // The unbound tree list as the viewer uses it: children made on first expansion, the hooks
 // of expand/collapse requests and of the focused node, the keypad multiply key, ordered
 // multi-selection, hit flags, column editors by class name and update locks.
-#include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvEditProperties.h"
 #include "controls/tree/kvTreeList.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,12 @@ protected:
                 child->SetValues(0, QStringLiteral("%1 / machine %2").arg(node->Values(0).toString()).arg(i));
             }
         };
-        tree.TreeListEvents().Expanded = [this](QObject*, TkvTreeListNode* n) { hooks << "expanded:" + n->Values(1).toString(); };
-        tree.TreeListEvents().Collapsed = [this](QObject*, TkvTreeListNode* n) { hooks << "collapsed:" + n->Values(1).toString(); };
+        tree.TreeListEvents().Expanded = [this](QObject*, TkvTreeListNode* n) {
+            hooks << "expanded:" + n->Values(1).toString();
+        };
+        tree.TreeListEvents().Collapsed = [this](QObject*, TkvTreeListNode* n) {
+            hooks << "collapsed:" + n->Values(1).toString();
+        };
         tree.resize(360, 240);
         tree.show();
         QApplication::setActiveWindow(&tree);
@@ -87,7 +91,8 @@ TEST_F(PlantTree, ChildrenAreMadeOnFirstExpansionAndEveryRequestReachesTheHooks)
     boiler->Collapse(false);
     tree.setFocusedNode(boiler);
     QTest::keyClick(&tree, Qt::Key_Minus);
-    EXPECT_EQ(hooks, (QStringList{"expanded:U1", "collapsed:U1", "expanded:U1", "collapsed:U1", "collapsed:U1"}));
+    EXPECT_EQ(hooks,
+              (QStringList{"expanded:U1", "collapsed:U1", "expanded:U1", "collapsed:U1", "collapsed:U1"}));
     // A node without children and without the mark calls none.
     tree.setFocusedNode(tree.TopNode(2));
     QTest::keyClick(&tree, Qt::Key_Plus);

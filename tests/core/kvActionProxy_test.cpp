@@ -1,5 +1,5 @@
 #include "common/kvNullServices.h"
-#include "core/kvActionProxy.h"
+#include "core/ui/kvActionProxy.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

@@ -1,5 +1,5 @@
 // The program's folders under the XDG folders and the base names of the user's settings files.
-#include "core/kvAppFolders.h"
+#include "core/services/kvAppFolders.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The session controller on a fresh embedded database, its timers fired by hand.
-#include "core/kvAppStatusController.h"
+#include "core/services/kvAppStatusController.h"
 
 #include "core/kvAppTestSupport.h"
-#include "core/kvCoding.h"
-#include "core/kvFormat.h"
-#include "core/kvImpl_App.h"
-#include "core/kvUtils.h"
+#include "core/services/kvImpl_App.h"
+#include "core/util/kvCoding.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvUtils.h"
 
 #include <gtest/gtest.h>
 #include <QCloseEvent>

@@ -7,6 +7,7 @@
 #include "platform/data/SqlCursorRowProvider.h"
 #include "platform/data/SqlResolver.h"
 #include "platform/sqlclient/SqlClient.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
 

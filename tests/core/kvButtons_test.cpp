@@ -1,5 +1,5 @@
 // The framework button: access flags, glyph from hand or action, flat frame, modal result.
-#include "core/kvButtons.h"
+#include "core/ui/kvButtons.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "core/kvChildAction.h"
+#include "core/ui/kvChildAction.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

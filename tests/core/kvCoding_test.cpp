@@ -1,5 +1,5 @@
-#include "core/kvCoding.h"
-#include "core/kvTypes.h"
+#include "core/util/kvCoding.h"
+#include "core/util/kvTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/kvNullServices.h"
-#include "core/kvCore_Interfaces.h"
-#include "core/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
 #include <gtest/gtest.h>
 #include <QObject>
 #include <QPointer>

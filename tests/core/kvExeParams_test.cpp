@@ -1,4 +1,4 @@
-#include "core/kvExeParams.h"
+#include "core/services/kvExeParams.h"
 #include <gtest/gtest.h>
 
 using namespace kv;

@@ -1,5 +1,5 @@
-#include "core/kvFormat.h"
-#include "core/kvTypes.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvTypes.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>

@@ -1,10 +1,10 @@
 // The application object over a fresh embedded database: login, rights, parameters, versions,
 // log and the user's settings files.
-#include "core/kvImpl_App.h"
+#include "core/services/kvImpl_App.h"
 
 #include "core/kvAppTestSupport.h"
-#include "core/kvCoding.h"
-#include "core/kvFormat.h"
+#include "core/util/kvCoding.h"
+#include "core/util/kvFormat.h"
 #include "schema/PasswordHash.h"
 
 #include <gtest/gtest.h>

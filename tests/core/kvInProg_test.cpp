@@ -1,8 +1,8 @@
 // The status, notice and progress window: kinds, holders, disabled windows, sizes.
-#include "core/kvInProg.h"
+#include "core/ui/kvInProg.h"
 
-#include "core/kvButtons.h"
-#include "core/kvInProgForm.h"
+#include "core/ui/kvButtons.h"
+#include "core/ui/kvInProgForm.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,9 +1,10 @@
 // Job run-now against a scheduler database made here on the embedded engine; a fake clock drives
 // the wait and plays the scheduler server.
-#include "core/kvJobRunNow.h"
+#include "core/services/kvJobRunNow.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 
 #include "core/kvAppTestSupport.h"
-#include "core/kvImpl_App.h"
+#include "core/services/kvImpl_App.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Session language: code pages from the open language list or the database, character
 // sets, locale names from the language's locale, date separator and collation wrapper.
-#include "core/kvLanguage.h"
+#include "core/services/kvLanguage.h"
 
 #include "common/kvNullServices.h"
-#include "core/kvLocaleFormats.h"
-#include "core/kvUtils.h"
+#include "core/util/kvLocaleFormats.h"
+#include "core/util/kvUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
 

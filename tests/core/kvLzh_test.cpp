@@ -1,5 +1,5 @@
-#include "core/kvLzh.h"
-#include "core/kvTypes.h"
+#include "core/util/kvLzh.h"
+#include "core/util/kvTypes.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>

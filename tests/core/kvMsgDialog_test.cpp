@@ -1,8 +1,8 @@
 // The message box: buttons and their results, keys, layout, the copy hot key and a
 // screenshot for a person to look at.
-#include "core/kvMsgDialog.h"
+#include "core/ui/kvMsgDialog.h"
 
-#include "core/kvButtons.h"
+#include "core/ui/kvButtons.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/kvNumberWords.h"
+#include "core/util/kvNumberWords.h"
 
 #include "platform/common/Exception.h"
 

@@ -1,7 +1,7 @@
 // Password digests: the salted form, the old code-page MD5 form and what never matches.
-#include "core/kvPasswords.h"
+#include "core/util/kvPasswords.h"
 
-#include "core/kvCoding.h"
+#include "core/util/kvCoding.h"
 #include "schema/PasswordHash.h"
 
 #include <gtest/gtest.h>

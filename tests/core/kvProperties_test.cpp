@@ -1,4 +1,4 @@
-#include "core/kvProperties.h"
+#include "core/util/kvProperties.h"
 #include <gtest/gtest.h>
 #include <QObject>
 #include <stdexcept>

@@ -1,5 +1,5 @@
-#include "core/kvSIPC.h"
-#include "core/kvUtils.h"
+#include "core/services/kvSIPC.h"
+#include "core/util/kvUtils.h"
 #include "platform/win/LocalChannel.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/kvScramble.h"
-#include "core/kvTypes.h"
+#include "core/util/kvScramble.h"
+#include "core/util/kvTypes.h"
 
 #include <gtest/gtest.h>
 

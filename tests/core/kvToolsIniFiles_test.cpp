@@ -1,6 +1,6 @@
 #include "common/kvNullServices.h"
-#include "core/kvAppFolders.h"
-#include "core/kvToolsImpl.h"
+#include "core/services/kvAppFolders.h"
+#include "core/services/kvToolsImpl.h"
 #include "platform/win/IniFile.h"
 
 #include <gtest/gtest.h>

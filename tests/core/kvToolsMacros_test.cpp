@@ -1,5 +1,5 @@
 #include "common/kvNullServices.h"
-#include "core/kvToolsImpl.h"
+#include "core/services/kvToolsImpl.h"
 
 #include <gtest/gtest.h>
 #include <QDate>

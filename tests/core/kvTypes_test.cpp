@@ -1,4 +1,4 @@
-#include "core/kvTypes.h"
+#include "core/util/kvTypes.h"
 #include <gtest/gtest.h>
 
 TEST(kvTypes, TellsUnassignedNullAndEmptyStringApart) {

@@ -1,4 +1,4 @@
-#include "core/kvUtils.h"
+#include "core/util/kvUtils.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

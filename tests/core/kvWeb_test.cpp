@@ -1,6 +1,6 @@
 // URL download: status mapping, cancel and error reports through the event, against a
 // local HTTP server started by the test.
-#include "core/kvWeb.h"
+#include "core/services/kvWeb.h"
 
 #include "platform/net/TinyHttpServer.h"
 

@@ -3,7 +3,7 @@
 // lists, parameters and files.
 #include "ado_TestSupport.h"
 
-#include "data/kvSQL.h"
+#include "data/sql/kvSQL.h"
 #include "platform/data/Field.h"
 
 #include <QFile>

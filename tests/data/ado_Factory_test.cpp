@@ -2,7 +2,7 @@
 // transaction counter, scalar queries and statements, catalogue, connect.
 #include "ado_TestSupport.h"
 
-#include "data/kvSQLDialect.h"
+#include "data/sql/kvSQLDialect.h"
 #include "platform/data/FieldType.h"
 
 #include <QFile>

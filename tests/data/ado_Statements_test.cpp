@@ -1,5 +1,5 @@
 // Splitting the row writer's conditional statements for databases without IF.
-#include "data/kvADO_Statements.h"
+#include "data/ado/kvADO_Statements.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // driver (by its library path, so no odbcinst.ini entry is needed), a factory
 // connected to it, and catchers for the messages the factory and datasets show.
 #include "common/kvNullServices.h"
-#include "core/kvToolsImpl.h"
-#include "data/kvADO_DSFactory.h"
-#include "data/kvADO_DSImpl.h"
+#include "core/services/kvToolsImpl.h"
+#include "data/ado/kvADO_DSFactory.h"
+#include "data/ado/kvADO_DSImpl.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The application object on the real database service over a copy of a seeded embedded database:
 // login, rights, parameters, versions, log and the session row.
-#include "core/kvAppStatusController.h"
-#include "core/kvCoding.h"
-#include "core/kvFormat.h"
-#include "core/kvImpl_App.h"
-#include "data/kvImpl_DB.h"
+#include "core/services/kvAppStatusController.h"
+#include "core/services/kvImpl_App.h"
+#include "core/util/kvCoding.h"
+#include "core/util/kvFormat.h"
+#include "data/db/kvImpl_DB.h"
 #include "schema/PasswordHash.h"
 #include "tests/data/db_TestSupport.h"
 #include "tests/data/meta_SeededDatabase.h"

@@ -1,8 +1,8 @@
 // Named connections: connection types, stored credentials, final connection
 // texts and the factories made for them.
-#include "core/kvScramble.h"
-#include "core/kvUtils.h"
-#include "data/kvImpl_DBConnections.h"
+#include "core/util/kvScramble.h"
+#include "core/util/kvUtils.h"
+#include "data/db/kvImpl_DBConnections.h"
 #include "tests/data/meta_SeededDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The SQL trace: which statements reach "sql.log" and "sqlScript.log", where
 // the files go, and that passwords never do.
-#include "data/kvImpl_DBTrace.h"
+#include "data/db/kvImpl_DBTrace.h"
 #include "tests/common/kvNullServices.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Errors inside the datasets' own operations that no caller can take (closing the
 // datasets of a factory being destroyed) go to the application's handler, on
 // both back ends.
-#include "core/kvAppException.h"
+#include "core/services/kvAppException.h"
 #include "tests/data/ado_TestSupport.h"
 #include "tests/data/dataset_MSFixture.h"
 

@@ -1,12 +1,12 @@
 // The SQL Server dataset and its extension on the embedded engine: opening composed
 // statements with rows on demand, statement lists, posts inside the factory's
 // transaction, the row refresh, event wrapping and the incremental load.
-#include "data/kvConnectionLost.h"
-#include "data/kvImpl_DB.h"
-#include "data/kvMS_DEO.h"
-#include "data/kvMS_DSFactory.h"
-#include "data/kvMS_DSImpl.h"
-#include "data/kvSQL.h"
+#include "data/db/kvImpl_DB.h"
+#include "data/mssql/kvConnectionLost.h"
+#include "data/mssql/kvMS_DEO.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/mssql/kvMS_DSImpl.h"
+#include "data/sql/kvSQL.h"
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 // A SQL Server factory on a fresh embedded database with a table of parts, for
 // the tests of the SQL Server dataset.
-#include "data/kvMS_DEO.h"
-#include "data/kvMS_DSFactory.h"
-#include "data/kvMS_DSImpl.h"
-#include "data/kvSQL.h"
+#include "data/mssql/kvMS_DEO.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/mssql/kvMS_DSImpl.h"
+#include "data/sql/kvSQL.h"
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>

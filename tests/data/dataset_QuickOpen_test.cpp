@@ -2,7 +2,7 @@
 // client describes them; a field-definition open (empty result) or a dataset
 // whose quick open is disabled also asks the catalogue, so its columns are
 // complete for updates.
-#include "data/kvImpl_DB.h"
+#include "data/db/kvImpl_DB.h"
 #include "tests/data/dataset_MSFixture.h"
 
 using namespace kv;

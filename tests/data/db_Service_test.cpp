@@ -1,11 +1,11 @@
 // The database service: connecting the main database (the embedded file made on
 // demand), forwarding to the factory, the factory registry and trace switch, and the
 // record routines.
-#include "core/kvMsgDialog.h"
-#include "data/kvImpl_DB.h"
-#include "data/kvMS_DSFactory.h"
-#include "data/kvMS_DSImpl.h"
-#include "data/kvSQLMonitor.h"
+#include "core/ui/kvMsgDialog.h"
+#include "data/db/kvImpl_DB.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/mssql/kvMS_DSImpl.h"
+#include "data/mssql/kvSQLMonitor.h"
 #include "platform/data/FieldType.h"
 #include "tests/data/db_TestSupport.h"
 

@@ -1,10 +1,11 @@
 #include "tests/data/db_TestSupport.h"
 
 #include "common/kvNullServices.h"
-#include "core/kvMsgDialog.h"
-#include "data/kvImpl_DB.h"
-#include "data/kvMS_DSFactory.h"
-#include "data/kvSQLParams.h"
+#include "core/ui/kvMsgDialog.h"
+#include "data/db/kvImpl_DB.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/sql/kvSQLParams.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
 
 #include <QApplication>
 #include <QLabel>

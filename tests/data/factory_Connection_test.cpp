@@ -1,9 +1,9 @@
 // The SQL Server factory on a live connection: the embedded engine always, a real
 // SQL Server too when KV_TEST_MSSQL names one.
-#include "data/kvConnectionLost.h"
-#include "data/kvMS_DSFactory.h"
-#include "data/kvSessionOptions.h"
-#include "data/kvSQLMonitor.h"
+#include "data/mssql/kvConnectionLost.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/mssql/kvSessionOptions.h"
+#include "data/mssql/kvSQLMonitor.h"
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The factory's cursor that takes in its unread rows before another statement runs
 // on a one-statement-at-a-time connection.
-#include "data/kvFactoryCursor.h"
+#include "data/mssql/kvFactoryCursor.h"
 
 #include <gtest/gtest.h>
 

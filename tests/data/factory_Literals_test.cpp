@@ -1,6 +1,6 @@
 // SQL literals of the four dialects and the factory's formatter.
-#include "data/kvMS_DSFactory.h"
-#include "data/kvSQLDialect.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/sql/kvSQLDialect.h"
 #include "platform/data/FieldType.h"
 
 #include <gtest/gtest.h>

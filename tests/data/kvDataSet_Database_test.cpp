@@ -1,10 +1,10 @@
 // The dataset component on a seeded embedded database through the database
 // service: numbered keys, EntityItem rows of a domain table and language texts
 // copied to every active language.
-#include "core/kvCore_InterfacesSys.h"
-#include "data/kvDataSet.h"
-#include "data/kvImpl_DB.h"
-#include "data/kvMS_DSFactory.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "data/dataset/kvDataSet.h"
+#include "data/db/kvImpl_DB.h"
+#include "data/mssql/kvMS_DSFactory.h"
 #include "platform/data/DataSet.h"
 #include "tests/data/meta_SeededDatabase.h"
 

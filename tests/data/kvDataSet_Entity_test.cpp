@@ -1,8 +1,8 @@
 // EntityItem rows, who/when columns, language texts and entity extenders of the
 // dataset component, on the fake back end.
-#include "data/kvAutoSetEntityItem.h"
-#include "data/kvDataSet.h"
-#include "data/kvEntityExtender.h"
+#include "data/dataset/kvAutoSetEntityItem.h"
+#include "data/dataset/kvDataSet.h"
+#include "data/dataset/kvEntityExtender.h"
 #include "platform/data/DataError.h"
 #include "tests/data/kvDataSet_Fakes.h"
 

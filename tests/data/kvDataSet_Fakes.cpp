@@ -1,6 +1,6 @@
 #include "tests/data/kvDataSet_Fakes.h"
 
-#include "core/kvUtils.h"
+#include "core/util/kvUtils.h"
 #include "platform/data/DataError.h"
 
 namespace kvtest::dsfake {

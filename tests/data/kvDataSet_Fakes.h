@@ -4,7 +4,7 @@
 // handlers around their events like the real datasets, and log every SQL
 // statement, transaction step and row write in one list, so tests can check
 // what ran and in which order.
-#include "core/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_Interfaces.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
 #include "tests/common/kvNullServices.h"

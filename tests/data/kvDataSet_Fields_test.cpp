@@ -1,6 +1,6 @@
 // The default string and small-integer field classes and the mask formatter.
-#include "core/kvLocaleFormats.h"
-#include "data/kvDataSetFields.h"
+#include "core/util/kvLocaleFormats.h"
+#include "data/dataset/kvDataSetFields.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldFactory.h"
 #include "platform/data/VectorRowProvider.h"

@@ -1,9 +1,9 @@
 // The dataset component's ties to other datasets and statements: lookup
 // fields, persistent fields, delete statements, the master link and the
 // component that owns a dataset.
-#include "data/kvDataSet.h"
-#include "data/kvDataSetFields.h"
-#include "data/kvEntityExtender.h"
+#include "data/dataset/kvDataSet.h"
+#include "data/dataset/kvDataSetFields.h"
+#include "data/dataset/kvEntityExtender.h"
 #include "platform/data/DataError.h"
 #include "tests/data/db_TestSupport.h"
 #include "tests/data/kvDataSet_Fakes.h"

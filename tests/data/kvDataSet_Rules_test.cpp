@@ -1,7 +1,7 @@
 // Record rules of the dataset component: key numbering, auto-fill, default
 // values, required Booleans and the mandatory check, on the fake back end.
-#include "data/kvDataSet.h"
-#include "data/kvEntityExtender.h"
+#include "data/dataset/kvDataSet.h"
+#include "data/dataset/kvEntityExtender.h"
 #include "platform/data/DataError.h"
 #include "tests/data/db_TestSupport.h"
 #include "tests/data/kvDataSet_Fakes.h"

@@ -1,6 +1,6 @@
 #include "kvSQLFixture.h"
 
-#include "core/kvLocaleFormats.h"
+#include "core/util/kvLocaleFormats.h"
 
 #include <QObject>
 

@@ -2,9 +2,9 @@
 // Fakes around the SQL composer: the extension state, a factory that makes SQL Server literals,
 // and application and tools services with just what the composer asks of them.
 #include "common/kvNullServices.h"
-#include "core/kvFormat.h"
-#include "core/kvUtils.h"
-#include "data/kvSQL.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvUtils.h"
+#include "data/sql/kvSQL.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
 

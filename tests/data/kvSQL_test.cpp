@@ -1,6 +1,6 @@
 #include "kvSQLFixture.h"
 
-#include "data/kvSelectParser.h"
+#include "data/sql/kvSelectParser.h"
 
 #include <functional>
 

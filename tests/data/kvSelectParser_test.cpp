@@ -1,4 +1,4 @@
-#include "data/kvSelectParser.h"
+#include "data/sql/kvSelectParser.h"
 
 #include <gtest/gtest.h>
 

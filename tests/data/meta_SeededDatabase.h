@@ -2,7 +2,7 @@
 // A fresh copy of a seeded embedded database file per test (the seeded file is
 // made once per test run), a SQL Server factory connected to it, and service
 // fakes for the language id and the macro expansion.
-#include "data/kvMS_DSFactory.h"
+#include "data/mssql/kvMS_DSFactory.h"
 #include "tests/common/kvNullServices.h"
 
 #include <memory>

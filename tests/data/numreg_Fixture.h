@@ -1,8 +1,8 @@
 #pragma once
 // A document table "kvtDoc" with one number register definition on a seeded
 // database, and helpers to add registers and stored numbers.
-#include "core/kvUtils.h"
-#include "data/kvImpl_DocNumReg.h"
+#include "core/util/kvUtils.h"
+#include "data/db/kvImpl_DocNumReg.h"
 #include "tests/data/meta_SeededDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Next numbers of document number registers: the counter rules, and the
 // maximum read from the stored numbers of one register.
-#include "data/kvImpl_DBRows.h"
+#include "data/db/kvImpl_DBRows.h"
 #include "platform/data/DataSet.h"
 #include "tests/data/numreg_Fixture.h"
 

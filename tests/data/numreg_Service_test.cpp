@@ -1,6 +1,6 @@
 // The register the database service makes at connect works through the
 // service: rows, locks and transactions reach the service's factory.
-#include "data/kvImpl_DB.h"
+#include "data/db/kvImpl_DB.h"
 #include "tests/data/numreg_Fixture.h"
 
 using namespace kv;

@@ -2,6 +2,7 @@
 // Shared fixture of the tests that need the embedded engine: a fresh in-memory
 // database made by createSchema, optionally with the tiny demo plant.
 #include "platform/sqlclient/SqlClient.h"
+#include "platform/tsql/EmbeddedConnection.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
@@ -17,7 +18,7 @@ inline std::unique_ptr<sqlclient::Connection> openMemoryDatabase() {
     sqlclient::ConnectParams params;
     params.host = QStringLiteral(":memory:");
     params.database = QStringLiteral("Didizivuraz");
-    auto conn = sqlclient::createConnection(params);
+    auto conn = std::make_unique<tsql::EmbeddedConnection>();
     if (!conn->isOpen()) conn->open(params);
     return conn;
 }

@@ -2,6 +2,7 @@
 // and column the program names exists with its type, the built-in administrator
 // and the version rows are there, and a new database file is made or checked.
 #include "EmbeddedTestSupport.h"
+#include "platform/tsql/EmbeddedConnection.h"
 #include "schema/PasswordHash.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaVersion.h"
@@ -146,7 +147,7 @@ TEST(EmbeddedDatabaseFile, IsCreatedOnceThenChecked) {
     EXPECT_EQ(schema::ensureEmbeddedDatabase(params, kAdminPassword), schema::EnsureResult::Created);
     ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("sub/demo.sqlite"))));
     EXPECT_EQ(schema::ensureEmbeddedDatabase(params, QString()), schema::EnsureResult::Checked);
-    auto conn = sqlclient::createConnection(params);
+    auto conn = std::make_unique<tsql::EmbeddedConnection>();
     if (!conn->isOpen()) conn->open(params);
     EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT usgName FROM _UsersGroups WHERE usgLoginName='ADMIN'"))
                   .toString(),

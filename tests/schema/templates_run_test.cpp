@@ -9,6 +9,7 @@
 // listed one runs (take it off the list), so the list only shrinks.
 #include "common/TemplateFiller.h"
 #include "EmbeddedTestSupport.h"
+#include "platform/tsql/EmbeddedConnection.h"
 #include "TemplateRunFills.h"
 #include "TemplateRunKnownFailures.h"
 #include <QTemporaryDir>
@@ -50,7 +51,7 @@ TEST(TemplateRun, EveryMainStatementRunsOnTheSchema) {
     params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("templates.sqlite"));
     params.database = QStringLiteral("Didizivuraz");
     ASSERT_EQ(schema::ensureEmbeddedDatabase(params, kAdminPassword), schema::EnsureResult::Created);
-    auto conn = sqlclient::createConnection(params);
+    auto conn = std::make_unique<tsql::EmbeddedConnection>();
     if (!conn->isOpen()) conn->open(params);
     schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
 

@@ -6,8 +6,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/SqlCursorRowProvider.h"
-#include "platform/data/StatementExecutor.h"
 #include "platform/data/SqlResolver.h"
+#include "platform/data/StatementExecutor.h"
 #include "platform/data/VectorRowProvider.h"
 #include "platform/tsql/EmbeddedConnection.h"
 
@@ -39,8 +39,8 @@ public:
         m_conn.execute(QStringLiteral(
             "CREATE TABLE Part (ID int NOT NULL PRIMARY KEY, Code varchar(10) NULL, Name varchar(40) NULL, "
             "Qty float NULL, Price money NULL, FS__ int NULL)"));
-        const char* names[] = {"Pump",  "valve", "Bearing", "Seal",   "Motor", "cable",
-                               "Fuse",  "Gear",  "Belt",    "Sensor", "Relay", "Hose"};
+        const char* names[] = {"Pump", "valve", "Bearing", "Seal",   "Motor", "cable",
+                               "Fuse", "Gear",  "Belt",    "Sensor", "Relay", "Hose"};
         for (int i = 1; i <= 12; ++i) {
             const QString qty = i % 5 == 0 ? QStringLiteral("NULL") : QString::number(i * 1.5);
             m_conn.execute(QStringLiteral("INSERT INTO Part VALUES (%1, 'P-%2', '%3', %4, %5, %6)")
@@ -57,8 +57,8 @@ public:
     std::unique_ptr<kvdata::DataSet> dataSet(bool editable = false) {
         auto ds = std::make_unique<kvdata::DataSet>(QStringLiteral("Part"));
         ds->setProvider(std::make_shared<kvdata::SqlCursorRowProvider>([this] {
-            return m_conn.openCursor(QStringLiteral("SELECT ID, Code, Name, Qty, Price, FS__ FROM Part ORDER BY ") +
-                                     orderBy);
+            return m_conn.openCursor(
+                QStringLiteral("SELECT ID, Code, Name, Qty, Price, FS__ FROM Part ORDER BY ") + orderBy);
         }));
         ds->setKeyFields(QStringLiteral("ID"));
         if (editable)

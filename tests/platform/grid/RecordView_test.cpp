@@ -94,8 +94,8 @@ TEST_F(PartsView, GridModeSortingGoesToTheServerHookWhichReopensSorted) {
         ds->close();
         ds->open();
     };
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, col("Name")).center() -
-                                                                   QPoint(0, view->rowHeight()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->cellRect(0, col("Name")).center() - QPoint(0, view->rowHeight()));
     EXPECT_EQ(hookCalls, 1);
     EXPECT_EQ(col("Name")->sortOrder(), SortOrder::Ascending);
     EXPECT_EQ(name(0), "Bearing"); // the server's order (case-folded), not a local one
@@ -122,7 +122,7 @@ TEST_F(PartsView, LoadedModeSortsLocallyAndKeepsTheCursorOnTheClickedRecord) {
     view->setSortOrder(col("Qty"), SortOrder::None, false);
     view->setSortOrder(col("FS__"), SortOrder::Descending);
     view->setSortOrder(col("Name"), SortOrder::Ascending, true);
-    EXPECT_EQ(name(0), "Gear");  // FS__ = 1 rows: 4, 8, 12 → Seal, Gear, Hose by name
+    EXPECT_EQ(name(0), "Gear"); // FS__ = 1 rows: 4, 8, 12 → Seal, Gear, Hose by name
     EXPECT_EQ(name(1), "Hose");
     EXPECT_EQ(name(2), "Seal");
     screenshot(*view, "platform/grid", "record_view_local_sort");
@@ -379,8 +379,8 @@ TEST(RecordViewGridMode, AMillionRowTableIsReadOnlyAsFarAsTheViewScrolls) {
     // The wheel scrolls and fetches further.
     const int before = int(provider->rowsRead);
     for (int i = 0; i < 200; ++i) {
-        QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &wheel);
     }
     EXPECT_GT(provider->rowsRead, before);

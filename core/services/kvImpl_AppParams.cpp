@@ -1,0 +1,227 @@
+// The application object's folders, settings files, dated parameters, versions and log.
+#include "core/services/kvImpl_App.h"
+
+#include "core/services/kvAppFolders.h"
+#include "core/util/kvFormat.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/win/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kv {
+
+namespace {
+
+const QString kCoreVersion = QStringLiteral("0238");
+const QString kCoreRevision = QStringLiteral("1");
+const QString kMsgCoreVersion =
+    QStringLiteral("Expected core version is %s.\r\nCurrent core version is %s.\r\nApplication will not work "
+                   "correctly, data may be damaged!\r\nDo you want close application?");
+const QString kMsgAppVersion = QStringLiteral(
+    "Expected application version is %s.\r\nCurrent application version is %s.\r\nApplication will "
+    "not work correctly, data may be damaged!\r\nDo you want close application?");
+const QString kMsgIniUnreadable =
+    QStringLiteral("The settings file \"%s\" cannot be read; the program goes on with default settings.");
+const QString kMsgNoUserFileName = QStringLiteral(
+    "The login name \"%s\" cannot name a settings file; the user's settings are kept in \"%s\".");
+const QString kMsgTemplateNotCopied =
+    QStringLiteral("The settings file \"%s\" could not be made from \"%s\".");
+
+// The value column of each parameter type (1 text ... 6 foreign key code).
+QString ParamValueColumn(int AType) {
+    switch (AType) {
+    case 1:
+        return QStringLiteral("paramValText");
+    case 2:
+        return QStringLiteral("paramValDate");
+    case 3:
+        return QStringLiteral("paramValBool");
+    case 4:
+        return QStringLiteral("paramValNum");
+    case 5:
+        return QStringLiteral("paramValFkId");
+    case 6:
+        return QStringLiteral("paramValFkKod");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ folders
+
+void TkvAppImpl::SetIniDir(const QString& Value) {
+    m_iniDir = Value;
+    if (!Value.isEmpty()) QDir().mkpath(Value);
+}
+
+void TkvAppImpl::SetDefaultFolders() {
+    SetAppDir(IncludeTrailingChar(QCoreApplication::applicationDirPath(), QLatin1Char('/')));
+    SetIniDir(DefaultIniDir());
+    SetGlobalIniFile(DefaultGlobalIniFile());
+}
+
+QString TkvAppImpl::GetTempDir() {
+    const QString dir = GetTempDirectory() + QStringLiteral("VeltranoTmp/");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// ------------------------------------------------------------------ settings files
+
+void TkvAppImpl::ReadTerminalFlag() {
+    m_isTerminal = false;
+    const QFileInfo global(m_globalIniFile);
+    if (m_globalIniFile.isEmpty()) return;
+    if (!global.exists()) {
+        // Defaults, as for a missing key; noted in the log, not shown at every login.
+        qInfo("No global settings file \"%s\"; the default settings apply.", qUtf8Printable(m_globalIniFile));
+        return;
+    }
+    if (!global.isFile() || !global.isReadable()) {
+        ShowMessage(Format(kMsgIniUnreadable, {m_globalIniFile}), mtWarning, {mbOK});
+        return;
+    }
+    const kvwin::IniFile ini(m_globalIniFile, GetCodePage());
+    m_isTerminal = ini.ReadString(QStringLiteral("Settings"), QStringLiteral("IsTerminal"), QString()) ==
+                   QLatin1String("1");
+}
+
+void TkvAppImpl::PrepareUserIniFiles() {
+    QString base = UserSettingsBaseName(m_loginName);
+    if (base.isEmpty()) {
+        base = QStringLiteral("user_") + m_userID;
+        ShowMessage(Format(kMsgNoUserFileName, {m_loginName, m_iniDir + base + QStringLiteral(".ini")}),
+                    mtWarning, {mbOK});
+    }
+    m_userDefValuesIniFile = m_iniDir + base + QStringLiteral("_dv.ini");
+    m_userIniFile = m_iniDir + base + QStringLiteral(".ini");
+    // Copies never overwrite; a missing template leaves the user's file missing (readers then get
+    // their defaults).
+    const auto fromTemplate = [&](const QString& AFile, const QString& ATemplateName) {
+        if (QFileInfo::exists(AFile)) return;
+        const QString source = FindSettingsTemplate(m_iniDir, ATemplateName);
+        if (source.isEmpty()) return;
+        if (!QFile::copy(source, AFile))
+            ShowMessage(Format(kMsgTemplateNotCopied, {AFile, source}), mtWarning, {mbOK});
+    };
+    fromTemplate(m_userIniFile, QStringLiteral("Default.ini"));
+    fromTemplate(m_userDefValuesIniFile, QStringLiteral("Default_dv.ini"));
+}
+
+// ------------------------------------------------------------------ parameters
+
+QVariant TkvAppImpl::ReadParam(int AGroup, int ACode, const QDateTime& ADate, IkvDBBase* AConnection) {
+    QString sql = Format(QStringLiteral("SELECT * FROM [_Params] WHERE %s BETWEEN paramValidityFrom AND "
+                                        "paramValidityTo AND paramGroup=%d AND paramCode=%d"),
+                         {AConnection->DateToSQL(ADate), AGroup, ACode});
+    // The status parameters are read every minute: kept out of the SQL trace.
+    if (ACode >= 1 && ACode <= 3) sql.prepend(QStringLiteral("/*SCAC*/"));
+    std::unique_ptr<kvdata::DataSet> ds(AConnection->CreateDataSet(sql, false, true));
+    try {
+        ds->open();
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()), mtError, {mbOK});
+        return Null();
+    }
+    if (ds->isEmpty()) return Null();
+    ds->first();
+    const int type = ds->fieldByName(QStringLiteral("paramValType")).asInteger();
+    const QString column = ParamValueColumn(type);
+    if (column.isEmpty()) {
+        qWarning("Parameter %d/%d has the unknown value type %d; it reads as Null.", AGroup, ACode, type);
+        return Null();
+    }
+    return ds->fieldByName(column).value();
+}
+
+QVariant TkvAppImpl::GetParamValue(int AGroup, int ACode, const QDateTime& ADate) {
+    return ReadParam(AGroup, ACode, ADate, DB());
+}
+
+QVariant TkvAppImpl::GetSystemParam(int ACode, IkvDSFactory* AFactory) {
+    const QDateTime today((Hooks.Now ? Hooks.Now() : QDateTime::currentDateTime()).date(), QTime(0, 0));
+    return ReadParam(0, ACode, today, AFactory ? static_cast<IkvDBBase*>(AFactory) : DB());
+}
+
+void TkvAppImpl::SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) {
+    const QString sql =
+        Format(QStringLiteral("SELECT * FROM [_Params] WHERE %s BETWEEN paramValidityFrom AND "
+                              "paramValidityTo AND paramGroup=%d AND paramCode=%d"),
+               {DB()->DateToSQL(ADate), AGroup, ACode});
+    std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, true, true));
+    try {
+        ds->open();
+        if (ds->isEmpty()) return;
+        ds->first();
+        const QString column = ParamValueColumn(ds->fieldByName(QStringLiteral("paramValType")).asInteger());
+        ds->edit();
+        if (!column.isEmpty()) ds->fieldByName(column).setValue(AValue);
+        ds->post();
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()), mtError, {mbOK});
+    }
+}
+
+// ------------------------------------------------------------------ versions
+
+QString TkvAppImpl::GetVersionValue(const QString& AVerID) {
+    QVariant value;
+    DB()->QueryVariant(
+        Format(QStringLiteral("SELECT verValue FROM [_Versions] WHERE verID=%s"), {VarToQuotedSQL(AVerID)}),
+        value);
+    return VarToStr(value);
+}
+
+QString TkvAppImpl::GetCoreVersion() {
+    return kCoreVersion;
+}
+
+QString TkvAppImpl::GetCoreRevision() {
+    return kCoreRevision;
+}
+
+bool TkvAppImpl::CheckVersion(const QString& AVerID, const QString& AExpected, const QString& AMessage) {
+    QString current;
+    DB()->QueryString(
+        Format(QStringLiteral("SELECT verValue FROM [_Versions] WHERE verID=%s"), {VarToQuotedSQL(AVerID)}),
+        current);
+    if (current.compare(AExpected, Qt::CaseInsensitive) == 0) return true;
+    const QString shown = FormatVarDef(current.trimmed(), QStringLiteral("?"));
+    return ShowMessage(Format(AMessage, {AExpected, shown}), mtConfirmation, {mbYes, mbNo}) != mrYes;
+}
+
+bool TkvAppImpl::CheckCoreVersion() {
+    return CheckVersion(QStringLiteral("CORE"), kCoreVersion, kMsgCoreVersion);
+}
+
+bool TkvAppImpl::CheckAppVersion(const QString& AVerID, const QString& AExpected) {
+    return CheckVersion(AVerID, AExpected, kMsgAppVersion);
+}
+
+// ------------------------------------------------------------------ log
+
+void TkvAppImpl::WriteLog(const QString& ALogTypeID, const QString& AMessage) {
+    const QString sql = Format(
+        QStringLiteral("IF EXISTS(SELECT * FROM _LogType WHERE lgtID=%1:s AND lgtValid=1) INSERT INTO _Log "
+                       "(logID,log_lgtID,logMessage,logWhoUpdated,logLastNodeID,logLastUpdated) VALUES "
+                       "(%0:s,%1:s,%2:s,%3:s,%4:d,GETDATE())"),
+        {VarToQuotedSQL(GuidWithoutDashes()), VarToQuotedSQL(ALogTypeID), VarToQuotedSQL(AMessage),
+         VarToQuotedSQL(m_loginName), m_nodeID});
+    try {
+        DB()->ExecSQL(sql, false, false);
+    } catch (const kvp::Abort&) {
+    }
+}
+
+} // namespace kv

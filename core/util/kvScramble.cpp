@@ -1,0 +1,65 @@
+#include "core/util/kvScramble.h"
+#include "core/util/kvTypes.h"
+
+#include <QByteArray>
+
+namespace kv {
+namespace {
+
+ScrambleKey g_key;
+
+quint16 rollKey(quint16 k, uchar scrambled, const ScrambleKey& key) {
+    return quint16(key.addend - (k + scrambled) * key.multiplier);
+}
+
+int hexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+const ScrambleKey& CurrentScrambleKey() {
+    return g_key;
+}
+
+void SetScrambleKey(const ScrambleKey& key) {
+    g_key = key;
+}
+
+QString ScrambleToHex(const QString& text, const ScrambleKey& key) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const QByteArray plain = text.toUtf8();
+    QString hex(plain.size() * 2, Qt::Uninitialized);
+    QChar* out = hex.data();
+    quint16 k = key.start;
+    for (const char p : plain) {
+        const uchar c = uchar(p) ^ uchar(k >> 8);
+        *out++ = QLatin1Char(digits[c >> 4]);
+        *out++ = QLatin1Char(digits[c & 0xF]);
+        k = rollKey(k, c, key);
+    }
+    return hex;
+}
+
+QString UnscrambleHex(QStringView hex, const ScrambleKey& key) {
+    if (hex.size() % 2 != 0) throw Exception(QStringLiteral("Scrambled text has an odd number of digits"));
+    QByteArray plain(hex.size() / 2, Qt::Uninitialized);
+    quint16 k = key.start;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const int hi = hexValue(hex[2 * i]);
+        const int lo = hexValue(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            throw Exception(
+                QStringLiteral("Scrambled text holds a character that is not a hexadecimal digit"));
+        const uchar c = uchar(hi << 4 | lo);
+        plain[i] = char(c ^ uchar(k >> 8));
+        k = rollKey(k, c, key);
+    }
+    return QString::fromUtf8(plain);
+}
+
+} // namespace kv

@@ -1,0 +1,169 @@
+#include "data/mssql/kvMS_DEO.h"
+
+#include "core/ui/kvMsgDialog.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvUtils.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/mssql/kvMS_DSImpl.h"
+#include "data/sql/kvPopupFilterItem.h"
+#include "data/sql/kvSQL.h"
+#include "platform/data/DataSource.h"
+
+#include <QFile>
+
+namespace kv {
+
+TkvDEO::TkvDEO(IkvDSFactory* AFactory, TkvDS* ADataSet) : TkvDEOBase(ADataSet), m_factory(AFactory) {
+    if (AFactory && !dynamic_cast<TkvDSFactory*>(AFactory))
+        throw Exception(QStringLiteral("Wrong TkvDEO.Factory!"));
+}
+
+TkvDEO::~TkvDEO() = default;
+
+TkvDS* TkvDEO::DataSet() const {
+    return static_cast<TkvDS*>(m_dataSet);
+}
+
+void TkvDEO::RunAfterScroll() {
+    DataSet()->RunAfterScroll();
+}
+
+void TkvDEO::ShowRecordMessage(const QString& AMessage, bool AWarning) {
+    MsgDialog(AMessage, AWarning ? mtWarning : mtError, {mbOK});
+}
+
+// --- statement ---------------------------------------------------------------------------
+
+TkvStatementList* TkvDEO::GetStatementList() {
+    return &DataSet()->StatementList();
+}
+
+bool TkvDEO::IsClientSide() {
+    return DataSet()->IsClientSide();
+}
+
+void TkvDEO::SetExecutedSQL(const QString& SQL) {
+    DataSet()->SetExecutedSQL(SQL);
+}
+
+// --- parameters ----------------------------------------------------------------------------
+
+void TkvDEO::CopyParams(kvdata::DataSet* Source) {
+    auto* source = dynamic_cast<TkvDS*>(Source);
+    if (!source) return;
+    const TkvSQLParams& params = source->Extension().Composer().Params();
+    for (int i = 0; i < params.Count(); ++i)
+        if (!VarIsEmpty(params.Item(i).Value))
+            SetParam(params.Item(i).Name, params.GetText(params.Item(i).Name));
+}
+
+void TkvDEO::Requery(bool KeepPosition, bool Reopen) {
+    kvdata::DataSet& ds = *m_dataSet;
+    if (ds.isActive() && !KeepPosition) return;
+    CursorScope hourglass;
+    LockEvents(true);
+    auto filter = std::move(ds.onFilterRecord);
+    ds.onFilterRecord = nullptr;
+    try {
+        kvdata::Bookmark mark;
+        if (ds.isActive()) {
+            mark = ds.bookmark();
+            if (m_sql->GetRebuildNeeded() || Reopen) {
+                ds.close();
+                ds.open();
+            } else {
+                ds.refresh();
+            }
+        } else {
+            ds.open();
+            KeepPosition = false;
+        }
+        ds.onFilterRecord = std::move(filter);
+        if (ds.onFilterRecord && ds.isFiltered()) ds.refilter();
+        if (KeepPosition && mark.isValid()) {
+            if (!ds.gotoBookmark(mark)) ds.first();
+        } else if (ds.isActive()) {
+            ds.first();
+        }
+    } catch (...) {
+        if (!ds.onFilterRecord) ds.onFilterRecord = std::move(filter);
+        LockEvents(false);
+        throw;
+    }
+    LockEvents(false);
+}
+
+void TkvDEO::RefreshData() {
+    // The whole result is read again and the current record found by its key
+    // (or position); the first record when it is gone.
+    kvdata::DataSet& ds = *m_dataSet;
+    const kvdata::Bookmark mark = ds.bookmark();
+    LockEvents(true);
+    try {
+        ds.refresh();
+        if (mark.isValid() && !ds.gotoBookmark(mark)) ds.first();
+    } catch (...) {
+        LockEvents(false);
+        throw;
+    }
+    LockEvents(false); // the after-scroll handling runs here
+}
+
+void TkvDEO::ExecSQL() {
+    if (m_sql->GetRebuildNeeded()) m_sql->Apply();
+    DataSet()->ExecuteStatement();
+}
+
+void TkvDEO::SetIndexFieldNames(const QString& Names) {
+    // The server sorts: the composer's order is the dataset's index.
+    m_sql->ClearOrder();
+    for (const QString& name : Names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        m_sql->AddOrder(name.trimmed(), 1);
+}
+
+void TkvDEO::SaveToFile(const QString& FileName, int Format) {
+    // The rows as tab-separated text with a header line.
+    kvdata::DataSet& ds = *m_dataSet;
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFOpenError(kv::Format(QStringLiteral("Cannot create file \"%s\"."), {FileName}));
+    QStringList names;
+    for (kvdata::Field* f : ds.fields())
+        names << f->fieldName();
+    file.write(names.join(QLatin1Char('\t')).toUtf8() + "\n");
+    if (!ds.isActive()) return;
+    ds.fetchAll();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList values;
+        ds.withRecord(r, [&] {
+            for (kvdata::Field* f : ds.fields())
+                values << f->asString();
+            return 0;
+        });
+        file.write(values.join(QLatin1Char('\t')).toUtf8() + "\n");
+    }
+}
+
+void TkvDEO::SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields, const QString& MasterFields,
+                           bool NoLinkRequery) {
+    if (!m_masterSource) m_masterSource = std::make_unique<kvdata::DataSource>();
+    m_masterSource->setDataSet(Master);
+    // The detail shows the rows whose detail fields equal the master's current values.
+    m_dataSet->setMasterSource(Master ? m_masterSource.get() : nullptr, MasterFields, DetailFields);
+}
+
+// --- events and form information -------------------------------------------------------------
+
+void TkvDEO::InstallFilterRoutine() {
+    TkvSQL* sql = m_sql.get();
+    m_dataSet->onFilterRecord = [sql](kvdata::DataSet& ds) { return AcceptPopupFilterRecord(*sql, ds); };
+}
+
+// --- incremental load ------------------------------------------------------------------------
+
+bool TkvDEO::IsFullyLoaded() {
+    if (!m_dataSet->isFullyLoaded()) return false;
+    return m_loadLimit < 0 || m_dataSet->recordCount() < m_loadLimit;
+}
+
+} // namespace kv

@@ -1,0 +1,340 @@
+#include "data/mssql/kvMS_DSImpl.h"
+
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/services/kvAppException.h"
+#include "core/util/kvFormat.h"
+#include "data/mssql/kvMS_DEO.h"
+#include "data/mssql/kvMS_DSFactory.h"
+#include "data/sql/kvSQL.h"
+#include "platform/data/DataError.h"
+#include "platform/data/SqlLiteral.h"
+#include "platform/data/SqlResolver.h"
+#include "platform/data/StatementExecutor.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+
+namespace kv {
+
+namespace {
+
+IkvDBSys* tracingService() {
+    if (!HasDB()) return nullptr;
+    IkvDBSys* s = Supports<IkvDBSys>(DB());
+    return s && s->GetSQLTrace() ? s : nullptr;
+}
+
+struct FlagGuard {
+    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+    ~FlagGuard() { flag = false; }
+    bool& flag;
+};
+
+} // namespace
+
+// --- rows on demand ---------------------------------------------------------------------
+
+class TkvDS::RowSource : public kvdata::RowProvider {
+public:
+    explicit RowSource(TkvDS& ADataSet) : m_ds(ADataSet) {}
+    std::unique_ptr<kvdata::RowReader> open() override {
+        return std::make_unique<Reader>(m_ds, m_ds.OpenCursor());
+    }
+
+private:
+    class Reader : public kvdata::RowReader {
+    public:
+        Reader(TkvDS& ADataSet, std::unique_ptr<sqlclient::Cursor> ACursor)
+            : m_ds(ADataSet), m_cursor(std::move(ACursor)) {
+            if (!m_cursor) return;
+            m_columns = m_cursor->columns();
+            if (!m_ds.QuickOpen()) m_ds.CompleteColumns(m_columns);
+        }
+        ~Reader() override { close(); }
+        const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns; }
+        bool fetch(kvdata::Row& row) override {
+            if (!m_cursor) return false;
+            return m_ds.Factory().Guarded([&] { return m_cursor->fetch(row); });
+        }
+        void close() override {
+            if (!m_cursor) return;
+            try {
+                m_cursor->close();
+            } catch (const sqlclient::SqlError& e) {
+                // Unread rows of a dead link are gone anyway; its reads told the user.
+                if (!e.connectionLost()) m_ds.HandleInternalException(e);
+            } catch (const std::exception& e) {
+                m_ds.HandleInternalException(e);
+            }
+            m_cursor.reset();
+        }
+
+    private:
+        TkvDS& m_ds;
+        std::unique_ptr<sqlclient::Cursor> m_cursor;
+        QVector<sqlclient::ColumnInfo> m_columns;
+    };
+    TkvDS& m_ds;
+};
+
+// --- writes and the row refresh ------------------------------------------------------------
+
+class TkvDS::Writer : public kvdata::Resolver, public kvdata::StatementExecutor {
+public:
+    explicit Writer(TkvDS& ADataSet)
+        : m_ds(ADataSet),
+          m_resolver(*this, [this](const QVariant& v, const kvdata::Field& f) { return Literal(v, f); }) {
+        m_resolver.primaryKey = [this](const QString& table) { return PrimaryKey(table); };
+    }
+
+    void apply(const kvdata::RowChange& change) override { m_resolver.apply(change); }
+
+    bool refreshRow(const kvdata::RowChange& change, kvdata::Row& row) override {
+        const QString key = m_ds.Extension().Composer().GetKeyFieldName();
+        if (key.isEmpty() || change.kind == kvdata::RowChange::Kind::Delete)
+            return m_resolver.refreshRow(change, row);
+        return m_ds.ReadRowByKey(key, row);
+    }
+
+    void execute(const QString& sql) override {
+        TkvDSFactory& f = m_ds.Factory();
+        sqlclient::Connection& conn = f.StatementConnection();
+        f.RunReported(sql, [&] { conn.execute(sql); });
+    }
+
+    QVector<kvdata::Row> select(const QString& sql) override {
+        TkvDSFactory& f = m_ds.Factory();
+        sqlclient::Connection& conn = f.StatementConnection();
+        QVector<kvdata::Row> rows;
+        f.RunReported(sql, [&] {
+            const sqlclient::BatchResult r = conn.execute(sql);
+            if (!r.resultSets.isEmpty()) rows = r.resultSets.first().rows;
+        });
+        return rows;
+    }
+
+    QStringList PrimaryKey(const QString& table) {
+        // Cached per dataset: the catalogue is asked once per base table.
+        auto it = m_keys.find(table.toLower());
+        if (it == m_keys.end())
+            it = m_keys.insert(table.toLower(), m_ds.Factory().GetKeyFields(table).split(QLatin1Char(';'),
+                                                                                         Qt::SkipEmptyParts));
+        return *it;
+    }
+
+private:
+    QString Literal(const QVariant& v, const kvdata::Field& field) {
+        // Binary values have no literal of the dialect routines.
+        if (field.dataType() == kvdata::FieldType::Blob || field.dataType() == kvdata::FieldType::Graphic)
+            return kvdata::defaultSqlLiteral(v, field);
+        return m_ds.Factory().FieldValueToSQL(v, field.dataType());
+    }
+
+    TkvDS& m_ds;
+    kvdata::SqlResolver m_resolver;
+    QHash<QString, QStringList> m_keys;
+};
+
+// --- the dataset ----------------------------------------------------------------------------
+
+TkvDS::TkvDS(TkvDSFactory* AFactory, bool AEditable, bool AClientSide)
+    : m_factory(AFactory), m_clientSide(AClientSide), m_statementList(std::make_unique<TkvStatementList>()) {
+    m_extension = std::make_unique<TkvDEO>(AFactory, this);
+    setProvider(std::make_shared<RowSource>(*this));
+    m_writer = std::make_shared<Writer>(*this);
+    setResolver(m_writer);
+    setReadOnly(!AEditable);
+    postTransaction = [this](const std::function<void()>& body) {
+        Factory().RunInTransaction([&] {
+            body();
+            return true;
+        });
+    };
+}
+
+TkvDS::~TkvDS() {
+    // The base closes without events: the owner is going away.
+    if (m_factory) m_factory->RemoveDataSet(this);
+}
+
+IkvDS* TkvDS::GetDS() {
+    return m_extension.get();
+}
+
+TkvDSFactory& TkvDS::Factory() {
+    if (!m_factory)
+        throw kvdata::DataSetError(Format(QStringLiteral("%s: the database connection is gone."), {name}));
+    return *m_factory;
+}
+
+void TkvDS::DetachFactory() {
+    // The factory is going away: nobody up the stack can take an error of the close.
+    try {
+        close();
+    } catch (const std::exception& e) {
+        HandleInternalException(e);
+    }
+    m_factory = nullptr;
+    m_extension->DetachFactory();
+}
+
+void TkvDS::RunStatementList(sqlclient::Connection& AConnection) {
+    if (m_statementList->Count() == 0) return;
+    TkvDSFactory& f = Factory();
+    const QString forFields =
+        m_extension->Composer().GetEmptyResult() ? QStringLiteral("1") : QStringLiteral("0");
+    for (QString statement : m_statementList->Items()) {
+        statement.replace(QStringLiteral("#ForFields#"), forFields, Qt::CaseInsensitive);
+        try {
+            f.Guarded([&] { AConnection.execute(statement); });
+        } catch (const kvp::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            f.ReportStatement(statement, message, true);
+            throw kvdata::DataSetError(name.isEmpty() ? message : name + QStringLiteral(": ") + message);
+        }
+        f.ReportStatement(statement, QStringLiteral("OK."), false);
+    }
+}
+
+std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
+    TkvDSFactory& f = Factory();
+    m_quickOpen = !m_extension->Composer().GetEmptyResult() && !m_extension->QuickOpenDisabled();
+    IkvDBSys* trace = tracingService();
+    if (trace) trace->LogSQL(QStringLiteral(">>>"), QString());
+    QElapsedTimer timer;
+    timer.start();
+    sqlclient::Connection& conn = f.StatementConnection();
+    RunStatementList(conn);
+    std::unique_ptr<sqlclient::Cursor> cursor;
+    try {
+        cursor = f.OpenCursor(m_executedSQL);
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        f.ReportStatement(m_executedSQL, QString::fromUtf8(e.what()), true);
+        throw;
+    }
+    f.ReportStatement(m_executedSQL, QStringLiteral("OK."), false, timer.elapsed());
+    if (trace)
+        trace->LogSQL(Format(QStringLiteral("<<< Total duration: %s"),
+                             {Format(QStringLiteral("%.3f"), {double(timer.elapsed()) / 1000.0})}),
+                      QString());
+    return cursor;
+}
+
+void TkvDS::CompleteColumns(QVector<sqlclient::ColumnInfo>& AColumns) {
+    // The client may lose the key marks of columns read through a derived table.
+    for (sqlclient::ColumnInfo& c : AColumns) {
+        if (c.baseTable.isEmpty() || c.baseColumn.isEmpty()) continue;
+        const QStringList keys = m_writer->PrimaryKey(c.baseTable);
+        c.isKey = keys.contains(c.baseColumn, Qt::CaseInsensitive);
+    }
+}
+
+void TkvDS::HandleInternalException(const std::exception& E) {
+    HandleApplicationException(E);
+}
+
+void TkvDS::ExecuteStatement() {
+    TkvDSFactory& f = Factory();
+    sqlclient::Connection& conn = f.StatementConnection();
+    RunStatementList(conn);
+    f.RunReported(m_executedSQL, [&] { conn.execute(m_executedSQL); });
+}
+
+bool TkvDS::ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow) {
+    TkvSQL& sql = m_extension->Composer();
+    const bool rebuild = sql.GetRebuildNeeded();
+    QString statement;
+    const QVariant keyValue = fieldByName(AKeyField).value();
+    try {
+        sql.SetKeyValueFilter(keyValue);
+        statement = sql.PutParams(sql.ComposeSQL());
+    } catch (...) {
+        sql.SetKeyValueFilter(Null());
+        sql.SetRebuildNeeded(rebuild);
+        throw;
+    }
+    sql.SetKeyValueFilter(Null());
+    sql.SetRebuildNeeded(rebuild);
+
+    TkvDSFactory& f = Factory();
+    sqlclient::Connection& conn = f.StatementConnection();
+    RunStatementList(conn);
+    std::unique_ptr<sqlclient::Cursor> cursor = f.OpenCursor(statement);
+    f.ReportStatement(statement, QStringLiteral("OK."), false);
+    if (!cursor) return false;
+    QVector<QVariant> row;
+    const bool found = f.Guarded([&] { return cursor->fetch(row); });
+    cursor->close();
+    if (found) ARow = row;
+    return found;
+}
+
+bool TkvDS::Locate(const QString& AKeyFields, const QVariantList& AValues, kvdata::LocateOptions AOptions) {
+    return m_extension->LocateLoadingMore(AKeyFields, AValues, AOptions);
+}
+
+void TkvDS::RunAfterScroll() {
+    if (m_extension->GetEventsLocked() || m_inScroll || isPosting()) return;
+    FlagGuard scrolling(m_inScroll);
+    m_extension->Fire(TkvDEO::hAfterScrollEarly);
+    DataSet::doAfterScroll();
+    m_extension->Fire(TkvDEO::hAfterScrollLate);
+}
+
+// --- events ------------------------------------------------------------------------------
+
+void TkvDS::doBeforeOpen() {
+    TkvDEO& ext = *m_extension;
+    ext.Fire(TkvDEO::hBeforeActivate);
+    TkvSQL& sql = ext.Composer();
+    if (ext.DropLimitAtOpen()) {
+        ext.SetLoadLimit(-1);
+        ext.ClearDropLimitAtOpen();
+        sql.SetRebuildNeeded(true);
+    }
+    if (sql.GetRebuildNeeded()) sql.Apply();
+    // Bookmarks survive a reopen by the key the composer knows.
+    setKeyFields(sql.GetKeyFieldName());
+    ext.Fire(TkvDEO::hBeforeOpenEarly);
+    DataSet::doBeforeOpen();
+    ext.Fire(TkvDEO::hBeforeOpenLate);
+}
+
+void TkvDS::doAfterOpen() {
+    // A client-side dataset holds its whole result.
+    if (m_clientSide) fetchAll();
+    m_extension->Fire(TkvDEO::hAfterOpenEarly);
+    DataSet::doAfterOpen();
+    m_extension->Fire(TkvDEO::hAfterOpenLate);
+}
+
+#define KV_DS_WRAPPED_EVENT(Event)                                                                           \
+    void TkvDS::do##Event() {                                                                                \
+        m_extension->Fire(TkvDEO::h##Event##Early);                                                          \
+        DataSet::do##Event();                                                                                \
+        m_extension->Fire(TkvDEO::h##Event##Late);                                                           \
+    }
+KV_DS_WRAPPED_EVENT(BeforeClose)
+KV_DS_WRAPPED_EVENT(AfterClose)
+KV_DS_WRAPPED_EVENT(BeforeInsert)
+KV_DS_WRAPPED_EVENT(AfterInsert)
+KV_DS_WRAPPED_EVENT(BeforePost)
+KV_DS_WRAPPED_EVENT(AfterPost)
+KV_DS_WRAPPED_EVENT(BeforeDelete)
+KV_DS_WRAPPED_EVENT(AfterDelete)
+KV_DS_WRAPPED_EVENT(AfterCancel)
+#undef KV_DS_WRAPPED_EVENT
+
+void TkvDS::doAfterScroll() {
+    RunAfterScroll();
+}
+
+void TkvDS::doFieldChange(kvdata::Field& AField) {
+    if (state() != kvdata::DataSetState::SetKey) m_extension->FireFieldChange(&AField);
+}
+
+} // namespace kv

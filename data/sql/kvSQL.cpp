@@ -1,0 +1,336 @@
+#include "data/sql/kvSQL.h"
+
+#include "core/util/kvFormat.h"
+#include "core/util/kvUtils.h"
+#include "data/sql/kvSelectParser.h"
+#include "platform/data/DataSet.h"
+
+namespace kv {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+bool IsStringFieldType(kvdata::FieldType t) {
+    return t == kvdata::FieldType::String || t == kvdata::FieldType::WideString;
+}
+
+// The number after "/*INCSEARCHASKPOINT=" up to the next "*/"; the default when either is
+// missing or the text is no number.
+int ReadAskPoint(const QString& S) {
+    static const QString marker = QStringLiteral("/*INCSEARCHASKPOINT=");
+    const QString upper = S.toUpper();
+    const qsizetype at = upper.indexOf(marker);
+    if (at < 0) return TkvSQL::DefaultAskPoint;
+    const qsizetype from = at + marker.size();
+    const qsizetype end = upper.indexOf(QStringLiteral("*/"), from);
+    if (end < 0) return TkvSQL::DefaultAskPoint;
+    bool ok = false;
+    const int n = upper.mid(from, end - from).toInt(&ok);
+    return ok ? n : TkvSQL::DefaultAskPoint;
+}
+
+} // namespace
+
+TkvSQL::TkvSQL(TkvSQLState* AState)
+    : m_state(AState), m_parsed(std::make_unique<TkvSelectParser>(QString())), m_keyValueFilter(Null()),
+      m_keepKeyValue(Null()) {}
+
+TkvSQL::~TkvSQL() = default;
+
+// --- simple setters -------------------------------------------------------------------------
+
+void TkvSQL::SetEmptyResult(bool Value) {
+    if (Value == m_emptyResult) return;
+    m_emptyResult = Value;
+    m_rebuildNeeded = true;
+}
+
+void TkvSQL::SetKeepKeyValue(const QVariant& Value) {
+    if (VarSameValue(Value, m_keepKeyValue)) return;
+    m_keepKeyValue = Value;
+    m_rebuildNeeded = true;
+}
+
+void TkvSQL::SetKeyValueFilter(const QVariant& Value) {
+    m_keyValueFilter = Value;
+    m_rebuildNeeded = true;
+}
+
+bool TkvSQL::KeepKeySet() const {
+    return !VarIsClear(m_keepKeyValue);
+}
+
+bool TkvSQL::KeyValueFilterSet() const {
+    return !VarIsClear(m_keyValueFilter);
+}
+
+QString TkvSQL::KeepKeyLiteral() {
+    return m_state->GetFactory()->VarToSQL(m_keepKeyValue);
+}
+
+// --- filter and pop-up filters ----------------------------------------------------------------
+
+void TkvSQL::SetFilter(const QString& Condition) {
+    if (Condition.compare(m_filter, Qt::CaseInsensitive) == 0) return;
+    m_filter = Condition;
+    RebuildConditions();
+    RefreshFilterParams();
+}
+
+void TkvSQL::RebuildConditions() {
+    QStringList parts;
+    if (!m_filter.isEmpty()) parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    for (const auto& item : m_popupFilters) {
+        if (!item->IsLocal()) parts << item->Condition;
+    }
+    m_conditions = parts.join(QStringLiteral(" AND "));
+    if (m_state->GetLoadLimit() != -1) m_state->SetLoadLimit(DefaultLoadLimit);
+    m_rebuildNeeded = true;
+}
+
+QStringList TkvSQL::MacroNames(const QString& Text) {
+    QStringList names;
+    if (Text.contains(u'#')) Tools()->GetMacroNames(names, Text);
+    return names;
+}
+
+void TkvSQL::RefreshFilterParams() {
+    m_params.RefreshFilterNames(MacroNames(m_filter));
+}
+
+void TkvSQL::GetPopupFilterCaptions(QStringList& List) {
+    List.clear();
+    for (const auto& item : m_popupFilters)
+        List << item->Caption;
+}
+
+void TkvSQL::ClearPopupFilters() {
+    if (m_popupFilters.empty()) return;
+    m_popupFilters.clear();
+    RebuildConditions();
+}
+
+void TkvSQL::AddPopupFilter(quint8 Kind, QObject* Control, const QVariant& Value) {
+    auto item = std::make_unique<TkvPopupFilterItem>(this, Value, Control, Kind, m_state->GetFactory());
+    if (!item->Valid) return;
+    m_popupFilters.push_back(std::move(item));
+    RebuildConditions();
+}
+
+void TkvSQL::DeletePopupFilter(int Index) {
+    if (Index < 0 || Index >= int(m_popupFilters.size())) return;
+    m_popupFilters.erase(m_popupFilters.begin() + Index);
+    RebuildConditions();
+}
+
+bool TkvSQL::HasLocalPopupFilters() {
+    for (const auto& item : m_popupFilters) {
+        if (item->IsLocal()) return true;
+    }
+    return false;
+}
+
+// --- order ----------------------------------------------------------------------------------
+
+void TkvSQL::ResetLimitAfterOrderChange() {
+    if (m_state->GetLoadLimit() != -1 || m_incrementalLoad) m_state->SetLoadLimit(DefaultLoadLimit);
+}
+
+void TkvSQL::ClearOrder() {
+    if (m_orderList.isEmpty()) return;
+    m_orderList.clear();
+    ResetLimitAfterOrderChange();
+    m_rebuildNeeded = true;
+}
+
+QString TkvSQL::ColumnExpression(const QString& FieldName) {
+    if (TkvLookupInfo* info = m_state->FindLookupInfo(FieldName)) return info->KeyField;
+    return DerivedTable + QLatin1Char('.') + m_state->GetFactory()->QuoteName(FieldName);
+}
+
+void TkvSQL::AddOrder(const QString& FieldName, quint8 Direction) {
+    if (Direction == 0) return;
+    QString expr = ColumnExpression(FieldName);
+    const QString postfix = App()->GetCollateWrapper(true, 0);
+    if (!postfix.isEmpty() && IsStringColumn(FieldName))
+        expr = App()->GetCollateWrapper(false, 0) + expr + postfix;
+    if (!m_orderList.isEmpty()) m_orderList += QLatin1Char(',');
+    m_orderList += expr;
+    if (Direction == 2) m_orderList += QStringLiteral(" DESC");
+    ResetLimitAfterOrderChange();
+    m_rebuildNeeded = true;
+}
+
+bool TkvSQL::IsStringColumn(const QString& FieldName) {
+    kvdata::DataSet* ds = m_state->GetDataSet();
+    if (ds && ds->fieldCount() > 0) {
+        const kvdata::Field* f = ds->findField(FieldName);
+        return f && IsStringFieldType(f->dataType());
+    }
+    if (!m_stringColumns) BuildStringColumns();
+    return m_stringColumns->contains(FieldName, Qt::CaseInsensitive);
+}
+
+// One structure-only open of the statement without its ORDER BY, on a temporary dataset of the
+// same factory; its string columns are kept until the select list changes.
+void TkvSQL::BuildStringColumns() {
+    m_stringColumns = QStringList();
+    TkvSelectParser p(ComposeSQL());
+    const QString probeSQL = PutParams(p.GetHead() + p.GetSelectPart() + p.GetFrom() + p.GetWhere() +
+                                       p.GetGroupBy() + p.GetTail());
+    try {
+        std::unique_ptr<kvdata::DataSet> probe(m_state->GetFactory()->CreateDataSet(probeSQL, false, true));
+        if (!probe) return;
+        if (TkvStatementList* list = m_state->GetStatementList()) {
+            TkvStatementList* target = AsDS(probe.get())->GetStatementList();
+            for (const QString& statement : list->Items())
+                target->Add(statement);
+        }
+        AsDEO(probe.get())->GetSQLObject()->SetEmptyResult(true);
+        probe->open();
+        QStringList names;
+        for (int i = 0; i < probe->fieldCount(); ++i) {
+            if (IsStringFieldType(probe->field(i)->dataType())) names << probe->field(i)->fieldName();
+        }
+        m_stringColumns = names;
+    } catch (...) {
+        // No column counts as a string column: the sort then goes without the collation.
+        m_stringColumns = QStringList();
+    }
+}
+
+// --- parameters -------------------------------------------------------------------------------
+
+bool TkvSQL::SetParamLiteral(const QString& Name, const QString& Literal) {
+    return m_params.SetLiteral(Name, Literal);
+}
+
+bool TkvSQL::SetParamValue(const QString& Name, const QVariant& Value) {
+    return m_params.SetValue(Name, Value);
+}
+
+QString TkvSQL::PutParams(const QString& S) {
+    return m_params.Substitute(S, m_state->GetFactory());
+}
+
+// --- statement --------------------------------------------------------------------------------
+
+void TkvSQL::ClearAll() {
+    m_keyValueFilter = Null();
+    SetFilter(QString());
+    m_filterID.clear();
+    m_filterText.clear();
+    ClearPopupFilters();
+    ClearOrder();
+}
+
+void TkvSQL::SetSQLText(const QString& S) {
+    if (kvdata::DataSet* ds = m_state->GetDataSet()) ds->close();
+    auto parsed = std::make_unique<TkvSelectParser>(S);
+    if (m_stringColumns &&
+        parsed->GetSelectPart().compare(m_parsed->GetSelectPart(), Qt::CaseInsensitive) != 0)
+        m_stringColumns.reset();
+    m_statement = S;
+    m_parsed = std::move(parsed);
+    TkvSelectParser& p = *m_parsed;
+
+    m_incrementalLoad = S.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive);
+    if (p.IsSelect() && m_incrementalLoad) {
+        if (m_state->GetLoadLimit() == -1) m_state->SetLoadLimit(DefaultLoadLimit);
+    } else {
+        m_state->SetLoadLimit(-1);
+    }
+    m_noKeepKeyInOrder = S.contains(QStringLiteral("/*NO_KEEPIDVALUE_IN_ORDER*/"), Qt::CaseInsensitive);
+    if (m_state->GetLoadLimit() >= 0) m_state->SetAskPoint(ReadAskPoint(S));
+
+    m_params.Reset(MacroNames(S));
+    RefreshFilterParams();
+    Apply();
+}
+
+QString TkvSQL::Combine(const QString& A, const QString& B) {
+    const QString a = A.trimmed();
+    const QString b = B.trimmed();
+    QString result = !a.isEmpty() && !b.isEmpty() ? Format(QStringLiteral("(%s) AND %s"), {a, b}) : a + b;
+    if (!result.isEmpty() && !m_emptyResult && !KeyValueFilterSet() && KeepKeySet())
+        result = Format(QStringLiteral("(%s) OR %s.%s=%s"),
+                        {result, DerivedTable, m_keyFieldName, KeepKeyLiteral()});
+    return result;
+}
+
+// The keep-key row first, then the items; "ORDER BY " in front of a non-empty result.
+QString TkvSQL::OrderRule(const QString& Items) {
+    QString list = Items;
+    if (!m_emptyResult && !KeyValueFilterSet() && KeepKeySet() && !m_noKeepKeyInOrder) {
+        list = Format(QStringLiteral("(CASE WHEN %s.%s=%s THEN 0 ELSE 1 END)%s"),
+                      {DerivedTable, m_keyFieldName, KeepKeyLiteral(),
+                       Items.isEmpty() ? QString() : QLatin1Char(',') + Items});
+    }
+    return list.isEmpty() ? list : QStringLiteral("ORDER BY ") + list;
+}
+
+QString TkvSQL::ComposeSQL() {
+    const QString& T = m_statement;
+    TkvSelectParser& P = *m_parsed;
+    const int limit = m_state->GetLoadLimit();
+    const bool wrapped =
+        P.IsSelect() && (!m_orderList.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
+                         KeyValueFilterSet() || limit != -1 || (KeepKeySet() && !m_noKeepKeyInOrder));
+    QString S;
+    if (!wrapped) {
+        S = T;
+    } else {
+        QString condition;
+        QString order;
+        if (m_emptyResult) {
+            condition = QStringLiteral("0<>0");
+        } else if (KeyValueFilterSet()) {
+            condition = m_keyFieldName + QLatin1Char('=') + m_state->GetFactory()->VarToSQL(m_keyValueFilter);
+        } else {
+            condition = m_conditions;
+            if (m_orderList.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
+                // Qualified names of the statement's own ORDER BY cannot be seen outside the
+                // derived table: such an ORDER BY is dropped.
+                if (!P.GetOrderBy().contains(u'.')) order = OrderRule(P.GetOrderByItems());
+            } else {
+                order = OrderRule(m_orderList);
+            }
+        }
+
+        QString body;
+        if (T.contains(DerivedTable)) {
+            // Already written as a derived table: the conditions go into the statement itself.
+            QString W = Combine(P.GetWhereCondition(), condition);
+            if (!W.isEmpty()) W = CRLF + QStringLiteral("WHERE ") + W;
+            body = P.GetSelectPart() + P.GetFrom() + W + P.GetGroupBy() + CRLF + order;
+        } else {
+            QString limitText;
+            if (!m_emptyResult)
+                limitText = limit == -1 ? P.GetTop() : QStringLiteral("TOP ") + QString::number(limit + 1);
+            const QString inner = P.GetSelectWithoutTop() + P.GetFrom() + P.GetWhere() + P.GetGroupBy();
+            body = Format(QStringLiteral("SELECT %s\r\n * FROM (%s\r\n) VudodIrudi "), {limitText, inner});
+            const QString W = Combine(QString(), condition);
+            if (!W.isEmpty()) body += CRLF + QStringLiteral("WHERE ") + W;
+            if (!order.isEmpty()) body += CRLF + order;
+        }
+        S = P.GetHead() + CRLF + body + CRLF + P.GetTail();
+    }
+    if (P.IsSelect())
+        S.replace(QStringLiteral("#ForFields#"), m_emptyResult ? QStringLiteral("1") : QStringLiteral("0"),
+                  Qt::CaseInsensitive);
+    return S;
+}
+
+void TkvSQL::Apply() {
+    QString T = PutParams(ComposeSQL());
+    if (!m_emptyResult && !T.contains(QStringLiteral("/*NO_OPTION_FAST*/"), Qt::CaseInsensitive) &&
+        !m_state->IsClientSide() && TkvSelectParser(T).IsSelect()) {
+        const int limit = m_state->GetLoadLimit();
+        T += Format(QStringLiteral(" OPTION(FAST %d)"), {limit != -1 ? limit : DefaultLoadLimit});
+    }
+    m_state->SetExecutedSQL(T);
+    m_rebuildNeeded = false;
+}
+
+} // namespace kv

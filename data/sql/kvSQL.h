@@ -1,0 +1,118 @@
+#pragma once
+// The composer of the statement a dataset actually runs. The stored query becomes the derived
+// table VudodIrudi, and the filter, the column filters, the sort columns, the key rules and the
+// incremental row limit are put around it; what stands before the query (declarations, a WITH
+// part) and after it (OPTION, FOR, COMPUTE) stays where it was. Comment markers in the stored
+// statement steer it. One per dataset, owned by the dataset extension (TkvSQLState).
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "data/sql/kvPopupFilterItem.h"
+#include "data/sql/kvSQLParams.h"
+#include "data/sql/kvSQLState.h"
+
+#include <memory>
+#include <optional>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace kv {
+
+class TkvSelectParser;
+
+class TkvSQL final : public IkvSQL {
+public:
+    // The name of the derived table around the stored query.
+    static inline const QString DerivedTable = QStringLiteral("VudodIrudi");
+    // First incremental-load limit, and the limit after an order or condition change.
+    static constexpr int DefaultLoadLimit = 64;
+    static constexpr int DefaultAskPoint = 1024;
+
+    explicit TkvSQL(TkvSQLState* AState);
+    ~TkvSQL() override;
+
+    // --- IkvSQL
+    QString GetFilter() override { return m_filter; }
+    void SetFilter(const QString& Condition) override;
+    QString GetFilterID() override { return m_filterID; }
+    void SetFilterID(const QString& Value) override { m_filterID = Value; }
+    QString GetFilterText() override { return m_filterText; }
+    void SetFilterText(const QString& Value) override { m_filterText = Value; }
+    QString ComposeSQL() override;
+    void SetSQLText(const QString& S) override;
+    bool GetEmptyResult() override { return m_emptyResult; }
+    void SetEmptyResult(bool Value) override;
+    QString GetWhere() override { return m_conditions; }
+    QString GetKeyFieldName() override { return m_keyFieldName; }
+    void SetKeyFieldName(const QString& Value) override { m_keyFieldName = Value; }
+    QVariant GetKeepKeyValue() override { return m_keepKeyValue; }
+    void SetKeepKeyValue(const QVariant& Value) override;
+    bool GetNoKeepKeyInOrder() override { return m_noKeepKeyInOrder; }
+    void GetPopupFilterCaptions(QStringList& List) override;
+    void ClearPopupFilters() override;
+    void AddPopupFilter(quint8 Kind, QObject* Control, const QVariant& Value) override;
+    void DeletePopupFilter(int Index) override;
+    bool HasPopupFilters() override { return !m_popupFilters.empty(); }
+    bool HasLocalPopupFilters() override;
+    void ClearOrder() override;
+    void AddOrder(const QString& FieldName, quint8 Direction) override;
+    void SetKeyValueFilter(const QVariant& Value) override;
+    void ClearAll() override;
+
+    // --- for the dataset extension
+    QString GetStatement() const { return m_statement; }
+    bool GetIncrementalLoad() const { return m_incrementalLoad; }
+    QVariant GetKeyValueFilter() const { return m_keyValueFilter; }
+    bool GetRebuildNeeded() const { return m_rebuildNeeded; }
+    void SetRebuildNeeded(bool Value) { m_rebuildNeeded = Value; }
+    // Composes the executed text and hands it to the client dataset; clears rebuild needed.
+    void Apply();
+    // S with the parameters that have a value put in.
+    QString PutParams(const QString& S);
+
+    // Parameters: a caller's SQL literal is put in as it stands; a plain value (for example one
+    // a user typed) is put in as the formatter's literal of it. False for an unknown name.
+    const TkvSQLParams& Params() const { return m_params; }
+    bool SetParamLiteral(const QString& Name, const QString& Literal);
+    bool SetParamValue(const QString& Name, const QVariant& Value);
+
+    // The expression of a dataset field in the composed statement: a lookup field's key field,
+    // else the field's column of the derived table.
+    QString ColumnExpression(const QString& FieldName);
+    const std::vector<std::unique_ptr<TkvPopupFilterItem>>& PopupFilters() const { return m_popupFilters; }
+    TkvSQLState* State() const { return m_state; }
+
+private:
+    void RebuildConditions();
+    void RefreshFilterParams();
+    void ResetLimitAfterOrderChange();
+    bool IsStringColumn(const QString& FieldName);
+    void BuildStringColumns();
+    QString OrderRule(const QString& Items);
+    QString Combine(const QString& A, const QString& B);
+    QString KeepKeyLiteral();
+    bool KeepKeySet() const;
+    bool KeyValueFilterSet() const;
+    QStringList MacroNames(const QString& Text);
+
+    TkvSQLState* m_state;
+    QString m_statement;
+    std::unique_ptr<TkvSelectParser> m_parsed; // of m_statement, parsed once per statement
+    QString m_orderList;
+    bool m_emptyResult = false;
+    QString m_conditions;
+    QString m_filter;
+    QString m_filterID;
+    QString m_filterText;
+    std::vector<std::unique_ptr<TkvPopupFilterItem>> m_popupFilters;
+    bool m_rebuildNeeded = false;
+    QVariant m_keyValueFilter;
+    QVariant m_keepKeyValue;
+    QString m_keyFieldName;
+    bool m_noKeepKeyInOrder = false;
+    bool m_incrementalLoad = false;
+    TkvSQLParams m_params;
+    std::optional<QStringList> m_stringColumns;
+};
+
+} // namespace kv
