@@ -12,6 +12,8 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/VectorRowProvider.h"
 
+#include "common/Screenshot.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -25,12 +27,7 @@ using namespace kv;
 namespace {
 
 void screenshot(QWidget& widget, const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
-    }
-    dir.mkpath(QStringLiteral("screenshots/controls"));
-    QApplication::processEvents();
-    widget.grab().save(dir.filePath(QStringLiteral("screenshots/controls/%1.png").arg(name)));
+    kvtest::screenshot(widget, QStringLiteral("controls"), name);
 }
 
 // Properties whose SetAccess changes a setting, as real editor properties do (read-only look).

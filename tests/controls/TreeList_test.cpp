@@ -5,6 +5,8 @@
 #include "controls/editors/kvEditProperties.h"
 #include "controls/tree/kvTreeList.h"
 
+#include "common/Screenshot.h"
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
@@ -15,12 +17,7 @@ using namespace kv;
 namespace {
 
 void screenshot(QWidget& widget, const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
-    }
-    dir.mkpath(QStringLiteral("screenshots/controls"));
-    QApplication::processEvents();
-    widget.grab().save(dir.filePath(QStringLiteral("screenshots/controls/%1.png").arg(name)));
+    kvtest::screenshot(widget, QStringLiteral("controls"), name);
 }
 
 class PlantTree : public ::testing::Test {
@@ -53,6 +50,7 @@ protected:
         tree.TreeListEvents().Collapsed = [this](QObject*, TkvTreeListNode* n) {
             hooks << "collapsed:" + n->Values(1).toString();
         };
+        tree.GetColumn(0)->SetWidth(220);
         tree.resize(360, 240);
         tree.show();
         QApplication::setActiveWindow(&tree);

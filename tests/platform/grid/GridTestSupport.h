@@ -3,6 +3,7 @@
 // database read through a SQL cursor (so sums can be checked against SQL and
 // ORDER BY re-composed by a sorting hook), generated tables of any size, a
 // reader that fails after some rows, and screenshots into the build folder.
+#include "common/Screenshot.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/SqlCursorRowProvider.h"
@@ -21,15 +22,7 @@
 
 namespace gridtest {
 
-// build/screenshots/<folder>/<name>.png, found from the test binary's folder.
-inline void screenshot(QWidget& widget, const QString& folder, const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
-    }
-    dir.mkpath(QStringLiteral("screenshots/") + folder);
-    QApplication::processEvents();
-    widget.grab().save(dir.filePath(QStringLiteral("screenshots/%1/%2.png").arg(folder, name)));
-}
+using kvtest::screenshot;
 
 // Part(ID int key, Code varchar, Name varchar, Qty float, Price money, FS__ int).
 class PartsDatabase {

@@ -317,6 +317,26 @@ TEST_F(PartsView, InGridEditingWritesTheFieldAndABadValueGoesToTheErrorHook) {
     key(Qt::Key_Down);
     EXPECT_EQ(ds->recNo(), 4);
     screenshot(*view, "platform/grid", "record_view_editing");
+    // A post the database refuses (a key that exists): the error hook, the row kept in
+    // edit with the user's value, the focus where it was; Escape then gives the row back.
+    click(4, "ID");
+    key(Qt::Key_F2);
+    ASSERT_TRUE(view->activeEditor());
+    QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->activeEditor(), "2");
+    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    key(Qt::Key_Down);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_TRUE(ds->isEditing());
+    EXPECT_EQ(view->focusedRow(), 4);
+    EXPECT_EQ(ds->fieldByName("ID").asInteger(), 2);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(ds->isEditing());
+    EXPECT_EQ(ds->fieldByName("ID").asInteger(), 5);
+    key(Qt::Key_Down);
+    EXPECT_EQ(ds->recNo(), 6);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Part WHERE ID = 5").toInt(), 1);
 }
 
 TEST_F(PartsView, LayoutRoundTripsAndANewerVersionIsRefused) {
