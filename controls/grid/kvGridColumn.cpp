@@ -109,8 +109,18 @@ void TkvGridColumn::Watch(TkvCustomEditProperties* AProperties) {
 }
 
 void TkvGridColumn::PropertiesReplaced() {
-    if (!m_guard) HandFlags();
+    if (!m_guard) {
+        HandFlags();
+        ApplyDateDisplay();
+    }
     emit changed();
+}
+
+void TkvGridColumn::ApplyDateDisplay() {
+    TkvCustomEditProperties* props = ActiveProperties();
+    if (m_guard || !props || props->ClassName() != QLatin1String("TkvDateEditProperties")) return;
+    const kvdata::Field* f = KitField();
+    props->setProperty("UseValueWhenFocused", !f || !f->hasGetTextHandler());
 }
 
 void TkvGridColumn::PropertiesNotice() {

@@ -47,6 +47,8 @@ public:
     TkvCustomEditProperties* RepositoryItem() const { return m_repositoryItem; }
     void SetRepositoryItem(TkvCustomEditProperties* AItem);
     TkvCustomEditProperties* ActiveProperties() const;
+    // Date properties show the value itself unless the bound field formats its own text.
+    void ApplyDateDisplay();
 
     // IkvKitIntrospect.
     kvdata::DataSet* KitDataSet() override;

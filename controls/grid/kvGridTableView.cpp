@@ -17,7 +17,7 @@ namespace kv {
 TkvCustomGridTableView::TkvCustomGridTableView(QWidget* AParent) : kvgrid::RecordView(AParent) {
     // The focus hook runs after the view (and the dataset) moved.
     onFocusedRecordChanged = [this] {
-        if (m_focusHook) m_focusHook(this);
+        if (m_focusEvents.FocusedRecordChanged) m_focusEvents.FocusedRecordChanged(this);
     };
 }
 
@@ -140,6 +140,14 @@ void TkvGridDBTableView::Rebind() {
             TkvCustomEdit::ErrorHandler()(this, QString::fromUtf8(e.what()));
     };
     setModel(m_model.get());
+    // Each open binds the columns to fields again.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TkvGridDBTableView::FieldsBound);
+    FieldsBound();
+}
+
+void TkvGridDBTableView::FieldsBound() {
+    for (int i = 0; i < columnCount(); ++i)
+        if (TkvGridColumn* c = GetColumn(i)) c->ApplyDateDisplay();
 }
 
 // --- unbound table view ----------------------------------------------------------------

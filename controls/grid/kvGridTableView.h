@@ -34,8 +34,11 @@ public:
     void CreateAllItems();
 
     // The focus hook (one handler; empty removes it).
-    void SetOnFocusChangedHook(const std::function<void(QObject*)>& AHook) { m_focusHook = AHook; }
-    std::function<void(QObject*)> GetOnFocusChangedHook() const { return m_focusHook; }
+    IkvFocusEvents& FocusEvents() { return m_focusEvents; }
+    void SetOnFocusChangedHook(const std::function<void(QObject*)>& AHook) {
+        m_focusEvents.FocusedRecordChanged = AHook;
+    }
+    std::function<void(QObject*)> GetOnFocusChangedHook() const { return m_focusEvents.FocusedRecordChanged; }
     // Makes the AIndex-th selected record (selection order) current.
     void GotoSelectedRecord(int AIndex) { gotoSelectedRecord(AIndex); }
 
@@ -57,7 +60,7 @@ protected:
     QObject* Owner() const;
 
 private:
-    std::function<void(QObject*)> m_focusHook;
+    IkvFocusEvents m_focusEvents;
     QObject* m_recordAtCursor = nullptr;
 };
 
@@ -78,6 +81,7 @@ protected:
 
 private:
     void Rebind();
+    void FieldsBound();
     QPointer<kvdata::DataSource> m_source;
     std::unique_ptr<kvdata::DataSetModel> m_model;
 };

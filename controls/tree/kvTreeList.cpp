@@ -127,7 +127,7 @@ TkvTreeList::TkvTreeList(QWidget* AParent) : kvgrid::TreeListView(AParent) {
     };
     onFocusedNodeChanged = [this] {
         emit FocusedNodeChanged();
-        if (m_focusHook) m_focusHook(this);
+        if (m_focusEvents.FocusedRecordChanged) m_focusEvents.FocusedRecordChanged(this);
     };
 }
 

@@ -100,8 +100,11 @@ public:
 
     // The hooks.
     IkvTreeListEvents& TreeListEvents() { return m_events; }
-    void SetOnFocusChangedHook(const std::function<void(QObject*)>& AHook) { m_focusHook = AHook; }
-    std::function<void(QObject*)> GetOnFocusChangedHook() const { return m_focusHook; }
+    IkvFocusEvents& FocusEvents() { return m_focusEvents; }
+    void SetOnFocusChangedHook(const std::function<void(QObject*)>& AHook) {
+        m_focusEvents.FocusedRecordChanged = AHook;
+    }
+    std::function<void(QObject*)> GetOnFocusChangedHook() const { return m_focusEvents.FocusedRecordChanged; }
     // The multiply key's handler (with the focused node); empty: the standard expand-all.
     void SetOnMultiplyKey(const std::function<void(QObject*, TkvTreeListNode*)>& AHandler);
 
@@ -123,7 +126,7 @@ protected:
 
 private:
     IkvTreeListEvents m_events;
-    std::function<void(QObject*)> m_focusHook;
+    IkvFocusEvents m_focusEvents;
     QList<TkvTreeListColumn*> m_columns;
     kvgrid::TreeHitInfo m_lastHit;
 };

@@ -162,6 +162,19 @@ bool RecordView::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+// Tab moves between cells (to the next row at the last column) instead of leaving the view.
+bool RecordView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void RecordView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
@@ -271,6 +284,17 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_End) to = int(columns.size()) - 1;
     if (to >= 0 && to < columns.size()) {
         setFocusedColumn(columns.at(to));
+        return;
+    }
+    // Tab cycles: past the last cell to the next row's first, before the first to the prior row's last.
+    if (!columns.isEmpty() && event->key() == Qt::Key_Tab && m_focusedRow + 1 < rowCount()) {
+        moveFocus(m_focusedRow + 1, SelectMode::Replace);
+        setFocusedColumn(columns.first());
+        return;
+    }
+    if (!columns.isEmpty() && event->key() == Qt::Key_Backtab && m_focusedRow > 0) {
+        moveFocus(m_focusedRow - 1, SelectMode::Replace);
+        setFocusedColumn(columns.last());
         return;
     }
     if (m_editing && !event->text().isEmpty() && event->text().at(0).isPrint() && !ctrl) {

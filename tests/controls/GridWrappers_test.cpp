@@ -24,6 +24,17 @@
 
 using namespace kv;
 
+namespace datefixture {
+// Date properties as the editor kit names them, with the switch the grid sets.
+class TkvDateEditProperties : public kv::TkvCustomEditProperties {
+    Q_OBJECT
+    Q_PROPERTY(bool UseValueWhenFocused MEMBER UseValueWhenFocused)
+public:
+    using kv::TkvCustomEditProperties::TkvCustomEditProperties;
+    bool UseValueWhenFocused = false;
+};
+} // namespace datefixture
+
 namespace {
 
 void screenshot(QWidget& widget, const QString& name) {
@@ -165,6 +176,22 @@ TEST_F(GridOnForm, FlagsReachEveryNewPropertiesObjectOnceWithoutEchoing) {
     EXPECT_EQ(item.GetAccess(), afVisible | afCodeReadOnly);
     EXPECT_EQ(item.accessCalls, 1);
     name->SetRepositoryItem(nullptr);
+}
+
+TEST_F(GridOnForm, DateColumnsShowTheFieldsOwnTextWhenItFormatsOne) {
+    TkvEditorKind kind;
+    kind.PropertiesClassName = QStringLiteral("TkvDateEditProperties");
+    kind.RegisteredName = QStringLiteral("kvDateEdit");
+    kind.CreateProperties = [](QObject* p) -> TkvCustomEditProperties* {
+        return new datefixture::TkvDateEditProperties(p);
+    };
+    TkvEditorRegistry::Instance().Register(kind);
+    col("Qty")->SetPropertiesClassName("TkvDateEditProperties");
+    EXPECT_TRUE(col("Qty")->Properties()->property("UseValueWhenFocused").toBool());
+    ds.fieldByName("Name").onGetText = [](kvdata::Field& f, QString& text, bool) { text = f.asString(); };
+    col("Name")->SetPropertiesClassName("TkvDateEditProperties");
+    EXPECT_FALSE(col("Name")->Properties()->property("UseValueWhenFocused").toBool());
+    TkvEditorRegistry::Instance().Unregister("TkvDateEditProperties");
 }
 
 TEST_F(GridOnForm, TheOwnStyleIsInForceOnlyWhileStyled) {

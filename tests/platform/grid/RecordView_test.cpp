@@ -80,6 +80,15 @@ TEST_F(PartsView, TheFocusAndTheDataSetCursorFollowEachOther) {
     EXPECT_GE(11, view->topRow());
     EXPECT_LT(11, view->topRow() + view->visibleRowCount());
     screenshot(*view, "platform/grid", "record_view_cursor_sync");
+    // Tab walks the cells and wraps to the next row; it never leaves the view.
+    ds->setRecNo(2);
+    view->setFocusedColumn(view->visibleColumns().last());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(ds->recNo(), 3);
+    EXPECT_EQ(view->focusedColumn(), view->visibleColumns().first());
+    EXPECT_TRUE(view->hasFocus());
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(ds->recNo(), 2);
 }
 
 TEST_F(PartsView, GridModeSortingGoesToTheServerHookWhichReopensSorted) {
