@@ -193,7 +193,7 @@ void RecordView::paintCell(QPainter& p, const QRect& r, int row, GridColumn* col
     if (selected) {
         // Inverted selection; the focused cell stays lighter so it can be told apart.
         const bool focusedCell = row == m_focusedRow && column == focusedColumn() && hasFocus();
-        background = focusedCell ? colors::selection.lighter(180) : colors::selection;
+        background = focusedCell ? colors::evenRow : colors::selection;
         text = focusedCell ? palette().text().color() : QColor(Qt::white);
     }
     p.fillRect(r, background);
