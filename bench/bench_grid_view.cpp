@@ -6,6 +6,7 @@
 // open to first paint, paging down through 10,000 rows (each page painted),
 // peak memory and the growth over the process before the view existed.
 // Printed, never asserted.
+#include "bench/BenchMemory.h"
 #include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -31,15 +32,6 @@ QString tableFor(int rows) {
     return QStringLiteral("kvb_WO%1").arg(rows);
 }
 
-// kB of VmHWM (peak) or VmRSS (now) from /proc.
-long memoryKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -48,7 +40,7 @@ double msSince(const QElapsedTimer& t) {
 int runCase(const QString& dbPath, const QString& kind, int rows) {
     auto factory = std::make_shared<kv::TkvDSFactory>();
     factory->Connect(QStringLiteral("Database=Bench\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(dbPath));
-    const long rssBefore = memoryKb("VmRSS:");
+    const long rssBefore = bench::memoryKb("VmRSS:");
     QElapsedTimer t;
     t.start();
     std::unique_ptr<kvdata::DataSet> ds(
@@ -84,7 +76,7 @@ int runCase(const QString& dbPath, const QString& kind, int rows) {
     view->show();
     view->viewport()->repaint();
     const double firstPaint = msSince(t);
-    const long rssPainted = memoryKb("VmRSS:");
+    const long rssPainted = bench::memoryKb("VmRSS:");
 
     t.restart();
     view->setFocus();
@@ -100,7 +92,7 @@ int runCase(const QString& dbPath, const QString& kind, int rows) {
     std::printf("%-7s %9d rows: first paint %7.1f ms, page down to row %d (%d pages) %8.1f ms, "
                 "rows fetched %7d, memory +%6ld kB at first paint, +%6ld kB after paging, peak %6ld kB\n",
                 qPrintable(kind), rows, firstPaint, focusedRow(), pages, pageDown, ds->recordCount(),
-                rssPainted - rssBefore, memoryKb("VmRSS:") - rssBefore, memoryKb("VmHWM:"));
+                rssPainted - rssBefore, bench::memoryKb("VmRSS:") - rssBefore, bench::memoryKb("VmHWM:"));
     std::fflush(stdout);
     return 0;
 }

@@ -4,6 +4,8 @@
 // 100 nodes with their first paint, and memory. Printed, never asserted.
 #include "controls/tree/kvTreeList.h"
 
+#include "bench/BenchMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <QApplication>
@@ -13,14 +15,6 @@
 namespace {
 
 constexpr int kNodes = 100000;
-
-long memoryKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 struct Figures {
     double build = 0, firstPaint = 0, expand = 0;
@@ -73,11 +67,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const long before = memoryKb("VmRSS:");
+    const long before = bench::memoryKb("VmRSS:");
     const Figures f = fillAndShow();
     std::printf("tree list, %d lazily expanded top nodes: building %.1f ms, show to first paint %.1f ms "
                 "(goal < 200 ms), expanding 100 nodes %.1f ms, memory +%ld kB, peak %ld kB\n",
-                kNodes, f.build, f.firstPaint, f.expand, memoryKb("VmRSS:") - before, memoryKb("VmHWM:"));
+                kNodes, f.build, f.firstPaint, f.expand, bench::memoryKb("VmRSS:") - before,
+                bench::memoryKb("VmHWM:"));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

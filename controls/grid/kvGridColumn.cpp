@@ -1,5 +1,6 @@
 #include "controls/grid/kvGridColumn.h"
 
+#include "controls/base/kvFieldLookup.h"
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
@@ -153,19 +154,11 @@ QString TkvGridColumn::KitCaption() {
 }
 
 kvdata::DataSet* TkvGridColumn::KitLookupDataSet() {
-    kvdata::Field* f = KitField();
-    return f && f->isLookup() ? f->lookupDataSet : nullptr;
+    return LookupDataSetOf(KitField());
 }
 
 kvdata::Field* TkvGridColumn::KitLookupKeyField(bool AListSide) {
-    kvdata::Field* f = KitField();
-    if (!f) return nullptr;
-    if (!f->isLookup()) return AListSide ? nullptr : f;
-    if (AListSide)
-        return f->lookupDataSet
-                   ? f->lookupDataSet->findField(f->lookupKeyFields.section(QLatin1Char(';'), 0, 0))
-                   : nullptr;
-    return f->dataSet() ? f->dataSet()->findField(f->keyFields.section(QLatin1Char(';'), 0, 0)) : nullptr;
+    return LookupKeyFieldOf(KitField(), AListSide);
 }
 
 } // namespace kv
