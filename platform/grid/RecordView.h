@@ -154,6 +154,9 @@ public:
 
     // --- tools ------------------------------------------------------------------
     HitInfo hitTest(const QPoint& viewportPos) const;
+    // The hint for a point: the full text of a cut-off cell, only while the program is the
+    // active one; empty otherwise.
+    QString hintAt(const QPoint& viewportPos) const;
     QRect cellRect(int viewRow, const GridColumn* column) const; // viewport coordinates
     void bestFit(GridColumn* column);
     void bestFitAll();

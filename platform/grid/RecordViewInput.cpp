@@ -151,10 +151,9 @@ bool RecordView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         // Hints only while the program is the active one, and only for cut-off cells.
         auto* help = static_cast<QHelpEvent*>(event);
-        const HitInfo hit = hitTest(help->pos());
-        if (QGuiApplication::applicationState() == Qt::ApplicationActive && hit.code == HitCode::Cell &&
-            cellTruncated(hit.row, hit.column))
-            QToolTip::showText(help->globalPos(), cellText(hit.row, hit.column), viewport());
+        const QString hint = hintAt(help->pos());
+        if (!hint.isEmpty())
+            QToolTip::showText(help->globalPos(), hint, viewport());
         else
             QToolTip::hideText();
         return true;
@@ -173,6 +172,13 @@ bool RecordView::event(QEvent* event) {
         }
     }
     return QAbstractScrollArea::event(event);
+}
+
+QString RecordView::hintAt(const QPoint& pos) const {
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) return {};
+    const HitInfo hit = hitTest(pos);
+    if (hit.code != HitCode::Cell || !cellTruncated(hit.row, hit.column)) return {};
+    return cellText(hit.row, hit.column);
 }
 
 void RecordView::focusOutEvent(QFocusEvent* event) {

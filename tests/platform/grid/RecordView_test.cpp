@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace kvgrid;
 using gridtest::screenshot;
@@ -248,6 +249,20 @@ TEST_F(PartsView, HitTestCodesTellHeaderEdgeCellAndIndicatorsApart) {
     EXPECT_EQ(dbl.column, col("Code"));
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(4, c.center().y()));
     EXPECT_EQ(up.code, HitCode::RowIndicator);
+}
+
+TEST_F(PartsView, CellHintsShowOnlyCutOffText) {
+    col("Name")->setWidth(30);
+    const QRect cut = view->cellRect(2, col("Name")); // "Bearing" does not fit
+    EXPECT_EQ(view->hintAt(cut.center()), "Bearing");
+    EXPECT_EQ(view->hintAt(view->cellRect(2, col("ID")).center()), ""); // fits
+    EXPECT_EQ(view->hintAt(QPoint(cut.center().x(), 4)), "");           // a header
+    // The tooltip event shows it.
+    QHelpEvent help(QEvent::ToolTip, cut.center(), view->viewport()->mapToGlobal(cut.center()));
+    QApplication::sendEvent(view->viewport(), &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Bearing");
+    QToolTip::hideText();
 }
 
 TEST_F(PartsView, ContentStyleHookColoursRowsByTheirStyleColumn) {
