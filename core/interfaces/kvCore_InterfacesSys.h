@@ -1,6 +1,6 @@
 #pragma once
-// The second ("system") interfaces of the services, reached by casting the first one
-// (unit kvCore_InterfacesSys), and the application socket. A failed cast raises the platform's
+// The second ("system") interfaces of the services, reached by casting the first one, and the
+// application socket. A failed cast raises the platform's
 // interface-cast error (kv::EIntfCastError).
 #include "core/interfaces/kvCore_Interfaces.h"
 

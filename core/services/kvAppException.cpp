@@ -1,6 +1,6 @@
 #include "core/services/kvAppException.h"
 
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvTypes.h"
 
 namespace kv {
@@ -22,7 +22,7 @@ void HandleApplicationException(const std::exception& E) {
     if (Handler())
         Handler()(E);
     else
-        MsgDialog(ExceptionMessage(E), mtError, {mbOK});
+        Prompt(ExceptionMessage(E), mtError, {mbOK});
 }
 
 TkvExceptionHandler SetApplicationExceptionHandler(TkvExceptionHandler AHandler) {

@@ -12,10 +12,10 @@ namespace kv {
 using TkvExceptionHandler = std::function<void(const std::exception& E)>;
 
 // A silent abort is dropped. Otherwise the installed handler gets the exception; without one,
-// the message box shows its message as an error with an OK button.
+// the prompter shows its message as an error with an OK button.
 void HandleApplicationException(const std::exception& E);
 
-// Installs AHandler (empty: the message box) and returns the handler installed before.
+// Installs AHandler (empty: the prompter) and returns the handler installed before.
 TkvExceptionHandler SetApplicationExceptionHandler(TkvExceptionHandler AHandler);
 
 // The message of an exception as the user sees it.

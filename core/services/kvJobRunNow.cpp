@@ -1,7 +1,8 @@
 #include "core/services/kvJobRunNow.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
-#include "core/ui/kvInProg.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 
@@ -32,9 +33,9 @@ struct RunningJobScope {
 
 TkvJobRunNow::TkvJobRunNow(QStringList& ARunningJobs) : m_runningJobs(ARunningJobs) {
     ShowMessage = [](const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
-        return MsgDialog(AText, AType, AButtons);
+        return Prompt(AText, AType, AButtons);
     };
-    ShowNotice = [](const QString& AText) { GetMessageWin()->Open(AText, 0); };
+    ShowNotice = Notify;
     Now = [] { return QDateTime::currentDateTime(); };
     WaitRound = [] {
         QThread::msleep(100);

@@ -2,7 +2,7 @@
 // Asking the outside job scheduler to run one job at once: a run-now row in its Scheduler table,
 // written over a named connection, and optionally a wait for the job's end with its result.
 // The tools service keeps the list of jobs being waited for and forwards RunJobNow here.
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 
 #include <functional>
 #include <QDateTime>

@@ -1,7 +1,8 @@
 // Session language: code pages, character sets, locale names and collation wrappers.
 #include "core/services/kvLanguage.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvLocaleFormats.h"
 #include "core/util/kvTypes.h"

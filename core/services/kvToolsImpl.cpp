@@ -1,14 +1,12 @@
 #include "core/services/kvToolsImpl.h"
 
+#include "core/services/kvPrompter.h"
 #include "core/services/kvWeb.h"
 #include "core/util/kvUtils.h"
 
 namespace kv {
 
-TkvToolsImpl::TkvToolsImpl()
-    : PromptFile([](QString& AFileName, bool ASave, const QString& AFilter) {
-          return PromptFileName(AFileName, ASave, AFilter);
-      }) {}
+TkvToolsImpl::TkvToolsImpl() : PromptFile(AskFileName) {}
 
 void TkvToolsImpl::RegisterParamProvider(IkvSqlParamProvider* AProvider) {
     ParamProviders.append(AProvider);

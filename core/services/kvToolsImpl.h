@@ -17,7 +17,7 @@ namespace kv {
 
 class TkvToolsImpl : public IkvTools, public IkvToolsSys {
 public:
-    // The file dialog of SelectIniFile (PromptFileName); tests put their own in.
+    // The file dialog of SelectIniFile (AskFileName); tests put their own in.
     using TPromptFile = std::function<bool(QString& AFileName, bool ASave, const QString& AFilter)>;
 
     TkvToolsImpl();

@@ -2,7 +2,7 @@
 // TkvDownLoadURL: downloads one URL into one local file and reports the progress
 // through an event whose handler may cancel. Failures reach the handler as error
 // reports (status dsError, progress 100 of 100); no exception leaves Execute.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvInterfaceBase.h"
 
 #include <QObject>
 #include <QString>

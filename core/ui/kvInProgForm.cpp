@@ -1,7 +1,7 @@
 // The status, notice and progress window.
 #include "core/ui/kvInProgForm.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
 #include "core/ui/kvButtons.h"
 #include "core/ui/kvFonts.h"
 #include "core/ui/kvInProg.h"

@@ -1,9 +1,12 @@
 // The message box: layout in dialog units of the form's font, buttons in kind order.
 #include "core/ui/kvMsgDialog.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
 #include "core/ui/kvButtons.h"
 #include "core/ui/kvFonts.h"
+#include "core/ui/kvInProg.h"
+#include "core/ui/kvUtilsWindows.h"
 
 #include <memory>
 #include <QApplication>
@@ -274,6 +277,22 @@ int MsgDialogEx(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
         form->setPalette(palette);
     }
     return ShowModal(form);
+}
+
+int MessageBoxPrompt(const TkvPrompt& APrompt) {
+    TMessageForm* form =
+        CreateMsgDialog(APrompt.Text, APrompt.Type, APrompt.Buttons, APrompt.FocusButton.value_or(mbYes));
+    form->HelpContext = APrompt.HelpContext;
+    form->HelpFile = APrompt.HelpFile;
+    return ShowModal(form);
+}
+
+void InstallMessageBoxPrompter() {
+    SetPrompter(MessageBoxPrompt);
+    SetNotifier([](const QString& AText) { GetMessageWin()->Open(AText, 0); });
+    SetFileNamePrompter([](QString& AFileName, bool ASave, const QString& AFilter) {
+        return PromptFileName(AFileName, ASave, AFilter);
+    });
 }
 
 } // namespace kv

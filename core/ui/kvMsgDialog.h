@@ -4,8 +4,9 @@
 // result of the pressed button as the answer (Yes 6, No 7, OK 1, Cancel 2 ...).
 // White background, "Calibri" 10 pt, the text in an HTML label, flat buttons, and
 // Ctrl+C copies the whole box as text.
+#include "core/services/kvPrompter.h"
+
 #include <functional>
-#include <initializer_list>
 #include <QColor>
 #include <QDialog>
 #include <QString>
@@ -15,60 +16,6 @@ class QLabel;
 namespace kv {
 
 class TkvButton;
-
-// The modal results of the dialogs.
-enum TModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-    mrAll = 8,
-    mrNoToAll = 9,
-    mrYesToAll = 10,
-};
-
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-
-// The button kinds 0 to 10.
-enum TMsgDlgBtn {
-    mbYes,
-    mbNo,
-    mbOK,
-    mbCancel,
-    mbAbort,
-    mbRetry,
-    mbIgnore,
-    mbAll,
-    mbNoToAll,
-    mbYesToAll,
-    mbHelp
-};
-constexpr int MsgDlgBtnCount = 11;
-
-// A set of button kinds: {mbYes, mbNo}.
-class TMsgDlgButtons {
-public:
-    constexpr TMsgDlgButtons() = default;
-    constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> AButtons) {
-        for (TMsgDlgBtn b : AButtons)
-            m_bits |= quint16(1u << b);
-    }
-    constexpr bool Contains(TMsgDlgBtn AButton) const { return m_bits & (1u << AButton); }
-    constexpr int Count() const {
-        int n = 0;
-        for (int b = 0; b < MsgDlgBtnCount; ++b)
-            n += (m_bits >> b) & 1;
-        return n;
-    }
-    constexpr quint16 Bits() const { return m_bits; }
-
-private:
-    quint16 m_bits = 0;
-};
 
 // The box window. Built by CreateMsgDialog; the caller owns it.
 class TMessageForm : public QDialog {
@@ -117,5 +64,12 @@ int MsgDialogHelp(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
 // background. Yes/No confirmations focus No.
 int MsgDialogEx(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn FocusButton,
                 const QColor& Color = QColor());
+
+// Shows a prompt in the message box (the help context and the focused button as the prompt says).
+int MessageBoxPrompt(const TkvPrompt& APrompt);
+// Puts the message box behind every prompt of the program (SetPrompter), the status window's
+// notice behind every notice (SetNotifier) and the file dialog behind every file-name question
+// (SetFileNamePrompter); the start-up calls it.
+void InstallMessageBoxPrompter();
 
 } // namespace kv

@@ -16,8 +16,6 @@
 #include <QVariant>
 
 class QIcon;
-class QMenu;
-class QWidget;
 
 namespace kv {
 
@@ -117,11 +115,8 @@ bool TryParseDateYMD(const QString& text, QDate& date);
 // 1 second, 2 minute, 3 hour), else 1 when A >= B and -1 when A < B.
 int CompareDateTimePrec(int precision, const QDateTime& a, const QDateTime& b);
 
-// --- Files, dialogs and windows ---
+// --- Files and icons (the dialogs and windows are in core/ui/kvUtilsWindows.h) ---
 
-// Open or save dialog; Filter in the "Text|*.txt|All|*.*" form. False when cancelled.
-bool PromptFileName(QString& fileName, bool save, const QString& filter, const QString& title = QString(),
-                    const QString& initialDir = QString());
 // Deletes the files in Dir matching Mask (folders stay). True when every deletion
 // succeeded or nothing matched; False when Dir cannot be searched.
 bool DeleteFiles(const QString& dir, const QString& mask);
@@ -130,13 +125,6 @@ QString GetTempDirectory();
 // The theme icons of the file type named by Key (an extension such as ".pdf");
 // both icons are cleared first and set only when the type has an icon.
 void GetFileTypeIcons(const QString& key, QIcon* smallIcon, QIcon* largeIcon);
-// Control fills Sheet (a tab page), which takes no other docked control.
-void DockIntoTabSheet(QWidget* control, QWidget* sheet);
-// Inserts into a window's menu, at Position (clamped), an action with data ID and
-// Caption; "-" makes a separator.
-void InsertSysMenuItem(QMenu* menu, int position, int id, const QString& caption);
-// Focuses Control when it exists, can take the focus and does not have it.
-void TrySetFocus(QWidget* control);
 
 // The cursor stack over the application's override cursor. Callers pair them.
 void PushCursor(Qt::CursorShape cursor = Qt::WaitCursor);

@@ -1,6 +1,6 @@
 #include "data/ado/kvADO_DSFactory.h"
 
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/ado/kvADO_DSImpl.h"
@@ -9,7 +9,7 @@
 namespace kv::ado {
 
 std::function<void(const QString&)> TkvDSFactory::ShowError = [](const QString& AMessage) {
-    MsgDialogHelp(AMessage, mtError, {mbOK}, 0, QString());
+    kv::ShowError(AMessage);
 };
 
 TkvDSFactory::TkvDSFactory() : TkvDSFactoryBase(0) {

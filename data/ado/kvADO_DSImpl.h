@@ -10,7 +10,7 @@
 //   - the record filter checks the master link before each local pop-up item.
 // The statement list before "/*END_STMT_LIST*/" runs before each statement of
 // the dataset, as on the SQL Server back end.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "data/dataset/kvDEOBase.h"
 #include "platform/data/DataSet.h"
 

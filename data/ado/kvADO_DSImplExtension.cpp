@@ -2,7 +2,7 @@
 // TkvDEOBase for what both share): parameters copied with their kind, execution,
 // requery and refresh that always re-read the rows, the local sort, the master
 // link, recordset files and the record filter routine.
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvUtils.h"
 #include "data/ado/kvADO_DSFactory.h"
 #include "data/ado/kvADO_DSImpl.h"
@@ -14,7 +14,7 @@
 namespace kv::ado {
 
 std::function<void(const QString&, bool)> TkvDEO::ShowMessage = [](const QString& AMessage, bool AWarning) {
-    MsgDialog(AMessage, AWarning ? mtWarning : mtError, {mbOK});
+    Prompt(AMessage, AWarning ? mtWarning : mtError, {mbOK});
 };
 
 TkvDEO::TkvDEO(TkvDSFactory* AFactory, TkvDS* ADataSet) : TkvDEOBase(ADataSet), m_factory(AFactory) {}

@@ -1,6 +1,7 @@
 #include "data/dataset/kvAutoSetEntityItem.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/dataset/kvDataSet.h"

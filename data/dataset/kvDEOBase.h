@@ -6,7 +6,8 @@
 // framework's record operations. A back end keeps what its dataset does its
 // own way: requery, refresh, execution, sorting, the master link, files, the
 // record filter and the load state it reports.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvValueRecords.h"
 #include "core/util/kvTypes.h"
 #include "data/sql/kvSQLState.h"
 #include "platform/data/DataSet.h"

@@ -1,7 +1,7 @@
 #include "data/dataset/kvDataSet.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/dataset/kvAutoSetEntityItem.h"
@@ -431,8 +431,7 @@ void TkvDataSet::CheckMandatory() {
     for (IkvEntityExtender* extender : m_extenders)
         missing += extender->GetMissingMandatory();
     if (missing.isEmpty()) return;
-    MsgDialogHelp(QStringLiteral("These database fields must be filled:") + missing, mtError, {mbOK}, 0,
-                  QString());
+    kv::ShowError(QStringLiteral("These database fields must be filled:") + missing);
     throw kvp::Abort();
 }
 

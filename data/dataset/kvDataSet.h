@@ -7,7 +7,8 @@
 // EntityItem row, language texts and entity extenders. SQL composition,
 // parameters, requery and posting belong to the dataset's extension
 // (IkvDS/IkvDEO), reached through AsDS/AsDEO.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvValueRecords.h"
 #include "platform/data/FieldType.h"
 
 #include <functional>

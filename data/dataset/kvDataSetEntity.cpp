@@ -1,7 +1,10 @@
 // The dataset component's ties to the shared tables and to extenders: EntityItem
 // rows, _LangText rows in every language, and the entity extenders that follow
 // the record.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
+#include "core/interfaces/kvValueRecords.h"
 #include "data/dataset/kvAutoSetEntityItem.h"
 #include "data/dataset/kvDataSet.h"
 #include "data/dataset/kvEntityExtender.h"

@@ -8,7 +8,7 @@
 // runs in one transaction: a failure part-way rolls back what it had done, so
 // nothing is left half-created or half-deleted. Callers may still wrap several
 // operations in a transaction of their own (transactions nest).
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <functional>
 #include <QList>

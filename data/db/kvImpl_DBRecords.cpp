@@ -1,7 +1,7 @@
 // The database service's routines for records of any dataset.
 #include "data/db/kvImpl_DB.h"
 
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldType.h"
@@ -26,8 +26,7 @@ int TkvDBImpl::QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) {
     if (m_confirmSave) {
         TMsgDlgButtons buttons =
             WithCancel ? TMsgDlgButtons{mbYes, mbNo, mbCancel} : TMsgDlgButtons{mbYes, mbNo};
-        answer = MsgDialogHelp(QStringLiteral("Do you want to save changes?"), mtConfirmation, buttons, 0,
-                               QString());
+        answer = Prompt(QStringLiteral("Do you want to save changes?"), mtConfirmation, buttons);
         if (answer != mrYes && answer != mrNo) answer = WithCancel ? mrCancel : mrNo;
     }
     if (answer == mrYes)
@@ -40,15 +39,15 @@ int TkvDBImpl::QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) {
 bool TkvDBImpl::CanDelete(kvdata::DataSet* DataSet, bool Ask) {
     if (!DataSet || IsDataSetEmpty(DataSet)) return false;
     if (Ask && m_confirmDelete)
-        return MsgDialogEx(QStringLiteral("Do you want to delete this record?"), mtConfirmation,
-                           {mbYes, mbNo}, mbNo) == mrYes;
+        return Prompt(QStringLiteral("Do you want to delete this record?"), mtConfirmation, {mbYes, mbNo},
+                      mbNo) == mrYes;
     return true;
 }
 
 bool TkvDBImpl::CancelChanges(kvdata::DataSet* DataSet, bool Ask) {
     if (!DataSet || !DataSet->isEditingOrInserting()) return false;
     if (Ask &&
-        MsgDialog(QStringLiteral("Do you want to cancel changes?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+        Prompt(QStringLiteral("Do you want to cancel changes?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return false;
     DataSet->cancel();
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a few metadata rows through the database service or a factory, and
 // the literal forms of record identifiers and object-type numbers.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "data/db/kvImpl_DocNumReg.h"
 
+#include "core/interfaces/kvAppInterfaces.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/db/kvImpl_DBRows.h"

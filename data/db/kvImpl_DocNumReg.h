@@ -6,7 +6,7 @@
 // writing the new record must happen in one transaction that holds the
 // register's lock, or two sessions take the same number: TakeNumber does both;
 // NextNumber takes the lock inside the caller's transaction when there is one.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "data/mssql/kvConnectionLost.h"
 
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "data/mssql/kvMS_DEO.h"
 
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/mssql/kvMS_DSFactory.h"
@@ -29,7 +29,7 @@ void TkvDEO::RunAfterScroll() {
 }
 
 void TkvDEO::ShowRecordMessage(const QString& AMessage, bool AWarning) {
-    MsgDialog(AMessage, AWarning ? mtWarning : mtError, {mbOK});
+    Prompt(AMessage, AWarning ? mtWarning : mtError, {mbOK});
 }
 
 // --- statement ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "data/mssql/kvMS_DSFactory.h"
 
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/mssql/kvConnectionLost.h"
@@ -331,7 +331,7 @@ void TkvDSFactory::ReadFirstRow(const QString& SQL, const std::function<void(con
 }
 
 void TkvDSFactory::ShowErrorMessage(const QString& AMessage) {
-    MsgDialogHelp(AMessage, mtError, {mbOK}, 0, QString());
+    kv::ShowError(AMessage);
 }
 
 void TkvDSFactory::RunStatement(const QString& SQL) {

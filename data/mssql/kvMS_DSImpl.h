@@ -4,7 +4,7 @@
 // the dataset's statement list ran on the same connection), whose posts run
 // inside the factory's transaction and whose events are wrapped by the Early
 // and Late handlers of its extension.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "platform/data/DataSet.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // a leading run of known parts from the year becomes a date range, any other mix a LIKE over
 // the column's text in the form yyyy-mm-dd hh:mi:ss.mmm. Read with the system's date and time
 // separators and the order of its short date format.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "data/sql/kvPopupFilterItem.h"
 
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/sql/kvPopupDatePattern.h"
@@ -10,7 +10,7 @@
 namespace kv {
 
 std::function<void(const QString&)> TkvPopupFilterItem::ShowMessage = [](const QString& AMessage) {
-    MsgDialog(AMessage, mtInformation, {mbOK});
+    Prompt(AMessage, mtInformation, {mbOK});
 };
 
 namespace {

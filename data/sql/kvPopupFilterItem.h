@@ -2,7 +2,7 @@
 // One column filter chosen from a grid column's pop-up menu: the column, the kind of test and
 // the value, turned into an SQL condition for the composed statement (kinds 0, 1, 3, 5) or
 // tested on the client by the record filter routine (kinds 2 and 4), plus a readable caption.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <functional>
 #include <QString>

@@ -4,7 +4,8 @@
 // incremental row limit are put around it; what stands before the query (declarations, a WITH
 // part) and after it (OPTION, FOR, COMPUTE) stays where it was. Comment markers in the stored
 // statement steer it. One per dataset, owned by the dataset extension (TkvSQLState).
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "data/sql/kvPopupFilterItem.h"
 #include "data/sql/kvSQLParams.h"
 #include "data/sql/kvSQLState.h"

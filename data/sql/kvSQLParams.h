@@ -2,7 +2,8 @@
 // The "#name#" parameters of a dataset's statement and filter, and their substitution.
 // A value is either an SQL literal the caller already made (put in as it stands) or a plain
 // value (put in as the literal the connection's formatter makes of it).
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
 
 #include <QString>
 #include <QStringList>

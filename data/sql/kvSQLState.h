@@ -2,7 +2,8 @@
 // What the SQL composer reads and changes of the dataset extension that owns it. The extension
 // implements this next to IkvDS and IkvDEO; GetFactory, FindLookupInfo and GetStatementList
 // have the signatures of those interfaces, so one implementation serves both.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvValueRecords.h"
 
 #include <QString>
 

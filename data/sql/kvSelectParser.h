@@ -3,7 +3,7 @@
 // WHERE, GROUP BY, ORDER BY and a trailing OPTION/FOR/COMPUTE part. Expressions are not
 // understood: the scanner only finds clause keywords outside strings, quoted and bracketed
 // names, parentheses and comments. Parsed once at construction; read-only afterwards.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <QString>
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes tests/common/kvNullServices.h: for every interface of core/interfaces/kvCore_Interfaces.h and
-core/interfaces/kvCore_InterfacesSys.h a class Null<Interface> that implements every operation doing nothing
+"""Writes tests/common/kvNullServices.h: for every interface of the area headers in
+core/interfaces/ and of kvCore_InterfacesSys.h a class Null<Interface> that implements every operation doing nothing
 and answering a default value. Tests derive from one and override what they need.
 Run it again after changing the interfaces: python3 tests/common/gen_null_services.py"""
 import os
 import re
 
 root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sources = ["core/interfaces/kvCore_Interfaces.h", "core/interfaces/kvCore_InterfacesSys.h"]
+sources = ["core/interfaces/kvAppInterfaces.h", "core/interfaces/kvDataInterfaces.h", "core/interfaces/kvFormInterfaces.h",
+           "core/interfaces/kvReportInterfaces.h", "core/interfaces/kvCore_InterfacesSys.h"]
 
 classes = {}  # name -> (parents, [method decl])
 order = []

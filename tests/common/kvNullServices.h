@@ -144,14 +144,6 @@ class NullIkvPackageInterface : public IkvPackageInterface {
 public:
 };
 
-class NullIkvAbstractData : public IkvAbstractData {
-public:
-    bool IsEmpty() override { return {}; }
-    bool FieldExists(const QString& AFieldName) override { return {}; }
-    QVariant GetFieldValue(const QString& AFieldName) override { return {}; }
-    IkvDSFactory* GetFactory() override { return {}; }
-};
-
 class NullIkvSqlParamProvider : public IkvSqlParamProvider {
 public:
     bool GetParamValue(const QString& AName, QVariant& AValue) override { return {}; }
@@ -528,6 +520,14 @@ public:
 class NullIkvDataSetLink : public IkvDataSetLink {
 public:
     IkvDS* GetDS() override { return {}; }
+};
+
+class NullIkvAbstractData : public IkvAbstractData {
+public:
+    bool IsEmpty() override { return {}; }
+    bool FieldExists(const QString& AFieldName) override { return {}; }
+    QVariant GetFieldValue(const QString& AFieldName) override { return {}; }
+    IkvDSFactory* GetFactory() override { return {}; }
 };
 
 class NullIkvAction : public IkvAction {

@@ -1,13 +1,19 @@
-// Shared main of every test program: a QApplication on the offscreen platform,
-// so widget tests and plain tests run the same way with no display.
+// Shared main of every test program, on the offscreen platform so that it needs no display: a
+// QApplication in a program that links widgets, a QGuiApplication in one that does not.
 #include "platform/common/TimeZone.h"
 #include <gtest/gtest.h>
+#ifdef QT_WIDGETS_LIB
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     kvp::cacheLocalTimeZone(); // before any test starts a thread
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,8 @@
 // The session controller on a fresh embedded database, its timers fired by hand.
-#include "core/services/kvAppStatusController.h"
+#include "core/app/kvAppStatusController.h"
 
+#include "core/app/kvImpl_App.h"
 #include "core/kvAppTestSupport.h"
-#include "core/services/kvImpl_App.h"
 #include "core/util/kvCoding.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"

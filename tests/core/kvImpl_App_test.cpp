@@ -1,6 +1,6 @@
 // The application object over a fresh embedded database: login, rights, parameters, versions,
 // log and the user's settings files.
-#include "core/services/kvImpl_App.h"
+#include "core/app/kvImpl_App.h"
 
 #include "core/kvAppTestSupport.h"
 #include "core/util/kvCoding.h"

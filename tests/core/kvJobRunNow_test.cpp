@@ -3,8 +3,8 @@
 #include "core/services/kvJobRunNow.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 
+#include "core/app/kvImpl_App.h"
 #include "core/kvAppTestSupport.h"
-#include "core/services/kvImpl_App.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "common/kvNullServices.h"
+#include "core/app/kvModules.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvAppException.h"
-#include "core/services/kvModules.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
 

@@ -319,3 +319,42 @@ TEST(kvMsgDialog, Screenshots) {
                });
     }
 }
+
+TEST(kvMsgDialog, InstalledPrompterAsksThroughTheBox) {
+    TkvPrompterScope scope(MessageBoxPrompt);
+    // Without a focused button the focus starts on Yes; Enter answers Yes.
+    EXPECT_EQ(RunBox(
+                  [] {
+                      return Prompt(QStringLiteral("Save?"), mtConfirmation, {mbYes, mbNo, mbCancel});
+                  },
+                  [](TMessageForm* f) {
+                      EXPECT_EQ(f->Message->text(), QStringLiteral("<BR>Save?<BR>"));
+                      EXPECT_EQ(f->focusWidget(), Button(f, "Yes"));
+                      SendKey(f, Qt::Key_Return);
+                  }),
+              mrYes);
+    // The prompt's focused button and help context reach the box.
+    int shownContext = -1;
+    TMessageForm::SetHelpHandler([&](int AContext, const QString&) { shownContext = AContext; });
+    TkvPrompt prompt;
+    prompt.Text = QStringLiteral("Delete?");
+    prompt.Type = mtConfirmation;
+    prompt.Buttons = {mbYes, mbNo, mbHelp};
+    prompt.FocusButton = mbNo;
+    prompt.HelpContext = 12;
+    EXPECT_EQ(RunBox([&] { return Prompt(prompt); },
+                     [&](TMessageForm* f) {
+                         EXPECT_EQ(f->focusWidget(), Button(f, "No"));
+                         Button(f, "Help")->click();
+                         EXPECT_EQ(shownContext, 12);
+                         SendKey(f, Qt::Key_Return);
+                     }),
+              mrNo);
+    TMessageForm::SetHelpHandler(nullptr);
+}
+
+TEST(kvMsgDialog, WithoutAPrompterTheAnswerIsCancelAndNoBoxOpens) {
+    TkvPrompterScope scope(nullptr);
+    EXPECT_EQ(Prompt(QStringLiteral("Save?"), mtConfirmation, {mbYes, mbNo}), mrCancel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

@@ -1,3 +1,4 @@
+#include "core/ui/kvUtilsWindows.h"
 #include "core/util/kvUtils.h"
 
 #include <gtest/gtest.h>

@@ -353,7 +353,7 @@ TEST_F(DataSetTest, RefusedDeleteWarnsOnceAndKeepsTheRecord) {
     // A delete refused on its way to the server (as a referencing row would).
     AsDEO(ds.get())->SetOnBeforeDeleteLate(
         [](kvdata::DataSet*) { throw kvp::Exception(QStringLiteral("refused")); });
-    kvtest::MessageBoxCatcher boxes;
+    kvtest::ScriptedAnswerer boxes;
     EXPECT_FALSE(AsDS(ds.get())->DeleteRecord(false, true));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("can't be deleted"))) << boxes.texts[0].toStdString();

@@ -1,7 +1,7 @@
 // The database service: connecting the main database (the embedded file made on
 // demand), forwarding to the factory, the factory registry and trace switch, and the
 // record routines.
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 #include "data/db/kvImpl_DB.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/mssql/kvMS_DSImpl.h"
@@ -185,7 +185,7 @@ TEST_F(RecordRoutinesTest, SaveQuestion) {
     EXPECT_EQ(db->QuerySaveChanges(nullptr, true), mrOk);
     {
         // Closing the question by the window gives Cancel with a cancel button, else No.
-        kvtest::MessageBoxCatcher boxes;
+        kvtest::ScriptedAnswerer boxes;
         ds->edit();
         fld("recName").setAsString(QStringLiteral("kept"));
         EXPECT_EQ(db->QuerySaveChanges(ds.get(), true), mrCancel);
@@ -194,6 +194,16 @@ TEST_F(RecordRoutinesTest, SaveQuestion) {
         EXPECT_FALSE(ds->isEditing());
         EXPECT_EQ(boxes.texts.size(), 2);
         EXPECT_EQ(name(1), QStringLiteral("one"));
+    }
+    {
+        // The user's Yes saves.
+        kvtest::ScriptedAnswerer yes;
+        yes.answers = {mrYes};
+        ds->edit();
+        fld("recName").setAsString(QStringLiteral("asked"));
+        EXPECT_EQ(db->QuerySaveChanges(ds.get(), true), mrYes);
+        EXPECT_EQ(name(1), QStringLiteral("asked"));
+        EXPECT_EQ(yes.texts, QStringList{QStringLiteral("Do you want to save changes?")});
     }
     sys()->SetConfirmSave(false);
     ds->edit();
@@ -212,13 +222,24 @@ TEST_F(RecordRoutinesTest, DeleteCancelAndEmptiness) {
     EXPECT_FALSE(db->CanDelete(nullptr, false));
     EXPECT_TRUE(db->CanDelete(ds.get(), false));
     {
-        kvtest::MessageBoxCatcher boxes; // closing the question is No
+        kvtest::ScriptedAnswerer boxes; // closing the question is No
         EXPECT_FALSE(db->CanDelete(ds.get(), true));
         EXPECT_FALSE(db->CancelChanges(ds.get(), true)); // not editing: no question
         ds->edit();
         EXPECT_FALSE(db->CancelChanges(ds.get(), true));
         EXPECT_TRUE(ds->isEditing());
         EXPECT_EQ(boxes.texts.size(), 2);
+    }
+    {
+        // The user's Yes to the questions deletes and cancels.
+        kvtest::ScriptedAnswerer yes;
+        yes.answers = {mrYes, mrYes};
+        EXPECT_TRUE(db->CanDelete(ds.get(), true));
+        EXPECT_TRUE(db->CancelChanges(ds.get(), true));
+        EXPECT_FALSE(ds->isEditing());
+        EXPECT_EQ(yes.texts, (QStringList{QStringLiteral("Do you want to delete this record?"),
+                                          QStringLiteral("Do you want to cancel changes?")}));
+        ds->edit();
     }
     EXPECT_TRUE(db->CancelChanges(ds.get(), false));
     sys()->SetConfirmDelete(false);

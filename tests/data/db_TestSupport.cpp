@@ -1,14 +1,10 @@
 #include "tests/data/db_TestSupport.h"
 
 #include "common/kvNullServices.h"
-#include "core/ui/kvMsgDialog.h"
 #include "data/db/kvImpl_DB.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/sql/kvSQLParams.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
-
-#include <QApplication>
-#include <QLabel>
 
 namespace kvtest {
 
@@ -36,20 +32,11 @@ DroppingConnections::~DroppingConnections() {
     kv::TkvDSFactory::SetConnectionMaker({});
 }
 
-MessageBoxCatcher::MessageBoxCatcher() {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-        auto* box = qobject_cast<kv::TMessageForm*>(QApplication::activeModalWidget());
-        if (!box) return;
-        texts << (box->Message ? box->Message->text() : QString());
-        box->reject();
-    });
-    m_timer.start();
-}
-
-MessageBoxCatcher::~MessageBoxCatcher() {
-    m_timer.stop();
-}
+ScriptedAnswerer::ScriptedAnswerer()
+    : m_scope([this](const kv::TkvPrompt& APrompt) {
+          texts << APrompt.Text;
+          return answers.isEmpty() ? int(kv::mrCancel) : answers.takeFirst();
+      }) {}
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 // Shared pieces of the database service, factory and dataset tests: connection
-// texts for the embedded engine, a link that can be made to drop, and a catcher
-// that answers the message boxes a test provokes.
+// texts for the embedded engine, a link that can be made to drop, and a scripted
+// answerer of the prompts a test provokes.
+#include "core/services/kvPrompter.h"
 #include "platform/sqlclient/SqlClient.h"
 
 #include <memory>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace kvtest {
 
@@ -71,16 +71,16 @@ public:
     DroppingConnection* last = nullptr;
 };
 
-// Answers every message box shown while it lives with its default button and
-// keeps the texts.
-class MessageBoxCatcher {
+// Answers every prompt asked while it lives and keeps the texts: with the next of `answers`,
+// and once they are used up with Cancel, as a user who closes the box.
+class ScriptedAnswerer {
 public:
-    MessageBoxCatcher();
-    ~MessageBoxCatcher();
+    ScriptedAnswerer();
     QStringList texts;
+    QList<int> answers;
 
 private:
-    QTimer m_timer;
+    kv::TkvPrompterScope m_scope;
 };
 
 // Installs the database service (the real one) and small application and tools

@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 
 using namespace kv;
-using kvtest::MessageBoxCatcher;
+using kvtest::ScriptedAnswerer;
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_P(FactoryTest, ScalarQueries) {
 }
 
 TEST_P(FactoryTest, FailingScalarQueriesShowTheErrorAndGiveTheirFailureValue) {
-    MessageBoxCatcher boxes;
+    ScriptedAnswerer boxes;
     EXPECT_EQ(f->QueryInteger(QStringLiteral("SELECT nope FROM kvt_Items")), -1);
     QString s = QStringLiteral("x");
     EXPECT_FALSE(f->QueryString(QStringLiteral("SELECT * FROM kvt_Missing"), s));
@@ -121,7 +121,7 @@ TEST_P(FactoryTest, FailingScalarQueriesShowTheErrorAndGiveTheirFailureValue) {
 }
 
 TEST_P(FactoryTest, ExecSqlErrorsFollowTheFlags) {
-    MessageBoxCatcher boxes;
+    ScriptedAnswerer boxes;
     const QString bad = QStringLiteral("INSERT INTO kvt_Missing VALUES (1)");
     EXPECT_FALSE(f->ExecSQL(bad, true, false));
     EXPECT_TRUE(boxes.texts.isEmpty());

@@ -4,7 +4,10 @@
 // handlers around their events like the real datasets, and log every SQL
 // statement, transaction step and row write in one list, so tests can check
 // what ran and in which order.
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
+#include "core/interfaces/kvValueRecords.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
 #include "tests/common/kvNullServices.h"

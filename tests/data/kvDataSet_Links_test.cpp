@@ -93,7 +93,7 @@ TEST_F(DataSetLinks, LookupFieldsShowTheLookupDataSetsTextAndShareOneRequery) {
 }
 
 TEST_F(DataSetLinks, MandatoryLookupTestsItsKeyField) {
-    MessageBoxCatcher boxes;
+    ScriptedAnswerer boxes;
     auto units = Make(kUnits, QStringLiteral("UnitID"));
     auto items = Make(kItems, QStringLiteral("ID"));
     items->AddLookup(QStringLiteral("UnitName"), QStringLiteral("UnitID"), units.get(),
@@ -108,7 +108,7 @@ TEST_F(DataSetLinks, MandatoryLookupTestsItsKeyField) {
     ds->fieldByName(QStringLiteral("Kind")).setValue(0);
     EXPECT_THROW(ds->post(), kvp::Abort);
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].endsWith(QStringLiteral("<BR>Unit")));
+    EXPECT_TRUE(boxes.texts[0].endsWith(QStringLiteral("\r\nUnit")));
     ds->fieldByName(QStringLiteral("UnitID")).setValue(1);
     ds->post();
     EXPECT_EQ(ds->fieldByName(QStringLiteral("UnitName")).asString(), QStringLiteral("kg"));

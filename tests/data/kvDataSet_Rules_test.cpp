@@ -173,7 +173,7 @@ TEST_F(DataSetRules, AutoFillAppliesWhenTheInsertStartsAndSetsVisibility) {
 }
 
 TEST_F(DataSetRules, RequiredBooleanLeftNullIsPostedAsFalseWithoutMessage) {
-    MessageBoxCatcher boxes;
+    ScriptedAnswerer boxes;
     auto ds = Make();
     ds->GetDataSet()->open();
     ds->GetDataSet()->append();
@@ -199,7 +199,7 @@ public:
 };
 
 TEST_F(DataSetRules, MandatoryCheckListsEmptyFieldsAndKeepsTheRecordInInsert) {
-    MessageBoxCatcher boxes;
+    ScriptedAnswerer boxes;
     auto ds = Make();
     IkvDEO* deo = ds->DEO();
     for (auto [field, caption] :
@@ -222,9 +222,9 @@ TEST_F(DataSetRules, MandatoryCheckListsEmptyFieldsAndKeepsTheRecordInInsert) {
     EXPECT_TRUE(ds->GetDataSet()->isInserting());
     EXPECT_EQ(F(*ds, "Name").asString(), QStringLiteral("   "));
     ASSERT_EQ(boxes.texts.size(), 1);
-    // The box shows each line break as <BR>.
+    // One line per field (the message box shows each line break as <BR>).
     EXPECT_EQ(boxes.texts[0],
-              QStringLiteral("These database fields must be filled:<BR>Item name<BR>Extra weight"));
+              QStringLiteral("These database fields must be filled:\r\nItem name\r\nExtra weight"));
 
     // Exempting the field and the extender lets the post through.
     ds->RemoveExtender(&extender);

@@ -119,7 +119,7 @@ TEST_F(MetaCascade, DeleteThatFailsPartWayLeavesEverythingAsItWas) {
     embedded->executeNative(QStringLiteral("CREATE TRIGGER kvt_keep_form BEFORE DELETE ON _Forms BEGIN "
                                            "SELECT RAISE(ABORT, 'the form is locked'); END"));
     const QList<int> before = formRows();
-    kvtest::MessageBoxCatcher boxes;
+    kvtest::ScriptedAnswerer boxes;
     EXPECT_FALSE(meta->DeleteForm(Id("F")));
     EXPECT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(formRows(), before);

@@ -80,7 +80,7 @@ TEST_F(MetaTest, AllLanguagesTakeTheOnlyGivenEntries) {
 
 TEST_F(MetaTest, AllLanguagesFailingPartWayInsertNothing) {
     addText(3, Id("F"), 1029); // the second language's insert collides with it
-    kvtest::MessageBoxCatcher boxes;
+    kvtest::ScriptedAnswerer boxes;
     EXPECT_FALSE(meta->AddLangTextAllLanguages(
         QStringLiteral("3"), Id("F"), {1033, 1029}, {QString(), QString()},
         {QStringLiteral("en"), QStringLiteral("cz")}, {QString(), QString()}, false));

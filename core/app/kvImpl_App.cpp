@@ -1,8 +1,8 @@
 // The application object: state, rights, modules and the session.
-#include "core/services/kvImpl_App.h"
+#include "core/app/kvImpl_App.h"
 
-#include "core/services/kvAppStatusController.h"
-#include "core/services/kvModules.h"
+#include "core/app/kvAppStatusController.h"
+#include "core/app/kvModules.h"
 #include "core/util/kvFormat.h"
 #include "platform/data/DataSet.h"
 

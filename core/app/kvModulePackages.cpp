@@ -1,10 +1,10 @@
 // Loading the package file of a module: version checks against _Versions, the two exports and
 // the start of an on-demand module.
+#include "core/app/kvModules.h"
+#include "core/app/kvPackageInfo.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvAppException.h"
-#include "core/services/kvModules.h"
-#include "core/services/kvPackageInfo.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 

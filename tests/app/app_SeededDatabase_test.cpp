@@ -1,7 +1,7 @@
 // The application object on the real database service over a copy of a seeded embedded database:
 // login, rights, parameters, versions, log and the session row.
-#include "core/services/kvAppStatusController.h"
-#include "core/services/kvImpl_App.h"
+#include "core/app/kvAppStatusController.h"
+#include "core/app/kvImpl_App.h"
 #include "core/util/kvCoding.h"
 #include "core/util/kvFormat.h"
 #include "data/db/kvImpl_DB.h"
@@ -64,7 +64,7 @@ protected:
     kvtest::SeededDatabase seeded;
     std::shared_ptr<TkvAppImpl> app;
     QStringList messages;
-    kvtest::MessageBoxCatcher boxes; // a box of the database service must not hang the run
+    kvtest::ScriptedAnswerer boxes; // a box of the database service must not hang the run
 };
 
 TEST_F(AppOnSeededDatabase, AdministratorAndWrongPassword) {

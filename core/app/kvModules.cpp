@@ -1,4 +1,4 @@
-#include "core/services/kvModules.h"
+#include "core/app/kvModules.h"
 
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvAppException.h"

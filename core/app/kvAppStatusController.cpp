@@ -1,4 +1,4 @@
-#include "core/services/kvAppStatusController.h"
+#include "core/app/kvAppStatusController.h"
 
 #include "core/ui/kvInProg.h"
 #include "core/util/kvFormat.h"

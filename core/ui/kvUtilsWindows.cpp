@@ -1,15 +1,12 @@
-// File, dialog and window routines and the cursor stack.
+// Dialog and window routines.
+#include "core/ui/kvUtilsWindows.h"
+
 #include "core/util/kvUtils.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -32,11 +29,6 @@ QString dialogFilter(const QString& filter) {
     return entries.join(QLatin1String(";;"));
 }
 
-QList<Qt::CursorShape>& cursorStack() {
-    static QList<Qt::CursorShape> stack;
-    return stack;
-}
-
 } // namespace
 
 bool PromptFileName(QString& fileName, bool save, const QString& filter, const QString& title,
@@ -51,37 +43,6 @@ bool PromptFileName(QString& fileName, bool save, const QString& filter, const Q
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     fileName = dialog.selectedFiles().constFirst();
     return true;
-}
-
-bool DeleteFiles(const QString& dir, const QString& mask) {
-    const QDir folder(IncludeTrailingChar(dir, QLatin1Char('/')));
-    if (!folder.exists()) return false; // the search itself fails: not the "nothing matched" case
-    // "*.*" matches every file, also those without an extension.
-    const QString filter = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
-    bool allDeleted = true;
-    const QStringList names =
-        folder.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        allDeleted = QFile::remove(folder.filePath(name)) && allDeleted;
-    return allDeleted;
-}
-
-QString GetTempDirectory() {
-    return IncludeTrailingChar(QDir::tempPath(), QLatin1Char('/'));
-}
-
-void GetFileTypeIcons(const QString& key, QIcon* smallIcon, QIcon* largeIcon) {
-    if (smallIcon) *smallIcon = QIcon();
-    if (largeIcon) *largeIcon = QIcon();
-    const QString suffix = key.startsWith(QLatin1Char('.')) ? key.mid(1) : key;
-    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + suffix);
-    if (types.isEmpty()) return;
-    const QMimeType& type = types.constFirst();
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull()) return;
-    if (smallIcon) *smallIcon = icon;
-    if (largeIcon) *largeIcon = icon;
 }
 
 void DockIntoTabSheet(QWidget* control, QWidget* sheet) {
@@ -112,23 +73,6 @@ void TrySetFocus(QWidget* control) {
     if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus &&
         !control->hasFocus())
         control->setFocus();
-}
-
-void PushCursor(Qt::CursorShape cursor) {
-    cursorStack().append(cursor);
-    QGuiApplication::setOverrideCursor(QCursor(cursor));
-}
-
-void PopCursor() {
-    // An unpaired pop is ignored rather than removing someone else's override cursor.
-    if (cursorStack().isEmpty()) return;
-    cursorStack().removeLast();
-    QGuiApplication::restoreOverrideCursor();
-}
-
-bool PointInRect(const QPoint& point, const QRect& rect) {
-    return point.x() >= rect.left() && point.x() <= rect.left() + rect.width() && point.y() >= rect.top() &&
-           point.y() <= rect.top() + rect.height();
 }
 
 } // namespace kv

@@ -3,9 +3,10 @@
 // TkvModuleList is the module list of the application object: it registers modules, forwards
 // notifications to one module or to all, broadcasts the life-cycle events and loads the modules
 // that live in package files.
-#include "core/interfaces/kvCore_Interfaces.h"
-#include "core/services/kvImpl_App.h"
-#include "core/services/kvPackageInfo.h"
+#include "core/app/kvImpl_App.h"
+#include "core/app/kvPackageInfo.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "core/ui/kvInProg.h"
 #include "core/ui/kvMsgDialog.h"
 

@@ -1,5 +1,5 @@
 // The application object's folders, settings files, dated parameters, versions and log.
-#include "core/services/kvImpl_App.h"
+#include "core/app/kvImpl_App.h"
 
 #include "core/services/kvAppFolders.h"
 #include "core/util/kvFormat.h"

@@ -1,5 +1,5 @@
 // The login of the application object: name and password, or the domain account.
-#include "core/services/kvImpl_App.h"
+#include "core/app/kvImpl_App.h"
 
 #include "core/util/kvFormat.h"
 #include "core/util/kvPasswords.h"

@@ -1,0 +1,70 @@
+// File, icon, cursor and geometry routines that need no widgets.
+#include "core/util/kvUtils.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMimeDatabase>
+
+namespace kv {
+
+namespace {
+
+QList<Qt::CursorShape>& cursorStack() {
+    static QList<Qt::CursorShape> stack;
+    return stack;
+}
+
+} // namespace
+
+bool DeleteFiles(const QString& dir, const QString& mask) {
+    const QDir folder(IncludeTrailingChar(dir, QLatin1Char('/')));
+    if (!folder.exists()) return false; // the search itself fails: not the "nothing matched" case
+    // "*.*" matches every file, also those without an extension.
+    const QString filter = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
+    bool allDeleted = true;
+    const QStringList names =
+        folder.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        allDeleted = QFile::remove(folder.filePath(name)) && allDeleted;
+    return allDeleted;
+}
+
+QString GetTempDirectory() {
+    return IncludeTrailingChar(QDir::tempPath(), QLatin1Char('/'));
+}
+
+void GetFileTypeIcons(const QString& key, QIcon* smallIcon, QIcon* largeIcon) {
+    if (smallIcon) *smallIcon = QIcon();
+    if (largeIcon) *largeIcon = QIcon();
+    const QString suffix = key.startsWith(QLatin1Char('.')) ? key.mid(1) : key;
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + suffix);
+    if (types.isEmpty()) return;
+    const QMimeType& type = types.constFirst();
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull()) return;
+    if (smallIcon) *smallIcon = icon;
+    if (largeIcon) *largeIcon = icon;
+}
+
+void PushCursor(Qt::CursorShape cursor) {
+    cursorStack().append(cursor);
+    QGuiApplication::setOverrideCursor(QCursor(cursor));
+}
+
+void PopCursor() {
+    // An unpaired pop is ignored rather than removing someone else's override cursor.
+    if (cursorStack().isEmpty()) return;
+    cursorStack().removeLast();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool PointInRect(const QPoint& point, const QRect& rect) {
+    return point.x() >= rect.left() && point.x() <= rect.left() + rect.width() && point.y() >= rect.top() &&
+           point.y() <= rect.top() + rect.height();
+}
+
+} // namespace kv
