@@ -10,7 +10,7 @@
 // kit never ends the program.
 #include "controls/base/kvAccess.h"
 #include "controls/editors/kvEditProperties.h"
-#include "core/kvKitIntrospect.h"
+#include "core/interfaces/kvKitIntrospect.h"
 
 #include "platform/data/DataSource.h"
 

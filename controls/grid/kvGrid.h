@@ -4,7 +4,7 @@
 // Levels below the root (in-grid details) are held but not shown yet.
 #include "controls/base/kvHooks.h"
 #include "core/interfaces/kvKitGridExport.h"
-#include "core/kvKitIntrospect.h"
+#include "core/interfaces/kvKitIntrospect.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "controls/base/kvAccess.h"
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEditProperties.h"
-#include "core/kvKitIntrospect.h"
+#include "core/interfaces/kvKitIntrospect.h"
 #include "platform/grid/GridColumn.h"
 
 #include <QPointer>

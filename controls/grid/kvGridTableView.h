@@ -6,7 +6,7 @@
 // record by bookmark in grid mode.
 #include "controls/base/kvHooks.h"
 #include "controls/grid/kvGridColumn.h"
-#include "core/kvKitIntrospect.h"
+#include "core/interfaces/kvKitIntrospect.h"
 #include "platform/data/DataSource.h"
 #include "platform/grid/RecordView.h"
 

@@ -6,7 +6,7 @@
 // a node that has or may have children), and the numeric keypad's multiply key.
 #include "controls/base/kvHooks.h"
 #include "controls/editors/kvEditProperties.h"
-#include "core/kvKitIntrospect.h"
+#include "core/interfaces/kvKitIntrospect.h"
 #include "platform/grid/TreeListView.h"
 
 #include <QPointer>

@@ -2,23 +2,23 @@
 // the kit's introspection interfaces only (core does not know the kit's classes): a control
 // that does not answer them is unknown, and unknown controls give nil, an empty text or no
 // action.
+#include "core/interfaces/kvControlAccess.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvKitGridExport.h"
-#include "core/kvKitIntrospect.h"
+#include "core/interfaces/kvKitIntrospect.h"
 #include "core/services/kvJobRunNow.h"
 #include "core/services/kvToolsImpl.h"
-#include "core/ui/kvControlAccess.h"
 #include "core/util/kvUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
-#include <QApplication>
+#include "core/services/kvPrompter.h"
+
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
-#include <QWidget>
 
 namespace kv {
 
@@ -26,21 +26,6 @@ namespace {
 
 IkvKitIntrospect* Kit(QObject* AObject) {
     return AObject ? KitIntrospect(AObject) : nullptr;
-}
-
-// Moves the focus inside AForm to the next or previous control that takes Tab focus.
-void MoveFocus(QWidget* AForm, bool ANext) {
-    QWidget* start = QApplication::focusWidget();
-    if (!start || !AForm->isAncestorOf(start)) start = AForm;
-    QWidget* w = start;
-    do {
-        w = ANext ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w != AForm && AForm->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
-            w->setFocus(ANext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    } while (w != start);
 }
 
 // A collection that follows the kit's convention (count() and at(i) invokable).
@@ -76,7 +61,7 @@ QString TkvToolsImpl::GetComponentCaption(QObject* AComponent) {
         if (!caption.isNull()) return caption;
     }
     // A plain control: its text.
-    if (qobject_cast<QWidget*>(AComponent)) {
+    if (AComponent->isWidgetType()) {
         const QVariant text = AComponent->property("text");
         if (text.isValid()) return text.toString();
         const QVariant title = AComponent->property("title");
@@ -125,20 +110,9 @@ void TkvToolsImpl::SetControlReadOnly(QObject* AControl, bool AReadOnly) {
     }
 }
 
-void TkvToolsImpl::HandleNavigationKey(QWidget* AForm, QObject*, int& AKey, Qt::KeyboardModifiers AShift,
-                                       bool AClearKey) {
-    if (!AForm) return;
-    const Qt::KeyboardModifiers mods = AShift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool enter = AKey == Qt::Key_Return || AKey == Qt::Key_Enter;
-    int move = 0; // 1 next, -1 previous
-    if (mods == Qt::ControlModifier && AKey == Qt::Key_Up) move = -1;
-    if (mods == Qt::ControlModifier && AKey == Qt::Key_Down) move = 1;
-    if (enter && mods == Qt::ShiftModifier) move = -1;
-    if (enter && mods == Qt::NoModifier) move = 1;
-    if (!move) return;
-    MoveFocus(AForm, move > 0);
-    if (AClearKey) AKey = 0;
-}
+// Moving the focus between a form's controls belongs to the widget layer, which the forms' own
+// key handling uses; this service leaves the key alone.
+void TkvToolsImpl::HandleNavigationKey(QWidget*, QObject*, int&, Qt::KeyboardModifiers, bool) {}
 
 QString TkvToolsImpl::GetViewName(QObject* AComponent) {
     IkvKitIntrospect* kit = Kit(AComponent);
@@ -243,8 +217,8 @@ void TkvToolsImpl::ExportGrid(QObject* AGrid, quint8 AFormat, bool AOpenDirectly
     if (!grid || AFormat > 3 || !grid->KitCanExport(AFormat)) return;
     static const char* const extensions[] = {"XLS", "HTML", "XML", "TXT"};
     static const char* const defaults[] = {"xls", "html", "xml", "txt"};
-    static const char* const filters[] = {"Excel files (*.XLS)", "HTML files (*.HTML *.HTM)",
-                                          "XML files (*.XML)", "Text files (*.TXT)"};
+    static const char* const filters[] = {"Excel files|*.XLS", "HTML files|*.HTML;*HTM", "XML files|*.XML",
+                                          "Text files|*.TXT"};
     QString fileName;
     if (AOpenDirectly) {
         const QDir dir(TempFolder());
@@ -253,12 +227,10 @@ void TkvToolsImpl::ExportGrid(QObject* AGrid, quint8 AFormat, bool AOpenDirectly
         for (int n = 1; QFileInfo::exists(fileName); ++n)
             fileName = dir.filePath(QStringLiteral("kvExport_%1.%2").arg(n).arg(ext));
     } else {
-        QFileDialog dialog(qobject_cast<QWidget*>(AGrid));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QString::fromLatin1(defaults[AFormat]));
-        dialog.setNameFilter(QString::fromLatin1(filters[AFormat]));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-        fileName = dialog.selectedFiles().first();
+        fileName = QStringLiteral("kvExport.") + QString::fromLatin1(defaults[AFormat]);
+        if (!AskFileName(fileName, true, QString::fromLatin1(filters[AFormat]))) return;
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QLatin1Char('.') + QString::fromLatin1(defaults[AFormat]);
     }
     grid->KitExport(AFormat, fileName);
     if (AOpenDirectly) QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
@@ -305,7 +277,7 @@ void TkvToolsImpl::ApplyLookupListOrder(QObject* AComponent) {
 
 // The active control, or the editor that holds it, posts its modified value.
 void TkvToolsImpl::PostActiveEdit() {
-    for (QObject* o = QApplication::focusWidget(); o; o = o->parent())
+    for (QObject* o = QGuiApplication::focusObject(); o; o = o->parent())
         if (IkvKitIntrospect* kit = Kit(o)) {
             kit->KitPostActiveEdit();
             return;

@@ -383,31 +383,6 @@ TEST(ToolsLookupWidths, TokensSetWidthsAndANonNumberKeepsItsWidthButCounts) {
     EXPECT_EQ(props.property("DropDownWidth").toInt(), 200);
 }
 
-TEST(ToolsNavigationKey, EnterMovesOnUnlessCtrlIsHeld) {
-    QWidget form;
-    auto* a = new QLineEdit(&form);
-    auto* b = new QLineEdit(&form);
-    auto* layout = new QVBoxLayout(&form);
-    layout->addWidget(a);
-    layout->addWidget(b);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    a->setFocus();
-    QApplication::processEvents();
-    TkvToolsImpl tools;
-    int key = Qt::Key_Return;
-    tools.HandleNavigationKey(&form, a, key, Qt::ControlModifier, true);
-    EXPECT_EQ(key, Qt::Key_Return);
-    EXPECT_TRUE(a->hasFocus());
-    tools.HandleNavigationKey(&form, a, key, Qt::NoModifier, true);
-    EXPECT_EQ(key, 0);
-    EXPECT_TRUE(b->hasFocus());
-    key = Qt::Key_Up;
-    tools.HandleNavigationKey(&form, b, key, Qt::ControlModifier, false);
-    EXPECT_EQ(key, Qt::Key_Up);
-    EXPECT_TRUE(a->hasFocus());
-}
-
 } // namespace
 
 #include "GridWrappers_test.moc"

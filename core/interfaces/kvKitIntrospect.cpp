@@ -1,4 +1,4 @@
-#include "core/kvKitIntrospect.h"
+#include "core/interfaces/kvKitIntrospect.h"
 
 #include <QHash>
 
