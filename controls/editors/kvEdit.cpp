@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace kv {
@@ -21,8 +24,6 @@ constexpr int DefaultButtonWidth = 18;
 
 QString ButtonText(const TkvEditButton& AButton) {
     switch (AButton.Kind) {
-    case TkvEditButton::bkDown:
-        return QStringLiteral("\u25BE");
     case TkvEditButton::bkEllipsis:
         return QStringLiteral("\u2026");
     default:
@@ -45,7 +46,7 @@ TkvCustomEdit::TkvCustomEdit(TkvCustomEditProperties* AProperties, QWidget* APar
     : QWidget(AParent), m_properties(AProperties), m_access(this, ALooks) {
     m_properties->setParent(this);
     m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(1, 1, 1, 1);
     m_layout->setSpacing(0);
     setFocusPolicy(Qt::StrongFocus);
     ConnectProperties(m_properties);
@@ -84,15 +85,32 @@ void TkvCustomEdit::SetInner(QWidget* AInner) {
 }
 
 void TkvCustomEdit::RebuildButtons() {
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
     const TkvEditButtons& buttons = ActiveProperties()->Buttons();
+    QString signature;
+    for (int i = 0; i < buttons.count(); ++i) {
+        const TkvEditButton* b = buttons.Item(i);
+        signature +=
+            QStringLiteral("%1/%2/%3/%4;").arg(int(b->Kind)).arg(b->Caption).arg(b->Visible).arg(b->Width);
+    }
+    if (signature == m_buttonSignature) return;
+    m_buttonSignature = signature;
+    // A handler may change the buttons while one of them is delivering its click.
+    for (QToolButton* old : std::as_const(m_buttons)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_buttons.clear();
     for (int i = 0; i < buttons.count(); ++i) {
         const TkvEditButton* b = buttons.Item(i);
         if (!b->Visible) continue;
         auto* tool = new QToolButton(this);
         tool->setObjectName(QStringLiteral("Button%1").arg(i));
         tool->setText(ButtonText(*b));
+        if (b->Kind == TkvEditButton::bkDown) tool->setArrowType(Qt::DownArrow);
+        if (b->Kind == TkvEditButton::bkGlyph && m_buttons.isEmpty())
+            if (auto* glyph = dynamic_cast<IkvButtonGlyph*>(ActiveProperties()))
+                tool->setIcon(QIcon(QPixmap::fromImage(glyph->GetGlyph())));
         tool->setFocusPolicy(Qt::NoFocus);
         tool->setAutoRaise(true);
         tool->setFixedWidth(b->Width > 0 ? b->Width : DefaultButtonWidth);
@@ -132,7 +150,7 @@ bool TkvCustomEdit::CanModify() const {
     const TkvAccessFlags flags = m_inplace ? GetPropertiesAccess(ActiveProperties()) : m_access.Flags();
     if ((flags & afReadOnly) || ActiveProperties()->ReadOnly()) return false;
     if (IsBound()) {
-        const kvdata::Field* field = Field();
+        const kvdata::Field* field = ValueField();
         if (!field || field->isReadOnly() || !field->dataSet() || !field->dataSet()->canModify())
             return false;
         if (m_source && !m_source->autoEdit && !field->dataSet()->isEditingOrInserting()) return false;
@@ -190,7 +208,7 @@ bool TkvCustomEdit::ValidateEdit() {
     QVariant value;
     QString error;
     bool ok = ReadDisplay(value, error);
-    kvdata::Field* field = Field();
+    kvdata::Field* field = ValueField();
     if (field) {
         // The field's own conversion decides, and its message is the one the user sees.
         try {
@@ -222,7 +240,7 @@ bool TkvCustomEdit::ValidateEdit() {
         return false;
     }
     SetValueInternal(value);
-    if (!IsBound()) m_modified = false;
+    if (!IsBound() && !m_inplace) m_modified = false; // in cells the delegate still has to take the value
     return true;
 }
 
@@ -230,7 +248,7 @@ bool TkvCustomEdit::PostEditValue() {
     if (!m_modified) return true;
     if (!ValidateEdit()) return false;
     if (!IsBound()) return true;
-    kvdata::Field* field = Field();
+    kvdata::Field* field = ValueField();
     if (!field) return false;
     try {
         if (!field->dataSet()->isEditingOrInserting()) {
@@ -257,7 +275,7 @@ bool TkvCustomEdit::UserChanging() {
     const bool first = !m_modified;
     m_modified = true;
     if (first && IsBound()) {
-        kvdata::Field* field = Field();
+        kvdata::Field* field = ValueField();
         try {
             if (field && !field->dataSet()->isEditingOrInserting()) m_source->edit();
         } catch (const std::exception& e) {
@@ -282,7 +300,7 @@ bool TkvCustomEdit::UserSetValue(const QVariant& AValue) {
 void TkvCustomEdit::LoadFromField() {
     if (m_modified) return;
     QVariant value = Null();
-    if (kvdata::Field* field = Field()) {
+    if (kvdata::Field* field = ValueField()) {
         try {
             if (field->dataSet()->isActive() &&
                 (field->dataSet()->recNo() > 0 || field->dataSet()->isInserting()))
@@ -363,10 +381,12 @@ bool TkvCustomEdit::InnerKeyPress(QKeyEvent* AEvent) {
 void TkvCustomEdit::InnerFocusIn() {
     m_focused = true;
     if (!m_modified) UpdateDisplay();
+    update(); // the frame shows the focus
 }
 
 void TkvCustomEdit::InnerFocusOut() {
     m_focused = false;
+    update();
     if (!m_inplace) {
         if (IsBound())
             PostEditValue();
@@ -395,6 +415,15 @@ bool TkvCustomEdit::eventFilter(QObject* AWatched, QEvent* AEvent) {
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
+void TkvCustomEdit::paintEvent(QPaintEvent* AEvent) {
+    QWidget::paintEvent(AEvent);
+    if (m_inplace || !m_access.HasLooks()) return;
+    QPainter painter(this);
+    painter.setPen(hasFocus() || (m_inner && m_inner->hasFocus()) ? palette().color(QPalette::Highlight)
+                                                                  : QColor(0xA0, 0xA0, 0xA0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void TkvCustomEdit::focusInEvent(QFocusEvent* AEvent) {
     if (m_inner) m_inner->setFocus(AEvent->reason());
     QWidget::focusInEvent(AEvent);
@@ -409,10 +438,10 @@ void TkvCustomEdit::SetDataBinding(kvdata::DataSource* ASource, const QString& A
     m_fieldName = AFieldName;
     if (ASource) {
         connect(ASource, &kvdata::DataSource::dataChanged, this, [this](kvdata::Field* AField) {
-            if (!AField || AField == Field()) LoadFromField();
+            if (!AField || AField == Field() || AField == ValueField()) LoadFromField();
         });
         connect(ASource, &kvdata::DataSource::stateChanged, this, [this] {
-            if (kvdata::Field* field = Field(); !field || !field->dataSet()->isEditingOrInserting())
+            if (kvdata::Field* field = ValueField(); !field || !field->dataSet()->isEditingOrInserting())
                 m_modified = false; // a cancel or post elsewhere ends our pending change
             LoadFromField();
         });
@@ -429,6 +458,7 @@ kvdata::Field* TkvCustomEdit::Field() const {
 
 void TkvCustomEdit::SetInplace(QObject* AHost, QObject* AColumn) {
     m_inplace = AHost != nullptr;
+    m_layout->setContentsMargins(m_inplace ? QMargins() : QMargins(1, 1, 1, 1));
     m_host = AHost;
     m_column = AColumn;
     PropertiesChangedEvent();

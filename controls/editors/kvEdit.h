@@ -20,6 +20,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QMouseEvent;
 class QToolButton;
 
 namespace kvdata {
@@ -77,6 +78,9 @@ public:
     kvdata::DataSource* DataSource() const { return m_source; }
     QString DataField() const { return m_fieldName; }
     kvdata::Field* Field() const;
+    // The field the value is read from and posted to: the bound field, or for a lookup field
+    // the own key field behind it (lookup editors).
+    virtual kvdata::Field* ValueField() const { return Field(); }
     bool IsBound() const { return !m_fieldName.isEmpty() || m_source; }
 
     // In-place mode: editing a cell of AHost (a grid site or tree), whose column is AColumn.
@@ -86,6 +90,13 @@ public:
 
     // The kit's handler of refused values and failed posts; by default a message box that
     // does not block. ASender is the editor.
+    // In cells: the host's double-click handler (the delegate sets it); editors that hand
+    // double clicks on call it instead of acting themselves.
+    std::function<void(QObject* AEditor)> InplaceDblClick;
+    // In cells: the host's mouse-up handler; a check box hands its mouse-up to it instead
+    // of toggling.
+    std::function<void(QObject* AEditor, QMouseEvent* AEvent)> InplaceMouseUp;
+
     using TkvErrorHandler = std::function<void(QWidget* ASender, const QString& AMessage)>;
     static TkvErrorHandler& ErrorHandler();
 
@@ -143,6 +154,8 @@ protected:
 
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void focusInEvent(QFocusEvent* AEvent) override;
+    // The flat one-pixel frame of stand-alone editors (cells have none).
+    void paintEvent(QPaintEvent* AEvent) override;
 
     QVariant m_value;
     bool m_modified = false;
@@ -162,6 +175,7 @@ private:
     QHBoxLayout* m_layout;
     QWidget* m_inner = nullptr;
     QList<QToolButton*> m_buttons;
+    QString m_buttonSignature;
     QPointer<kvdata::DataSource> m_source;
     QString m_fieldName;
     bool m_inplace = false;

@@ -7,6 +7,7 @@
 #include "controls/base/kvAccess.h"
 
 #include <functional>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QVariant>
@@ -123,6 +124,15 @@ private:
     bool m_readOnly = false;
     TkvAccessFlags m_access = kvDefaultAccessFlags;
     TkvEditButtons m_buttons;
+};
+
+// Properties whose drop-down button (the first, of kind glyph) shows a glyph of their own;
+// the button is 18 pixels wide.
+class IkvButtonGlyph {
+public:
+    static constexpr const char* IID = "{C96CDC1C-8517-4E0C-9444-C33F52233EAD}";
+    virtual ~IkvButtonGlyph() = default;
+    virtual QImage GetGlyph() = 0;
 };
 
 // Class name of a kit object without the namespace ("TkvNumberEditProperties").

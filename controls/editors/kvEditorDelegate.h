@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class QMouseEvent;
+
 namespace kv {
 
 class TkvCustomEditProperties;
@@ -21,6 +23,11 @@ public:
     std::function<TkvCustomEditProperties*(const QModelIndex&)> PropertiesFor;
     // The column object of a cell.
     std::function<QObject*(const QModelIndex&)> ColumnFor;
+    // The host's double-click handler, handed to the in-place editors (a lookup cell's double
+    // click reaches it with the editor as sender).
+    std::function<void(QObject* AEditor)> OnEditorDblClick;
+    // The host's mouse-up handler, handed to the in-place editors (check boxes).
+    std::function<void(QObject* AEditor, QMouseEvent* AEvent)> OnEditorMouseUp;
 
     void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
                const QModelIndex& AIndex) const override;

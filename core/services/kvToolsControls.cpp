@@ -28,20 +28,6 @@ IkvKitIntrospect* Kit(QObject* AObject) {
     return AObject ? KitIntrospect(AObject) : nullptr;
 }
 
-// A collection that follows the kit's convention (count() and at(i) invokable).
-int CollectionCount(QObject* ACollection) {
-    int count = 0;
-    if (ACollection) QMetaObject::invokeMethod(ACollection, "count", Q_RETURN_ARG(int, count));
-    return count;
-}
-
-QObject* CollectionItem(QObject* ACollection, int AIndex) {
-    QObject* item = nullptr;
-    if (ACollection)
-        QMetaObject::invokeMethod(ACollection, "at", Q_RETURN_ARG(QObject*, item), Q_ARG(int, AIndex));
-    return item;
-}
-
 QString TempFolder() {
     return HasApp() ? App()->GetTempDir() : GetTempDirectory();
 }
@@ -259,8 +245,10 @@ void TkvToolsImpl::ApplyLookupListOrder(QObject* AComponent) {
         list = field->lookupDataSet;
         listFields = field->lookupResultField;
     } else if (AComponent) {
-        list = GetLookupDataSet(AComponent);
-        listFields = AComponent->property("ListFieldNames").toString();
+        // An editor with lookup-combo properties: its list.
+        const auto* properties = AComponent->property("Properties").value<QObject*>();
+        listFields = properties ? properties->property("ListFieldNames").toString() : QString();
+        list = listFields.isEmpty() ? nullptr : GetLookupDataSet(AComponent);
     }
     if (!list || listFields.isEmpty()) return;
     IkvDS* ds = AsDS(list, true);
@@ -307,23 +295,24 @@ void TkvToolsImpl::GetDataSourceDataSets(QObject* AOwner, QList<kvdata::DataSet*
         if (source->dataSet()) AList.append(source->dataSet());
 }
 
-// AProperties: lookup properties with a ListColumns collection (items with Width and
-// MinWidth) and DropDownWidth.
+// AProperties: lookup-combo properties, one list column per name of ListFieldNames, reached by
+// their invokable column-width accessors.
 void TkvToolsImpl::SetLookupColumnWidths(QObject* AProperties, const QString& AWidths) {
     if (!AProperties || AWidths.isEmpty()) return;
-    QObject* columns = AProperties->property("ListColumns").value<QObject*>();
-    if (!columns) return;
+    const QMetaObject* meta = AProperties->metaObject();
+    if (meta->indexOfMethod("SetListColumnWidth(int,int)") < 0 ||
+        meta->indexOfMethod("ListColumnWidth(int)") < 0)
+        return;
+    const int columns = TokenCount(AProperties->property("ListFieldNames").toString(), QLatin1Char(';'));
     int total = 0;
-    for (int i = 0; i < CollectionCount(columns); ++i) {
-        QObject* column = CollectionItem(columns, i);
-        if (!column) continue;
+    for (int i = 0; i < columns; ++i) {
         bool ok = false;
         const int width = GetToken(AWidths, i, QLatin1Char(';')).trimmed().toInt(&ok);
-        if (ok) {
-            if (width < column->property("MinWidth").toInt()) column->setProperty("MinWidth", width);
-            column->setProperty("Width", width);
-        }
-        total += column->property("Width").toInt();
+        if (ok)
+            QMetaObject::invokeMethod(AProperties, "SetListColumnWidth", Q_ARG(int, i), Q_ARG(int, width));
+        int current = 0;
+        QMetaObject::invokeMethod(AProperties, "ListColumnWidth", Q_RETURN_ARG(int, current), Q_ARG(int, i));
+        total += current;
     }
     AProperties->setProperty("DropDownWidth", total);
 }

@@ -4,6 +4,7 @@
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
+#include "controls/editors/kvLookupComboEdit.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/grid/kvGridViewRegistry.h"
@@ -23,17 +24,6 @@
 #include <QVBoxLayout>
 
 using namespace kv;
-
-namespace datefixture {
-// Date properties as the editor kit names them, with the switch the grid sets.
-class TkvDateEditProperties : public kv::TkvCustomEditProperties {
-    Q_OBJECT
-    Q_PROPERTY(bool UseValueWhenFocused MEMBER UseValueWhenFocused)
-public:
-    using kv::TkvCustomEditProperties::TkvCustomEditProperties;
-    bool UseValueWhenFocused = false;
-};
-} // namespace datefixture
 
 namespace {
 
@@ -179,19 +169,12 @@ TEST_F(GridOnForm, FlagsReachEveryNewPropertiesObjectOnceWithoutEchoing) {
 }
 
 TEST_F(GridOnForm, DateColumnsShowTheFieldsOwnTextWhenItFormatsOne) {
-    TkvEditorKind kind;
-    kind.PropertiesClassName = QStringLiteral("TkvDateEditProperties");
-    kind.RegisteredName = QStringLiteral("kvDateEdit");
-    kind.CreateProperties = [](QObject* p) -> TkvCustomEditProperties* {
-        return new datefixture::TkvDateEditProperties(p);
-    };
-    TkvEditorRegistry::Instance().Register(kind);
     col("Qty")->SetPropertiesClassName("TkvDateEditProperties");
+    ASSERT_TRUE(col("Qty")->Properties());
     EXPECT_TRUE(col("Qty")->Properties()->property("UseValueWhenFocused").toBool());
     ds.fieldByName("Name").onGetText = [](kvdata::Field& f, QString& text, bool) { text = f.asString(); };
     col("Name")->SetPropertiesClassName("TkvDateEditProperties");
     EXPECT_FALSE(col("Name")->Properties()->property("UseValueWhenFocused").toBool());
-    TkvEditorRegistry::Instance().Unregister("TkvDateEditProperties");
 }
 
 TEST_F(GridOnForm, TheOwnStyleIsInForceOnlyWhileStyled) {
@@ -356,33 +339,22 @@ TEST(UnboundTableView, HoldsRecordsByIndex) {
     screenshot(view, "grid_unbound_table_view");
 }
 
-// Lookup properties as the kit lays them out: ListColumns items with Width/MinWidth.
-class FakeListColumns : public QObject {
-    Q_OBJECT
-public:
-    Q_INVOKABLE int count() const { return int(items.size()); }
-    Q_INVOKABLE QObject* at(int i) const { return items.value(i); }
-    QList<QObject*> items;
-};
-
 TEST(ToolsLookupWidths, TokensSetWidthsAndANonNumberKeepsItsWidthButCounts) {
-    QObject props;
-    FakeListColumns columns;
-    for (int i = 0; i < 3; ++i) {
-        auto* c = new QObject(&columns);
-        c->setProperty("Width", 50);
-        c->setProperty("MinWidth", 40);
-        columns.items << c;
-    }
-    props.setProperty("ListColumns", QVariant::fromValue<QObject*>(&columns));
+    TkvLookupComboBoxProperties props;
+    props.ListFieldNames = "Code;Name;Unit";
+    props.SetListColumnWidth(0, 50);
+    props.SetListColumnWidth(1, 50);
+    props.SetListColumnWidth(2, 50);
+    props.ListColumnMinWidths = {40, 40, 40};
     TkvToolsImpl tools;
     tools.SetLookupColumnWidths(&props, "30;x;120");
-    EXPECT_EQ(columns.items[0]->property("Width").toInt(), 30);
-    EXPECT_EQ(columns.items[0]->property("MinWidth").toInt(), 30);
-    EXPECT_EQ(columns.items[1]->property("Width").toInt(), 50);
-    EXPECT_EQ(props.property("DropDownWidth").toInt(), 200);
+    EXPECT_EQ(props.ListColumnWidth(0), 30);
+    EXPECT_EQ(props.ListColumnMinWidth(0), 30); // lowered to the width
+    EXPECT_EQ(props.ListColumnWidth(1), 50);    // not a number: kept, still counted
+    EXPECT_EQ(props.ListColumnWidth(2), 120);
+    EXPECT_EQ(props.DropDownWidth, 200);
+    tools.SetLookupColumnWidths(&props, ""); // nothing to set
+    EXPECT_EQ(props.DropDownWidth, 200);
 }
 
 } // namespace
-
-#include "GridWrappers_test.moc"
