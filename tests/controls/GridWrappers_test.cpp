@@ -2,6 +2,7 @@
 // enter/exit hooks, selection navigation, registered view kinds, the unbound view, and the
 // tools service's grid operations, driven on shown widgets.
 #include "controls/base/kvStyles.h"
+#include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvLookupComboEdit.h"
@@ -140,9 +141,22 @@ TEST_F(GridOnForm, TheVisibilityGateHoldsUntilVisibleIsWrittenAgain) {
 
 TEST_F(GridOnForm, OnlyAfReadOnlyRefusesCellEditing) {
     view->setEditing(true);
+    col("Name")->SetPropertiesClassName("TkvMaskEditProperties");
     col("Name")->SetAccess(afVisible | afLinkReadOnly);
     click(1, "Name");
     EXPECT_TRUE(view->openEditor());
+    // The in-place editor is the kind's own and reads the column's flags from its properties.
+    auto* editor = qobject_cast<TkvCustomEdit*>(view->activeEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->IsInplace());
+    EXPECT_EQ(GetPropertiesAccess(editor->ActiveProperties()), afVisible | afLinkReadOnly);
+    EXPECT_TRUE(editor->CanModify()); // only afReadOnly refuses
+    // The tools service finds the cell's column, field and dataset from the editor.
+    TkvToolsImpl tools;
+    EXPECT_EQ(tools.GetInplaceEditColumn(editor), col("Name"));
+    EXPECT_EQ(tools.GetComponentDataSet(editor), &ds);
+    EXPECT_EQ(tools.GetComponentFieldName(editor), "Name");
+    screenshot(form, "grid_inplace_editor");
     view->closeEditor(false);
     col("Name")->SetAccess(afVisible | afReadOnly);
     EXPECT_FALSE(view->openEditor());
