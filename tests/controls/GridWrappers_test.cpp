@@ -18,13 +18,28 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace kv;
+
+namespace exportfixture {
+// Catches the "open" of exported files instead of starting the desktop's viewer.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    QStringList paths;
+public slots:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+} // namespace exportfixture
 
 namespace {
 
@@ -331,6 +346,20 @@ TEST_F(GridOnForm, ExportWritesTextAndHtmlAndLeavesTheSpreadsheetEntryDisabled) 
     EXPECT_TRUE(html.readAll().contains("<td>Washer</td>"));
     EXPECT_EQ(text.readAll().count('\n'), 8);
     EXPECT_THROW(grid->KitExport(1, dir.filePath("missing/folder/grid.html")), Exception);
+    // Opened directly: a free name in the temporary folder, "_1", "_2" ... before the point.
+    exportfixture::OpenedFiles opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    tools.ExportGrid(grid, 1, true);
+    tools.ExportGrid(grid, 1, true);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(opened.paths.size(), 2);
+    EXPECT_TRUE(opened.paths[0].endsWith(".HTML"));
+    EXPECT_TRUE(QFileInfo(opened.paths[1]).fileName().contains(QRegularExpression("^kvExport_\\d+\\.HTML$")));
+    EXPECT_NE(opened.paths[0], opened.paths[1]);
+    for (const QString& path : opened.paths) {
+        EXPECT_TRUE(QFile::exists(path));
+        QFile::remove(path);
+    }
 }
 
 TEST(UnboundTableView, HoldsRecordsByIndex) {
@@ -372,3 +401,5 @@ TEST(ToolsLookupWidths, TokensSetWidthsAndANonNumberKeepsItsWidthButCounts) {
 }
 
 } // namespace
+
+#include "GridWrappers_test.moc"
