@@ -127,6 +127,10 @@ TEST_F(GridOnForm, CreateAllItemsNamesColumnsAndFindsThemByFieldIgnoringCase) {
     EXPECT_EQ(col("qTY"), view->GetColumn(2));
     EXPECT_EQ(view->GetColumnByFieldName("Missing"), nullptr);
     EXPECT_TRUE(qobject_cast<TkvGridDBColumn*>(view->GetColumn(0)));
+    // Editors by the field's type, numbers aligned to the right.
+    EXPECT_EQ(col("Qty")->PropertiesClassName(), "TkvNumberEditProperties");
+    EXPECT_EQ(col("Qty")->Properties()->Alignment, TkvCustomEditProperties::taRightJustify);
+    EXPECT_EQ(col("Name")->Properties()->Alignment, TkvCustomEditProperties::taLeftJustify);
     // Registered kinds: the framework's classes; kinds of the later kit give none yet.
     std::unique_ptr<TkvCustomGridTableView> table(CreateGridView("table"));
     EXPECT_TRUE(qobject_cast<TkvGridTableView*>(table.get()));
