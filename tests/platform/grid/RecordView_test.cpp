@@ -400,6 +400,37 @@ TEST_F(PartsView, ExportWritesEveryRecordAsTextAndEscapedHtml) {
     EXPECT_FALSE(html.contains("FS__"));
 }
 
+TEST(RecordViewEdges, WithoutDataOrWithAClosedDataSetItTakesInputAndDoesNothing) {
+    RecordView view;
+    view.resize(300, 150);
+    view.show();
+    view.setFocus();
+    for (int key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_A, Qt::Key_Return, Qt::Key_Tab})
+        QTest::keyClick(&view, Qt::Key(key), key == Qt::Key_End ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(50, 5));
+    view.selectAll();
+    view.bestFitAll();
+    EXPECT_EQ(view.focusedRow(), -1);
+    EXPECT_EQ(view.hitTest(QPoint(50, 50)).code, HitCode::Nothing);
+    // A closed dataset under the view: the same.
+    kvdata::DataSet ds;
+    ds.setProvider(gridtest::bigProvider(10));
+    kvdata::DataSetModel model(&ds);
+    view.setModel(&model);
+    view.createAllColumns(); // no fields while closed
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.rowCount(), 0);
+    ds.open();
+    view.createAllColumns();
+    EXPECT_EQ(view.rowCount(), 10);
+    EXPECT_EQ(view.focusedRow(), 0);
+    ds.close();
+    EXPECT_EQ(view.rowCount(), 0);
+    EXPECT_EQ(view.focusedRow(), -1);
+    view.viewport()->repaint();
+}
+
 // --- grid mode over large and failing tables -----------------------------------
 
 TEST(RecordViewGridMode, AMillionRowTableIsReadOnlyAsFarAsTheViewScrolls) {
