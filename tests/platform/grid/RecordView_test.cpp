@@ -45,6 +45,16 @@ protected:
     }
     void key(int k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(view.get(), Qt::Key(k), mods); }
     QString name(int viewRow) { return view->cellText(viewRow, col("Name")); }
+    // Types `text` into a cell as a user does: click, F2, select all, type, Enter.
+    void typeIntoCell(int row, const char* field, const char* text) {
+        click(row, field);
+        key(Qt::Key_F2);
+        ASSERT_TRUE(view->activeEditor());
+        QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(view->activeEditor(), text);
+        QTest::keyClick(view->activeEditor(), Qt::Key_Return);
+        QApplication::processEvents(); // the delegate ends the edit from the event loop
+    }
 
     gridtest::PartsDatabase db;
     std::unique_ptr<kvdata::DataSet> ds;
@@ -315,26 +325,14 @@ TEST_F(PartsView, CopyBestFitAndTheColumnChooser) {
 TEST_F(PartsView, InGridEditingWritesTheFieldAndABadValueGoesToTheErrorHook) {
     open(true);
     view->setEditing(true);
-    click(2, "Qty");
-    key(Qt::Key_F2);
-    ASSERT_TRUE(view->activeEditor());
-    QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(view->activeEditor(), "7.25");
-    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
-    QApplication::processEvents(); // the delegate ends the edit from the event loop
+    typeIntoCell(2, "Qty", "7.25");
     EXPECT_FALSE(view->activeEditor());
     EXPECT_TRUE(ds->isEditing());
     key(Qt::Key_Down); // leaving the row posts it
     EXPECT_FALSE(ds->isEditing());
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Qty FROM Part WHERE ID = 3").toDouble(), 7.25);
     // A value the field cannot take: the error hook, the old value kept, the view usable.
-    click(2, "Qty");
-    key(Qt::Key_F2);
-    ASSERT_TRUE(view->activeEditor());
-    QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(view->activeEditor(), "abc");
-    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
-    QApplication::processEvents(); // the delegate ends the edit from the event loop
+    typeIntoCell(2, "Qty", "abc");
     EXPECT_EQ(errors.size(), 1);
     EXPECT_DOUBLE_EQ(view->cellValue(2, col("Qty")).toDouble(), 7.25);
     key(Qt::Key_Escape);
@@ -343,13 +341,7 @@ TEST_F(PartsView, InGridEditingWritesTheFieldAndABadValueGoesToTheErrorHook) {
     screenshot(*view, "platform/grid", "record_view_editing");
     // A post the database refuses (a key that exists): the error hook, the row kept in
     // edit with the user's value, the focus where it was; Escape then gives the row back.
-    click(4, "ID");
-    key(Qt::Key_F2);
-    ASSERT_TRUE(view->activeEditor());
-    QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(view->activeEditor(), "2");
-    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
-    QApplication::processEvents();
+    typeIntoCell(4, "ID", "2");
     key(Qt::Key_Down);
     EXPECT_EQ(errors.size(), 2);
     EXPECT_TRUE(ds->isEditing());
