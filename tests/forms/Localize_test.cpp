@@ -84,11 +84,11 @@ TEST_F(Localize, CaptionsHintsAndFormatsFollowTheLanguage) {
         EXPECT_EQ(Child<QLineEdit>(form, "PartName")->toolTip(), l.nameHint);
         EXPECT_EQ(Child<QLabel>(form, "lblPrice")->text(), l.priceLabel) << "the short caption wins";
         // The item's format goes to the grid column bound to it; editors get none.
-        EXPECT_EQ(form->Column()->Caption, l.priceLabel);
-        EXPECT_EQ(form->Column()->Format.PropertiesClass, QStringLiteral("TkvNumberEditProperties"));
-        EXPECT_EQ(form->Column()->Format.DisplayFormat, QStringLiteral("#,##0.00 Kč"));
-        EXPECT_EQ(form->Column()->Format.DecimalPlaces, 2);
-        EXPECT_EQ(form->Column()->Format.FooterFormat, QStringLiteral("0.0"));
+        EXPECT_EQ(form->Column()->caption(), l.priceLabel);
+        EXPECT_EQ(form->Column()->PropertiesClassName(), QStringLiteral("TkvNumberEditProperties"));
+        EXPECT_EQ(form->Column()->Properties()->property("DisplayFormat").toString(),
+                  QStringLiteral("#,##0.00 Kč"));
+        EXPECT_EQ(form->Column()->Properties()->property("DecimalPlaces").toInt(), 2);
         EXPECT_TRUE(Child<QLineEdit>(form, "Price")->isReadOnly());
         EXPECT_TRUE(Child<QLineEdit>(form, "Stock")->isHidden());
         EXPECT_TRUE(Child<QLabel>(form, "lblStock")->isHidden());

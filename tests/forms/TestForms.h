@@ -2,8 +2,8 @@
 // Small forms registered in code under the names of the metadata rows the tests insert.
 #include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvMaskEdit.h"
-#include "core/interfaces/kvFieldFormat.h"
-#include "core/ui/kvControlAccess.h"
+#include "controls/grid/kvGridColumn.h"
+#include "core/interfaces/kvControlAccess.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
@@ -23,17 +23,6 @@ public:
     bool FieldExists(const QString& AFieldName) override { return Values.contains(AFieldName); }
     QVariant GetFieldValue(const QString& AFieldName) override { return Values.value(AFieldName); }
     kv::IkvDSFactory* GetFactory() override { return nullptr; }
-};
-
-// A grid column standing for the grid kit's: takes a caption and a field format.
-class TestColumn : public QObject, public kv::IkvFieldFormatTarget {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER Caption)
-public:
-    using QObject::QObject;
-    void ApplyFieldFormat(const kv::TkvFieldFormat& AFormat) override { Format = AFormat; }
-    QString Caption;
-    kv::TkvFieldFormat Format;
 };
 
 // A parts list: a few labelled editors and a button, named as the metadata names them.
@@ -61,7 +50,7 @@ public:
         // A handler of the form's own, to run after the metadata's clause.
         Weight->Properties()->OnValidate = [this](QObject*, QVariant&, QString&, bool&) { ++OwnValidations; };
         layout->addRow(QStringLiteral("Weight"), Weight);
-        auto* column = new TestColumn(this);
+        auto* column = new kv::TkvGridColumn(this);
         column->setObjectName(QStringLiteral("grdPartsUnitPrice"));
         resize(420, 220);
         Record.Values.insert(QStringLiteral("parID"), QStringLiteral("P-42"));
@@ -76,7 +65,9 @@ public:
         return true;
     }
     kv::IkvAbstractData* GetAbstractData() override { return &Record; }
-    TestColumn* Column() const { return findChild<TestColumn*>(QStringLiteral("grdPartsUnitPrice")); }
+    kv::TkvGridColumn* Column() const {
+        return findChild<kv::TkvGridColumn*>(QStringLiteral("grdPartsUnitPrice"));
+    }
 
     OneRecord Record;
     kv::TkvMaskEdit* Weight = nullptr;
