@@ -1,6 +1,7 @@
 // The embedded T-SQL engine: translating statements (cold, and from the
-// translation cache) and reading a 100,000-row SELECT through the engine against
-// the same SELECT stepped on raw SQLite in one run; prints the ratio.
+// translation cache), reading a 100,000-row SELECT and summing a money column
+// over 1,000,000 rows through the engine against the same work stepped on raw
+// SQLite in one run; prints the ratios.
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/SqlType.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kMoneyRows = 1000000;
 
 const char* const kTemplates[] = {
     "SELECT TOP 1 * FROM WorkOrder WHERE woValid<>0 AND woCode='WO-1' ORDER BY woDue",
@@ -48,6 +50,12 @@ struct Fixture {
                 "INSERT INTO WorkOrder SELECT i, 'WO-' || i, 'Inspect pump ' || (i % 977), (i % 100) / 4.0, "
                 "strftime('%Y-%m-%d %H:%M:%f', '2024-01-01', '+' || i || ' minutes'), i % 3 = 0 FROM n")
                 .arg(kRows));
+        conn.execute(QStringLiteral("CREATE TABLE Price (prcID int NOT NULL PRIMARY KEY, prcAmount money "
+                                    "NULL, prcQty decimal(10,2))"));
+        conn.executeNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                          "WHERE i < %1) INSERT INTO Price SELECT i, (i % 100000) / 100.0, "
+                                          "(i % 50) / 4.0 FROM n")
+                               .arg(kMoneyRows));
     }
     tsql::EmbeddedConnection conn;
 };
@@ -94,6 +102,32 @@ qint64 rawSelect() {
     return n;
 }
 
+// The exact sum of a money column against SQLite's own floating-point sum.
+double engineMoneySum() {
+    const auto r = fixture().conn.execute(QStringLiteral("SELECT SUM(prcAmount) FROM Price"));
+    return r.resultSets[0].rows[0][0].toDouble();
+}
+
+double rawMoneySum() {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(fixture().conn.handle(), "SELECT SUM(prcAmount) FROM Price", -1, &st, nullptr);
+    const double sum = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0.0;
+    sqlite3_finalize(st);
+    return sum;
+}
+
+void BM_EngineMoneySum1M(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engineMoneySum());
+}
+BENCHMARK(BM_EngineMoneySum1M)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqliteMoneySum1M(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawMoneySum());
+}
+BENCHMARK(BM_RawSqliteMoneySum1M)->Unit(benchmark::kMillisecond);
+
 void BM_EngineSelect100k(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(engineSelect());
@@ -133,7 +167,7 @@ void BM_TranslateCached(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateCached)->DenseRange(0, int(std::size(kTemplates)) - 1)->Unit(benchmark::kMicrosecond);
 
-double bestOf(qint64 (*fn)(), int runs) {
+template <class Fn> double bestOf(Fn fn, int runs) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -153,6 +187,12 @@ int main(int argc, char** argv) {
     const double engine = bestOf(engineSelect, 5), raw = bestOf(rawSelect, 5);
     std::printf("100k-row SELECT: engine %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal <= 1.2)\n",
                 engine / 1e6, raw / 1e6, engine / raw);
+    engineMoneySum();
+    rawMoneySum();
+    const double engineSum = bestOf(engineMoneySum, 5), rawSum = bestOf(rawMoneySum, 5);
+    std::printf("money SUM over 1M rows (exact): engine %.1f ms, raw SQLite SUM %.1f ms, ratio %.2f "
+                "(goal <= 1.2); engine %.4f, raw SQLite %.4f\n",
+                engineSum / 1e6, rawSum / 1e6, engineSum / rawSum, engineMoneySum(), rawMoneySum());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

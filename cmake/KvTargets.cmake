@@ -7,26 +7,18 @@ if(KV_WERROR)
     list(APPEND KV_WARNINGS -Werror)
 endif()
 
-# kv_library(<target> [DEPS <targets>...])  sources: every .cpp/.h below this folder, except
-# those of subfolders that have their own CMakeLists.txt.
+# kv_library(<target> [DEPS <targets>...])  sources: every .cpp/.h below this folder, except in a
+# subfolder with a CMakeLists.txt of its own (a library of its own).
 function(kv_library target)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(FILTER srcs EXCLUDE REGEX "/fuzz/")
-    # A subfolder with its own CMakeLists.txt builds its own targets: none of its files
-    # belong to this library.
     file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
     foreach(list_file ${own_lists})
-        get_filename_component(own_dir ${list_file} DIRECTORY)
-        set(kept)
-        foreach(src ${srcs})
-            string(FIND "${src}" "${own_dir}/" at)
-            if(NOT at EQUAL 0)
-                list(APPEND kept ${src})
-            endif()
-        endforeach()
-        set(srcs ${kept})
+        get_filename_component(sub ${list_file} DIRECTORY)
+        string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" sub_regex "${sub}")
+        list(FILTER srcs EXCLUDE REGEX "^${sub_regex}/")
     endforeach()
     set(cpps ${srcs})
     list(FILTER cpps INCLUDE REGEX "\\.cpp$")

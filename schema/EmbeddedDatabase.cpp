@@ -7,12 +7,16 @@
 #include "schema/SchemaScripts.h"
 #include "schema/SchemaVersion.h"
 #include "schema/SeedLoader.h"
+#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace schema {
 namespace {
+
+constexpr int kCreationWaitMs = 120000; // another start creating the same database
 
 QString quoted(const QString& s) {
     QString q = s;
@@ -23,6 +27,18 @@ QString quoted(const QString& s) {
 void removeDatabaseFiles(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+// Makes the database in `temp`, complete and in one file (no WAL beside it).
+void createDatabaseFile(const sqlclient::ConnectParams& params, const QString& temp,
+                        const QString& adminPassword) {
+    sqlclient::ConnectParams create = params;
+    create.host = QStringLiteral("file:") + temp;
+    std::unique_ptr<sqlclient::Connection> conn = std::make_unique<tsql::EmbeddedConnection>();
+    conn->open(create);
+    createSchema(*conn, adminPassword);
+    execNative(nativeHandle(*conn), QStringLiteral("PRAGMA journal_mode=DELETE"));
+    conn->close();
 }
 
 } // namespace
@@ -89,17 +105,37 @@ EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, cons
                 .arg(path));
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw SchemaError(QStringLiteral("The folder of the database %1 cannot be created.").arg(path));
+    // The file appears under its name only when it is complete: a creation cut
+    // short (a crash, a kill) leaves the temporary file, which the next start
+    // removes. The lock keeps a second program starting now from removing ours.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0); // a lock whose process is gone is stale, however young
+    if (!lock.tryLock(kCreationWaitMs))
+        throw SchemaError(lock.error() == QLockFile::LockFailedError
+                              ? QStringLiteral("The database %1 is being created by another program; try "
+                                               "again later.")
+                                    .arg(path)
+                              : QStringLiteral("The database %1 cannot be created: its folder is not "
+                                               "writable.")
+                                    .arg(path));
+    if (QFileInfo::exists(path)) { // made meanwhile by the holder of the lock
+        checkDatabaseFile(path);
+        return EnsureResult::Checked;
+    }
+    const QString temp = path + QStringLiteral(".creating");
+    removeDatabaseFiles(temp);
     try {
-        sqlclient::ConnectParams create = params;
-        create.host = QStringLiteral("file:") + path;
-        std::unique_ptr<sqlclient::Connection> conn = std::make_unique<tsql::EmbeddedConnection>();
-        if (!conn->isOpen()) conn->open(create);
-        createSchema(*conn, adminPassword);
-        conn->close();
+        createDatabaseFile(params, temp, adminPassword);
     } catch (const kvp::Exception& e) {
-        removeDatabaseFiles(path);
+        removeDatabaseFiles(temp);
         throw SchemaError(QStringLiteral("Creating the database %1 failed; nothing was left behind. %2")
                               .arg(path, e.message()));
+    }
+    // rename(2) replaces nothing here (the name was free under the lock) and is atomic.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        removeDatabaseFiles(temp);
+        throw SchemaError(
+            QStringLiteral("The new database could not be moved to %1; nothing was left behind.").arg(path));
     }
     return EnsureResult::Created;
 }

@@ -26,8 +26,9 @@ void checkDatabaseFile(const QString& path);
 enum class EnsureResult { NotEmbedded, InMemory, Created, Checked };
 
 // For an embedded host: registers the schema's stored routines with the engine,
-// then creates the database file when it does not exist (in one transaction; a
-// half-made file is removed on failure), otherwise checks it.
+// then creates the database file when it does not exist, otherwise checks it.
+// The file is made as "<path>.creating" and renamed into place when complete; a
+// leftover of a creation cut short is removed first.
 // `adminPassword` (from KV_ADMIN_PASSWORD at the caller) is needed only to create
 // and must not be empty then.
 EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, const QString& adminPassword);

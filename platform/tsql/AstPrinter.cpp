@@ -488,6 +488,31 @@ public:
         }
     }
 
+    // A value item that would print as "@v = ..." reads back as an assignment:
+    // it keeps its parentheses.
+    void selectValue(const Expr& e) {
+        const QString text = printExpr(e);
+        const std::vector<Token> tokens = tokenize(text);
+        const bool looksAssigned =
+            tokens.size() > 1 && tokens[0].type == TokenType::Variable && tokens[1].type == TokenType::Eq;
+        if (looksAssigned) w("(");
+        w(text);
+        if (looksAssigned) w(")");
+    }
+
+    // RETURN takes a value only when it starts as a number, a variable, '-', NULL
+    // or a parenthesis: anything else is written in parentheses.
+    void returnValue(const Expr& e) {
+        const QString text = printExpr(e);
+        const std::vector<Token> tokens = tokenize(text);
+        const Token& first = tokens.front();
+        const bool plain = first.type == TokenType::Integer || first.type == TokenType::Variable ||
+                           first.type == TokenType::Minus || first.kw == Kw::NULL_;
+        if (!plain) w("(");
+        w(text);
+        if (!plain) w(")");
+    }
+
     void spec(const QuerySpec& s) {
         w("SELECT ");
         if (s.distinct) w("DISTINCT ");
@@ -502,8 +527,10 @@ public:
             if (!item.variable.isEmpty()) {
                 w(item.variable);
                 w(" = ");
+                expr(*item.expr);
+            } else {
+                selectValue(*item.expr);
             }
-            expr(*item.expr);
             alias(item.alias);
         }
         if (!s.from.empty()) {
@@ -636,8 +663,12 @@ public:
 
     void statements(const std::vector<StmtPtr>& list, const char* separator) {
         for (size_t i = 0; i < list.size(); ++i) {
+            const qsizetype end = out.size();
             if (i) w(separator);
+            const qsizetype start = out.size();
             stmt(*list[i]);
+            // "(SELECT ...)" after a statement would continue its last expression.
+            if (i && start < out.size() && out[start] == u'(') out.insert(end, u';');
         }
     }
 
@@ -840,7 +871,7 @@ public:
             w("RETURN");
             if (const auto& v = as<ReturnStmt>(s).value) {
                 w(" ");
-                expr(*v);
+                returnValue(*v);
             }
             break;
         }

@@ -2,6 +2,7 @@
 #include "platform/tsql/BatchCompiler.h"
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/DdlExecutor.h"
+#include "platform/tsql/Decimal.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/ResultReader.h"
@@ -31,6 +32,7 @@ QVariant toStoredValue(const QVariant& v, const SqlType& t) {
         if (v.typeId() == QMetaType::Double || isText) return QVariant(qint64(v.toDouble()));
         return QVariant(v.toLongLong());
     case TypeKind::Float:
+        if (t.isExact()) return QVariant(dec::round(v.toDouble(), t.scale)); // money, decimal(p,s)
         return QVariant(v.toDouble());
     case TypeKind::DateTime: {
         if (v.typeId() == QMetaType::QDateTime) return QVariant(toStoredDate(v.toDateTime()));
@@ -121,6 +123,8 @@ QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
         return QVariant(qint64(m_session.spid()));
     case ParamSource::Kind::Error:
         return QVariant(qint64(m_error));
+    case ParamSource::Kind::RowValue:
+        return m_rowValues.value(p.literal, nullValue());
     }
     return nullValue();
 }
@@ -180,7 +184,9 @@ void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
     auto st = acquire(q, shared);
     try {
         bind(*st, q);
-        if (!q.assignTo.isEmpty()) { // SELECT @a = ..., @b = ...: the last row's values
+        if (!q.rowAssign.empty()) {
+            accumulate(q, *st);
+        } else if (!q.assignTo.isEmpty()) { // SELECT @a = ..., @b = ...: the last row's values
             qint64 rows = 0;
             while (st->step()) {
                 ++rows;
@@ -209,6 +215,24 @@ void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
         throw;
     }
     release(q, st, shared);
+}
+
+// SELECT @s = @s + col ...: each row's values assigned left to right, the next
+// row (and the next item of the same row) seeing the new values.
+void BatchInterpreter::accumulate(TranslatedQuery& q, SqliteStatement& rows) {
+    qint64 count = 0;
+    while (rows.step()) {
+        ++count;
+        const int n = rows.columnCount();
+        m_rowValues.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_rowValues[i] = readValue(rows.get(), i, TypeKind::Unknown);
+        for (size_t i = 0; i < q.rowAssign.size(); ++i) {
+            const auto value = firstRow(*q.rowAssign[i]);
+            assign(q.assignTo[int(i)], value && !value->isEmpty() ? value->first() : nullValue());
+        }
+    }
+    m_rowCount = count;
 }
 
 void BatchInterpreter::dml(TranslatedQuery& q, BatchResult& out) {

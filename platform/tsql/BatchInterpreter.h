@@ -58,6 +58,7 @@ private:
     QVector<QVariant> values(const void* node, int slot = 0);
     bool test(const void* node);
     void select(TranslatedQuery& q, sqlclient::BatchResult& out);
+    void accumulate(TranslatedQuery& q, SqliteStatement& rows);
     void dml(TranslatedQuery& q, sqlclient::BatchResult& out);
     void assign(const QString& variable, const QVariant& raw);
     void exec(const ast::ExecStmt& e, sqlclient::BatchResult& out);
@@ -76,6 +77,7 @@ private:
     QVector<QVariant> m_literals;
     QHash<QString, QVariant> m_variables;  // lower-case name -> value in stored form
     QHash<QString, CursorState> m_cursors; // lower-case cursor name
+    QVector<QVariant> m_rowValues;         // the row an accumulating SELECT is at
     QStringList m_tempTables;
     qint64 m_rowCount = 0;
     int m_fetchStatus = -1;

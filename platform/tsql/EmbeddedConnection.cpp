@@ -20,6 +20,21 @@ namespace tsql {
 namespace {
 // Session ids as SQL Server hands them out: user sessions start at 51.
 std::atomic<int> g_nextSpid{51};
+
+// An existing file is used only when it already holds the engine's catalogue;
+// anything else (another program's database, a zero-byte file, no database at
+// all) is refused before the first write.
+bool holdsEngineCatalogue(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)='__kv_objects'",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 } // namespace
 
 EmbeddedConnection::EmbeddedConnection() : m_spid(g_nextSpid++) {}
@@ -44,6 +59,7 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
     QByteArray uri;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     bool memory = false;
+    bool existing = false;
     if (host.startsWith(u":memory:")) {
         memory = true;
         const QString name = host.mid(8);
@@ -63,6 +79,8 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
                 true);
         QDir().mkpath(QFileInfo(path).absolutePath());
         uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+        existing = QFileInfo::exists(path);
+        if (existing) flags &= ~SQLITE_OPEN_CREATE;
     }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(uri.constData(), &db, flags, nullptr);
@@ -72,6 +90,14 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         sqlite3_close_v2(db);
         throw sqlclient::SqlError(QStringLiteral("Cannot open the database '%1': %2").arg(host, msg), 4060,
                                   11, 0, -1, true);
+    }
+    if (existing && !holdsEngineCatalogue(db)) {
+        sqlite3_close_v2(db);
+        throw sqlclient::SqlError(
+            QStringLiteral("Cannot open the database '%1': the file is no database of this program; it was "
+                           "left unchanged.")
+                .arg(host),
+            4060, 11, 0, -1, true);
     }
     m_db = db;
     try {

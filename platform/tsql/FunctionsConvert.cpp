@@ -2,6 +2,7 @@
 // "bit", "int", "varchar(10)", "char(32)", "decimal(10,2)", "datetime".
 // Date -> text formats only when a style is given (the translator passes 0 for a
 // datetime source without style); without it the stored text passes unchanged.
+#include "platform/tsql/Decimal.h"
 #include "platform/tsql/RuntimeSupport.h"
 #include <cctype>
 #include <cerrno>
@@ -87,11 +88,6 @@ bool parseDouble(std::string_view s, double& out) {
     char* end = nullptr;
     out = std::strtod(tmp.c_str(), &end);
     return end && *end == 0 && std::isfinite(out);
-}
-
-double roundHalfAway(double x, int digits) {
-    const long double p = std::pow(10.0L, digits);
-    return double(std::round(static_cast<long double>(x) * p) / p);
 }
 
 // Dates written with an explicit style (input side: 101, 103, 104; others by the literal reader).
@@ -308,7 +304,7 @@ void toReal(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
     }
     if (is(t, "decimal") || is(t, "numeric") || is(t, "money") || is(t, "smallmoney")) {
         const int scale = (is(t, "money") || is(t, "smallmoney")) ? 4 : (t.scale < 0 ? 0 : t.scale);
-        d = roundHalfAway(d, scale);
+        d = dec::round(d, scale);
         if (scale == 0 && std::fabs(d) < 9.2e18) return sqlite3_result_int64(ctx, int64_t(d));
     }
     sqlite3_result_double(ctx, d);

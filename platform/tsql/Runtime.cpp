@@ -83,6 +83,7 @@ void registerRuntime(sqlite3* db) {
     rt::registerDateFunctions(db);
     rt::registerConvertFunctions(db);
     rt::registerMiscFunctions(db);
+    rt::registerDecimalFunctions(db);
     state->catalog.ensureSchema();
     rt::registerRoutines(db);
 }

@@ -21,6 +21,7 @@ void registerTextFunctions(sqlite3* db);
 void registerDateFunctions(sqlite3* db);
 void registerConvertFunctions(sqlite3* db);
 void registerMiscFunctions(sqlite3* db);
+void registerDecimalFunctions(sqlite3* db);
 void registerRoutines(sqlite3* db);
 
 // Registers `fn` under `name` for `nArg` arguments, deterministic unless told otherwise.

@@ -42,6 +42,10 @@ SqlType makeType(const QString& name, int size, int precision, int scale) {
         }
         if (t.precision == 0) t.precision = 18;
         t.size = 0;
+    } else if (t.name == u"money" || t.name == u"smallmoney") {
+        t.precision = t.name == u"money" ? 19 : 10;
+        t.scale = 4;
+        t.size = 0;
     } else {
         t.size = 0;
     }

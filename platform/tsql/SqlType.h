@@ -31,6 +31,9 @@ struct SqlType {
     bool known() const { return kind != TypeKind::Unknown; }
     bool isText() const { return kind == TypeKind::Text; }
     bool isDate() const { return kind == TypeKind::DateTime; }
+    // money, smallmoney, decimal(p,s), numeric(p,s): exact at `scale` decimals.
+    bool isExact() const { return kind == TypeKind::Float && name != u"float" && name != u"real"; }
+    bool isMoney() const { return name == u"money" || name == u"smallmoney"; }
     bool isNumeric() const {
         return kind == TypeKind::Bit || kind == TypeKind::Int || kind == TypeKind::BigInt ||
                kind == TypeKind::Float;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <vector>
 
 namespace tsql {
 
@@ -14,9 +15,18 @@ class SqliteStatement;
 
 // Where the value of one SQLite parameter (?1, ?2, ...) comes from at run time.
 struct ParamSource {
-    enum class Kind : unsigned char { Literal, Variable, RowCount, FetchStatus, TranCount, Spid, Error };
+    enum class Kind : unsigned char {
+        Literal,
+        Variable,
+        RowCount,
+        FetchStatus,
+        TranCount,
+        Spid,
+        Error,
+        RowValue
+    };
     Kind kind = Kind::Literal;
-    int literal = -1;    // index into the batch's lifted literals
+    int literal = -1;    // index into the batch's lifted literals; RowValue: the column of the current row
     QString variable;    // lower-case variable name with '@'
     bool asDate = false; // a text compared with or stored into a datetime: normalise it
 };
@@ -30,6 +40,9 @@ struct ResultColumn {
     int lengthOfParam = -1; // a bound text literal: its length is the column's, known per run
 };
 
+struct TranslatedQuery;
+using TranslatedQueryPtr = std::shared_ptr<TranslatedQuery>;
+
 struct TranslatedQuery {
     QByteArray sql;
     QVector<ParamSource> params;
@@ -38,7 +51,12 @@ struct TranslatedQuery {
     // (a * the translator could not expand) SQLite's metadata decides.
     QVector<ResultColumn> columns;
     QStringList assignTo; // SELECT @a=..., @b=...: lower-case variable per column
-    QString verb;         // "SELECT", "INSERT", "UPDATE", "DELETE"
+    // An assignment reading a variable the statement assigns (SELECT @s = @s + col):
+    // `sql` returns the parts that do not depend on those variables, one row per
+    // row in the statement's order, and each of these "SELECT expr" computes its
+    // variable's new value from that row (RowValue parameters) and the current values.
+    std::vector<TranslatedQueryPtr> rowAssign;
+    QString verb; // "SELECT", "INSERT", "UPDATE", "DELETE"
 
     // The prepared statement, kept with the translation and reused; a second user
     // while it is stepping (an open cursor) prepares its own.
@@ -51,6 +69,5 @@ struct TranslatedQuery {
     QVector<TypeKind> kinds;
     bool hasLiteralLengths = false;
 };
-using TranslatedQueryPtr = std::shared_ptr<TranslatedQuery>;
 
 } // namespace tsql

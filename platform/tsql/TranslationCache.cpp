@@ -1,4 +1,5 @@
 #include "platform/tsql/TranslationCache.h"
+#include "platform/tsql/Decimal.h"
 #include "platform/tsql/Lexer.h"
 #include <climits>
 
@@ -28,7 +29,13 @@ LiftedLiterals liftLiterals(QStringView text) {
             marker = ok && n >= INT_MIN && n <= INT_MAX ? 0x3 : 0x4;
             break;
         }
-        case TokenType::Decimal:
+        case TokenType::Decimal: { // typed by its digits: numeric(p,s) is part of the key
+            v = tokenText(text, t).toDouble();
+            int precision = 0, scale = 0;
+            dec::literalType(tokenText(text, t), precision, scale);
+            marker = char16_t(0xE000 + precision * 64 + scale);
+            break;
+        }
         case TokenType::Float:
             v = tokenText(text, t).toDouble();
             marker = 0x5;

@@ -82,6 +82,9 @@ private:
     void ctes(const std::vector<ast::Cte>& list, Scope* parent, QString& out);
 
     Sql expr(const ast::Expr& e, Scope* scope);
+    Sql exprNode(const ast::Expr& e, Scope* scope);
+    Sql hoistRowPart(const ast::Expr& e, Scope* scope, bool* hoisted);
+    TranslatedQuery rowwiseSelect(const ast::SelectStmt& s, const QSet<QString>& assigned);
     Sql column(const ast::ColumnExpr& c, Scope* scope);
     Sql literal(const ast::LiteralExpr& l);
     Sql binary(const ast::BinaryExpr& b, Scope* scope);
@@ -90,7 +93,8 @@ private:
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);
     void markDate(const Sql& s);
-    void storeAsDate(Sql& s); // a value written into a datetime column
+    void storeAsDate(Sql& s);                    // a value written into a datetime column
+    void storeAs(Sql& s, const SqlType& column); // a value written into a column of that type
     void markDateIfAgainst(const Sql& a, const Sql& b);
     QString param(ParamSource p);
     QString tableVariableName(const QString& var) const;
@@ -108,6 +112,8 @@ private:
     QString m_extraCondition;
     const ast::TableRef* m_updateTarget = nullptr;   // renamed in FROM (UPDATE/DELETE ... FROM)
     const QVector<SqlType>* m_itemContext = nullptr; // INSERT ... SELECT: the target columns' types
+    struct Rowwise;
+    Rowwise* m_rowwise = nullptr; // translating an accumulating SELECT @v = @v + ...
 };
 
 } // namespace tsql

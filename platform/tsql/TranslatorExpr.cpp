@@ -1,10 +1,12 @@
 // Expressions: typing from the catalogue and the T-SQL built-ins mapped onto
 // SQLite's and the runtime's functions.
+#include "platform/tsql/Decimal.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SchemaCache.h"
 #include "platform/tsql/TranslatorInternal.h"
 #include <algorithm>
+#include <QScopeGuard>
 
 namespace tsql {
 
@@ -34,6 +36,10 @@ SqlType wider(const SqlType& a, const SqlType& b) {
     if (!a.known()) return b;
     if (!b.known()) return a;
     if (rank(a.kind) == 1 && rank(b.kind) == 1) return typeNamed("int");
+    if (a.isExact() || b.isExact()) {
+        if (const SqlType exact = exactUnion(a, b); exact.known()) return exact;
+        if (a.kind == TypeKind::Float && b.kind == TypeKind::Float) return a.isExact() ? b : a; // float wins
+    }
     return rank(a.kind) >= rank(b.kind) ? a : b;
 }
 
@@ -83,6 +89,15 @@ void Translator::storeAsDate(Sql& s) {
     }
 }
 
+void Translator::storeAs(Sql& s, const SqlType& column) {
+    if (column.isDate())
+        storeAsDate(s);
+    else if (column.isExact() && s.type.known() && s.type.isNumeric())
+        s.text = exactValue(s.text, s.type, column);
+    else if (column.isExact() && s.text != u"NULL") // text or a value of unknown type
+        s.text = QStringLiteral("tsql_dec(%1, %2)").arg(s.text).arg(column.scale);
+}
+
 void Translator::markDateIfAgainst(const Sql& a, const Sql& b) {
     if (a.type.isDate()) markDate(b);
     if (b.type.isDate()) markDate(a);
@@ -108,7 +123,12 @@ Translator::Sql Translator::literal(const LiteralExpr& l) {
         s.type = typeNamed(ok && v >= INT_MIN && v <= INT_MAX ? "int" : "bigint");
         break;
     }
-    case LiteralExpr::Type::Decimal:
+    case LiteralExpr::Type::Decimal: { // 1.50 is numeric(3,2)
+        int precision = 0, scale = 0;
+        dec::literalType(l.text, precision, scale);
+        s.type = makeType(QStringLiteral("numeric"), 0, precision, scale);
+        break;
+    }
     case LiteralExpr::Type::Float:
         s.type = typeNamed("float");
         break;
@@ -178,6 +198,26 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
     Sql out;
     out.aggregate = l.aggregate || r.aggregate;
     auto plain = [&](const char* op) { out.text = u'(' + l.text + QLatin1String(op) + r.text + u')'; };
+    // money and decimals: exact at the result's scale (a quotient is cut there).
+    if (const SqlType exact = exactArithmetic(b.op, l.type, r.type); exact.known()) {
+        out.type = exact;
+        switch (b.op) {
+        case BinaryOp::Div: // an integral value in a decimal column is stored as an integer
+            out.text = QStringLiteral("tsql_dec((CAST(%1 AS REAL) / %2), %3, 1)")
+                           .arg(l.text, r.text)
+                           .arg(exact.scale);
+            return out;
+        case BinaryOp::Mod: // SQLite's % works on integers: the remainder after the truncated quotient
+            out.text = QStringLiteral("tsql_dec((%1 - %2 * CAST(CAST(%1 AS REAL) / %2 AS INTEGER)), %3)")
+                           .arg(l.text, r.text)
+                           .arg(exact.scale);
+            return out;
+        default:
+            plain(b.op == BinaryOp::Add ? " + " : b.op == BinaryOp::Sub ? " - " : " * ");
+            out.text = QStringLiteral("tsql_dec(%1, %2)").arg(out.text).arg(exact.scale);
+            return out;
+        }
+    }
     switch (b.op) {
     case BinaryOp::Add:
         if (l.type.isText() && r.type.isText()) {
@@ -295,7 +335,7 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
         return out;
     }
     QString styleText;
-    if (style) {
+    if (style && !(target.isText() && v.type.isMoney())) {
         const Sql st = expr(*style, scope);
         styleText = st.text;
     }
@@ -315,10 +355,10 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
         out.text = v.type.isDate() ? QStringLiteral("tsql_date_to_float(%1)").arg(v.text)
                                    : QStringLiteral("CAST(%1 AS REAL)").arg(v.text);
         if (!v.type.known()) out.text = QStringLiteral("tsql_convert('float', %1)").arg(v.text);
-        if (target.name == u"decimal" || target.name == u"numeric") // rounded to its scale
-            out.text = QStringLiteral("round(%1, %2)").arg(out.text).arg(target.scale);
-        else if (target.name == u"money" || target.name == u"smallmoney")
-            out.text = QStringLiteral("round(%1, 4)").arg(out.text);
+        if (target.isExact()) // rounded to its scale as a decimal
+            out.text = v.type.isNumeric()
+                           ? exactValue(v.text, v.type, target)
+                           : QStringLiteral("tsql_dec(%1, %2)").arg(out.text).arg(target.scale);
         return out;
     case TypeKind::DateTime:
         if (v.type.isDate()) {
@@ -336,6 +376,20 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
         if (target.name == u"xml") { // the XML text itself; routines parse it
             out.text = v.text;
             out.type = v.type;
+            return out;
+        }
+        if (v.type.isExact()) { // all of a decimal's scale; money with 2 decimals (style 2: 4)
+            int digits = v.type.scale;
+            bool groups = false;
+            if (v.type.isMoney()) {
+                const auto* lit = style ? cast<LiteralExpr>(style) : nullptr;
+                const int moneyStyle = lit ? lit->text.toInt() : 0; // read as written: not a parameter
+                digits = moneyStyle == 2 ? 4 : 2;
+                groups = moneyStyle == 1;
+            }
+            const QString fn =
+                QStringLiteral("tsql_dec_text(%1, %2%3)").arg(v.text).arg(digits).arg(groups ? ", 1" : "");
+            out.text = target.size > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(fn).arg(target.size) : fn;
             return out;
         }
         if (v.type.isDate() && styleText.isEmpty())
@@ -402,7 +456,18 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
             out.type = typeNamed("int");
         else if (upper == u"COUNT_BIG")
             out.type = typeNamed("bigint");
-        else if (upper == u"AVG" && !args.empty() && args[0].type.kind == TypeKind::Int)
+        else if ((upper == u"SUM" || upper == u"AVG") && !args.empty() && args[0].type.isExact()) {
+            const SqlType& t = args[0].type;
+            const bool sum = upper == u"SUM";
+            out.type = sum ? exactSum(t) : exactAverage(t);
+            if (f.distinct) // SQLite's DISTINCT aggregates take one argument
+                out.text = QStringLiteral("tsql_dec(%1, %2)").arg(out.text).arg(out.type.scale);
+            else if (sum)
+                out.text = QStringLiteral("tsql_sum_dec(%1, %2)").arg(inner).arg(t.scale);
+            else
+                out.text =
+                    QStringLiteral("tsql_avg_dec(%1, %2, %3)").arg(inner).arg(t.scale).arg(out.type.scale);
+        } else if (upper == u"AVG" && !args.empty() && args[0].type.kind == TypeKind::Int)
             out.text = QStringLiteral("CAST(avg(%1) AS INTEGER)").arg(inner), out.type = args[0].type;
         else if (!args.empty())
             out.type = args[0].type.kind == TypeKind::Bit ? typeNamed("int") : args[0].type;
@@ -443,6 +508,13 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
     if (upper == u"RTRIM") return call("tsql_rtrim", textResult);
     if (upper == u"CHARINDEX") return call("tsql_charindex", typeNamed("int"));
     if (upper == u"REPLACE") return call("tsql_replace", textResult);
+    if (!args.empty() && args[0].type.isExact()) { // typed as SQL Server types them, rounded as decimals
+        if (upper == u"ROUND") return call("tsql_dec", args[0].type);
+        if (upper == u"FLOOR" || upper == u"CEILING")
+            return call(upper == u"FLOOR" ? "tsql_floor" : "tsql_ceiling",
+                        args[0].type.isMoney() ? args[0].type
+                                               : makeType(args[0].type.name, 0, args[0].type.precision, 0));
+    }
     if (upper == u"ROUND") return call("tsql_round", args.empty() ? SqlType{} : args[0].type);
     if (upper == u"FLOOR")
         return call("tsql_floor",
@@ -479,7 +551,53 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
     return out;
 }
 
+// In the select list of an accumulating SELECT, a part that reads no variable the
+// statement assigns is computed by the row query and read back as a row value;
+// the rest is evaluated per row.
 Translator::Sql Translator::expr(const Expr& e, Scope* scope) {
+    if (!m_rowwise || !m_rowwise->active || m_rowwise->inside) return exprNode(e, scope);
+    if (e.kind == ExprKind::Literal || e.kind == ExprKind::Variable || e.kind == ExprKind::GlobalVariable)
+        return exprNode(e, scope);
+    bool hoisted = false;
+    Sql s = hoistRowPart(e, scope, &hoisted);
+    if (hoisted) return s;
+    // A subquery reading an assigned variable runs whole per row.
+    const bool whole =
+        e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InSubquery;
+    m_rowwise->inside = whole;
+    auto restore = qScopeGuard([this] { m_rowwise->inside = false; });
+    return exprNode(e, scope);
+}
+
+Translator::Sql Translator::hoistRowPart(const Expr& e, Scope* scope, bool* hoisted) {
+    const qsizetype mark = m_params.size();
+    m_rowwise->inside = true;
+    Sql s;
+    {
+        auto restore = qScopeGuard([this] { m_rowwise->inside = false; });
+        s = exprNode(e, scope);
+    }
+    for (qsizetype i = mark; i < m_params.size(); ++i) {
+        const ParamSource& p = m_params[i];
+        if (p.kind == ParamSource::Kind::Variable && m_rowwise->assigned.contains(p.variable)) {
+            m_params.resize(mark);
+            m_rowwise->depends = true;
+            *hoisted = false;
+            return {};
+        }
+    }
+    m_rowwise->rowParts << s.text;
+    ParamSource p;
+    p.kind = ParamSource::Kind::RowValue;
+    p.literal = int(m_rowwise->rowParts.size()) - 1;
+    s.text = param(p);
+    s.param = -1;
+    s.stringLiteral = false;
+    *hoisted = true;
+    return s;
+}
+
+Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
     switch (e.kind) {
     case ExprKind::Literal:
         return literal(as<LiteralExpr>(e));

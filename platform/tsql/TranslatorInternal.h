@@ -19,6 +19,17 @@ struct Translator::Sql {
     bool stringLiteral = false;
 };
 
+// money and decimal(p,s) as SQL Server types the results of arithmetic on them
+// (unknown when neither operand is exact or one is float, text or a date).
+SqlType exactArithmetic(ast::BinaryOp op, const SqlType& l, const SqlType& r);
+// The common type of two exact (or integer) operands: CASE, COALESCE, UNION.
+SqlType exactUnion(const SqlType& a, const SqlType& b);
+// SUM and AVG over an exact type.
+SqlType exactSum(const SqlType& t);
+SqlType exactAverage(const SqlType& t);
+// SQL for `valueSql` (of type `from`) at the scale of `to`; unchanged when nothing is lost.
+QString exactValue(const QString& valueSql, const SqlType& from, const SqlType& to);
+
 struct SourceColumn {
     ResultColumn info;
     QString substitute; // SQL standing for the column (APPLY rewritten away), empty otherwise
@@ -54,6 +65,18 @@ struct Translator::Scope {
             if (s.substituted) return true;
         return false;
     }
+};
+
+// An assigning SELECT whose values read variables it assigns: the row part (what
+// does not read them) goes into the row query, the rest is evaluated per row.
+struct Translator::Rowwise {
+    const ast::QuerySpec* spec = nullptr; // the statement's own select block
+    QSet<QString> assigned;               // lower-case names the statement assigns
+    bool active = false;                  // translating that block's select list
+    bool inside = false;                  // below a part already kept whole
+    bool depends = false;                 // some item read an assigned variable
+    QStringList rowParts;                 // the row query's columns
+    QStringList itemSql;                  // per item: its value from the row parts
 };
 
 struct Translator::QueryOut {

@@ -4,6 +4,7 @@
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SchemaCache.h"
 #include "platform/tsql/TranslatorInternal.h"
+#include <QScopeGuard>
 
 namespace tsql {
 
@@ -429,6 +430,7 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
     QStringList items;
     bool anyAggregate = false;
     const bool expandStars = scope.hasSubstitutes() || onlyColumn >= 0;
+    Rowwise* const rowwise = m_rowwise && m_rowwise->spec == &s ? m_rowwise : nullptr;
     for (size_t idx = 0; idx < s.items.size(); ++idx) {
         const SelectItem& item = s.items[idx];
         if (item.expr->kind == ExprKind::Star) {
@@ -460,9 +462,13 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
                 items << QStringLiteral("*");
             continue;
         }
+        if (rowwise) rowwise->active = true;
         Sql v = expr(*item.expr, &scope);
-        if (itemContext && int(idx) < itemContext->size() && itemContext->at(int(idx)).isDate())
-            storeAsDate(v);
+        if (rowwise) {
+            rowwise->active = false;
+            rowwise->itemSql << v.text;
+        }
+        if (itemContext && int(idx) < itemContext->size()) storeAs(v, itemContext->at(int(idx)));
         anyAggregate = anyAggregate || v.aggregate;
         ResultColumn rc;
         rc.name = item.alias;
@@ -481,6 +487,10 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
         if (!item.variable.isEmpty()) out.assignTo << item.variable.toLower();
     }
     out.aggregateOnly = anyAggregate && s.groupBy.empty();
+    if (rowwise) {
+        items = rowwise->rowParts;
+        if (items.isEmpty()) items << QStringLiteral("NULL");
+    }
 
     QString sql = QStringLiteral("SELECT ");
     if (s.distinct) sql += QStringLiteral("DISTINCT ");
@@ -657,6 +667,15 @@ void Translator::finish(TranslatedQuery& q, QString sql) {
 }
 
 TranslatedQuery Translator::select(const SelectStmt& s) {
+    if (const auto* spec = cast<QuerySpec>(s.query->body.get())) {
+        QSet<QString> assigned;
+        for (const SelectItem& item : spec->items)
+            if (!item.variable.isEmpty()) assigned.insert(item.variable.toLower());
+        if (!assigned.isEmpty()) {
+            TranslatedQuery q = rowwiseSelect(s, assigned);
+            if (!q.rowAssign.empty()) return q;
+        }
+    }
     TranslatedQuery q;
     startStatement(q);
     QueryOut out = queryOut(*s.query, nullptr);
@@ -666,6 +685,32 @@ TranslatedQuery Translator::select(const SelectStmt& s) {
     q.returnsRows = out.assignTo.isEmpty();
     q.verb = QStringLiteral("SELECT");
     finish(q, out.sql);
+    return q;
+}
+
+// SELECT @s = @s + col ... accumulates row by row in the statement's order. The
+// translation is empty (no rowAssign) when no item reads an assigned variable:
+// then the last row's values win and one statement does it all.
+TranslatedQuery Translator::rowwiseSelect(const SelectStmt& s, const QSet<QString>& assigned) {
+    TranslatedQuery q;
+    startStatement(q);
+    Rowwise rw;
+    rw.spec = &as<QuerySpec>(*s.query->body);
+    rw.assigned = assigned;
+    m_rowwise = &rw;
+    auto restore = qScopeGuard([this] { m_rowwise = nullptr; });
+    const QueryOut out = queryOut(*s.query, nullptr);
+    if (!rw.depends) return q;
+    q.assignTo = out.assignTo;
+    q.verb = QStringLiteral("SELECT");
+    finish(q, out.sql);
+    for (const QString& item : rw.itemSql) {
+        auto one = std::make_shared<TranslatedQuery>();
+        one->verb = QStringLiteral("SELECT");
+        one->returnsRows = true;
+        finish(*one, QStringLiteral("SELECT ") + item);
+        q.rowAssign.push_back(std::move(one));
+    }
     return q;
 }
 
@@ -718,7 +763,7 @@ TranslatedQuery Translator::insert(const InsertStmt& s) {
             QStringList vals;
             for (size_t i = 0; i < row.size(); ++i) {
                 Sql v = expr(*row[i], nullptr);
-                if (int(i) < types.size() && types[int(i)].isDate()) storeAsDate(v);
+                if (int(i) < types.size()) storeAs(v, types[int(i)]);
                 vals << v.text;
             }
             rows << u'(' + vals.join(QStringLiteral(", ")) + u')';
@@ -836,7 +881,7 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     for (const SetClause& c : s.sets) {
         Sql v = expr(*c.value, &scope);
         const TableColumn* col = info ? info->column(c.column.last()) : nullptr;
-        if (col && col->type.isDate()) storeAsDate(v);
+        if (col) storeAs(v, col->type);
         sets << quote(c.column.last()) + QStringLiteral(" = ") + v.text;
     }
     sql += QStringLiteral("UPDATE ") + targetSql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));

@@ -7,9 +7,14 @@
 #include "schema/SchemaError.h"
 #include "schema/SchemaVersion.h"
 #include "SchemaIndexList.h"
+#include <csignal>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace schematest;
 
@@ -152,6 +157,36 @@ TEST(EmbeddedDatabaseFile, IsCreatedOnceThenChecked) {
     EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT usgName FROM _UsersGroups WHERE usgLoginName='ADMIN'"))
                   .toString(),
               QStringLiteral("Administrator"));
+}
+
+TEST(EmbeddedDatabaseFile, ACreationKilledHalfwayDoesNotBlockTheNextStart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.sqlite"));
+    const QString temp = path + QStringLiteral(".creating");
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + path;
+    auto started = [&] { return QFile::exists(path) || QFile::exists(temp); };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            schema::ensureEmbeddedDatabase(params, kAdminPassword);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!started() && waited.elapsed() < 20000)
+        QThread::usleep(200);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(started()) << "the creation never began";
+
+    EXPECT_EQ(schema::ensureEmbeddedDatabase(params, kAdminPassword), schema::EnsureResult::Created);
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(temp + QLatin1String(side))) << side;
+    EXPECT_EQ(schema::ensureEmbeddedDatabase(params, QString()), schema::EnsureResult::Checked);
 }
 
 TEST(EmbeddedDatabaseFile, MissingPasswordCreatesNoFile) {

@@ -61,6 +61,37 @@ TEST_F(BatchTest, AssigningSelectReturnsNoRowsAndKeepsTheLastRow) {
     EXPECT_EQ(r.resultSets[0].columns[0].name, QStringLiteral("v"));
 }
 
+TEST_F(BatchTest, AssigningSelectAccumulatesRowByRowInItsOrder) {
+    struct Case {
+        const char* batch;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Concatenation in ORDER BY order, not in the table's (key) order.
+        {"DECLARE @s varchar(100) SET @s='' SELECT @s = @s + verID + ';' FROM Ver ORDER BY verNo DESC "
+         "SELECT @s",
+         "V2;V3;V1;V4;"},
+        // A running total with a filter; the next item of the row sees the new value.
+        {"DECLARE @t int, @n int SET @t=0 SET @n=0 SELECT @t = @t + verNo, @n = @t FROM Ver "
+         "WHERE ver_docID='D1' ORDER BY verNo SELECT CONVERT(varchar(10),@t) + '/' + CONVERT(varchar(10),@n)",
+         "60/60"},
+        // A counter without any column, and a CASE over the accumulated value.
+        {"DECLARE @i int, @m varchar(20) SET @i=0 SET @m='' SELECT @i = @i + 1, @m = CASE WHEN @i > 2 "
+         "THEN @m + verID ELSE @m END FROM Ver ORDER BY verID SELECT @m + ':' + CONVERT(varchar(5),@i)",
+         "V3V4:4"},
+        // Over grouped rows; no row leaves the variable as it was.
+        {"DECLARE @s varchar(50) SET @s='-' SELECT @s = @s + ver_docID FROM Ver GROUP BY ver_docID "
+         "ORDER BY ver_docID DESC SELECT @s = @s + verID FROM Ver WHERE verNo > 100 SELECT @s",
+         "-D2D1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scalar(QString::fromUtf8(c.batch)).toString(), QString::fromUtf8(c.expected)) << c.batch;
+    EXPECT_EQ(scalar(QStringLiteral("DECLARE @s varchar(50) SET @s='' SELECT @s = @s + verID FROM Ver "
+                                    "ORDER BY verID SELECT @@ROWCOUNT"))
+                  .toInt(),
+              4);
+}
+
 TEST_F(BatchTest, ResultSetsInOrderAndRowsAffectedOfTheLastChange) {
     const auto r = run(
         QStringLiteral("SELECT 1 AS a UPDATE Ver SET verNo=verNo WHERE ver_docID='D1' SELECT 'x' AS b, 2"));

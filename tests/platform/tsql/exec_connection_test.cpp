@@ -1,7 +1,10 @@
 // Opening the embedded engine: host forms, session ids, two connections on one database.
 #include "exec_fixture.h"
 #include <chrono>
+#include <functional>
+#include <QFile>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace exectest;
@@ -30,6 +33,52 @@ TEST(EmbeddedConnection, TwoConnectionsOnOneFileSeeEachOthersCommits) {
     const auto rs = b->execute(QStringLiteral("SELECT name FROM T")).resultSets[0];
     EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("varchar"));
     EXPECT_EQ(rs.columns[0].size, 20);
+}
+
+TEST(EmbeddedConnection, RefusesAFileWithoutItsCatalogueAndLeavesItUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.sqlite"));
+    auto writeFile = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto readFile = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto foreignDatabase = [&] {
+        QFile::remove(path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE Other (x INTEGER); INSERT INTO Other VALUES (1);", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(db);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"zero-byte file", [&] { writeFile(QByteArray()); }},
+        {"text file", [&] { writeFile("Host=embedded\r\n"); }},
+        {"another program's database", foreignDatabase},
+    };
+    for (const auto& [what, make] : cases) {
+        make();
+        const QByteArray before = readFile();
+        try {
+            openConnection(QStringLiteral("file:") + path);
+            ADD_FAILURE() << what << " was opened";
+        } catch (const sqlclient::SqlError& e) {
+            EXPECT_EQ(e.number(), 4060) << what;
+            EXPECT_TRUE(e.message().contains(QLatin1String("no database of this program"))) << what;
+        }
+        EXPECT_EQ(readFile(), before) << what;
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(path + QLatin1String(side))) << what << side;
+    }
+    // A file the engine made opens again.
+    QFile::remove(path);
+    openConnection(QStringLiteral("file:") + path)->execute(QStringLiteral("CREATE TABLE T (id int)"));
+    EXPECT_NO_THROW(
+        openConnection(QStringLiteral("file:") + path)->execute(QStringLiteral("SELECT * FROM T")));
 }
 
 TEST(EmbeddedConnection, NamedMemoryDatabaseIsSharedPrivateOneIsNot) {

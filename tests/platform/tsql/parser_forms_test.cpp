@@ -175,6 +175,12 @@ const Form kForms[] = {
      "dbo.IsLogActive('_Forms') = 1 BEGIN IF (SELECT COUNT(*) FROM inserted) > 0 SET @LogType = 'U' ELSE SET "
      "@LogType = 'D' INSERT INTO TL_Forms (logType, logDate, logHost, frmID) SELECT @LogType, GETDATE(), "
      "dbo.GetHostName(), frmID FROM deleted END END"},
+    {"VariableComparedAsAValue", "SELECT (@a = b) S, (@a=b AND c), @v = (@a = b), (@a) + 1 = 2",
+     "SELECT (@a = b) AS S, (@a = b AND c), @v = @a = b, @a + 1 = 2"},
+    {"ParenthesisedQueryAfterAStatement", "DELETE FROM t WHERE c;(SELECT x) BEGIN SET @a = b;(SELECT 1) END",
+     "DELETE FROM t WHERE c;\n(SELECT x)\nBEGIN SET @a = b; (SELECT 1) END"},
+    {"ReturnValues", "RETURN (S)/f RETURN -1 RETURN (1) RETURN (1+(SELECT 1))",
+     "RETURN (S / f)\nRETURN -1\nRETURN 1\nRETURN 1 + (SELECT 1)"},
     {"CreateView", "CREATE VIEW v(a) AS SELECT x FROM t", "CREATE VIEW v (a) AS SELECT x FROM t"},
     {"NamesThatNeedBrackets", "SELECT [select], [a b], [Name] FROM [dbo].[order x] AS [o]",
      "SELECT [select], [a b], Name FROM dbo.[order x] AS o"},

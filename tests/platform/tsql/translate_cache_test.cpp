@@ -10,16 +10,18 @@ TEST(LiftLiterals, KeyIgnoresLiteralValuesButKeepsEverythingElse) {
     const auto a =
         tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' AND b=1 AND c=N'ž' /* 'not' 2 */ AND t1.d=1.5");
     const auto b =
-        tsql::liftLiterals(u"SELECT * FROM T WHERE a='it''s' AND b=22 AND c=N'' /* 'not' 2 */ AND t1.d=7.25");
+        tsql::liftLiterals(u"SELECT * FROM T WHERE a='it''s' AND b=22 AND c=N'' /* 'not' 2 */ AND t1.d=7.2");
     EXPECT_EQ(a.key, b.key);
     ASSERT_EQ(b.values.size(), 4);
     EXPECT_EQ(b.values[0], QVariant(QStringLiteral("it's")));
     EXPECT_EQ(b.values[1], QVariant(qint64(22)));
     EXPECT_EQ(b.values[2], QVariant(QString()));
-    EXPECT_DOUBLE_EQ(b.values[3].toDouble(), 7.25);
+    EXPECT_DOUBLE_EQ(b.values[3].toDouble(), 7.2);
     EXPECT_NE(a.key, tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' OR b=1 AND c=N'ž' AND t1.d=1.5").key);
     // A number where a text was gives another translation ('+' adds instead of joining).
     EXPECT_NE(a.key, tsql::liftLiterals(u"SELECT * FROM T WHERE a=1 AND b=1 AND c=N'ž' AND t1.d=1.5").key);
+    // So does a decimal of another precision or scale (1.25 is numeric(3,2), 1.5 numeric(2,1)).
+    EXPECT_NE(a.key, tsql::liftLiterals(u"SELECT * FROM T WHERE a='x' AND b=1 AND c=N'ž' AND t1.d=1.25").key);
 }
 
 namespace {
