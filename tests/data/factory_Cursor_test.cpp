@@ -1,5 +1,5 @@
-// The factory's cursor that takes in its unread rows before another statement runs
-// on a one-statement-at-a-time connection.
+// The factory's cursor: the factory learns once when it is finished, by reading to the end or by
+// closing, and what was not read is gone.
 #include "data/mssql/kvFactoryCursor.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +34,17 @@ private:
 
 } // namespace
 
-TEST(FactoryCursor, SpilledRowsAreServedInOrderAndTheLinkIsFreedOnce) {
+TEST(FactoryCursor, ReadingToTheEndFreesTheLinkOnce) {
     int closes = 0, done = 0;
-    TkvFactoryCursor c(std::make_unique<CountingCursor>(5, &closes), [&done](TkvFactoryCursor*) { ++done; });
+    TkvFactoryCursor c(std::make_unique<CountingCursor>(3, &closes), [&done](TkvFactoryCursor*) { ++done; });
     QVector<QVariant> row;
-    ASSERT_TRUE(c.fetch(row));
-    EXPECT_EQ(row.value(0).toInt(), 1);
-    c.Spill();
+    QList<int> read;
+    while (c.fetch(row))
+        read << row.value(0).toInt();
+    EXPECT_EQ(read, (QList<int>{1, 2, 3}));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(c.columns().size(), 1); // still described after the link is freed
-    QList<int> rest;
-    while (c.fetch(row))
-        rest << row.value(0).toInt();
-    EXPECT_EQ(rest, (QList<int>{2, 3, 4, 5}));
     EXPECT_TRUE(c.atEnd());
     c.close();
     EXPECT_EQ(closes, 1);
@@ -59,9 +56,9 @@ TEST(FactoryCursor, ClosingDropsUnreadRows) {
     {
         TkvFactoryCursor c(std::make_unique<CountingCursor>(3, &closes),
                            [&done](TkvFactoryCursor*) { ++done; });
-        c.Spill();
-        c.close();
         QVector<QVariant> row;
+        ASSERT_TRUE(c.fetch(row));
+        c.close();
         EXPECT_FALSE(c.fetch(row));
     }
     EXPECT_EQ(closes, 1);
