@@ -2,37 +2,13 @@
 // closing, and what was not read is gone.
 #include "data/mssql/kvFactoryCursor.h"
 
+#include "common/CountingCursor.h"
+
 #include <gtest/gtest.h>
 
 using namespace kv;
 
-namespace {
-
-class CountingCursor : public sqlclient::Cursor {
-public:
-    explicit CountingCursor(int rows, int* closes) : m_rows(rows), m_closes(closes) {
-        sqlclient::ColumnInfo column;
-        column.name = QStringLiteral("n");
-        column.typeName = QStringLiteral("int");
-        m_columns.append(column);
-    }
-    const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns; }
-    bool fetch(QVector<QVariant>& row) override {
-        if (m_next >= m_rows) return false;
-        row = {QVariant(++m_next)};
-        return true;
-    }
-    bool atEnd() const override { return m_next >= m_rows; }
-    void close() override { ++*m_closes; }
-
-private:
-    QVector<sqlclient::ColumnInfo> m_columns;
-    int m_rows;
-    int m_next = 0;
-    int* m_closes;
-};
-
-} // namespace
+using kvtest::CountingCursor;
 
 TEST(FactoryCursor, ReadingToTheEndFreesTheLinkOnce) {
     int closes = 0, done = 0;

@@ -2,37 +2,13 @@
 // one-statement-at-a-time connection.
 #include "platform/sqlclient/SpillingCursor.h"
 
+#include "common/CountingCursor.h"
+
 #include <gtest/gtest.h>
 
 using namespace sqlclient;
 
-namespace {
-
-class CountingCursor : public Cursor {
-public:
-    explicit CountingCursor(int rows, int* closes) : m_rows(rows), m_closes(closes) {
-        ColumnInfo column;
-        column.name = QStringLiteral("n");
-        column.typeName = QStringLiteral("int");
-        m_columns.append(column);
-    }
-    const QVector<ColumnInfo>& columns() const override { return m_columns; }
-    bool fetch(QVector<QVariant>& row) override {
-        if (m_next >= m_rows) return false;
-        row = {QVariant(++m_next)};
-        return true;
-    }
-    bool atEnd() const override { return m_next >= m_rows; }
-    void close() override { ++*m_closes; }
-
-private:
-    QVector<ColumnInfo> m_columns;
-    int m_rows;
-    int m_next = 0;
-    int* m_closes;
-};
-
-} // namespace
+using kvtest::CountingCursor;
 
 TEST(SpillingCursor, SpilledRowsAreServedInOrderAndTheLinkIsFreedOnce) {
     int closes = 0, done = 0;
