@@ -229,8 +229,10 @@ QStringList TdmoGlobal::LoadLookups() {
     });
     // Each look-up on its own: one that cannot be made leaves the others usable.
     for (const TkvLookupDef& def : LookupDefinitions(App()->GetLangID()))
-        guarded(QString::fromLatin1(def.Name),
-                [&] { m_lookups[QString::fromLatin1(def.Name).toLower()].reset(CreateDataSet(def.Sql)); });
+        guarded(QString::fromLatin1(def.Name), [&] {
+            std::unique_ptr<kvdata::DataSet> ds(CreateDataSet(def.Sql));
+            m_lookups[QString::fromLatin1(def.Name).toLower()] = std::move(ds);
+        });
     SetSplashStatus(QStringLiteral("Loading icons of trees"));
     guarded(QStringLiteral("component pictures"), [this] {
         LoadPictures(QStringLiteral("SELECT ccId AS xID,ccImage AS xImage FROM CatComponent"),
