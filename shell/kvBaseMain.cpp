@@ -737,6 +737,7 @@ void TfrmBaseMain::ConnectionLost(const QString& AText) {
 }
 
 bool TfrmBaseMain::event(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::WindowTitleChange && !m_settingCaption) m_captionText = windowTitle();
     if (AEvent->type() == TkvConnectionLostEvent::EventType()) {
         ConnectionLost(static_cast<TkvConnectionLostEvent*>(AEvent)->Text());
         return true;

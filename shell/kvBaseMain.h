@@ -167,6 +167,7 @@ private:
     bool m_disconnected = false;
     bool m_closing = false;
     bool m_updateBusy = false;
+    bool m_settingCaption = false;
 };
 
 } // namespace kv

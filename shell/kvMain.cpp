@@ -25,8 +25,7 @@ TfrmDidizivurazMain::TfrmDidizivurazMain(QWidget* AParent) : TfrmBaseMain(AParen
 
 bool TfrmDidizivurazMain::Initialize() {
     const bool result = TfrmBaseMain::Initialize();
-    m_captionText = QApplication::applicationDisplayName();
-    setWindowTitle(m_captionText);
+    setWindowTitle(QApplication::applicationDisplayName());
     return result;
 }
 
