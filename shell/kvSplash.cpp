@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -301,6 +302,11 @@ bool TfrmSplash::Login() {
             firstPass && m_params && m_params->DomainLogin && cbDomainLogin->isChecked();
         if (!commandLineDomain && !WaitForUser()) return false;
         lblMessage->clear();
+        QElapsedTimer clock;
+        clock.start();
+        auto phase = [&](const char* AName) {
+            if (OnPhase) OnPhase(QString::fromLatin1(AName), clock.restart());
+        };
         pgcSplash->setCurrentIndex(1);
         SetSplashStatus(QStringLiteral("Connecting to database"));
         WaitCursor cursor;
@@ -309,9 +315,14 @@ bool TfrmSplash::Login() {
             continue;
         }
         firstPass = false;
+        phase("login: connect");
         SetSplashStatus(QStringLiteral("Initializing"));
-        if (!UserLogin()) continue;
-        return AppSys()->StartSession();
+        const bool loggedIn = UserLogin();
+        phase("login: user check");
+        if (!loggedIn) continue;
+        const bool started = AppSys()->StartSession();
+        phase("login: session start");
+        return started;
     }
 }
 

@@ -44,6 +44,8 @@ public:
     // Called when the watchdog runs out; by default writes why and ends the process with exit
     // code 3.
     std::function<void()> OnWatchdog;
+    // Called as each phase of a login pass ends, with its time in milliseconds.
+    std::function<void(const QString& APhase, qint64 AMs)> OnPhase;
     // Called each time the login page starts waiting for the user (tests type here).
     std::function<void()> OnWaiting;
 

@@ -47,6 +47,10 @@ void InstallServices() {
     InstallAppImpl();
     SetToolsFactory([] { return std::make_shared<TkvToolsImpl>(); });
     InstallDBService();
+    SetUpApplicationObject();
+}
+
+void SetUpApplicationObject() {
     auto* app = dynamic_cast<TkvAppImpl*>(App());
     app->SetDefaultFolders();
     app->SetModuleList(std::make_unique<TkvModuleList>());

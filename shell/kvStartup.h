@@ -21,6 +21,9 @@ public:
 // Installs the application, tools and database services, the module list, the message box behind
 // every prompt and the application's data module. Once per process.
 void InstallServices();
+// Gives the application object its folders, its module list and the data module (part of
+// InstallServices; again after a new application object replaced the old one).
+void SetUpApplicationObject();
 
 struct TkvStartOptions {
     // The command line, the program path first (default: the application's).

@@ -97,6 +97,14 @@ TEST(ShellSplash, TheWatchdogWaitsWhileTheUserIsOnTheLoginPage) {
     EXPECT_FALSE(fired);
 }
 
+TEST(ShellSplashDeathTest, ARealTimeoutSaysWhyAndEndsWithAnErrorCode) {
+    EnsureServices();
+    QTemporaryDir dir;
+    kv::TfrmSplash splash(nullptr, WriteFile(dir, QStringLiteral("[DB]\nHost=x\n")));
+    EXPECT_EXIT(splash.Watchdog->timeout({}), ::testing::ExitedWithCode(3),
+                "did not finish within 180 seconds");
+}
+
 TEST(ShellDataModule, OneFailingLookupLeavesTheOthersLoadedAndIsReported) {
     EnsureServices();
     QTemporaryDir dir;

@@ -35,6 +35,12 @@ void EnsureServices() {
     qputenv("XDG_CONFIG_HOME", (g_home->path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (g_home->path() + QStringLiteral("/data")).toUtf8());
     qputenv("KV_ADMIN_PASSWORD", kAdminPassword.toUtf8());
+    // The channel of running instances lives in the runtime folder: each test program has its own,
+    // so that test programs running side by side do not hand over to one another.
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     kv::InstallServices();
 }
 
