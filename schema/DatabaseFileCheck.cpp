@@ -1,3 +1,4 @@
+#include "platform/sqlite/SqliteQuery.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaVersion.h"
@@ -12,16 +13,15 @@ namespace {
 
 // Reads one value of a read-only SQLite handle; nullopt when there is no row.
 std::optional<QString> queryText(sqlite3* db, const char* sql, const QString& path) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    auto query = kvsqlite::SqliteQuery::tryPrepare(db, sql);
+    if (!query.valid())
         throw SchemaError(
             QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
                 .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
     std::optional<QString> value;
-    const int rc = sqlite3_step(stmt);
+    const int rc = query.stepCode();
     if (rc == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0)));
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw SchemaError(
             QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")

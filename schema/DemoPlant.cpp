@@ -1,4 +1,5 @@
 #include "schema/DemoPlant.h"
+#include "platform/sqlite/SqliteQuery.h"
 #include "schema/NativeSql.h"
 #include "schema/SchemaError.h"
 #include <QDate>
@@ -21,12 +22,9 @@ public:
         const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(QLatin1String(table), columns.join(u','), marks.join(u','))
                                    .toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw SchemaError(QString::fromUtf8(sqlite3_errmsg(db)));
+        m_insert = kvsqlite::SqliteQuery(
+            db, sql, [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
     }
-    ~BulkInsert() { sqlite3_finalize(m_stmt); }
-    BulkInsert(const BulkInsert&) = delete;
-    BulkInsert& operator=(const BulkInsert&) = delete;
 
     struct Value {
         enum Kind { Null, Text, Int, Real } kind = Null;
@@ -48,40 +46,36 @@ public:
         for (const Value& v : values) {
             switch (v.kind) {
             case Value::Null:
-                sqlite3_bind_null(m_stmt, index);
+                m_insert.bindNull(index);
                 break;
             case Value::Text:
-                sqlite3_bind_text(m_stmt, index, v.text.constData(), int(v.text.size()), SQLITE_TRANSIENT);
+                m_insert.bind(index, v.text.isNull() ? QByteArray("") : v.text);
                 break;
             case Value::Int:
-                sqlite3_bind_int64(m_stmt, index, v.i);
+                m_insert.bind(index, v.i);
                 break;
             case Value::Real:
-                sqlite3_bind_double(m_stmt, index, v.d);
+                m_insert.bind(index, v.d);
                 break;
             }
             ++index;
         }
-        if (sqlite3_step(m_stmt) != SQLITE_DONE) throw SchemaError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_reset(m_stmt);
+        if (m_insert.stepCode() != SQLITE_DONE) throw SchemaError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        m_insert.reset();
         ++m_counter;
     }
 
 private:
     sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    kvsqlite::SqliteQuery m_insert;
     qint64& m_counter;
 };
 
 constexpr int kEnglish = 1033;
 
 qint64 integerOf(sqlite3* db, const char* sql, qint64 fallback) {
-    sqlite3_stmt* stmt = nullptr;
-    qint64 value = fallback;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        value = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return value;
+    auto query = kvsqlite::SqliteQuery::tryPrepare(db, sql);
+    return query.valid() && query.step() ? query.integer(0) : fallback;
 }
 const char* const kOpenStart = "2003-01-01 00:00:00.000";
 const char* const kOpenEnd = "2100-01-01 00:00:00.000";

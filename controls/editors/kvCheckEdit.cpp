@@ -58,6 +58,12 @@ protected:
         }
     }
     void mouseReleaseEvent(QMouseEvent* AEvent) override {
+        if (m_owner->IsInplace() && m_owner->InplaceMouseUp) {
+            // In a cell the host's mouse-up handler takes the release instead of the box.
+            m_pressed = false;
+            m_owner->InplaceMouseUp(m_owner, AEvent);
+            return;
+        }
         if (AEvent->button() == Qt::LeftButton && m_pressed) {
             m_pressed = false;
             if (rect().contains(AEvent->position().toPoint())) m_owner->Toggle();

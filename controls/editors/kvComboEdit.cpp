@@ -146,15 +146,7 @@ bool TkvCustomMemo::InnerKeyPress(QKeyEvent* AEvent) {
         }
         return false; // Enter makes a new line
     }
-    if (AEvent->matches(QKeySequence::Cut)) {
-        CutToClipboard();
-        return true;
-    }
-    if (AEvent->matches(QKeySequence::Paste)) {
-        PasteFromClipboard();
-        return true;
-    }
-    return TkvCustomEdit::InnerKeyPress(AEvent);
+    return TkvCustomEdit::InnerKeyPress(AEvent); // cut and paste by the memo's own rules
 }
 
 void TkvCustomMemo::CutToClipboard() {

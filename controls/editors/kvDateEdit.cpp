@@ -48,11 +48,19 @@ QDateTime ToDateTime(const QVariant& AValue, bool& AOk) {
     }
 }
 
+// The locale's short date pattern with the year in four digits (dates of plant records
+// reach back and forth over decades).
+QString ShortDatePattern() {
+    QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!pattern.contains(QLatin1String("yyyy"))) pattern.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return pattern;
+}
+
 QDate ParseDate(const QString& AText) {
     const QLocale locale;
     const QString text = AText.trimmed();
     for (const QString& format :
-         {locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat),
+         {ShortDatePattern(), locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat),
           QStringLiteral("d.M.yyyy"), QStringLiteral("d.M.yy"), QStringLiteral("d/M/yyyy"),
           QStringLiteral("yyyy-MM-dd")}) {
         QDate date = locale.toDate(text, format);
@@ -102,8 +110,10 @@ QString TkvDateEditProperties::DisplayText(const QVariant& AValue, bool AFocused
     if (!ok) return AValue.toString();
     const QLocale locale;
     if (!DisplayFormat.isEmpty() && !AFocused) return locale.toString(dt, DisplayFormat);
-    if (ShowTime || Kind == dkDateTime) return locale.toString(dt, QLocale::ShortFormat);
-    return locale.toString(dt.date(), QLocale::ShortFormat);
+    if (ShowTime || Kind == dkDateTime)
+        return locale.toString(dt.date(), ShortDatePattern()) + u' ' +
+               locale.toString(dt.time(), QLocale::ShortFormat);
+    return locale.toString(dt.date(), ShortDatePattern());
 }
 
 bool TkvDateEditProperties::ValueFromText(const QString& AText, QVariant& AValue, QString& AError) const {
@@ -208,7 +218,7 @@ QString TkvTimeEditProperties::DisplayText(const QVariant& AValue, bool AFocused
         const bool isZero = !hasDate && dt.time() == QTime(0, 0);
         if (!isZero && ShowDate && hasDate)
             text =
-                locale.toString(dt.date(), QLocale::ShortFormat) + u' ' + locale.toString(dt.time(), pattern);
+                locale.toString(dt.date(), ShortDatePattern()) + u' ' + locale.toString(dt.time(), pattern);
         else if (!UseTimeFormatWhenUnfocused)
             text = locale.toString(dt.time(), QLocale::LongFormat);
         else

@@ -23,8 +23,6 @@ constexpr int DefaultButtonWidth = 18;
 
 QString ButtonText(const TkvEditButton& AButton) {
     switch (AButton.Kind) {
-    case TkvEditButton::bkDown:
-        return QStringLiteral("\u25BE");
     case TkvEditButton::bkEllipsis:
         return QStringLiteral("\u2026");
     default:
@@ -86,15 +84,29 @@ void TkvCustomEdit::SetInner(QWidget* AInner) {
 }
 
 void TkvCustomEdit::RebuildButtons() {
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
     const TkvEditButtons& buttons = ActiveProperties()->Buttons();
+    QString signature;
+    for (int i = 0; i < buttons.count(); ++i) {
+        const TkvEditButton* b = buttons.Item(i);
+        signature +=
+            QStringLiteral("%1/%2/%3/%4;").arg(int(b->Kind)).arg(b->Caption).arg(b->Visible).arg(b->Width);
+    }
+    if (signature == m_buttonSignature) return;
+    m_buttonSignature = signature;
+    // A handler may change the buttons while one of them is delivering its click.
+    for (QToolButton* old : std::as_const(m_buttons)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_buttons.clear();
     for (int i = 0; i < buttons.count(); ++i) {
         const TkvEditButton* b = buttons.Item(i);
         if (!b->Visible) continue;
         auto* tool = new QToolButton(this);
         tool->setObjectName(QStringLiteral("Button%1").arg(i));
         tool->setText(ButtonText(*b));
+        if (b->Kind == TkvEditButton::bkDown) tool->setArrowType(Qt::DownArrow);
         if (b->Kind == TkvEditButton::bkGlyph && m_buttons.isEmpty())
             if (auto* glyph = dynamic_cast<IkvButtonGlyph*>(ActiveProperties()))
                 tool->setIcon(QIcon(QPixmap::fromImage(glyph->GetGlyph())));

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QMouseEvent;
 class QToolButton;
 
 namespace kvdata {
@@ -92,6 +93,9 @@ public:
     // In cells: the host's double-click handler (the delegate sets it); editors that hand
     // double clicks on call it instead of acting themselves.
     std::function<void(QObject* AEditor)> InplaceDblClick;
+    // In cells: the host's mouse-up handler; a check box hands its mouse-up to it instead
+    // of toggling.
+    std::function<void(QObject* AEditor, QMouseEvent* AEvent)> InplaceMouseUp;
 
     using TkvErrorHandler = std::function<void(QWidget* ASender, const QString& AMessage)>;
     static TkvErrorHandler& ErrorHandler();
@@ -171,6 +175,7 @@ private:
     QHBoxLayout* m_layout;
     QWidget* m_inner = nullptr;
     QList<QToolButton*> m_buttons;
+    QString m_buttonSignature;
     QPointer<kvdata::DataSource> m_source;
     QString m_fieldName;
     bool m_inplace = false;

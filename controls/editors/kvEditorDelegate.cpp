@@ -48,6 +48,7 @@ QWidget* TkvEditorDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
     if (!editor) return QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
     editor->SetRepositoryItem(props);
     editor->InplaceDblClick = OnEditorDblClick;
+    editor->InplaceMouseUp = OnEditorMouseUp;
     editor->SetInplace(m_host ? m_host.data() : AParent, ColumnFor ? ColumnFor(AIndex) : nullptr);
     auto* self = const_cast<TkvEditorDelegate*>(this);
     connect(editor, &TkvCustomEdit::EditingFinished, self, [self, editor] {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class QMouseEvent;
+
 namespace kv {
 
 class TkvCustomEditProperties;
@@ -24,6 +26,8 @@ public:
     // The host's double-click handler, handed to the in-place editors (a lookup cell's double
     // click reaches it with the editor as sender).
     std::function<void(QObject* AEditor)> OnEditorDblClick;
+    // The host's mouse-up handler, handed to the in-place editors (check boxes).
+    std::function<void(QObject* AEditor, QMouseEvent* AEvent)> OnEditorMouseUp;
 
     void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
                const QModelIndex& AIndex) const override;

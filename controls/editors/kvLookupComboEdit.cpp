@@ -43,6 +43,15 @@ void TkvLookupComboBoxProperties::SetListSourceObject(QObject* ASource) {
     SetListSource(qobject_cast<kvdata::DataSource*>(ASource));
 }
 
+void TkvLookupComboBoxProperties::SetListColumnWidth(int AIndex, int AWidth) {
+    if (AIndex < 0) return;
+    if (ListColumnWidths.size() <= AIndex) ListColumnWidths.resize(AIndex + 1);
+    if (ListColumnMinWidths.size() <= AIndex) ListColumnMinWidths.resize(AIndex + 1);
+    ListColumnWidths[AIndex] = AWidth;
+    if (AWidth < ListColumnMinWidths[AIndex]) ListColumnMinWidths[AIndex] = AWidth;
+    emit PropertiesChanged();
+}
+
 kvdata::DataSet* TkvLookupComboBoxProperties::ListDataSet() const {
     kvdata::DataSet* ds = m_listSource ? m_listSource->dataSet() : nullptr;
     return ds && ds->isActive() ? ds : nullptr;
@@ -104,19 +113,56 @@ void TkvCustomLookupComboBox::FirePopupEvent(std::function<void(QObject*)> TkvCu
         if (auto& handler = RepositoryItem()->*AEvent) handler(this);
 }
 
+TkvCustomLookupComboBox::TkvListInfo TkvCustomLookupComboBox::List() const {
+    const TkvLookupComboBoxProperties* props = LookupProperties();
+    TkvListInfo info;
+    if (props->ListSource()) {
+        info.DataSet = props->ListDataSet();
+        info.KeyField = FirstName(props->KeyFieldNames);
+        info.ListFields = props->ListFieldNames.split(u';', Qt::SkipEmptyParts);
+        info.ListField = props->ListFieldName();
+        return info;
+    }
+    // Bound to a lookup field without a list of its own: the field's lookup list.
+    const kvdata::Field* field = Field();
+    if (field && field->isLookup() && field->lookupDataSet && field->lookupDataSet->isActive()) {
+        info.DataSet = field->lookupDataSet;
+        info.KeyField = FirstName(field->lookupKeyFields);
+        info.ListField = FirstName(field->lookupResultField);
+        info.ListFields = QStringList{info.ListField};
+    }
+    return info;
+}
+
+void TkvCustomLookupComboBox::UpdateDisplay() {
+    const TkvListInfo list = List();
+    QString text;
+    if (list.DataSet && !VarIsClear(m_value) && !list.KeyField.isEmpty() && !list.ListField.isEmpty()) {
+        try {
+            const QVariant shown = list.DataSet->lookup(list.KeyField, {m_value}, list.ListField);
+            text = VarIsClear(shown) ? QString() : shown.toString();
+        } catch (const std::exception&) {
+            text.clear(); // a key that does not compare with the key field finds nothing
+        }
+    }
+    m_updating = true;
+    SetInnerText(text);
+    m_updating = false;
+}
+
 bool TkvCustomLookupComboBox::IsDroppedDown() const {
     return m_open;
 }
 
 int TkvCustomLookupComboBox::KeyColumn() const {
-    kvdata::DataSet* ds = LookupProperties()->ListDataSet();
-    kvdata::Field* f = ds ? ds->findField(FirstName(LookupProperties()->KeyFieldNames)) : nullptr;
+    const TkvListInfo list = List();
+    kvdata::Field* f = list.DataSet ? list.DataSet->findField(list.KeyField) : nullptr;
     return f ? f->index() : -1;
 }
 
 int TkvCustomLookupComboBox::ListColumn() const {
-    kvdata::DataSet* ds = LookupProperties()->ListDataSet();
-    kvdata::Field* f = ds ? ds->findField(LookupProperties()->ListFieldName()) : nullptr;
+    const TkvListInfo list = List();
+    kvdata::Field* f = list.DataSet ? list.DataSet->findField(list.ListField) : nullptr;
     return f ? f->index() : -1;
 }
 
@@ -124,7 +170,8 @@ bool TkvCustomLookupComboBox::DropDown() {
     if (m_open) return true;
     FirePopupEvent(&TkvCustomEditProperties::OnInitPopup);
     const TkvLookupComboBoxProperties* props = LookupProperties();
-    kvdata::DataSet* ds = props->ListDataSet();
+    const TkvListInfo list = List();
+    kvdata::DataSet* ds = list.DataSet;
     if (!ds || ds->isEmpty() || KeyColumn() < 0 || !CanModify()) {
         // The list cannot open: the close events follow the init event at once.
         FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
@@ -144,16 +191,28 @@ bool TkvCustomLookupComboBox::DropDown() {
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
     m_view->horizontalHeader()->setVisible(props->ShowHeader);
-    m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setShowGrid(false);
     m_view->setFrameShape(QFrame::NoFrame);
-    const QStringList listFields = props->ListFieldNames.split(u';', Qt::SkipEmptyParts);
+    const QStringList& listFields = list.ListFields;
+    int columnsWidth = 0;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const kvdata::Field* f = m_model->fieldAt(c);
-        bool shown = false;
-        for (const QString& name : listFields)
-            shown = shown || (f && f->fieldName().compare(name.trimmed(), Qt::CaseInsensitive) == 0);
-        m_view->setColumnHidden(c, !shown);
+        int listIndex = -1;
+        for (int i = 0; i < listFields.size() && listIndex < 0; ++i)
+            if (f && f->fieldName().compare(listFields[i].trimmed(), Qt::CaseInsensitive) == 0) listIndex = i;
+        m_view->setColumnHidden(c, listIndex < 0);
+        if (listIndex >= 0 && props->ListColumnWidth(listIndex) > 0) {
+            m_view->setColumnWidth(c, props->ListColumnWidth(listIndex));
+            columnsWidth += props->ListColumnWidth(listIndex);
+        }
+    }
+    m_view->horizontalHeader()->setStretchLastSection(columnsWidth == 0);
+    // The list columns in the order of ListFieldNames.
+    for (int i = 0; i < listFields.size(); ++i) {
+        const kvdata::Field* f = ds->findField(listFields[i].trimmed());
+        if (!f) continue;
+        QHeaderView* header = m_view->horizontalHeader();
+        header->moveSection(header->visualIndex(f->index()), i);
     }
     m_view->installEventFilter(this);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& AIndex) { PickRow(AIndex.row()); });
@@ -163,8 +222,7 @@ bool TkvCustomLookupComboBox::DropDown() {
     // Positioned on the current value.
     int row = -1;
     try {
-        if (!VarIsClear(m_value) && ds->locate(FirstName(props->KeyFieldNames), m_value))
-            row = ds->currentRow();
+        if (!VarIsClear(m_value) && ds->locate(list.KeyField, m_value)) row = ds->currentRow();
     } catch (const std::exception&) {
         row = -1;
     }
@@ -172,9 +230,10 @@ bool TkvCustomLookupComboBox::DropDown() {
     const int height = rows * m_view->verticalHeader()->defaultSectionSize() +
                        (props->ShowHeader ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4 +
                        (props->DropDownSizeable ? 14 : 0);
-    const int width = props->DropDownWidth > 0 ? props->DropDownWidth : qMax(this->width(), 120);
+    int width = props->DropDownWidth > 0 ? props->DropDownWidth : qMax(this->width(), 120);
+    if (columnsWidth > 0 && props->DropDownWidth <= 0) width = columnsWidth + 4;
     m_open = true;
-    m_popup->Popup(QSize(width, height));
+    m_popup->Popup(m_popupSize.isValid() ? m_popupSize : QSize(width, height));
     if (row >= 0) {
         m_view->selectRow(row);
         m_view->scrollTo(m_model->index(row, qMax(0, ListColumn())));
@@ -191,6 +250,7 @@ void TkvCustomLookupComboBox::CloseUp() {
 void TkvCustomLookupComboBox::Closed() {
     if (!m_open) return;
     m_open = false;
+    if (m_popup->RememberedSize().isValid()) m_popupSize = m_popup->RememberedSize();
     m_view = nullptr;
     m_model = nullptr;
     m_popup->deleteLater();

@@ -7,6 +7,8 @@
 #include "controls/editors/kvEdit.h"
 
 #include <QPointer>
+#include <QSize>
+#include <QVector>
 
 class QLineEdit;
 class QTableView;
@@ -56,6 +58,15 @@ public:
     bool ShowHeader = false;
     TkvDropDownListStyle DropDownListStyle = lsFixedList;
 
+    // Widths of the list columns (one per name of ListFieldNames; 0: fitted) and their
+    // minimum widths. The tools service sets them from stored widths.
+    QVector<int> ListColumnWidths;
+    QVector<int> ListColumnMinWidths;
+    int ListColumnWidth(int AIndex) const { return ListColumnWidths.value(AIndex); }
+    int ListColumnMinWidth(int AIndex) const { return ListColumnMinWidths.value(AIndex); }
+    // A width below the column's minimum lowers the minimum.
+    void SetListColumnWidth(int AIndex, int AWidth);
+
     // The list dataset when the list can open: a source with an open dataset.
     kvdata::DataSet* ListDataSet() const;
     // The shown list field (ListFieldNames at ListFieldIndex).
@@ -87,6 +98,9 @@ public:
     // Picks the list row ARow as the user does.
     bool PickRow(int ARow);
     QString SearchText() const { return m_search; }
+    // Forgets the size the user gave the list; the next opening computes it again.
+    void ResetPopupSize() { m_popupSize = QSize(); }
+    QSize PopupSize() const { return m_popupSize; }
 
     kvdata::Field* ValueField() const override;
     kvdata::DataSet* KitLookupDataSet() override;
@@ -101,7 +115,18 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
 
+protected:
+    void UpdateDisplay() override;
+
 private:
+    // The list in force: the properties' list source, else the bound lookup field's list.
+    struct TkvListInfo {
+        kvdata::DataSet* DataSet = nullptr;
+        QString KeyField;
+        QString ListField;
+        QStringList ListFields;
+    };
+    TkvListInfo List() const;
     void FirePopupEvent(std::function<void(QObject*)> TkvCustomEditProperties::*AEvent);
     void Closed();
     bool ListKeyPress(QKeyEvent* AEvent);
@@ -114,6 +139,7 @@ private:
     kvdata::DataSetModel* m_model = nullptr;
     QString m_search;
     bool m_open = false;
+    QSize m_popupSize; // the size the user dragged the list to
 };
 
 class TkvLookupComboBox : public TkvCustomLookupComboBox {

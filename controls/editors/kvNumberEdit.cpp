@@ -1,6 +1,7 @@
 #include "controls/editors/kvNumberEdit.h"
 
 #include "core/util/kvTypes.h"
+#include "platform/data/Field.h"
 
 #include <cmath>
 #include <QKeyEvent>
@@ -194,6 +195,21 @@ void TkvCustomNumberEdit::SetValue(double AValue) {
     }
     if (!CanModify()) return;
     SetEditValue(value);
+}
+
+void TkvCustomNumberEdit::UpdateDisplay() {
+    const TkvCustomNumberEditProperties* props = NumberProperties();
+    const kvdata::Field* field = ValueField();
+    if (!props || m_focused || !field || !props->DisplayFormat.isEmpty() ||
+        field->displayFormat().isEmpty() || VarIsClear(m_value)) {
+        TkvCustomEdit::UpdateDisplay();
+        return;
+    }
+    bool ok = false;
+    const double value = m_value.toDouble(&ok);
+    m_updating = true;
+    SetInnerText(ok ? FormatNumber(value, field->displayFormat()) : m_value.toString());
+    m_updating = false;
 }
 
 bool TkvCustomNumberEdit::InnerKeyPress(QKeyEvent* AEvent) {

@@ -95,6 +95,8 @@ public:
 protected:
     TkvCustomNumberEdit(TkvCustomEditProperties* AProperties, QWidget* AParent);
     bool InnerKeyPress(QKeyEvent* AEvent) override;
+    // Unfocused, a bound field's display format applies when the properties have none.
+    void UpdateDisplay() override;
 };
 
 class TkvNumberEdit : public TkvCustomNumberEdit {

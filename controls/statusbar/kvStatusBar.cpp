@@ -40,8 +40,8 @@ TkvLockKey LockKeyOf(Style AStyle) {
 class LockKeyWatch : public QObject {
 public:
     static LockKeyWatch& Instance() {
-        static LockKeyWatch watch;
-        return watch;
+        static LockKeyWatch* watch = new LockKeyWatch; // outlives the application object
+        return *watch;
     }
     void Add(TkvStatusPanel* APanel) {
         if (m_panels.isEmpty()) qApp->installEventFilter(this);
@@ -126,6 +126,7 @@ TkvStatusBar::TkvStatusBar(QWidget* AParent) : QWidget(AParent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(DefaultHeight);
     SetSizeGrip(true);
+    SetUseSystemFont(true);
 }
 
 TkvStatusBar::~TkvStatusBar() {
@@ -241,6 +242,7 @@ void TkvStatusBar::SetSizeGrip(bool AValue) {
 
 void TkvStatusBar::SetUseSystemFont(bool AValue) {
     m_useSystemFont = AValue;
+    if (AValue) setFont(QToolTip::font()); // the screen's hint font
     update();
 }
 

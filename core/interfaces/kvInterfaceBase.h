@@ -44,7 +44,7 @@ enum class FieldType : int;
 
 namespace kv {
 
-// Types of other Parts, used here by pointer or reference only.
+// Types of the data layer, the forms and the modules, used here by pointer or reference only.
 class TkvStringList;
 class TkvStatementList;
 class TkvLangTextLog;

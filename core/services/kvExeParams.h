@@ -1,5 +1,5 @@
 #pragma once
-// Command-line parameters (unit kvExeParams). The command line is a list of items
+// Command-line parameters. The command line is a list of items
 // "name:value"; the first item is the program path.
 #include "core/util/kvProperties.h"
 #include <memory>

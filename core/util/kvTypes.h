@@ -1,5 +1,5 @@
 #pragma once
-// Unit kvTypes. Variant conventions: an invalid QVariant is Unassigned, a QVariant holding
+// The framework's base types. Variant conventions: an invalid QVariant is Unassigned, a QVariant holding
 // std::nullptr_t is Null, QVariant(QString()) is the empty string. Also: the interface base and
 // casts, the comparable method reference, and the framework lists and base types.
 // The framework's base object type is QObject here: objects that travel as "any object" (a notification's

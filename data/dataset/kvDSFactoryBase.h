@@ -26,6 +26,12 @@ public:
     QString VarToSQL(const QVariant& Value) override;
 
     // --- IkvDBBase
+    // Nested levels join the outermost transaction. A rollback at an inner level
+    // undoes the whole transaction at once; the outer commit then raises this.
+    static QString InnerRollbackMessage() {
+        return QStringLiteral("The transaction was rolled back at an inner level, so it cannot be "
+                              "committed. No changes were saved.");
+    }
     bool RunInTransaction(const TkvTransactionProc& Proc) override;
     bool QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) override;
     int QueryInteger(const QString& SQL) override;

@@ -279,8 +279,7 @@ void TkvDSFactory::CommitTransaction() {
     if (m_doomed) {
         m_doomed = false;
         SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"), QStringLiteral("ROLLBACK"));
-        throw Exception(QStringLiteral("The transaction was rolled back at an inner level, so it cannot be "
-                                       "committed. No changes were saved."));
+        throw Exception(InnerRollbackMessage());
     }
     try {
         SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 COMMIT"), QStringLiteral("COMMIT"));

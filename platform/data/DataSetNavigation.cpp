@@ -95,9 +95,11 @@ bool DataSet::gotoBookmark(const Bookmark& bookmark) {
         row = m_records.find(bookmark.recordId);
     } else if (!m_keyFields.isEmpty() && !bookmark.key.isEmpty()) {
         // Taken before a reopen: the key finds the record if it still exists.
-        row = findRecord(fieldList(m_keyFields), bookmark.key, {}, true);
+        row = findRecord(m_keyFields, bookmark.key, {}, SearchReach::LoadMore);
     } else {
-        ensureFetched(bookmark.recNo);
+        do
+            ensureFetched(bookmark.recNo);
+        while (bookmark.recNo > m_records.count() && loadMoreRows());
         row = bookmark.recNo <= m_records.count() ? bookmark.recNo - 1 : -1;
     }
     if (row < 0) return false;

@@ -1,5 +1,6 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/sqlclient/SqlClient.h"
+#include "platform/sqlite/SqliteQuery.h"
 #include "platform/tsql/CatalogTables.h"
 #include "platform/tsql/CatalogViews.h"
 #include <QHash>
@@ -25,59 +26,14 @@ QString foldKey(const QString& name) {
     return Catalog::bareName(name).toCaseFolded();
 }
 
-// A prepared statement for one call; statements are never kept, so that the
-// connection can always be closed.
-class Query {
+// A prepared statement for one call with the catalogue's errors; statements are never kept, so
+// that the connection can always be closed.
+class Query : public kvsqlite::SqliteQuery {
 public:
-    Query(sqlite3* db, const char* sql) : m_db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("Catalogue: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-    ~Query() { sqlite3_finalize(m_stmt); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    Query& bind(int i, const QString& v) {
-        if (v.isNull()) {
-            sqlite3_bind_null(m_stmt, i);
-        } else {
-            const QByteArray u = v.toUtf8();
-            sqlite3_bind_text(m_stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        }
-        return *this;
-    }
-    Query& bind(int i, qint64 v) {
-        sqlite3_bind_int64(m_stmt, i, v);
-        return *this;
-    }
-    Query& bind(int i, int v) { return bind(i, qint64(v)); }
-    Query& bind(int i, bool v) { return bind(i, qint64(v ? 1 : 0)); }
-    Query& bindNull(int i) {
-        sqlite3_bind_null(m_stmt, i);
-        return *this;
-    }
-    bool step() {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE)
-            fail(QStringLiteral("Catalogue: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-        return false;
-    }
-    void run() {
-        while (step()) {
-        }
-    }
-    qint64 i64(int c) const { return sqlite3_column_int64(m_stmt, c); }
-    int i32(int c) const { return sqlite3_column_int(m_stmt, c); }
-    bool isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
-    QString text(int c) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, c)) : QString();
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    Query(sqlite3* db, const char* sql)
+        : kvsqlite::SqliteQuery(db, sql, [](sqlite3* d, int) {
+              fail(QStringLiteral("Catalogue: %1").arg(QString::fromUtf8(sqlite3_errmsg(d))));
+          }) {}
 };
 
 void exec(sqlite3* db, const char* sql) {
@@ -152,19 +108,19 @@ struct Catalog::Impl {
                     "Cannot find the object \"%1\" because it does not exist or you do not have permissions.")
                     .arg(bareName(name)),
                 4902);
-        return q.i64(0);
+        return q.integer(0);
     }
     qint64 tableIdOrZero(const QString& name) const {
         Query q(db, "SELECT id FROM __kv_objects WHERE name = ?1 AND xtype IN ('U','V')");
         q.bind(1, bareName(name));
-        return q.step() ? q.i64(0) : 0;
+        return q.step() ? q.integer(0) : 0;
     }
     int columnOrdinal(qint64 tid, const QString& table, const QString& column) const {
         Query q(db, "SELECT ordinal FROM __kv_columns WHERE object_id = ?1 AND name = ?2");
         q.bind(1, tid).bind(2, bareName(column));
         if (!q.step()) fail(QStringLiteral("Invalid column name '%1'.").arg(bareName(column)), 207);
         Q_UNUSED(table);
-        return q.i32(0);
+        return q.int32(0);
     }
     qint64 insertObject(const QString& name, const QString& xtype, qint64 parent, const QString& definition) {
         Query q(db, "INSERT INTO __kv_objects(name, xtype, parent_id, definition) VALUES (?1, ?2, ?3, ?4)");
@@ -203,7 +159,7 @@ struct Catalog::Impl {
             sel.bind(1, tid);
             QVector<QPair<int, QString>> rows;
             while (sel.step())
-                rows.append({sel.i32(0), rename(sel.text(1))});
+                rows.append({sel.int32(0), rename(sel.text(1))});
             for (const auto& r : rows) {
                 Query up(db, "UPDATE __kv_indexes SET columns = ?3 WHERE object_id = ?1 AND index_id = ?2");
                 up.bind(1, tid).bind(2, r.first).bind(3, r.second).run();
@@ -219,8 +175,8 @@ struct Catalog::Impl {
         };
         QVector<Row> rows;
         while (sel.step())
-            rows.append({sel.i64(0), sel.i32(3) ? rename(sel.text(1)) : sel.text(1),
-                         sel.i32(4) ? rename(sel.text(2)) : sel.text(2)});
+            rows.append({sel.integer(0), sel.int32(3) ? rename(sel.text(1)) : sel.text(1),
+                         sel.int32(4) ? rename(sel.text(2)) : sel.text(2)});
         for (const Row& r : rows) {
             Query up(db,
                      "UPDATE __kv_references SET columns = ?2, ref_columns = ?3 WHERE constraint_id = ?1");
@@ -234,7 +190,7 @@ struct Catalog::Impl {
         q.bind(1, bareName(name));
         if (!q.step()) return nullptr;
         auto t = std::make_shared<CatalogTable>();
-        t->objectId = q.i64(0);
+        t->objectId = q.integer(0);
         t->name = q.text(1);
         Query cols(
             db, "SELECT ordinal, name, type_name, size, precision, scale, nullable, is_identity, default_text"
@@ -242,14 +198,14 @@ struct Catalog::Impl {
         cols.bind(1, t->objectId);
         while (cols.step()) {
             CatalogColumn c;
-            c.ordinal = cols.i32(0);
+            c.ordinal = cols.int32(0);
             c.name = cols.text(1);
             c.typeName = cols.text(2);
-            c.size = cols.i32(3);
-            c.precision = cols.i32(4);
-            c.scale = cols.i32(5);
-            c.nullable = cols.i32(6) != 0;
-            c.identity = cols.i32(7) != 0;
+            c.size = cols.int32(3);
+            c.precision = cols.int32(4);
+            c.scale = cols.int32(5);
+            c.nullable = cols.int32(6) != 0;
+            c.identity = cols.int32(7) != 0;
             c.defaultText = cols.text(8);
             t->columns.append(std::move(c));
         }
@@ -370,7 +326,7 @@ void Catalog::addColumn(const QString& table, const CatalogColumn& column) {
              2705);
     Query mx(d->db, "SELECT coalesce(max(ordinal), 0) FROM __kv_columns WHERE object_id = ?1");
     mx.bind(1, id).step();
-    d->insertColumn(id, mx.i32(0) + 1, column);
+    d->insertColumn(id, mx.int32(0) + 1, column);
 }
 
 void Catalog::dropColumn(const QString& table, const QString& column) {
@@ -440,7 +396,7 @@ void Catalog::setPrimaryKey(const QString& table, const QString& constraintName,
     mx.bind(1, id).step();
     Query(d->db, "UPDATE __kv_indexes SET index_id = ?2 WHERE object_id = ?1 AND index_id = 1")
         .bind(1, id)
-        .bind(2, mx.i32(0) + 1)
+        .bind(2, mx.int32(0) + 1)
         .run();
     Query(d->db, "INSERT INTO __kv_indexes(object_id, index_id, name, is_primary, is_unique, columns)"
                  " VALUES (?1, 1, ?2, 1, 1, ?3)")
@@ -464,7 +420,7 @@ int Catalog::addIndex(const QString& table, const QString& name, const QStringLi
              1913);
     Query mx(d->db, "SELECT coalesce(max(index_id), 1) FROM __kv_indexes WHERE object_id = ?1");
     mx.bind(1, id).step();
-    const int indexId = mx.i32(0) + 1;
+    const int indexId = mx.int32(0) + 1;
     Query(d->db, "INSERT INTO __kv_indexes(object_id, index_id, name, is_primary, is_unique, columns)"
                  " VALUES (?1, ?2, ?3, 0, ?4, ?5)")
         .bind(1, id)
@@ -482,8 +438,8 @@ bool Catalog::dropIndex(const QString& table, const QString& name) {
     Query sel(d->db, "SELECT index_id, is_primary FROM __kv_indexes WHERE object_id = ?1 AND name = ?2");
     sel.bind(1, id).bind(2, bareName(name));
     if (!sel.step()) return false;
-    const int indexId = sel.i32(0);
-    const bool primary = sel.i32(1) != 0;
+    const int indexId = sel.int32(0);
+    const bool primary = sel.int32(1) != 0;
     Query(d->db, "DELETE FROM __kv_indexes WHERE object_id = ?1 AND index_id = ?2")
         .bind(1, id)
         .bind(2, indexId)
@@ -525,7 +481,7 @@ bool Catalog::dropReference(const QString& name) {
     Query sel(d->db, "SELECT constraint_id FROM __kv_references WHERE name = ?1");
     sel.bind(1, bareName(name));
     if (!sel.step()) return false;
-    const qint64 cid = sel.i64(0);
+    const qint64 cid = sel.integer(0);
     Query(d->db, "DELETE FROM __kv_references WHERE constraint_id = ?1").bind(1, cid).run();
     Query(d->db, "DELETE FROM __kv_objects WHERE id = ?1").bind(1, cid).run();
     return true;
@@ -556,7 +512,7 @@ bool Catalog::dropObject(const QString& name, const QString& xtype) {
     Query sel(d->db, "SELECT id FROM __kv_objects WHERE name = ?1 AND xtype = ?2");
     sel.bind(1, bareName(name)).bind(2, xtype.trimmed().toUpper());
     if (!sel.step()) return false;
-    const qint64 id = sel.i64(0);
+    const qint64 id = sel.integer(0);
     Query(d->db, "DELETE FROM __kv_columns WHERE object_id = ?1").bind(1, id).run();
     Query(d->db, "DELETE FROM __kv_objects WHERE id = ?1").bind(1, id).run();
     return true;
@@ -604,7 +560,7 @@ std::optional<qint64> Catalog::objectId(const QString& name) const {
     Query q(d->db, "SELECT id FROM __kv_objects WHERE name = ?1 ORDER BY xtype NOT IN ('U','V'), id LIMIT 1");
     q.bind(1, bareName(name));
     if (!q.step()) return std::nullopt;
-    return q.i64(0);
+    return q.integer(0);
 }
 
 QString Catalog::objectXtype(qint64 id) const {
@@ -632,7 +588,7 @@ QVector<CatalogIndex> Catalog::indexes(const QString& tableName) const {
             " ORDER BY index_id");
     q.bind(1, id);
     while (q.step())
-        out.append({q.i32(0), q.text(1), q.i32(2) != 0, q.i32(3) != 0, splitColumns(q.text(4))});
+        out.append({q.int32(0), q.text(1), q.int32(2) != 0, q.int32(3) != 0, splitColumns(q.text(4))});
     return out;
 }
 
@@ -649,8 +605,8 @@ QVector<CatalogReference> readReferences(sqlite3* db, const char* where, qint64 
     QVector<CatalogReference> out;
     while (q.step()) {
         const QString actions = q.text(7); // "<on delete>|<on update>"
-        out.append({q.i64(0), q.text(1), q.text(2), splitColumns(q.text(3)), q.text(4),
-                    splitColumns(q.text(5)), q.i32(6) != 0, actions.section(QLatin1Char('|'), 0, 0),
+        out.append({q.integer(0), q.text(1), q.text(2), splitColumns(q.text(3)), q.text(4),
+                    splitColumns(q.text(5)), q.int32(6) != 0, actions.section(QLatin1Char('|'), 0, 0),
                     actions.section(QLatin1Char('|'), 1, 1)});
     }
     return out;

@@ -1,4 +1,5 @@
 #include "platform/tsql/EngineErrors.h"
+#include "platform/sqlite/SqliteQuery.h"
 #include "platform/tsql/Catalog.h"
 #include <optional>
 #include <QRegularExpression>
@@ -61,15 +62,12 @@ static QString tableOf(const QString& qualified) {
 // Whether the failing column list is the primary key of the table (2627), not
 // another unique index (2601): SQLite names the columns, the catalogue the key.
 static bool isPrimaryKeyViolation(sqlite3* db, const QString& table, const QStringList& columns) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = "SELECT name FROM pragma_table_info(?) WHERE pk>0";
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return true;
-    const QByteArray t = table.toUtf8();
-    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    auto st = kvsqlite::SqliteQuery::tryPrepare(db, "SELECT name FROM pragma_table_info(?) WHERE pk>0");
+    if (!st.valid()) return true;
+    st.bind(1, table);
     QStringList pk;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        pk << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
-    sqlite3_finalize(st);
+    while (st.step())
+        pk << st.text(0).toLower();
     QStringList cols;
     for (const QString& c : columns)
         cols << unqualified(c).toLower();
@@ -80,18 +78,11 @@ static bool isPrimaryKeyViolation(sqlite3* db, const QString& table, const QStri
 
 // The key's constraint name as the catalogue keeps it, "PK_<table>" otherwise.
 static QString primaryKeyName(sqlite3* db, const QString& table) {
-    sqlite3_stmt* st = nullptr;
     QString name = QStringLiteral("PK_") + table;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT k.name FROM __kv_objects k JOIN __kv_objects t ON k.parent_id=t.id "
-                           "WHERE k.xtype='PK' AND t.xtype='U' AND t.name=?1",
-                           -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray t = table.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    }
-    sqlite3_finalize(st);
+    auto st = kvsqlite::SqliteQuery::tryPrepare(
+        db, "SELECT k.name FROM __kv_objects k JOIN __kv_objects t ON k.parent_id=t.id "
+            "WHERE k.xtype='PK' AND t.xtype='U' AND t.name=?1");
+    if (st.valid() && st.bind(1, table).step()) name = st.text(0);
     return name;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// A prepared SQLite statement owned by value, with binding and stepping that
-// raise the engine's errors.
+// A prepared SQLite statement of the engine: the shared statement wrapper with the engine's
+// errors (SqlError with SQL Server's numbers) and its binding of client values.
+#include "platform/sqlite/SqliteQuery.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -10,32 +12,21 @@ struct sqlite3_stmt;
 
 namespace tsql {
 
-class SqliteStatement {
+class SqliteStatement : public kvsqlite::SqliteQuery {
 public:
     SqliteStatement() = default;
+    // Prepared to be kept (SQLITE_PREPARE_PERSISTENT); a failure raises SqlError.
     SqliteStatement(sqlite3* db, const QByteArray& sql);
-    SqliteStatement(SqliteStatement&& o) noexcept;
-    SqliteStatement& operator=(SqliteStatement&& o) noexcept;
-    SqliteStatement(const SqliteStatement&) = delete;
-    SqliteStatement& operator=(const SqliteStatement&) = delete;
-    ~SqliteStatement();
 
-    bool valid() const { return m_stmt != nullptr; }
-    sqlite3_stmt* get() const { return m_stmt; }
-    // 1-based, as SQLite numbers parameters.
+    // 1-based, as SQLite numbers parameters. Raises SqlError.
     void bind(int index, const QVariant& value);
-    void clearBindings();
-    // True when a row is ready; false when the statement is done. Raises SqlError.
+    // True when a row is ready; false when the statement is done. Raises SqlError (a routine's
+    // own error when a routine failed inside the statement) and resets the statement.
     bool step();
-    void reset();
-    int columnCount() const;
-    int parameterCount() const;
     // `statementKind` words constraint errors ("INSERT", "UPDATE", "DELETE").
     void setStatementKind(const QString& kind) { m_kind = kind; }
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
     QString m_kind;
 };
 

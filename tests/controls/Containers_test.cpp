@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 using namespace kv;
 using namespace kvtest;
@@ -142,6 +143,22 @@ TEST(GroupBox, CaptionOnASilverFrame) {
     const QImage image = box->grab().toImage();
     EXPECT_EQ(image.pixelColor(0, box->height() - 1), QColor::fromRgb(0xC0C0C0));
     Shot(&w.widget, "group_box");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SilverFrame, LinesInsideTheRightBorderAndUnderTheCaption) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintSilverFrame(painter, image.rect(), true, true);
+    painter.end();
+    const QColor silver = QColor::fromRgb(0xC0C0C0);
+    EXPECT_EQ(image.pixelColor(38, 15), silver);
+    EXPECT_EQ(image.pixelColor(20, 0), silver);
+    EXPECT_EQ(image.pixelColor(20, 15), QColor(Qt::white));
 }
 
 } // namespace

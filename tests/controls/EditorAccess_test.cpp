@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 
 using namespace kv;
 using namespace kvtest;
@@ -172,6 +173,26 @@ TEST(EditorAccess, CheckBoxToggledByClickAndSpaceRefusedWhenReadOnly) {
     check->SetEditValue(Null());
     Shot(&w.widget, "checkbox_readonly_null_grayed");
     EXPECT_EQ(check->State(), TkvCheckBoxProperties::cbsGrayed);
+}
+
+TEST(CheckBoxLook, ReadOnlyBoxStaysGreyWithAShadowFrameUnderTheMouse) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TkvCheckBoxLook look;
+    look.ReadOnly = true;
+    look.Hot = true;
+    const QRect box = PaintCheckBox(painter, image.rect(), look, Qt::AlignHCenter | Qt::AlignVCenter);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(box.center()), ColorFromBGR(0xF0F0F0));
+    EXPECT_EQ(image.pixelColor(box.left(), box.center().y()).rgb(), QPalette().color(QPalette::Dark).rgb());
+    look.ReadOnly = false;
+    image.fill(Qt::white);
+    QPainter hot(&image);
+    PaintCheckBox(hot, image.rect(), look, Qt::AlignHCenter | Qt::AlignVCenter);
+    hot.end();
+    EXPECT_EQ(image.pixelColor(box.left(), box.center().y()).rgb(),
+              QPalette().color(QPalette::Highlight).rgb());
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Text, date, time, memo, blob, combo and image editors; bound editors and the registry.
 #include "KitTestSupport.h"
 
+#include "controls/base/kvPropertyPath.h"
 #include "controls/editors/kvBlobEdit.h"
 #include "controls/editors/kvComboEdit.h"
 #include "controls/editors/kvDateEdit.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvImageEdit.h"
+#include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
+#include "controls/editors/kvNumberEdit.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldTypes.h"
 
@@ -108,6 +111,12 @@ TEST(ButtonEdit, OneEllipsisButtonRaisesButtonClick) {
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(clicks, QList<int>{0});
     Shot(&w.widget, "button_edit");
+
+    // A handler may rebuild the buttons while its own button delivers the click.
+    edit->Properties()->OnButtonClick = [&](QObject*, int) { edit->Properties()->Buttons().Add(); };
+    QTest::mouseClick(edit->findChildren<QToolButton*>().first(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->findChildren<QToolButton*>().size(), 2);
 }
 
 TEST(DateEdit, DateOnlyWithAnEighteenPixelGlyphButtonAndLocaleParsing) {
@@ -128,6 +137,7 @@ TEST(DateEdit, DateOnlyWithAnEighteenPixelGlyphButtonAndLocaleParsing) {
     QTest::keyClicks(date->LineEdit(), "17.12.2026");
     w.Leave();
     EXPECT_EQ(date->EditValue().toDate(), QDate(2026, 12, 17));
+    EXPECT_EQ(date->LineEdit()->text(), "17.12.2026"); // four-digit years
     Shot(&w.widget, "date_edit");
 
     ErrorCatcher errors;
@@ -323,6 +333,55 @@ TEST(Registry, KindsResolveByBothNamesAndFieldsGetTheirDefaultEditors) {
     kvdata::Field lookup(kvdata::FieldType::String);
     lookup.setFieldKind(kvdata::FieldKind::Lookup);
     EXPECT_EQ(TkvEditorRegistry::DefaultPropertiesFor(lookup), "TkvLookupComboBoxProperties");
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorPropertyPaths, StoredSettingsAreReachedThroughProperties) {
+    auto kinds = Kinds();
+    QWidget form;
+    kinds->source.setObjectName("dsKinds");
+    kinds->source.setParent(&form);
+    auto* number = new TkvNumberEdit(&form);
+    auto* lookup = new TkvLookupComboBox(&form);
+    EXPECT_TRUE(WritePropertyPathText(number, "Properties.DecimalPlaces", "3"));
+    EXPECT_EQ(number->NumberProperties()->DecimalPlaces(), 3);
+    EXPECT_TRUE(WritePropertyPathText(number, "Properties.Alignment", "taRightJustify"));
+    EXPECT_EQ(ReadPropertyPathText(number, "Properties.Alignment"), "taRightJustify");
+    EXPECT_TRUE(WritePropertyPathText(lookup, "Properties.ListSource", "DSKINDS", &form));
+    EXPECT_EQ(lookup->LookupProperties()->ListSource(), &kinds->source);
+    EXPECT_EQ(ReadPropertyPathText(lookup, "Properties.ListSource"), "dsKinds");
+    EXPECT_EQ(ReadPropertyPathText(lookup, "Properties.DropDownRows"), "15");
+    EXPECT_EQ(ReadPropertyPathText(lookup, "Properties.Buttons.0.Kind"), "bkDown");
+    kinds->source.setParent(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Memo, EnterMakesNewLinesAndLeavingPosts) {
+    auto table = WorkOrders();
+    Window w;
+    auto* memo = w.Add(new TkvDBMemo);
+    memo->SetDataBinding(&table->source, "Note");
+    memo->setMinimumHeight(70);
+    w.Show();
+    EXPECT_EQ(memo->Memo()->toPlainText(), "Seal worn\nreplace soon");
+    memo->Memo()->setFocus();
+    memo->Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo->Memo(), Qt::Key_Return);
+    QTest::keyClicks(memo->Memo(), "done");
+    EXPECT_FALSE(table->dataSet.fieldByName("Note").asString().endsWith("done"));
+    Shot(&w.widget, "memo");
+    w.Leave();
+    EXPECT_EQ(table->dataSet.fieldByName("Note").asString(), "Seal worn\nreplace soon\ndone");
+    memo->SetAccess(afVisible | afReadOnly);
+    memo->Memo()->setFocus();
+    QTest::keyClicks(memo->Memo(), "x");
+    EXPECT_EQ(memo->Memo()->toPlainText(), "Seal worn\nreplace soon\ndone");
 }
 
 } // namespace

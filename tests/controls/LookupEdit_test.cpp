@@ -4,6 +4,8 @@
 #include "controls/editors/kvEditorDelegate.h"
 #include "controls/editors/kvLookupComboEdit.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldFactory.h"
+#include "platform/data/FieldTypes.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -112,6 +114,7 @@ TEST_F(LookupTest, ButtonClickOnlyForButtonsAfterTheDropDownButton) {
     edit->CloseUp();
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     EXPECT_EQ(clicks, QList<int>{1});
+    QApplication::processEvents();
     Shot(&w.widget, "lookup_with_ellipsis");
 }
 
@@ -202,6 +205,70 @@ TEST(LookupInGrid, DoubleClickReachesTheHostsHandlerWithTheEditor) {
     QTest::keyClick(editor->ListView(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(model.data(model.index(0, 0)).toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LookupBinding, ALookupFieldWithoutAListOfItsOwnUsesTheFieldsList) {
+    using kvdata::makeColumn;
+    auto kinds = Kinds();
+    auto provider = std::make_shared<kvdata::VectorRowProvider>(
+        QVector<sqlclient::ColumnInfo>{makeColumn("ID", "int", 0, "WO", true), makeColumn("Kind", "int")},
+        QVector<kvdata::Row>{{1, 3}});
+    kvdata::DataSet orders("Orders");
+    orders.setProvider(provider);
+    for (const auto& c : provider->columns)
+        orders.addField(kvdata::FieldFactory::create(kvdata::fieldDefFromColumn(c)));
+    orders.addLookupField(std::make_unique<kvdata::StringField>(20), "KindName", "Kind", &kinds->dataSet,
+                          "ID", "Name");
+    orders.open();
+    kvdata::DataSource source(&orders);
+    Window w;
+    auto* edit = w.Add(new TkvDBLookupComboBox);
+    edit->SetDataBinding(&source, "KindName");
+    w.Show();
+    EXPECT_EQ(edit->EditValue().toInt(), 3); // the key behind the lookup field
+    EXPECT_EQ(edit->LineEdit()->text(), "Gamma");
+    EXPECT_EQ(edit->KitLookupDataSet(), &kinds->dataSet);
+    EXPECT_EQ(edit->KitLookupKeyField(true), kinds->dataSet.findField("ID"));
+    EXPECT_EQ(edit->KitLookupKeyField(false), orders.findField("Kind"));
+    edit->LineEdit()->setFocus();
+    QTest::keyClick(edit->LineEdit(), Qt::Key_Down);
+    ASSERT_TRUE(edit->IsDroppedDown());
+    EXPECT_EQ(edit->ListView()->currentIndex().row(), 2);
+    QTest::keyClick(edit->ListView(), Qt::Key_Up);
+    QTest::keyClick(edit->ListView(), Qt::Key_Up);
+    QTest::keyClick(edit->ListView(), Qt::Key_Return);
+    EXPECT_EQ(orders.fieldByName("Kind").asInteger(), 1);
+    EXPECT_EQ(orders.fieldByName("KindName").asString(), "Alpha");
+    EXPECT_EQ(edit->LineEdit()->text(), "Alpha");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LookupTest, ColumnWidthsSetTheListWidthAndAResizedListKeepsItsSize) {
+    props->ListFieldNames = "Name;ID";
+    props->SetListColumnWidth(0, 80);
+    props->SetListColumnWidth(1, 40);
+    EXPECT_EQ(props->ListColumnMinWidth(1), 0);
+    ASSERT_TRUE(edit->DropDown());
+    QWidget* popup = edit->ListView()->window();
+    EXPECT_EQ(popup->width(), 124);
+    EXPECT_EQ(edit->ListView()->columnWidth(1), 80);                    // Name is the model's second column
+    EXPECT_EQ(edit->ListView()->horizontalHeader()->visualIndex(1), 0); // Name first, as listed
+    popup->resize(260, 150);
+    QTest::keyClick(edit->ListView(), Qt::Key_Escape);
+    ASSERT_TRUE(edit->DropDown());
+    EXPECT_EQ(edit->ListView()->window()->size(), QSize(260, 150));
+    Shot(edit->ListView()->window(), "lookup_two_columns");
+    edit->CloseUp();
+    edit->ResetPopupSize();
+    ASSERT_TRUE(edit->DropDown());
+    EXPECT_EQ(edit->ListView()->window()->width(), 124);
 }
 
 } // namespace

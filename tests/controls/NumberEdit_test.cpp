@@ -167,6 +167,12 @@ TEST(NumberBinding, ShowsTheFieldPostsOnLeavingAndRefreshesOnDecimalChanges) {
     EXPECT_TRUE(table->dataSet.isEditing());
     EXPECT_DOUBLE_EQ(table->dataSet.fieldByName("Qty").asFloat(), 7.2);
     Shot(&w.widget, "number_bound");
+
+    // Without a format of its own the editor shows the field's.
+    edit->NumberProperties()->DisplayFormat.clear();
+    table->dataSet.fieldByName("Qty").setDisplayFormat(",0.000");
+    emit edit->NumberProperties()->PropertiesChanged();
+    EXPECT_EQ(edit->LineEdit()->text(), "7,200");
 }
 
 } // namespace

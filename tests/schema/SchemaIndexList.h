@@ -1,5 +1,5 @@
 #pragma once
-// Reads the list of tables and columns of data/schema-index-tables.md and the
+// Reads the list of tables and columns of tests/schema/data/schema-index-tables.md and the
 // SQL Server type each column must have in the schema.
 #include <QFile>
 #include <QRegularExpression>
