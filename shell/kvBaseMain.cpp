@@ -769,8 +769,15 @@ void TfrmBaseMain::CloseAllChildren() {
     }
 }
 
+bool TfrmBaseMain::CloseWithoutConfirmation() {
+    m_skipConfirmation = true;
+    const bool closed = close();
+    m_skipConfirmation = false;
+    return closed;
+}
+
 void TfrmBaseMain::closeEvent(QCloseEvent* AEvent) {
-    if (m_closeConfirm && !m_disconnected &&
+    if (m_closeConfirm && !m_disconnected && !m_skipConfirmation &&
         Prompt(QStringLiteral("Do you really want to close application?"), mtConfirmation, {mbYes, mbNo}) !=
             mrYes) {
         AEvent->ignore();

@@ -95,6 +95,9 @@ public:
     // The lost connection (once per run).
     void ConnectionLost(const QString& AText);
     bool IsDisconnected() const { return m_disconnected; }
+    // Closes the window without the close question (the forms still may refuse); used when the
+    // administrator ends the sessions.
+    bool CloseWithoutConfirmation();
     // Closes every MDI child that agrees; stops when a pass closes none.
     void CloseAllChildren();
 
@@ -168,6 +171,7 @@ private:
     bool m_closing = false;
     bool m_updateBusy = false;
     bool m_settingCaption = false;
+    bool m_skipConfirmation = false;
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "shell/kvStartup.h"
 
+#include "core/app/kvAppStatusController.h"
 #include "core/app/kvImpl_App.h"
 #include "core/app/kvModules.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -10,6 +11,7 @@
 #include "core/services/kvToolsImpl.h"
 #include "core/ui/kvMsgDialog.h"
 #include "data/db/kvImpl_DB.h"
+#include "data/mssql/kvConnectionLost.h"
 #include "schema/SchemaVersion.h"
 #include "shell/kvActionText.h"
 #include "shell/kvDatMod.h"
@@ -54,6 +56,33 @@ void SetUpApplicationObject() {
     auto* app = dynamic_cast<TkvAppImpl*>(App());
     app->SetDefaultFolders();
     app->SetModuleList(std::make_unique<TkvModuleList>());
+    // The session controller reaches the user through the main window once it exists.
+    app->MakeSessionController = [](TkvAppImpl& AApp) {
+        auto controller = std::make_unique<TkvAppStatusController>(AApp, AApp);
+        auto defaultClose = controller->Hooks.CloseForms;
+        controller->Hooks.OnDatabaseLost = [](const QString& AText) {
+            QObject* main = GetMainForm();
+            if (!main) {
+                Notify(AText);
+                return;
+            }
+            QString server, database;
+            try {
+                server = DB()->GetServerName();
+                database = DB()->GetDatabaseName();
+            } catch (const std::exception&) {
+                // The names are only for the caption.
+            }
+            QCoreApplication::postEvent(main, new TkvConnectionLostEvent(server, database));
+        };
+        controller->Hooks.CloseForms = [defaultClose] {
+            if (auto* main = qobject_cast<TfrmBaseMain*>(GetMainForm()))
+                main->CloseWithoutConfirmation();
+            else if (defaultClose)
+                defaultClose();
+        };
+        return controller;
+    };
     auto* module = new TdmoGlobal;
     SetDmoGlobal(module);
     App()->RegisterActionNotifyCatcher(module, QStringLiteral("MAIN"));
