@@ -23,6 +23,7 @@
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -472,7 +473,10 @@ void TfrmBaseMain::SetStatusBarPanels() {
     date->SetStyle(TkvStatusPanel::psDate);
     date->SetAlignment(TkvStatusPanel::taCenter);
     date->SetWidth(150);
+    date->SetDateFormat(QLocale().dateFormat(QLocale::ShortFormat));
     m_status->OnHint = [hint](const QString& AHint) { hint->SetText(AHint); };
+    m_status->installEventFilter(this);
+    LayOutStatusBar();
 }
 
 void TfrmBaseMain::ReadUserSettings() {
@@ -734,6 +738,20 @@ void TfrmBaseMain::ConnectionLost(const QString& AText) {
     if (StartNotice) StartNotice({QString::number(App()->GetLangID())});
     setWindowTitle(m_captionText + QStringLiteral(" - [") +
                    Format(QStringLiteral("DB %s DISCONNECTED"), {AText}) + QStringLiteral("]"));
+}
+
+void TfrmBaseMain::LayOutStatusBar() {
+    // The hint panel takes what the other panels leave.
+    if (m_status->PanelCount() == 0) return;
+    int others = 0;
+    for (int i = 1; i < m_status->PanelCount(); ++i)
+        others += m_status->Panel(i)->Width();
+    m_status->Panel(0)->SetWidth(qMax(0, m_status->width() - others));
+}
+
+bool TfrmBaseMain::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == m_status && AEvent->type() == QEvent::Resize) LayOutStatusBar();
+    return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
 bool TfrmBaseMain::event(QEvent* AEvent) {

@@ -121,6 +121,8 @@ protected:
     void closeEvent(QCloseEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     bool event(QEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void LayOutStatusBar();
     // The status panels of the application (inserted before the date panel).
     virtual void AddStatusPanels() {}
 

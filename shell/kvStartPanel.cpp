@@ -78,6 +78,7 @@ QList<TkvSideBarItemData> ReadOfferedActions(TfrmBaseMain* AMain, const QString&
         QPixmap pm;
         if (icon && !icon->isNull() && pm.loadFromData(icon->value().toByteArray())) d.Icon = QIcon(pm);
         d.Action = AMain->FindActionInfo(name)->Action;
+        if (d.Icon.isNull() && d.Action) d.Icon = d.Action->icon();
         offered << d;
     }
     return offered;
@@ -187,7 +188,9 @@ TfrmStartPanelConfig::TfrmStartPanelConfig(TfrmBaseMain* AMain, const QString& A
     barHidden = make(QStringLiteral("barHidden"));
     barSelected = make(QStringLiteral("barSelected"));
     auto* toSelected = new QPushButton(QStringLiteral(">"), this);
+    toSelected->setObjectName(QStringLiteral("btnToSelected"));
     auto* toHidden = new QPushButton(QStringLiteral("<"), this);
+    toHidden->setObjectName(QStringLiteral("btnToHidden"));
     auto move = [](QListWidget* AFrom, QListWidget* ATo) {
         for (QListWidgetItem* item : AFrom->selectedItems())
             ATo->addItem(AFrom->takeItem(AFrom->row(item)));

@@ -9,12 +9,17 @@
 #include "shell/kvBaseMain.h"
 #include "shell/kvMain.h"
 
+#include "shell/kvStartPanel.h"
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -117,6 +122,67 @@ TEST_F(ShellMainWindow, ASecondStartHandsItsCommandLineOverAndEnds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(main->HandOverTextReceived(), QStringLiteral("X \"User:Jan Novak\" Action:actNoSuchAction"));
+    main->close();
+}
+
+TEST_F(ShellMainWindow, TheStartPanelShowsTheGroupsFavouritesAndTheUserCustomizesThem) {
+    // Two actions of the organisation's group marked for favourites, granted to a group of the
+    // administrator; the group chose one of them.
+    const QString admin = kv::App()->GetUserID();
+    Exec(QStringLiteral(
+        "UPDATE _Actions SET actFavorities=1,act_otgID='3DDA443AE06935B84A7C2859C519E664' WHERE "
+        "actName IN ('actFormControls','actStyleRepository')"));
+    Exec(QStringLiteral(
+        "INSERT INTO _UsersGroups (usgID,usgType,usgName,usgSettings) VALUES "
+        "('BB000000000000000000000000000001',2,'Planners','actStyleRepository\r\nactGone\r\n')"));
+    Exec(QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID) VALUES "
+                        "('BB000000000000000000000000000001','") +
+         admin + QStringLiteral("')"));
+    Exec(QStringLiteral("INSERT INTO _RightObjects (rigID,rig_obtID,rigObjectID) VALUES "
+                        "('BB000000000000000000000000000002',6,'C844A32F5B099289C0150AA82008D8CF'),"
+                        "('BB000000000000000000000000000003',6,'217C1C409B360433CC6815A55AEB14BA')"));
+    Exec(QStringLiteral("INSERT INTO _UsrGrpRights (ugr_usgID,ugr_rigID,ugrReadOnly) VALUES "
+                        "('BB000000000000000000000000000001','BB000000000000000000000000000002',0),"
+                        "('BB000000000000000000000000000001','BB000000000000000000000000000003',0)"));
+    Prompts prompts;
+    auto main = Build();
+    main->resize(900, 500);
+    main->show();
+    kv::TkvStartPanelForm* panel = main->StartPanelForm();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->ChosenNames(), QStringList{QStringLiteral("actStyleRepository")});
+    ASSERT_EQ(panel->SideBar->count(), 1);
+
+    // Customize: the dialog offers the other action; the user moves it over and saves.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<kv::TfrmStartPanelConfig*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->barHidden->count(), 1);
+        dialog->barHidden->setCurrentRow(0);
+        dialog->barHidden->item(0)->setSelected(true);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnToSelected")), Qt::LeftButton);
+        Screenshot(dialog, QStringLiteral("favourites_dialog"));
+        QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+    });
+    panel->Customize();
+    EXPECT_EQ(panel->ChosenNames(),
+              (QStringList{QStringLiteral("actStyleRepository"), QStringLiteral("actFormControls")}));
+    EXPECT_EQ(panel->SideBar->count(), 2);
+    QString stored;
+    kv::DB()->QueryString(QStringLiteral("SELECT usgSettings FROM _UsersGroups WHERE usgID='") + admin +
+                              QStringLiteral("'"),
+                          stored);
+    EXPECT_EQ(stored.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("actStyleRepository"), QStringLiteral("actFormControls")}));
+    QTest::qWait(20);
+    Screenshot(main.get(), QStringLiteral("main_window_favourites"));
+
+    // A click runs the action.
+    prompts.texts.clear();
+    QListWidget* bar = panel->SideBar;
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
+    ASSERT_EQ(prompts.texts.size(), 1);
+    EXPECT_TRUE(prompts.texts[0].contains(QStringLiteral("is not available yet")));
     main->close();
 }
 
