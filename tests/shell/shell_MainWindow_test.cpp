@@ -5,6 +5,7 @@
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvAppException.h"
+#include "core/util/kvCoding.h"
 #include "data/mssql/kvConnectionLost.h"
 #include "shell/kvBaseMain.h"
 #include "shell/kvMain.h"
@@ -12,8 +13,11 @@
 #include "shell/kvStartPanel.h"
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -184,6 +188,55 @@ TEST_F(ShellMainWindow, TheStartPanelShowsTheGroupsFavouritesAndTheUserCustomize
     ASSERT_EQ(prompts.texts.size(), 1);
     EXPECT_TRUE(prompts.texts[0].contains(QStringLiteral("is not available yet")));
     main->close();
+}
+
+TEST_F(ShellMainWindow, AProtectedActionIsDeniedToAUserWithoutItsRightExceptTheFiveEveryoneKeeps) {
+    Exec(QStringLiteral(
+             "INSERT INTO _UsersGroups (usgID,usgType,usgLoginName,usgName,usg_lngID,usgAdmin,usgPass) "
+             "VALUES ('CC000000000000000000000000000001',1,'novak','Jan Novak',1033,0,'") +
+         kv::MD5Hex(QStringLiteral("heslo"), 1250) + QStringLiteral("')"));
+    Exec(QStringLiteral("INSERT INTO _RightObjects (rigID,rig_obtID,rigObjectID) VALUES "
+                        "('CC000000000000000000000000000002',6,'217C1C409B360433CC6815A55AEB14BA'),"
+                        "('CC000000000000000000000000000003',6,'BF4690E46A357E4F5224EAD8B752BBFA')"));
+    ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("novak"), QStringLiteral("heslo"), false, 0}), 0);
+    Prompts prompts;
+    auto main = Build();
+    kv::TkvActionInfoEx* styles = main->FindActionInfo(QStringLiteral("actStyleRepository"));
+    ASSERT_TRUE(styles);
+    EXPECT_TRUE(styles->IsDenied());
+    EXPECT_FALSE(styles->Action->isVisible());
+    EXPECT_EQ(main->FindAction(QStringLiteral("actStyleRepository"), true), nullptr);
+    try {
+        main->FindAction(QStringLiteral("actStyleRepository"), false);
+        ADD_FAILURE() << "a denied action was found";
+    } catch (const std::exception& E) {
+        EXPECT_STREQ(E.what(), "Action 'actStyleRepository' not found!");
+    }
+    // actAbout is protected and not granted, but every user keeps it.
+    EXPECT_TRUE(main->FindAction(QStringLiteral("actAbout"), true));
+    main->close();
+}
+
+TEST_F(ShellMainWindow, ClosingStopsWhenAFormRefusesAndTheOthersAreClosed) {
+    struct Form : QWidget {
+        bool refuse = false;
+        void closeEvent(QCloseEvent* AEvent) override { refuse ? AEvent->ignore() : AEvent->accept(); }
+    };
+    Prompts prompts;
+    auto main = Build();
+    main->show();
+    Form* keeper = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto* form = new Form;
+        form->refuse = i == 1;
+        if (form->refuse) keeper = form;
+        main->MdiArea()->addSubWindow(form)->show();
+    }
+    EXPECT_FALSE(main->close());
+    ASSERT_EQ(main->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(main->MdiArea()->subWindowList()[0]->widget(), keeper);
+    keeper->refuse = false;
+    EXPECT_TRUE(main->close());
 }
 
 TEST_F(ShellMainWindow, ErrorsAfterTheWindowIsGoneAreLoggedNotShown) {
