@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -237,6 +238,35 @@ TEST_F(ShellMainWindow, ClosingStopsWhenAFormRefusesAndTheOthersAreClosed) {
     EXPECT_EQ(main->MdiArea()->subWindowList()[0]->widget(), keeper);
     keeper->refuse = false;
     EXPECT_TRUE(main->close());
+}
+
+TEST_F(ShellMainWindow, UserSettingsChooseTheStartActionAndWhetherClosingAsks) {
+    Exec(QStringLiteral(
+        "INSERT INTO _Actions (actID,actName,actGroup,actType,actExtInfo,actSystem) VALUES "
+        "('AA000000000000000000000000000005','actMorningReport',1,6,'/usr/bin/true morning',0),"
+        "('AA000000000000000000000000000006','actEveningReport',1,6,'/usr/bin/true evening',0)"));
+    kv::Tools()->WriteIniValues(QStringLiteral("frmDidizivurazMain"),
+                                {QStringLiteral("LaunchOnStartup"), QStringLiteral("CloseConfirm"),
+                                 QStringLiteral("InitShowStartPanel")},
+                                {QStringLiteral("actMorningReport"), 0, 0}, kv::App()->GetUserIniFile());
+    Prompts prompts;
+    auto main = Build();
+    main->show();
+    QTest::qWait(20);
+    ASSERT_EQ(programs.size(), 1);
+    EXPECT_EQ(programs[0], (QStringList{QStringLiteral("/usr/bin/true"), QStringLiteral("morning")}));
+    EXPECT_FALSE(main->StartPanel()->isVisible());
+    // A second start naming an action runs that one instead.
+    main->ReceiveHandOver(QStringLiteral("X Action:actEveningReport"));
+    QTest::qWait(20);
+    ASSERT_EQ(programs.size(), 2);
+    EXPECT_EQ(programs[1].last(), QStringLiteral("evening"));
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join(QLatin1Char('|')).toStdString();
+    kv::Tools()->WriteIniValues(QStringLiteral("frmDidizivurazMain"),
+                                {QStringLiteral("LaunchOnStartup"), QStringLiteral("CloseConfirm"),
+                                 QStringLiteral("InitShowStartPanel")},
+                                {QString(), 1, 1}, kv::App()->GetUserIniFile());
 }
 
 TEST_F(ShellMainWindow, ErrorsAfterTheWindowIsGoneAreLoggedNotShown) {
