@@ -154,6 +154,7 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
 
     LoadActions();
     LoadChildActions();
+    if (!App()->IsAdmin()) LoadChildActionRestrictions();
 
     auto* idle = new QTimer(this);
     idle->setInterval(50);
@@ -264,30 +265,6 @@ void TfrmBaseMain::LoadActions() {
         addAction(info->Action);
 }
 
-void TfrmBaseMain::LoadChildActions() {
-    // The record commands the form tool bars borrow: kept with their texts until the tool bars ask.
-    auto ds = Open(
-        Format(QStringLiteral("SELECT A.actName,A.actType,A.actHotKey,A.actIcon16,A.actSystem,A.actExtInfo,"
-                              "L.lntShortText,L.lntLongText FROM [_Actions] A LEFT JOIN [_LangText] L ON "
-                              "lnt_obtID=6 AND lnt_lngID=%d AND A.actID=L.lntObjectID WHERE A.actValid<>0 "
-                              "AND A.actGroup=2"),
-               {App()->GetLangID()}));
-    for (ds->first(); !ds->eof(); ds->next()) {
-        const QString name = Text(*ds, "actName").trimmed();
-        if (name.isEmpty()) continue;
-        QAction* action = CreateAction(name);
-        action->setVisible(false);
-        QString caption = Text(*ds, "lntShortText").trimmed();
-        action->setText(caption.isEmpty() ? name : caption);
-        auto info = std::make_unique<TkvActionInfoEx>(action);
-        info->Group = 2;
-        info->Type = Value(*ds, "actType").toInt();
-        info->ExtInfo = Text(*ds, "actExtInfo").trimmed();
-        info->System = IsSet(*ds, "actSystem");
-        m_childActions[Key(name)] = std::move(info);
-    }
-}
-
 void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
     QAction* a = AInfo.Action;
     const QString key = Key(a->objectName());
@@ -359,29 +336,28 @@ IkvAction* TfrmBaseMain::FindAction(const QString& AName, bool AAllowMissing) {
 
 void TfrmBaseMain::ExecuteAction(const QString& AName) {
     TkvActionInfoEx* info = FindActionInfo(AName);
-    if (!info) {
-        auto it = m_childActions.find(Key(AName));
-        if (it == m_childActions.end()) return;
-        info = it->second.get();
-    }
-    if (info->IsDenied()) return;
+    TkvActionCache* child = info ? nullptr : FindChildAction(AName);
+    if ((!info && !child) || (info && info->IsDenied())) return;
     try {
-        ExecuteByType(*info);
+        if (info)
+            ExecuteByType(info->Action->objectName(), info->Type, info->ExtInfo);
+        else
+            ExecuteByType(child->Name, child->Type, child->ExtInfo);
     } catch (const std::exception& E) {
         HandleApplicationException(E);
     }
 }
 
-void TfrmBaseMain::ExecuteByType(TkvActionInfoEx& AInfo) {
-    const QString name = AInfo.Action ? AInfo.Action->objectName() : QString();
+void TfrmBaseMain::ExecuteByType(const QString& AName, int AType, const QString& AExtInfo) {
+    const QString& name = AName;
     auto log = [&] {
         App()->WriteLog(kActionLogType, Format(QStringLiteral("Action %s executed."), {name}));
     };
-    switch (AInfo.Type) {
+    switch (AType) {
     case 2: {
         log();
         QString code, text;
-        SplitModuleExtInfo(AInfo.ExtInfo, code, text);
+        SplitModuleExtInfo(AExtInfo, code, text);
         TkvParams params;
         if (!text.isEmpty()) params.SetValue(QStringLiteral("ExtInfo"), text);
         App()->NotifyModules(code, name, text.isEmpty() ? nullptr : &params);
@@ -394,10 +370,11 @@ void TfrmBaseMain::ExecuteByType(TkvActionInfoEx& AInfo) {
         break;
     }
     case 5: {
-        if (AInfo.ExtInfo.isEmpty()) return;
+        // Only the main window's own actions open forms.
+        if (AExtInfo.isEmpty() || !FindActionInfo(AName)) return;
         log();
-        const qsizetype dot = AInfo.ExtInfo.indexOf(QLatin1Char('.'));
-        const QString formName = dot < 0 ? AInfo.ExtInfo : AInfo.ExtInfo.mid(dot + 1);
+        const qsizetype dot = AExtInfo.indexOf(QLatin1Char('.'));
+        const QString formName = dot < 0 ? AExtInfo : AExtInfo.mid(dot + 1);
         if (!Forms()) {
             Prompt(Format(QStringLiteral("The form \"%s\" is not available yet."), {formName}), mtInformation,
                    {mbOK});
@@ -405,13 +382,13 @@ void TfrmBaseMain::ExecuteByType(TkvActionInfoEx& AInfo) {
         }
         if (IkvFormsSys* sys = FormsSys(); sys && sys->IsContainer(formName))
             Forms()->OpenContainer(formName, QString(), nullptr, false);
-        else if (!Forms()->OpenForm(AInfo.ExtInfo, nullptr))
+        else if (!Forms()->OpenForm(AExtInfo, nullptr))
             Prompt(Format(QStringLiteral("The form \"%s\" is not available yet."), {formName}), mtInformation,
                    {mbOK});
         break;
     }
     case 6: {
-        if (AInfo.ExtInfo.isEmpty()) return;
+        if (AExtInfo.isEmpty()) return;
         try {
             log();
         } catch (const std::exception& E) {
@@ -419,7 +396,7 @@ void TfrmBaseMain::ExecuteByType(TkvActionInfoEx& AInfo) {
         }
         QString program;
         QStringList arguments;
-        SplitProgramCommandLine(Tools()->ExpandMacros(AInfo.ExtInfo, nullptr, false), program, arguments);
+        SplitProgramCommandLine(Tools()->ExpandMacros(AExtInfo, nullptr, false), program, arguments);
         // The arguments go to the program as a list: no shell reads them.
         if (program.isEmpty() || !StartProgram(program, arguments))
             Prompt(Format(QStringLiteral("File launching error.\nFile: %s\nParams: %s"),
@@ -445,6 +422,7 @@ bool TfrmBaseMain::Initialize() {
     CreateDockPanels();
     if (!AppSys()->BroadcastModuleEvent(QStringLiteral("_MainFrmCreated_"), nullptr)) return false;
     BuildMainMenu();
+    LoadToolBarStructures();
     BuildToolBars();
     BuildUserPopupMenu();
     ResetFormatToolBar();

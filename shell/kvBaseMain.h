@@ -10,8 +10,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QStringList>
+#include <vector>
 
 class QDockWidget;
 class QMdiArea;
@@ -24,6 +26,7 @@ class LocalChannelListener;
 
 namespace kv {
 
+class TkvChildActionList;
 class TkvImageList;
 class TkvStatusBar;
 class TkvStyleRepository;
@@ -42,6 +45,31 @@ struct TkvActionInfoEx : TkvActionInfo {
     QString ExtInfo;
     // Denied, except for the five actions every user keeps.
     bool IsDenied() const;
+};
+
+// One child action as read from the metadata: the form tool bars make their own copies.
+struct TkvActionCache {
+    QString Name;
+    QString Caption;
+    QString Hint;
+    QKeySequence Shortcut;
+    int ImageIndex = -1;
+    int Type = 0;
+    QString ExtInfo;
+    bool System = false;
+};
+
+// The child actions a user may not run on one form: on the whole form and per dataset.
+struct TkvFormChildActionsRestrictEx {
+    QStringList FormRestrictions;
+    std::map<QString, QStringList> DataSetRestrictions;
+};
+
+// One item of a tool-bar structure: an action name, "-" for a separator; a submenu's items.
+struct TkvToolBarItem {
+    QString Name;
+    std::vector<TkvToolBarItem> Children;
+    bool IsSubmenu = false;
 };
 
 class TfrmBaseMain : public QMainWindow,
@@ -101,6 +129,19 @@ public:
     // Closes every MDI child that agrees; stops when a pass closes none.
     void CloseAllChildren();
 
+    // The child actions lent to the form tool bars.
+    TkvActionCache* FindChildAction(const QString& AName) const;
+    TkvActionCache* GetChildActionCache(const QString& AName) const;
+    // Copies of every child action into AList, their records into ARegistry (by name).
+    void CreateChildActions(TkvChildActionList* AList,
+                            std::map<QString, std::unique_ptr<TkvActionInfo>>& ARegistry);
+    // 0: the extra items of the form tool bars; 1: the items of their "functions" submenu.
+    const std::vector<TkvToolBarItem>& GetToolBarStructure(int AIndex) const;
+    // The restrictions of a form, or nullptr (always for an administrator).
+    const TkvFormChildActionsRestrictEx* GetChildActionsRestrict(const QString& AFormName) const;
+    // A main-window action; raises "Action '%s' not found!" for an unknown name.
+    QAction* GetMainAction(const QString& AName) const;
+
     QMdiArea* MdiArea() const { return m_mdi; }
     TkvStatusBar* StatusBar() const { return m_status; }
     QMenuBar* MainMenu() const;
@@ -132,9 +173,12 @@ protected:
 private:
     void LoadActions();
     void LoadChildActions();
+    void LoadChildActionRestrictions();
+    void LoadToolBarStructures();
+    void RunChildAction(const QString& AName);
     QAction* CreateAction(const QString& AName);
     void SetSystemHandler(TkvActionInfoEx& AInfo);
-    void ExecuteByType(TkvActionInfoEx& AInfo);
+    void ExecuteByType(const QString& AName, int AType, const QString& AExtInfo);
     void ReadUserSettings();
     void WriteUserSettings();
     void CreateDockPanels();
@@ -156,8 +200,10 @@ private:
     TkvImageList* m_images = nullptr;
     TkvStyleRepository* m_styles = nullptr;
     kvwin::LocalChannelListener* m_listener = nullptr;
-    std::map<QString, std::unique_ptr<TkvActionInfoEx>> m_actions; // key: lower-case name
-    std::map<QString, std::unique_ptr<TkvActionInfoEx>> m_childActions;
+    std::map<QString, std::unique_ptr<TkvActionInfoEx>> m_actions;   // key: lower-case name
+    std::vector<std::unique_ptr<TkvActionCache>> m_childActions;     // in the order read
+    std::map<QString, TkvFormChildActionsRestrictEx> m_restrictions; // key: lower-case form name
+    std::vector<TkvToolBarItem> m_toolBarStructures[2];
     QStringList m_actionOrder;
     QStringList m_unknownActions;
     QList<TkvActionInfoEx*> m_userPopupActions;

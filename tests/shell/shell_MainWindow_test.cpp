@@ -5,6 +5,7 @@
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvAppException.h"
+#include "core/ui/kvChildAction.h"
 #include "core/util/kvCoding.h"
 #include "data/mssql/kvConnectionLost.h"
 #include "shell/kvBaseMain.h"
@@ -267,6 +268,63 @@ TEST_F(ShellMainWindow, UserSettingsChooseTheStartActionAndWhetherClosingAsks) {
                                 {QStringLiteral("LaunchOnStartup"), QStringLiteral("CloseConfirm"),
                                  QStringLiteral("InitShowStartPanel")},
                                 {QString(), 1, 1}, kv::App()->GetUserIniFile());
+}
+
+TEST_F(ShellMainWindow, ChildActionsAreCopiedForAFormAndActOnTheActiveForm) {
+    // A submenu of the "functions" items with one action and a separator under it.
+    Exec(QStringLiteral("INSERT INTO _Actions (actID,actName,actGroup,actType,actSystem) VALUES "
+                        "('AA000000000000000000000000000007','actMoreMenu',2,1,0),"
+                        "('AA000000000000000000000000000008','actRecount',2,3,0)"));
+    Exec(QStringLiteral(
+        "INSERT INTO _ActionStruct (acsID,acsParent_acsID,acs_actID,acsGroup,acsPosition) VALUES "
+        "('AA000000000000000000000000000011',NULL,'AA000000000000000000000000000007',5,1),"
+        "('AA000000000000000000000000000012','AA000000000000000000000000000011',"
+        "'AA000000000000000000000000000008',5,1),"
+        "('AA000000000000000000000000000013','AA000000000000000000000000000011',NULL,5,2)"));
+    struct Form : QWidget, kv::IkvActionNotify {
+        QStringList received;
+        void Notify(const QString& AEvent, QObject*) override { received << AEvent; }
+    };
+    Prompts prompts;
+    auto main = Build();
+    main->show();
+    const auto& functions = main->GetToolBarStructure(1);
+    ASSERT_EQ(functions.size(), 1u);
+    EXPECT_EQ(functions[0].Name, QStringLiteral("actMoreMenu"));
+    ASSERT_EQ(functions[0].Children.size(), 2u);
+    EXPECT_EQ(functions[0].Children[0].Name, QStringLiteral("actRecount"));
+    EXPECT_EQ(functions[0].Children[1].Name, QStringLiteral("-"));
+    EXPECT_THROW(main->GetToolBarStructure(2), std::exception);
+    EXPECT_EQ(main->GetChildActionsRestrict(QStringLiteral("frmAnything")), nullptr);
+
+    auto* form = new Form;
+    main->MdiArea()->addSubWindow(form)->show();
+    main->MdiArea()->setActiveSubWindow(main->MdiArea()->subWindowList().first());
+    kv::TkvChildActionList list;
+    std::map<QString, std::unique_ptr<kv::TkvActionInfo>> registry;
+    main->CreateChildActions(&list, registry);
+    ASSERT_TRUE(registry.count(QStringLiteral("actnew")));
+    QAction* newRecord = registry[QStringLiteral("actnew")]->Action;
+    EXPECT_FALSE(newRecord->isVisible());
+    EXPECT_EQ(newRecord->property(kv::kvImageIndexProperty).toInt() >= 0, true);
+    newRecord->setVisible(true);
+    newRecord->trigger();
+    registry[QStringLiteral("actaddgridview")]->Action->setVisible(true);
+    registry[QStringLiteral("actaddgridview")]->Action->trigger();
+    EXPECT_EQ(form->received,
+              (QStringList{QStringLiteral("actNew"), QStringLiteral("actAddGridViewOnExecute")}));
+    prompts.answer = kv::mrYes;
+    main->close();
+}
+
+TEST_F(ShellMainWindow, AMissingRecordCommandStopsTheWindowWithItsName) {
+    Exec(QStringLiteral("UPDATE _Actions SET actValid=0 WHERE actName='actSave'"));
+    try {
+        kv::TfrmDidizivurazMain main;
+        ADD_FAILURE() << "the window was built without actSave";
+    } catch (const std::exception& E) {
+        EXPECT_STREQ(E.what(), "Action 'actSave' not found!");
+    }
 }
 
 TEST_F(ShellMainWindow, ErrorsAfterTheWindowIsGoneAreLoggedNotShown) {
