@@ -443,8 +443,9 @@ void TfrmBaseMain::SetStatusBarPanels() {
     TkvStatusPanel* hint = m_status->AddPanel();
     hint->SetWidth(450);
     hint->SetStyle(TkvStatusPanel::psEndEllipsis);
+    // The status picture and text any form may set; the bar draws them as a text panel with a picture.
     TkvStatusPanel* own = m_status->AddPanel();
-    own->SetStyle(TkvStatusPanel::psOwnerDraw);
+    own->SetStyle(TkvStatusPanel::psEndEllipsis);
     own->SetWidth(0);
     AddStatusPanels();
     TkvStatusPanel* date = m_status->AddPanel();
@@ -718,9 +719,28 @@ void TfrmBaseMain::ConnectionLost(const QString& AText) {
                    Format(QStringLiteral("DB %s DISCONNECTED"), {AText}) + QStringLiteral("]"));
 }
 
+void TfrmBaseMain::SetStatusText(const QString& AText) {
+    m_statusText = AText;
+    if (m_status->PanelCount() > 1) m_status->Panel(1)->SetText(AText);
+    LayOutStatusBar();
+}
+
+void TfrmBaseMain::SetStatusImage(int AIndex) {
+    m_statusImage =
+        AIndex >= 0 && AIndex < m_images->Count() ? m_images->Icon(AIndex).pixmap(15, 15) : QPixmap();
+    m_status->Images = {m_statusImage};
+    if (m_status->PanelCount() > 1) m_status->Panel(1)->SetImageIndex(m_statusImage.isNull() ? -1 : 0);
+    LayOutStatusBar();
+    m_status->update();
+}
+
 void TfrmBaseMain::LayOutStatusBar() {
     // The hint panel takes what the other panels leave.
-    if (m_status->PanelCount() == 0) return;
+    if (m_status->PanelCount() < 2) return;
+    int own = m_statusImage.isNull() ? 0 : m_statusImage.width();
+    if (!m_statusText.isEmpty())
+        own += (own ? 5 : 0) + m_status->fontMetrics().horizontalAdvance(m_statusText);
+    m_status->Panel(1)->SetWidth(own ? own + 15 : 0);
     int others = 0;
     for (int i = 1; i < m_status->PanelCount(); ++i)
         others += m_status->Panel(i)->Width();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QStringList>
 #include <vector>
 
@@ -142,6 +143,13 @@ public:
     // A main-window action; raises "Action '%s' not found!" for an unknown name.
     QAction* GetMainAction(const QString& AName) const;
 
+    // The owner-drawn status panel: a picture and a short text any form may set.
+    QString GetStatusText() const { return m_statusText; }
+    void SetStatusText(const QString& AText);
+    QPixmap GetStatusImage() const { return m_statusImage; }
+    // Image AIndex of the image list (-1 or unknown: none).
+    void SetStatusImage(int AIndex);
+
     QMdiArea* MdiArea() const { return m_mdi; }
     TkvStatusBar* StatusBar() const { return m_status; }
     QMenuBar* MainMenu() const;
@@ -220,6 +228,8 @@ private:
     bool m_updateBusy = false;
     bool m_settingCaption = false;
     bool m_skipConfirmation = false;
+    QString m_statusText;
+    QPixmap m_statusImage;
 };
 
 } // namespace kv

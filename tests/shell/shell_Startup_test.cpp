@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -94,6 +95,26 @@ TEST_F(ShellStartup, LoginShowsTheMainWindowWithMenusStartPanelAndStatusBarAndCl
 
     // The session row exists; the user name is remembered for the next start.
     EXPECT_EQ(CountRows(db, QStringLiteral("_AppSessions")), 1);
+    EXPECT_EQ(kv::Tools()
+                  ->ReadIniValue(QStringLiteral("Settings"), QStringLiteral("LastUserName"), QString(),
+                                 kv::App()->GetGlobalIniFile())
+                  .toString(),
+              QStringLiteral("admin"));
+
+    // The status panel any form may use: text width plus 15.
+    main->SetStatusText(QStringLiteral("3 records"));
+    EXPECT_EQ(main->StatusBar()->Panel(1)->Width(),
+              main->StatusBar()->fontMetrics().horizontalAdvance(QStringLiteral("3 records")) + 15);
+    main->SetStatusText(QString());
+    EXPECT_EQ(main->StatusBar()->Panel(1)->Width(), 0);
+
+    // The menus as the user opens them.
+    QMenu* modules = main->MainMenu()->actions().first()->menu();
+    ASSERT_TRUE(modules);
+    modules->popup(main->mapToGlobal(QPoint(0, 20)));
+    QTest::qWait(20);
+    Screenshot(modules, QStringLiteral("menu_modules"));
+    modules->hide();
 
     // A menu entry of a form that is not built yet says so cleanly.
     kv::TkvActionInfoEx* info = main->FindActionInfo(QStringLiteral("actFormControls"));
