@@ -14,6 +14,8 @@
 #include "platform/data/Field.h"
 #include "platform/win/LocalChannel.h"
 #include "shell/kvActionText.h"
+#include "shell/kvActionTree.h"
+#include "shell/kvDataRead.h"
 #include "shell/kvImageList.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartPanel.h"
@@ -40,25 +42,6 @@ const QString kActionLogType = QStringLiteral("50B6F62C6777484EA8D19A875D509EDF"
 
 QString Key(const QString& AName) {
     return AName.trimmed().toLower();
-}
-
-QVariant Value(kvdata::DataSet& ADs, const char* AName) {
-    kvdata::Field* f = ADs.findField(QString::fromLatin1(AName));
-    return f ? f->value() : QVariant();
-}
-QString Text(kvdata::DataSet& ADs, const char* AName) {
-    const QVariant v = Value(ADs, AName);
-    return VarIsBlank(v) ? QString() : v.toString();
-}
-bool IsSet(kvdata::DataSet& ADs, const char* AName) {
-    const QVariant v = Value(ADs, AName);
-    return !VarIsBlank(v) && v.toInt() != 0;
-}
-
-std::unique_ptr<kvdata::DataSet> Open(const QString& ASql) {
-    std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(ASql, false, true));
-    ds->open();
-    return ds;
 }
 
 // Default pictures of system actions (by lower-case name) and of some others by name.
@@ -215,30 +198,31 @@ void TfrmBaseMain::LoadActions() {
                        "IN (%3:s) AND actValid<>0"),
         {App()->GetUserID().replace(QLatin1Char('\''), QStringLiteral("''")), QStringLiteral("6"),
          App()->GetLangID(), QStringLiteral("1,3,4")});
-    auto ds = Open(sql);
+    auto ds = OpenReadOnly(sql);
     const bool admin = App()->IsAdmin();
     for (ds->first(); !ds->eof(); ds->next()) {
-        const QString name = Text(*ds, "actName").trimmed();
+        const QString name = FieldText(*ds, "actName").trimmed();
         if (name.isEmpty() || m_actions.count(Key(name))) continue;
         QAction* action = CreateAction(name);
         auto info = std::make_unique<TkvActionInfoEx>(action);
-        QString caption = Text(*ds, "lntShortText").trimmed();
-        QString hint = Text(*ds, "lntLongText").trimmed();
+        QString caption = FieldText(*ds, "lntShortText").trimmed();
+        QString hint = FieldText(*ds, "lntLongText").trimmed();
         if (caption.isEmpty()) caption = name;
         if (hint.isEmpty()) hint = HintOfCaption(caption);
         action->setText(caption);
         action->setToolTip(hint);
         action->setStatusTip(hint);
-        const QString hotKey = Text(*ds, "actHotKey").trimmed();
+        const QString hotKey = FieldText(*ds, "actHotKey").trimmed();
         if (!hotKey.isEmpty()) action->setShortcut(QKeySequence::fromString(hotKey));
         int image = -1;
-        const QVariant icon = Value(*ds, "actIcon16");
+        const QVariant icon = FieldValue(*ds, "actIcon16");
         if (!VarIsBlank(icon)) image = m_images->AddImage(icon.toByteArray());
-        info->Group = Value(*ds, "actGroup").toInt();
-        info->Type = Value(*ds, "actType").toInt();
-        info->System = IsSet(*ds, "actSystem");
-        info->ExtInfo = Text(*ds, "actExtInfo").trimmed();
-        info->Denied = !admin && !VarIsBlank(Value(*ds, "RORigID")) && VarIsBlank(Value(*ds, "rigID"));
+        info->Group = FieldValue(*ds, "actGroup").toInt();
+        info->Type = FieldValue(*ds, "actType").toInt();
+        info->System = FieldIsSet(*ds, "actSystem");
+        info->ExtInfo = FieldText(*ds, "actExtInfo").trimmed();
+        info->Denied =
+            !admin && !VarIsBlank(FieldValue(*ds, "RORigID")) && VarIsBlank(FieldValue(*ds, "rigID"));
         if (info->IsDenied()) {
             action->setVisible(false);
             action->setEnabled(false);
@@ -541,37 +525,17 @@ QAction* TfrmBaseMain::AddActionItem(QWidget* AParent, const QString& AName, boo
 
 void TfrmBaseMain::AddActionTree(QWidget* AParent, int AGroup, const QString& AParentID) {
     if (!AParent) return;
-    const QString parent =
-        AParentID.isEmpty() ? QStringLiteral(" IS NULL")
-                            : Format(QStringLiteral("='%s'"),
-                                     {QString(AParentID).replace(QLatin1Char('\''), QStringLiteral("''"))});
-    auto ds = Open(Format(
-        QStringLiteral(
-            "SELECT S.acsID,A.actType,A.actName,(CASE WHEN S.acs_actID IS NULL THEN 1 ELSE 0 END) AS "
-            "IsSeparator FROM _ActionStruct S LEFT JOIN (SELECT * FROM _Actions WHERE actValid<>0 AND "
-            "(actSystem=0 OR actSystem IS NULL)) A ON S.acs_actID=A.actID WHERE S.acsParent_acsID%s AND "
-            "S.acsGroup=%d AND acsValid<>0 ORDER BY S.acsPosition"),
-        {parent, AGroup}));
-    struct Row {
-        QString id, name;
-        int type;
-        bool separator;
-    };
-    QList<Row> rows;
-    for (ds->first(); !ds->eof(); ds->next())
-        rows << Row{Text(*ds, "acsID"), Text(*ds, "actName"), Value(*ds, "actType").toInt(),
-                    IsSet(*ds, "IsSeparator")};
-    ds.reset();
-    for (const Row& r : rows) {
-        if (r.separator) {
+    for (const TkvActionTreeRow& r : ReadActionTreeRows(AGroup, AParentID)) {
+        if (r.IsSeparator) {
             if (auto* menu = qobject_cast<QMenu*>(AParent))
                 menu->addSeparator();
             else if (auto* bar = qobject_cast<QToolBar*>(AParent))
                 bar->addSeparator();
-        } else if (r.type == 1) {
-            if (QAction* sub = AddActionItem(AParent, r.name, true)) AddActionTree(sub->menu(), AGroup, r.id);
+        } else if (r.ActionType == 1) {
+            if (QAction* sub = AddActionItem(AParent, r.ActionName, true))
+                AddActionTree(sub->menu(), AGroup, r.ID);
         } else {
-            AddActionItem(AParent, r.name, false);
+            AddActionItem(AParent, r.ActionName, false);
         }
     }
 }

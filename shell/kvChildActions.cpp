@@ -7,7 +7,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvActionText.h"
+#include "shell/kvActionTree.h"
 #include "shell/kvBaseMain.h"
+#include "shell/kvDataRead.h"
 #include "shell/kvImageList.h"
 
 #include <QMdiArea>
@@ -16,17 +18,6 @@
 namespace kv {
 
 namespace {
-
-QString FieldText(kvdata::DataSet& ADs, const char* AName) {
-    kvdata::Field* f = ADs.findField(QString::fromLatin1(AName));
-    return f && !f->isNull() ? f->value().toString() : QString();
-}
-
-std::unique_ptr<kvdata::DataSet> OpenReadOnly(const QString& ASql) {
-    std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(ASql, false, true));
-    ds->open();
-    return ds;
-}
 
 // The child actions every form tool bar needs, with their default pictures (-1: none).
 const std::pair<const char*, int> kRequired[] = {
@@ -227,32 +218,12 @@ const TkvFormChildActionsRestrictEx* TfrmBaseMain::GetChildActionsRestrict(const
 void TfrmBaseMain::LoadToolBarStructures() {
     std::function<void(std::vector<TkvToolBarItem>&, int, const QString&)> read =
         [&](std::vector<TkvToolBarItem>& AItems, int AGroup, const QString& AParentID) {
-            const QString parent = AParentID.isEmpty() ? QStringLiteral(" IS NULL")
-                                                       : QStringLiteral("=") + VarToQuotedSQL(AParentID);
-            auto ds = OpenReadOnly(Format(
-                QStringLiteral(
-                    "SELECT S.acsID,A.actType,A.actName,(CASE WHEN S.acs_actID IS NULL THEN 1 ELSE 0 END) "
-                    "AS IsSeparator FROM _ActionStruct S LEFT JOIN (SELECT * FROM _Actions WHERE "
-                    "actValid<>0 AND (actSystem=0 OR actSystem IS NULL)) A ON S.acs_actID=A.actID WHERE "
-                    "S.acsParent_acsID%s AND S.acsGroup=%d AND acsValid<>0 ORDER BY S.acsPosition"),
-                {parent, AGroup}));
-            struct Row {
-                QString id, name;
-                int type;
-                bool separator;
-            };
-            std::vector<Row> rows;
-            for (ds->first(); !ds->eof(); ds->next())
-                rows.push_back({FieldText(*ds, "acsID"), FieldText(*ds, "actName").trimmed(),
-                                FieldText(*ds, "actType").toInt(),
-                                FieldText(*ds, "IsSeparator").toInt() != 0});
-            ds.reset();
-            for (const Row& r : rows) {
+            for (const TkvActionTreeRow& r : ReadActionTreeRows(AGroup, AParentID)) {
                 TkvToolBarItem item;
-                item.Name = r.separator ? QStringLiteral("-") : r.name;
-                if (!r.separator && r.type == 1) {
+                item.Name = r.IsSeparator ? QStringLiteral("-") : r.ActionName;
+                if (!r.IsSeparator && r.ActionType == 1) {
                     item.IsSubmenu = true;
-                    read(item.Children, AGroup, r.id);
+                    read(item.Children, AGroup, r.ID);
                 }
                 AItems.push_back(std::move(item));
             }

@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvBaseMain.h"
+#include "shell/kvDataRead.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -21,12 +22,6 @@
 namespace kv {
 
 namespace {
-
-QString FieldText(kvdata::DataSet& ADs, const char* AName) {
-    kvdata::Field* f = ADs.findField(QString::fromLatin1(AName));
-    if (!f || f->isNull()) return QString();
-    return f->value().toString();
-}
 
 QStringList SplitNames(const QString& AText) {
     QStringList names;
