@@ -1,0 +1,175 @@
+#include "forms/gridtools/kvGridSetup.h"
+
+#include "controls/base/kvStyles.h"
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
+#include "core/services/kvPrompter.h"
+#include "core/util/kvUtils.h"
+#include "forms/gridtools/kvAggregateStatement.h"
+#include "forms/gridtools/kvGridMenus.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+
+#include <memory>
+#include <QDebug>
+
+namespace kv {
+
+namespace {
+
+IkvDEO* ExtensionOf(kvdata::DataSet* ADataSet) {
+    return ADataSet ? AsDEO(ADataSet, true) : nullptr;
+}
+
+QString FieldNameOf(QObject* AColumn) {
+    return AColumn ? Tools()->GetComponentFieldName(AColumn) : QString();
+}
+
+void ApplyStyleCode(const QVariant& ACode, kvgrid::CellStyle& AStyle) {
+    if (!ACode.isValid() || ACode.isNull() || !Forms()) return;
+    const auto* style = qobject_cast<const TkvStyle*>(Forms()->GetStyle(ACode.toString()));
+    if (!style) return;
+    if (style->IsAssigned(TkvStyle::svColor)) AStyle.color = style->Color();
+    if (style->IsAssigned(TkvStyle::svTextColor)) AStyle.textColor = style->TextColor();
+    if (style->IsAssigned(TkvStyle::svBold)) AStyle.bold = style->Bold();
+}
+
+// The value of the record in the column bound to AFieldName; invalid without such a column.
+QVariant StyleValue(TkvCustomGridTableView* AView, int AModelRow, const QString& AFieldName) {
+    kvgrid::GridColumn* column = AView->columnByFieldName(AFieldName);
+    if (!column) return QVariant();
+    const int row = AView->viewRow(AModelRow);
+    return row < 0 ? QVariant() : AView->cellValue(row, column);
+}
+
+void ServerSummaries(TkvCustomGridTableView* AView, QList<kvgrid::SummaryItem>&) {
+    QString error;
+    if (!RecalcFooterSummaries(AView, QString(), &error)) qWarning().noquote() << "Footer totals:" << error;
+}
+
+} // namespace
+
+void SetupGridControl(QObject* AControl) {
+    if (auto* grid = qobject_cast<TkvGrid*>(AControl)) {
+        for (TkvCustomGridTableView* view : grid->Views())
+            SetupGridView(view);
+    } else if (auto* view = qobject_cast<TkvCustomGridTableView*>(AControl)) {
+        SetupGridView(view);
+    }
+}
+
+void SetupGridView(TkvCustomGridTableView* AView) {
+    if (!AView) return;
+    if (!AView->onMouseUp) {
+        AView->onMouseUp = [AView](const kvgrid::HitInfo&, Qt::MouseButton AButton,
+                                   Qt::KeyboardModifiers AMods) {
+            if (AButton == Qt::RightButton && AMods == Qt::NoModifier) PopupGridMenu(AView);
+        };
+    }
+    if (!AView->onSortingChanged) AView->onSortingChanged = [AView] { ApplyServerSort(AView); };
+    if (!AView->onAfterSummary)
+        AView->onAfterSummary = [AView](QList<kvgrid::SummaryItem>& AItems) {
+            ServerSummaries(AView, AItems);
+        };
+    HookGridContentStyles(AView);
+}
+
+void HookGridContentStyles(TkvCustomGridTableView* AView) {
+    if (!AView || AView->onContentStyle) return;
+    AView->onContentStyle = [AView](int AModelRow, kvgrid::GridColumn* AColumn, kvgrid::CellStyle& AStyle) {
+        if (!AColumn || AModelRow < 0) return;
+        static const QString prefix = QStringLiteral("FS__");
+        ApplyStyleCode(StyleValue(AView, AModelRow, prefix), AStyle);
+        const QString field = AColumn->fieldName();
+        if (field.isEmpty()) return;
+        ApplyStyleCode(StyleValue(AView, AModelRow, prefix + field), AStyle);
+        ApplyStyleCode(StyleValue(AView, AModelRow, QStringLiteral("FS__IgnoreColumnStyles__")), AStyle);
+    };
+}
+
+void ApplyServerSort(TkvCustomGridTableView* AView) {
+    kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
+    IkvDEO* deo = ExtensionOf(ds);
+    if (!deo || !AView->isGridMode()) return;
+    IkvSQL* sql = deo->GetSQLObject();
+    for (;;) {
+        try {
+            sql->ClearOrder();
+            for (kvgrid::GridColumn* column : AView->sortColumns())
+                sql->AddOrder(FieldNameOf(column),
+                              column->sortOrder() == kvgrid::SortOrder::Descending ? 2 : 1);
+            if (ds->isActive()) {
+                CursorScope hourglass;
+                deo->LockEvents(true);
+                struct Unlock {
+                    IkvDEO* d;
+                    ~Unlock() { d->LockEvents(false); }
+                } unlock{deo};
+                ds->close();
+                ds->open();
+            }
+            return;
+        } catch (const kvp::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            const QList<kvgrid::GridColumn*> keys = AView->sortColumns();
+            if (keys.isEmpty()) return;
+            AView->setSortOrder(keys.last(), kvgrid::SortOrder::None, false, false);
+            Prompt(QString::fromUtf8(e.what()), mtInformation, {mbOK});
+        }
+    }
+}
+
+bool RecalcFooterSummaries(TkvCustomGridTableView* AView, const QString& ASelectedKeyField, QString* AError) {
+    kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
+    IkvDEO* deo = ExtensionOf(ds);
+    IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
+    if (!deo || !dsx || !AView->isGridMode() || !ds->isActive()) return true;
+    IkvDSFactory* factory = deo->GetFactory();
+    const QList<kvgrid::SummaryItem>& items = AView->summaries();
+    QStringList parts;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString field = FieldNameOf(items[i].column);
+        if (field.isEmpty()) continue;
+        const QString part = FooterExpression(int(items[i].kind), factory->QuoteName(field), i);
+        if (!part.isEmpty()) parts << part;
+    }
+    if (parts.isEmpty()) return true;
+
+    QString extra;
+    if (!ASelectedKeyField.isEmpty() && ds->findField(ASelectedKeyField)) {
+        QStringList keys;
+        const int selected = AView->selectedCount();
+        for (int i = 0; i < selected; ++i) {
+            AView->GotoSelectedRecord(i);
+            keys << factory->VarToSQL(ds->fieldByName(ASelectedKeyField).value());
+        }
+        if (!keys.isEmpty())
+            extra = factory->QuoteName(ASelectedKeyField) + QStringLiteral(" IN (") + keys.join(u',') +
+                    QLatin1Char(')');
+    }
+    const QString statement = AggregateStatement(dsx->GetFinalSQL(), dsx->GetSQL(), parts.join(u','), extra);
+    const int count = int(items.size());
+    try {
+        CursorScope hourglass;
+        std::unique_ptr<kvdata::DataSet> totals(factory->CreateDataSet(statement, false, true));
+        totals->open();
+        for (int i = 0; i < count; ++i) {
+            kvdata::Field* f = totals->findField(QStringLiteral("FootRes") + QString::number(i));
+            if (f) AView->setFooterValue(i, f->value());
+        }
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        for (int i = 0; i < count; ++i)
+            AView->setFooterValue(i, QVariant());
+        if (AError) *AError = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace kv
