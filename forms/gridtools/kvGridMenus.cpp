@@ -322,9 +322,13 @@ void PopupGridMenu(TkvCustomGridTableView* AView) {
 }
 
 void PopupGridMenuAt(TkvCustomGridTableView* AView, const QPoint& AViewportPos) {
+    if (!AView) return;
+    PopupGridMenuFor(AView, AView->hitTest(AViewportPos), AView->viewport()->mapToGlobal(AViewportPos));
+}
+
+void PopupGridMenuFor(TkvCustomGridTableView* AView, const kvgrid::HitInfo& hit, const QPoint& AGlobalPos) {
     LastMenu().reset();
     if (!AView) return;
-    const kvgrid::HitInfo hit = AView->hitTest(AViewportPos);
     auto* column = qobject_cast<TkvGridColumn*>(hit.column);
     // A right click on a record's cell works on that record.
     if (hit.code == HitCode::Cell && hit.row >= 0 && hit.row != AView->focusedRow())
@@ -356,7 +360,7 @@ void PopupGridMenuAt(TkvCustomGridTableView* AView, const QPoint& AViewportPos) 
     default:
         return;
     }
-    menu->popup(AView->viewport()->mapToGlobal(AViewportPos));
+    menu->popup(AGlobalPos);
     LastMenu() = std::move(menu);
 }
 

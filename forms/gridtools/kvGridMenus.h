@@ -3,6 +3,8 @@
 // a cell, the indicator or an empty place (copy, sort, column selector, quick filters on the
 // column's value, alignment, best fit), and the summary menu on a footer cell. A menu is built
 // afresh at every right click; the last one lives until the next.
+#include "platform/grid/GridTypes.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -16,6 +18,8 @@ class TkvCustomGridTableView;
 // omitted). Nothing opens where no menu belongs.
 void PopupGridMenu(TkvCustomGridTableView* AView);
 void PopupGridMenuAt(TkvCustomGridTableView* AView, const QPoint& AViewportPos);
+// The same for a hit already tested (the view's mouse-up hook).
+void PopupGridMenuFor(TkvCustomGridTableView* AView, const kvgrid::HitInfo& AHit, const QPoint& AGlobalPos);
 // The menu opened last (nullptr when none is open).
 QMenu* CurrentGridMenu();
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <QDebug>
+#include <QMouseEvent>
 
 namespace kv {
 
@@ -50,6 +51,30 @@ void ServerSummaries(TkvCustomGridTableView* AView, QList<kvgrid::SummaryItem>&)
     if (!RecalcFooterSummaries(AView, QString(), &error)) qWarning().noquote() << "Footer totals:" << error;
 }
 
+// A right-button release with no modifier key or other button held opens the grid menu at
+// that point.
+class GridMenuTrigger : public QObject {
+public:
+    explicit GridMenuTrigger(TkvCustomGridTableView* AView) : QObject(AView), m_view(AView) {}
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(AEvent);
+            if (e->button() == Qt::RightButton && e->buttons() == Qt::NoButton &&
+                e->modifiers() == Qt::NoModifier) {
+                const QPoint pos = e->position().toPoint();
+                QMetaObject::invokeMethod(
+                    m_view, [view = m_view, pos] { PopupGridMenuAt(view, pos); }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    TkvCustomGridTableView* m_view;
+};
+
 } // namespace
 
 void SetupGridControl(QObject* AControl) {
@@ -63,11 +88,10 @@ void SetupGridControl(QObject* AControl) {
 
 void SetupGridView(TkvCustomGridTableView* AView) {
     if (!AView) return;
-    if (!AView->onMouseUp) {
-        AView->onMouseUp = [AView](const kvgrid::HitInfo&, Qt::MouseButton AButton,
-                                   Qt::KeyboardModifiers AMods) {
-            if (AButton == Qt::RightButton && AMods == Qt::NoModifier) PopupGridMenu(AView);
-        };
+    if (IkvDEO* deo = ExtensionOf(AView->dataSet())) deo->InstallFilterRoutine();
+    if (!AView->viewport()->property("kvGridMenus").toBool()) {
+        AView->viewport()->setProperty("kvGridMenus", true);
+        AView->viewport()->installEventFilter(new GridMenuTrigger(AView));
     }
     if (!AView->onSortingChanged) AView->onSortingChanged = [AView] { ApplyServerSort(AView); };
     if (!AView->onAfterSummary)
@@ -95,13 +119,14 @@ void ApplyServerSort(TkvCustomGridTableView* AView) {
     IkvDEO* deo = ExtensionOf(ds);
     if (!deo || !AView->isGridMode()) return;
     IkvSQL* sql = deo->GetSQLObject();
+    const bool wasOpen = ds->isActive(); // a failed reopen leaves it closed
     for (;;) {
         try {
             sql->ClearOrder();
             for (kvgrid::GridColumn* column : AView->sortColumns())
                 sql->AddOrder(FieldNameOf(column),
                               column->sortOrder() == kvgrid::SortOrder::Descending ? 2 : 1);
-            if (ds->isActive()) {
+            if (wasOpen) {
                 CursorScope hourglass;
                 deo->LockEvents(true);
                 struct Unlock {
