@@ -31,17 +31,16 @@ class TestPartsForm : public kv::TkvMDIForm {
 public:
     Q_INVOKABLE explicit TestPartsForm(QWidget* AParent = nullptr) : kv::TkvMDIForm(AParent) {
         auto* layout = new QFormLayout(this);
-        auto add = [&](const QString& AName, const QString& ADesign) {
+        auto add = [&](const QString& AName, const QString& ADesign, QWidget* AEdit) {
             auto* label = new QLabel(ADesign, this);
             label->setObjectName(QStringLiteral("lbl") + AName);
-            auto* edit = new QLineEdit(this);
-            edit->setObjectName(AName);
-            layout->addRow(label, edit);
-            return edit;
+            AEdit->setObjectName(AName);
+            layout->addRow(label, AEdit);
         };
-        add(QStringLiteral("PartName"), QStringLiteral("Name"));
-        add(QStringLiteral("Price"), QStringLiteral("Price"));
-        add(QStringLiteral("Stock"), QStringLiteral("Stock"));
+        // The name is a kit editor (it takes access flags and the overlay), the others plain.
+        add(QStringLiteral("PartName"), QStringLiteral("Name"), new kv::TkvMaskEdit(this));
+        add(QStringLiteral("Price"), QStringLiteral("Price"), new QLineEdit(this));
+        add(QStringLiteral("Stock"), QStringLiteral("Stock"), new QLineEdit(this));
         auto* button = new QPushButton(QStringLiteral("Delete"), this);
         button->setObjectName(QStringLiteral("btnDelete"));
         layout->addRow(button);
