@@ -257,9 +257,11 @@ TEST(GridToolsMemory, FiltersForAndOutOfInMemoryRecordsFromTheMenu) {
     auto menuAt = [&](int ARow) {
         QTest::mouseClick(view->viewport(), Qt::RightButton, {},
                           view->cellRect(ARow, view->GetColumnByFieldName("Name")).center());
+        QApplication::processEvents(); // the menu opens after the release
         return CurrentGridMenu();
     };
     auto type = [](QMenu* AMenu, const char* AEdit, const QString& AText) {
+        ASSERT_TRUE(AMenu);
         auto* edit = AMenu->findChild<QLineEdit*>(QString::fromLatin1(AEdit));
         ASSERT_TRUE(edit);
         QTest::keyClicks(edit, AText);
