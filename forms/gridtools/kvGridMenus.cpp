@@ -33,9 +33,15 @@ using kvgrid::HitCode;
 using kvgrid::SortOrder;
 using kvgrid::SummaryKind;
 
-std::unique_ptr<QMenu>& LastMenu() {
-    static std::unique_ptr<QMenu> menu;
+// The menu of the last right click; a child of its view, so it never outlives it.
+QPointer<QMenu>& LastMenu() {
+    static QPointer<QMenu> menu;
     return menu;
+}
+
+void DropLastMenu() {
+    delete LastMenu().data();
+    LastMenu() = nullptr;
 }
 
 bool OneOf(FieldType t, std::initializer_list<FieldType> AList) {
@@ -312,7 +318,7 @@ void BuildFooterMenu(QMenu* m, TkvCustomGridTableView* AView, TkvGridColumn* ACo
 } // namespace
 
 QMenu* CurrentGridMenu() {
-    QMenu* m = LastMenu().get();
+    QMenu* m = LastMenu().data();
     return m && m->isVisible() ? m : nullptr;
 }
 
@@ -327,13 +333,13 @@ void PopupGridMenuAt(TkvCustomGridTableView* AView, const QPoint& AViewportPos) 
 }
 
 void PopupGridMenuFor(TkvCustomGridTableView* AView, const kvgrid::HitInfo& hit, const QPoint& AGlobalPos) {
-    LastMenu().reset();
+    DropLastMenu();
     if (!AView) return;
     auto* column = qobject_cast<TkvGridColumn*>(hit.column);
     // A right click on a record's cell works on that record.
     if (hit.code == HitCode::Cell && hit.row >= 0 && hit.row != AView->focusedRow())
         AView->setFocusedRow(hit.row);
-    auto menu = std::make_unique<QMenu>();
+    auto menu = std::make_unique<QMenu>(AView);
     menu->setObjectName(QStringLiteral("GridPopupMenu"));
     switch (hit.code) {
     case HitCode::FooterCell:
@@ -361,7 +367,7 @@ void PopupGridMenuFor(TkvCustomGridTableView* AView, const kvgrid::HitInfo& hit,
         return;
     }
     menu->popup(AGlobalPos);
-    LastMenu() = std::move(menu);
+    LastMenu() = menu.release();
 }
 
 } // namespace kv
