@@ -86,8 +86,11 @@ IkvSQL* SQLOf(kvdata::DataSet* ADataSet) {
     return deo ? deo->GetSQLObject() : nullptr;
 }
 
+// A column showing a looked-up text: its filters test the shown text on the client.
 bool IsLookupColumn(QObject* AColumn, kvdata::Field* AField) {
-    return (AField && AField->isLookup()) || Tools()->GetLookupKeyField(AColumn, false) != nullptr;
+    if (AField && AField->isLookup()) return true;
+    kvdata::Field* key = Tools()->GetLookupKeyField(AColumn, false);
+    return key && key != AField;
 }
 
 // ---- the column menu
@@ -126,6 +129,7 @@ void HeaderMenu::QuickFilter(int AKindMem, int AKindSQL, const QVariant& AValue)
     if ((AKindSQL == 3 || AKindSQL == 5) && IsLookupColumn(column, field)) {
         sql->AddPopupFilter(quint8(AKindMem), column, AValue);
         ds->setFiltered(true);
+        ds->refilter();
         ds->first();
         return;
     }

@@ -101,6 +101,7 @@ protected:
         ASSERT_TRUE(edit);
         ASSERT_TRUE(edit->isEnabled());
         QTest::keyClicks(edit, AText);
+        EXPECT_EQ(edit->text(), AText);
         QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
     }
@@ -155,6 +156,9 @@ TEST_F(GridTools, QuickFiltersOfTheColumnMenuNarrowTheRowsAndCancelItemsUndoThem
     // Kind 5.
     typeFilter(cellMenu(0, "prtName"), gridmenu::FilterOutEdit, QStringLiteral("Part 0002*"));
     EXPECT_EQ(rows(), sqlCount(QStringLiteral("NOT prtName LIKE 'Part 0002%'")));
+    // A quote, a bracket and a comment marker stay inside the literal.
+    typeFilter(cellMenu(0, "prtName"), gridmenu::FilterForEdit, QStringLiteral("Part 00030' --[a]"));
+    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(GridTools, FooterTotalsRunOverTheFilteredRowsWithTheirOrParenthesised) {
