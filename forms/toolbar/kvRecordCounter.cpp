@@ -66,6 +66,11 @@ void TkvRecordCounter::Update() {
     CounterText(position, true, text, hint);
     m_position->setText(text);
     m_position->setToolTip(hint);
+    QFont font = m_count->font();
+    font.setUnderline(IsLink());
+    m_count->setFont(font);
+    m_count->setCursor(IsLink() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_count->setEnabled(!IsLink());
     if (m_counted && m_failed) {
         m_count->setText(QStringLiteral("?????"));
         return;
@@ -73,11 +78,6 @@ void TkvRecordCounter::Update() {
     CounterText(count, false, text, hint);
     m_count->setText(text);
     m_count->setToolTip(hint);
-    QFont font = m_count->font();
-    font.setUnderline(IsLink());
-    m_count->setFont(font);
-    m_count->setCursor(IsLink() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_count->setEnabled(!IsLink());
 }
 
 void TkvRecordCounter::CountRecords() {
