@@ -1,7 +1,9 @@
+#include "platform/tsql/ConnectionHooks.h"
 #include "schema/routines/NativeQuery.h"
 #include "schema/routines/RoutineValues.h"
 #include "schema/routines/TreeRoutines.h"
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 
 namespace schema::routines {
@@ -18,23 +20,68 @@ constexpr PathKind kResource{123, 7706, 7712};
 constexpr PathKind kGroup{108, 7707, 7713};
 constexpr PathKind kLocation{115, 7708, 7714};
 
-NativeQuery& bindToday(NativeQuery& q, int first) {
+// The settings of group 0 valid today, read once and kept on the connection while
+// nothing changes the database (on this connection or another) and the day stays.
+// Inside a transaction they are read afresh and not kept: a rollback takes back
+// changes without a trace in the change counters.
+struct SettingMemo {
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    QDate day;
+    QHash<qint64, QVariant> texts, numbers;
+};
+
+SettingMemo& settingMemo(sqlite3* db) {
+    static thread_local SettingMemo unkept; // not kept: read for this call only
+    std::shared_ptr<void>* slot =
+        sqlite3_get_autocommit(db) ? tsql::routineKept(db, "PathRoutines.settings") : nullptr;
+    if (!slot) {
+        unkept = SettingMemo();
+        return unkept;
+    }
+    if (!*slot) *slot = std::make_shared<SettingMemo>();
+    auto& memo = *static_cast<SettingMemo*>(slot->get());
+    KeptQuery version(db, "PRAGMA data_version");
+    const qint64 dataVersion = version->next() ? version->integer(0) : 0;
+    const qint64 changes = sqlite3_total_changes64(db);
     const QDate today = QDate::currentDate();
-    return q.bind(first, dayEnd(today)).bind(first + 1, dayStart(today));
+    if (memo.changes != changes || memo.dataVersion != dataVersion || memo.day != today) {
+        memo = SettingMemo();
+        memo.changes = changes;
+        memo.dataVersion = dataVersion;
+        memo.day = today;
+    }
+    return memo;
+}
+
+QVariant readSetting(sqlite3* db, qint64 code, const char* column) {
+    const QDate today = QDate::currentDate();
+    KeptQuery q(db, QByteArray("SELECT ") + column +
+                        " FROM _Params WHERE paramGroup=0 AND paramCode=?1"
+                        " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
+    q->bind(1, code).bind(2, dayEnd(today)).bind(3, dayStart(today));
+    if (!q->next() || q->isNull(0)) return {};
+    return QVariant(q->text(0));
 }
 
 QString settingText(sqlite3* db, qint64 code) {
-    NativeQuery q(db, "SELECT paramValText FROM _Params WHERE paramGroup=0 AND paramCode=?1"
-                      " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
-    q.bind(1, code);
-    return firstText(bindToday(q, 2));
+    SettingMemo& memo = settingMemo(db);
+    auto it = memo.texts.constFind(code);
+    if (it == memo.texts.constEnd()) it = memo.texts.insert(code, readSetting(db, code, "paramValText"));
+    return it->isNull() ? QString() : it->toString();
 }
 
 qint64 settingNumber(sqlite3* db, qint64 code) {
-    NativeQuery q(db, "SELECT paramValNum FROM _Params WHERE paramGroup=0 AND paramCode=?1"
-                      " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
-    q.bind(1, code);
-    return bindToday(q, 2).next() ? q.integer(0) : 0;
+    SettingMemo& memo = settingMemo(db);
+    auto it = memo.numbers.constFind(code);
+    if (it == memo.numbers.constEnd()) {
+        const QDate today = QDate::currentDate();
+        KeptQuery q(db, "SELECT paramValNum FROM _Params WHERE paramGroup=0 AND paramCode=?1"
+                        " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
+        q->bind(1, code).bind(2, dayEnd(today)).bind(3, dayStart(today));
+        it = memo.numbers.insert(code, q->next() ? QVariant(q->integer(0)) : QVariant(qint64(0)));
+    }
+    return it->toLongLong();
 }
 
 bool shortForm(sqlite3* db, const PathKind& kind, const QVariant& form) {
@@ -59,20 +106,24 @@ QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortN
 }
 
 // The path of a tree position: its ancestors' items, then its own.
+QByteArray positionPathSql(const char* codeSql) {
+    return QStringLiteral(
+               "SELECT L.lntShortcut, L.lntShortText, (%1) FROM ("
+               " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE "
+               "eref_e2eID=?1"
+               " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
+               " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
+               " ORDER BY X.lvl")
+        .arg(QLatin1String(codeSql))
+        .toUtf8();
+}
+
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
-                      const QVariant& form, const char* codeSql) {
+                      const QVariant& form, const QByteArray& sql) {
     if (position.isNull()) return {};
-    const QString sql =
-        QStringLiteral(
-            "SELECT L.lntShortcut, L.lntShortText, (%1) FROM ("
-            " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
-            " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
-            " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-            " ORDER BY X.lvl")
-            .arg(QLatin1String(codeSql));
-    NativeQuery q(db, sql.toUtf8().constData());
-    q.bind(1, position).bind(2, kind.textType).bind(3, intArg(language).value_or(0));
-    return joinPath(db, kind, q, shortForm(db, kind, form));
+    KeptQuery q(db, sql);
+    q->bind(1, position).bind(2, kind.textType).bind(3, intArg(language).value_or(0));
+    return joinPath(db, kind, *q, shortForm(db, kind, form));
 }
 
 // The path of a row of a self-referencing table (group or location tree).
@@ -80,7 +131,7 @@ QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, c
                          const char* parent, const char* code /* nullptr: none */, const Args& a) {
     const QString id = textArg(a.value(0));
     if (id.isNull()) return {};
-    const QString sql =
+    const QByteArray sql =
         QStringLiteral("WITH RECURSIVE P(id, code, depth) AS ("
                        " SELECT %2, %4, 0 FROM %1 WHERE %2=?1"
                        " UNION ALL SELECT T.%2, %5, P.depth + 1 FROM %1 T INNER JOIN %1 C ON C.%3=T.%2"
@@ -90,23 +141,24 @@ QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, c
                        " ORDER BY P.depth DESC")
             .arg(QLatin1String(table), QLatin1String(key), QLatin1String(parent),
                  code ? QLatin1String(code) : QLatin1String("NULL"),
-                 code ? QStringLiteral("T.") + QLatin1String(code) : QStringLiteral("NULL"));
-    NativeQuery q(db, sql.toUtf8().constData());
-    q.bind(1, id).bind(2, kind.textType).bind(3, intArg(a.value(1)).value_or(0));
-    return joinPath(db, kind, q, shortForm(db, kind, a.value(2)));
+                 code ? QStringLiteral("T.") + QLatin1String(code) : QStringLiteral("NULL"))
+            .toUtf8();
+    KeptQuery q(db, sql);
+    q->bind(1, id).bind(2, kind.textType).bind(3, intArg(a.value(1)).value_or(0));
+    return joinPath(db, kind, *q, shortForm(db, kind, a.value(2)));
 }
 
 } // namespace
 
 QVariant getCirPath(sqlite3* db, const Args& a) {
-    return positionPath(db, kMachinery, textArg(a.value(0)), a.value(1), a.value(2),
-                        "SELECT cirCode FROM CatItemRole WHERE cirId=X.eitId");
+    static const QByteArray sql = positionPathSql("SELECT cirCode FROM CatItemRole WHERE cirId=X.eitId");
+    return positionPath(db, kMachinery, textArg(a.value(0)), a.value(1), a.value(2), sql);
 }
 
 QVariant getResPathPri(sqlite3* db, const Args& a) {
     const QString position = positionAt(db, textArg(a.value(0)), kResourceTree, QDateTime::currentDateTime());
-    return positionPath(db, kResource, position, a.value(1), a.value(2),
-                        "SELECT resCode FROM Resources WHERE resId=X.eitId");
+    static const QByteArray sql = positionPathSql("SELECT resCode FROM Resources WHERE resId=X.eitId");
+    return positionPath(db, kResource, position, a.value(1), a.value(2), sql);
 }
 
 QVariant getCatGroupPath(sqlite3* db, const Args& a) {
