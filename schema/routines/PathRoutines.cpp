@@ -41,8 +41,9 @@ SettingMemo& settingMemo(sqlite3* db) {
     }
     if (!*slot) *slot = std::make_shared<SettingMemo>();
     auto& memo = *static_cast<SettingMemo*>(slot->get());
-    KeptQuery version(db, "PRAGMA data_version");
-    const qint64 dataVersion = version->next() ? version->integer(0) : 0;
+    unsigned int version = 0; // the pager's count of changes to the file, by any connection
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    const qint64 dataVersion = version;
     const qint64 changes = sqlite3_total_changes64(db);
     const QDate today = QDate::currentDate();
     if (memo.changes != changes || memo.dataVersion != dataVersion || memo.day != today) {
@@ -90,13 +91,23 @@ bool shortForm(sqlite3* db, const PathKind& kind, const QVariant& form) {
     return f == 1;
 }
 
-// Joins the rows of `q` (columns: shortcut, name, code) into the path text.
-QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortNames) {
+// Joins the rows of `q` (columns: shortcut, name, code) into the path text. With
+// `codeByIdSql` the third column is the item's id instead and its code is looked up
+// by that statement (?1: the id) only for an item without texts, which is rare.
+QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortNames,
+                  const char* codeByIdSql = nullptr) {
     QStringList parts;
     while (q.next()) {
         QString part = shortNames ? q.text(0) : q.text(1);
         if (part.trimmed().isEmpty()) part = shortNames ? q.text(1) : q.text(0);
-        if (part.trimmed().isEmpty()) part = q.text(2);
+        if (part.trimmed().isEmpty()) {
+            if (codeByIdSql) {
+                KeptQuery code(db, codeByIdSql);
+                part = firstText(code->bind(1, q.text(2)));
+            } else {
+                part = q.text(2);
+            }
+        }
         parts << part.trimmed();
     }
     if (parts.isEmpty()) return {};
@@ -106,24 +117,17 @@ QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortN
 }
 
 // The path of a tree position: its ancestors' items, then its own.
-QByteArray positionPathSql(const char* codeSql) {
-    return QStringLiteral(
-               "SELECT L.lntShortcut, L.lntShortText, (%1) FROM ("
-               " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE "
-               "eref_e2eID=?1"
-               " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
-               " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-               " ORDER BY X.lvl")
-        .arg(QLatin1String(codeSql))
-        .toUtf8();
-}
-
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
-                      const QVariant& form, const QByteArray& sql) {
+                      const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
-    KeptQuery q(db, sql);
+    KeptQuery q(db,
+                "SELECT L.lntShortcut, L.lntShortText, X.eitId FROM ("
+                " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
+                " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
+                " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
+                " ORDER BY X.lvl");
     q->bind(1, position).bind(2, kind.textType).bind(3, intArg(language).value_or(0));
-    return joinPath(db, kind, *q, shortForm(db, kind, form));
+    return joinPath(db, kind, *q, shortForm(db, kind, form), codeByIdSql);
 }
 
 // The path of a row of a self-referencing table (group or location tree).
@@ -151,14 +155,14 @@ QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, c
 } // namespace
 
 QVariant getCirPath(sqlite3* db, const Args& a) {
-    static const QByteArray sql = positionPathSql("SELECT cirCode FROM CatItemRole WHERE cirId=X.eitId");
-    return positionPath(db, kMachinery, textArg(a.value(0)), a.value(1), a.value(2), sql);
+    return positionPath(db, kMachinery, textArg(a.value(0)), a.value(1), a.value(2),
+                        "SELECT cirCode FROM CatItemRole WHERE cirId=?1");
 }
 
 QVariant getResPathPri(sqlite3* db, const Args& a) {
     const QString position = positionAt(db, textArg(a.value(0)), kResourceTree, QDateTime::currentDateTime());
-    static const QByteArray sql = positionPathSql("SELECT resCode FROM Resources WHERE resId=X.eitId");
-    return positionPath(db, kResource, position, a.value(1), a.value(2), sql);
+    return positionPath(db, kResource, position, a.value(1), a.value(2),
+                        "SELECT resCode FROM Resources WHERE resId=?1");
 }
 
 QVariant getCatGroupPath(sqlite3* db, const Args& a) {

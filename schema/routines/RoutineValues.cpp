@@ -1,4 +1,5 @@
 #include "schema/routines/RoutineValues.h"
+#include <cstdio>
 
 namespace schema::routines {
 
@@ -82,12 +83,21 @@ std::optional<QDateTime> dateArg(const QVariant& v) {
     return std::nullopt;
 }
 
+namespace {
+// "YYYY-MM-DD " written directly: the routines build these per call.
+QString dayPrefix(const QDate& d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d ", d.year(), d.month(), d.day());
+    return QString::fromLatin1(text);
+}
+} // namespace
+
 QString dayStart(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000");
+    return dayPrefix(d) + QLatin1String("00:00:00.000");
 }
 
 QString dayEnd(const QDate& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59.999");
+    return dayPrefix(d) + QLatin1String("23:59:59.999");
 }
 
 } // namespace schema::routines
