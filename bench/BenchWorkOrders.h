@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace bench {
 

@@ -42,8 +42,8 @@ int fetchRaw(int rows) {
     sqlite3_stmt*& st = kept[rows];
     if (!st) {
         const QByteArray sql = bench::workOrderSelect(tableFor(rows)).toUtf8();
-        sqlite3_prepare_v3(database().handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                           nullptr);
+        sqlite3_prepare_v3(database().handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &st, nullptr);
     }
     QByteArray buffer;
     int n = 0;

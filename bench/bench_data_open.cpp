@@ -57,8 +57,8 @@ sqlite3_stmt* preparedRaw(const QByteArray& sql) {
     static QHash<QByteArray, sqlite3_stmt*> kept;
     sqlite3_stmt*& st = kept[sql];
     if (!st)
-        sqlite3_prepare_v3(database().handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                           nullptr);
+        sqlite3_prepare_v3(database().handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &st, nullptr);
     return st;
 }
 

@@ -56,8 +56,9 @@ struct Plant {
     }
     QString scalarText(const QString& sql) {
         const auto r = conn.execute(sql);
-        return r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty() ? QString()
-                                                                         : r.resultSets[0].rows[0][0].toString();
+        return r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty()
+                   ? QString()
+                   : r.resultSets[0].rows[0][0].toString();
     }
     QTemporaryDir dir;
     tsql::EmbeddedConnection conn;
@@ -168,18 +169,21 @@ QString quoted(const QString& s) {
 
 // Values picked from the plant, as the program would have them at hand.
 QString aLine() {
-    static const QString id = plant().scalarText(QStringLiteral(
-        "SELECT TOP 1 e2e_eitID FROM EI2EI WHERE e2e_esuID=45001 AND e2eParent_e2eID IS NULL ORDER BY e2eRowNo"));
+    static const QString id =
+        plant().scalarText(QStringLiteral("SELECT TOP 1 e2e_eitID FROM EI2EI WHERE e2e_esuID=45001 AND "
+                                          "e2eParent_e2eID IS NULL ORDER BY e2eRowNo"));
     return id;
 }
 QString aLinePosition() {
     static const QString id = plant().scalarText(
-        QStringLiteral("SELECT TOP 1 e2eID FROM EI2EI WHERE e2e_esuID=45001 AND e2e_eitID=%1").arg(quoted(aLine())));
+        QStringLiteral("SELECT TOP 1 e2eID FROM EI2EI WHERE e2e_esuID=45001 AND e2e_eitID=%1")
+            .arg(quoted(aLine())));
     return id;
 }
 QString aMachinePosition() {
-    static const QString id = plant().scalarText(
-        QStringLiteral("SELECT TOP 1 e2eID FROM EI2EI WHERE e2eParent_e2eID=%1").arg(quoted(aLinePosition())));
+    static const QString id =
+        plant().scalarText(QStringLiteral("SELECT TOP 1 e2eID FROM EI2EI WHERE e2eParent_e2eID=%1")
+                               .arg(quoted(aLinePosition())));
     return id;
 }
 QString aDowntime() {
@@ -210,24 +214,31 @@ const Statement kStatements[] = {
                     "EntityReferences ON eref_eitID=tr_cirID WHERE erefTop_eitID=%1 AND tr_tsitID=1 AND "
                     "tr_ttID=305010 AND dbo.kv_combinedateandtime('2022-01-01','00:00')<="
                     "dbo.kv_combinedateandtime(trBDate,trBTime) AND "
-                    "dbo.kv_combinedateandtime('2022-12-31','23:59')>=dbo.kv_combinedateandtime(trADate,trATime) "
+                    "dbo.kv_combinedateandtime('2022-12-31','23:59')>=dbo.kv_combinedateandtime(trADate,"
+                    "trATime) "
                     "ORDER BY ADate")
              .arg(quoted(aLine()));
      }},
     {"downtime_conflict_check",
      [] {
          return QStringLiteral(
-                    "SELECT T.*,E.*,TAE.tactUpdate,dbo.GetCirPath(dbo.GetE2eFromCir(T.tr_cirId,T.trADate),1033,2) "
-                    "AS CirPath,CAST(CASE WHEN T.tr_tsitID<>2 AND EXISTS(SELECT 1 FROM Transactions WHERE tr_cirID "
+                    "SELECT "
+                    "T.*,E.*,TAE.tactUpdate,dbo.GetCirPath(dbo.GetE2eFromCir(T.tr_cirId,T.trADate),1033,2) "
+                    "AS CirPath,CAST(CASE WHEN T.tr_tsitID<>2 AND EXISTS(SELECT 1 FROM Transactions WHERE "
+                    "tr_cirID "
                     "IN(SELECT erefTop_eitID FROM GetErefParents(45001,T.tr_cirId,T.trADate) UNION SELECT "
                     "T.tr_cirId) AND tr_tsitID=1 AND tr_ttID=305010 AND trId<>T.trId AND "
-                    "dbo.kv_combinedateandtime(T.trADate,T.trATime)<=dbo.kv_combinedateandtime(trBDate,trBTime) "
+                    "dbo.kv_combinedateandtime(T.trADate,T.trATime)<=dbo.kv_combinedateandtime(trBDate,"
+                    "trBTime) "
                     "AND dbo.kv_combinedateandtime(T.trBDate,T.trBTime)>=dbo.kv_combinedateandtime(trADate,"
                     "trATime) UNION SELECT 1 FROM Transactions INNER JOIN EntityReferences ON "
-                    "eref_eitID=tr_cirID WHERE erefTop_eitID=T.tr_cirId AND tr_tsitID=1 AND tr_ttID=305010 AND "
-                    "dbo.kv_combinedateandtime(T.trADate,T.trATime)<=dbo.kv_combinedateandtime(trBDate,trBTime) "
+                    "eref_eitID=tr_cirID WHERE erefTop_eitID=T.tr_cirId AND tr_tsitID=1 AND tr_ttID=305010 "
+                    "AND "
+                    "dbo.kv_combinedateandtime(T.trADate,T.trATime)<=dbo.kv_combinedateandtime(trBDate,"
+                    "trBTime) "
                     "AND dbo.kv_combinedateandtime(T.trBDate,T.trBTime)>=dbo.kv_combinedateandtime(trADate,"
-                    "trATime)) THEN 1 ELSE 0 END AS bit) AS Conflict FROM Transactions T INNER JOIN EntityItem E "
+                    "trATime)) THEN 1 ELSE 0 END AS bit) AS Conflict FROM Transactions T INNER JOIN "
+                    "EntityItem E "
                     "ON T.trId=E.eitID LEFT JOIN TranActionException TAE ON TAE.tact_tsitId=T.tr_tsitId AND "
                     "TAE.tact_tsetId=T.tr_tsetId AND TAE.tact_ttID=T.tr_ttId WHERE T.trId=%1")
              .arg(quoted(aDowntime()));
@@ -235,14 +246,16 @@ const Statement kStatements[] = {
     {"nodes_with_path",
      [] {
          return QStringLiteral(
-             "SELECT cirId,dbo.GetCirPath(dbo.GetE2eFromCir(cirId,GETDATE()),1033,2) AS CirPath FROM CatItemRole "
+             "SELECT cirId,dbo.GetCirPath(dbo.GetE2eFromCir(cirId,GETDATE()),1033,2) AS CirPath FROM "
+             "CatItemRole "
              "INNER JOIN EI2EI ON e2e_eitID=cirId INNER JOIN CatalogueItem ON cir_catId=catId WHERE "
              "e2e_esuID=45001 AND GETDATE() BETWEEN e2eFrom AND e2eTo AND cirId<>'0'");
      }},
     {"node_search",
      [] {
          return QStringLiteral(
-             "SELECT C.cirId,L.lntShortCut AS Code,L.lntShortText AS Name,C.cir_ccId,dbo.GetCirPath(e2eID,1033,1) "
+             "SELECT C.cirId,L.lntShortCut AS Code,L.lntShortText AS "
+             "Name,C.cir_ccId,dbo.GetCirPath(e2eID,1033,1) "
              "AS Path,(SELECT lntShortText FROM _LangText WHERE "
              "lntObjectID=dbo.GetCirFromE2e(dbo.GetParentForCir(e2eID,-1,1)) AND lnt_lngID=1033 AND "
              "lnt_obtID=112) AS Line FROM CatItemRole C INNER JOIN EI2EI ON e2e_eitID=C.cirId AND "
@@ -252,11 +265,15 @@ const Statement kStatements[] = {
     {"line_structure",
      [] {
          return QStringLiteral(
-                    "WITH LineStructure(ID,ParentID,Level,EitID) AS(SELECT E.e2eId,E.e2eParent_e2eId,1,E.e2e_eitId "
+                    "WITH LineStructure(ID,ParentID,Level,EitID) AS(SELECT "
+                    "E.e2eId,E.e2eParent_e2eId,1,E.e2e_eitId "
                     "FROM EI2EI E WHERE E.e2e_esuID=45001 AND E.e2eParent_e2eId=%1 AND E.e2eTo>='2024-06-01' "
-                    "UNION ALL SELECT E.e2eId,E.e2eParent_e2eId,Level + 1,E.e2e_eitId FROM EI2EI E INNER JOIN "
-                    "LineStructure ON E.e2eParent_e2eId=ID WHERE E.e2e_esuID=45001 AND E.e2eTo>='2024-06-01') "
-                    "SELECT ID,ParentID,EitID FROM (SELECT ID,ParentID,EitID,Level FROM LineStructure UNION SELECT "
+                    "UNION ALL SELECT E.e2eId,E.e2eParent_e2eId,Level + 1,E.e2e_eitId FROM EI2EI E INNER "
+                    "JOIN "
+                    "LineStructure ON E.e2eParent_e2eId=ID WHERE E.e2e_esuID=45001 AND "
+                    "E.e2eTo>='2024-06-01') "
+                    "SELECT ID,ParentID,EitID FROM (SELECT ID,ParentID,EitID,Level FROM LineStructure UNION "
+                    "SELECT "
                     "e2eID,NULL,e2e_eitID,0 FROM EI2EI WHERE e2eId=%1) X ORDER BY Level")
              .arg(quoted(aLinePosition()));
      }},
@@ -264,9 +281,12 @@ const Statement kStatements[] = {
      [] {
          return QStringLiteral(
              "SELECT catID,catUserCode,catCode,catCode2,catName3,catTechParam1,lntShortCut,lntShortText,"
-             "lntLongText,catDrawingNumber,catPrice,catRepas,catBalance,catMinBalance,catDefault_uomId,LU.uomName "
-             "AS Uom FROM CatalogueItem CI INNER JOIN [_LangText] ON CI.catId=[_LangText].lntObjectID LEFT JOIN "
-             "(SELECT uomId,lntShortCut AS uomName FROM Uom INNER JOIN [_LangText] ON uomLangTextId=lntObjectID "
+             "lntLongText,catDrawingNumber,catPrice,catRepas,catBalance,catMinBalance,catDefault_uomId,LU."
+             "uomName "
+             "AS Uom FROM CatalogueItem CI INNER JOIN [_LangText] ON CI.catId=[_LangText].lntObjectID LEFT "
+             "JOIN "
+             "(SELECT uomId,lntShortCut AS uomName FROM Uom INNER JOIN [_LangText] ON "
+             "uomLangTextId=lntObjectID "
              "AND lnt_obtID=109 AND lnt_lngID=1033) LU ON CI.catDefault_uomId=LU.uomId WHERE "
              "[_LangText].lnt_obtID=101 AND [_LangText].lnt_lngID=1033 AND (CI.cat_cistId=1) ORDER BY "
              "lntShortText");
@@ -274,24 +294,32 @@ const Statement kStatements[] = {
     {"catalogue_search",
      [] {
          return QStringLiteral(
-             "SELECT catId,catUserCode,catCode,catCode2,lntShortCut,lntShortText,catDefault_uomId,catDefaultQty,"
-             "CONVERT(bit,CASE WHEN cat_cistId=7 THEN 1 ELSE 0 END) AS IsNorm FROM CatalogueItem CI INNER JOIN "
+             "SELECT "
+             "catId,catUserCode,catCode,catCode2,lntShortCut,lntShortText,catDefault_uomId,catDefaultQty,"
+             "CONVERT(bit,CASE WHEN cat_cistId=7 THEN 1 ELSE 0 END) AS IsNorm FROM CatalogueItem CI INNER "
+             "JOIN "
              "_LangText ON catId=lntObjectID AND lnt_obtID=101 AND lnt_lngID=1033 WHERE lntShortText LIKE "
              "'%bearing 12%' OR catCode LIKE 'SAP1012%' ORDER BY lntShortText");
      }},
     {"node_detail",
      [] {
          return QStringLiteral(
-                    "SELECT EE.*,C.*,E.*,L.*,CC.cc_cistId,CI.cat_ciutID,CI.cat_catgID,CI.catDefault_uomId,Rep.DocNo "
-                    "AS RepDocNo,Ord.DocNo AS OrdDocNo,Rep.LastDate AS RepLastDate,Ord.LastDate AS OrdLastDate FROM "
+                    "SELECT "
+                    "EE.*,C.*,E.*,L.*,CC.cc_cistId,CI.cat_ciutID,CI.cat_catgID,CI.catDefault_uomId,Rep.DocNo "
+                    "AS RepDocNo,Ord.DocNo AS OrdDocNo,Rep.LastDate AS RepLastDate,Ord.LastDate AS "
+                    "OrdLastDate FROM "
                     "EI2EI EE INNER JOIN CatItemRole C ON EE.e2e_eitId=C.cirId INNER JOIN EntityItem E ON "
                     "E.eitId=C.cirId INNER JOIN _LangText L ON C.cirId=L.lntObjectID AND L.lnt_obtID=112 AND "
-                    "L.lnt_lngID=1033 INNER JOIN CatComponent CC ON C.cir_ccId=CC.ccId INNER JOIN EntityStruct ES "
+                    "L.lnt_lngID=1033 INNER JOIN CatComponent CC ON C.cir_ccId=CC.ccId INNER JOIN "
+                    "EntityStruct ES "
                     "ON EE.e2e_esuID=ES.esuID LEFT JOIN CatalogueItem CI ON C.cir_catID=CI.catID OUTER "
                     "APPLY(SELECT TOP 1 trADate + dbo.kv_timeof(trATime) AS LastDate,trADocNo AS DocNo  FROM "
-                    "Transactions  WHERE tr_ttId IN (303001, 303010) AND tr_cirId = cirId  ORDER BY trADate + "
-                    "dbo.kv_timeof(trATime) DESC) Rep OUTER APPLY(SELECT TOP 1 trBDate + dbo.kv_timeof(trBTime) AS "
-                    "LastDate,trADocNo AS DocNo  FROM Transactions  WHERE tr_ttId IN (302001, 302010) AND tr_cirId "
+                    "Transactions  WHERE tr_ttId IN (303001, 303010) AND tr_cirId = cirId  ORDER BY trADate "
+                    "+ "
+                    "dbo.kv_timeof(trATime) DESC) Rep OUTER APPLY(SELECT TOP 1 trBDate + "
+                    "dbo.kv_timeof(trBTime) AS "
+                    "LastDate,trADocNo AS DocNo  FROM Transactions  WHERE tr_ttId IN (302001, 302010) AND "
+                    "tr_cirId "
                     "= cirId  ORDER BY trBDate + dbo.kv_timeof(trBTime) DESC) Ord WHERE ES.esuGroup=450 AND "
                     "EE.e2eID=%1")
              .arg(quoted(aMachinePosition()));
@@ -299,19 +327,23 @@ const Statement kStatements[] = {
     {"report_with_path",
      [] {
          return QStringLiteral(
-                    "SELECT T.*,E.*,TAE.tactUpdate,dbo.GetCirPath(dbo.GetE2eFromCir(T.tr_cirId,T.trADate),1033,2) "
+                    "SELECT "
+                    "T.*,E.*,TAE.tactUpdate,dbo.GetCirPath(dbo.GetE2eFromCir(T.tr_cirId,T.trADate),1033,2) "
                     "AS CirPath FROM Transactions T INNER JOIN EntityItem E ON T.trId=E.eitID LEFT JOIN "
-                    "TranActionException TAE ON TAE.tact_tsitId=T.tr_tsitId AND TAE.tact_tsetId=T.tr_tsetId AND "
+                    "TranActionException TAE ON TAE.tact_tsitId=T.tr_tsitId AND TAE.tact_tsetId=T.tr_tsetId "
+                    "AND "
                     "TAE.tact_ttID=T.tr_ttId WHERE T.trId=%1")
              .arg(quoted(aReport()));
      }},
     {"open_requests_of_a_line",
      [] {
          return QStringLiteral(
-                    "SELECT trId,trADocNo,lntShortcut AS Line,trADate,trATime,trBDate,trBTime FROM Transactions "
+                    "SELECT trId,trADocNo,lntShortcut AS Line,trADate,trATime,trBDate,trBTime FROM "
+                    "Transactions "
                     "INNER JOIN CatItemRole ON tr_cirId=cirId INNER JOIN _LangText ON cirId=lntObjectID AND "
                     "lnt_lngID=1033 AND lnt_obtID=112 WHERE tr_ttId=301010 AND tr_tsitId=0 AND tr_cirId IN "
-                    "(SELECT eref_eitID FROM EntityReferences WHERE erefTop_eitID=%1) ORDER BY trADate DESC,trATime")
+                    "(SELECT eref_eitID FROM EntityReferences WHERE erefTop_eitID=%1) ORDER BY trADate "
+                    "DESC,trATime")
              .arg(quoted(aLine()));
      }},
 };
@@ -359,6 +391,22 @@ BENCHMARK(BM_ProgramStatement)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The translation of a program statement found in the cache: literals lifted, the
+// schema version checked, the compiled batch looked up. Goal: under 5 us.
+void BM_TranslateCachedProgram(benchmark::State& state) {
+    const Statement& s = kStatements[state.range(0)];
+    const QString sql = s.text();
+    state.SetLabel(QStringLiteral("%1 (%2 chars)").arg(QLatin1String(s.name)).arg(sql.size()).toStdString());
+    tsql::EngineSession& session = *plant().translator;
+    tsql::LiftedLiterals lifted;
+    session.compile(sql, lifted);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.compile(sql, lifted));
+}
+BENCHMARK(BM_TranslateCachedProgram)
+    ->DenseRange(0, int(std::size(kStatements)) - 1)
+    ->Unit(benchmark::kMicrosecond);
+
 // One stored routine's cost per call: a statement calling it once per row of a
 // list less the same statement without the call, over the rows.
 struct RoutineCall {
@@ -371,7 +419,8 @@ struct RoutineCall {
 const RoutineCall kRoutineCalls[] = {
     {"GetCirPath", "SELECT COUNT(dbo.GetCirPath(e2eID,1033,2)) FROM EI2EI WHERE e2e_esuID=45001",
      "SELECT COUNT(e2eID) FROM EI2EI WHERE e2e_esuID=45001", 10},
-    {"GetE2eFromCir", "SELECT COUNT(dbo.GetE2eFromCir(e2e_eitID,'2024-06-01')) FROM EI2EI WHERE e2e_esuID=45001",
+    {"GetE2eFromCir",
+     "SELECT COUNT(dbo.GetE2eFromCir(e2e_eitID,'2024-06-01')) FROM EI2EI WHERE e2e_esuID=45001",
      "SELECT COUNT(e2e_eitID) FROM EI2EI WHERE e2e_esuID=45001", 0},
     {"kv_combinedateandtime",
      "SELECT COUNT(dbo.kv_combinedateandtime(trADate,trATime)) FROM Transactions WHERE tr_ttId=305010",

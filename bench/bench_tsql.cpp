@@ -6,14 +6,14 @@
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/SqlType.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <utility>
-#include <vector>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
     rawSelect();
     const auto [engine, raw] = medianOfPairs(engineSelect, rawSelect, 7);
     std::printf("100k-row SELECT: engine %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal <= %.1f: %s)\n",
-                engine / 1e6, raw / 1e6, engine / raw, kEngineGoal, engine / raw <= kEngineGoal ? "met" : "MISSED");
+                engine / 1e6, raw / 1e6, engine / raw, kEngineGoal,
+                engine / raw <= kEngineGoal ? "met" : "MISSED");
     engineMoneySum();
     rawMoneySum();
     const auto [engineSum, rawSum] = medianOfPairs(engineMoneySum, rawMoneySum, 7);

@@ -406,11 +406,13 @@ QByteArray textOf(sqlite3* db, const char* sql) {
     return query.valid() && query.step() ? query.text(0).toUtf8() : QByteArray();
 }
 
-// The connection's settings while the plant goes in, put back afterwards. A write-ahead
-// log would take every page of the plant twice (into the log, then into the file) and
-// its index grows with it; a rollback journal keeps only the pages the file had before,
-// which for a new database are few. The page cache of about 512 MB keeps the indexes'
-// pages (random keys) from being written out and read again during the load.
+// The connection's settings while the plant goes in, put back afterwards.
+// (The connection keeps temporary data in memory: every insert runs the tables'
+// triggers, and the statement journal of each would otherwise go to a file.)
+// - A write-ahead log would take every page of the plant twice (into the log, then
+//   into the file); a rollback journal keeps only the pages the file had before,
+//   which for a new database are few.
+// - A page cache of about 512 MB keeps most index pages (random keys) in memory.
 class BulkLoadSettings {
 public:
     explicit BulkLoadSettings(sqlite3* db)

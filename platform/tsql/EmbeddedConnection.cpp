@@ -107,6 +107,11 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         m_onFile = !memory;
+        // Statement journals (kept for every write that runs triggers or may abort
+        // halfway), table variables and sorts in memory: on a file they spill past
+        // 64 KB into temporary files, written and thrown away. Set before the
+        // catalogue's temporary views, which a later change would drop.
+        execNative(db, "PRAGMA temp_store=MEMORY");
         if (!memory) {
             execNative(db, "PRAGMA journal_mode=WAL");
             execNative(db, "PRAGMA synchronous=NORMAL");

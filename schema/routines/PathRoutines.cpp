@@ -120,12 +120,12 @@ QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortN
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
                       const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
-    KeptQuery q(db,
-                "SELECT L.lntShortcut, L.lntShortText, X.eitId FROM ("
-                " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
-                " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
-                " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-                " ORDER BY X.lvl");
+    KeptQuery q(
+        db, "SELECT L.lntShortcut, L.lntShortText, X.eitId FROM ("
+            " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
+            " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
+            " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
+            " ORDER BY X.lvl");
     q->bind(1, position).bind(2, kind.textType).bind(3, intArg(language).value_or(0));
     return joinPath(db, kind, *q, shortForm(db, kind, form), codeByIdSql);
 }
