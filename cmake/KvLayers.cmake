@@ -20,7 +20,7 @@ set(KV_LAYERS
     # The database schema, its seed and the embedded database.
     "schema: platform/sqlite platform/sqlclient platform/tsql platform/common"
     # The framework's core: utilities, service interfaces, services; widgets; the application.
-    "core/util: schema platform/common"
+    "core/util: schema platform/common platform/win"
     "core/interfaces: core/util platform/data platform/common"
     "core/services: core/interfaces core/util schema platform/*"
     "core/ui: core/services core/interfaces core/util platform/*"

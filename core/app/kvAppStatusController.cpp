@@ -1,9 +1,11 @@
 #include "core/app/kvAppStatusController.h"
 
 #include "core/ui/kvInProg.h"
+#include "core/ui/kvInProgForm.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QSysInfo>
 #include <QTimer>
@@ -57,12 +59,18 @@ void CloseTopLevelWindows() {
 TkvAppStatusController::TkvAppStatusController(IkvApp& AApp, IkvAppSys& AAppSys)
     : m_app(AApp), m_appSys(AAppSys) {
     Hooks.MakeTimer = [] { return std::make_unique<TkvQtSessionTimer>(); };
-    Hooks.ShowStatusText = [](const QString& AText) { GetMessageWin()->Open(AText.left(255), 0); };
+    Hooks.ShowStatusText = [](const QString& AText) {
+        // Another kind of window would ignore the notice: it waits until that one is closed.
+        if (TInProgFrm* open = OpenStatusForm(); open && open->Kind() != kvMessageKind) return false;
+        GetMessageWin()->Open(AText.left(255), 0);
+        return true;
+    };
     Hooks.ShowMessage = [](const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
         return MsgDialog(AText, AType, AButtons);
     };
     Hooks.CloseForms = CloseTopLevelWindows;
     Hooks.Exit = [](int ACode) { QCoreApplication::exit(ACode); };
+    Hooks.ForceExit = [](int ACode) { std::_Exit(ACode); };
     Hooks.ComputerName = [] { return QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).toUpper(); };
 }
 
@@ -70,6 +78,8 @@ TkvAppStatusController::~TkvAppStatusController() {
     if (m_heartbeat) m_heartbeat->Stop();
     if (m_terminationTimer) m_terminationTimer->Stop();
     if (m_pauseTimer) m_pauseTimer->Stop();
+    if (m_closeDeadline) m_closeDeadline->Stop();
+    if (m_noticeRetry) m_noticeRetry->Stop();
 }
 
 int TkvAppStatusController::StatusOf(const QVariant& AValue) {
@@ -90,8 +100,23 @@ int TkvAppStatusController::ShowMessage(const QString& AText, TMsgDlgType AType)
     return Hooks.ShowMessage ? Hooks.ShowMessage(AText, AType, {mbOK}) : mrOk;
 }
 
-void TkvAppStatusController::Show(const QString& AText) {
-    if (Hooks.ShowStatusText) Hooks.ShowStatusText(AText.left(255));
+void TkvAppStatusController::Show(const QString& AText, bool AUrgent) {
+    if (!Hooks.ShowStatusText || Hooks.ShowStatusText(AText.left(255))) return;
+    // Kept until the window that holds the place is closed.
+    if (m_pendingNotice.isEmpty() || AUrgent || !m_pendingUrgent) {
+        m_pendingNotice = AText.left(255);
+        m_pendingUrgent = AUrgent;
+    }
+    if (!m_noticeRetry) m_noticeRetry = Hooks.MakeTimer();
+    if (!m_noticeRetry->IsActive()) m_noticeRetry->Start(kNoticeRetryMs, [this] { RetryNotice(); });
+}
+
+void TkvAppStatusController::RetryNotice() {
+    if (m_pendingNotice.isEmpty() || Hooks.ShowStatusText(m_pendingNotice)) {
+        m_pendingNotice.clear();
+        m_pendingUrgent = false;
+        m_noticeRetry->Stop();
+    }
 }
 
 int TkvAppStatusController::ReadStatus() {
@@ -229,21 +254,41 @@ void TkvAppStatusController::StartCountdown() {
 }
 
 void TkvAppStatusController::ShowCountdownText() {
-    Show(Format(kMsgCountdown, {m_minutes}));
+    Show(Format(kMsgCountdown, {m_minutes}), true);
 }
 
 void TkvAppStatusController::Terminate() {
     m_terminationTimer->Stop();
     if (m_heartbeat) m_heartbeat->Stop();
-    Show(kMsgTerminating);
-    // The pause runs on a timer so that the notice is painted; then the windows get their normal
-    // closing path (save or cancel) before the process ends.
+    Show(kMsgTerminating, true);
+    // The pause runs on a timer so that the notice is painted.
     m_pauseTimer = Hooks.MakeTimer();
     m_pauseTimer->Start(kTerminationPauseMs, [this] {
         m_pauseTimer->Stop();
-        if (Hooks.CloseForms) Hooks.CloseForms();
-        if (Hooks.Exit) Hooks.Exit(0);
+        CloseFormsAndExit();
     });
+}
+
+// The windows get their normal closing path (save or cancel), but only for a bounded time: a
+// question nobody answers runs its own event loop inside CloseForms, where the deadline still
+// fires and ends the process as the administrator's countdown said.
+void TkvAppStatusController::CloseFormsAndExit() {
+    m_closeDeadline = Hooks.MakeTimer();
+    m_closeDeadline->Start(kCloseFormsWaitMs, [this] { End(true); });
+    if (Hooks.CloseForms) Hooks.CloseForms();
+    End(false);
+}
+
+void TkvAppStatusController::End(bool AForced) {
+    if (m_ended) return;
+    m_ended = true;
+    if (m_closeDeadline) m_closeDeadline->Stop();
+    if (m_noticeRetry) m_noticeRetry->Stop();
+    if (AForced) {
+        if (Hooks.ForceExit) Hooks.ForceExit(0);
+    } else if (Hooks.Exit) {
+        Hooks.Exit(0);
+    }
 }
 
 } // namespace kv

@@ -24,8 +24,9 @@ public:
 // What the controller shows and how it ends the process; tests replace these.
 struct TkvSessionHooks {
     std::function<std::unique_ptr<IkvSessionTimer>()> MakeTimer; // default: a QTimer
-    // A modeless notice with an OK button (the status window's message kind).
-    std::function<void(const QString& AText)> ShowStatusText;
+    // A modeless notice with an OK button (the status window's message kind). False when it
+    // cannot be shown now (a status or progress window holds the place); it is tried again.
+    std::function<bool(const QString& AText)> ShowStatusText;
     std::function<int(const QString& AText, TMsgDlgType AType, TMsgDlgButtons AButtons)> ShowMessage;
     // Called once when the heartbeat loses the database (again after it came back and was lost
     // anew); default: the notice.
@@ -34,6 +35,9 @@ struct TkvSessionHooks {
     // default: QWidget::close of every visible top-level window (the shell may do more).
     std::function<void()> CloseForms;
     std::function<void(int AExitCode)> Exit; // default: QCoreApplication::exit
+    // Ends the process at once, when the windows did not close within kCloseFormsWaitMs (a
+    // question nobody answers); default: std::_Exit.
+    std::function<void(int AExitCode)> ForceExit;
     std::function<QString()> ComputerName;
 };
 
@@ -41,6 +45,10 @@ class TkvAppStatusController {
 public:
     static constexpr int kHeartbeatMs = 60000;
     static constexpr int kTerminationPauseMs = 3000;
+    // How long the windows get to close through their normal path when the countdown ends.
+    static constexpr int kCloseFormsWaitMs = 30000;
+    // How often a notice that could not be shown is tried again.
+    static constexpr int kNoticeRetryMs = 1000;
     static constexpr int kDefaultMinutes = 5;
     // The longest countdown a timer can hold (its interval is an int of milliseconds).
     static constexpr int kMaxMinutes = 35791;
@@ -63,6 +71,9 @@ public:
     int Minutes() const { return m_minutes; }
     IkvSessionTimer* HeartbeatTimer() const { return m_heartbeat.get(); }
     IkvSessionTimer* TerminationTimer() const { return m_terminationTimer.get(); }
+    IkvSessionTimer* NoticeRetryTimer() const { return m_noticeRetry.get(); }
+    // The notice waiting for the status or progress window to close (empty when none).
+    const QString& PendingNotice() const { return m_pendingNotice; }
 
     // The countdown length for a parameter value: 5 for Null, 0, negatives and non-numbers;
     // at most kMaxMinutes.
@@ -77,7 +88,12 @@ private:
     void StartCountdown();
     void ShowCountdownText();
     void Terminate();
-    void Show(const QString& AText);
+    void CloseFormsAndExit();
+    void End(bool AForced);
+    // AUrgent: the countdown and the end, which a later ordinary notice must not replace
+    // while they wait to be shown.
+    void Show(const QString& AText, bool AUrgent = false);
+    void RetryNotice();
     int ShowMessage(const QString& AText, TMsgDlgType AType);
 
     IkvApp& m_app;
@@ -86,6 +102,11 @@ private:
     std::unique_ptr<IkvSessionTimer> m_heartbeat;
     std::unique_ptr<IkvSessionTimer> m_terminationTimer;
     std::unique_ptr<IkvSessionTimer> m_pauseTimer;
+    std::unique_ptr<IkvSessionTimer> m_closeDeadline;
+    std::unique_ptr<IkvSessionTimer> m_noticeRetry;
+    QString m_pendingNotice;
+    bool m_pendingUrgent = false;
+    bool m_ended = false;
     bool m_countdownStarted = false;
     bool m_databaseLostReported = false;
     int m_minutes = kDefaultMinutes;

@@ -102,7 +102,8 @@ public:
     QString GetUserDefValuesIniFile() override { return m_userDefValuesIniFile; }
     void SetAppDir(const QString& Value) override { m_appDir = Value; }
     void SetIniDir(const QString& Value) override;
-    void SetGlobalIniFile(const QString& Value) override { m_globalIniFile = Value; }
+    // Also takes the credential scrambling key of that file (the built-in one by default).
+    void SetGlobalIniFile(const QString& Value) override;
     void SetUserIniFile(const QString& Value) override { m_userIniFile = Value; }
     void SetUserDefValuesIniFile(const QString& Value) override { m_userDefValuesIniFile = Value; }
     int GetNodeID() override { return m_nodeID; }
@@ -184,7 +185,8 @@ private:
     std::unique_ptr<TkvAppStatusController> m_sessionController;
 };
 
-// Installs the factory through which App() creates the one TkvAppImpl.
+// What the program installs at start-up before anything else: the factory through which App()
+// creates the one TkvAppImpl, and the message box behind every prompt (InstallMessageBoxPrompter).
 void InstallAppImpl();
 
 } // namespace kv

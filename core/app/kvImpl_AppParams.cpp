@@ -3,6 +3,7 @@
 
 #include "core/services/kvAppFolders.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvScramble.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/IniFile.h"
@@ -61,6 +62,11 @@ void TkvAppImpl::SetIniDir(const QString& Value) {
     if (!Value.isEmpty()) QDir().mkpath(Value);
 }
 
+void TkvAppImpl::SetGlobalIniFile(const QString& Value) {
+    m_globalIniFile = Value;
+    SetScrambleKey(ReadScrambleKey(Value));
+}
+
 void TkvAppImpl::SetDefaultFolders() {
     SetAppDir(IncludeTrailingChar(QCoreApplication::applicationDirPath(), QLatin1Char('/')));
     SetIniDir(DefaultIniDir());
@@ -68,9 +74,7 @@ void TkvAppImpl::SetDefaultFolders() {
 }
 
 QString TkvAppImpl::GetTempDir() {
-    const QString dir = GetTempDirectory() + QStringLiteral("VeltranoTmp/");
-    QDir().mkpath(dir);
-    return dir;
+    return UserTempDir(GetTempDirectory());
 }
 
 // ------------------------------------------------------------------ settings files

@@ -1,10 +1,14 @@
 #include "core/services/kvAppFolders.h"
 
 #include "core/util/kvUtils.h"
+#include "platform/common/Exception.h"
+#include "platform/common/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace kv {
 
@@ -15,6 +19,20 @@ QString AppSubPath(const QString& AName) {
 }
 
 } // namespace
+
+QString UserTempDir(const QString& ABase) {
+    const QString base = QDir::cleanPath(ABase);
+    const QString prefix = QStringLiteral("VeltranoTmp-") + QString::number(::getuid());
+    if (kvp::EnsurePrivateFolder(base + u'/' + prefix)) return base + u'/' + prefix + u'/';
+    // Someone else holds the name (made in advance, or a link): this run makes a folder of its own.
+    static QHash<QString, QString> ownFolders;
+    QString& own = ownFolders[base];
+    if (own.isEmpty() || !kvp::EnsurePrivateFolder(own))
+        own = kvp::MakeUniquePrivateFolder(base, prefix + u'-');
+    if (own.isEmpty())
+        throw kvp::Exception(QStringLiteral("No private temporary folder can be made in \"%1\".").arg(base));
+    return own + u'/';
+}
 
 QString DefaultIniDir() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +

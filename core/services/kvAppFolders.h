@@ -5,13 +5,18 @@
 //                     ($XDG_CONFIG_HOME, then $XDG_CONFIG_DIRS such as /etc/xdg)
 //   templates         "Default.ini", "Default_dv.ini": the settings folder, else the XDG
 //                     configuration folders
-//   temporary folder  <system temp folder>/VeltranoTmp/
+//   temporary folder  <system temp folder>/VeltranoTmp-<user id>/, mode 0700 (another user's folder
+//                     of that name is never used: the run then makes one of its own)
 #include <QString>
 
 namespace kv {
 
 // The program's sub-folder of the XDG folders.
 inline constexpr const char* kvAppFolderName = "Veltrano/Didizivuraz";
+
+// The user's temporary folder under ABase (normally the system's), with a trailing "/": only
+// this user may enter it. Raises kvp::Exception when no such folder can be made.
+QString UserTempDir(const QString& ABase);
 
 // The per-user settings folder, with a trailing "/".
 QString DefaultIniDir();

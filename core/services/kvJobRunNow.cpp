@@ -20,6 +20,11 @@ const QString kMsgFinished = QStringLiteral("Job %s has been finished successful
 const QString kMsgFailed = QStringLiteral("Job %s failed.");
 const QString kMsgTimeout = QStringLiteral("Job %s has exceeded it's timeout.");
 const QString kMsgNoResult = QStringLiteral("Job %s has run, but the scheduler kept no result of this run.");
+const QString kMsgUnreadable = QStringLiteral(
+    "The state of job %s could not be read from the scheduler; the wait has ended and the job's result "
+    "is unknown.");
+const QString kMsgResultUnreadable =
+    QStringLiteral("Job %s has run, but its result could not be read from the scheduler.");
 
 // Removes the job from the waiting list on every way out of the wait.
 struct RunningJobScope {
@@ -122,8 +127,14 @@ void TkvJobRunNow::Run(const QString& AConnectionCode, const QString& AJobID, bo
     const QDateTime start = Now();
     RunningJobScope running(m_runningJobs, AJobID);
     const QString lastRunSql = Format(QStringLiteral("SELECT jobLastRun FROM Jobs WHERE jobID = %s"), {job});
+    // A failed read is no change of the time: the database service has shown its error, and the
+    // wait ends there instead of reporting a result it does not know (or asking again and
+    // showing the error every five seconds).
     QDateTime lastRun;
-    factory->QueryDateTime(lastRunSql, lastRun);
+    if (!factory->QueryDateTime(lastRunSql, lastRun)) {
+        Message(Format(kMsgUnreadable, {caption}), mtError);
+        return;
+    }
     qint64 checkedSecond = -1;
     for (;;) {
         WaitRound();
@@ -131,17 +142,22 @@ void TkvJobRunNow::Run(const QString& AConnectionCode, const QString& AJobID, bo
         if (seconds % 5 == 0 && seconds != checkedSecond) {
             checkedSecond = seconds;
             QDateTime current;
-            factory->QueryDateTime(lastRunSql, current);
+            if (!factory->QueryDateTime(lastRunSql, current)) {
+                Message(Format(kMsgUnreadable, {caption}), mtError);
+                return;
+            }
             if (current != lastRun) {
                 QVariant code;
-                const bool read =
-                    !rowID.isEmpty() &&
-                    factory->QueryVariant(Format(QStringLiteral("SELECT schLastResultCode FROM Scheduler "
-                                                                "WHERE schID = %s"),
-                                                 {QuoteString(rowID)}),
-                                          code);
+                if (!rowID.isEmpty() &&
+                    !factory->QueryVariant(Format(QStringLiteral("SELECT schLastResultCode FROM Scheduler "
+                                                                 "WHERE schID = %s"),
+                                                  {QuoteString(rowID)}),
+                                           code)) {
+                    Message(Format(kMsgResultUnreadable, {caption}), mtError);
+                    return;
+                }
                 // No row to read the result from is no success.
-                if (!read || VarIsClear(code)) {
+                if (rowID.isEmpty() || VarIsClear(code)) {
                     Message(Format(kMsgNoResult, {caption}), mtWarning);
                 } else if (code.toDouble() < 1) {
                     Message(Format(kMsgFinished, {caption}), mtInformation);

@@ -107,9 +107,8 @@ QString TMessageForm::ClipboardText() const {
     QString buttons;
     for (TkvButton* b : Buttons())
         buttons += QString(b->text()).remove(QLatin1Char('&')) + QStringLiteral("   ");
-    return Divider + windowTitle() + QStringLiteral("\r\n") + Divider +
-           (Message ? Message->text() : QString()) + QStringLiteral("\r\n") + Divider + buttons +
-           QStringLiteral("\r\n") + Divider;
+    return Divider + windowTitle() + QStringLiteral("\r\n") + Divider + m_caption + QStringLiteral("\r\n") +
+           Divider + buttons + QStringLiteral("\r\n") + Divider;
 }
 
 void TMessageForm::keyPressEvent(QKeyEvent* AEvent) {
@@ -173,17 +172,20 @@ TMessageForm* CreateMsgDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgBu
     const int buttonSpacing = MulDiv(4, unitX, 4);
 
     // The message: line breaks as <BR>; a single line gets an empty line above and below.
+    // Only those breaks are markup: database errors and user data hold "<" and "&", which
+    // show as they are, and so do runs of blanks.
     auto* label = new QLabel(form.get());
     label->setObjectName(QStringLiteral("Message"));
     label->setFont(FrameworkFont(FontPointSize));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(false);
-    QString text = Msg;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("<BR>"));
-    if (!text.contains(QStringLiteral("<BR>"), Qt::CaseInsensitive))
-        text = QStringLiteral("<BR>") + text + QStringLiteral("<BR>");
-    label->setText(text);
+    QStringList lines = QString(Msg).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    if (lines.size() == 1) lines = QStringList{QString(), lines.first(), QString()};
+    form->m_caption = lines.join(QStringLiteral("<BR>"));
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    label->setText(QStringLiteral("<div style=\"white-space:pre\">") + lines.join(QStringLiteral("<BR>")) +
+                   QStringLiteral("</div>"));
     label->adjustSize();
     form->Message = label;
 

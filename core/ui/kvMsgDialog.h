@@ -30,6 +30,9 @@ public:
 
     // The text that Ctrl+C puts on the clipboard.
     QString ClipboardText() const;
+    // The message as the box shows it, its line breaks written as "<BR>" (the label holds
+    // the same with the text escaped).
+    const QString& MessageCaption() const { return m_caption; }
     // The buttons in their order on the box.
     QList<TkvButton*> Buttons() const;
     TkvButton* CancelButton() const { return m_cancelButton; }
@@ -49,6 +52,7 @@ private:
     void ShowHelp();
 
     TkvButton* m_cancelButton = nullptr;
+    QString m_caption;
 };
 
 // Builds the box (not shown).

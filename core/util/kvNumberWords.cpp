@@ -107,6 +107,25 @@ WordTable polish() {
     return t;
 }
 
+// German compounds put the unit first ("einundzwanzig"); one is "eins" alone, "ein" before
+// "tausend" and "eine" before "Million".
+WordTable german() {
+    WordTable t;
+    const QStringList units = split("ein,zwei,drei,vier,fünf,sechs,sieben,acht,neun");
+    fillNumbers(
+        t,
+        "null,eins,zwei,drei,vier,fünf,sechs,sieben,acht,neun,zehn,elf,zwölf,dreizehn,vierzehn,"
+        "fünfzehn,sechzehn,siebzehn,achtzehn,neunzehn",
+        "zwanzig,dreißig,vierzig,fünfzig,sechzig,siebzig,achtzig,neunzig",
+        [&](const QString& tens, int, int u) { return units.at(u - 1) + QStringLiteral("und") + tens; });
+    t[1] = QStringLiteral("#;-1=eins;0=eins;1=ein;2=eine");
+    fillRest(t,
+             "einhundert,zweihundert,dreihundert,vierhundert,fünfhundert,sechshundert,siebenhundert,"
+             "achthundert,neunhundert",
+             "1", "999=tausend", "1=Million;999=Millionen");
+    return t;
+}
+
 // Ukrainian and Russian: 1 and 2 (alone and as the last word of a compound) have
 // a feminine and a masculine form, chosen by the scale.
 QString genderForms(const QString& prefix, const char* pattern, const QString& feminine,
@@ -161,11 +180,9 @@ WordTable russian() {
 }
 
 const WordTable* table(int lcid) {
-    // German has no words of its own here: its table was the English one with
-    // only 0-9 filled in; it is completed with the English words.
     static const QHash<int, WordTable> tables = {
         {1033, english()},   {1029, czech()},   {1038, hungarian()}, {1045, polish()},
-        {1058, ukrainian()}, {1049, russian()}, {1031, english()},
+        {1058, ukrainian()}, {1049, russian()}, {1031, german()},
     };
     const auto it = tables.constFind(lcid);
     return it == tables.constEnd() ? nullptr : &it.value();

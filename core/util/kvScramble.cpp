@@ -1,5 +1,7 @@
 #include "core/util/kvScramble.h"
+
 #include "core/util/kvTypes.h"
+#include "platform/win/IniFile.h"
 
 #include <QByteArray>
 
@@ -7,10 +9,6 @@ namespace kv {
 namespace {
 
 ScrambleKey g_key;
-
-quint16 rollKey(quint16 k, uchar scrambled, const ScrambleKey& key) {
-    return quint16(key.addend - (k + scrambled) * key.multiplier);
-}
 
 int hexValue(QChar c) {
     const char16_t u = c.unicode();
@@ -30,6 +28,21 @@ void SetScrambleKey(const ScrambleKey& key) {
     g_key = key;
 }
 
+ScrambleKey ReadScrambleKey(const QString& AGlobalIniFile) {
+    ScrambleKey key;
+    if (AGlobalIniFile.isEmpty()) return key;
+    const kvwin::IniFile ini(AGlobalIniFile);
+    const QString section = QStringLiteral("Scramble");
+    auto read = [&](const char* AName, quint16& AValue) {
+        const int value = ini.ReadInteger(section, QLatin1String(AName), -1);
+        if (value >= 0 && value <= 0xFFFF) AValue = quint16(value);
+    };
+    read("StartKey", key.start);
+    read("Multiplier", key.multiplier);
+    read("Addend", key.addend);
+    return key;
+}
+
 QString ScrambleToHex(const QString& text, const ScrambleKey& key) {
     static constexpr char digits[] = "0123456789ABCDEF";
     const QByteArray plain = text.toUtf8();
@@ -40,7 +53,7 @@ QString ScrambleToHex(const QString& text, const ScrambleKey& key) {
         const uchar c = uchar(p) ^ uchar(k >> 8);
         *out++ = QLatin1Char(digits[c >> 4]);
         *out++ = QLatin1Char(digits[c & 0xF]);
-        k = rollKey(k, c, key);
+        k = RollScrambleKey(k, c, key);
     }
     return hex;
 }
@@ -57,7 +70,7 @@ QString UnscrambleHex(QStringView hex, const ScrambleKey& key) {
                 QStringLiteral("Scrambled text holds a character that is not a hexadecimal digit"));
         const uchar c = uchar(hi << 4 | lo);
         plain[i] = char(c ^ uchar(k >> 8));
-        k = rollKey(k, c, key);
+        k = RollScrambleKey(k, c, key);
     }
     return QString::fromUtf8(plain);
 }

@@ -11,8 +11,8 @@
 namespace kv {
 
 // The key every writer and reader of stored credentials shares. The defaults are
-// the built-in key; the program's settings may replace it (SetScrambleKey) once at
-// start-up, before any credential is read or written.
+// the built-in key; the global settings file may replace it (ReadScrambleKey,
+// SetScrambleKey) once at start-up, before any credential is read or written.
 struct ScrambleKey {
     quint16 start = 0x6A3D;
     quint16 multiplier = 52845;
@@ -21,6 +21,16 @@ struct ScrambleKey {
 
 const ScrambleKey& CurrentScrambleKey();
 void SetScrambleKey(const ScrambleKey& key);
+
+// The key after one scrambled byte, computed unsigned: the product exceeds the range of int.
+constexpr quint16 RollScrambleKey(quint16 k, uchar scrambled, const ScrambleKey& key) {
+    return quint16(quint32(key.addend) - (quint32(k) + scrambled) * quint32(key.multiplier));
+}
+
+// The key of the global settings file: section "Scramble", keys "StartKey", "Multiplier" and
+// "Addend" (decimal, or hexadecimal after "0x" or "$"); a missing file or key, or a value outside
+// 0..65535, keeps the built-in value. Read once at start-up, before any credential.
+ScrambleKey ReadScrambleKey(const QString& AGlobalIniFile);
 
 // The empty text gives the empty text.
 QString ScrambleToHex(const QString& text, const ScrambleKey& key = CurrentScrambleKey());

@@ -63,20 +63,43 @@ void TkvDSFactory::Disconnect() {
 // --- transactions: a counter per factory, joining an open transaction -----------------
 
 void TkvDSFactory::BeginTransaction() {
-    ++m_counter;
     kvodbc::OdbcConnection& conn = Connection();
+    if (m_counter == 0) m_doomed = false;
     if (!conn.inTransaction()) conn.beginTransaction();
+    ++m_counter;
 }
 
 void TkvDSFactory::CommitTransaction() {
+    if (m_counter >= 2) {
+        --m_counter;
+        return;
+    }
+    kvodbc::OdbcConnection& conn = Connection();
+    if (m_doomed) {
+        m_counter = 0;
+        m_doomed = false;
+        if (conn.inTransaction()) conn.rollback();
+        throw Exception(InnerRollbackMessage());
+    }
     // A failing commit leaves the counter as it was.
-    if (m_counter < 2) Connection().commit();
+    conn.commit();
     --m_counter;
 }
 
 void TkvDSFactory::RollbackTransaction() {
-    const int before = m_counter--;
-    if (before == 1) Connection().rollback();
+    if (m_counter <= 0) return; // nothing open: nothing to undo
+    kvodbc::OdbcConnection& conn = Connection();
+    if (--m_counter == 0) {
+        m_doomed = false;
+        if (conn.inTransaction()) conn.rollback();
+        return;
+    }
+    if (m_doomed) return;
+    // An inner rollback undoes the whole transaction now; what the outer levels
+    // still do runs in a fresh transaction that their commit will refuse.
+    m_doomed = true;
+    if (conn.inTransaction()) conn.rollback();
+    conn.beginTransaction();
 }
 
 // --- scalar queries and statements -------------------------------------------------------

@@ -84,6 +84,7 @@ private:
     kvodbc::OdbcConnection m_connection;
     bool m_hasSharedDataSet = false;
     int m_counter = 0;
+    bool m_doomed = false; // an inner rollback undid the transaction of the outer levels
     QList<TkvDS*> m_dataSets;
     QHash<QString, QStringList> m_primaryKeys;
 };

@@ -6,6 +6,7 @@
 #include "core/services/kvAppException.h"
 #include "data/ado/kvADO_DSFactory.h"
 #include "data/ado/kvADO_Statements.h"
+#include "data/sql/kvSelectParser.h"
 #include "data/sql/kvSQL.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/SqlResolver.h"
@@ -25,10 +26,13 @@ IkvDBSys* traceTarget() {
 }
 
 // Every open reads the whole result (the client cursor of this back end); the
-// statement list runs first, and the open is timed for the SQL trace.
+// statement list runs first, and the open is timed for the SQL trace. A longer
+// list of an incremental load is asked of ALoadMore with the rows of this one.
 class AdoRowProvider : public kvdata::RowProvider {
 public:
-    explicit AdoRowProvider(std::function<sqlclient::BatchResult()> ARun) : m_run(std::move(ARun)) {}
+    AdoRowProvider(std::function<sqlclient::BatchResult()> ARun, std::function<bool(int ARows)> ALoadMore)
+        : m_run(std::move(ARun)), m_loadMore(std::move(ALoadMore)) {}
+    bool loadMore(kvdata::DataSet&) override { return m_loadMore(int(m_rows.rows.size())); }
     std::unique_ptr<kvdata::RowReader> open() override {
         IkvDBSys* trace = traceTarget();
         if (trace) trace->LogSQL(QStringLiteral(">>>"), QString());
@@ -49,6 +53,7 @@ public:
 
 private:
     std::function<sqlclient::BatchResult()> m_run;
+    std::function<bool(int)> m_loadMore;
     kvdata::VectorRowProvider m_rows;
 };
 
@@ -84,15 +89,22 @@ TkvDS::TkvDS(TkvDSFactory* AFactory)
     : m_factory(AFactory), m_statementList(std::make_unique<TkvStatementList>()) {
     m_deo = std::make_shared<TkvDEO>(AFactory, this);
     if (m_factory) m_factory->AddDataSet(this);
-    setProvider(std::make_shared<AdoRowProvider>([this] {
-        if (m_loaded) {
-            sqlclient::BatchResult loaded;
-            loaded.resultSets.append(*m_loaded);
-            return loaded;
-        }
-        RunStatementList();
-        return Connection().execute(CommandText);
-    }));
+    setProvider(std::make_shared<AdoRowProvider>(
+        [this] {
+            if (m_loaded) {
+                sqlclient::BatchResult loaded;
+                loaded.resultSets.append(*m_loaded);
+                return loaded;
+            }
+            RunStatementList();
+            return Connection().execute(CommandText);
+        },
+        [this](int ARows) {
+            // The composed statement asks for one row past the limit: the list is
+            // complete when that row did not come.
+            const int limit = m_deo->GetLoadLimit();
+            return limit >= 0 && ARows > limit && m_deo->LoadMoreForSearch();
+        }));
     auto executor =
         std::make_shared<AdoExecutor>([this]() -> kvodbc::OdbcConnection& { return Connection(); });
     auto resolver = std::make_shared<kvdata::SqlResolver>(
@@ -189,6 +201,11 @@ void TkvDS::WrapPost(const std::function<void()>& ABody) {
 
 void TkvDS::doBeforeOpen() {
     m_deo->PrepareOpen();
+    // The record's own table for the resolver: the first of the statement's FROM.
+    if (auto* writer = dynamic_cast<kvdata::SqlResolver*>(resolver())) {
+        const QString first = FirstTableOfFrom(m_deo->Composer()->GetStatement());
+        writer->setTableOrder(first.isEmpty() ? QStringList() : QStringList{first});
+    }
     m_deo->Fire(TkvDEO::hBeforeOpenEarly);
     DataSet::doBeforeOpen();
     m_deo->Fire(TkvDEO::hBeforeOpenLate);

@@ -49,7 +49,10 @@ void TkvDEO::PrepareOpen() {
     Fire(hBeforeActivate);
     // Bookmarks follow the key field, so that one survives a reopen only while its row exists.
     m_dataSet->setKeyFields(m_sql->GetKeyFieldName());
-    if (m_dropLimitAtOpen) {
+    // A linked detail is filtered on the client: rows past an incremental limit
+    // would be missing from it, so it reads its whole result.
+    const bool linked = m_masterSource && m_masterSource->dataSet() && m_dataSet->masterSource();
+    if (m_dropLimitAtOpen || (linked && m_loadLimit >= 0)) {
         m_loadLimit = -1;
         m_dropLimitAtOpen = false;
         m_sql->SetRebuildNeeded(true); // the executed text must lose its row limit too

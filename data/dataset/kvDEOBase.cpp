@@ -219,25 +219,41 @@ bool TkvDEOBase::IsMandatory(const QString& FieldName) {
 
 bool TkvDEOBase::LocateLoadingMore(const QString& AKeyFields, const QVariantList& AValues,
                                    kvdata::LocateOptions AOptions) {
+    // The dataset's locate loads more through its row provider (LoadMoreForSearch).
     LockEvents(true);
-    m_searchTargetRow = 0;
     bool found = false;
     try {
-        for (;;) {
-            found = m_dataSet->locate(AKeyFields, AValues, AOptions);
-            // Complete when the extra row past the limit did not come.
-            if (found || m_loadLimit < 0 || m_dataSet->recordCount() < m_loadLimit + 1) break;
-            m_searchTargetRow = m_loadLimit + 2;
-            LoadMore(false);
-        }
+        found = m_dataSet->locate(AKeyFields, AValues, AOptions);
     } catch (...) {
-        m_searchTargetRow = 0;
         LockEvents(false);
         throw;
     }
-    m_searchTargetRow = 0;
     LockEvents(false);
     return found;
+}
+
+bool TkvDEOBase::LoadMoreForSearch() {
+    if (m_loadingMore || m_loadLimit < 0 || !m_dataSet->isActive()) return false;
+    // The search moves to its record itself: the reload runs no after-scroll
+    // handling of its own, not even when it ends.
+    const bool wasLocked = m_eventsLocked;
+    const int depth = m_lockDepth;
+    m_eventsLocked = true;
+    ++m_lockDepth;
+    m_searchTargetRow = m_loadLimit + 2;
+    auto restore = [&] {
+        m_searchTargetRow = 0;
+        m_lockDepth = depth;
+        m_eventsLocked = wasLocked;
+    };
+    try {
+        LoadMore(false);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
 }
 
 bool TkvDEOBase::IsOnLoadMoreRow() {

@@ -165,10 +165,13 @@ public:
     // --- for the dataset
     void Fire(THandler AHandler);
     void FireFieldChange(kvdata::Field* AField);
-    // Finds a record like the dataset's locate and, in an incrementally loaded list,
-    // loads more rows until it is found or the list is complete; events locked meanwhile.
+    // The dataset's locate (which loads more rows of an incremental list until the
+    // record is found or the list is complete) with events locked meanwhile.
     bool LocateLoadingMore(const QString& AKeyFields, const QVariantList& AValues,
                            kvdata::LocateOptions AOptions);
+    // For the row provider: reloads an open incremental list with the next limit,
+    // reading up to the first row past the previous load; false without a limit.
+    bool LoadMoreForSearch();
     // The row a search that loads more wants fetched when the reload relocates
     // (the first row past the previous load); 0 outside such a search or
     // without incremental load.

@@ -1,7 +1,9 @@
 #include "data/dataset/kvDSFactoryBase.h"
 
+#include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
+#include "data/sql/kvSQL.h"
 #include "data/sql/kvSQLDialect.h"
 #include "platform/sqlclient/SqlClient.h"
 
@@ -105,7 +107,7 @@ bool TkvDSFactoryBase::RunInTransaction(const TkvTransactionProc& Proc) {
 
 bool TkvDSFactoryBase::ReadScalar(const QString& SQL, const std::function<void(const QVariant*)>& ARead) {
     try {
-        ReadFirstRow(SQL, ARead);
+        ReadFirstRow(ComposeStatement(this, SQL), ARead);
         return true;
     } catch (const kvp::Abort&) {
         throw;
@@ -212,7 +214,7 @@ QDateTime TkvDSFactoryBase::GetServerDate() {
 
 bool TkvDSFactoryBase::ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) {
     try {
-        RunStatement(SQL);
+        RunStatement(ComposeStatement(this, SQL));
         return true;
     } catch (const kvp::Abort&) {
         throw;

@@ -5,6 +5,7 @@
 // time and ExecSQL's error handling. A back end supplies how a query's first
 // value is read, how a statement runs and how an error is shown.
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <functional>
 #include <QObject>
@@ -26,6 +27,12 @@ public:
     QString VarToSQL(const QVariant& Value) override;
 
     // --- IkvDBBase
+    // Nested levels join the outermost transaction. A rollback at an inner level
+    // undoes the whole transaction at once; the outer commit then raises this.
+    static QString InnerRollbackMessage() {
+        return QStringLiteral("The transaction was rolled back at an inner level, so it cannot be "
+                              "committed. No changes were saved.");
+    }
     bool RunInTransaction(const TkvTransactionProc& Proc) override;
     bool QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) override;
     int QueryInteger(const QString& SQL) override;

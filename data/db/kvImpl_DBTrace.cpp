@@ -74,12 +74,43 @@ QString TkvSQLTrace::TraceFolder(const QString& AAppDir) {
     return dir + QLatin1Char('/');
 }
 
+namespace {
+
+// The string and binary literals of AText from AFrom on become '***'.
+QString maskLiterals(const QString& AText, qsizetype AFrom) {
+    static const QRegularExpression literal(QStringLiteral(R"(N?'(?:[^']|'')*'|\b0x[0-9A-Fa-f]+)"));
+    return AText.left(AFrom) + AText.mid(AFrom).replace(literal, QStringLiteral("'***'"));
+}
+
+// Statements that write password columns or logins: the values they write.
+QString maskPasswordWrites(QString AText) {
+    const auto ci = QRegularExpression::CaseInsensitiveOption;
+    // A password column (its name holds "pass", "pwd" or "pswd"; the users'
+    // internal digest) compared with or set to a literal.
+    static const QString column = QStringLiteral(R"((?:\w*(?:pass|pwd|pswd)\w*|usgInternal))");
+    static const QRegularExpression assignment(
+        QStringLiteral(R"((\[?\b%1\]?)(\s*=\s*)(N?'(?:[^']|'')*'|0x[0-9A-Fa-f]+))").arg(column), ci);
+    AText.replace(assignment, QStringLiteral("\\1\\2'***'"));
+    // An INSERT whose column list names a password column: every value.
+    static const QRegularExpression insert(QStringLiteral(R"(\bINSERT\b[^(]*\(([^)]*)\)\s*VALUES\b)"), ci);
+    static const QRegularExpression passwordColumn(QStringLiteral(R"(\b%1\b)").arg(column), ci);
+    const QRegularExpressionMatch m = insert.match(AText);
+    if (m.hasMatch() && m.captured(1).contains(passwordColumn)) AText = maskLiterals(AText, m.capturedEnd());
+    // The old and new password of sp_password.
+    static const QRegularExpression spPassword(QStringLiteral(R"(\bsp_password\b)"), ci);
+    const QRegularExpressionMatch sp = spPassword.match(AText);
+    if (sp.hasMatch()) AText = maskLiterals(AText, sp.capturedEnd());
+    return AText;
+}
+
+} // namespace
+
 QString TkvSQLTrace::Masked(const QString& AText) const {
     // Key=value passwords of connection texts and PASSWORD = '...' of logins.
     static const QRegularExpression connectionKey(
         QStringLiteral(R"(\b(Pswd|Password|PWD)(\s*=\s*)('(?:[^']|'')*'|[^;\r\n]*))"),
         QRegularExpression::CaseInsensitiveOption);
-    QString text = AText;
+    QString text = maskPasswordWrites(AText);
     text.replace(connectionKey, QStringLiteral("\\1\\2***"));
     if (Secrets)
         for (const QString& secret : Secrets())

@@ -68,7 +68,7 @@ QString FollowingNumber(const QString& AMaximum, const QString& APrefix, int ALe
     if (!AMaximum.isEmpty()) {
         const QString rest = AMaximum.mid(APrefix.size());
         bool ok = false;
-        const int n = rest.trimmed().toInt(&ok);
+        const qlonglong n = rest.trimmed().toLongLong(&ok);
         if (!ok) throw Exception(Format(QStringLiteral("'%s' is not a valid integer value"), {rest}));
         counter = QString::number(n < AMinValue ? AMinValue : n + 1);
     } else {
@@ -134,7 +134,8 @@ TkvDNRItem* TkvDocNumReg::LoadItem(const QString& RegisterID) {
     auto item = std::make_shared<TkvDNRItem>();
     const QString tablePrefix = def.Text(QStringLiteral("tblPrefix")).trimmed();
     item->RegisterID = reg.Text(QStringLiteral("nrgID")).trimmed();
-    item->Prefix = reg.Text(QStringLiteral("nrgPrefix")).trimmed();
+    item->PrefixTemplate = reg.Text(QStringLiteral("nrgPrefix")).trimmed();
+    item->Prefix = item->PrefixTemplate;
     item->NumberFieldName = def.Text(QStringLiteral("nrdNRFieldName")).trimmed();
     item->FKFieldName = tablePrefix + QStringLiteral("_nrgID");
     item->TableName = def.Text(QStringLiteral("tblName")).trimmed();
@@ -155,19 +156,21 @@ bool TkvDocNumReg::IsRegisterReadOnly(const QString& RegisterID) {
     return item && item->ReadOnly;
 }
 
-QString TkvDocNumReg::MaxNumberQuery(const TkvDNRItem& AItem) {
-    if (!AItem.Prefix.isEmpty())
+// The greatest counter as a number: once a counter outgrows its width the
+// text order is no longer the number order ("AB99" > "AB100").
+QString TkvDocNumReg::MaxNumberQuery(const TkvDNRItem& AItem, const QString& APrefix) {
+    const QString number = m_db->QuoteName(AItem.NumberFieldName);
+    const QString registerID = QuoteString(AItem.RegisterID, true, true, QStringLiteral("'"), true);
+    if (!APrefix.isEmpty())
         return Format(
-            QStringLiteral(
-                "SELECT MAX(%0:s) AS MaxNo FROM %1:s WHERE LEFT(%0:s, %2:d)=%3:s AND %4:s=%5:s%6:s"),
-            {m_db->QuoteName(AItem.NumberFieldName), m_db->QuoteName(AItem.TableName),
-             int(AItem.Prefix.size()), QuoteString(AItem.Prefix, true, true, QStringLiteral("'"), true),
-             AItem.FKFieldName, QuoteString(AItem.RegisterID, true, true, QStringLiteral("'"), true),
+            QStringLiteral("SELECT MAX(CAST(SUBSTRING(%0:s, %2:d, 50) AS bigint)) AS MaxNo FROM %1:s "
+                           "WHERE LEFT(%0:s, %3:d)=%4:s AND %5:s=%6:s%7:s"),
+            {number, m_db->QuoteName(AItem.TableName), int(APrefix.size()) + 1, int(APrefix.size()),
+             QuoteString(APrefix, true, true, QStringLiteral("'"), true), AItem.FKFieldName, registerID,
              AItem.ValidCondition});
-    return Format(QStringLiteral("SELECT MAX(%s) AS MaxNo FROM %s WHERE %s=%s%s"),
-                  {m_db->QuoteName(AItem.NumberFieldName), m_db->QuoteName(AItem.TableName),
-                   AItem.FKFieldName, QuoteString(AItem.RegisterID, true, true, QStringLiteral("'"), true),
-                   AItem.ValidCondition});
+    return Format(
+        QStringLiteral("SELECT MAX(CAST(%s AS bigint)) AS MaxNo FROM %s WHERE %s=%s%s"),
+        {number, m_db->QuoteName(AItem.TableName), AItem.FKFieldName, registerID, AItem.ValidCondition});
 }
 
 QString TkvDocNumReg::NextNumber(const QString& RegisterID) {
@@ -179,7 +182,9 @@ QString TkvDocNumReg::TakeNumber(const QString& RegisterID,
     TkvDNRItem* item = LoadItem(RegisterID);
     if (!item) return kUnknown;
     Hourglass hourglass;
-    item->Prefix = Tools()->ExpandMacros(item->Prefix, nullptr, false);
+    // Expanded on every call: a date macro moves on while the item stays cached.
+    const QString prefix = Tools()->ExpandMacros(item->PrefixTemplate, nullptr, false);
+    item->Prefix = prefix;
 
     QString number;
     m_db->RunInTransaction([&] {
@@ -189,10 +194,11 @@ QString TkvDocNumReg::TakeNumber(const QString& RegisterID,
                              {IdLiteral(item->RegisterID)}),
                       true, true);
         // A failing query raises: starting the register over would repeat numbers.
-        const QList<TkvRow> rows = ReadRows(m_db, MaxNumberQuery(*item));
+        const QList<TkvRow> rows = ReadRows(m_db, MaxNumberQuery(*item, prefix));
         const QString maximum =
             rows.isEmpty() ? QString() : rows.first().Text(QStringLiteral("MaxNo")).trimmed();
-        number = FollowingNumber(maximum, item->Prefix, item->Length, item->MinValue);
+        number = FollowingNumber(maximum.isEmpty() ? maximum : prefix + maximum, prefix, item->Length,
+                                 item->MinValue);
         if (AWrite) AWrite(number);
         return true;
     });

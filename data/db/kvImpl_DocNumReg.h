@@ -2,10 +2,11 @@
 // Document number registers: the open registers of the current language, the
 // default register of a new record and the next free number of a register.
 //
-// The next number is the greatest stored number + 1. Reading that maximum and
-// writing the new record must happen in one transaction that holds the
-// register's lock, or two sessions take the same number: TakeNumber does both;
-// NextNumber takes the lock inside the caller's transaction when there is one.
+// The next number follows the greatest stored counter (taken as a number).
+// Reading that maximum and writing the new record must happen in one
+// transaction that holds the register's lock, or two sessions take the same
+// number: TakeNumber does both; NextNumber takes the lock inside the caller's
+// transaction, which a dataset's post opens around its before-post handlers.
 #include "core/interfaces/kvDataInterfaces.h"
 
 #include <functional>
@@ -17,7 +18,8 @@ namespace kv {
 class TkvDNRItem : public IkvDocNumRegItem {
 public:
     QString RegisterID;
-    QString Prefix; // replaced by its macro expansion on the first NextNumber
+    QString PrefixTemplate; // as stored, macros unexpanded
+    QString Prefix;         // the expansion of the last NextNumber (the template before)
     QString NumberFieldName;
     QString FKFieldName;
     QString TableName;
@@ -82,7 +84,7 @@ private:
     QString RegistersStatement();
     void SetRegistersSQL(const QString& ASQL);
     TkvDNRItem* LoadItem(const QString& RegisterID);
-    QString MaxNumberQuery(const TkvDNRItem& AItem);
+    QString MaxNumberQuery(const TkvDNRItem& AItem, const QString& APrefix);
 
     IkvDBBase* m_db;
     QHash<QString, std::shared_ptr<TkvDNRItem>> m_items;

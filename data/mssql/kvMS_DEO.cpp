@@ -115,10 +115,8 @@ void TkvDEO::ExecSQL() {
 }
 
 void TkvDEO::SetIndexFieldNames(const QString& Names) {
-    // The server sorts: the composer's order is the dataset's index.
-    m_sql->ClearOrder();
-    for (const QString& name : Names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        m_sql->AddOrder(name.trimmed(), 1);
+    // The server sorts: the index follows the user's sort columns.
+    m_sql->SetIndexOrder(Names);
 }
 
 void TkvDEO::SaveToFile(const QString& FileName, int Format) {
@@ -146,10 +144,55 @@ void TkvDEO::SaveToFile(const QString& FileName, int Format) {
 
 void TkvDEO::SetMasterLink(kvdata::DataSet* Master, const QString& DetailFields, const QString& MasterFields,
                            bool NoLinkRequery) {
+    kvdata::DataSet& ds = *m_dataSet;
     if (!m_masterSource) m_masterSource = std::make_unique<kvdata::DataSource>();
     m_masterSource->setDataSet(Master);
-    // The detail shows the rows whose detail fields equal the master's current values.
-    m_dataSet->setMasterSource(Master ? m_masterSource.get() : nullptr, MasterFields, DetailFields);
+    m_linkDetailFields = Master ? DetailFields.split(QLatin1Char(';'), Qt::SkipEmptyParts) : QStringList();
+    m_linkMasterFields = Master ? MasterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts) : QStringList();
+    m_linkRequery = Master && !NoLinkRequery;
+    // With link requery the detail is read again with the master's values as its
+    // condition whenever the master moves. Without it the detail holds its whole
+    // result (no incremental limit) and shows the rows whose detail fields equal
+    // the master's values.
+    if (m_linkRequery)
+        ds.onMasterChange = [this](kvdata::DataSet& detail, const QVariantList&) {
+            if (!detail.isActive()) return;
+            detail.checkBrowseMode();
+            detail.close();
+            detail.open();
+        };
+    else
+        ds.onMasterChange = nullptr;
+    const bool reopen = ds.isActive();
+    if (reopen) ds.close();
+    ds.setMasterSource(Master ? m_masterSource.get() : nullptr, MasterFields, DetailFields);
+    if (!Master) m_sql->SetLinkCondition(QString());
+    if (reopen) ds.open();
+}
+
+QString TkvDEO::MasterLinkCondition() {
+    kvdata::DataSet* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    // No master record: no detail rows.
+    if (!master || !master->isActive() || master->isEmpty()) return QStringLiteral("0<>0");
+    QStringList parts;
+    for (int i = 0; i < m_linkDetailFields.size() && i < m_linkMasterFields.size(); ++i) {
+        const QVariant value = master->fieldByName(m_linkMasterFields[i].trimmed()).value();
+        if (kvdata::isNullValue(value)) return QStringLiteral("0<>0");
+        parts << m_sql->ColumnExpression(m_linkDetailFields[i].trimmed()) + QLatin1Char('=') +
+                     m_factory->VarToSQL(value);
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void TkvDEO::PrepareLinkedOpen() {
+    if (!m_factory) return; // the open fails on the missing connection
+    if (m_linkRequery) {
+        m_sql->SetLinkCondition(MasterLinkCondition());
+    } else if (!m_linkDetailFields.isEmpty() && m_loadLimit >= 0) {
+        // Rows past an incremental limit would be missing from the local filter.
+        m_loadLimit = -1;
+        m_sql->SetRebuildNeeded(true);
+    }
 }
 
 // --- events and form information -------------------------------------------------------------

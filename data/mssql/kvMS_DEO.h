@@ -42,6 +42,9 @@ public:
     bool DropLimitAtOpen() const { return m_dropLimitAtOpen; }
     void ClearDropLimitAtOpen() { m_dropLimitAtOpen = false; }
     bool QuickOpenDisabled() const { return m_quickOpenDisabled; }
+    // Before an open of a linked detail: the link condition of the master's current
+    // record, or (without link requery) the whole result for the client-side link.
+    void PrepareLinkedOpen();
     // Cut off from a factory that is gone.
     void DetachFactory() { m_factory = nullptr; }
 
@@ -52,8 +55,13 @@ protected:
 private:
     TkvDS* DataSet() const;
 
+    QString MasterLinkCondition();
+
     IkvDSFactory* m_factory;
     bool m_quickOpenDisabled = false;
+    // The master link: detail and master fields paired by position.
+    QStringList m_linkDetailFields, m_linkMasterFields;
+    bool m_linkRequery = false;
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "core/util/kvFormat.h"
 #include "data/mssql/kvMS_DEO.h"
 #include "data/mssql/kvMS_DSFactory.h"
+#include "data/sql/kvSelectParser.h"
 #include "data/sql/kvSQL.h"
 #include "platform/data/DataError.h"
 #include "platform/data/SqlLiteral.h"
@@ -38,14 +39,22 @@ class TkvDS::RowSource : public kvdata::RowProvider {
 public:
     explicit RowSource(TkvDS& ADataSet) : m_ds(ADataSet) {}
     std::unique_ptr<kvdata::RowReader> open() override {
-        return std::make_unique<Reader>(m_ds, m_ds.OpenCursor());
+        m_delivered = 0;
+        return std::make_unique<Reader>(m_ds, m_ds.OpenCursor(), m_delivered);
+    }
+    bool loadMore(kvdata::DataSet&) override {
+        // The composed statement asks for one row past the limit: the list is
+        // complete when that row did not come.
+        const int limit = m_ds.Extension().GetLoadLimit();
+        if (limit < 0 || m_delivered <= limit) return false;
+        return m_ds.Extension().LoadMoreForSearch();
     }
 
 private:
     class Reader : public kvdata::RowReader {
     public:
-        Reader(TkvDS& ADataSet, std::unique_ptr<sqlclient::Cursor> ACursor)
-            : m_ds(ADataSet), m_cursor(std::move(ACursor)) {
+        Reader(TkvDS& ADataSet, std::unique_ptr<sqlclient::Cursor> ACursor, int& ADelivered)
+            : m_ds(ADataSet), m_cursor(std::move(ACursor)), m_delivered(ADelivered) {
             if (!m_cursor) return;
             m_columns = m_cursor->columns();
             if (!m_ds.QuickOpen()) m_ds.CompleteColumns(m_columns);
@@ -54,7 +63,9 @@ private:
         const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns; }
         bool fetch(kvdata::Row& row) override {
             if (!m_cursor) return false;
-            return m_ds.Factory().Guarded([&] { return m_cursor->fetch(row); });
+            const bool fetched = m_ds.Factory().Guarded([&] { return m_cursor->fetch(row); });
+            if (fetched) ++m_delivered;
+            return fetched;
         }
         void close() override {
             if (!m_cursor) return;
@@ -73,8 +84,10 @@ private:
         TkvDS& m_ds;
         std::unique_ptr<sqlclient::Cursor> m_cursor;
         QVector<sqlclient::ColumnInfo> m_columns;
+        int& m_delivered;
     };
     TkvDS& m_ds;
+    int m_delivered = 0; // rows the last reader handed out
 };
 
 // --- writes and the row refresh ------------------------------------------------------------
@@ -88,6 +101,10 @@ public:
     }
 
     void apply(const kvdata::RowChange& change) override { m_resolver.apply(change); }
+    // The record's own table: the first of the statement's FROM.
+    void SetFirstTable(const QString& ATable) {
+        m_resolver.setTableOrder(ATable.isEmpty() ? QStringList() : QStringList{ATable});
+    }
 
     bool refreshRow(const kvdata::RowChange& change, kvdata::Row& row) override {
         const QString key = m_ds.Extension().Composer().GetKeyFieldName();
@@ -98,13 +115,13 @@ public:
 
     void execute(const QString& sql) override {
         TkvDSFactory& f = m_ds.Factory();
-        sqlclient::Connection& conn = f.StatementConnection();
+        sqlclient::Connection& conn = f.Connection();
         f.RunReported(sql, [&] { conn.execute(sql); });
     }
 
     QVector<kvdata::Row> select(const QString& sql) override {
         TkvDSFactory& f = m_ds.Factory();
-        sqlclient::Connection& conn = f.StatementConnection();
+        sqlclient::Connection& conn = f.Connection();
         QVector<kvdata::Row> rows;
         f.RunReported(sql, [&] {
             const sqlclient::BatchResult r = conn.execute(sql);
@@ -205,7 +222,7 @@ std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
     if (trace) trace->LogSQL(QStringLiteral(">>>"), QString());
     QElapsedTimer timer;
     timer.start();
-    sqlclient::Connection& conn = f.StatementConnection();
+    sqlclient::Connection& conn = f.Connection();
     RunStatementList(conn);
     std::unique_ptr<sqlclient::Cursor> cursor;
     try {
@@ -239,7 +256,7 @@ void TkvDS::HandleInternalException(const std::exception& E) {
 
 void TkvDS::ExecuteStatement() {
     TkvDSFactory& f = Factory();
-    sqlclient::Connection& conn = f.StatementConnection();
+    sqlclient::Connection& conn = f.Connection();
     RunStatementList(conn);
     f.RunReported(m_executedSQL, [&] { conn.execute(m_executedSQL); });
 }
@@ -261,7 +278,7 @@ bool TkvDS::ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow) {
     sql.SetRebuildNeeded(rebuild);
 
     TkvDSFactory& f = Factory();
-    sqlclient::Connection& conn = f.StatementConnection();
+    sqlclient::Connection& conn = f.Connection();
     RunStatementList(conn);
     std::unique_ptr<sqlclient::Cursor> cursor = f.OpenCursor(statement);
     f.ReportStatement(statement, QStringLiteral("OK."), false);
@@ -296,7 +313,9 @@ void TkvDS::doBeforeOpen() {
         ext.ClearDropLimitAtOpen();
         sql.SetRebuildNeeded(true);
     }
+    ext.PrepareLinkedOpen();
     if (sql.GetRebuildNeeded()) sql.Apply();
+    m_writer->SetFirstTable(FirstTableOfFrom(sql.GetStatement()));
     // Bookmarks survive a reopen by the key the composer knows.
     setKeyFields(sql.GetKeyFieldName());
     ext.Fire(TkvDEO::hBeforeOpenEarly);

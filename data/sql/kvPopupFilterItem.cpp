@@ -50,13 +50,11 @@ QString TextToLikePattern(const QString& AText) {
         case u'[':
             out += QStringLiteral("[[]");
             break;
-        case u'%':
-            out += QStringLiteral("[%]");
-            break;
         case u'_':
             out += QStringLiteral("[_]");
             break;
         case u'*':
+        case u'%':
             out += QLatin1Char('%');
             break;
         case u'?':
@@ -120,7 +118,7 @@ void TkvPopupFilterItem::Build(TkvSQL* AComposer, kvdata::Field* AField, QObject
         return;
     } else if (Kind >= pfLikeLocal &&
                (text.contains(u'%') || text.contains(u'_') || text.contains(u'*') || text.contains(u'?'))) {
-        // Only "*" and "?" are wildcards; "[", "%" and "_" typed as text match themselves.
+        // The wildcards of TextToLikePattern, the same as the client-side kinds'.
         const QString literal = QuoteString(TextToLikePattern(text));
         pattern = QStringLiteral("%0:s ") +
                   DoublePercents(Format(QStringLiteral("%sLIKE %s"),
@@ -172,6 +170,7 @@ bool AcceptPopupFilterRecord(TkvSQL& AComposer, kvdata::DataSet& ADataSet) {
         if (VarIsNull(item->Value)) {
             accept = field.isNull();
         } else {
+            // The wildcards of TextToLikePattern, the same as the server-side kinds'.
             QString pattern = VarToStr(item->Value).toLower();
             pattern.replace(u'%', u'*');
             accept = WildcardMatch(field.asString().toLower(), pattern);

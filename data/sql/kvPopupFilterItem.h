@@ -50,8 +50,9 @@ private:
 // (or "%") for any run and "?" for one character; a Null value matches a Null field.
 bool AcceptPopupFilterRecord(TkvSQL& AComposer, kvdata::DataSet& ADataSet);
 
-// A column filter's text as a T-SQL LIKE pattern: "*" and "?" are the wildcards; "[", "%" and
-// "_" typed as text match themselves.
+// A column filter's text as a T-SQL LIKE pattern. The one rule of every kind of
+// pattern filter, on the server and on the client: "*" and "%" match any run of
+// characters, "?" one character; "[" and "_" typed as text match themselves.
 QString TextToLikePattern(const QString& AText);
 
 } // namespace kv

@@ -78,9 +78,16 @@ void TkvSQL::SetFilter(const QString& Condition) {
     RefreshFilterParams();
 }
 
+void TkvSQL::SetLinkCondition(const QString& Condition) {
+    if (Condition == m_linkCondition) return;
+    m_linkCondition = Condition;
+    RebuildConditions();
+}
+
 void TkvSQL::RebuildConditions() {
     QStringList parts;
     if (!m_filter.isEmpty()) parts << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    if (!m_linkCondition.isEmpty()) parts << QLatin1Char('(') + m_linkCondition + QLatin1Char(')');
     for (const auto& item : m_popupFilters) {
         if (!item->IsLocal()) parts << item->Condition;
     }
@@ -91,7 +98,8 @@ void TkvSQL::RebuildConditions() {
 
 QStringList TkvSQL::MacroNames(const QString& Text) {
     QStringList names;
-    if (Text.contains(u'#')) Tools()->GetMacroNames(names, Text);
+    // Without the tools service (a tool run without the application) no macro has a value.
+    if (Text.contains(u'#') && HasTools()) Tools()->GetMacroNames(names, Text);
     return names;
 }
 
@@ -140,6 +148,7 @@ void TkvSQL::ResetLimitAfterOrderChange() {
 void TkvSQL::ClearOrder() {
     if (m_orderList.isEmpty()) return;
     m_orderList.clear();
+    m_orderColumns.clear();
     ResetLimitAfterOrderChange();
     m_rebuildNeeded = true;
 }
@@ -151,15 +160,42 @@ QString TkvSQL::ColumnExpression(const QString& FieldName) {
 
 void TkvSQL::AddOrder(const QString& FieldName, quint8 Direction) {
     if (Direction == 0) return;
-    QString expr = ColumnExpression(FieldName);
-    const QString postfix = App()->GetCollateWrapper(true, 0);
-    if (!postfix.isEmpty() && IsStringColumn(FieldName))
-        expr = App()->GetCollateWrapper(false, 0) + expr + postfix;
+    const QString expr = SortExpression(FieldName);
+    m_orderColumns << expr;
     if (!m_orderList.isEmpty()) m_orderList += QLatin1Char(',');
     m_orderList += expr;
     if (Direction == 2) m_orderList += QStringLiteral(" DESC");
     ResetLimitAfterOrderChange();
     m_rebuildNeeded = true;
+}
+
+QString TkvSQL::SortExpression(const QString& FieldName) {
+    const QString expr = ColumnExpression(FieldName);
+    const QString postfix = App()->GetCollateWrapper(true, 0);
+    if (!postfix.isEmpty() && IsStringColumn(FieldName))
+        return App()->GetCollateWrapper(false, 0) + expr + postfix;
+    return expr;
+}
+
+void TkvSQL::SetIndexOrder(const QString& FieldNames) {
+    QStringList columns;
+    for (const QString& name : FieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        columns << SortExpression(name.trimmed());
+    if (columns == m_indexColumns) return;
+    m_indexColumns = columns;
+    ResetLimitAfterOrderChange();
+    m_rebuildNeeded = true;
+}
+
+QString TkvSQL::SortItems() const {
+    // A column named twice would be refused by the server.
+    QString items = m_orderList;
+    for (const QString& column : m_indexColumns) {
+        if (m_orderColumns.contains(column, Qt::CaseInsensitive)) continue;
+        if (!items.isEmpty()) items += QLatin1Char(',');
+        items += column;
+    }
+    return items;
 }
 
 bool TkvSQL::IsStringColumn(const QString& FieldName) {
@@ -274,8 +310,9 @@ QString TkvSQL::ComposeSQL() {
     const QString& T = m_statement;
     TkvSelectParser& P = *m_parsed;
     const int limit = m_state->GetLoadLimit();
+    const QString sortItems = SortItems();
     const bool wrapped =
-        P.IsSelect() && (!m_orderList.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
+        P.IsSelect() && (!sortItems.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
                          KeyValueFilterSet() || limit != -1 || (KeepKeySet() && !m_noKeepKeyInOrder));
     QString S;
     if (!wrapped) {
@@ -289,20 +326,23 @@ QString TkvSQL::ComposeSQL() {
             condition = m_keyFieldName + QLatin1Char('=') + m_state->GetFactory()->VarToSQL(m_keyValueFilter);
         } else {
             condition = m_conditions;
-            if (m_orderList.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
+            if (sortItems.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
                 // Qualified names of the statement's own ORDER BY cannot be seen outside the
                 // derived table: such an ORDER BY is dropped.
                 if (!P.GetOrderBy().contains(u'.')) order = OrderRule(P.GetOrderByItems());
             } else {
-                order = OrderRule(m_orderList);
+                order = OrderRule(sortItems);
             }
         }
 
         QString body;
         if (T.contains(DerivedTable)) {
             // Already written as a derived table: the conditions go into the statement itself.
-            QString W = Combine(P.GetWhereCondition(), condition);
+            // A HAVING standing in the WHERE clause's place stays a HAVING, after them.
+            const bool having = P.WhereIsHaving();
+            QString W = Combine(having ? QString() : P.GetWhereCondition(), condition);
             if (!W.isEmpty()) W = CRLF + QStringLiteral("WHERE ") + W;
+            if (having) W += CRLF + P.GetWhere().trimmed();
             body = P.GetSelectPart() + P.GetFrom() + W + P.GetGroupBy() + CRLF + order;
         } else {
             QString limitText;
@@ -327,10 +367,44 @@ void TkvSQL::Apply() {
     if (!m_emptyResult && !T.contains(QStringLiteral("/*NO_OPTION_FAST*/"), Qt::CaseInsensitive) &&
         !m_state->IsClientSide() && TkvSelectParser(T).IsSelect()) {
         const int limit = m_state->GetLoadLimit();
-        T += Format(QStringLiteral(" OPTION(FAST %d)"), {limit != -1 ? limit : DefaultLoadLimit});
+        T = WithFastHint(T, limit != -1 ? limit : DefaultLoadLimit);
     }
     m_state->SetExecutedSQL(T);
     m_rebuildNeeded = false;
+}
+
+namespace {
+
+// The composer's view of a statement without a dataset: no lookups, fields or
+// statement list; rows read in full.
+class StatementState final : public TkvSQLState {
+public:
+    explicit StatementState(IkvDSFactory* AFactory) : m_factory(AFactory) {}
+    IkvDSFactory* GetFactory() override { return m_factory; }
+    TkvLookupInfo* FindLookupInfo(const QString&) override { return nullptr; }
+    TkvStatementList* GetStatementList() override { return nullptr; }
+    kvdata::DataSet* GetDataSet() override { return nullptr; }
+    bool IsClientSide() override { return true; }
+    int GetLoadLimit() override { return m_loadLimit; }
+    void SetLoadLimit(int Value) override { m_loadLimit = Value; }
+    void SetAskPoint(int) override {}
+    void SetExecutedSQL(const QString& SQL) override { Executed = SQL; }
+    QString Executed;
+
+private:
+    IkvDSFactory* m_factory;
+    int m_loadLimit = -1;
+};
+
+} // namespace
+
+QString ComposeStatement(IkvDSFactory* AFactory, const QString& SQL) {
+    // Without a macro or marker the composition gives the text back unchanged.
+    if (!SQL.contains(u'#') && !SQL.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive)) return SQL;
+    StatementState state(AFactory);
+    TkvSQL composer(&state);
+    composer.SetSQLText(SQL);
+    return state.Executed;
 }
 
 } // namespace kv

@@ -66,6 +66,13 @@ public:
     QVariant GetKeyValueFilter() const { return m_keyValueFilter; }
     bool GetRebuildNeeded() const { return m_rebuildNeeded; }
     void SetRebuildNeeded(bool Value) { m_rebuildNeeded = Value; }
+    // The condition that restricts a detail to its master's current record, joined
+    // to the filter's; empty without a link.
+    void SetLinkCondition(const QString& Condition);
+    QString GetLinkCondition() const { return m_linkCondition; }
+    // The dataset's index: its fields (";"-list) sort after the user's sort
+    // columns (ClearOrder/AddOrder), which they never replace.
+    void SetIndexOrder(const QString& FieldNames);
     // Composes the executed text and hands it to the client dataset; clears rebuild needed.
     void Apply();
     // S with the parameters that have a value put in.
@@ -90,6 +97,8 @@ private:
     bool IsStringColumn(const QString& FieldName);
     void BuildStringColumns();
     QString OrderRule(const QString& Items);
+    QString SortExpression(const QString& FieldName);
+    QString SortItems() const;
     QString Combine(const QString& A, const QString& B);
     QString KeepKeyLiteral();
     bool KeepKeySet() const;
@@ -99,10 +108,13 @@ private:
     TkvSQLState* m_state;
     QString m_statement;
     std::unique_ptr<TkvSelectParser> m_parsed; // of m_statement, parsed once per statement
-    QString m_orderList;
+    QString m_orderList;                       // the user's sort columns, with DESC
+    QStringList m_orderColumns;                // their expressions
+    QStringList m_indexColumns;                // the index's expressions
     bool m_emptyResult = false;
     QString m_conditions;
     QString m_filter;
+    QString m_linkCondition;
     QString m_filterID;
     QString m_filterText;
     std::vector<std::unique_ptr<TkvPopupFilterItem>> m_popupFilters;
@@ -115,5 +127,10 @@ private:
     TkvSQLParams m_params;
     std::optional<QStringList> m_stringColumns;
 };
+
+// The text a fresh client-side dataset of AFactory would run for SQL: its
+// markers and "#ForFields#" resolved as the composer does. For scalar queries
+// and statements run without a dataset of their own.
+QString ComposeStatement(IkvDSFactory* AFactory, const QString& SQL);
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "data/sql/kvSelectParser.h"
 
 #include <cstring>
+#include <QRegularExpression>
 
 namespace kv {
 
@@ -345,6 +346,7 @@ void TkvSelectParser::ScanClauses(int AStart) {
                 clauseStart = i;
                 if (state == Clause::Tail) {
                     m_tail = m_text.mid(i);
+                    FindOptionList(i);
                     break;
                 }
                 i = end;
@@ -364,6 +366,68 @@ void TkvSelectParser::ScanClauses(int AStart) {
         m_orderByItems = m_orderBy.mid(by + 2);
     }
     SplitTop();
+}
+
+void TkvSelectParser::FindOptionList(int AFrom) {
+    const Scanner s(m_text);
+    int i = AFrom;
+    while (i < s.n) {
+        if (s.p[i].toUpper() == u'O') {
+            const int end = s.MatchKeyword(i, QLatin1StringView("OPTION"));
+            if (end >= 0) {
+                const int open = s.SkipBlanksAndComments(end);
+                if (s.At(open, u'(')) m_optionListStart = open + 1;
+                return;
+            }
+        }
+        const int next = s.SkipSpan(i);
+        i = next > i ? next : i + 1;
+    }
+}
+
+bool TkvSelectParser::WhereIsHaving() const {
+    return TrimLeftCtl(m_where).startsWith(QLatin1StringView("HAVING"), Qt::CaseInsensitive);
+}
+
+QString FirstTableOfFrom(const QString& SQL) {
+    const QString from = TkvSelectParser(SQL).GetFrom();
+    const Scanner s(from);
+    const int keyword = s.MatchKeyword(0, QLatin1StringView("FROM"));
+    if (keyword < 0) return QString();
+    int i = s.SkipBlanksAndComments(keyword);
+    QString name;
+    while (i < s.n) {
+        const QChar c = s.p[i];
+        int end = i;
+        if (c == u'[') {
+            end = s.SkipSpan(i);
+            name = from.mid(i + 1, end - i - 2);
+        } else if (c == u'"') {
+            end = s.SkipSpan(i);
+            name = from.mid(i + 1, end - i - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        } else {
+            while (end < s.n && (s.p[end].isLetterOrNumber() || s.p[end] == u'_' || s.p[end] == u'@' ||
+                                 s.p[end] == u'#' || s.p[end] == u'$'))
+                ++end;
+            if (end == i) return QString(); // a derived table, a function or nothing
+            name = from.mid(i, end - i);
+        }
+        if (!s.At(end, u'.')) return name;
+        i = end + 1; // a schema or database part: the table follows
+    }
+    return QString();
+}
+
+QString WithFastHint(const QString& SQL, int Rows) {
+    const QString hint = QStringLiteral("FAST ") + QString::number(Rows);
+    const int list = TkvSelectParser(SQL).GetOptionListStart();
+    if (list < 0) return SQL + QStringLiteral(" OPTION(") + hint + QLatin1Char(')');
+    const int close = int(SQL.indexOf(u')', list));
+    const QString hints = SQL.mid(list, close < 0 ? -1 : close - list);
+    static const QRegularExpression fast(QStringLiteral("\\bFAST\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (hints.contains(fast)) return SQL;
+    return SQL.left(list) + hint + QStringLiteral(", ") + SQL.mid(list);
 }
 
 void TkvSelectParser::SplitTop() {

@@ -32,11 +32,17 @@ public:
     QString GetWhere() override { return m_where; }
     // The WHERE clause without its keyword, trimmed.
     QString GetWhereCondition() override;
+    // A HAVING that follows FROM directly is held as the WHERE clause.
+    bool WhereIsHaving() const;
+    // The position in the text just after the "(" of the query's OPTION hint
+    // list, -1 without one.
+    int GetOptionListStart() const { return m_optionListStart; }
 
 private:
     void Parse();
     void ScanClauses(int AStart);
     void SplitTop();
+    void FindOptionList(int AFrom);
 
     QString m_text;
     bool m_isSelect = false;
@@ -56,6 +62,15 @@ private:
     QString m_orderBy;
     QString m_orderByItems;
     QString m_tail;
+    int m_optionListStart = -1;
 };
+
+// The name (without schema or quotes) of the first table in the FROM clause of
+// SQL; empty when the query has none or starts FROM with a derived table.
+QString FirstTableOfFrom(const QString& SQL);
+
+// SQL with the query hint "FAST n": merged into the statement's own OPTION list
+// (unless that names FAST already), else appended as " OPTION(FAST n)".
+QString WithFastHint(const QString& SQL, int Rows);
 
 } // namespace kv

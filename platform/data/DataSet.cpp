@@ -246,7 +246,7 @@ void DataSet::refresh() {
     if (mark.isValid()) {
         int row = -1;
         if (!m_keyFields.isEmpty() && !mark.key.isEmpty())
-            row = findRecord(fieldList(m_keyFields), mark.key, {}, true);
+            row = findRecord(m_keyFields, mark.key, {}, SearchReach::Reader);
         else {
             ensureFetched(mark.recNo);
             row = mark.recNo <= m_records.count() ? mark.recNo - 1 : -1;

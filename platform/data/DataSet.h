@@ -126,6 +126,12 @@ public:
     // False (without moving) when the record is gone.
     bool gotoBookmark(const Bookmark& bookmark);
     bool bookmarkValid(const Bookmark& bookmark) const;
+    // The bookmark of the fetched record at logical `row`, without moving.
+    Bookmark bookmarkAt(int row) const;
+    // The id of the fetched record at logical `row` (what bookmarks of this open hold); 0 when none.
+    quint64 recordIdAt(int row) const { return row >= 0 && row < m_records.count() ? m_records.id(row) : 0; }
+    // The logical row of a bookmark of this open; -1 when gone or older.
+    int rowOfBookmark(const Bookmark& bookmark) const;
 
     // --- editing --------------------------------------------------------------
     void edit();
@@ -148,6 +154,8 @@ public:
     }
     // The value(s) of resultFields of the first record matching exactly, without
     // moving; Null when none. Several result fields give a QVariantList.
+    // Locate, lookup and bookmark moves read on through a provider's longer
+    // lists (RowProvider::loadMore) until the record is found.
     QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields);
 
     // --- bound controls ---------------------------------------------------------
@@ -275,8 +283,14 @@ private:
     void restoreAfterFailedPost(quint64 id, DataSetState stateBefore, const Row& values, const Row& oldRow,
                                 const QBitArray& assigned);
     QList<Field*> fieldList(const QString& names) const;
-    int findRecord(const QList<Field*>& fields, const QVariantList& values, LocateOptions options,
-                   bool fetchUntilFound);
+    // How far a search goes: the fetched rows, every row of the reader, or on
+    // through the provider's longer lists.
+    enum class SearchReach { Fetched, Reader, LoadMore };
+    int findRecord(const QString& keyFields, const QVariantList& values, LocateOptions options,
+                   SearchReach reach);
+    // Once every row of the reader is in: the provider's longer list, if any.
+    bool loadMoreRows();
+    int indexedRow(const QString& indexName, const QList<Field*>& keys, const QString& searchedKey);
     QVariant lookupFieldValue(const Field& field) const;
     QVariant rowValue(int row, const Field* field) const;
     void dropLookupIndexes() { ++m_contentStamp; }

@@ -42,8 +42,10 @@ QVariant DataSet::rowValue(int row, const Field* f) const {
     return withRecord(row, [f] { return f->value(); });
 }
 
-int DataSet::findRecord(const QList<Field*>& fields, const QVariantList& values, LocateOptions options,
-                        bool fetchUntilFound) {
+int DataSet::findRecord(const QString& keyFields, const QVariantList& values, LocateOptions options,
+                        SearchReach reach) {
+    // Fields are looked up again after a reload: default fields are made anew.
+    QList<Field*> fields = fieldList(keyFields);
     if (fields.size() != values.size())
         throw DataSetError(QStringLiteral("%1: %2 key fields but %3 values")
                                .arg(name)
@@ -57,17 +59,28 @@ int DataSet::findRecord(const QList<Field*>& fields, const QVariantList& values,
                 match = valuesMatch(rowValue(row, fields[i]), values[i], options);
             if (match) return row;
         }
-        if (!fetchUntilFound || !m_reader) return -1;
-        readRows(m_fetchWindow);
+        if (reach == SearchReach::Fetched) return -1;
+        if (m_reader) {
+            readRows(m_fetchWindow);
+        } else {
+            // A longer list is searched from its start: the order may not be stable.
+            if (reach != SearchReach::LoadMore || !loadMoreRows()) return -1;
+            fields = fieldList(keyFields);
+            row = 0;
+        }
     }
+}
+
+bool DataSet::loadMoreRows() {
+    return m_provider && !m_reader && m_provider->loadMore(*this);
 }
 
 bool DataSet::locate(const QString& keyFields, const QVariantList& values, LocateOptions options) {
     checkActive();
     checkBrowseMode();
-    const QList<Field*> fields = fieldList(keyFields);
+    fieldList(keyFields); // an unknown field raises before any event
     doBeforeScroll();
-    const int row = findRecord(fields, values, options, true);
+    const int row = findRecord(keyFields, values, options, SearchReach::LoadMore);
     if (row < 0) return false;
     moveTo(row);
     m_bof = m_eof = false;
@@ -78,12 +91,31 @@ bool DataSet::locate(const QString& keyFields, const QVariantList& values, Locat
 QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) {
     if (!isActive()) return nullValue();
     const QList<Field*> keys = fieldList(keyFields);
-    const QList<Field*> results = fieldList(resultFields);
+    fieldList(resultFields); // an unknown field raises before any read
     if (keys.size() != values.size())
         throw DataSetError(
             QStringLiteral("%1: %2 key fields but %3 values").arg(name).arg(keys.size()).arg(values.size()));
-    fetchAll();
+    QVariantList searched;
+    for (int i = 0; i < keys.size(); ++i)
+        searched.append(normalized(keys[i], values[i]));
+    const QString searchedKey = keyText(searched);
     const QString indexName = keyFields.toLower();
+    int row = -1;
+    do {
+        fetchAll();
+        // Fields are looked up again after a reload: default fields are made anew.
+        row = indexedRow(indexName, fieldList(keyFields), searchedKey);
+    } while (row < 0 && loadMoreRows());
+    if (row < 0) return nullValue();
+    const QList<Field*> results = fieldList(resultFields);
+    if (results.size() == 1) return rowValue(row, results.first());
+    QVariantList out;
+    for (Field* r : results)
+        out.append(rowValue(row, r));
+    return out;
+}
+
+int DataSet::indexedRow(const QString& indexName, const QList<Field*>& keys, const QString& searchedKey) {
     std::shared_ptr<LookupIndex>& index = m_lookupIndexes[indexName];
     if (!index || index->stamp != m_contentStamp) {
         index = std::make_shared<LookupIndex>();
@@ -99,17 +131,8 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
                 index->rows.insert(text, row);
         }
     }
-    QVariantList searched;
-    for (int i = 0; i < keys.size(); ++i)
-        searched.append(normalized(keys[i], values[i]));
-    auto it = index->rows.constFind(keyText(searched));
-    if (it == index->rows.constEnd()) return nullValue();
-    const int row = *it;
-    if (results.size() == 1) return rowValue(row, results.first());
-    QVariantList out;
-    for (Field* r : results)
-        out.append(rowValue(row, r));
-    return out;
+    auto it = index->rows.constFind(searchedKey);
+    return it == index->rows.constEnd() ? -1 : *it;
 }
 
 QVariant DataSet::lookupFieldValue(const Field& field) const {

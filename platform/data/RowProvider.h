@@ -23,6 +23,11 @@ class RowProvider {
 public:
     virtual ~RowProvider() = default;
     virtual std::unique_ptr<RowReader> open() = 0;
+    // A provider that hands out a limited list (the first rows of a longer
+    // result) reopens `dataSet` with a longer one and returns true; false when
+    // the list it gave was already the whole result. Searches and bookmark
+    // moves call it once the reader is at its end.
+    virtual bool loadMore(class DataSet& dataSet) { return false; }
 };
 
 } // namespace kvdata

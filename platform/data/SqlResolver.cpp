@@ -109,6 +109,10 @@ QStringList SqlResolver::statements(const RowChange& change) const {
     }
     bool anyTable = false;
     for (const TablePlan& t : tables) {
+        // The record's own row goes to the first table of FROM: a row with
+        // its key already there is a duplicate the server must refuse, never
+        // one to overwrite. Joined tables may name a row that exists.
+        const bool ownRow = &t == &tables.first();
         if (!t.takesPart) continue;
         anyTable = true;
         const QString table = quoteSqlIdentifier(t.table);
@@ -139,8 +143,8 @@ QStringList SqlResolver::statements(const RowChange& change) const {
             keyKnown = keyKnown && !isNullValue(change.newValues[k]);
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-        if (!keyKnown) {
-            // No key value yet (the server makes it): nothing to look for.
+        if (!keyKnown || ownRow) {
+            // The record's own row, or no key value yet (the server makes it).
             out.append(insert);
             continue;
         }

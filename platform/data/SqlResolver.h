@@ -4,8 +4,9 @@
 // A base table takes part when all its primary-key columns are in the select
 // list (from that table). Expression, derived-table and function columns (no
 // base table) are never written.
-//   insert: for each taking-part table in FROM order, INSERT its assigned
-//           columns when no row with its key exists, else UPDATE them;
+//   insert: INSERT the assigned columns of the first table of FROM (a
+//           duplicate key fails on the server); for each later taking-part
+//           table, INSERT them when no row with its key exists, else UPDATE;
 //   edit:   UPDATE the changed columns of each table WHERE its original key;
 //   delete: DELETE from the first table of FROM only.
 // After a post the written tables' columns are re-read by key, so values the

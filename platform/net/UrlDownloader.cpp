@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <QElapsedTimer>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -14,6 +15,8 @@ namespace kvnet {
 namespace {
 
 constexpr long MaxRedirects = 20;
+// A transfer that reported nothing for this long reports its current status again.
+constexpr qint64 IdleReportMs = 500;
 
 bool globalInit() {
     static bool ok = false;
@@ -42,10 +45,16 @@ struct UrlDownloader::Transfer {
     bool writeFailed = false;
     QString location; // of the response being read
     std::exception_ptr error;
+    int status = DownloadStatus::FindingResource; // the last reported, repeated while waiting
+    QString statusText;
+    QElapsedTimer sinceReport;
 
     // Reports a status; false when the transfer must stop (cancelled or the callback threw).
     bool report(int code, const QString& text) {
         if (error || owner->m_cancelled) return false;
+        status = code;
+        statusText = text;
+        sinceReport.start();
         if (!owner->m_callback) return true;
         try {
             if (owner->m_callback(received, expectedSize(), code, text)) owner->m_cancelled = true;
@@ -60,6 +69,14 @@ struct UrlDownloader::Transfer {
         if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
             return 0;
         return quint64(length);
+    }
+
+    // Called by libcurl about once a second while nothing happens (more often while data flows).
+    static int xferinfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(self);
+        if (t->error || t->owner->m_cancelled) return 1;
+        if (t->sinceReport.isValid() && t->sinceReport.elapsed() < IdleReportMs) return 0;
+        return t->report(t->status, t->statusText) ? 0 : 1;
     }
 
     static int prereq(void* self, char* primaryIp, char*, int, int) {
@@ -149,6 +166,13 @@ bool UrlDownloader::download(const QString& url, const QString& fileName) {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Transfer::xferinfo);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_connectSeconds));
+    // Below one byte a second for that long: the server has stalled.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_stallSeconds));
 
     const QString host = QUrl(url).host();
     CURLcode rc = CURLE_ABORTED_BY_CALLBACK;

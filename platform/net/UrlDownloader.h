@@ -29,6 +29,17 @@ public:
 
     void setStatusCallback(StatusCallback callback) { m_callback = std::move(callback); }
 
+    // A server that cannot be reached within connectSeconds, or that sends nothing for
+    // stallSeconds, ends the download with an error. While the transfer waits, the current
+    // status is reported again about twice a second, so that the callback can show progress
+    // and cancel.
+    void setTimeouts(int connectSeconds, int stallSeconds) {
+        m_connectSeconds = connectSeconds;
+        m_stallSeconds = stallSeconds;
+    }
+    static constexpr int DefaultConnectSeconds = 30;
+    static constexpr int DefaultStallSeconds = 60;
+
     // Downloads url into fileName. The file is replaced only by a complete download:
     // a failure or a cancel leaves an existing file as it was. False on failure, with
     // errorString() telling why; an exception thrown by the callback cancels the
@@ -45,6 +56,8 @@ public:
 private:
     struct Transfer;
     StatusCallback m_callback;
+    int m_connectSeconds = DefaultConnectSeconds;
+    int m_stallSeconds = DefaultStallSeconds;
     QString m_error;
     bool m_cancelled = false;
 };

@@ -12,12 +12,20 @@ namespace kvwin {
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) {
+// A section with up to this many lines is searched key by key; a longer one gets an index.
+constexpr size_t LinearSearchLines = 16;
+
+// Sections and keys compare ignoring case: their indexes hold the case-folded names.
+QString Folded(QStringView a) {
+    return a.toString().toCaseFolded();
+}
+
+bool SameName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Blanks and tabs, as the profile routines trim them.
-QString TrimBlanks(const QString& s) {
+QStringView TrimBlanks(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && (s[b] == u' ' || s[b] == u'\t'))
         ++b;
@@ -26,7 +34,7 @@ QString TrimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
-QString Unquote(const QString& s) {
+QStringView Unquote(QStringView s) {
     if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
         return s.mid(1, s.size() - 2);
     return s;
@@ -34,7 +42,6 @@ QString Unquote(const QString& s) {
 
 QString OneLine(QString s) {
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(u'\r', u' ');
     s.replace(u'\n', u' ');
     return s;
 }
@@ -89,52 +96,94 @@ void IniFile::Load(int ALegacyCodePage) {
     if (text.contains(QLatin1String("\r\n"))) m_lineBreak = QStringLiteral("\r\n");
 
     Section* current = nullptr;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString raw = lines[i];
-        if (raw.endsWith(u'\r')) raw.chop(1);
-        if (i == lines.size() - 1 && raw.isEmpty()) break; // the break after the last line
-        const QString trimmed = TrimBlanks(raw);
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        const qsizetype feed = all.indexOf(u'\n', start);
+        QStringView raw = all.mid(start, (feed < 0 ? all.size() : feed) - start);
+        start = feed < 0 ? all.size() : feed + 1;
+        // One carriage return before the line feed belongs to the break; any other is content.
+        if (feed >= 0 && raw.endsWith(u'\r')) raw.chop(1);
+        const QStringView trimmed = TrimBlanks(raw);
         if (trimmed.startsWith(u'[')) {
             const qsizetype close = trimmed.lastIndexOf(u']');
-            const QString name = TrimBlanks(trimmed.mid(1, close > 0 ? close - 1 : -1));
+            const QStringView name = TrimBlanks(trimmed.mid(1, close > 0 ? close - 1 : -1));
             current = FindSection(name);
-            if (!current) {
-                m_sections.push_back(Section{name, {}});
-                current = &m_sections.back();
-            }
+            if (!current) current = &AddSection(name.toString());
             continue;
         }
         if (!current) {
-            m_preamble.append(raw);
+            m_preamble.append(raw.toString());
             continue;
         }
         Line line;
-        line.raw = raw;
+        line.raw = raw.toString();
         const qsizetype eq = trimmed.indexOf(u'=');
-        if (!trimmed.startsWith(u';') && eq > 0) {
-            line.key = TrimBlanks(trimmed.left(eq));
-            line.value = Unquote(TrimBlanks(trimmed.mid(eq + 1)));
+        const bool hasKey = !trimmed.startsWith(u';') && eq > 0;
+        if (hasKey) {
+            line.key = TrimBlanks(trimmed.left(eq)).toString();
+            line.value = Unquote(TrimBlanks(trimmed.mid(eq + 1))).toString();
         }
-        current->lines.push_back(line);
+        current->lines.push_back(std::move(line));
+        if (hasKey) current->KeyAdded(current->lines.size() - 1);
     }
 }
 
-IniFile::Section* IniFile::FindSection(const QString& ASection) {
-    for (Section& s : m_sections)
-        if (SameName(s.name, ASection)) return &s;
-    return nullptr;
+const IniFile::Line* IniFile::Section::Find(QStringView AKey) const {
+    if (!indexed) {
+        for (const Line& l : lines)
+            if (!l.key.isEmpty() && SameName(l.key, AKey)) return &l;
+        return nullptr;
+    }
+    const auto it = keys.constFind(Folded(AKey));
+    return it == keys.constEnd() ? nullptr : &lines[it.value()];
 }
 
-const IniFile::Section* IniFile::FindSection(const QString& ASection) const {
+void IniFile::Section::KeyAdded(size_t ALine) {
+    if (!indexed) {
+        if (lines.size() > LinearSearchLines) IndexKeys();
+        return;
+    }
+    const QString folded = Folded(lines[ALine].key);
+    if (!keys.contains(folded)) keys.insert(folded, ALine); // the first one wins
+}
+
+void IniFile::Section::IndexKeys() {
+    keys.clear();
+    indexed = lines.size() > LinearSearchLines;
+    if (!indexed) return;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].key.isEmpty()) continue;
+        const QString folded = Folded(lines[i].key);
+        if (!keys.contains(folded)) keys.insert(folded, i);
+    }
+}
+
+void IniFile::IndexSections() {
+    m_sectionIndex.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const QString folded = Folded(m_sections[i].name);
+        if (!m_sectionIndex.contains(folded)) m_sectionIndex.insert(folded, i);
+    }
+}
+
+IniFile::Section& IniFile::AddSection(const QString& AName) {
+    m_sectionIndex.insert(Folded(AName), m_sections.size());
+    m_sections.push_back(Section{AName, {}, {}, false});
+    return m_sections.back();
+}
+
+IniFile::Section* IniFile::FindSection(QStringView ASection) {
+    const auto it = m_sectionIndex.constFind(Folded(ASection));
+    return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[it.value()];
+}
+
+const IniFile::Section* IniFile::FindSection(QStringView ASection) const {
     return const_cast<IniFile*>(this)->FindSection(ASection);
 }
 
 const IniFile::Line* IniFile::FindKey(const Section& ASection, const QString& AKey) {
-    const QString key = TrimBlanks(AKey);
-    for (const Line& l : ASection.lines)
-        if (!l.key.isEmpty() && SameName(l.key, key)) return &l;
-    return nullptr;
+    return ASection.Find(TrimBlanks(AKey));
 }
 
 QString IniFile::ReadString(const QString& ASection, const QString& AKey, const QString& ADefault) const {
@@ -161,20 +210,21 @@ bool IniFile::ReadBool(const QString& ASection, const QString& AKey, bool ADefau
 }
 
 void IniFile::WriteString(const QString& ASection, const QString& AKey, const QString& AValue) {
-    const QString sectionName = TrimBlanks(OneLine(ASection));
-    const QString key = TrimBlanks(OneLine(AKey));
+    const QString sectionName = TrimBlanks(OneLine(ASection)).toString();
+    const QString key = TrimBlanks(OneLine(AKey)).toString();
     Section* s = FindSection(sectionName);
-    if (!s) {
-        m_sections.push_back(Section{sectionName, {}});
-        s = &m_sections.back();
-    }
+    if (!s) s = &AddSection(sectionName);
     Line* line = const_cast<Line*>(FindKey(*s, key));
     if (!line) {
-        // After the section's last key, so that trailing blank lines stay between sections.
+        // After the section's last key, so that trailing blank lines stay between sections
+        // (only lines without a key move, so the key index stays right).
         auto pos = s->lines.end();
         while (pos != s->lines.begin() && (pos - 1)->key.isEmpty() && TrimBlanks((pos - 1)->raw).isEmpty())
             --pos;
-        line = &*s->lines.insert(pos, Line{key, QString(), QString()});
+        const size_t at = size_t(pos - s->lines.begin());
+        s->lines.insert(pos, Line{key, QString(), QString()});
+        s->KeyAdded(at);
+        line = &s->lines[at];
     }
     line->value = OneLine(AValue);
     line->raw.clear();
@@ -201,7 +251,7 @@ QStringList IniFile::ReadSection(const QString& ASection) const {
     QStringList keys;
     if (const Section* s = FindSection(TrimBlanks(ASection)))
         for (const Line& l : s->lines)
-            if (!l.key.isEmpty() && !keys.contains(l.key, Qt::CaseInsensitive)) keys.append(l.key);
+            if (!l.key.isEmpty() && s->Find(l.key) == &l) keys.append(l.key); // the first of repeated keys
     return keys;
 }
 
@@ -220,30 +270,39 @@ QStringList IniFile::ReadSectionValues(const QString& ASection) const {
 }
 
 void IniFile::EraseSection(const QString& ASection) {
-    const QString name = TrimBlanks(ASection);
+    const QStringView name = TrimBlanks(ASection);
     std::erase_if(m_sections, [&](const Section& s) { return SameName(s.name, name); });
+    IndexSections();
 }
 
 void IniFile::DeleteKey(const QString& ASection, const QString& AKey) {
     Section* s = FindSection(TrimBlanks(ASection));
     if (!s) return;
-    const QString key = TrimBlanks(AKey);
+    const QStringView key = TrimBlanks(AKey);
     std::erase_if(s->lines, [&](const Line& l) { return !l.key.isEmpty() && SameName(l.key, key); });
+    s->IndexKeys();
 }
 
 void IniFile::Clear() {
     m_preamble.clear();
     m_sections.clear();
+    m_sectionIndex.clear();
 }
 
 void IniFile::UpdateFile() {
     QString text;
+    // A line ending in a carriage return gets CR LF whatever the file's breaks are: its own
+    // carriage return then stays content when the file is read again.
+    auto append = [&](const QString& ALine) {
+        text += ALine;
+        text += ALine.endsWith(u'\r') ? QStringLiteral("\r\n") : m_lineBreak;
+    };
     for (const QString& l : m_preamble)
-        text += l + m_lineBreak;
+        append(l);
     for (const Section& s : m_sections) {
-        text += u'[' + s.name + u']' + m_lineBreak;
+        append(u'[' + s.name + u']');
         for (const Line& l : s.lines)
-            text += (l.raw.isEmpty() && !l.key.isEmpty() ? l.key + u'=' + l.value : l.raw) + m_lineBreak;
+            append(l.raw.isEmpty() && !l.key.isEmpty() ? l.key + u'=' + l.value : l.raw);
     }
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())

@@ -11,6 +11,7 @@
 //  - a missing file reads as empty; keys before the first section are ignored;
 //  - the file is read as UTF-8 (or UTF-16 with a byte-order mark); a file that is not valid
 //    UTF-8 is read in the legacy code page given on construction. It is always written as UTF-8.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -30,8 +31,9 @@ public:
     // An integer other than 0 is True; a value that is no integer gives ADefault.
     bool ReadBool(const QString& ASection, const QString& AKey, bool ADefault) const;
 
-    // Line breaks inside keys and values are written as blanks: they would otherwise start
-    // new lines (and new keys or sections) in the file.
+    // Line breaks (LF, CR LF) inside keys and values are written as blanks: they would otherwise
+    // start new lines (and new keys or sections) in the file. Any other character, a carriage
+    // return at the end included, reads back as written.
     void WriteString(const QString& ASection, const QString& AKey, const QString& AValue);
     void WriteInteger(const QString& ASection, const QString& AKey, int AValue);
     // "1" or "0".
@@ -62,16 +64,24 @@ private:
     struct Section {
         QString name;
         std::vector<Line> lines;
+        QHash<QString, size_t> keys; // case-folded key -> its first line, once the section is long
+        bool indexed = false;        // keys is in use
+        const Line* Find(QStringView AKey) const;
+        void KeyAdded(size_t ALine); // the line at ALine, which holds a key, was added
+        void IndexKeys();
     };
 
     void Load(int ALegacyCodePage);
-    Section* FindSection(const QString& ASection);
-    const Section* FindSection(const QString& ASection) const;
+    Section* FindSection(QStringView ASection);
+    const Section* FindSection(QStringView ASection) const;
+    Section& AddSection(const QString& AName);
+    void IndexSections();
     static const Line* FindKey(const Section& ASection, const QString& AKey);
 
     QString m_fileName;
     QStringList m_preamble; // lines before the first section
     std::vector<Section> m_sections;
+    QHash<QString, size_t> m_sectionIndex; // case-folded name -> position in m_sections
     QString m_lineBreak = QStringLiteral("\n");
 };
 

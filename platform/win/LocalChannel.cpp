@@ -1,5 +1,7 @@
 #include "platform/win/LocalChannel.h"
 
+#include "platform/common/PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -62,12 +64,8 @@ QString LocalChannelFolder() {
     QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (base.isEmpty()) base = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(getuid());
     const QString folder = base + QStringLiteral("/kv-channel");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QFileInfo info(folder);
     // A folder someone else owns (or a link to one) would let others see or replace our sockets.
-    if (!info.isDir() || info.isSymLink() || info.ownerId() != getuid()) return QString();
-    return folder;
+    return kvp::EnsurePrivateFolder(folder) ? folder : QString();
 }
 
 LocalChannelListener::LocalChannelListener(const QString& AClassName, Receiver AReceiver, QObject* AParent)
@@ -119,25 +117,28 @@ void LocalChannelListener::OnNewConnection() {
 }
 
 void LocalChannelListener::OnReadyRead(QLocalSocket* ASocket) {
-    if (ASocket->bytesAvailable() < 4) return;
-    char header[4];
-    ASocket->peek(header, 4);
-    const qint64 size = qFromBigEndian<quint32>(header);
-    if (size > LocalChannelMaxPayload) {
-        ASocket->abort();
-        return;
-    }
-    if (ASocket->bytesAvailable() < 4 + size) return;
-    ASocket->skip(4);
-    const QByteArray payload = ASocket->read(size);
+    // Every complete message that has arrived, each answered; a partial one waits for more.
     QPointer<QLocalSocket> guard(ASocket);
-    Deliver(payload);
-    if (!guard) return;
-    ASocket->putChar(1);
-    ASocket->flush();
+    while (guard && ASocket->bytesAvailable() >= 4) {
+        char header[4];
+        ASocket->peek(header, 4);
+        const qint64 size = qFromBigEndian<quint32>(header);
+        if (size > LocalChannelMaxPayload) {
+            ASocket->abort(); // no sender of ours writes that much: nothing of it is kept
+            return;
+        }
+        if (ASocket->bytesAvailable() < 4 + size) return;
+        ASocket->skip(4);
+        const QByteArray payload = ASocket->read(size);
+        Deliver(payload);
+        if (!guard) return;
+        ASocket->putChar(1);
+        ASocket->flush();
+    }
 }
 
 int SendToLocalChannel(const QString& AClassName, const QByteArray& APayload, int ATimeoutMs) {
+    if (APayload.size() > LocalChannelMaxPayload) return 0; // no listener would take it
     int reached = 0;
     QSet<QString> ownSockets;
     QList<QPointer<LocalChannelListener>> own;

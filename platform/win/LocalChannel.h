@@ -56,7 +56,8 @@ int SendToLocalChannel(const QString& AClassName, const QByteArray& APayload, in
 // The folder of the sockets (created, user-only, on first use).
 QString LocalChannelFolder();
 
-// The largest payload a listener accepts.
-constexpr qint64 LocalChannelMaxPayload = 64 * 1024 * 1024;
+// The largest payload a listener accepts (the texts sent are short): a connection announcing
+// more is dropped at once, and a larger payload is not sent.
+constexpr qint64 LocalChannelMaxPayload = 1024 * 1024;
 
 } // namespace kvwin

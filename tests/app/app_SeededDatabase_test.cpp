@@ -141,7 +141,10 @@ TEST_F(AppOnSeededDatabase, LogAndSessionRows) {
             timers.push_back(t.get());
             return t;
         };
-        c->Hooks.ShowStatusText = [this](const QString& AText) { messages << AText; };
+        c->Hooks.ShowStatusText = [this](const QString& AText) {
+            messages << AText;
+            return true;
+        };
         c->Hooks.ShowMessage = app->Hooks.ShowMessage;
         return c;
     };

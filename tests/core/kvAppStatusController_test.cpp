@@ -3,6 +3,8 @@
 
 #include "core/app/kvImpl_App.h"
 #include "core/kvAppTestSupport.h"
+#include "core/ui/kvInProg.h"
+#include "core/ui/kvInProgForm.h"
 #include "core/util/kvCoding.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
@@ -73,7 +75,9 @@ protected:
                 return t;
             };
             c->Hooks.ShowStatusText = [this](const QString& AText) {
+                if (placeTaken) return false; // a status or progress window is open
                 events << QStringLiteral("notice:") + AText;
+                return true;
             };
             c->Hooks.ShowMessage = [this](const QString& AText, TMsgDlgType, TMsgDlgButtons) {
                 events << QStringLiteral("box:") + AText;
@@ -84,6 +88,7 @@ protected:
             };
             c->Hooks.CloseForms = [this] { events << QStringLiteral("close forms"); };
             c->Hooks.Exit = [this](int ACode) { events << QStringLiteral("exit %1").arg(ACode); };
+            c->Hooks.ForceExit = [this](int ACode) { events << QStringLiteral("force exit %1").arg(ACode); };
             c->Hooks.ComputerName = [] { return QStringLiteral("WS01"); };
             return c;
         };
@@ -121,6 +126,7 @@ protected:
     std::unique_ptr<TkvAppImpl> app;
     QStringList events;
     std::vector<FakeTimer*> timers;
+    bool placeTaken = false;
 };
 
 TEST_F(SessionTest, StartWritesOneRowAndRunsTheHeartbeatOnItsOwnConnection) {
@@ -193,6 +199,56 @@ TEST_F(SessionTest, CountdownWithEmptyMinutesWarnsOnceAndEndsAfterClosingTheForm
     pause->Fire();
     EXPECT_EQ(events, (QStringList{QStringLiteral("notice:Terminating aplication..."),
                                    QStringLiteral("close forms"), QStringLiteral("exit 0")}));
+    EXPECT_FALSE(timers.back()->active) << "the deadline of the closing windows is stopped";
+}
+
+// A save question nobody answers keeps CloseForms in its own event loop: the deadline fires there
+// and ends the process; the orderly exit after it does not follow.
+TEST_F(SessionTest, CountdownEndsTheSessionEvenWhenAWindowDoesNotClose) {
+    LoginAs(QStringLiteral("bob"));
+    ASSERT_TRUE(app->StartSession());
+    SetStatus(12, 1);
+    Heartbeat().Fire();
+    auto* termination = static_cast<FakeTimer*>(Controller().TerminationTimer());
+    EXPECT_EQ(termination->interval, 60000);
+    termination->Fire();
+    FakeTimer* pause = timers.back();
+    Controller().Hooks.CloseForms = [this] {
+        events << QStringLiteral("close forms: a question waits");
+        FakeTimer* deadline = timers.back();
+        EXPECT_EQ(deadline->interval, TkvAppStatusController::kCloseFormsWaitMs);
+        deadline->Fire(); // in the question's event loop
+    };
+    events.clear();
+    pause->Fire();
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("close forms: a question waits"), QStringLiteral("force exit 0")}));
+}
+
+// The countdown warning meets an open status or progress window: it is shown as soon as that
+// window has closed, and a later ordinary notice does not take its place.
+TEST_F(SessionTest, WarningWaitsForTheStatusWindowToClose) {
+    LoginAs(QStringLiteral("bob"));
+    ASSERT_TRUE(app->StartSession());
+    SetStatus(12, QVariant());
+    placeTaken = true;
+    Heartbeat().Fire();
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(Controller().CountdownStarted());
+    auto* retry = static_cast<FakeTimer*>(Controller().NoticeRetryTimer());
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->interval, TkvAppStatusController::kNoticeRetryMs);
+    retry->Fire(); // still open
+    SetStatus(11);
+    Heartbeat().Fire();
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(Controller().PendingNotice(), kCountdown5);
+
+    placeTaken = false;
+    retry->Fire();
+    EXPECT_EQ(events, QStringList{QStringLiteral("notice:") + kCountdown5});
+    EXPECT_FALSE(retry->active);
+    EXPECT_TRUE(Controller().PendingNotice().isEmpty());
 }
 
 TEST_F(SessionTest, RunningSessionsFollowTheStatus) {
@@ -290,6 +346,34 @@ protected:
         AEvent->accept();
     }
 };
+
+// With the program's own windows: a progress window is open when the countdown starts; the
+// notice shows once it is closed.
+TEST(SessionNotice, CountdownNoticeFollowsAnOpenProgressWindow) {
+    NullAppForTermination app;
+    TkvAppStatusController controller(app, app);
+    std::vector<FakeTimer*> timers;
+    controller.Hooks.MakeTimer = [&timers] {
+        auto t = std::make_unique<FakeTimer>();
+        timers.push_back(t.get());
+        return t;
+    };
+    std::shared_ptr<IkvProgressWin> progress = GetProgressWin();
+    progress->Open(QStringLiteral("Exporting..."), 0);
+    const QString warning = QStringLiteral("Please finish your work.");
+    EXPECT_FALSE(controller.Hooks.ShowStatusText(warning));
+    ASSERT_NE(OpenStatusForm(), nullptr);
+    EXPECT_EQ(OpenStatusForm()->FormText(), QStringLiteral("Exporting..."));
+
+    progress->Close();
+    ASSERT_TRUE(controller.Hooks.ShowStatusText(warning));
+    TInProgFrm* notice = OpenStatusForm();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->Kind(), kvMessageKind);
+    EXPECT_EQ(notice->FormText(), warning);
+    notice->grab().save(QStringLiteral("session_countdown_notice.png"));
+    delete notice;
+}
 
 TEST(SessionTermination, DefaultClosingGoesThroughEachVisibleWindowsCloseEvent) {
     NullAppForTermination app;

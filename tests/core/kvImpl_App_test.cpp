@@ -3,14 +3,18 @@
 #include "core/app/kvImpl_App.h"
 
 #include "core/kvAppTestSupport.h"
+#include "core/services/kvAppFolders.h"
 #include "core/util/kvCoding.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvScramble.h"
 #include "schema/PasswordHash.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace kv;
 using kvtest::TestDB;
@@ -405,12 +409,46 @@ TEST_F(AppTest, InstalledFactoryMakesOneApplicationObjectWithItsModuleList) {
     EXPECT_EQ(made->GetCodePage(), 1250);
     EXPECT_EQ(made->GetLangID(), 1029);
     SetAppFactory({});
+    // The message box answers the program's prompts.
+    const TkvPrompter installed = SetPrompter({});
+    ASSERT_NE(installed.target<int (*)(const TkvPrompt&)>(), nullptr);
+    EXPECT_EQ(*installed.target<int (*)(const TkvPrompt&)>(), &MessageBoxPrompt);
+    SetNotifier({});
+    SetFileNamePrompter({});
 }
 
-TEST_F(AppTest, TempDirIsMadeUnderTheSystemTempFolder) {
+TEST_F(AppTest, TempDirIsTheUsersOwnUnderTheSystemTempFolder) {
     const QString temp = app->GetTempDir();
-    EXPECT_TRUE(temp.endsWith(QStringLiteral("/VeltranoTmp/")));
+    EXPECT_EQ(temp, QDir::tempPath() + QStringLiteral("/VeltranoTmp-%1/").arg(::getuid()));
     EXPECT_TRUE(QDir(temp).exists());
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                               QFile::ExeGroup | QFile::WriteOther | QFile::WriteGroup),
+              QFile::Permissions());
+}
+
+// A folder of that name prepared by someone else (here a link to a folder of their choice)
+// is never used: the run gets a folder of its own.
+TEST_F(AppTest, TempDirPreparedInAdvanceIsNotUsed) {
+    QTemporaryDir base, elsewhere;
+    const QString name = base.filePath(QStringLiteral("VeltranoTmp-%1").arg(::getuid()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), name));
+    const QString temp = UserTempDir(base.path());
+    EXPECT_TRUE(temp.startsWith(name + u'-')) << temp.toStdString();
+    EXPECT_TRUE(QFileInfo(temp).isDir());
+    EXPECT_FALSE(QFileInfo(temp.chopped(1)).isSymLink());
+    EXPECT_EQ(UserTempDir(base.path()), temp) << "the same folder for the rest of the run";
+}
+
+TEST_F(AppTest, GlobalSettingsFileCarriesTheScrambleKey) {
+    const QString global = app->GetGlobalIniFile();
+    QFile f(global);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Scramble]\nStartKey=4660\n");
+    f.close();
+    app->SetGlobalIniFile(global);
+    EXPECT_EQ(CurrentScrambleKey().start, 4660);
+    app->SetGlobalIniFile(QString());
+    EXPECT_EQ(CurrentScrambleKey().start, ScrambleKey().start);
 }
 
 } // namespace

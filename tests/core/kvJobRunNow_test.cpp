@@ -159,6 +159,34 @@ TEST_F(JobRunNowTest, NoRowToReadTheResultFromIsNoSuccess) {
               QStringLiteral("Job Nightly transfer has run, but the scheduler kept no result of this run."));
 }
 
+// A read of the scheduler's time that fails is reported once and ends the wait: never as a
+// finished job, never again every five seconds.
+TEST_F(JobRunNowTest, FailedReadOfTheSchedulerEndsTheWaitWithoutAResult) {
+    const QString unreadable = QStringLiteral(
+        "The state of job Nightly transfer could not be read from the scheduler; the wait has ended and "
+        "the job's result is unknown.");
+    for (const int lostAfter : {0, 3}) {
+        SCOPED_TRACE(lostAfter);
+        TearDown();
+        SetUp();
+        runner->WaitRound = [this, lostAfter] {
+            clock = clock.addMSecs(100);
+            if (start.secsTo(clock) >= lostAfter) scheduler->Lost = true;
+        };
+        if (lostAfter == 0) scheduler->Lost = false;
+        auto notice = runner->ShowNotice;
+        runner->ShowNotice = [&, notice](const QString& AText) {
+            notice(AText);
+            if (lostAfter == 0) scheduler->Lost = true; // before the first read of the time
+        };
+        runner->Run(QStringLiteral("RobotDB"), kJob, true, 10);
+        EXPECT_EQ(messages, (QStringList{QStringLiteral("notice:") + kSent, unreadable}));
+        EXPECT_EQ(scheduler->Failures, 1);
+        EXPECT_LE(start.secsTo(clock), 5);
+        EXPECT_TRUE(running.isEmpty());
+    }
+}
+
 TEST_F(JobRunNowTest, TimeoutZeroEndsAfterTheFirstWholeMinute) {
     runner->Run(QStringLiteral("RobotDB"), kJob, true, 0);
     EXPECT_EQ(messages.last(), QStringLiteral("Job Nightly transfer has exceeded it's timeout."));

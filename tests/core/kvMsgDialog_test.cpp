@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace kv;
@@ -226,11 +227,10 @@ TEST(kvMsgDialog, LineBreaksOfTheMessage) {
         {"First\r\nSecond", "First<BR>Second"},
         {"First\r\n\r\nThird", "First<BR><BR>Third"},
         {"Unix\nbreak", "Unix<BR>break"},
-        {"Own <br>break", "Own <br>break"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<TMessageForm> form(CreateMsgDialog(QLatin1String(c.Msg), mtCustom, {mbOK}, mbYes));
-        EXPECT_EQ(form->Message->text(), QLatin1String(c.Label));
+        EXPECT_EQ(form->MessageCaption(), QLatin1String(c.Label));
     }
     // Three rendered lines for one line of text: an empty one above and below.
     std::unique_ptr<TMessageForm> one(CreateMsgDialog(QStringLiteral("Alone"), mtCustom, {mbOK}, mbYes));
@@ -242,6 +242,30 @@ TEST(kvMsgDialog, LineBreaksOfTheMessage) {
     std::unique_ptr<TMessageForm> wide(
         CreateMsgDialog(QString(200, QLatin1Char('w')), mtCustom, {mbOK}, mbYes));
     EXPECT_GT(wide->width(), wide->fontMetrics().horizontalAdvance(QString(200, QLatin1Char('w'))));
+}
+
+// Database errors and user data hold "<" and "&": the box shows them as written, and a
+// "<br>" inside the message is text, not a line break.
+TEST(kvMsgDialog, MessageIsTextNotMarkup) {
+    const struct {
+        const char* Msg;
+        const char* Shown; // the label's rendered lines
+    } cases[] = {
+        {"Value a<b is wrong", "\nValue a<b is wrong\n"},
+        {"Tom & Jerry &amp; <i>x</i>\r\nnext", "Tom & Jerry &amp; <i>x</i>\nnext"},
+        {"Own <br>break", "\nOwn <br>break\n"},
+        {"two  blanks", "\ntwo  blanks\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Msg);
+        std::unique_ptr<TMessageForm> form(CreateMsgDialog(QString::fromUtf8(c.Msg), mtError, {mbOK}, mbOK));
+        QTextDocument rendered;
+        rendered.setHtml(form->Message->text());
+        EXPECT_EQ(rendered.toPlainText().replace(QChar::LineSeparator, u'\n'), QString::fromUtf8(c.Shown));
+    }
+    // The copy hot key gives the message as written.
+    std::unique_ptr<TMessageForm> form(CreateMsgDialog(QStringLiteral("a<b & c"), mtError, {mbOK}, mbOK));
+    EXPECT_TRUE(form->ClipboardText().contains(QStringLiteral("<BR>a<b & c<BR>")));
 }
 
 TEST(kvMsgDialog, ButtonsShareOneWidthOfAtLeastFiftyDialogUnits) {
@@ -307,6 +331,10 @@ TEST(kvMsgDialog, Screenshots) {
          "File launching error.\r\nFile: /tmp/report.pdf\r\nParams: -p",
          mtError,
          {mbOK, mbHelp}},
+        {"msgdialog_text_not_markup.png",
+         "Value a<b is wrong & must be fixed.\r\nSQL:  SELECT * FROM T WHERE a<>1",
+         mtError,
+         {mbOK}},
         {"msgdialog_custom.png", "Příliš žluťoučký kůň úpěl ďábelské ódy.", mtCustom, {mbOK}},
     };
     // Shown, so that the focused and the default button look as a user sees them.
@@ -328,7 +356,7 @@ TEST(kvMsgDialog, InstalledPrompterAsksThroughTheBox) {
                       return Prompt(QStringLiteral("Save?"), mtConfirmation, {mbYes, mbNo, mbCancel});
                   },
                   [](TMessageForm* f) {
-                      EXPECT_EQ(f->Message->text(), QStringLiteral("<BR>Save?<BR>"));
+                      EXPECT_EQ(f->MessageCaption(), QStringLiteral("<BR>Save?<BR>"));
                       EXPECT_EQ(f->focusWidget(), Button(f, "Yes"));
                       SendKey(f, Qt::Key_Return);
                   }),
@@ -337,7 +365,7 @@ TEST(kvMsgDialog, InstalledPrompterAsksThroughTheBox) {
     int shownContext = -1;
     TMessageForm::SetHelpHandler([&](int AContext, const QString&) { shownContext = AContext; });
     TkvPrompt prompt;
-    prompt.Text = QStringLiteral("Delete?");
+    prompt.Text = QStringLiteral("Do you want to delete this record?");
     prompt.Type = mtConfirmation;
     prompt.Buttons = {mbYes, mbNo, mbHelp};
     prompt.FocusButton = mbNo;
@@ -345,6 +373,9 @@ TEST(kvMsgDialog, InstalledPrompterAsksThroughTheBox) {
     EXPECT_EQ(RunBox([&] { return Prompt(prompt); },
                      [&](TMessageForm* f) {
                          EXPECT_EQ(f->focusWidget(), Button(f, "No"));
+                         const QString shot =
+                             QDir::current().absoluteFilePath(QStringLiteral("msgdialog_prompt.png"));
+                         EXPECT_TRUE(f->grab().save(shot)) << shot.toStdString();
                          Button(f, "Help")->click();
                          EXPECT_EQ(shownContext, 12);
                          SendKey(f, Qt::Key_Return);

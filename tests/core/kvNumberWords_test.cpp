@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{kEnglish, 5.0, "Five U"}, AmountCase{kEnglish, 7.05, "Seven U five S"},
         AmountCase{kEnglish, 0.5, "Zero U fifty S"}, AmountCase{kEnglish, 0, "Zero U"},
         AmountCase{kEnglish, 1.996, "Two U"}, AmountCase{kEnglish, 0.125, "Zero U twelve S"},
-        AmountCase{kEnglish, -21, "Twenty-one U"}, AmountCase{kGerman, 21, "Twenty-one U"},
+        AmountCase{kEnglish, -21, "Twenty-one U"}, AmountCase{kGerman, 21, "Einundzwanzig U"},
+        AmountCase{kGerman, 1000, "Ein tausend U"}, AmountCase{kGerman, 1000000, "Eine Million U"},
+        AmountCase{kGerman, 2000000, "Zwei Millionen U"}, AmountCase{kGerman, 101, "Einhundert eins U"},
+        AmountCase{kGerman, 1234.56, "Ein tausend zweihundert vierunddreißig U sechsundfünfzig S"},
+        AmountCase{kGerman, 17.3, "Siebzehn U dreißig S"},
         AmountCase{kHungarian, 1999, "Egy ezer kilencszáz kilencvenkilenc U"},
         AmountCase{kHungarian, 2000000, "Kettő millió- U"}, AmountCase{kHungarian, 25, "Huszonöt U"},
         AmountCase{kPolish, 1000, "Jeden tysiąc U"}, AmountCase{kPolish, 2000, "Dwa tysiące U"},
@@ -60,6 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{kRussian, 12000, "Двенадцать тысяч U"}, AmountCase{kRussian, 3000, "Три тысячи U"},
         AmountCase{kRussian, 2000000, "Два миллиона U"},
         AmountCase{kRussian, 1.21, "Один U двадцать одна S"}));
+
+// German amounts are written as one word: the caller passes an empty separator.
+TEST(kvNumberWords, GermanWrittenTogether) {
+    EXPECT_EQ(AmountInWords(kGerman, QString(), QString(), 2031999, QString(), false),
+              QStringLiteral("ZweiMillioneneinunddreißigtausendneunhundertneunundneunzig"));
+    EXPECT_EQ(AmountInWords(kGerman, QStringLiteral(" "), QStringLiteral("Euro"), 100, QString(), true),
+              QStringLiteral("Eins null null Euro"));
+}
 
 TEST(kvNumberWords, RussianGenderFollowsTheScale) {
     EXPECT_EQ(NumberWordForm(1, 0, kRussian, false), QStringLiteral("один"));

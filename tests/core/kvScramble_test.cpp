@@ -2,6 +2,8 @@
 #include "core/util/kvTypes.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -16,6 +18,42 @@ TEST(ScrambleTest, BuiltInKeyGivesTheStoredForm) {
     EXPECT_EQ(kv::ScrambleToHex(QStringLiteral("aba")), QStringLiteral("0B4A78"));
     EXPECT_EQ(kv::ScrambleToHex(QStringLiteral("aa")), QStringLiteral("0B49"));
     EXPECT_EQ(kv::UnscrambleHex(u"0b4a78"), QStringLiteral("aba"));
+}
+
+// The roll's product exceeds an int; it is computed unsigned (a signed overflow would not even
+// compile here, in a constant expression).
+TEST(ScrambleTest, KeyRollWrapsUnsigned) {
+    constexpr kv::ScrambleKey key{0, 52845, 22719};
+    static_assert(kv::RollScrambleKey(0xFFFF, 0xFF, key) == 34969);
+    static_assert(kv::RollScrambleKey(0, 0, key) == 22719);
+    EXPECT_EQ(kv::UnscrambleHex(kv::ScrambleToHex(QStringLiteral("\u00FF\u00FF"), {0xFFFF, 0xFFFF, 0xFFFF}),
+                                {0xFFFF, 0xFFFF, 0xFFFF}),
+              QStringLiteral("\u00FF\u00FF"));
+}
+
+// The global settings file may carry its own key; what it lacks keeps the built-in value.
+TEST(ScrambleTest, KeyFromTheGlobalSettingsFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("global.ini"));
+    const kv::ScrambleKey builtIn;
+    auto key = [&](const QByteArray& AContent) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AContent);
+        f.close();
+        return kv::ReadScrambleKey(path);
+    };
+    const kv::ScrambleKey all = key("[Scramble]\nStartKey=0x1234\nMultiplier=$00FF\nAddend=7\n");
+    EXPECT_EQ(all.start, 0x1234);
+    EXPECT_EQ(all.multiplier, 0xFF);
+    EXPECT_EQ(all.addend, 7);
+    const kv::ScrambleKey some = key("[Scramble]\nMultiplier=65536\nAddend=-1\nStartKey=x\n");
+    EXPECT_EQ(some.start, builtIn.start);
+    EXPECT_EQ(some.multiplier, builtIn.multiplier);
+    EXPECT_EQ(some.addend, builtIn.addend);
+    const kv::ScrambleKey none = kv::ReadScrambleKey(dir.filePath(QStringLiteral("missing.ini")));
+    EXPECT_EQ(none.start, builtIn.start);
+    EXPECT_EQ(kv::ScrambleToHex(QStringLiteral("aba"), none), QStringLiteral("0B4A78"));
 }
 
 TEST(ScrambleTest, RoundTripsAnyTextWithAnyKey) {

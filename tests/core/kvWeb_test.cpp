@@ -77,6 +77,23 @@ TEST_F(kvWeb, CancelStopsTheTransferAndFails) {
     EXPECT_EQ(last.Max, 100u);
 }
 
+// The server sends part of the body and falls silent: the progress goes on being reported, and
+// Cancel in the handler ends the download.
+TEST_F(kvWeb, CancelWorksWhileTheServerIsSilent) {
+    int repeats = 0;
+    m_download.OnDownloadProgress = [&](QObject*, quint32 AProgress, quint32 AMax, DS AStatus, const QString&,
+                                        bool& ACancel) {
+        m_events.append({AProgress, AMax, AStatus, QString()});
+        if (AStatus == DS::dsDownloadingData && AProgress == 10 && AMax == 100 && ++repeats == 2)
+            ACancel = true;
+    };
+    m_download.URL = m_server.Url(QStringLiteral("/stallbody"));
+    EXPECT_FALSE(m_download.Execute());
+    EXPECT_EQ(repeats, 2);
+    EXPECT_EQ(m_events.last().Status, DS::dsError);
+    EXPECT_FALSE(QFile::exists(m_download.Filename));
+}
+
 TEST_F(kvWeb, FailuresAreReportedAsErrors) {
     for (const QString& url :
          {m_server.Url(QStringLiteral("/missing")), QStringLiteral("http://127.0.0.1:1/x"), QString()}) {

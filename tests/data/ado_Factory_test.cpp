@@ -81,15 +81,24 @@ TEST_F(AdoFactoryTest, NestedCommitsSendOneCommitAtTheOutermostLevel) {
     EXPECT_EQ(Count("ID = 'N'"), 1);
 }
 
-TEST_F(AdoFactoryTest, InnerRollbackSendsNothingAndTheOuterCommitKeepsTheWork) {
+TEST_F(AdoFactoryTest, InnerRollbackUndoesTheWholeTransactionAndTheOuterCommitFails) {
     factory->BeginTransaction();
+    Exec("INSERT INTO Item (ID) VALUES ('O')");
     factory->BeginTransaction();
     Exec("INSERT INTO Item (ID) VALUES ('N')");
     factory->RollbackTransaction();
     EXPECT_TRUE(factory->Connection().inTransaction());
-    factory->CommitTransaction();
+    // Work after the inner rollback is undone as well.
+    Exec("INSERT INTO Item (ID) VALUES ('L')");
+    try {
+        factory->CommitTransaction();
+        ADD_FAILURE() << "the outer commit succeeded";
+    } catch (const kv::Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("rolled back"))) << e.what();
+    }
     EXPECT_FALSE(factory->Connection().inTransaction());
-    EXPECT_EQ(Count("ID = 'N'"), 1);
+    EXPECT_EQ(factory->TransactionCounter(), 0);
+    EXPECT_EQ(Count("ID IN ('O', 'N', 'L')"), 0);
 
     factory->BeginTransaction();
     Exec("INSERT INTO Item (ID) VALUES ('R')");

@@ -89,6 +89,24 @@ TEST_F(ConnTraceFiles, PasswordsNeverReachTheFiles) {
     EXPECT_TRUE(files.contains(QStringLiteral("UID=u")));
 }
 
+TEST_F(ConnTraceFiles, StatementsThatWritePasswordsAreMasked) {
+    trace.SetActive(true);
+    log("UPDATE [_UsersGroups] SET usgPass='$kv$digest1', usgInternal='$kv$digest2' WHERE usgID='U1'");
+    log("EXEC sp_password 'oldpw1', 'newpw1', 'sa'");
+    log("EXEC sp_password @old = N'oldpw2', @new = N'newpw2', @loginame = 'sa'");
+    log("INSERT INTO [_UsersGroups] (usgID, usgName, [usgPass]) VALUES ('U2', 'bob', '$kv$digest3')");
+    log("UPDATE Users SET userPwd=0x0badcafe WHERE name='carol'");
+    log("ALTER LOGIN dave WITH PASSWORD = 'loginpw'");
+    const QString files = sqlLog() + scriptLog();
+    for (const char* secret :
+         {"digest1", "digest2", "oldpw1", "newpw1", "oldpw2", "newpw2", "digest3", "0badcafe", "loginpw"})
+        EXPECT_FALSE(files.contains(QString::fromLatin1(secret))) << secret;
+    // The rest of each statement stays readable.
+    EXPECT_TRUE(scriptLog().contains(QStringLiteral("UPDATE [_UsersGroups] SET usgPass='***'")));
+    EXPECT_TRUE(files.contains(QStringLiteral("WHERE usgID='U1'")));
+    EXPECT_TRUE(files.contains(QStringLiteral("WHERE name='carol'")));
+}
+
 TEST(ConnTraceFolder, UnwritableProgramFolderFallsBackToTheUsersLogFolder) {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;

@@ -63,3 +63,38 @@ TEST_F(IncrementalSearchTest, LoadMoreComesBackToTheRecordThatWasCurrent) {
         EXPECT_GE(scrolls, 1); // the views follow the restored record
     }
 }
+
+TEST_F(IncrementalSearchTest, TheDatasetsOwnSearchesLoadMoreThroughTheRowProvider) {
+    fill(300);
+    auto list = makeList();
+    list->Extension().Composer().SetKeyFieldName(QStringLiteral("prtID"));
+    kvdata::DataSet& ds = *list; // as grids, viewers and tools hold it
+    ds.open();
+    int scrolls = 0;
+    list->Extension().SetOnAfterScrollLate([&](kvdata::DataSet*) { ++scrolls; });
+
+    ASSERT_TRUE(ds.locate(QStringLiteral("prtID"), QStringLiteral("P00250")));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("prtQty")).asInteger(), 250);
+    EXPECT_EQ(scrolls, 1); // the reloads on the way scroll nobody
+    EXPECT_FALSE(ds.locate(QStringLiteral("prtID"), QStringLiteral("P99999")));
+    EXPECT_EQ(id(*list), QStringLiteral("P00250"));
+
+    // A bookmark taken before a reopen that starts over with the first rows.
+    const kvdata::Bookmark mark = ds.bookmark();
+    ds.close();
+    list->Extension().SetLoadLimit(TkvSQL::DefaultLoadLimit);
+    list->Extension().Composer().SetRebuildNeeded(true);
+    ds.open();
+    ASSERT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(id(*list), QStringLiteral("P00250"));
+
+    ds.close();
+    list->Extension().SetLoadLimit(TkvSQL::DefaultLoadLimit);
+    list->Extension().Composer().SetRebuildNeeded(true);
+    ds.open();
+    EXPECT_EQ(
+        ds.lookup(QStringLiteral("prtID"), {QStringLiteral("P00290")}, QStringLiteral("prtQty")).toInt(),
+        290);
+    EXPECT_TRUE(kvdata::isNullValue(
+        ds.lookup(QStringLiteral("prtID"), {QStringLiteral("P99999")}, QStringLiteral("prtQty"))));
+}

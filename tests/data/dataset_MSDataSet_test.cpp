@@ -436,3 +436,144 @@ TEST_F(DataSetTest, DetailFollowsItsMasterAndCopiesParameters) {
     b->open();
     EXPECT_EQ(b->recordCount(), 1);
 }
+
+TEST_F(DataSetTest, AnIncrementalDetailShowsAllRowsOfItsMaster) {
+    // 200 uses, the 50 of part P00002 after 150 of P00001: past the first load.
+    fill(2);
+    exec(QStringLiteral(
+        "CREATE TABLE kvt_Use (useID int NOT NULL PRIMARY KEY, use_prtID varchar(32) NOT NULL)"));
+    f->BeginTransaction();
+    for (int i = 1; i <= 200; ++i)
+        exec(QStringLiteral("INSERT INTO kvt_Use VALUES (%1, '%2')")
+                 .arg(i)
+                 .arg(i <= 150 ? QStringLiteral("P00001") : QStringLiteral("P00002")));
+    f->CommitTransaction();
+    for (const bool noLinkRequery : {false, true}) {
+        SCOPED_TRACE(noLinkRequery ? "filtered on the client" : "read again per master record");
+        auto master = make(QStringLiteral("SELECT * FROM kvt_Part ORDER BY prtID"), false);
+        auto detail = make(QStringLiteral("/*INCLOAD*/SELECT * FROM kvt_Use ORDER BY useID"), false);
+        master->open();
+        detail->open();
+        AsDS(detail.get())
+            ->SetMasterLink(master.get(), QStringLiteral("use_prtID"), QStringLiteral("prtID"),
+                            noLinkRequery);
+        ASSERT_TRUE(master->locate(QStringLiteral("prtID"), QStringLiteral("P00002")));
+        detail->fetchAll();
+        EXPECT_EQ(detail->recordCount(), 50);
+        EXPECT_EQ(detail->fieldByName(QStringLiteral("useID")).asInteger(), 151);
+        master->first();
+        detail->first();
+        EXPECT_EQ(detail->fieldByName(QStringLiteral("use_prtID")).asString(), QStringLiteral("P00001"));
+        // Unlinked, the detail shows its whole list again.
+        AsDS(detail.get())->SetMasterLink(nullptr, QString(), QString(), noLinkRequery);
+        EXPECT_EQ(detail->fieldByName(QStringLiteral("useID")).asInteger(), 1);
+        EXPECT_FALSE(AsDS(detail.get())->GetFinalSQL().contains(QStringLiteral("use_prtID")));
+    }
+}
+
+TEST_F(DataSetTest, InsertingAnExistingKeyFailsAndKeepsTheStoredRow) {
+    fill(1);
+    auto ds = make(QStringLiteral("SELECT prtID, prtName FROM kvt_Part"));
+    ds->open();
+    ds->append();
+    ds->fieldByName(QStringLiteral("prtID")).setAsString(QStringLiteral("P00001"));
+    ds->fieldByName(QStringLiteral("prtName")).setAsString(QStringLiteral("intruder"));
+    try {
+        ds->post();
+        ADD_FAILURE() << "the duplicate was posted";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_EQ(e.number(), 2627);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("PRIMARY KEY"))) << e.what();
+    }
+    EXPECT_TRUE(ds->isInserting());
+    EXPECT_EQ(count("prtID = 'P00001' AND prtName = 'Part 00001'"), 1);
+}
+
+TEST_F(DataSetTest, StatementsWithTheirOwnHintsOrAHavingOpen) {
+    fill(3);
+    struct Case {
+        const char* sql;
+        const char* filter;
+        int rows;
+    } cases[] = {
+        {"SELECT prtID FROM kvt_Part OPTION (MAXDOP 1)", nullptr, 3},
+        {"SELECT COUNT(*) AS n FROM (SELECT prtQty FROM kvt_Part) VudodIrudi HAVING COUNT(*)>0", "prtQty>1",
+         1},
+        {"SELECT COUNT(*) AS n FROM (SELECT prtQty FROM kvt_Part) VudodIrudi HAVING COUNT(*)>0", "prtQty>5",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto ds = make(QString::fromLatin1(c.sql), false);
+        if (c.filter) AsDEO(ds.get())->GetSQLObject()->SetFilter(QString::fromLatin1(c.filter));
+        ASSERT_NO_THROW(ds->open()) << AsDS(ds.get())->GetFinalSQL().toStdString();
+        ds->fetchAll();
+        EXPECT_EQ(ds->recordCount(), c.rows);
+    }
+}
+
+TEST_F(DataSetTest, ScalarQueriesAndStatementsAreComposedLikeDatasets) {
+    fill(100);
+    kvtest::ScriptedAnswerer boxes;
+    EXPECT_EQ(f->QueryInteger(QStringLiteral("/*INCLOAD*/SELECT COUNT(*) FROM kvt_Part WHERE #ForFields#=0")),
+              100);
+    EXPECT_EQ(f->QueryInteger(QStringLiteral("/*INCLOAD*/SELECT prtQty FROM kvt_Part ORDER BY prtQty DESC")),
+              100);
+    QString name;
+    EXPECT_TRUE(f->QueryString(
+        QStringLiteral("SELECT prtName FROM kvt_Part WHERE prtQty=7 AND #FORFIELDS#=0"), name));
+    EXPECT_EQ(name, QStringLiteral("Part 00007"));
+    // A query run as a statement resolves its markers; other statements pass unchanged.
+    EXPECT_TRUE(
+        f->ExecSQL(QStringLiteral("/*INCLOAD*/SELECT prtID FROM kvt_Part WHERE #ForFields#=0 ORDER BY prtID"),
+                   false, true));
+    EXPECT_TRUE(f->ExecSQL(QStringLiteral("UPDATE kvt_Part SET prtQty=0 WHERE prtQty<=10"), false, true));
+    EXPECT_EQ(count("prtQty=0"), 10);
+    EXPECT_TRUE(f->ExecSQL(QStringLiteral("/*INCLOAD*/DELETE FROM kvt_Part WHERE prtQty=0"), false, true));
+    EXPECT_EQ(count(), 90);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+}
+
+TEST_F(DataSetTest, TheIndexSortsAfterTheUsersSortColumns) {
+    fill(4);
+    exec("UPDATE kvt_Part SET prtQty=1 WHERE prtID IN ('P00001', 'P00003')");
+    auto ds = make(QStringLiteral("SELECT prtID, prtQty FROM kvt_Part"), false);
+    IkvSQL* sql = AsDEO(ds.get())->GetSQLObject();
+    sql->AddOrder(QStringLiteral("prtQty"), 2);
+    AsDS(ds.get())->SetIndexFieldNames(QStringLiteral("prtQty;prtID"));
+    ds->open();
+    QStringList ids;
+    for (ds->first(); !ds->eof(); ds->next())
+        ids << ds->fieldByName(QStringLiteral("prtID")).asString();
+    EXPECT_EQ(ids, (QStringList{"P00004", "P00002", "P00001", "P00003"}))
+        << AsDS(ds.get())->GetFinalSQL().toStdString();
+    // Without a sort of the user's the index alone orders the rows.
+    ds->close();
+    sql->ClearOrder();
+    ds->open();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("prtID")).asString(), QStringLiteral("P00001"));
+}
+
+TEST_F(DataSetTest, TheRecordsOwnTableIsTheFirstOfFromWhateverTheSelectListOrder) {
+    fill(1);
+    exec(QStringLiteral(
+        "CREATE TABLE kvt_Use (useID int NOT NULL PRIMARY KEY, use_prtID varchar(32) NOT NULL)"));
+    auto ds = make(QStringLiteral("SELECT p.prtID, p.prtName, u.useID, u.use_prtID FROM kvt_Use u "
+                                  "INNER JOIN kvt_Part p ON p.prtID = u.use_prtID"));
+    ds->open();
+    // A new use of an existing part: the part's row is joined, not inserted.
+    ds->append();
+    ds->fieldByName(QStringLiteral("useID")).setAsInteger(1);
+    ds->fieldByName(QStringLiteral("use_prtID")).setAsString(QStringLiteral("P00001"));
+    ds->fieldByName(QStringLiteral("prtID")).setAsString(QStringLiteral("P00001"));
+    ds->post();
+    EXPECT_EQ(f->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM kvt_Use WHERE use_prtID='P00001'")), 1);
+    EXPECT_EQ(count(), 1);
+    // The same use again is a duplicate of the record's own row.
+    ds->append();
+    ds->fieldByName(QStringLiteral("useID")).setAsInteger(1);
+    ds->fieldByName(QStringLiteral("use_prtID")).setAsString(QStringLiteral("P00001"));
+    ds->fieldByName(QStringLiteral("prtID")).setAsString(QStringLiteral("P00001"));
+    EXPECT_THROW(ds->post(), sqlclient::SqlError);
+    ds->cancel();
+}

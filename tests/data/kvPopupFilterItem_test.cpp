@@ -109,20 +109,19 @@ TEST_F(PopupFilter, ConditionsAndCaptionsOfEveryKind) {
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
-TEST_F(PopupFilter, TextTypedIntoALikeFilterMatchesItself) {
-    // Only "*" and "?" are wildcards; "[", "%" and "_" typed by the user are escaped.
+TEST_F(PopupFilter, TextTypedIntoALikeFilterMatchesItselfButForTheWildcards) {
+    // "*", "%" and "?" are wildcards, as in the client-side kinds; "[" and "_" are escaped.
     const struct {
         const char* value;
         const char* condition;
     } cases[] = {
-        {"50%*", "(VudodIrudi.[Name] LIKE '50[%]%')"},
-        {"a_b", "(VudodIrudi.[Name] LIKE 'a[_]b')"},
-        {"[x]*", "(VudodIrudi.[Name] LIKE '[[]x]%')"},
+        {"50%", "(VudodIrudi.[Name] LIKE '50%')"},      {"50%*", "(VudodIrudi.[Name] LIKE '50%%')"},
+        {"a_b", "(VudodIrudi.[Name] LIKE 'a[_]b')"},    {"[x]*", "(VudodIrudi.[Name] LIKE '[[]x]%')"},
         {"it's*", "(VudodIrudi.[Name] LIKE 'it''s%')"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(add(3, "Name", c.value).first, c.condition) << c.value;
-    EXPECT_EQ(kv::TextToLikePattern("[%_*?]"), "[[][%][_]%_]");
+    EXPECT_EQ(kv::TextToLikePattern("[%_*?]"), "[[]%[_]%_]");
 }
 
 TEST_F(PopupFilter, ConditionsReachTheComposedStatement) {
@@ -275,6 +274,9 @@ TEST_F(PopupFilter, ClientSideKindsFilterTheRecords) {
     sql.ClearPopupFilters();
     sql.AddPopupFilter(2, control.get(), "50%");
     EXPECT_EQ(accepted(), (QStringList{"50% off"}));
+    sql.ClearPopupFilters();
+    sql.AddPopupFilter(2, control.get(), "%b%");
+    EXPECT_EQ(accepted(), (QStringList{"Cabx", "ABx", "cab"}));
     // Server-side items are not tested here.
     sql.ClearPopupFilters();
     sql.AddPopupFilter(3, control.get(), "zzz");

@@ -104,6 +104,11 @@ TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
          [](TkvSQL& s, FakeState&) { s.SetFilter("f=2"); },
          CRLF + "SELECT * FROM (SELECT a FROM t) VudodIrudi " + CRLF + "WHERE (w=1) AND (f=2)" + CRLF +
              "ORDER BY  a" + CRLF},
+        {"derived table with HAVING and no GROUP BY: the HAVING stays after the conditions",
+         "SELECT COUNT(*) n FROM (SELECT a FROM t) VudodIrudi HAVING COUNT(*)>0",
+         [](TkvSQL& s, FakeState&) { s.SetFilter("a=2"); },
+         CRLF + "SELECT COUNT(*) n FROM (SELECT a FROM t) VudodIrudi " + CRLF + "WHERE (a=2)" + CRLF +
+             "HAVING COUNT(*)>0" + CRLF + CRLF},
         {"derived table without own WHERE takes the sort columns",
          "SELECT * FROM (SELECT a FROM t) VudodIrudi", [](TkvSQL& s, FakeState&) { s.AddOrder("a", 2); },
          CRLF + "SELECT * FROM (SELECT a FROM t) VudodIrudi" + CRLF + "ORDER BY VudodIrudi.[a] DESC" + CRLF},
@@ -165,6 +170,14 @@ TEST_F(ApplySQL, AppendsOptionFastForServerCursorQueriesOnly) {
     EXPECT_EQ(state.executed, "SELECT a FROM t /*No_Option_Fast*/");
     sql.SetSQLText("EXEC p");
     EXPECT_EQ(state.executed, "EXEC p");
+
+    // The statement's own hints take the row hint into their list.
+    sql.SetSQLText("SELECT a FROM t OPTION (MAXDOP 1)");
+    EXPECT_EQ(state.executed, "SELECT a FROM t OPTION (FAST 64, MAXDOP 1)");
+    sql.SetSQLText("SELECT a FROM t FOR XML AUTO OPTION(Fast 5)");
+    EXPECT_EQ(state.executed, "SELECT a FROM t FOR XML AUTO OPTION(Fast 5)");
+    sql.SetSQLText("SELECT a FROM t WHERE b='OPTION (x)' FOR XML AUTO");
+    EXPECT_EQ(state.executed, "SELECT a FROM t WHERE b='OPTION (x)' FOR XML AUTO OPTION(FAST 64)");
 
     sql.SetSQLText("SELECT a FROM t");
     sql.SetEmptyResult(true);

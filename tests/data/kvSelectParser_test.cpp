@@ -209,4 +209,21 @@ TEST(kvSelectParser, UnclosedSpansRunToTheEnd) {
     }
 }
 
+TEST(kvSelectParser, FirstTableOfFrom) {
+    const struct {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"SELECT n.nodeName, p.* FROM Position p JOIN Node n ON n.nodeID=p.pos_nodeID", "Position"},
+        {"SELECT * FROM dbo.[Order Lines] WITH (NOLOCK)", "Order Lines"},
+        {"SELECT * FROM /* main */ Plant.dbo.\"Work\"\"Order\" w", "Work\"Order"},
+        {"DECLARE @x int\r\n/*BEGIN_PARSE*/SELECT a FROM #tmp t", "#tmp"},
+        {"SELECT * FROM (SELECT a FROM t) VudodIrudi", ""},
+        {"SELECT 1", ""},
+        {"EXEC p", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::FirstTableOfFrom(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table)) << c.sql;
+}
+
 } // namespace

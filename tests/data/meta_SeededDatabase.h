@@ -17,11 +17,12 @@ public:
     int GetLangID() override { return LangID; }
 };
 
-// Macros: "#YEAR#" becomes "2026", every other text stays.
+// Macros: "#YEAR#" becomes Year ("2026"), every other text stays.
 class SeedTools : public NullIkvTools {
 public:
+    QString Year = QStringLiteral("2026");
     QString ExpandMacros(const QString& AText, IkvSqlParamProvider*, bool) override {
-        return QString(AText).replace(QStringLiteral("#YEAR#"), QStringLiteral("2026"));
+        return QString(AText).replace(QStringLiteral("#YEAR#"), Year);
     }
 };
 

@@ -71,11 +71,33 @@ TEST_F(NumRegTest, RegisterWithoutPrefixCountsEveryNumber) {
     EXPECT_EQ(reg->NextNumber(id), QStringLiteral("000013"));
 }
 
-TEST_F(NumRegTest, PrefixMacrosAreExpanded) {
+TEST_F(NumRegTest, PrefixMacrosAreExpandedOnEveryCall) {
     const QString id = QStringLiteral("AB000000000000000000000000000004");
     addRegister(id, "#YEAR#/", 9, 0);
     addNumber("2026/0041", id);
     EXPECT_EQ(reg->NextNumber(id), QStringLiteral("2026/0042"));
+    EXPECT_EQ(reg->GetRegister(id)->GetPrefix(), QStringLiteral("2026/"));
+    // The year turns while the register stays cached.
+    db.Tools->Year = QStringLiteral("2027");
+    EXPECT_EQ(reg->NextNumber(id), QStringLiteral("2027/0001"));
+    EXPECT_EQ(reg->GetRegister(id)->GetPrefix(), QStringLiteral("2027/"));
+}
+
+TEST_F(NumRegTest, TheGreatestCounterIsTakenByValueNotByText) {
+    // The counter outgrew its width: "AB99" sorts after "AB100" as text.
+    const QString id = QStringLiteral("AB000000000000000000000000000005");
+    addRegister(id, "AB", 4, 0);
+    addNumber("AB98", id);
+    addNumber("AB99", id);
+    addNumber("AB100", id);
+    EXPECT_EQ(reg->NextNumber(id), QStringLiteral("AB101"));
+    // Without a prefix, and with numbers of an older, shorter width.
+    const QString bare = QStringLiteral("AB000000000000000000000000000006");
+    addRegister(bare, "", 6, 0);
+    addNumber("0950", bare);
+    addNumber("001001", bare);
+    addNumber("999", bare);
+    EXPECT_EQ(reg->NextNumber(bare), QStringLiteral("001002"));
 }
 
 TEST_F(NumRegTest, FailingMaximumQueryRaisesInsteadOfStartingOver) {

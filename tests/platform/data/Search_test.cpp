@@ -153,3 +153,70 @@ TEST_F(LookupAndCalc, LocateCanUseALookupField) {
 }
 
 } // namespace
+
+namespace {
+
+// The first `limit` of 500 numbered rows; loadMore reopens the dataset with
+// twice as many until all are handed out.
+class LimitedProvider : public RowProvider {
+public:
+    std::unique_ptr<RowReader> open() override {
+        m_rows.columns = {makeColumn("ID", "int", 0, "T", true), makeColumn("Name", "varchar", 20, "T")};
+        m_rows.rows.clear();
+        for (int i = 1; i <= qMin(limit, kRows); ++i)
+            m_rows.rows.append({i, QStringLiteral("Row %1").arg(i)});
+        return m_rows.open();
+    }
+    bool loadMore(DataSet& ds) override {
+        if (limit >= kRows) return false;
+        limit *= 2;
+        ++reloads;
+        ds.close();
+        ds.open();
+        return true;
+    }
+    static constexpr int kRows = 500;
+    int limit = 64;
+    int reloads = 0;
+
+private:
+    VectorRowProvider m_rows;
+};
+
+TEST(LimitedLists, LocateLookupAndBookmarksReachPastTheLoadedRows) {
+    auto provider = std::make_shared<LimitedProvider>();
+    DataSet ds("Limited");
+    ds.setProvider(provider);
+    ds.setKeyFields("ID");
+    ds.open();
+    ASSERT_TRUE(ds.locate("ID", 300));
+    EXPECT_EQ(ds.fieldByName("Name").asString(), "Row 300");
+    EXPECT_EQ(provider->reloads, 3); // 128, 256, 512
+    EXPECT_FALSE(ds.locate("ID", 999));
+    EXPECT_EQ(ds.fieldByName("ID").asInteger(), 300);
+
+    provider->limit = 64;
+    provider->reloads = 0;
+    ds.close();
+    ds.open();
+    EXPECT_EQ(ds.lookup("ID", {200}, "Name").toString(), "Row 200");
+    EXPECT_EQ(provider->reloads, 2);
+    EXPECT_TRUE(isNullValue(ds.lookup("ID", {999}, "Name")));
+
+    // A bookmark of an earlier open: by its key, and by position without key fields.
+    ASSERT_TRUE(ds.locate("ID", 450));
+    const Bookmark far = ds.bookmark();
+    provider->limit = 64;
+    ds.close();
+    ds.open();
+    ASSERT_TRUE(ds.gotoBookmark(far));
+    EXPECT_EQ(ds.fieldByName("ID").asInteger(), 450);
+    ds.setKeyFields(QString());
+    provider->limit = 64;
+    ds.close();
+    ds.open();
+    ASSERT_TRUE(ds.gotoBookmark(far));
+    EXPECT_EQ(ds.fieldByName("ID").asInteger(), 450);
+}
+
+} // namespace

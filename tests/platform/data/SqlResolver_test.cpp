@@ -83,7 +83,7 @@ TEST_F(TwoTableSelect, AnUnchangedRecordSendsNothing) {
     EXPECT_TRUE(executor.statements.isEmpty());
 }
 
-TEST_F(TwoTableSelect, InsertWritesEachTableInFromOrderInsertingOrUpdatingByKey) {
+TEST_F(TwoTableSelect, InsertWritesTheFirstTablePlainlyAndUpsertsTheJoinedOnes) {
     ds.append();
     f("posID").setAsInteger(8);
     f("posName").setAsString("Drain");
@@ -94,9 +94,7 @@ TEST_F(TwoTableSelect, InsertWritesEachTableInFromOrderInsertingOrUpdatingByKey)
     f("dtName").setAsString("Manual");
     ds.post();
     EXPECT_EQ(executor.statements,
-              (QStringList{"IF EXISTS (SELECT * FROM Position WHERE posID=8) UPDATE Position SET "
-                           "posName='Drain',pos_nodeID='N2' WHERE posID=8 ELSE INSERT INTO Position "
-                           "(posID,posName,pos_nodeID) VALUES (8,'Drain','N2')",
+              (QStringList{"INSERT INTO Position (posID,posName,pos_nodeID) VALUES (8,'Drain','N2')",
                            "IF EXISTS (SELECT * FROM Node WHERE nodeID='N2') UPDATE Node SET "
                            "nodeName='Valve' WHERE nodeID='N2' ELSE INSERT INTO Node (nodeID,nodeName) "
                            "VALUES ('N2','Valve')"}));

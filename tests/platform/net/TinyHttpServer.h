@@ -5,6 +5,8 @@
 //   /big       200, application/octet-stream, BigBody() (1 MiB)
 //   /redirect  302 to /file
 //   /loop      302 to /loop
+//   /stall     nothing at all: the connection stays open and silent
+//   /stallbody 200 with 100 bytes announced, 10 sent, then silence
 //   otherwise  404
 #include <memory>
 #include <QByteArray>
@@ -64,6 +66,12 @@ private:
                     {
                         QMutexLocker lock(&m_mutex);
                         m_requests << QString::fromLatin1(path);
+                    }
+                    if (path == "/stall") return;
+                    if (path == "/stallbody") {
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                      "100\r\n\r\n0123456789");
+                        return;
                     }
                     socket->write(Response(path));
                     socket->disconnectFromHost();

@@ -114,3 +114,37 @@ TEST_F(UrlDownloaderTest, BadTargetsAndAddresses) {
     EXPECT_FALSE(m_downloader.errorString().isEmpty());
     EXPECT_FALSE(QFile::exists(Target()));
 }
+
+// A server that accepts the connection and then sends nothing, before or in the middle of the
+// body: the stall timeout ends the download, and until then the status is reported again, so
+// that the callback can cancel.
+TEST_F(UrlDownloaderTest, StalledServerTimesOutOrIsCancelled) {
+    const QByteArray old("previous content");
+    WriteFile(Target(), old);
+    for (const char* path : {"/stall", "/stallbody"}) {
+        SCOPED_TRACE(path);
+        m_downloader.setTimeouts(5, 1);
+        m_downloader.setStatusCallback({});
+        EXPECT_FALSE(m_downloader.download(m_server.Url(QLatin1String(path)), Target()));
+        EXPECT_FALSE(m_downloader.wasCancelled());
+        EXPECT_FALSE(m_downloader.errorString().isEmpty());
+        EXPECT_EQ(ReadFile(Target()), old);
+
+        // A long stall timeout: the repeated reports let the callback cancel.
+        m_downloader.setTimeouts(5, 600);
+        const int waitingCode =
+            QLatin1String(path) == "/stall" ? Status::SendingRequest : Status::DownloadingData;
+        int repeats = 0;
+        quint64 lastProgress = 0;
+        m_downloader.setStatusCallback([&](quint64 progress, quint64, int code, const QString&) {
+            if (code != waitingCode) return false;
+            lastProgress = progress;
+            return ++repeats == 2;
+        });
+        EXPECT_FALSE(m_downloader.download(m_server.Url(QLatin1String(path)), Target()));
+        EXPECT_TRUE(m_downloader.wasCancelled());
+        EXPECT_EQ(repeats, 2);
+        EXPECT_EQ(lastProgress, QLatin1String(path) == "/stall" ? 0u : 10u);
+        EXPECT_EQ(ReadFile(Target()), old);
+    }
+}

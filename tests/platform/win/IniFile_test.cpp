@@ -159,3 +159,68 @@ TEST_F(IniFileTest, UpdateFileFailureRaisesAndLeavesNoPartialFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Carriage returns that are content stay content: at the end of a value, in files with LF or
+// CR LF breaks, on the last line without a break, and through any number of rewrites.
+TEST_F(IniFileTest, ValuesStayByteExactThroughRewrites) {
+    const QByteArray files[] = {"[S]\r\nK=v\r\r\r\n", "[S]\nK=v\r\r\r\nL=1\n", "[S]\nK=v\r\r\r",
+                                "[S]\r\nK=v\r\r\r"};
+    const QString expected[] = {"v\r\r", "v\r\r", "v\r\r\r", "v\r\r\r"};
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        WriteBytes(files[f]);
+        for (int round = 0; round < 3; ++round) {
+            IniFile ini(Path());
+            ASSERT_EQ(ini.ReadString("S", "K", ""), expected[f]) << "round " << round;
+            if (round == 1) ini.WriteString("S", "K", ini.ReadString("S", "K", "")); // the key rewritten
+            ini.WriteString("S", "Other", "x");
+            ini.UpdateFile();
+        }
+    }
+    // Written values keep their carriage returns too; only line feeds become blanks.
+    IniFile ini(Path(QStringLiteral("new.ini")));
+    ini.WriteString("S", "A", "a\r\r");
+    ini.WriteString("S", "B", "b\rc");
+    ini.UpdateFile();
+    IniFile again(Path(QStringLiteral("new.ini")));
+    EXPECT_EQ(again.ReadString("S", "A", ""), "a\r\r");
+    EXPECT_EQ(again.ReadString("S", "B", ""), "b\rc");
+    EXPECT_EQ(again.ReadSection("S"), QStringList({"A", "B"}));
+}
+
+// Many sections and keys: every one is found, repeated ones still merge into the first, and
+// changes keep the index right.
+TEST_F(IniFileTest, ManySectionsAndKeysStayFoundAfterChanges) {
+    QByteArray content;
+    for (int i = 0; i < 3000; ++i)
+        content += "[Sec" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\nK=dup\n\n";
+    content += "[sec7]\nk=late\nextra=1\n";
+    WriteBytes(content);
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadSections().size(), 3000);
+    EXPECT_EQ(ini.ReadString("SEC2999", "K", ""), "2999");
+    EXPECT_EQ(ini.ReadString("Sec7", "k", ""), "7");
+    EXPECT_EQ(ini.ReadString("Sec7", "extra", ""), "1");
+    EXPECT_EQ(ini.ReadSection("Sec7"), QStringList({"k", "extra"}));
+
+    ini.EraseSection("sec5");
+    ini.DeleteKey("Sec9", "K");
+    ini.WriteString("Sec9", "new", "n");
+    ini.WriteString("Brand", "x", "1");
+    EXPECT_FALSE(ini.SectionExists("Sec5"));
+    EXPECT_EQ(ini.ReadString("Sec6", "k", ""), "6");
+    EXPECT_EQ(ini.ReadString("Sec9", "new", ""), "n");
+    EXPECT_FALSE(ini.ValueExists("Sec9", "k"));
+    EXPECT_EQ(ini.ReadString("brand", "X", ""), "1");
+    ini.UpdateFile();
+    IniFile again(Path());
+    EXPECT_EQ(again.ReadSections().size(), 3000);
+    EXPECT_EQ(again.ReadSectionValues("Sec9"), QStringList({"new=n"}));
+    EXPECT_EQ(again.ReadString("Sec2999", "k", ""), "2999");
+    ini.Clear();
+    EXPECT_FALSE(ini.SectionExists("Sec1"));
+}
+
+} // namespace

@@ -69,6 +69,60 @@ TEST(LocalChannel, OversizedFrameIsDroppedWithoutDelivery) {
     EXPECT_EQ(delivered, 0);
 }
 
+QByteArray Frame(const QByteArray& APayload) {
+    char header[4];
+    qToBigEndian<quint32>(quint32(APayload.size()), header);
+    return QByteArray(header, 4) + APayload;
+}
+
+// Messages that arrive together are all delivered and answered, in order; a partial one
+// waits for its rest.
+TEST(LocalChannel, EveryCompleteMessageOfOneReadIsDelivered) {
+    QList<QByteArray> got;
+    LocalChannelListener l(UniqueClass(), [&](const QByteArray& p) { got.append(p); });
+    QLocalSocket socket;
+    socket.connectToServer(l.SocketPath());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    const QByteArray third = Frame("three");
+    socket.write(Frame("one") + Frame(QByteArray()) + Frame("two") + third.left(5));
+    socket.flush();
+    EXPECT_TRUE(WaitFor([&] { return got.size() == 3; }));
+    QByteArray acks;
+    EXPECT_TRUE(WaitFor([&] {
+        acks += socket.readAll();
+        return acks.size() >= 2;
+    }));
+    socket.write(third.mid(5));
+    socket.flush();
+    EXPECT_TRUE(WaitFor([&] { return got.size() == 4; }));
+    EXPECT_EQ(got, (QList<QByteArray>{"one", QByteArray(), "two", "three"}));
+    EXPECT_TRUE(WaitFor([&] {
+        acks += socket.readAll();
+        return acks.size() >= 4;
+    }));
+    EXPECT_EQ(acks, QByteArray(4, '\1'));
+}
+
+// A header that claims far more than any message of the program holds ends the connection at
+// once instead of buffering what follows; such a payload is not sent either.
+TEST(LocalChannel, HugeAnnouncedPayloadDropsTheConnection) {
+    int delivered = 0;
+    LocalChannelListener l(UniqueClass(), [&](const QByteArray&) { ++delivered; });
+    for (const quint32 claimed : {quint32(64 * 1024 * 1024), quint32(2 * 1024 * 1024)}) {
+        QLocalSocket socket;
+        socket.connectToServer(l.SocketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        char header[4];
+        qToBigEndian<quint32>(claimed, header);
+        socket.write(header, 4);
+        socket.write(QByteArray(1000, 'x'));
+        socket.flush();
+        EXPECT_TRUE(WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; })) << claimed;
+    }
+    EXPECT_EQ(SendToLocalChannel(l.ClassName(), QByteArray(kvwin::LocalChannelMaxPayload + 1, 'x')), 0);
+    EXPECT_EQ(delivered, 0);
+}
+
 // The other end of the next test: a listener in a second process (started with
 // KV_CHANNEL_CHILD set) that prints what it receives.
 TEST(LocalChannelChild, ListenAndPrint) {

@@ -1,0 +1,28 @@
+#pragma once
+// Components by name: metadata, the localizer and the layout store find a form's controls,
+// grid columns and other kit items by their component name (objectName), without regard to
+// case. Kit items are QObjects parented into their form so that one search finds them all.
+#include <QString>
+
+class QObject;
+
+namespace kv {
+
+// The first object named AName (case-insensitive) among AOwner's descendants, depth first
+// in child order; nullptr when none or AName is empty. AOwner itself is not a candidate.
+QObject* findComponent(const QObject* AOwner, const QString& AName);
+
+// Whether a descendant of AOwner already carries AName (case-insensitive).
+bool IsComponentNameTaken(const QObject* AOwner, const QString& AName);
+
+// The name CreateAllItems gives an item built for a field: AViewName followed by
+// AFieldName without the characters other than letters, digits and "_"; when that part
+// is empty or starts with a digit, AClassName without its leading "T" comes first. When
+// the name is taken among AOwner's components, 1, 2, 3 ... are appended until it is free.
+QString ItemNameForField(const QObject* AOwner, const QString& AViewName, const QString& AFieldName,
+                         const QString& AClassName);
+
+// ABase when free among AOwner's components, else ABase + 1, 2, 3 ...
+QString UniqueComponentName(const QObject* AOwner, const QString& ABase);
+
+} // namespace kv

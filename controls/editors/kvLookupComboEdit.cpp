@@ -1,0 +1,414 @@
+#include "controls/editors/kvLookupComboEdit.h"
+
+#include "controls/editors/kvDropDown.h"
+#include "core/util/kvTypes.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QWheelEvent>
+
+namespace kv {
+
+namespace {
+QString FirstName(const QString& ANames) {
+    return ANames.section(u';', 0, 0).trimmed();
+}
+} // namespace
+
+TkvLookupComboBoxProperties::TkvLookupComboBoxProperties(QObject* AParent)
+    : TkvCustomEditProperties(AParent) {
+    ImmediatePost = true;
+    Buttons().Add(TkvEditButton::bkDown);
+}
+
+void TkvLookupComboBoxProperties::SetListSource(kvdata::DataSource* ASource) {
+    if (m_listSource == ASource) return;
+    m_listSource = ASource;
+    emit PropertiesChanged();
+}
+
+QObject* TkvLookupComboBoxProperties::ListSourceObject() const {
+    return m_listSource.data();
+}
+
+void TkvLookupComboBoxProperties::SetListSourceObject(QObject* ASource) {
+    SetListSource(qobject_cast<kvdata::DataSource*>(ASource));
+}
+
+void TkvLookupComboBoxProperties::SetListColumnWidth(int AIndex, int AWidth) {
+    if (AIndex < 0) return;
+    if (ListColumnWidths.size() <= AIndex) ListColumnWidths.resize(AIndex + 1);
+    if (ListColumnMinWidths.size() <= AIndex) ListColumnMinWidths.resize(AIndex + 1);
+    ListColumnWidths[AIndex] = AWidth;
+    if (AWidth < ListColumnMinWidths[AIndex]) ListColumnMinWidths[AIndex] = AWidth;
+    emit PropertiesChanged();
+}
+
+kvdata::DataSet* TkvLookupComboBoxProperties::ListDataSet() const {
+    kvdata::DataSet* ds = m_listSource ? m_listSource->dataSet() : nullptr;
+    return ds && ds->isActive() ? ds : nullptr;
+}
+
+QString TkvLookupComboBoxProperties::ListFieldName() const {
+    const QStringList names = ListFieldNames.split(u';', Qt::SkipEmptyParts);
+    return names.value(qBound(0, ListFieldIndex, int(names.size()) - 1)).trimmed();
+}
+
+QString TkvLookupComboBoxProperties::DisplayText(const QVariant& AValue, bool) const {
+    kvdata::DataSet* ds = ListDataSet();
+    if (!ds || VarIsClear(AValue) || KeyFieldNames.isEmpty() || ListFieldName().isEmpty()) return QString();
+    try {
+        const QVariant text = ds->lookup(KeyFieldNames, {AValue}, ListFieldName());
+        return VarIsClear(text) ? QString() : text.toString();
+    } catch (const std::exception&) {
+        return QString(); // a key that does not compare with the key field finds nothing
+    }
+}
+
+bool TkvLookupComboBoxProperties::ValueFromText(const QString&, QVariant& AValue, QString&) const {
+    AValue = QVariant(); // text never gives a value; the editor keeps its own
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TkvCustomLookupComboBox::TkvCustomLookupComboBox(QWidget* AParent)
+    : TkvCustomEdit(new TkvLookupComboBoxProperties, AParent) {
+    auto* line = new QLineEdit(this);
+    line->setReadOnly(true); // typing searches in the list, it never edits the text
+    SetInner(line);
+}
+
+TkvCustomLookupComboBox::~TkvCustomLookupComboBox() {
+    if (m_popup) disconnect(m_popup, nullptr, this, nullptr);
+}
+
+TkvLookupComboBoxProperties* TkvCustomLookupComboBox::LookupProperties() const {
+    auto* props = qobject_cast<TkvLookupComboBoxProperties*>(ActiveProperties());
+    return props ? props : static_cast<TkvLookupComboBoxProperties*>(Properties());
+}
+
+QLineEdit* TkvCustomLookupComboBox::LineEdit() const {
+    return static_cast<QLineEdit*>(Inner());
+}
+
+kvdata::Field* TkvCustomLookupComboBox::ValueField() const {
+    kvdata::Field* field = Field();
+    if (field && field->isLookup() && field->dataSet())
+        return field->dataSet()->findField(FirstName(field->keyFields));
+    return field;
+}
+
+void TkvCustomLookupComboBox::FirePopupEvent(std::function<void(QObject*)> TkvCustomEditProperties::*AEvent) {
+    if (auto& handler = Properties()->*AEvent) handler(this);
+    if (RepositoryItem() && RepositoryItem() != Properties())
+        if (auto& handler = RepositoryItem()->*AEvent) handler(this);
+}
+
+TkvCustomLookupComboBox::TkvListInfo TkvCustomLookupComboBox::List() const {
+    const TkvLookupComboBoxProperties* props = LookupProperties();
+    TkvListInfo info;
+    if (props->ListSource()) {
+        info.DataSet = props->ListDataSet();
+        info.KeyField = FirstName(props->KeyFieldNames);
+        info.ListFields = props->ListFieldNames.split(u';', Qt::SkipEmptyParts);
+        info.ListField = props->ListFieldName();
+        return info;
+    }
+    // Bound to a lookup field without a list of its own: the field's lookup list.
+    const kvdata::Field* field = Field();
+    if (field && field->isLookup() && field->lookupDataSet && field->lookupDataSet->isActive()) {
+        info.DataSet = field->lookupDataSet;
+        info.KeyField = FirstName(field->lookupKeyFields);
+        info.ListField = FirstName(field->lookupResultField);
+        info.ListFields = QStringList{info.ListField};
+    }
+    return info;
+}
+
+void TkvCustomLookupComboBox::UpdateDisplay() {
+    const TkvListInfo list = List();
+    QString text;
+    if (list.DataSet && !VarIsClear(m_value) && !list.KeyField.isEmpty() && !list.ListField.isEmpty()) {
+        try {
+            const QVariant shown = list.DataSet->lookup(list.KeyField, {m_value}, list.ListField);
+            text = VarIsClear(shown) ? QString() : shown.toString();
+        } catch (const std::exception&) {
+            text.clear(); // a key that does not compare with the key field finds nothing
+        }
+    }
+    m_updating = true;
+    SetInnerText(text);
+    m_updating = false;
+}
+
+bool TkvCustomLookupComboBox::IsDroppedDown() const {
+    return m_open;
+}
+
+int TkvCustomLookupComboBox::KeyColumn() const {
+    const TkvListInfo list = List();
+    kvdata::Field* f = list.DataSet ? list.DataSet->findField(list.KeyField) : nullptr;
+    return f ? f->index() : -1;
+}
+
+int TkvCustomLookupComboBox::ListColumn() const {
+    const TkvListInfo list = List();
+    kvdata::Field* f = list.DataSet ? list.DataSet->findField(list.ListField) : nullptr;
+    return f ? f->index() : -1;
+}
+
+bool TkvCustomLookupComboBox::DropDown() {
+    if (m_open) return true;
+    FirePopupEvent(&TkvCustomEditProperties::OnInitPopup);
+    const TkvLookupComboBoxProperties* props = LookupProperties();
+    const TkvListInfo list = List();
+    kvdata::DataSet* ds = list.DataSet;
+    if (!ds || ds->isEmpty() || KeyColumn() < 0 || !CanModify()) {
+        // The list cannot open: the close events follow the init event at once.
+        FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
+        FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
+        return false;
+    }
+    m_popup = new TkvDropDown(this);
+    m_popup->SetSizeable(props->DropDownSizeable);
+    m_model = new kvdata::DataSetModel(ds, m_popup);
+    m_model->onError = [this](const std::exception& e) { ReportError(QString::fromUtf8(e.what())); };
+    m_view = new QTableView(m_popup);
+    m_view->setObjectName(QStringLiteral("LookupList"));
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    m_view->horizontalHeader()->setVisible(props->ShowHeader);
+    m_view->setShowGrid(false);
+    m_view->setFrameShape(QFrame::NoFrame);
+    const QStringList& listFields = list.ListFields;
+    int columnsWidth = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const kvdata::Field* f = m_model->fieldAt(c);
+        int listIndex = -1;
+        for (int i = 0; i < listFields.size() && listIndex < 0; ++i)
+            if (f && f->fieldName().compare(listFields[i].trimmed(), Qt::CaseInsensitive) == 0) listIndex = i;
+        m_view->setColumnHidden(c, listIndex < 0);
+        if (listIndex >= 0 && props->ListColumnWidth(listIndex) > 0) {
+            m_view->setColumnWidth(c, props->ListColumnWidth(listIndex));
+            columnsWidth += props->ListColumnWidth(listIndex);
+        }
+    }
+    m_view->horizontalHeader()->setStretchLastSection(columnsWidth == 0);
+    // The list columns in the order of ListFieldNames.
+    for (int i = 0; i < listFields.size(); ++i) {
+        const kvdata::Field* f = ds->findField(listFields[i].trimmed());
+        if (!f) continue;
+        QHeaderView* header = m_view->horizontalHeader();
+        header->moveSection(header->visualIndex(f->index()), i);
+    }
+    m_view->installEventFilter(this);
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& AIndex) { PickRow(AIndex.row()); });
+    m_popup->SetContent(m_view);
+    connect(m_popup, &TkvDropDown::Closed, this, &TkvCustomLookupComboBox::Closed);
+    m_search.clear();
+    // Positioned on the current value.
+    int row = -1;
+    try {
+        if (!VarIsClear(m_value) && ds->locate(list.KeyField, m_value)) row = ds->currentRow();
+    } catch (const std::exception&) {
+        row = -1;
+    }
+    const int rows = qMin(props->DropDownRows, qMax(1, m_model->rowCount()));
+    const int height = rows * m_view->verticalHeader()->defaultSectionSize() +
+                       (props->ShowHeader ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4 +
+                       (props->DropDownSizeable ? 14 : 0);
+    int width = props->DropDownWidth > 0 ? props->DropDownWidth : qMax(this->width(), 120);
+    if (columnsWidth > 0 && props->DropDownWidth <= 0) width = columnsWidth + 4;
+    m_open = true;
+    m_popup->Popup(m_popupSize.isValid() ? m_popupSize : QSize(width, height));
+    if (row >= 0) {
+        m_view->selectRow(row);
+        m_view->scrollTo(m_model->index(row, qMax(0, ListColumn())));
+    }
+    m_view->setFocus();
+    FirePopupEvent(&TkvCustomEditProperties::OnPopup);
+    return true;
+}
+
+void TkvCustomLookupComboBox::CloseUp() {
+    if (m_popup && m_open) m_popup->hide();
+}
+
+void TkvCustomLookupComboBox::Closed() {
+    if (!m_open) return;
+    m_open = false;
+    if (m_popup->RememberedSize().isValid()) m_popupSize = m_popup->RememberedSize();
+    m_view = nullptr;
+    m_model = nullptr;
+    m_popup->deleteLater();
+    m_popup = nullptr;
+    FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
+    FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
+    if (Inner()) Inner()->setFocus();
+}
+
+bool TkvCustomLookupComboBox::PickRow(int ARow) {
+    if (!m_model || ARow < 0 || ARow >= m_model->rowCount()) return false;
+    const QVariant key = m_model->data(m_model->index(ARow, KeyColumn()), Qt::EditRole);
+    CloseUp();
+    const bool changed = UserSetValue(VarIsEmpty(key) ? Null() : key);
+    if (changed && IsInplace()) emit EditingFinished();
+    return changed;
+}
+
+void TkvCustomLookupComboBox::Search(const QString& AText) {
+    m_search = AText;
+    if (!m_model || AText.isEmpty()) return;
+    const int column = ListColumn();
+    if (column < 0) return;
+    for (int row = 0;; ++row) {
+        if (row >= m_model->rowCount()) {
+            if (!m_model->canFetchMore(QModelIndex())) return;
+            m_model->fetchMore(QModelIndex());
+            if (row >= m_model->rowCount()) return;
+        }
+        const QString text = m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+        if (text.startsWith(AText, Qt::CaseInsensitive)) {
+            m_view->selectRow(row);
+            m_view->scrollTo(m_model->index(row, column));
+            return;
+        }
+    }
+}
+
+bool TkvCustomLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
+    switch (AEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        PickRow(m_view->currentIndex().row());
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+        CloseUp();
+        return true;
+    case Qt::Key_Backspace:
+        Search(m_search.left(m_search.size() - 1));
+        return true;
+    default:
+        break;
+    }
+    const QString text = AEvent->text();
+    if (text.size() == 1 && text[0].isPrint() &&
+        !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        Search(m_search + text);
+        return true;
+    }
+    return false;
+}
+
+bool TkvCustomLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
+    const TkvLookupComboBoxProperties* props = LookupProperties();
+    const Qt::KeyboardModifiers mods =
+        AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (AEvent->matches(QKeySequence::Paste)) {
+        PasteFromClipboard();
+        return true;
+    }
+    if (AEvent->key() == Qt::Key_Delete && props->ClearKey == TkvLookupComboBoxProperties::DeleteKey &&
+        !mods) {
+        if (CanModify()) {
+            UserSetValue(Null());
+            if (IsInplace()) emit EditingFinished();
+        }
+        return true;
+    }
+    if ((AEvent->key() == Qt::Key_Up || AEvent->key() == Qt::Key_Down ||
+         AEvent->key() == Qt::Key_Backspace) &&
+        !mods) {
+        DropDown(); // the key itself only opens the list (and is dropped when it cannot)
+        return true;
+    }
+    if (AEvent->key() == Qt::Key_F4 || (AEvent->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+        DropDown();
+        return true;
+    }
+    const QString text = AEvent->text();
+    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 255 && text[0].isPrint() &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (props->ImmediateDropDown && !m_open) {
+            if (DropDown()) Search(text);
+            // Without a list the character is dropped (a lookup's text never edits the value).
+        }
+        return true;
+    }
+    return TkvCustomEdit::InnerKeyPress(AEvent);
+}
+
+void TkvCustomLookupComboBox::PasteFromClipboard() {
+    if (m_open) {
+        Search(m_search + QApplication::clipboard()->text());
+        return;
+    }
+    // A paste over the closed editor is bracketed like an opening of the list.
+    FirePopupEvent(&TkvCustomEditProperties::OnInitPopup);
+    FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
+}
+
+bool TkvCustomLookupComboBox::ReadDisplay(QVariant& AValue, QString&) {
+    AValue = m_value;
+    return true;
+}
+
+void TkvCustomLookupComboBox::ButtonClicked(int AIndex) {
+    if (AIndex == 0) {
+        if (m_open)
+            CloseUp();
+        else
+            DropDown();
+        return;
+    }
+    FireButtonClick(AIndex); // the drop-down button never raises OnButtonClick
+}
+
+bool TkvCustomLookupComboBox::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == m_view && AEvent->type() == QEvent::KeyPress)
+        return ListKeyPress(static_cast<QKeyEvent*>(AEvent));
+    if (AWatched == Inner()) {
+        if (AEvent->type() == QEvent::Wheel) return true; // over a closed editor the wheel changes nothing
+        if (AEvent->type() == QEvent::MouseButtonDblClick && IsInplace() && InplaceDblClick) {
+            InplaceDblClick(this);
+            return true;
+        }
+    }
+    return TkvCustomEdit::eventFilter(AWatched, AEvent);
+}
+
+void TkvCustomLookupComboBox::wheelEvent(QWheelEvent* AEvent) {
+    AEvent->accept();
+}
+
+kvdata::DataSet* TkvCustomLookupComboBox::KitLookupDataSet() {
+    if (kvdata::DataSource* source = LookupProperties()->ListSource()) return source->dataSet();
+    return TkvCustomEdit::KitLookupDataSet();
+}
+
+kvdata::Field* TkvCustomLookupComboBox::KitLookupKeyField(bool AListSide) {
+    const TkvLookupComboBoxProperties* props = LookupProperties();
+    if (kvdata::DataSource* source = props->ListSource()) {
+        if (AListSide)
+            return source->dataSet() ? source->dataSet()->findField(FirstName(props->KeyFieldNames))
+                                     : nullptr;
+        return KitField();
+    }
+    return TkvCustomEdit::KitLookupKeyField(AListSide);
+}
+
+} // namespace kv
