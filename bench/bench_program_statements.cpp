@@ -8,6 +8,7 @@
 // large one once with KV_DEMO_PLANT_FILE=<path> build/bench/bench_demo_plant); the
 // file is only read. Without it the medium plant is generated into a temporary folder.
 // Goals: every first page under 50 ms; no statement slower than 2x raw SQLite.
+// KV_SHOW_PLANS=1 prints SQLite's plan of each translation with its bound values.
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/Runtime.h"
@@ -115,25 +116,26 @@ public:
         }
     }
     ~RawStatement() { sqlite3_finalize(m_stmt); }
+
+    // SQLite's plan for the translation with these values (KV_SHOW_PLANS=1).
+    void printPlan(const char* name) const {
+        const QByteArray sql = "EXPLAIN QUERY PLAN " + QByteArray(sqlite3_sql(m_stmt));
+        sqlite3_stmt* plan = nullptr;
+        if (sqlite3_prepare_v2(plant().conn.handle(), sql.constData(), -1, &plan, nullptr) != SQLITE_OK) return;
+        bind(plan);
+        std::printf("plan of %s: %s\n", name, sqlite3_sql(m_stmt));
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            std::printf("  %d %d %s\n", sqlite3_column_int(plan, 0), sqlite3_column_int(plan, 1),
+                        reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        sqlite3_finalize(plan);
+    }
     bool valid() const { return m_stmt != nullptr; }
 
     Timing run() {
         Timing t;
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < int(m_values.size()); ++i) {
-            const QVariant& v = m_values[i];
-            if (v.isNull())
-                sqlite3_bind_null(m_stmt, i + 1);
-            else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-                sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-            else if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-            else {
-                const QByteArray u = v.toString().toUtf8();
-                sqlite3_bind_text(m_stmt, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-            }
-        }
+        bind(m_stmt);
         const int columns = sqlite3_column_count(m_stmt);
         qint64 sink = 0;
         while (sqlite3_step(m_stmt) == SQLITE_ROW) {
@@ -149,6 +151,22 @@ public:
     }
 
 private:
+    void bind(sqlite3_stmt* st) const {
+        for (int i = 0; i < int(m_values.size()); ++i) {
+            const QVariant& v = m_values[i];
+            if (v.isNull())
+                sqlite3_bind_null(st, i + 1);
+            else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(st, i + 1, v.toDouble());
+            else {
+                const QByteArray u = v.toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
+        }
+    }
+
     sqlite3_stmt* m_stmt = nullptr;
     std::vector<QVariant> m_values;
 };
@@ -357,6 +375,7 @@ void BM_ProgramStatement(benchmark::State& state) {
         state.SkipWithError("no translation for the raw side");
         return;
     }
+    if (qEnvironmentVariableIntValue("KV_SHOW_PLANS")) raw.printPlan(s.name);
     std::vector<double> first, all, rawFirst, rawAll;
     qint64 rows = 0;
     for (auto _ : state) {
