@@ -121,7 +121,8 @@ public:
     void printPlan(const char* name) const {
         const QByteArray sql = "EXPLAIN QUERY PLAN " + QByteArray(sqlite3_sql(m_stmt));
         sqlite3_stmt* plan = nullptr;
-        if (sqlite3_prepare_v2(plant().conn.handle(), sql.constData(), -1, &plan, nullptr) != SQLITE_OK) return;
+        if (sqlite3_prepare_v2(plant().conn.handle(), sql.constData(), -1, &plan, nullptr) != SQLITE_OK)
+            return;
         bind(plan);
         std::printf("plan of %s: %s\n", name, sqlite3_sql(m_stmt));
         while (sqlite3_step(plan) == SQLITE_ROW)
