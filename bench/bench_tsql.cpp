@@ -2,6 +2,7 @@
 // translation cache), reading a 100,000-row SELECT and summing a money column
 // over 1,000,000 rows through the engine against the same work stepped on raw
 // SQLite in one run; prints the ratios (medians of pairs taken in turn).
+#include "bench/BenchWorkOrders.h"
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/SqlType.h"
@@ -170,42 +171,23 @@ void BM_TranslateCached(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateCached)->DenseRange(0, int(std::size(kTemplates)) - 1)->Unit(benchmark::kMicrosecond);
 
-constexpr double kEngineGoal = 1.2;
-
-// Median wall times (ns) of `pairs` runs of the engine and the raw side taken in turn.
-template <class A, class B> std::pair<double, double> medianOfPairs(A engine, B raw, int pairs) {
-    std::vector<double> te, tr;
-    for (int i = 0; i < pairs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        engine();
-        te.push_back(double(t.nsecsElapsed()));
-        t.start();
-        raw();
-        tr.push_back(double(t.nsecsElapsed()));
-    }
-    std::sort(te.begin(), te.end());
-    std::sort(tr.begin(), tr.end());
-    return {te[te.size() / 2], tr[tr.size() / 2]};
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     engineSelect();
     rawSelect();
-    const auto [engine, raw] = medianOfPairs(engineSelect, rawSelect, 7);
+    const auto [engine, raw] = bench::medianOfPairs([] { engineSelect(); }, [] { rawSelect(); }, 7);
     std::printf("100k-row SELECT: engine %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal <= %.1f: %s)\n",
-                engine / 1e6, raw / 1e6, engine / raw, kEngineGoal,
-                engine / raw <= kEngineGoal ? "met" : "MISSED");
+                engine / 1e6, raw / 1e6, engine / raw, bench::kEngineGoal,
+                bench::verdict(engine / raw, bench::kEngineGoal));
     engineMoneySum();
     rawMoneySum();
-    const auto [engineSum, rawSum] = medianOfPairs(engineMoneySum, rawMoneySum, 7);
+    const auto [engineSum, rawSum] = bench::medianOfPairs([] { engineMoneySum(); }, [] { rawMoneySum(); }, 7);
     std::printf("money SUM over 1M rows (exact): engine %.1f ms, raw SQLite SUM %.1f ms, ratio %.2f "
                 "(goal <= %.1f: %s); engine %.4f, raw SQLite %.4f\n",
-                engineSum / 1e6, rawSum / 1e6, engineSum / rawSum, kEngineGoal,
-                engineSum / rawSum <= kEngineGoal ? "met" : "MISSED", engineMoneySum(), rawMoneySum());
+                engineSum / 1e6, rawSum / 1e6, engineSum / rawSum, bench::kEngineGoal,
+                bench::verdict(engineSum / rawSum, bench::kEngineGoal), engineMoneySum(), rawMoneySum());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -20,7 +20,8 @@ constexpr PathKind kResource{123, 7706, 7712};
 constexpr PathKind kGroup{108, 7707, 7713};
 constexpr PathKind kLocation{115, 7708, 7714};
 
-// The settings of group 0 valid today, read once and kept on the connection while
+// The settings of group 0 valid today and the path parts of tree items (by text
+// type, language, form and item), read once and kept on the connection while
 // nothing changes the database (on this connection or another) and the day stays.
 // Inside a transaction they are read afresh and not kept: a rollback takes back
 // changes without a trace in the change counters.
@@ -29,6 +30,7 @@ struct SettingMemo {
     qint64 dataVersion = -1;
     QDate day;
     QHash<qint64, QVariant> texts, numbers;
+    QHash<QString, QString> parts;
 };
 
 SettingMemo& settingMemo(sqlite3* db) {
@@ -116,18 +118,60 @@ QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortN
     return parts.join(separator);
 }
 
-// The path of a tree position: its ancestors' items, then its own.
+// The part of a path an item stands for: its shortcut or its name as the form asks,
+// the other one when that is empty, its code when both are. `memoPrefix` tells the
+// text type, language and form apart in the memo.
+QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 language, bool shortNames,
+                 const char* codeByIdSql, const QString& memoPrefix) {
+    SettingMemo& memo = settingMemo(db);
+    const QString key = memoPrefix + item;
+    if (auto it = memo.parts.constFind(key); it != memo.parts.constEnd()) return *it;
+    KeptQuery q(db, "SELECT lntShortcut, lntShortText FROM _LangText"
+                    " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND lnt_lngID=?3");
+    q->bind(1, item).bind(2, kind.textType).bind(3, language);
+    QString part;
+    if (q->next()) {
+        part = shortNames ? q->text(0) : q->text(1);
+        if (part.trimmed().isEmpty()) part = shortNames ? q->text(1) : q->text(0);
+    }
+    if (part.trimmed().isEmpty()) {
+        KeptQuery code(db, codeByIdSql);
+        part = firstText(code->bind(1, item));
+    }
+    part = part.trimmed();
+    constexpr int kMaxParts = 500000; // a bound for plants beyond any known size
+    if (memo.parts.size() >= kMaxParts) memo.parts.clear();
+    memo.parts.insert(key, part);
+    return part;
+}
+
+// The path of a tree position: its ancestors' items, then its own. Items shared by
+// many positions (lines, machines) are named once per connection.
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
                       const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
-    KeptQuery q(
-        db, "SELECT L.lntShortcut, L.lntShortText, X.eitId FROM ("
-            " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
-            " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
-            " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-            " ORDER BY X.lvl");
-    q->bind(1, position).bind(2, kind.textType).bind(3, intArg(language).value_or(0));
-    return joinPath(db, kind, *q, shortForm(db, kind, form), codeByIdSql);
+    const bool shortNames = shortForm(db, kind, form);
+    const qint64 lang = intArg(language).value_or(0);
+    QStringList items;
+    {
+        KeptQuery q(db, "SELECT eitId FROM ("
+                        " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences"
+                        " WHERE eref_e2eID=?1"
+                        " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1)"
+                        " ORDER BY lvl");
+        q->bind(1, position);
+        while (q->next())
+            items << q->text(0);
+    }
+    if (items.isEmpty()) return {};
+    const QString memoPrefix = QString::number(kind.textType) + u':' + QString::number(lang) +
+                               (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
+    QStringList parts;
+    for (const QString& item : items)
+        parts << itemPart(db, kind, item, lang, shortNames, codeByIdSql, memoPrefix);
+    QString separator = settingText(db, kind.separatorCode);
+    if (separator.isEmpty()) separator = QStringLiteral("\\");
+    return parts.join(separator);
 }
 
 // The path of a row of a self-referencing table (group or location tree).

@@ -140,6 +140,13 @@ TEST_F(Routines, PathSeesChangedSettingsAtTheNextCall) {
     EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
     EXPECT_EQ(call(path.arg(0)).toString(),
               QStringLiteral("Line 1\\Machine 1 of line 1\\Component 2 of L001-M001"));
+    // Names of items are kept too: a renamed line shows at the next call.
+    const QString rename = QStringLiteral("UPDATE _LangText SET lntShortcut='%1' WHERE lnt_obtID=112 AND "
+                                          "lntShortcut='%2'");
+    db().execute(rename.arg(QStringLiteral("LX"), QStringLiteral("L001")));
+    EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("LX\\L001-M001\\L001-M001-C02"));
+    db().execute(rename.arg(QStringLiteral("L001"), QStringLiteral("LX")));
+    EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
     // A path over every position of the list at once (the kept statement is reused per row).
     const auto all = rows(db(), QStringLiteral("SELECT dbo.GetCirPath(e2eID,1033,1) FROM EI2EI "
                                                "WHERE e2e_esuID=45001 ORDER BY 1"));
