@@ -279,6 +279,7 @@ bool TkvDefValuesStore::StoreDefaultValues(kvdata::DataSet* ADataSet, const QStr
                 ds->append();
                 ds->fieldByName(QStringLiteral("udv_frvID")).setValue(m_formViewID);
                 ds->fieldByName(QStringLiteral("udv_usgID")).setValue(app->GetUserID());
+                if (kvdata::Field* valid = ds->findField(QStringLiteral("udvValid"))) valid->setValue(true);
             } else {
                 ds->first();
                 ds->edit();
