@@ -91,8 +91,16 @@ QSet<QByteArray>& ReportedBlobs() {
     return set;
 }
 
+// "=" and the quoted text; " IS NULL" for an empty text, which the database keeps as Null.
 QString ConditionClause(const QString& ACondition) {
     return ACondition.isEmpty() ? QStringLiteral(" IS NULL") : QLatin1Char('=') + VarToQuotedSQL(ACondition);
+}
+
+// The rows of an object group; a user without one (no group is written as an empty text)
+// matches the rows written without one.
+QString GroupPredicate(const QString& AGroup) {
+    return AGroup.isEmpty() ? QStringLiteral("(pse_otgID IS NULL OR pse_otgID='')")
+                            : QStringLiteral("pse_otgID=") + VarToQuotedSQL(AGroup);
 }
 
 bool IsReadable(TkvBlobState AState) {
@@ -241,9 +249,9 @@ bool TkvFormStorage::Save(const QString& AObjectID, int AIndex, const QString& A
         const bool def = IsDefaultEditor();
         const QString group = app->GetUserObjectGroup();
         QString sql =
-            Format(QStringLiteral("SELECT * FROM _PropertyStore WHERE pseObjectID=%s AND pse_otgID=%s AND "
+            Format(QStringLiteral("SELECT * FROM _PropertyStore WHERE pseObjectID=%s AND %s AND "
                                   "pseStoreID=%d AND pseCondition%s AND pseValid<>0 AND pseDefault=%d"),
-                   {VarToQuotedSQL(AObjectID), VarToQuotedSQL(group), AIndex, ConditionClause(ACondition),
+                   {VarToQuotedSQL(AObjectID), GroupPredicate(group), AIndex, ConditionClause(ACondition),
                     def ? 1 : 0});
         if (!def) sql += QStringLiteral(" AND pse_usgID=") + VarToQuotedSQL(app->GetUserID());
         const QByteArray blob = Store(AIndex)->SaveToBlob();
@@ -282,10 +290,10 @@ bool TkvFormStorage::ChooseRow(const QString& AObjectID, int AIndex, const QStri
     const QString column =
         AProbe ? QStringLiteral("CASE WHEN pseStore IS NULL THEN 0 ELSE 1 END") : QStringLiteral("pseStore");
     const QString head =
-        QStringLiteral("SELECT %s FROM _PropertyStore WHERE pseObjectID=%s AND pse_otgID=%s AND "
+        QStringLiteral("SELECT %s FROM _PropertyStore WHERE pseObjectID=%s AND %s AND "
                        "pseStoreID=%d AND pseCondition%s AND pseValid<>0 AND pseStore IS NOT NULL ");
     auto query = [&](const QString& AGroup, const QString& ATail) {
-        const QString sql = Format(head, {column, VarToQuotedSQL(AObjectID), VarToQuotedSQL(AGroup), AIndex,
+        const QString sql = Format(head, {column, VarToQuotedSQL(AObjectID), GroupPredicate(AGroup), AIndex,
                                           ConditionClause(ACondition)}) +
                             ATail;
         std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, false, true));
@@ -331,9 +339,9 @@ void TkvFormStorage::DeleteStore(const QString& AObjectID, int AIndex, const QSt
     IkvApp* app = App();
     QString sql =
         Format(QStringLiteral("UPDATE _PropertyStore SET pseStore=NULL,pseLastNodeID=%d,"
-                              "pseLastUpdated=GETDATE() WHERE pseObjectID=%s AND pse_otgID=%s AND "
+                              "pseLastUpdated=GETDATE() WHERE pseObjectID=%s AND %s AND "
                               "pseStoreID=%d AND pseCondition%s AND pseValid<>0 AND pseDefault=%d"),
-               {app->GetNodeID(), VarToQuotedSQL(AObjectID), VarToQuotedSQL(app->GetUserObjectGroup()),
+               {app->GetNodeID(), VarToQuotedSQL(AObjectID), GroupPredicate(app->GetUserObjectGroup()),
                 AIndex, ConditionClause(ACondition), IsDefaultEditor() ? 1 : 0});
     if (!IsDefaultEditor()) sql += QStringLiteral(" AND pse_usgID=") + VarToQuotedSQL(app->GetUserID());
     DB()->ExecSQL(sql, true, true);
