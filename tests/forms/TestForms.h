@@ -1,5 +1,8 @@
 #pragma once
 // Small forms registered in code under the names of the metadata rows the tests insert.
+#include "controls/editors/kvEditProperties.h"
+#include "controls/editors/kvMaskEdit.h"
+#include "controls/grid/kvGridColumn.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
@@ -28,20 +31,26 @@ class TestPartsForm : public kv::TkvMDIForm {
 public:
     Q_INVOKABLE explicit TestPartsForm(QWidget* AParent = nullptr) : kv::TkvMDIForm(AParent) {
         auto* layout = new QFormLayout(this);
-        auto add = [&](const QString& AName, const QString& ADesign) {
+        auto add = [&](const QString& AName, const QString& ADesign, QWidget* AEdit) {
             auto* label = new QLabel(ADesign, this);
             label->setObjectName(QStringLiteral("lbl") + AName);
-            auto* edit = new QLineEdit(this);
-            edit->setObjectName(AName);
-            layout->addRow(label, edit);
-            return edit;
+            AEdit->setObjectName(AName);
+            layout->addRow(label, AEdit);
         };
-        add(QStringLiteral("PartName"), QStringLiteral("Name"));
-        add(QStringLiteral("Price"), QStringLiteral("Price"));
-        add(QStringLiteral("Stock"), QStringLiteral("Stock"));
+        // The name is a kit editor (it takes access flags and the overlay), the others plain.
+        add(QStringLiteral("PartName"), QStringLiteral("Name"), new kv::TkvMaskEdit(this));
+        add(QStringLiteral("Price"), QStringLiteral("Price"), new QLineEdit(this));
+        add(QStringLiteral("Stock"), QStringLiteral("Stock"), new QLineEdit(this));
         auto* button = new QPushButton(QStringLiteral("Delete"), this);
         button->setObjectName(QStringLiteral("btnDelete"));
         layout->addRow(button);
+        Weight = new kv::TkvMaskEdit(this);
+        Weight->setObjectName(QStringLiteral("Weight"));
+        // A handler of the form's own, to run after the metadata's clause.
+        Weight->Properties()->OnValidate = [this](QObject*, QVariant&, QString&, bool&) { ++OwnValidations; };
+        layout->addRow(QStringLiteral("Weight"), Weight);
+        auto* column = new kv::TkvGridColumn(this);
+        column->setObjectName(QStringLiteral("grdPartsUnitPrice"));
         resize(420, 220);
         Record.Values.insert(QStringLiteral("parID"), QStringLiteral("P-42"));
     }
@@ -55,8 +64,13 @@ public:
         return true;
     }
     kv::IkvAbstractData* GetAbstractData() override { return &Record; }
+    kv::TkvGridColumn* Column() const {
+        return findChild<kv::TkvGridColumn*>(QStringLiteral("grdPartsUnitPrice"));
+    }
 
     OneRecord Record;
+    kv::TkvMaskEdit* Weight = nullptr;
+    int OwnValidations = 0;
     int Initializations = 0;
     int Refreshes = 0;
     QVariant LastLocateID;
