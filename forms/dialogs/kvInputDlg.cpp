@@ -42,6 +42,13 @@ bool Run(TfrmComboSel& ADialog) {
     return ADialog.exec() == QDialog::Accepted;
 }
 
+// Run, and on OK the editor's value into AValue.
+bool RunForValue(TfrmComboSel& ADialog, QVariant& AValue) {
+    if (!Run(ADialog)) return false;
+    AValue = ADialog.Value();
+    return true;
+}
+
 } // namespace
 
 TfrmComboSel::TfrmComboSel(TKind AKind, QWidget* AParent) : TkvModalDialog(AParent), m_kind(AKind) {
@@ -294,9 +301,7 @@ bool InputDate(const QString& ACaption, const QString& APrompt, QVariant& AValue
     dialog.Prepare(ACaption, APrompt);
     dialog.SetRequired(AFlags & 2);
     if (AFlags & 1) dialog.OkButton()->hide();
-    if (!Run(dialog)) return false;
-    AValue = dialog.Value();
-    return true;
+    return RunForValue(dialog, AValue);
 }
 
 bool InputTime(const QString& ACaption, const QString& APrompt, QVariant& AValue, bool AWithSeconds) {
@@ -306,9 +311,7 @@ bool InputTime(const QString& ACaption, const QString& APrompt, QVariant& AValue
     emit props->PropertiesChanged();
     dialog.Editor()->SetEditValue(AValue);
     dialog.Prepare(ACaption, APrompt);
-    if (!Run(dialog)) return false;
-    AValue = dialog.Value();
-    return true;
+    return RunForValue(dialog, AValue);
 }
 
 bool InputMaskText(const QString& ACaption, const QString& APrompt, QString& AText, const QString& AEditMask,
@@ -341,9 +344,7 @@ bool InputNumber(const QString& ACaption, const QString& APrompt, int ADecimals,
     emit props->PropertiesChanged();
     dialog.Editor()->SetEditValue(AValue);
     dialog.Prepare(ACaption, APrompt);
-    if (!Run(dialog)) return false;
-    AValue = dialog.Value();
-    return true;
+    return RunForValue(dialog, AValue);
 }
 
 } // namespace kv
