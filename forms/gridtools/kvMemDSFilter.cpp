@@ -1,6 +1,7 @@
 #include "forms/gridtools/kvMemDSFilter.h"
 
 #include "core/services/kvPrompter.h"
+#include "core/util/kvUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -36,10 +37,6 @@ bool HasWildcards(const QString& S) {
     return S.contains(u'%') || S.contains(u'_') || S.contains(u'*') || S.contains(u'?');
 }
 
-QString Quoted(QString S) {
-    return QLatin1Char('\'') + S.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 const QString PartialMessage = QStringLiteral(
     "Partial comparing (i.e. using of *, %, _ or ? character) is not supported in this grid.\r\n"
     "Applying exact filter (not equal, which is represented by operator <>).");
@@ -67,10 +64,10 @@ QString TkvMemDSFilter::Literal(const kvdata::Field& AField, const QVariant& AVa
     case FieldType::DateTime: {
         QDateTime dt = AValue.toDateTime();
         if (!dt.isValid()) dt = QDateTime::fromString(AValue.toString(), Qt::ISODateWithMs);
-        return Quoted(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        return QuoteString(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
     }
     default:
-        return Quoted(AValue.toString());
+        return QuoteString(AValue.toString());
     }
 }
 
@@ -93,7 +90,7 @@ QString TkvMemDSFilter::Expression(const kvdata::Field& AField, int AKind, const
     if (AKind == 2 && wild) {
         QString pattern = text;
         pattern.replace(u'%', u'*').replace(u'_', u'?');
-        return F + QStringLiteral(" LIKE ") + Quoted(pattern);
+        return F + QStringLiteral(" LIKE ") + QuoteString(pattern);
     }
     if (AKind == 1 || AKind == 4) {
         if (wild && AWarning) *AWarning = PartialMessage;

@@ -11,7 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/VectorRowProvider.h"
 #include "tests/common/Screenshot.h"
-#include "tests/data/dataset_MSFixture.h"
+#include "tests/forms/GridFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,37 +39,15 @@ QStringList Captions(QMenu* AMenu) {
     return out;
 }
 
-class GridTools : public kvtest::MSDataSetFixture {
+class GridTools : public kvtest::PartsGridFixture {
 protected:
     void SetUp() override {
-        MSDataSetFixture::SetUp();
-        SetTools(std::make_shared<TkvToolsImpl>()); // columns resolve their fields through it
-        fill(200);
-        prompts.clear();
-        old = SetPrompter([this](const TkvPrompt& P) {
-            prompts << P.Text;
-            return int(mrOk);
-        });
-        ds = make(QStringLiteral("SELECT * FROM kvt_Part"), false, false);
-        source.setDataSet(ds.get());
-        auto* layout = new QVBoxLayout(&form);
-        view = new TkvGridDBTableView(&form);
-        view->setObjectName(QStringLiteral("grdPartsView"));
-        layout->addWidget(view);
-        view->SetDataSource(&source);
+        MakeGrid(200);
         view->setShowFooter(true);
-        SetupGridView(view);
         form.resize(520, 360);
-        // The columns come from the fields of the open dataset.
-        ds->open();
-        view->CreateAllItems();
-    }
-    void TearDown() override {
-        SetPrompter(old);
-        MSDataSetFixture::TearDown();
     }
     void show() {
-        ds->open();
+        AsDS(ds.get())->Requery(true, true); // a filter set before showing applies
         form.show();
         QApplication::setActiveWindow(&form);
         QApplication::processEvents();
@@ -114,13 +92,6 @@ protected:
     }
     double footer(int AIndex) { return view->summaries().value(AIndex).value.toDouble(); }
     IkvSQL* sql() { return AsDEO(ds.get())->GetSQLObject(); }
-
-    TkvPrompter old;
-    QStringList prompts;
-    std::unique_ptr<TkvDS> ds;
-    kvdata::DataSource source;
-    QWidget form;
-    TkvGridDBTableView* view = nullptr;
 };
 
 TEST_F(GridTools, QuickFiltersOfTheColumnMenuNarrowTheRowsAndCancelItemsUndoThem) {

@@ -6,7 +6,7 @@
 #include "forms/toolbar/kvRecordCounter.h"
 #include "platform/data/DataSource.h"
 #include "tests/common/Screenshot.h"
-#include "tests/data/dataset_MSFixture.h"
+#include "tests/forms/GridFixture.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -44,50 +44,27 @@ TEST(ToolBarCounter, TheCountStatementCountsTheRowsWithoutTheLoadLimit) {
     EXPECT_FALSE(s.contains(QStringLiteral("TOP")) || s.contains(QStringLiteral("ORDER BY")));
 }
 
-class CounterOnGrid : public kvtest::MSDataSetFixture {
+class CounterOnGrid : public kvtest::PartsGridFixture {
 protected:
     void SetUp() override {
-        MSDataSetFixture::SetUp();
-        SetTools(std::make_shared<TkvToolsImpl>());
-        fill(3000);
-        old = SetPrompter([this](const TkvPrompt& P) {
-            prompts << P.Text;
-            return int(mrOk);
-        });
-        ds = make(QStringLiteral("SELECT * FROM kvt_Part"), false, false);
-        source.setDataSet(ds.get());
-        auto* layout = new QVBoxLayout(&form);
-        auto* bar = new QWidget(&form);
+        auto* bar = new QWidget;
         auto* barLayout = new QHBoxLayout(bar);
         counter = new TkvRecordCounter(bar);
         barLayout->addWidget(counter->PositionLabel());
         barLayout->addWidget(counter->CountLabel());
         barLayout->addStretch();
-        layout->addWidget(bar);
-        view = new TkvGridDBTableView(&form);
-        layout->addWidget(view);
-        view->SetDataSource(&source);
-        SetupGridView(view);
-        ds->open();
-        view->CreateAllItems();
+        MakeGrid(3000, bar);
         counter->SetView(view);
         form.resize(420, 300);
         form.show();
         QApplication::processEvents();
     }
-    void TearDown() override { SetPrompter(old); }
     void clickCount() {
         QTest::mouseClick(counter->CountLabel(), Qt::LeftButton);
         QApplication::processEvents();
     }
 
-    TkvPrompter old;
-    QStringList prompts;
-    std::unique_ptr<TkvDS> ds;
-    kvdata::DataSource source;
-    QWidget form;
     TkvRecordCounter* counter = nullptr;
-    TkvGridDBTableView* view = nullptr;
 };
 
 TEST_F(CounterOnGrid, APartlyLoadedListIsCountedOnClickAndAFailedCountSaysSo) {
