@@ -3,6 +3,7 @@
 // records, each six digits wide. While the dataset has fetched only part of its rows the count
 // is a link: a click counts the rows with one query over the dataset's final statement. A
 // count that fails says so ("?????" with the error as hint) instead of showing a number.
+#include "controls/grid/kvGridTableView.h"
 #include <QLabel>
 #include <QPointer>
 
@@ -11,8 +12,6 @@ class DataSet;
 }
 
 namespace kv {
-
-class TkvCustomGridTableView;
 
 // The label text of a number: six digits padded with zeros; longer ones are cut to five
 // digits with "~" on the cut side (position: "~" and the last digits; count: the first digits
