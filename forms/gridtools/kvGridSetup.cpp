@@ -46,9 +46,36 @@ QVariant StyleValue(TkvCustomGridTableView* AView, int AModelRow, const QString&
     return row < 0 ? QVariant() : AView->cellValue(row, column);
 }
 
-void ServerSummaries(TkvCustomGridTableView* AView, QList<kvgrid::SummaryItem>&) {
+// The view recomputes its summaries whenever it fetches rows; the server's totals only change
+// with the statement, the summary items or the rows (inserted, deleted, refiltered). Edited
+// values are counted again by "Recalc Summary".
+void ServerSummaries(TkvCustomGridTableView* AView, QList<kvgrid::SummaryItem>& AItems) {
+    kvdata::DataSet* ds = AView->dataSet();
+    IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
+    if (!dsx || !ds->isActive() || !AView->isGridMode()) return;
+    QString key = dsx->GetFinalSQL() + QLatin1Char('\n') + QString::number(ds->generation());
+    for (const kvgrid::SummaryItem& item : AItems)
+        key +=
+            QLatin1Char(';') + FieldNameOf(item.column) + QLatin1Char(':') + QString::number(int(item.kind));
+    static const char* const keyProperty = "kvFooterTotalsKey";
+    static const char* const valuesProperty = "kvFooterTotals";
+    if (AView->property(keyProperty).toString() == key) {
+        const QVariantList values = AView->property(valuesProperty).toList();
+        for (int i = 0; i < AItems.size() && i < values.size(); ++i)
+            AItems[i].value = values[i];
+        return;
+    }
     QString error;
-    if (!RecalcFooterSummaries(AView, QString(), &error)) qWarning().noquote() << "Footer totals:" << error;
+    if (!RecalcFooterSummaries(AView, QString(), &error)) {
+        qWarning().noquote() << "Footer totals:" << error;
+        AView->setProperty(keyProperty, QVariant());
+        return;
+    }
+    QVariantList values;
+    for (const kvgrid::SummaryItem& item : AItems)
+        values << item.value;
+    AView->setProperty(keyProperty, key);
+    AView->setProperty(valuesProperty, values);
 }
 
 // A right-button release with no modifier key or other button held opens the grid menu at
@@ -149,6 +176,7 @@ void ApplyServerSort(TkvCustomGridTableView* AView) {
 }
 
 bool RecalcFooterSummaries(TkvCustomGridTableView* AView, const QString& ASelectedKeyField, QString* AError) {
+    if (AView) AView->setProperty("kvFooterTotalsKey", QVariant()); // what the view kept is old now
     kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
     IkvDEO* deo = ExtensionOf(ds);
     IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
