@@ -29,9 +29,11 @@ QString FieldNameOf(QObject* AColumn) {
     return AColumn ? Tools()->GetComponentFieldName(AColumn) : QString();
 }
 
-void ApplyStyleCode(const QVariant& ACode, kvgrid::CellStyle& AStyle) {
-    if (!ACode.isValid() || ACode.isNull() || !Forms()) return;
-    const auto* style = qobject_cast<const TkvStyle*>(Forms()->GetStyle(ACode.toString()));
+using TkvStyleLookup = std::function<QObject*(const QString&)>;
+
+void ApplyStyleCode(const TkvStyleLookup& AStyles, const QVariant& ACode, kvgrid::CellStyle& AStyle) {
+    if (!ACode.isValid() || ACode.isNull()) return;
+    const auto* style = qobject_cast<const TkvStyle*>(AStyles(ACode.toString()));
     if (!style) return;
     if (style->IsAssigned(TkvStyle::svColor)) AStyle.color = style->Color();
     if (style->IsAssigned(TkvStyle::svTextColor)) AStyle.textColor = style->TextColor();
@@ -128,16 +130,22 @@ void SetupGridView(TkvCustomGridTableView* AView) {
     HookGridContentStyles(AView);
 }
 
-void HookGridContentStyles(TkvCustomGridTableView* AView) {
+void HookGridContentStyles(TkvCustomGridTableView* AView, TkvStyleLookup AStyles) {
     if (!AView || AView->onContentStyle) return;
-    AView->onContentStyle = [AView](int AModelRow, kvgrid::GridColumn* AColumn, kvgrid::CellStyle& AStyle) {
+    if (!AStyles)
+        AStyles = [](const QString& ACode) -> QObject* {
+            return Forms() ? Forms()->GetStyle(ACode) : nullptr;
+        };
+    AView->onContentStyle = [AView, AStyles](int AModelRow, kvgrid::GridColumn* AColumn,
+                                             kvgrid::CellStyle& AStyle) {
         if (!AColumn || AModelRow < 0) return;
         static const QString prefix = QStringLiteral("FS__");
-        ApplyStyleCode(StyleValue(AView, AModelRow, prefix), AStyle);
+        ApplyStyleCode(AStyles, StyleValue(AView, AModelRow, prefix), AStyle);
         const QString field = AColumn->fieldName();
         if (field.isEmpty()) return;
-        ApplyStyleCode(StyleValue(AView, AModelRow, prefix + field), AStyle);
-        ApplyStyleCode(StyleValue(AView, AModelRow, QStringLiteral("FS__IgnoreColumnStyles__")), AStyle);
+        ApplyStyleCode(AStyles, StyleValue(AView, AModelRow, prefix + field), AStyle);
+        ApplyStyleCode(AStyles, StyleValue(AView, AModelRow, QStringLiteral("FS__IgnoreColumnStyles__")),
+                       AStyle);
     };
 }
 

@@ -2,6 +2,7 @@
 // What every grid of a framework form gets: the pop-up menus on a right-button release, sorting
 // and footer totals by the database in grid mode (the view holds only part of the rows), and
 // row and cell styles from the dataset's "FS__" columns. Handlers already set stay.
+#include <functional>
 #include <QString>
 
 class QObject;
@@ -14,8 +15,10 @@ class TkvCustomGridTableView;
 void SetupGridControl(QObject* AControl);
 void SetupGridView(TkvCustomGridTableView* AView);
 // Row style from the column bound to "FS__", cell style from "FS__<field>", and
-// "FS__IgnoreColumnStyles__" over both; codes name styles of the form registry.
-void HookGridContentStyles(TkvCustomGridTableView* AView);
+// "FS__IgnoreColumnStyles__" over both; codes name styles of the form registry (AStyles
+// answers them in its place when given).
+void HookGridContentStyles(TkvCustomGridTableView* AView,
+                           std::function<QObject*(const QString&)> AStyles = {});
 
 // Puts the view's sort columns into the dataset's ORDER BY and reopens it. An order the server
 // refuses is undone column by column from the last, each refusal shown to the user.

@@ -1,5 +1,6 @@
 // Grids of forms over the embedded engine: quick filters from the column menu, footer totals
 // against SQL sums over the same rows, server sorting and its undo, in-memory filters.
+#include "controls/base/kvStyles.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/services/kvPrompter.h"
 #include "core/services/kvToolsImpl.h"
@@ -276,6 +277,56 @@ TEST(GridToolsMemory, ExpressionsWriteDatesInOneFormWhateverTheLocale) {
     EXPECT_TRUE(warning.startsWith(QStringLiteral("Partial comparing")));
     EXPECT_EQ(TkvMemDSFilter::Expression(name, 0, QStringLiteral("O'Neil")),
               QStringLiteral("Name='O''Neil'"));
+}
+
+TEST(GridToolsStyles, RowCellAndOverridingStylesComeFromTheFSColumns) {
+    kvtest::ServiceScope services;
+    SetTools(std::make_shared<TkvToolsImpl>());
+    auto rows = std::make_shared<kvdata::VectorRowProvider>();
+    rows->columns = {kvdata::makeColumn("ID", "int", 0, "Part", true),
+                     kvdata::makeColumn("Name", "varchar", 20),
+                     kvdata::makeColumn("Price", "float"),
+                     kvdata::makeColumn("FS__", "varchar", 10),
+                     kvdata::makeColumn("FS__Price", "varchar", 10),
+                     kvdata::makeColumn("FS__IgnoreColumnStyles__", "varchar", 10)};
+    const QVariant none;
+    rows->rows = {{1, QStringLiteral("Bolt"), 9.5, QStringLiteral("ROW"), QStringLiteral("PRICE"), none},
+                  {2, QStringLiteral("Nut"), 3.0, QStringLiteral("ROW"), QStringLiteral("PRICE"),
+                   QStringLiteral("OVER")},
+                  {3, QStringLiteral("Pin"), 1.0, none, none, none},
+                  {4, QStringLiteral("Clip"), 2.0, QStringLiteral("NOSUCH"), none, none}};
+    kvdata::DataSet ds;
+    ds.setProvider(rows);
+    ds.open();
+    kvdata::DataSource source(&ds);
+    TkvStyle row, price, over;
+    row.SetColor(Qt::yellow);
+    price.SetColor(Qt::green);
+    price.SetBold(true);
+    over.SetTextColor(Qt::blue);
+    const QHash<QString, QObject*> styles{
+        {QStringLiteral("ROW"), &row}, {QStringLiteral("PRICE"), &price}, {QStringLiteral("OVER"), &over}};
+    TkvGridDBTableView view;
+    view.SetDataSource(&source);
+    view.CreateAllItems();
+    HookGridContentStyles(&view, [&](const QString& ACode) { return styles.value(ACode); });
+    auto style = [&](int ARow, const char* AField) {
+        kvgrid::CellStyle s;
+        view.onContentStyle(ARow, view.GetColumnByFieldName(QString::fromLatin1(AField)), s);
+        return s;
+    };
+    EXPECT_EQ(style(0, "Name").color, QColor(Qt::yellow));
+    EXPECT_FALSE(style(0, "Name").bold.has_value());
+    EXPECT_EQ(style(0, "Price").color, QColor(Qt::green)); // the cell's style over the row's
+    EXPECT_EQ(style(0, "Price").bold, true);
+    EXPECT_EQ(style(1, "Price").textColor, QColor(Qt::blue)); // applied over both
+    EXPECT_EQ(style(1, "Name").textColor, QColor(Qt::blue));
+    EXPECT_TRUE(style(2, "Name").isEmpty());
+    EXPECT_TRUE(style(3, "Name").isEmpty()); // a code the repository lacks changes nothing
+    view.resize(520, 140);
+    view.show();
+    QApplication::processEvents();
+    kvtest::screenshot(view, QStringLiteral("forms"), QStringLiteral("gridtools_content_styles"));
 }
 
 } // namespace
