@@ -168,6 +168,24 @@ TEST_F(GridTools, FooterTotalsRunOverTheFilteredRowsWithTheirOrParenthesised) {
     EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("The totals could not be computed:")));
 }
 
+TEST_F(GridTools, RecalcSummarySelectedTotalsOnlyTheSelectedRecordsOfTheFilteredRows) {
+    sql()->SetFilter(QStringLiteral("prtQty < 5 OR prtQty > 195"));
+    view->KeyFieldNames = QStringLiteral("prtID");
+    col("prtQty")->setSummaryKind(kvgrid::SummaryKind::Sum);
+    show();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(1, col("prtQty")).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->cellRect(5, col("prtQty")).center());
+    ASSERT_EQ(view->selectedCount(), 2);
+    const int expected =
+        view->cellValue(1, col("prtQty")).toInt() + view->cellValue(5, col("prtQty")).toInt();
+    choose(footerMenu("prtQty"), QStringLiteral("Recalc Summary - selected"));
+    EXPECT_EQ(footer(0), expected);
+    choose(footerMenu("prtQty"), QStringLiteral("Recalc Summary"));
+    EXPECT_EQ(footer(0), f->QueryInteger(QStringLiteral(
+                             "SELECT SUM(prtQty) FROM kvt_Part WHERE prtQty < 5 OR prtQty > 195")));
+}
+
 TEST(GridToolsStatements, TheAggregateWrapsTheRowsAndParenthesisesBothConditions) {
     const QString s = AggregateStatement(
         QStringLiteral("SELECT TOP 65 * FROM (SELECT * FROM T) VudodIrudi WHERE a=1 OR b=2 ORDER BY a"),
