@@ -1,5 +1,6 @@
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/common/TimeZone.h"
+#include "platform/sqlite/SqliteQuery.h"
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/CatalogTables.h"
 #include "platform/tsql/ConnectionHooks.h"
@@ -25,14 +26,9 @@ std::atomic<int> g_nextSpid{51};
 // anything else (another program's database, a zero-byte file, no database at
 // all) is refused before the first write.
 bool holdsEngineCatalogue(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)='__kv_objects'",
-                           -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    auto query = kvsqlite::SqliteQuery::tryPrepare(
+        db, "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)='__kv_objects'");
+    return query.valid() && query.stepCode() == SQLITE_ROW;
 }
 
 } // namespace

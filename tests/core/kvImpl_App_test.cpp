@@ -409,6 +409,12 @@ TEST_F(AppTest, InstalledFactoryMakesOneApplicationObjectWithItsModuleList) {
     EXPECT_EQ(made->GetCodePage(), 1250);
     EXPECT_EQ(made->GetLangID(), 1029);
     SetAppFactory({});
+    // The message box answers the program's prompts.
+    const TkvPrompter installed = SetPrompter({});
+    ASSERT_NE(installed.target<int (*)(const TkvPrompt&)>(), nullptr);
+    EXPECT_EQ(*installed.target<int (*)(const TkvPrompt&)>(), &MessageBoxPrompt);
+    SetNotifier({});
+    SetFileNamePrompter({});
 }
 
 TEST_F(AppTest, TempDirIsTheUsersOwnUnderTheSystemTempFolder) {
