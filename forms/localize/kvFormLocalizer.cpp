@@ -5,7 +5,7 @@
 #include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditProperties.h"
 #include "core/interfaces/kvNotifications.h"
-#include "core/ui/kvControlAccess.h"
+#include "core/interfaces/kvControlAccess.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"

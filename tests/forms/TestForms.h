@@ -3,7 +3,7 @@
 #include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "core/interfaces/kvFieldFormat.h"
-#include "core/ui/kvControlAccess.h"
+#include "core/interfaces/kvControlAccess.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
