@@ -157,15 +157,15 @@ QString PhraseProblem(const QString& AOperator, const QString& APhrase) {
 }
 
 QString BuildCondition(QList<FilterRow> ARows, const QList<FilterColumn>& AColumns,
-                       IkvSQLFormatter* AFormatter) {
+                       IkvSQLFormatter* AFormatter, QStringList* ASkipped) {
     std::stable_sort(ARows.begin(), ARows.end(),
                      [](const FilterRow& a, const FilterRow& b) { return a.Row < b.Row; });
     QString text;
     for (const FilterRow& row : ARows) {
         const FilterColumn* column = FindColumn(AColumns, row.Column);
-        if (!column)
-            throw FilterError(
-                QStringLiteral("The column '%1' is not a field of the dataset.").arg(row.Column));
+        const QString missing =
+            QStringLiteral("The column '%1' is not a field of the dataset.").arg(row.Column);
+        if (!column && !ASkipped) throw FilterError(missing);
         const QString op = row.Operator.trimmed();
         if (!Operators().contains(op, Qt::CaseInsensitive))
             throw FilterError(QStringLiteral("The operator '%1' is not known.").arg(row.Operator));
@@ -176,6 +176,11 @@ QString BuildCondition(QList<FilterRow> ARows, const QList<FilterColumn>& AColum
         if (!rowOper.isEmpty() && rowOper != QLatin1String("AND") && rowOper != QLatin1String("OR"))
             throw FilterError(QStringLiteral("The row operator '%1' is not known.").arg(row.RowOper));
 
+        if (!column) {
+            *ASkipped << missing + QStringLiteral(" Its condition is left out.");
+            text += QLatin1Char(' ') + open + QStringLiteral("1=1") + close + QLatin1Char(' ') + rowOper;
+            continue;
+        }
         text += QLatin1Char(' ') + open;
         text +=
             ColumnReference(column->LookupKeyField.isEmpty() ? column->FieldName : column->LookupKeyField);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <stdexcept>
 
@@ -70,8 +71,10 @@ QString PhraseProblem(const QString& AOperator, const QString& APhrase);
 // The condition text of the rows in ascending row order. Throws FilterError for a row naming a
 // column that is not among AColumns, an unknown operator or parenthesis text, a value that does
 // not fit its column's type, or a phrase PhraseProblem refuses.
+// With ASkipped given, a row naming a column the dataset no longer has becomes the neutral
+// "1=1" (its parentheses and row operator kept) and its message is added to ASkipped.
 QString BuildCondition(QList<FilterRow> ARows, const QList<FilterColumn>& AColumns,
-                       IkvSQLFormatter* AFormatter);
+                       IkvSQLFormatter* AFormatter, QStringList* ASkipped = nullptr);
 
 // Date-time serial numbers (days since 30 December 1899, the fraction the time of day).
 double DateTimeToSerial(const QDateTime& AValue);
