@@ -3,6 +3,8 @@
 // how the answers replace the placeholders of the condition text as literals of their type.
 #include "forms/tools/kvFilterCondition.h"
 
+#include <QPair>
+
 namespace kv::filters {
 
 // One value to ask or apply.
@@ -13,6 +15,8 @@ struct AskedValue {
     kvdata::FieldType Type = kvdata::FieldType::String;
     QVariant Value;
     bool Pattern = false; // a LIKE value: wildcards "*" and "?" and a quoted text
+    // Not empty: the value is picked from these keys and texts (a look-up or list row).
+    QList<QPair<QVariant, QString>> Choices;
 };
 
 // The asked rows of a filter, one per placeholder, with the value each proposes. A row whose
