@@ -282,7 +282,8 @@ void registerRoutines(sqlite3* db) {
         const ScalarRoutineDef* def = reg.scalar(name);
         if (!def) continue;
         const QByteArray bare = bareRoutineName(def->name).toUtf8();
-        sqlite3_create_function_v2(db, bare.constData(), def->argCount < 0 ? -1 : def->argCount, SQLITE_UTF8,
+        sqlite3_create_function_v2(db, bare.constData(), def->argCount < 0 ? -1 : def->argCount,
+                                   SQLITE_UTF8 | (def->deterministic ? SQLITE_DETERMINISTIC : 0),
                                    const_cast<ScalarRoutineDef*>(def), callScalar, nullptr, nullptr, nullptr);
     }
     for (const QString& name : reg.tableNames()) {
