@@ -60,16 +60,6 @@ QString ColumnReference(const QString& AField) {
     return kFilterTableAlias + QLatin1Char('.') + name;
 }
 
-QString WildcardsToLike(QString AText) {
-    return AText.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
-}
-
-const FilterColumn* FindColumn(const QList<FilterColumn>& AColumns, const QString& AName) {
-    for (const FilterColumn& c : AColumns)
-        if (c.FieldName.compare(AName, Qt::CaseInsensitive) == 0) return &c;
-    return nullptr;
-}
-
 QString NumberLiteral(const QString& AText) {
     bool ok = false;
     const double d = QLocale::c().toDouble(AText.trimmed(), &ok);
@@ -107,6 +97,16 @@ QString ConstantLiteral(const FilterRow& ARow, const FilterColumn& AColumn, IkvS
 }
 
 } // namespace
+
+const FilterColumn* FindFilterColumn(const QList<FilterColumn>& AColumns, const QString& AName) {
+    for (const FilterColumn& c : AColumns)
+        if (c.FieldName.compare(AName, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+QString WildcardsToLike(QString AText) {
+    return AText.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
+}
 
 bool IsNullOperator(const QString& AOperator) {
     return AOperator.compare(QLatin1String("IS NULL"), Qt::CaseInsensitive) == 0 ||
@@ -162,7 +162,7 @@ QString BuildCondition(QList<FilterRow> ARows, const QList<FilterColumn>& AColum
                      [](const FilterRow& a, const FilterRow& b) { return a.Row < b.Row; });
     QString text;
     for (const FilterRow& row : ARows) {
-        const FilterColumn* column = FindColumn(AColumns, row.Column);
+        const FilterColumn* column = FindFilterColumn(AColumns, row.Column);
         const QString missing =
             QStringLiteral("The column '%1' is not a field of the dataset.").arg(row.Column);
         if (!column && !ASkipped) throw FilterError(missing);

@@ -58,6 +58,11 @@ private:
     QString m_text;
 };
 
+// The column of AColumns named AName (without regard to case); nullptr when none.
+const FilterColumn* FindFilterColumn(const QList<FilterColumn>& AColumns, const QString& AName);
+// "*" and "?" as the LIKE wildcards "%" and "_".
+QString WildcardsToLike(QString AText);
+
 // True for the operators that take no value.
 bool IsNullOperator(const QString& AOperator);
 // The placeholder an asked row leaves in the condition text ("#Row3#").

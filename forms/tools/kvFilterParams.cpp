@@ -11,12 +11,6 @@ namespace kv::filters {
 
 namespace {
 
-const FilterColumn* FindColumn(const QList<FilterColumn>& AColumns, const QString& AName) {
-    for (const FilterColumn& c : AColumns)
-        if (c.FieldName.compare(AName, Qt::CaseInsensitive) == 0) return &c;
-    return nullptr;
-}
-
 QVariant DefaultOf(kvdata::FieldType AType) {
     using kvdata::FieldType;
     if (kvdata::isNumericType(AType)) return 0;
@@ -56,7 +50,7 @@ QList<AskedValue> AskedRowsOf(const QList<FilterRow>& ARows, const QList<FilterC
     QStringList names;
     for (const FilterRow& row : ARows) {
         if (!row.Ask || row.ValueType == int(FilterValueKind::Phrase)) continue;
-        const FilterColumn* column = FindColumn(AColumns, row.Column);
+        const FilterColumn* column = FindFilterColumn(AColumns, row.Column);
         if (!column) {
             if (ASkipped)
                 *ASkipped << QStringLiteral(
@@ -82,9 +76,7 @@ QString AskedValueLiteral(const AskedValue& AValue, IkvSQLFormatter* AFormatter)
     const QVariant value =
         AValue.Value.isNull() || !AValue.Value.isValid() ? DefaultOf(AValue.Type) : AValue.Value;
     if (AValue.Pattern) {
-        QString text = value.toString();
-        text.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
-        return QuoteString(text);
+        return QuoteString(WildcardsToLike(value.toString()));
     }
     return AFormatter->FieldValueToSQL(value, AValue.Type);
 }
