@@ -100,3 +100,49 @@ TEST_F(SqlCommands, DeletingAListAsksAndRespectsItsUsers) {
 }
 
 } // namespace
+
+#include "core/util/kvScramble.h"
+#include "forms/tools/kvConnectionEditor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The connection editor as a user meets it: the stored login and password are shown in clear,
+// edited and written back scrambled.
+TEST_F(SqlCommands, ConnectionEditorStoresLoginAndPasswordScrambled) {
+    Exec(QStringLiteral(
+             "INSERT INTO _Connections (conID,conCode,conType,conConnection,conLogin,conValid) VALUES "
+             "('C0000000000000000000000000000001','ERP','1','DSN=erp;UID=#LOGIN#;PWD=#PASS#','%1',1)")
+             .arg(ScrambleToHex(QStringLiteral("olduser"))));
+    QString shownUser;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmEditConnection*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownUser = dialog->edUser->text();
+        dialog->edUser->selectAll();
+        QTest::keyClicks(dialog->edUser, QStringLiteral("erp'user"));
+        QTest::keyClicks(dialog->edPswd, QStringLiteral("s3cret"));
+        Screenshot(dialog, QStringLiteral("tools_connection_editor"));
+        dialog->accept();
+    });
+    ASSERT_TRUE(TfrmEditConnection::EditConnectionByID(QStringLiteral("C0000000000000000000000000000001"),
+                                                       mainWindow));
+    EXPECT_EQ(shownUser, QStringLiteral("olduser"));
+    QString login, pass;
+    DB()->QueryString(
+        QStringLiteral("SELECT conLogin FROM _Connections WHERE conID='C0000000000000000000000000000001'"),
+        login);
+    DB()->QueryString(
+        QStringLiteral("SELECT conPass FROM _Connections WHERE conID='C0000000000000000000000000000001'"),
+        pass);
+    EXPECT_EQ(UnscrambleHex(login.trimmed()), QStringLiteral("erp'user"));
+    EXPECT_EQ(UnscrambleHex(pass.trimmed()), QStringLiteral("s3cret"));
+    EXPECT_NE(pass.trimmed(), QStringLiteral("s3cret"));
+}
+
+} // namespace
