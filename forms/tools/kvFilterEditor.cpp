@@ -4,6 +4,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvUtils.h"
+#include "forms/tools/kvFilterNameDialog.h"
 #include "forms/tools/kvFilterParams.h"
 
 #include <QCheckBox>
@@ -72,11 +73,13 @@ TfrmFilterAgend::TfrmFilterAgend(int AKind, const QString& AObjectID, const QStr
         return b;
     };
     spbAdd = tool("spbAdd", QStringLiteral("+"), tr("Create new"));
+    spbEdit = tool("spbEdit", QStringLiteral("✎"), tr("Edit current"));
     spbDel = tool("spbDel", QStringLiteral("−"), tr("Delete current"));
     spbCopy = tool("spbCopy", tr("Copy"), tr("Copy from current"));
     auto* top = new QHBoxLayout;
     top->addWidget(lblFilterCap);
     top->addWidget(cboFilters);
+    top->addWidget(spbEdit);
     top->addWidget(spbAdd);
     top->addWidget(spbDel);
     top->addWidget(spbCopy);
@@ -128,7 +131,8 @@ TfrmFilterAgend::TfrmFilterAgend(int AKind, const QString& AObjectID, const QStr
     connect(btnClose, &QPushButton::clicked, this, &TfrmFilterAgend::reject);
     connect(spbCopy, &QToolButton::clicked, this, &TfrmFilterAgend::CopyFilter);
     connect(spbDel, &QToolButton::clicked, this, &TfrmFilterAgend::DeleteFilter);
-    connect(spbAdd, &QToolButton::clicked, this, [this] { CreateFilter(tr("New filter"), false); });
+    connect(spbAdd, &QToolButton::clicked, this, [this] { EditNames(false); });
+    connect(spbEdit, &QToolButton::clicked, this, [this] { EditNames(true); });
     connect(cboFilters, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading) LoadRows();
     });
@@ -257,8 +261,9 @@ void TfrmFilterAgend::UpdateButtons() {
         const QString group = m_filters.value(index).OwnerGroup;
         editable = group.isEmpty() || App()->CanEditObjectGroup(group);
     }
-    for (QWidget* w : {static_cast<QWidget*>(spbDel), static_cast<QWidget*>(btnNewRow),
-                       static_cast<QWidget*>(btnDeleteRow), static_cast<QWidget*>(grdFilter)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(spbDel), static_cast<QWidget*>(spbEdit), static_cast<QWidget*>(btnNewRow),
+          static_cast<QWidget*>(btnDeleteRow), static_cast<QWidget*>(grdFilter)})
         w->setEnabled(editable);
     spbCopy->setEnabled(chosen);
     lblFilterCap->setText(!chosen                         ? tr("Filters:")
@@ -266,16 +271,48 @@ void TfrmFilterAgend::UpdateButtons() {
                                                           : tr("Nonpublic filter:"));
 }
 
-void TfrmFilterAgend::CreateFilter(const QString& AName, bool APublic) {
+void TfrmFilterAgend::EditNames(bool AEdit) {
+    const int index = cboFilters->currentIndex();
+    if (AEdit && index < 0) return;
+    SavedFilter current = AEdit ? m_filters[index] : SavedFilter{};
+    const QString id = AEdit ? current.ID : GuidWithoutDashes();
+    const QString group = AEdit ? current.OwnerGroup : (App() ? App()->GetUserObjectGroup() : QString());
+    TfrmFilterEdit dialog(id, m_objectID, group, this);
+    dialog.setWindowTitle(AEdit ? tr("Change filter") : tr("New filter"));
+    if (AEdit) {
+        dialog.chbPublic->setChecked(current.Public);
+        dialog.chbDefault->setChecked(current.Default);
+        QHash<int, QString> names = m_newNames.value(id);
+        if (names.isEmpty()) m_store.LoadRows(id, &names);
+        dialog.SetNames(names);
+    }
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!AEdit) {
+        CreateFilter(dialog.Names(), dialog.chbPublic->isChecked(), dialog.chbDefault->isChecked());
+        return;
+    }
+    SavedFilter& f = m_filters[index];
+    f.Public = dialog.chbPublic->isChecked();
+    f.Default = dialog.chbDefault->isChecked();
+    m_newNames[id] = dialog.Names();
+    f.Name = m_newNames[id].value(App() ? App()->GetLangID() : 0, dialog.GetFilterName());
+    cboFilters->setItemText(index, f.DisplayName());
+    UpdateButtons();
+    SetModified(true);
+}
+
+void TfrmFilterAgend::CreateFilter(const QHash<int, QString>& ANames, bool APublic, bool ADefault) {
     SavedFilter f;
     f.ID = GuidWithoutDashes();
     f.ObjectID = m_objectID;
     f.Type = m_kind;
     f.Public = APublic;
-    f.Name = AName;
+    f.Default = ADefault;
+    const int lang = App() ? App()->GetLangID() : 0;
+    f.Name = ANames.value(lang, ANames.isEmpty() ? QString() : *ANames.begin());
     f.OwnerGroup = App() ? App()->GetUserObjectGroup() : QString();
     m_filters << f;
-    m_newNames[f.ID].insert(App() ? App()->GetLangID() : 0, AName);
+    m_newNames[f.ID] = ANames;
     m_loading = true;
     cboFilters->addItem(f.DisplayName(), f.ID);
     cboFilters->setCurrentIndex(cboFilters->count() - 1);

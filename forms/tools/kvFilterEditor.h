@@ -27,7 +27,9 @@ public:
     bool Changed() const { return m_changed; }
 
     // The operations behind the buttons.
-    void CreateFilter(const QString& AName, bool APublic);
+    // Asks the names and flags of a new filter (of the current one with AEdit).
+    void EditNames(bool AEdit);
+    void CreateFilter(const QHash<int, QString>& ANames, bool APublic, bool ADefault);
     void AddRow();
     void DeleteRow();
     bool TestFilter();
@@ -39,6 +41,7 @@ public:
     QTableWidget* grdFilter;
     QPushButton* btnSave;
     QToolButton* spbAdd;
+    QToolButton* spbEdit;
     QToolButton* spbCopy;
     QToolButton* spbDel;
 

@@ -6,7 +6,11 @@
 #include "core/services/kvPrompter.h"
 #include "core/util/kvUtils.h"
 #include "forms/tools/kvFilterEditor.h"
+#include "forms/tools/kvFilterNameDialog.h"
 #include "forms/tools/kvFilterParamsDialog.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,8 +88,24 @@ TEST_F(FilterEditor, CreateSaveApplyCopyAndDelete) {
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     EXPECT_EQ(editor.cboFilters->count(), 0);
+    // The name dialog: one row per active language, the name typed into the first one.
+    QTimer::singleShot(0, [&] {
+        auto* names = qobject_cast<TfrmFilterEdit*>(QApplication::activeModalWidget());
+        ASSERT_NE(names, nullptr);
+        ASSERT_GE(names->grdLang->rowCount(), 1);
+        names->grdLang->setCurrentCell(0, 1);
+        names->grdLang->setFocus();
+        QTest::keyClick(names->grdLang, Qt::Key_F2);
+        auto* cell = qobject_cast<QLineEdit*>(names->grdLang->indexWidget(names->grdLang->currentIndex()));
+        ASSERT_NE(cell, nullptr);
+        QTest::keyClicks(cell, QStringLiteral("Testers"));
+        QTest::keyClick(cell, Qt::Key_Tab);
+        Screenshot(names, QStringLiteral("tools_filter_name"));
+        names->accept();
+    });
     QTest::mouseClick(editor.spbAdd, Qt::LeftButton);
     ASSERT_EQ(editor.cboFilters->count(), 1);
+    EXPECT_EQ(editor.cboFilters->currentText(), QStringLiteral("Testers"));
     auto* grid = editor.grdFilter;
     auto* newRow = editor.findChild<QPushButton*>(QStringLiteral("btnNewRow"));
     for (int i = 0; i < 4; ++i)
@@ -148,7 +168,7 @@ TEST_F(FilterEditor, CreateSaveApplyCopyAndDelete) {
     // Copy and delete through the buttons.
     QTest::mouseClick(editor.spbCopy, Qt::LeftButton);
     EXPECT_EQ(editor.cboFilters->count(), 2);
-    EXPECT_TRUE(editor.cboFilters->currentText().endsWith(QStringLiteral(" Copy")));
+    EXPECT_EQ(editor.cboFilters->currentText(), QStringLiteral("Testers Copy"));
     const QString copyID = editor.CurrentFilterID();
     EXPECT_EQ(store.LoadRows(copyID).size(), 4);
     QTest::mouseClick(editor.spbDel, Qt::LeftButton);
@@ -203,6 +223,25 @@ TEST_F(FilterEditor, DamagedStoredFilterGivesAMessageAndStaysUsable) {
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].contains(QStringLiteral("phrase"))) << prompts[0].toStdString();
     EXPECT_EQ(store.LoadFilters(kObject).value(0).Condition, QStringLiteral(" VudodIrudi.usgType = 1 "));
+}
+
+// A public filter may be the default only with the right and when its group has no other one.
+TEST_F(FilterEditor, OnePublicDefaultPerGroup) {
+    const QString group = QStringLiteral("F0000000000000000000000000000002");
+    Exec(QStringLiteral(
+             "INSERT INTO _Filters (fltID,fltObjectID,fltType,flt_usgID,fltPublic,fltDefault,fltFilter,"
+             "flt_otgID,fltValid) VALUES ('F1000000000000000000000000000001','%1',1,'%2',1,1,' ','%3',1)")
+             .arg(kObject, kvtest::kUser, group));
+    TfrmFilterEdit dialog(QStringLiteral("F1000000000000000000000000000002"), kObject, group, mainWindow);
+    EXPECT_TRUE(dialog.CanBeDefault()); // not public: free
+    dialog.chbPublic->setChecked(true);
+    EXPECT_FALSE(dialog.CanBeDefault()); // the group has its default
+    TfrmFilterEdit other(QStringLiteral("F1000000000000000000000000000002"), kObject,
+                         QStringLiteral("F0000000000000000000000000000003"), mainWindow);
+    other.chbPublic->setChecked(true);
+    EXPECT_TRUE(other.CanBeDefault());
+    app->RightLevels.insert(TfrmFilterEdit::kDefaultFilterRight, 0);
+    EXPECT_FALSE(other.CanBeDefault()); // without the right
 }
 
 } // namespace
