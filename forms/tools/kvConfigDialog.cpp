@@ -188,7 +188,7 @@ void ShowConfigDialog(const TfrmConfig::Callback& AOnInit, const TfrmConfig::Cal
     TfrmConfig dialog(AParent);
     dialog.SetOnApply(AOnApply);
     if (AOnInit) AOnInit(&dialog);
-    dialog.ConfigChanged(); // filling raised change events; the dialog opens with nothing to apply
+    // Filling raised change events; the dialog opens with nothing to apply.
     dialog.findChild<QPushButton*>(QStringLiteral("btnApply"))->setEnabled(false);
     dialog.exec();
 }

@@ -5,6 +5,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "forms/tools/kvKioskConfigPage.h"
 #include "forms/tools/kvParamWriter.h"
+#include "forms/tools/kvPlantConfigPage.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -72,6 +73,32 @@ TEST_F(Settings, WritingAParameterWithoutARowValidThenInsertsOne) {
     EXPECT_FALSE(params::ReadParam(DB(), 7, 1, day.addDays(-1)).isValid());
     ASSERT_TRUE(params::WriteParam(DB(), 7, 1, day.addDays(3), QStringLiteral("z"), params::ParamType::Text));
     EXPECT_EQ(params::ReadParam(DB(), 7, 1, day).toString(), QStringLiteral("z")); // the same row, changed
+}
+
+// The machinery page: a blank separator is shown as "<space>" and stored as one blank; a stored
+// type outside the choices takes its default on first show and is written on OK.
+TEST_F(Settings, MachineryPageMapsBlanksAndMendsTypes) {
+    TfrmConfig::RegisterConfigPage([](QWidget* AParent) { return new TfrmKTPConfig(AParent); });
+    Exec(QStringLiteral("UPDATE _Params SET paramValText=' ' WHERE paramGroup=0 AND paramCode=7706"));
+    Exec(QStringLiteral("UPDATE _Params SET paramValNum=3 WHERE paramGroup=0 AND paramCode=7712"));
+    TfrmConfig dialog(mainWindow);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("trvConfig"));
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(2)).center());
+    auto* page = dialog.findChild<TfrmKTPConfig*>();
+    ASSERT_TRUE(page && page->isVisible());
+    EXPECT_EQ(page->edSep[1]->currentText(), TfrmKTPConfig::SpaceText());
+    EXPECT_EQ(page->edSep[0]->currentText(), QStringLiteral("\\"));
+    EXPECT_EQ(page->edType[1]->currentText(), QStringLiteral("5"));
+    EXPECT_TRUE(page->edKeepRoot->isChecked());
+    Screenshot(&dialog, QStringLiteral("tools_settings_machinery"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    EXPECT_EQ(Today(7706).toString(), QStringLiteral(" "));
+    EXPECT_EQ(Today(7712).toInt(), 5);
+    EXPECT_EQ(Today(7705).toString(), QStringLiteral("\\"));
 }
 
 } // namespace
