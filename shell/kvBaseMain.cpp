@@ -10,6 +10,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "data/mssql/kvConnectionLost.h"
+#include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/sysinfo/kvSystemInfo.h"
 #include "platform/data/DataSet.h"
@@ -111,10 +112,13 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
     if (!Forms()) {
         auto* forms = new TkvFormsImpl;
         AppSocket()->RegisterForms(forms);
-        if (Forms() == forms)
+        if (Forms() == forms) {
             m_forms = forms;
-        else
+            // The layout store and the single-grid form the registry opens.
+            InstallFormStores();
+        } else {
             delete forms;
+        }
     }
     if (m_forms) m_forms->SetMdiArea(m_mdi);
     m_status = new TkvStatusBar(this);

@@ -4,11 +4,14 @@
 #include "shell_Forms_test.h"
 #include "shell_TestSupport.h"
 
+#include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/ui/kvChildAction.h"
 #include "forms/bases/kvMDIForm.h"
+#include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "platform/data/DataSet.h"
 #include "shell/kvDatMod.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
@@ -191,24 +194,69 @@ TEST_F(ShellForms, AFormOfTheMetadataOpensFromTheMenuTakesItsCommandsAndClosesWi
     EXPECT_TRUE(QFile::exists(foreign));
 }
 
-TEST_F(ShellForms, ViewersAndSingleGridFormsAnswerThatTheyAreNotAvailableYet) {
-    AddMenuForm(QStringLiteral("AB000000000000000000000000000002"), QStringLiteral("frmUOM"),
-                QStringLiteral("actUomList"), QStringLiteral("Units"));
-    Exec(QStringLiteral("UPDATE _Forms SET frmType=2 WHERE frmName='frmUOM'"));
+TEST_F(ShellForms, ViewersAnswerThatTheyAreNotAvailableYet) {
     AddMenuForm(QStringLiteral("AB000000000000000000000000000003"), QStringLiteral("frmPumpViewer"),
                 QStringLiteral("actPumpViewer"), QStringLiteral("Pumps viewer"));
     Exec(QStringLiteral("UPDATE _Forms SET frmType=3 WHERE frmName='frmPumpViewer'"));
     Prompts prompts;
     auto main = Build();
-    main->ExecuteAction(QStringLiteral("actUomList"));
     main->ExecuteAction(QStringLiteral("actPumpViewer"));
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
-    EXPECT_EQ(
-        messages,
-        (QStringList{
-            QStringLiteral("The single-grid form is not available in this version of the program (frmUOM)."),
-            QStringLiteral(
-                "The metadata viewer is not available in this version of the program (frmPumpViewer).")}));
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral(
+                  "The metadata viewer is not available in this version of the program (frmPumpViewer).")}));
+    main->close();
+}
+
+} // namespace
+
+namespace {
+
+// Registers every single-grid form of the data module with a menu entry "actSg<n>".
+class ShellSingleGrid : public ShellForms {
+protected:
+    void AddSingleGridForms() {
+        int n = 0;
+        for (const QString& name : kv::TdmoGlobal::SingleGridFormNames()) {
+            const QString id = QStringLiteral("AB%1").arg(++n + 100, 30, 10, QLatin1Char('0'));
+            AddMenuForm(id, name, QStringLiteral("actSg%1").arg(n), name.mid(3));
+            Exec(QStringLiteral("UPDATE _Forms SET frmType=2 WHERE frmName='%1'").arg(name));
+        }
+    }
+    QString Action(const QString& AForm) {
+        return QStringLiteral("actSg%1").arg(kv::TdmoGlobal::SingleGridFormNames().indexOf(AForm) + 1);
+    }
+    kv::TfrmSingleGrid* OpenForm(kv::TfrmDidizivurazMain& AMain, const QString& AForm) {
+        return qobject_cast<kv::TfrmSingleGrid*>(kv::Forms()->FindOpenForm(AForm));
+    }
+};
+
+TEST_F(ShellSingleGrid, TheModuleBuildsADataSetForEveryRegisteredFormInAnyLetterCase) {
+    EXPECT_EQ(kv::TdmoGlobal::SingleGridFormNames().size(), 33);
+    QStringList names = kv::TdmoGlobal::DataSetFormNames();
+    QStringList registered = kv::TdmoGlobal::SingleGridFormNames();
+    names.sort();
+    registered.sort();
+    EXPECT_EQ(names, registered);
+}
+
+TEST_F(ShellSingleGrid, EverySingleGridFormOpensFromTheMenuAndShowsItsRows) {
+    AddSingleGridForms();
+    Prompts prompts;
+    auto main = Build();
+    for (const QString& name : kv::TdmoGlobal::SingleGridFormNames()) {
+        SCOPED_TRACE(name.toStdString());
+        main->ExecuteAction(Action(name));
+        QApplication::processEvents();
+        kv::TfrmSingleGrid* form = OpenForm(*main, name);
+        ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+        ASSERT_TRUE(form->DataSet()->isActive());
+        const int rows = form->DataSet()->recordCount();
+        EXPECT_EQ(form->View()->rowCount(), rows);
+        form->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     main->close();
 }
 
