@@ -4,6 +4,7 @@
 #include "shell_Forms_test.h"
 #include "shell_TestSupport.h"
 
+#include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/ui/kvChildAction.h"
@@ -11,7 +12,10 @@
 #include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/toolbar/kvRecordCounter.h"
+#include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "shell/kvDatMod.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -258,6 +263,81 @@ TEST_F(ShellSingleGrid, EverySingleGridFormOpensFromTheMenuAndShowsItsRows) {
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     main->close();
+}
+
+// A user opens the units from the menu, sees the tool bar with its record counter over the grid,
+// renames a unit in the grid, adds one and closes the program.
+TEST_F(ShellSingleGrid, AUnitIsEditedAndAddedInItsFormWithTheToolBarShown) {
+    AddSingleGridForms();
+    Prompts prompts;
+    auto main = Build();
+    ClickMenuEntry(*main, Action(QStringLiteral("frmUOM")));
+    kv::TfrmSingleGrid* form = OpenForm(*main, QStringLiteral("frmUOM"));
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    form->window()->activateWindow();
+    QApplication::processEvents();
+
+    // The tool bar stands above the grid with the record commands and the counter.
+    auto* bar = form->findChild<kv::TkvToolBarProxy*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(form->ToolBar(), nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LT(bar->geometry().bottom(), form->Grid()->geometry().top() + 1);
+    EXPECT_EQ(form->ToolBar()->GetGrid(), form->View());
+    EXPECT_TRUE(bar->Counter()->CountLabel()->isVisible());
+    const int units = form->DataSet()->recordCount();
+    ASSERT_EQ(units, 4);
+    EXPECT_EQ(bar->Counter()->CountLabel()->text(), QStringLiteral("000004"));
+    ASSERT_NE(form->ToolBar()->GetNewAction(), nullptr);
+    EXPECT_TRUE(form->ToolBar()->GetNewAction()->GetVisible());
+    Screenshot(main.get(), QStringLiteral("shell_single_grid_units"));
+    // Its grid has the pop-up menus, the sort and footer totals by the database and content styles.
+    EXPECT_TRUE(form->View()->viewport()->property("kvGridMenus").toBool());
+    EXPECT_TRUE(form->View()->onSortingChanged);
+    EXPECT_TRUE(form->View()->onAfterSummary);
+    EXPECT_TRUE(form->View()->onContentStyle);
+
+    // Renaming the first unit in the grid writes its language text.
+    kv::TkvGridDBTableView* view = form->View();
+    kv::TkvGridColumn* text = view->GetColumnByFieldName(QStringLiteral("lntShortText"));
+    ASSERT_NE(text, nullptr);
+    view->setEditing(true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, text).center());
+    const QString langID = form->DataSet()->fieldByName(QStringLiteral("uomLangTextId")).asString();
+    QTest::keyClick(view, Qt::Key_F2);
+    ASSERT_TRUE(view->activeEditor());
+    if (auto* line = view->activeEditor()->findChild<QLineEdit*>()) line->selectAll();
+    QTest::keyClicks(view->activeEditor(), QStringLiteral("Piece (renamed)"));
+    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Down); // leaving the row saves it
+    QApplication::processEvents();
+    EXPECT_FALSE(form->DataSet()->isEditing());
+    QString saved;
+    kv::DB()->QueryString(
+        QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=109 AND lntObjectID='%1'")
+            .arg(langID),
+        saved);
+    EXPECT_EQ(saved, QStringLiteral("Piece (renamed)"));
+    Screenshot(main.get(), QStringLiteral("shell_single_grid_unit_renamed"));
+
+    // A new unit takes the next number, a new text id and its text in the current language.
+    kvdata::DataSet* ds = form->DataSet();
+    ds->append();
+    ds->fieldByName(QStringLiteral("lntShortCut")).setValue(QStringLiteral("bx"));
+    ds->fieldByName(QStringLiteral("lntShortText")).setValue(QStringLiteral("Box"));
+    ds->post();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uomId")).value().toInt(), 14);
+    const QString newText = ds->fieldByName(QStringLiteral("uomLangTextID")).asString();
+    EXPECT_EQ(newText.size(), 32);
+    EXPECT_EQ(
+        kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lnt_obtID=109 AND "
+                                              "lntObjectID='%1' AND lntShortText='Box' AND lnt_lngID=%2")
+                                   .arg(newText)
+                                   .arg(kv::App()->GetLangID())),
+        1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    main->close();
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
 }
 
 } // namespace
