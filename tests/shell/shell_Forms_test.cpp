@@ -8,12 +8,14 @@
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/ui/kvChildAction.h"
+#include "data/dataset/kvDataSet.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "forms/toolbar/kvToolBarProxy.h"
+#include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvDatMod.h"
@@ -338,6 +340,36 @@ TEST_F(ShellSingleGrid, AUnitIsEditedAndAddedInItsFormWithTheToolBarShown) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     main->close();
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+}
+
+// The checks before saving refuse a row with a message and leave it in editing.
+TEST_F(ShellSingleGrid, RowsMissingARoleFlagOrAUserGroupAreRefusedWithAMessage) {
+    Prompts prompts;
+    auto main = Build();
+    kv::TdmoGlobal* module = kv::dmoGlobal();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->BuildDataSet(QStringLiteral("frmNoSuchForm")), nullptr);
+    struct Case {
+        const char* Form;
+        QString Message;
+    } cases[] = {
+        {"FRMCIRDEFRESOURCE", QStringLiteral("At least one flag must be set.")},
+        {"frmcatg2user", QStringLiteral("These database fields must be filled:\nUsers group")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Form);
+        std::unique_ptr<kv::TkvDataSet> ds(module->BuildDataSet(QString::fromLatin1(c.Form)));
+        ASSERT_NE(ds, nullptr);
+        kvdata::DataSet* data = ds->GetDataSet();
+        data->open();
+        data->append();
+        prompts.texts.clear();
+        EXPECT_THROW(data->post(), kvp::Abort);
+        EXPECT_TRUE(data->isInserting()) << "the row stays for the user to complete";
+        EXPECT_EQ(prompts.texts, QStringList{c.Message});
+        data->cancel();
+    }
+    main->close();
 }
 
 } // namespace
