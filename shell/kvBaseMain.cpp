@@ -10,6 +10,8 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "data/mssql/kvConnectionLost.h"
+#include "forms/registry/kvFormsImpl.h"
+#include "forms/sysinfo/kvSystemInfo.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/LocalChannel.h"
@@ -105,6 +107,16 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(Qt::white);
     setCentralWidget(m_mdi);
+    // The window publishes the form registry; its forms open in the MDI area.
+    if (!Forms()) {
+        auto* forms = new TkvFormsImpl;
+        AppSocket()->RegisterForms(forms);
+        if (Forms() == forms)
+            m_forms = forms;
+        else
+            delete forms;
+    }
+    if (m_forms) m_forms->SetMdiArea(m_mdi);
     m_status = new TkvStatusBar(this);
     setStatusBar(nullptr);
     m_status->setObjectName(QStringLiteral("stbMain"));
@@ -135,9 +147,16 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
         return QProcess::startDetached(AProgram, AArguments);
     };
 
-    LoadActions();
-    LoadChildActions();
-    if (!App()->IsAdmin()) LoadChildActionRestrictions();
+    try {
+        LoadActions();
+        LoadChildActions();
+        if (!App()->IsAdmin()) LoadChildActionRestrictions();
+    } catch (...) {
+        // A window that cannot be built takes its registry with it.
+        delete m_forms;
+        m_forms = nullptr;
+        throw;
+    }
 
     auto* idle = new QTimer(this);
     idle->setInterval(50);
@@ -151,13 +170,22 @@ TfrmBaseMain::~TfrmBaseMain() {
     SetApplicationExceptionHandler([](const std::exception& E) {
         qWarning("Didizivuraz: late error: %s", qUtf8Printable(ExceptionMessage(E)));
     });
+    m_closing = true;
     try {
+        // Forms left open (the window was destroyed without closing) go before the registry
+        // and the modules they use.
+        const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
+        for (qsizetype i = children.size() - 1; i >= 0; --i)
+            delete children[i];
         if (Forms())
             if (auto* sys = FormsSys()) sys->Shutdown();
         if (HasApp()) AppSys()->BroadcastModuleEvent(QStringLiteral("_Destroy_"), nullptr);
     } catch (const std::exception& E) {
         HandleApplicationException(E);
     }
+    // Deleting the registry also empties the socket's slot.
+    delete m_forms;
+    m_forms = nullptr;
     if (GetMainForm() == this) SetMainForm(nullptr);
 }
 
@@ -292,8 +320,14 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
         on([slot] {
             if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
         });
-    } else if (key == QStringLiteral("actchangepass") || key == QStringLiteral("actconfig") ||
-               key == QStringLiteral("actsysteminfo")) {
+    } else if (key == QStringLiteral("actsysteminfo")) {
+        on([this] {
+            if (QWidget* form = GetActiveMDIForm()) {
+                TfrmSystemInfo info(form, this);
+                info.exec();
+            }
+        });
+    } else if (key == QStringLiteral("actchangepass") || key == QStringLiteral("actconfig")) {
         on([a] {
             Prompt(Format(QStringLiteral("\"%s\" is not available yet."), {a->text()}), mtInformation,
                    {mbOK});
@@ -359,16 +393,26 @@ void TfrmBaseMain::ExecuteByType(const QString& AName, int AType, const QString&
         log();
         const qsizetype dot = AExtInfo.indexOf(QLatin1Char('.'));
         const QString formName = dot < 0 ? AExtInfo : AExtInfo.mid(dot + 1);
-        if (!Forms()) {
+        IkvFormsSys* sys = Forms() ? FormsSys() : nullptr;
+        if (!sys) {
             Prompt(Format(QStringLiteral("The form \"%s\" is not available yet."), {formName}), mtInformation,
                    {mbOK});
             return;
         }
-        if (IkvFormsSys* sys = FormsSys(); sys && sys->IsContainer(formName))
+        // A new instance unless the plant reuses open forms; Shift always asks for a new one.
+        const QVariant reuse = App()->GetParamValue(0, 4, QDateTime::currentDateTime());
+        const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        TkvFormCreationInfo* creation = sys->GetCreationInfo();
+        creation->NewInstance = !(!VarIsBlank(reuse) && reuse.toBool()) || shift;
+        struct ResetNewInstance {
+            TkvFormCreationInfo* Info;
+            ~ResetNewInstance() { Info->NewInstance = true; }
+        } reset{creation};
+        // The registry tells the user itself why a form did not open.
+        if (sys->IsContainer(formName))
             Forms()->OpenContainer(formName, QString(), nullptr, false);
-        else if (!Forms()->OpenForm(AExtInfo, nullptr))
-            Prompt(Format(QStringLiteral("The form \"%s\" is not available yet."), {formName}), mtInformation,
-                   {mbOK});
+        else
+            Forms()->OpenForm(AExtInfo, nullptr);
         break;
     }
     case 6: {
@@ -637,11 +681,14 @@ void TfrmBaseMain::IdleUpdate() {
     const bool active = m_mdi->activeSubWindow() != nullptr;
     m_tbxFormat->setVisible(m_formatToolBarRequested && active);
     const bool children = !m_mdi->subWindowList().isEmpty();
+    IkvFormsSys* forms = Forms() ? FormsSys() : nullptr;
+    if (forms) forms->BeginActionUpdate();
     for (const auto& [name, enabled] :
          {std::pair{"actSystemInfo", active}, std::pair{"actCloseAll", children},
           std::pair{"actCloseActive", children}})
         if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied())
             info->Action->setEnabled(enabled);
+    if (forms) forms->EndActionUpdate();
     m_updateBusy = false;
 }
 

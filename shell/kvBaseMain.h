@@ -32,6 +32,7 @@ class TkvImageList;
 class TkvStatusBar;
 class TkvStyleRepository;
 class TkvStartPanelForm;
+class TkvFormsImpl;
 
 // The window class a second start looks for.
 inline constexpr const char* kvMainWindowClass = "TfrmDidizivurazMain";
@@ -60,22 +61,11 @@ struct TkvActionCache {
     bool System = false;
 };
 
-// The child actions a user may not run on one form: on the whole form and per dataset.
-struct TkvFormChildActionsRestrictEx {
-    QStringList FormRestrictions;
-    std::map<QString, QStringList> DataSetRestrictions;
-};
-
-// One item of a tool-bar structure: an action name, "-" for a separator; a submenu's items.
-struct TkvToolBarItem {
-    QString Name;
-    std::vector<TkvToolBarItem> Children;
-    bool IsSubmenu = false;
-};
-
 class TfrmBaseMain : public QMainWindow,
                      public IkvMainForm,
                      public IkvMainFormActions,
+                     public IkvMainFormStatus,
+                     public IkvChildActionSource,
                      public IkvActionNotify {
     Q_OBJECT
 
@@ -133,15 +123,12 @@ public:
     // The child actions lent to the form tool bars.
     TkvActionCache* FindChildAction(const QString& AName) const;
     TkvActionCache* GetChildActionCache(const QString& AName) const;
-    // Copies of every child action into AList, their records into ARegistry (by name).
+    // --- IkvChildActionSource
     void CreateChildActions(TkvChildActionList* AList,
-                            std::map<QString, std::unique_ptr<TkvActionInfo>>& ARegistry);
-    // 0: the extra items of the form tool bars; 1: the items of their "functions" submenu.
-    const std::vector<TkvToolBarItem>& GetToolBarStructure(int AIndex) const;
-    // The restrictions of a form, or nullptr (always for an administrator).
-    const TkvFormChildActionsRestrictEx* GetChildActionsRestrict(const QString& AFormName) const;
-    // A main-window action; raises "Action '%s' not found!" for an unknown name.
-    QAction* GetMainAction(const QString& AName) const;
+                            std::map<QString, std::unique_ptr<TkvActionInfo>>& ARegistry) override;
+    const std::vector<TkvToolBarItem>& GetToolBarStructure(int AIndex) const override;
+    const TkvFormChildActionsRestrictEx* GetChildActionsRestrict(const QString& AFormName) const override;
+    QAction* GetMainAction(const QString& AName) const override;
 
     // The owner-drawn status panel: a picture and a short text any form may set.
     QString GetStatusText() const { return m_statusText; }
@@ -149,8 +136,16 @@ public:
     QPixmap GetStatusImage() const { return m_statusImage; }
     // Image AIndex of the image list (-1 or unknown: none).
     void SetStatusImage(int AIndex);
+    // --- IkvMainFormStatus
+    QPixmap GetImage() override { return m_statusImage; }
+    QString GetText() override { return m_statusText; }
+    void SetText(const QString& AText) override { SetStatusText(AText); }
+    void SetImage(int AIndex) override { SetStatusImage(AIndex); }
 
     QMdiArea* MdiArea() const { return m_mdi; }
+    // The form registry this window created and published (nullptr when another one was
+    // published first, as in tests that install their own).
+    TkvFormsImpl* FormRegistry() const { return m_forms; }
     TkvStatusBar* StatusBar() const { return m_status; }
     QMenuBar* MainMenu() const;
     QToolBar* MainToolBar() const { return m_tbxMain; }
@@ -207,6 +202,7 @@ private:
     QMenu* m_userPopup = nullptr;
     TkvImageList* m_images = nullptr;
     TkvStyleRepository* m_styles = nullptr;
+    TkvFormsImpl* m_forms = nullptr; // owned while published by this window
     kvwin::LocalChannelListener* m_listener = nullptr;
     std::map<QString, std::unique_ptr<TkvActionInfoEx>> m_actions;   // key: lower-case name
     std::vector<std::unique_ptr<TkvActionCache>> m_childActions;     // in the order read

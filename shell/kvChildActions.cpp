@@ -4,6 +4,9 @@
 #include "core/ui/kvChildAction.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
+#include "forms/bases/kvMDIForm.h"
+#include "forms/containers/kvFormContainer.h"
+#include "forms/sysinfo/kvSystemInfo.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvActionText.h"
@@ -83,6 +86,40 @@ const std::pair<const char*, const char*> kNotified[] = {
     {"actDeleteGridView", "actDeleteGridViewOnExecute"},
 };
 
+// The record commands the main window runs on the active MDI form itself.
+using TkvFormCommand = void (*)(TkvMDIForm&);
+const std::pair<const char*, TkvFormCommand> kFormCommands[] = {
+    {"actReturnValue", [](TkvMDIForm& F) { F.ReturnValueToCaller(); }},
+    {"actGridPage", [](TkvMDIForm& F) { F.ShowPage(false); }},
+    {"actFormPage", [](TkvMDIForm& F) { F.ShowPage(true); }},
+    {"actFirst", [](TkvMDIForm& F) { F.GotoFirst(); }},
+    {"actPrior", [](TkvMDIForm& F) { F.GotoPrior(); }},
+    {"actNext", [](TkvMDIForm& F) { F.GotoNext(); }},
+    {"actLast", [](TkvMDIForm& F) { F.GotoLast(); }},
+    {"actTreeState", [](TkvMDIForm& F) { F.ToggleGridEditing(); }},
+    {"actNew", [](TkvMDIForm& F) { F.NewRecord(); }},
+    {"actNewChild", [](TkvMDIForm& F) { F.NewChildRecord(); }},
+    {"actEdit", [](TkvMDIForm& F) { F.EditRecord(); }},
+    {"actCancel", [](TkvMDIForm& F) { F.CancelRecord(); }},
+    {"actSave", [](TkvMDIForm& F) { F.SaveRecord(); }},
+    {"actDelete", [](TkvMDIForm& F) { F.DeleteRecord(); }},
+    {"actEditLangText", [](TkvMDIForm& F) { F.EditLangTexts(); }},
+    {"actTranslatePanel", [](TkvMDIForm& F) { F.ShowTranslationPanel(); }},
+    {"actEditComments", [](TkvMDIForm& F) { F.EditComments(); }},
+    {"actExpand", [](TkvMDIForm& F) { F.ExpandAll(); }},
+    {"actColapse", [](TkvMDIForm& F) { F.CollapseAll(); }},
+    {"actRefresh", [](TkvMDIForm& F) { F.RefreshAll(); }},
+    {"actSaveLayout",
+     [](TkvMDIForm& F) {
+         F.SaveLayout();
+         if (TkvFormContainer* container = F.Container()) container->SaveLayout();
+     }},
+    {"actSaveLayoutTo", [](TkvMDIForm& F) { F.ExportLayout(); }},
+    {"actLoadLayout", [](TkvMDIForm& F) { F.ImportLayout(); }},
+    {"actSaveDefValues", [](TkvMDIForm& F) { F.SaveDefaultValues(); }},
+    {"actDeleteLayout", [](TkvMDIForm& F) { F.DeleteLayout(); }},
+};
+
 QStringList DeniedUnder(const QString& AUserID, const QString& AParentRightID) {
     auto ds = OpenReadOnly(Format(
         QStringLiteral(
@@ -146,10 +183,13 @@ QAction* TfrmBaseMain::GetMainAction(const QString& AName) const {
 }
 
 void TfrmBaseMain::RunChildAction(const QString& AName) {
-    // The commands act on the active form: until the form bases answer each command, the form
-    // receives the command's name (the grid-view commands their own notification names).
-    QMdiSubWindow* active = m_mdi->activeSubWindow();
-    auto* form = active ? dynamic_cast<IkvActionNotify*>(active->widget()) : nullptr;
+    // The commands act on the active form: the form the user works in (a container's active
+    // inner form). A framework form runs the record command itself; other windows receive the
+    // command's name (the grid-view commands their own notification names).
+    QWidget* activeForm = Forms() ? GetActiveMDIForm() : nullptr;
+    if (!activeForm)
+        if (QMdiSubWindow* active = m_mdi->activeSubWindow()) activeForm = active->widget();
+    auto* form = dynamic_cast<IkvActionNotify*>(activeForm);
     if (AName.compare(QStringLiteral("actTreeState"), Qt::CaseInsensitive) == 0 && Forms())
         Forms()->DeferActionUpdates();
     for (const auto& [name, notification] : kNotified)
@@ -157,6 +197,12 @@ void TfrmBaseMain::RunChildAction(const QString& AName) {
             if (form) form->Notify(QString::fromLatin1(notification), nullptr);
             return;
         }
+    if (auto* mdiForm = qobject_cast<TkvMDIForm*>(activeForm))
+        for (const auto& [name, command] : kFormCommands)
+            if (AName.compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0) {
+                command(*mdiForm);
+                return;
+            }
     TkvActionCache* entry = FindChildAction(AName);
     if (!entry) return;
     if (entry->Type == 2 || entry->Type == 6)

@@ -185,7 +185,9 @@ QList<TkvLookupDef> TdmoGlobal::LookupDefinitions(int ALangID) {
 }
 
 void TdmoGlobal::Notify(const QString& AEvent, QObject*) {
-    if (AEvent.compare(QStringLiteral("can_MainFrmCreated"), Qt::CaseInsensitive) == 0) LoadLookups();
+    if (AEvent.compare(QStringLiteral("can_MainFrmCreated"), Qt::CaseInsensitive) != 0) return;
+    RegisterForms();
+    LoadLookups();
 }
 
 kvdata::DataSet* TdmoGlobal::Lookup(const QString& AName) const {

@@ -38,6 +38,11 @@ public:
 
     void Notify(const QString& AEvent, QObject* AParam) override;
 
+    // Registers the forms of the domain with the form registry (when there is one).
+    void RegisterForms();
+    // The names of the single-grid forms it registers.
+    static QStringList SingleGridFormNames();
+
     // Creates the look-ups (each on its own: one that fails is reported and the others stay),
     // the user's resource, the root components and the tree pictures. Returns the failures.
     QStringList LoadLookups();

@@ -187,8 +187,9 @@ TEST_F(ShellMainWindow, TheStartPanelShowsTheGroupsFavouritesAndTheUserCustomize
     prompts.texts.clear();
     QListWidget* bar = panel->SideBar;
     QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
+    // The registry opens it and names the administration module that is not installed.
     ASSERT_EQ(prompts.texts.size(), 1);
-    EXPECT_TRUE(prompts.texts[0].contains(QStringLiteral("is not available yet")));
+    EXPECT_EQ(prompts.texts[0], QStringLiteral("Package 'ADMN' not found."));
     main->close();
 }
 
@@ -325,6 +326,8 @@ TEST_F(ShellMainWindow, AMissingRecordCommandStopsTheWindowWithItsName) {
     } catch (const std::exception& E) {
         EXPECT_STREQ(E.what(), "Action 'actSave' not found!");
     }
+    // The registry of the window that could not be built is gone with it.
+    EXPECT_EQ(kv::Forms(), nullptr);
 }
 
 TEST_F(ShellMainWindow, ErrorsAfterTheWindowIsGoneAreLoggedNotShown) {

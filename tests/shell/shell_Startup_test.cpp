@@ -4,6 +4,7 @@
 
 #include "controls/statusbar/kvStatusBar.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "forms/registry/kvFormsImpl.h"
 #include "shell/kvBaseMain.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartPanel.h"
@@ -116,14 +117,17 @@ TEST_F(ShellStartup, LoginShowsTheMainWindowWithMenusStartPanelAndStatusBarAndCl
     Screenshot(modules, QStringLiteral("menu_modules"));
     modules->hide();
 
-    // A menu entry of a form that is not built yet says so cleanly.
+    // The window published the form registry, which opens forms in its MDI area; a menu entry
+    // of a form whose module is not installed says so cleanly.
+    ASSERT_NE(kv::Forms(), nullptr);
+    ASSERT_NE(main->FormRegistry(), nullptr);
+    EXPECT_EQ(main->FormRegistry()->MdiArea(), main->MdiArea());
     kv::TkvActionInfoEx* info = main->FindActionInfo(QStringLiteral("actFormControls"));
     ASSERT_TRUE(info);
     prompts.texts.clear();
     info->Action->trigger();
     ASSERT_EQ(prompts.texts.size(), 1);
-    EXPECT_TRUE(prompts.texts[0].contains(QStringLiteral("is not available yet")))
-        << prompts.texts[0].toStdString();
+    EXPECT_EQ(prompts.texts[0], QStringLiteral("Package 'ADMN' not found."));
 
     // Closing asks first; No keeps the window.
     prompts.answer = kv::mrNo;
@@ -134,6 +138,7 @@ TEST_F(ShellStartup, LoginShowsTheMainWindowWithMenusStartPanelAndStatusBarAndCl
     EXPECT_TRUE(prompts.texts.contains(QStringLiteral("Do you really want to close application?")));
     main.reset();
     EXPECT_EQ(kv::GetMainForm(), nullptr);
+    EXPECT_EQ(kv::Forms(), nullptr);
 }
 
 struct BadInput {
