@@ -2,7 +2,7 @@
 
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
-#include "forms/tools/kvParamWriter.h"
+#include "core/services/kvDatedParams.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -267,16 +267,7 @@ void TkvEntityExtender::Post() {
 
 void TkvEntityExtender::Delete() {
     if (!m_ext || !m_ext->GetDataSet()->isActive() || m_ext->GetDataSet()->recordCount() == 0) return;
-    // The editors hear of the deletion once it is complete: a bound editor that reads its field
-    // while the last row is being removed would read a row that is gone.
-    m_source->setEnabled(false);
-    try {
-        m_ext->GetDataSet()->deleteRecord();
-    } catch (...) {
-        m_source->setEnabled(true);
-        throw;
-    }
-    m_source->setEnabled(true);
+    m_ext->GetDataSet()->deleteRecord();
 }
 
 void TkvEntityExtender::Close() {

@@ -1,7 +1,7 @@
 #include "forms/tools/kvPlantConfigPage.h"
 
 #include "core/interfaces/kvDataInterfaces.h"
-#include "forms/tools/kvParamWriter.h"
+#include "core/services/kvDatedParams.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,8 +3,8 @@
 #include "tests/forms/FormsFixture.h"
 
 #include "core/interfaces/kvDataInterfaces.h"
+#include "core/services/kvDatedParams.h"
 #include "forms/tools/kvKioskConfigPage.h"
-#include "forms/tools/kvParamWriter.h"
 #include "forms/tools/kvPlantConfigPage.h"
 
 #include <QComboBox>

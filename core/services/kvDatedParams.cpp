@@ -1,4 +1,4 @@
-#include "forms/tools/kvParamWriter.h"
+#include "core/services/kvDatedParams.h"
 
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
@@ -43,18 +43,30 @@ QString Literal(IkvDBBase* ADB, const QVariant& AValue, ParamType AType) {
     }
 }
 
-QString ValidAt(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate) {
+// The day before the first row of (AGroup, ACode) that starts after ADate, else kParamValidTo.
+QDateTime ValidToBefore(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate) {
+    QVariant next;
+    ADB->QueryVariant(Format(QStringLiteral("SELECT MIN(paramValidityFrom) FROM [_Params] WHERE "
+                                            "paramGroup=%d AND paramCode=%d AND paramValidityFrom>%s"),
+                             {AGroup, ACode, ADB->DateToSQL(ADate)}),
+                      next);
+    const QDateTime nextFrom = next.toDateTime();
+    if (next.isNull() || !nextFrom.isValid()) return QDateTime(kParamValidTo, QTime(0, 0));
+    return QDateTime(nextFrom.date().addDays(-1), QTime(0, 0));
+}
+
+} // namespace
+
+QString ParamValidAt(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate) {
     return Format(
         QStringLiteral("%s BETWEEN paramValidityFrom AND paramValidityTo AND paramGroup=%d AND paramCode=%d"),
         {ADB->DateToSQL(ADate), AGroup, ACode});
 }
 
-} // namespace
-
 bool WriteParam(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue,
                 ParamType AType) {
     if (!ADB) return false;
-    const QString where = ValidAt(ADB, AGroup, ACode, ADate);
+    const QString where = ParamValidAt(ADB, AGroup, ACode, ADate);
     bool isNull = true;
     int type = 0;
     ADB->QueryIntegerEx(QStringLiteral("SELECT paramValType FROM [_Params] WHERE ") + where, type, isNull);
@@ -72,14 +84,41 @@ bool WriteParam(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate, c
         Format(QStringLiteral("INSERT INTO [_Params] (paramGroup,paramCode,paramValidityFrom,"
                               "paramValidityTo,paramValType,%s) VALUES (%d,%d,%s,%s,%d,%s)"),
                {ParamValueColumn(AType), AGroup, ACode, ADB->DateToSQL(QDateTime(ADate.date(), QTime(0, 0))),
-                ADB->DateToSQL(QDateTime(kParamValidTo, QTime(0, 0))), int(AType),
+                ADB->DateToSQL(ValidToBefore(ADB, AGroup, ACode, ADate)), int(AType),
                 Literal(ADB, AValue, AType)}),
         true, true);
 }
 
+ParamType NewParamType(IkvDBBase* ADB, int AGroup, int ACode, const QVariant& AValue) {
+    bool isNull = true;
+    int type = 0;
+    ADB->QueryIntegerEx(Format(QStringLiteral("SELECT paramValType FROM [_Params] WHERE paramGroup=%d AND "
+                                              "paramCode=%d ORDER BY paramValidityFrom DESC"),
+                               {AGroup, ACode}),
+                        type, isNull);
+    if (!isNull && !ParamValueColumn(ParamType(type)).isEmpty()) return ParamType(type);
+    switch (AValue.typeId()) {
+    case QMetaType::Bool:
+        return ParamType::Boolean;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return ParamType::Date;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ParamType::Number;
+    default:
+        return ParamType::Text;
+    }
+}
+
 QVariant ReadParam(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate) {
-    std::unique_ptr<kvdata::DataSet> ds(ADB->CreateDataSet(
-        QStringLiteral("SELECT * FROM [_Params] WHERE ") + ValidAt(ADB, AGroup, ACode, ADate), false, true));
+    std::unique_ptr<kvdata::DataSet> ds(ADB->CreateDataSet(QStringLiteral("SELECT * FROM [_Params] WHERE ") +
+                                                               ParamValidAt(ADB, AGroup, ACode, ADate),
+                                                           false, true));
     ds->open();
     if (ds->isEmpty()) return QVariant();
     ds->first();
