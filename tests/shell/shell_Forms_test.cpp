@@ -372,4 +372,37 @@ TEST_F(ShellSingleGrid, RowsMissingARoleFlagOrAUserGroupAreRefusedWithAMessage) 
     main->close();
 }
 
+// A new transaction structure writes its entity-structure row and its text; deleting it removes
+// both.
+TEST_F(ShellSingleGrid, ATransactionStructureKeepsItsEntityStructureRow) {
+    Prompts prompts;
+    auto main = Build();
+    std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QStringLiteral("frmTranStructure")));
+    ASSERT_NE(ds, nullptr);
+    kvdata::DataSet* data = ds->GetDataSet();
+    data->open();
+    const int before = data->recordCount();
+    data->append();
+    data->fieldByName(QStringLiteral("lntShortText")).setValue(QStringLiteral("Inspection"));
+    data->post();
+    const int id = data->fieldByName(QStringLiteral("tsId")).value().toInt();
+    EXPECT_EQ(id, kv::DB()->QueryInteger(QStringLiteral("SELECT MAX(tsId) FROM TranStructure")));
+    EXPECT_EQ(
+        kv::DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM EntityStruct WHERE esuID=%1 AND esuGroup='470'").arg(id)),
+        1);
+    ds->Requery(false);
+    EXPECT_EQ(data->recordCount(), before + 1);
+    ASSERT_TRUE(data->locate(QStringLiteral("tsId"), id));
+    data->deleteRecord();
+    EXPECT_EQ(
+        kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM EntityStruct WHERE esuID=%1").arg(id)),
+        0);
+    EXPECT_EQ(
+        kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM TranStructure WHERE tsId=%1").arg(id)),
+        0);
+    EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join('\n').toStdString();
+    main->close();
+}
+
 } // namespace
