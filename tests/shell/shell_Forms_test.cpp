@@ -405,4 +405,36 @@ TEST_F(ShellSingleGrid, ATransactionStructureKeepsItsEntityStructureRow) {
     main->close();
 }
 
+// While the resource drop-down of a role form is open, the shared resource look-up lists only the
+// resources placed in the resource tree today; closing it gives every user all resources again.
+TEST_F(ShellSingleGrid, TheResourceDropDownOfARoleFormListsTodaysTreeOnlyWhileOpen) {
+    Prompts prompts;
+    auto main = Build();
+    kvdata::DataSet* resources = kv::dmoGlobal()->Lookup(QStringLiteral("dstResources"));
+    ASSERT_NE(resources, nullptr);
+    kv::IkvDS* lookup = kv::AsDS(resources);
+    const QString all =
+        kv::TdmoGlobal::LookupStatement(QStringLiteral("dstResources"), kv::App()->GetLangID());
+    struct Case {
+        const char* Form;
+        const char* Field;
+        bool Filters;
+    } cases[] = {{"frmCirDefResource", "r2c_rLook", true},
+                 {"FRMRESERVEDINTSTATUS", "R2C_RLOOK", true},
+                 {"frmReservedIntStatus", "r2c_ttLook", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Form);
+        std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QString::fromLatin1(c.Form)));
+        ASSERT_NE(ds, nullptr);
+        ds->DoLookup(QString::fromLatin1(c.Form), QString::fromLatin1(c.Field), true);
+        EXPECT_EQ(lookup->GetSQL().contains(QStringLiteral("e2e_esuID=46001")), c.Filters);
+        EXPECT_TRUE(resources->isActive());
+        ds->DoLookup(QString::fromLatin1(c.Form), QString::fromLatin1(c.Field), false);
+        EXPECT_FALSE(lookup->GetSQL().contains(QStringLiteral("e2e_esuID=46001")));
+    }
+    EXPECT_EQ(lookup->GetSQL(), all);
+    EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join('\n').toStdString();
+    main->close();
+}
+
 } // namespace
