@@ -143,6 +143,9 @@ void FilterResources(TkvDataSet*, const QString& AFormName, const QString& AFiel
 }
 
 void RoleFlags(const Context& C, bool AShown) {
+    // The key is a hidden identifier the user never types: a new row gets one, as the column's
+    // database default would give it.
+    C.NewId("r2cId");
     for (const char* flag :
          {"r2cDefault", "r2cCoordinator", "r2cCoaction", "r2cApproveStart", "r2cApproveFinish"})
         C.Value(flag, false, AShown);

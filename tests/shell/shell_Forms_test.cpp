@@ -437,4 +437,41 @@ TEST_F(ShellSingleGrid, TheResourceDropDownOfARoleFormListsTodaysTreeOnlyWhileOp
     main->close();
 }
 
+// A resource whose standard type is not a group cannot coordinate: the flag is cleared and the
+// row refused; as an assignee it is saved.
+TEST_F(ShellSingleGrid, ARoleTheResourceTypeDoesNotAllowIsClearedAndRefused) {
+    const QString res = QStringLiteral("7E000000000000000000000000000001");
+    Exec(QStringLiteral(
+        "INSERT INTO ResStandType (rsdtId,rsdtIsTrGroup,rsdtIsTrRes,rsdtIsTrInstanceRes) VALUES "
+        "(901,0,1,0)"));
+    Exec(QStringLiteral("INSERT INTO ResComponent (rcId,rc_rsdtId) VALUES (901,901)"));
+    Exec(QStringLiteral("INSERT INTO Resources (resId,res_rcId) VALUES ('%1',901)").arg(res));
+    Exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                        "(123,%1,'%2','Fitter Novak')")
+             .arg(kv::App()->GetLangID())
+             .arg(res));
+    Prompts prompts;
+    auto main = Build();
+    std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QStringLiteral("frmCirDefResource")));
+    ASSERT_NE(ds, nullptr);
+    kvdata::DataSet* data = ds->GetDataSet();
+    data->open();
+    data->append();
+    data->fieldByName(QStringLiteral("r2c_resId")).setValue(res);
+    data->fieldByName(QStringLiteral("r2cCoordinator")).setValue(true);
+    EXPECT_THROW(data->post(), kvp::Abort);
+    EXPECT_EQ(prompts.texts,
+              QStringList{QStringLiteral("Selected Organization subject cannot hold the position "
+                                         "Coordinator. It is not allowed in definition.")});
+    EXPECT_FALSE(data->fieldByName(QStringLiteral("r2cCoordinator")).value().toBool());
+    ASSERT_TRUE(data->isInserting());
+    data->fieldByName(QStringLiteral("r2cDefault")).setValue(true);
+    data->post();
+    EXPECT_EQ(kv::DB()->QueryInteger(
+                  QStringLiteral("SELECT COUNT(*) FROM Res2CatItemRole WHERE r2c_resId='%1' AND r2cDefault=1")
+                      .arg(res)),
+              1);
+    main->close();
+}
+
 } // namespace
