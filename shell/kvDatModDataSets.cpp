@@ -410,6 +410,13 @@ TkvDataSet* TdmoGlobal::BuildDataSet(const QString& AFormName) {
         auto ds = std::make_unique<TkvDataSet>(sql, QString::fromLatin1(f.Key), true, f.KeyMode,
                                                QString::fromLatin1(f.Table), true);
         ds->HideKeyField = !f.KeyShown;
+        // The link tables' keys are hidden numbers with no default in the database: a new row takes
+        // the highest plus one, or it could never be saved.
+        if (f.KeyMode == 1) {
+            const QString table =
+                QString::fromLatin1(f.Sql).section(QStringLiteral(" FROM "), 1).section(u' ', 0, 0);
+            ds->AddAutoInc({table, QString::fromLatin1(f.Key), QString(), 1});
+        }
         f.Settings(Context{this, ds.get()});
         return ds.release();
     }

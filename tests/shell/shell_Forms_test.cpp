@@ -474,4 +474,34 @@ TEST_F(ShellSingleGrid, ARoleTheResourceTypeDoesNotAllowIsClearedAndRefused) {
     main->close();
 }
 
+// The link tables number their new rows: the hidden key is the highest plus one.
+TEST_F(ShellSingleGrid, NewRowsOfTheLinkTablesTakeTheNextNumber) {
+    Prompts prompts;
+    auto main = Build();
+    const std::pair<const char*, const char*> cases[] = {{"frmCat2Cat", "Cat2Cat"},
+                                                         {"frmU2U", "U2U"},
+                                                         {"frmUom2Uomst", "Uom2UomStandType"},
+                                                         {"frmTranActionException", "TranActionException"},
+                                                         {"frmTranTypeRule", "TranTypeRule"},
+                                                         {"frmResourceRate", "ResRate"}};
+    for (const auto& [form, table] : cases) {
+        SCOPED_TRACE(form);
+        std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QString::fromLatin1(form)));
+        ASSERT_NE(ds, nullptr);
+        const QString key = ds->KeyFieldName();
+        const QString max =
+            QStringLiteral("SELECT COALESCE(MAX(%1),0) FROM %2").arg(key, QString::fromLatin1(table));
+        const int before = kv::DB()->QueryInteger(max);
+        kvdata::DataSet* data = ds->GetDataSet();
+        data->open();
+        for (int i = 1; i <= 2; ++i) {
+            data->append();
+            EXPECT_NO_THROW(data->post());
+            EXPECT_EQ(data->fieldByName(key).value().toInt(), before + i);
+        }
+        EXPECT_EQ(kv::DB()->QueryInteger(max), before + 2);
+    }
+    main->close();
+}
+
 } // namespace
