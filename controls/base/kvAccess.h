@@ -4,7 +4,7 @@
 // set and the control shown again), afReadOnly refuses changes, the read-only bits and the
 // properties' ReadOnly grey the control, afStyled lays the overlay style over it.
 #include "controls/base/kvStyles.h"
-#include "core/ui/kvControlAccess.h"
+#include "core/interfaces/kvControlAccess.h"
 
 #include <QPalette>
 #include <QPointer>

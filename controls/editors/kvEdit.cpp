@@ -1,5 +1,6 @@
 #include "controls/editors/kvEdit.h"
 
+#include "controls/base/kvFieldLookup.h"
 #include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -502,19 +503,11 @@ bool TkvCustomEdit::KitPostActiveEdit() {
 }
 
 kvdata::DataSet* TkvCustomEdit::KitLookupDataSet() {
-    kvdata::Field* field = KitField();
-    return field && field->isLookup() ? field->lookupDataSet : nullptr;
+    return LookupDataSetOf(KitField());
 }
 
 kvdata::Field* TkvCustomEdit::KitLookupKeyField(bool AListSide) {
-    kvdata::Field* field = KitField();
-    if (!field) return nullptr;
-    if (!field->isLookup()) return AListSide ? nullptr : field;
-    if (AListSide)
-        return field->lookupDataSet
-                   ? field->lookupDataSet->findField(field->lookupKeyFields.section(u';', 0, 0))
-                   : nullptr;
-    return field->dataSet() ? field->dataSet()->findField(field->keyFields.section(u';', 0, 0)) : nullptr;
+    return LookupKeyFieldOf(KitField(), AListSide);
 }
 
 } // namespace kv

@@ -62,10 +62,10 @@ public:
     // minimum widths. The tools service sets them from stored widths.
     QVector<int> ListColumnWidths;
     QVector<int> ListColumnMinWidths;
-    int ListColumnWidth(int AIndex) const { return ListColumnWidths.value(AIndex); }
-    int ListColumnMinWidth(int AIndex) const { return ListColumnMinWidths.value(AIndex); }
+    Q_INVOKABLE int ListColumnWidth(int AIndex) const { return ListColumnWidths.value(AIndex); }
+    Q_INVOKABLE int ListColumnMinWidth(int AIndex) const { return ListColumnMinWidths.value(AIndex); }
     // A width below the column's minimum lowers the minimum.
-    void SetListColumnWidth(int AIndex, int AWidth);
+    Q_INVOKABLE void SetListColumnWidth(int AIndex, int AWidth);
 
     // The list dataset when the list can open: a source with an open dataset.
     kvdata::DataSet* ListDataSet() const;
@@ -99,7 +99,7 @@ public:
     bool PickRow(int ARow);
     QString SearchText() const { return m_search; }
     // Forgets the size the user gave the list; the next opening computes it again.
-    void ResetPopupSize() { m_popupSize = QSize(); }
+    Q_INVOKABLE void ResetPopupSize() { m_popupSize = QSize(); }
     QSize PopupSize() const { return m_popupSize; }
 
     kvdata::Field* ValueField() const override;

@@ -3,7 +3,7 @@
 // window, dialogs). A flat button with a one-pixel grey frame, a PNG glyph that can
 // follow the icon of its action, the access flags of the framework's controls and
 // the modal result that closes its dialog.
-#include "core/ui/kvControlAccess.h"
+#include "core/interfaces/kvControlAccess.h"
 
 #include <QColor>
 #include <QImage>

@@ -126,6 +126,12 @@ public:
     // False (without moving) when the record is gone.
     bool gotoBookmark(const Bookmark& bookmark);
     bool bookmarkValid(const Bookmark& bookmark) const;
+    // The bookmark of the fetched record at logical `row`, without moving.
+    Bookmark bookmarkAt(int row) const;
+    // The id of the fetched record at logical `row` (what bookmarks of this open hold); 0 when none.
+    quint64 recordIdAt(int row) const { return row >= 0 && row < m_records.count() ? m_records.id(row) : 0; }
+    // The logical row of a bookmark of this open; -1 when gone or older.
+    int rowOfBookmark(const Bookmark& bookmark) const;
 
     // --- editing --------------------------------------------------------------
     void edit();

@@ -70,15 +70,33 @@ void DataSet::setRecNo(int recNo) {
 }
 
 Bookmark DataSet::bookmark() const {
+    return bookmarkAt(m_current);
+}
+
+Bookmark DataSet::bookmarkAt(int row) const {
     Bookmark b;
-    if (!isActive() || m_current < 0) return b;
-    b.recordId = m_records.id(m_current);
+    if (!isActive() || row < 0 || row >= m_records.count()) return b;
+    b.recordId = m_records.id(row);
     b.generation = m_generation;
-    b.recNo = m_current + 1;
-    if (!m_keyFields.isEmpty())
-        for (Field* f : fieldList(m_keyFields))
-            b.key.append(f->value());
+    b.recNo = row + 1;
+    if (!m_keyFields.isEmpty()) {
+        const QList<Field*> keys = fieldList(m_keyFields);
+        auto readKey = [&] {
+            for (Field* f : keys)
+                b.key.append(f->value());
+        };
+        // The current record reads its edit buffer, any other its stored values.
+        if (row == m_current)
+            readKey();
+        else
+            withRecord(row, readKey);
+    }
     return b;
+}
+
+int DataSet::rowOfBookmark(const Bookmark& bookmark) const {
+    if (!isActive() || !bookmark.isValid() || bookmark.generation != m_generation) return -1;
+    return m_records.find(bookmark.recordId);
 }
 
 bool DataSet::bookmarkValid(const Bookmark& bookmark) const {

@@ -1,0 +1,100 @@
+#pragma once
+// The framework grid: a flat container of levels, each showing one view; the active level's
+// view is shown. Enter and exit hooks run before the grid's own entered/exited signals.
+// Levels below the root (in-grid details) are held but not shown yet.
+#include "controls/base/kvHooks.h"
+#include "core/interfaces/kvKitGridExport.h"
+#include "core/interfaces/kvKitIntrospect.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace kv {
+
+class TkvCustomGridTableView;
+class TkvGrid;
+
+class TkvGridLevel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER Caption)
+    Q_PROPERTY(bool Visible MEMBER Visible)
+    Q_PROPERTY(QVariant Tag MEMBER Tag)
+
+public:
+    explicit TkvGridLevel(TkvGrid* AGrid, QObject* AParent);
+
+    TkvGrid* Grid() const { return m_grid; }
+    TkvGridLevel* ParentLevel() const { return qobject_cast<TkvGridLevel*>(parent()); }
+    // A new child level.
+    TkvGridLevel* Add();
+    int Count() const { return int(m_children.size()); }
+    TkvGridLevel* GetItem(int AIndex) const { return m_children.value(AIndex); }
+
+    TkvCustomGridTableView* GridView() const { return m_view; }
+    // The view shown by the level; the grid takes it as its child.
+    void SetGridView(TkvCustomGridTableView* AView);
+
+    QString Caption;
+    bool Visible = true;
+    QVariant Tag;
+
+private:
+    TkvGrid* m_grid;
+    QList<TkvGridLevel*> m_children;
+    QPointer<TkvCustomGridTableView> m_view;
+};
+
+class TkvGrid : public QWidget, public IkvKitIntrospect, public IkvKitGridExport {
+    Q_OBJECT
+public:
+    explicit TkvGrid(QWidget* AParent = nullptr);
+
+    TkvGridLevel* GetLevels() const { return m_root; }
+    TkvGridLevel* ActiveLevel() const { return m_active; }
+    // Nil: the root's first child, else the root.
+    void SetActiveLevel(TkvGridLevel* ALevel);
+    // The view with the focus, else the active level's view, else the first view.
+    TkvCustomGridTableView* FocusedView() const;
+    QList<TkvCustomGridTableView*> Views() const;
+    // Creates a view of a registered kind ("DB Table", "Table", or a class name) owned by
+    // the grid; nullptr for kinds not available.
+    TkvCustomGridTableView* CreateView(const QString& AKind);
+
+    IkvGridEvents& GridEvents() { return m_events; }
+    void SetOnEnterHook(const std::function<void(QObject*)>& AHook) { m_events.OnEnter = AHook; }
+    void SetOnExitHook(const std::function<void(QObject*)>& AHook) { m_events.OnExit = AHook; }
+
+    // IkvKitIntrospect: the focused (or first) view answers.
+    kvdata::DataSet* KitDataSet() override;
+    QString KitViewName() override;
+    QObject* KitFocusedColumn() override;
+    void KitFocusFirstColumn() override;
+    bool KitGoto(TkvKitNavigation AWhere) override;
+    QVariant KitStoreFocus(bool ARelative) override;
+    void KitRestoreFocus(const QVariant& AToken, bool ARelative) override;
+    QObject* KitGridRecordAtCursor() override;
+
+    // IkvKitGridExport: text and HTML; the spreadsheet and XML writers come later.
+    bool KitCanExport(quint8 AFormat) override { return AFormat == 1 || AFormat == 3; }
+    void KitExport(quint8 AFormat, const QString& AFileName) override;
+
+signals:
+    void Entered();
+    void Exited();
+    void FocusedViewChanged();
+
+private:
+    friend class TkvGridLevel;
+    void LevelViewChanged(TkvGridLevel* ALevel);
+    void FocusMoved(QWidget* AOld, QWidget* ANew);
+
+    TkvGridLevel* m_root;
+    TkvGridLevel* m_active = nullptr;
+    QStackedLayout* m_stack;
+    IkvGridEvents m_events;
+    bool m_inside = false;
+};
+
+} // namespace kv

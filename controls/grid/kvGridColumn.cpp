@@ -1,0 +1,164 @@
+#include "controls/grid/kvGridColumn.h"
+
+#include "controls/base/kvFieldLookup.h"
+#include "controls/base/kvStyles.h"
+#include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvEditProperties.h"
+#include "controls/grid/kvGridTableView.h"
+#include "platform/data/DataSet.h"
+
+namespace kv {
+
+TkvGridColumn::TkvGridColumn(QObject* AParent) : kvgrid::GridColumn(AParent) {
+    // The framework's column defaults: sorting on, no filtering UI.
+    SetAccess(kvDefaultAccessFlags);
+}
+
+TkvCustomGridTableView* TkvGridColumn::View() const {
+    return qobject_cast<TkvCustomGridTableView*>(parent());
+}
+
+bool TkvGridColumn::isVisible() const {
+    return m_packVisible && (m_access & afVisible);
+}
+
+void TkvGridColumn::setVisible(bool AVisible) {
+    m_packVisible = AVisible && (m_access & afVisible);
+    if (!(m_access & afVisible)) m_packHidden = true;
+    GridColumn::setVisible(m_packVisible);
+}
+
+bool TkvGridColumn::isHidden() const {
+    return m_packHidden || !(m_access & afVisible);
+}
+
+void TkvGridColumn::setHidden(bool AHidden) {
+    m_packHidden = AHidden || !(m_access & afVisible);
+}
+
+bool TkvGridColumn::isEditable() const {
+    return GridColumn::isEditable() && !(m_access & afReadOnly);
+}
+
+void TkvGridColumn::SetAccess(TkvAccessFlags AFlags) {
+    if (!(AFlags & afVisible)) setVisible(false); // consults the flags still stored
+    m_access = AFlags;
+    HandFlags();
+    ApplyStyleRule();
+    emit changed();
+}
+
+void TkvGridColumn::SetStyle(QObject* AStyle) {
+    if (!m_ownStyle) m_ownStyle = new TkvStyle(this);
+    if (auto* style = qobject_cast<TkvStyle*>(AStyle)) style->AssignTo(*m_ownStyle);
+    ApplyStyleRule();
+}
+
+void TkvGridColumn::SetStylesContent(TkvStyle* AStyle) {
+    m_content = AStyle;
+    ApplyStyleRule();
+}
+
+// Only with an own style: afStyled puts it in force; without afStyled it leaves only when
+// it is the one in force.
+void TkvGridColumn::ApplyStyleRule() {
+    if (m_ownStyle) {
+        if (m_access & afStyled)
+            m_content = m_ownStyle;
+        else if (m_content == m_ownStyle)
+            m_content = nullptr;
+    }
+    contentStyle = {};
+    if (m_content) {
+        if (m_content->IsAssigned(TkvStyle::svColor)) contentStyle.color = m_content->Color();
+        if (m_content->IsAssigned(TkvStyle::svTextColor)) contentStyle.textColor = m_content->TextColor();
+        if (m_content->IsAssigned(TkvStyle::svBold)) contentStyle.bold = m_content->Bold();
+    }
+    emit changed();
+}
+
+QString TkvGridColumn::PropertiesClassName() const {
+    return m_properties ? m_properties->ClassName() : QString();
+}
+
+void TkvGridColumn::SetPropertiesClassName(const QString& AClassName) {
+    if (PropertiesClassName().compare(AClassName, Qt::CaseInsensitive) == 0 && m_properties) return;
+    TkvCustomEditProperties* created = TkvEditorRegistry::Instance().CreateProperties(AClassName, this);
+    if (m_properties) m_properties->deleteLater();
+    m_properties = created;
+    if (!m_repositoryItem) Watch(created);
+    PropertiesReplaced();
+}
+
+void TkvGridColumn::SetRepositoryItem(TkvCustomEditProperties* AItem) {
+    if (m_repositoryItem) disconnect(m_repositoryItem, nullptr, this, nullptr);
+    m_repositoryItem = AItem;
+    Watch(ActiveProperties());
+    PropertiesReplaced();
+}
+
+TkvCustomEditProperties* TkvGridColumn::ActiveProperties() const {
+    return m_repositoryItem ? m_repositoryItem.data() : m_properties.data();
+}
+
+void TkvGridColumn::Watch(TkvCustomEditProperties* AProperties) {
+    if (m_properties) disconnect(m_properties, nullptr, this, nullptr);
+    if (m_repositoryItem) disconnect(m_repositoryItem, nullptr, this, nullptr);
+    if (AProperties)
+        connect(AProperties, &TkvCustomEditProperties::PropertiesChanged, this,
+                &TkvGridColumn::PropertiesNotice);
+}
+
+void TkvGridColumn::PropertiesReplaced() {
+    if (!m_guard) {
+        HandFlags();
+        ApplyDateDisplay();
+    }
+    emit changed();
+}
+
+void TkvGridColumn::ApplyDateDisplay() {
+    TkvCustomEditProperties* props = ActiveProperties();
+    if (m_guard || !props || props->ClassName() != QLatin1String("TkvDateEditProperties")) return;
+    const kvdata::Field* f = KitField();
+    props->setProperty("UseValueWhenFocused", !f || !f->hasGetTextHandler());
+}
+
+void TkvGridColumn::PropertiesNotice() {
+    struct Guard {
+        bool& flag;
+        bool saved;
+        explicit Guard(bool& f) : flag(f), saved(f) { flag = true; }
+        ~Guard() { flag = saved; }
+    } guard(m_guard);
+    PropertiesReplaced();
+}
+
+void TkvGridColumn::HandFlags() {
+    if (m_guard) return;
+    if (auto* props = ActiveProperties()) props->SetAccess(m_access);
+}
+
+kvdata::DataSet* TkvGridColumn::KitDataSet() {
+    return View() ? View()->dataSet() : nullptr;
+}
+
+kvdata::Field* TkvGridColumn::KitField() {
+    return View() ? View()->fieldOf(this) : nullptr;
+}
+
+QString TkvGridColumn::KitCaption() {
+    if (!caption().isEmpty()) return caption();
+    kvdata::Field* f = KitField();
+    return f ? f->displayLabel() : fieldName();
+}
+
+kvdata::DataSet* TkvGridColumn::KitLookupDataSet() {
+    return LookupDataSetOf(KitField());
+}
+
+kvdata::Field* TkvGridColumn::KitLookupKeyField(bool AListSide) {
+    return LookupKeyFieldOf(KitField(), AListSide);
+}
+
+} // namespace kv

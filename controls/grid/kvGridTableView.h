@@ -1,0 +1,112 @@
+#pragma once
+// The framework's table views on the record view: the DB table view bound to a data source
+// (grid mode or loaded mode), and the unbound table view over an in-memory record store.
+// Both create framework columns, paint and edit cells through the editor properties of their
+// columns, call the focus hook after the focused record changed, and go to the n-th selected
+// record by bookmark in grid mode.
+#include "controls/base/kvHooks.h"
+#include "controls/grid/kvGridColumn.h"
+#include "core/interfaces/kvKitIntrospect.h"
+#include "platform/data/DataSource.h"
+#include "platform/grid/RecordView.h"
+
+#include <memory>
+
+namespace kvdata {
+class VectorRowProvider;
+}
+
+namespace kv {
+
+class TkvCustomGridTableView : public kvgrid::RecordView, public IkvKitIntrospect {
+    Q_OBJECT
+    Q_PROPERTY(bool GridMode READ isGridMode WRITE setGridMode)
+    Q_PROPERTY(QString KeyFieldNames MEMBER KeyFieldNames)
+
+public:
+    explicit TkvCustomGridTableView(QWidget* AParent = nullptr);
+
+    // Columns of the view's column class.
+    TkvGridColumn* CreateColumn();
+    TkvGridColumn* GetColumn(int AIndex) const;
+    TkvGridColumn* GetColumnByFieldName(const QString& AFieldName) const; // nullptr when none
+    // One column per field, named by the view's name and the field's, editor by the field's type.
+    void CreateAllItems();
+
+    // The focus hook (one handler; empty removes it).
+    IkvFocusEvents& FocusEvents() { return m_focusEvents; }
+    void SetOnFocusChangedHook(const std::function<void(QObject*)>& AHook) {
+        m_focusEvents.FocusedRecordChanged = AHook;
+    }
+    std::function<void(QObject*)> GetOnFocusChangedHook() const { return m_focusEvents.FocusedRecordChanged; }
+    // Makes the AIndex-th selected record (selection order) current.
+    void GotoSelectedRecord(int AIndex) { gotoSelectedRecord(AIndex); }
+
+    QString KeyFieldNames;
+
+    // IkvKitIntrospect.
+    kvdata::DataSet* KitDataSet() override { return dataSet(); }
+    QString KitViewName() override { return objectName(); }
+    QObject* KitGridRecordAtCursor() override;
+    QObject* KitFocusedColumn() override { return focusedColumn(); }
+    void KitFocusFirstColumn() override;
+    bool KitGoto(TkvKitNavigation AWhere) override;
+    QVariant KitStoreFocus(bool ARelative) override;
+    void KitRestoreFocus(const QVariant& AToken, bool ARelative) override;
+
+protected:
+    virtual TkvGridColumn* NewColumn() { return new TkvGridColumn; }
+    // The component owning the view's items (names are unique among its components).
+    QObject* Owner() const;
+
+private:
+    IkvFocusEvents m_focusEvents;
+    QObject* m_recordAtCursor = nullptr;
+};
+
+// The DB table view: a data controller bound to a data source.
+class TkvGridDBTableView : public TkvCustomGridTableView {
+    Q_OBJECT
+public:
+    explicit TkvGridDBTableView(QWidget* AParent = nullptr);
+    ~TkvGridDBTableView() override;
+
+    void SetDataSource(kvdata::DataSource* ASource);
+    kvdata::DataSource* DataSource() const { return m_source; }
+    // Errors of fetches and cell edits under the view (the program's message box by default).
+    std::function<void(const std::exception&)> OnDataError;
+
+protected:
+    TkvGridColumn* NewColumn() override { return new TkvGridDBColumn; }
+
+private:
+    void Rebind();
+    void FieldsBound();
+    QPointer<kvdata::DataSource> m_source;
+    std::unique_ptr<kvdata::DataSetModel> m_model;
+};
+
+// The unbound table view: records held by the view, one value per column.
+class TkvGridTableView : public TkvCustomGridTableView {
+    Q_OBJECT
+public:
+    explicit TkvGridTableView(QWidget* AParent = nullptr);
+    ~TkvGridTableView() override;
+
+    // The data controller of an unbound view.
+    int RecordCount() const;
+    int AppendRecord(); // the new record's index
+    void DeleteRecord(int ARecordIndex);
+    void SetValue(int ARecordIndex, int AItemIndex, const QVariant& AValue);
+    QVariant GetValue(int ARecordIndex, int AItemIndex) const;
+    int FocusedRecordIndex() const { return modelRow(focusedRow()); }
+    QList<int> SelectedRecordIndexes() const; // in row order
+
+private:
+    void Reload();
+    std::shared_ptr<kvdata::VectorRowProvider> m_rows;
+    std::unique_ptr<kvdata::DataSet> m_store;
+    std::unique_ptr<kvdata::DataSetModel> m_model;
+};
+
+} // namespace kv

@@ -1,0 +1,60 @@
+#pragma once
+// Small value types shared by the record view and the tree list: hit-test
+// results, summary and sort kinds, and the style a hook may put on a cell.
+#include <optional>
+#include <QColor>
+
+namespace kvgrid {
+
+class GridColumn;
+
+// What lies under a point of a record view. The numbers are stable: menus and
+// forms compare them.
+enum class HitCode : int {
+    Nothing = 0,
+    Cell = 107,             // a record's cell
+    ColumnHeader = 202,     // a column's header
+    ColumnHeaderEdge = 203, // the sizing edge at a header's right end
+    Footer = 205,           // the footer outside any column
+    FooterCell = 206,       // a column's footer cell
+    GroupFooter = 207,      // reserved for group footers
+    GroupFooterCell = 208,
+    RowIndicator = 213, // the indicator cell of a record
+    Indicator = 215,    // the indicator cell of the header row
+};
+
+struct HitInfo {
+    HitCode code = HitCode::Nothing;
+    GridColumn* column = nullptr;
+    int row = -1; // view row of a cell or row indicator
+};
+
+// Footer summary kinds (numbers as stored in layouts).
+enum class SummaryKind : int { None = 0, Sum = 1, Min = 2, Max = 3, Count = 4, Average = 5 };
+
+enum class SortOrder : int { None = 0, Ascending = 1, Descending = 2 };
+
+// A style overlay: each part applies only when assigned.
+struct CellStyle {
+    std::optional<QColor> color;
+    std::optional<QColor> textColor;
+    std::optional<bool> bold;
+    bool isEmpty() const { return !color && !textColor && !bold; }
+    // Assigned parts of `other` win.
+    void overlay(const CellStyle& other) {
+        if (other.color) color = other.color;
+        if (other.textColor) textColor = other.textColor;
+        if (other.bold) bold = other.bold;
+    }
+};
+
+// The look's fixed colours.
+namespace colors {
+inline const QColor gridLine{0xF0, 0xF0, 0xF0};
+inline const QColor silver{0xC0, 0xC0, 0xC0};
+inline const QColor selection{0x0E, 0x1F, 0x54};
+inline const QColor incSearch{0xFE, 0xD5, 0x47};
+inline const QColor evenRow{0xD9, 0xEA, 0xF7};
+} // namespace colors
+
+} // namespace kvgrid

@@ -1,0 +1,269 @@
+#pragma once
+// The record view: a table of a dataset's records on a scroll area that
+// paints only the rows in sight, at one fixed row height. It creates nothing
+// per row: cells are read from the model while painting, and the dataset
+// fetches more rows only when the view scrolls near the end of what it has.
+//
+// Two modes. Grid mode shows the rows fetched so far and asks for more on
+// demand; sorting belongs to the server (the sorting hook re-composes the
+// statement). Loaded mode reads every row on switching and sorts locally.
+// In both, the focused row is the dataset's current record: moving one moves
+// the other (cursor sync). The selection is an ordered list of the dataset's
+// bookmarks.
+//
+// The surface (header, indicator, footer, cells) is painted by the view
+// itself, so that later record layouts (group rows, bands, detail rows) stay
+// inside the same row-window arithmetic.
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridTypes.h"
+#include "platform/grid/RecordSelection.h"
+
+#include "platform/data/DataSetModel.h"
+
+#include <exception>
+#include <functional>
+#include <QAbstractScrollArea>
+#include <QModelIndex>
+#include <QPointer>
+#include <QVector>
+
+class QAbstractItemDelegate;
+class QStyleOptionViewItem;
+
+namespace kvdata {
+class DataSet;
+class Field;
+} // namespace kvdata
+
+namespace kvgrid {
+
+struct SummaryItem {
+    GridColumn* column = nullptr;
+    SummaryKind kind = SummaryKind::None;
+    QVariant value; // computed, or set by the after-summary hook
+};
+
+class RecordView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit RecordView(QWidget* parent = nullptr);
+    ~RecordView() override;
+
+    // --- data -------------------------------------------------------------------
+    void setModel(kvdata::DataSetModel* model);
+    kvdata::DataSetModel* model() const { return m_model; }
+    kvdata::DataSet* dataSet() const;
+    int rowCount() const;            // rows the view holds (fetched rows in grid mode)
+    int modelRow(int viewRow) const; // -1 when out of range
+    int viewRow(int modelRow) const; // -1 when out of range
+    kvdata::Field* fieldOf(const GridColumn* column) const;
+    // The display text of a cell (what the view paints).
+    QString cellText(int viewRow, const GridColumn* column) const;
+    // The stored value of a cell.
+    QVariant cellValue(int viewRow, const GridColumn* column) const;
+
+    bool isGridMode() const { return m_gridMode; }
+    // Loaded mode reads all rows at once.
+    void setGridMode(bool gridMode);
+
+    // --- columns ----------------------------------------------------------------
+    // Adds a column made by `make` (a wrapper's column class) or a plain one.
+    GridColumn* createColumn(GridColumn* column = nullptr);
+    void removeColumn(GridColumn* column);
+    int columnCount() const { return int(m_columns.size()); }
+    GridColumn* column(int index) const { return m_columns.value(index); }
+    int columnIndex(const GridColumn* column) const;
+    GridColumn* columnByFieldName(const QString& fieldName) const; // ignoring case; nullptr when none
+    void moveColumn(int from, int to);
+    // One column per field of the dataset, in field order, visible as the field is.
+    void createAllColumns(const std::function<GridColumn*()>& make = {});
+    QList<GridColumn*> visibleColumns() const;
+
+    // --- options ----------------------------------------------------------------
+    bool showHeader = true;
+    bool showIndicator = true;
+    void setShowFooter(bool show);
+    bool showFooter() const { return m_showFooter; }
+    bool showGridLines = true;
+    bool multiSelect = true;
+    bool allowSorting = true;
+    bool incSearch = true;
+    bool alternateRows = false;
+    int bestFitMaxRecordCount = 1000;
+    // The in-grid editing switch: editing := on, incremental search := not on.
+    void setEditing(bool on);
+    bool isEditing() const { return m_editing; }
+    void setItemDelegate(QAbstractItemDelegate* delegate);
+    QAbstractItemDelegate* itemDelegate() const;
+    int rowHeight() const { return m_rowHeight; }
+
+    // --- focus and cursor -----------------------------------------------------
+    int focusedRow() const { return m_focusedRow; }
+    // Moves the focus and with it the dataset's cursor; false when the dataset
+    // refused (its error went to the model's error hook).
+    bool setFocusedRow(int viewRow);
+    GridColumn* focusedColumn() const { return m_columns.value(m_focusedColumn); }
+    void setFocusedColumn(GridColumn* column);
+    void makeRowVisible(int viewRow);
+    int topRow() const;
+    int visibleRowCount() const; // whole rows that fit
+
+    // --- selection --------------------------------------------------------------
+    const RecordSelection& selection() const { return m_selection; }
+    int selectedCount() const { return m_selection.count(); }
+    bool isRowSelected(int viewRow) const;
+    // View rows of the selection in selection order (entries whose record is gone are skipped).
+    QList<int> selectedRows() const;
+    // View rows of the selection in row order.
+    QList<int> selectedRowsInRowOrder() const;
+    void selectRow(int viewRow); // adds to the selection
+    void unselectRow(int viewRow);
+    void clearSelection();
+    void selectAll(); // reads every row first
+    // Makes the i-th selected record current: grid mode by bookmark, else by focus.
+    void gotoSelectedRecord(int index);
+    int selectionAnchor() const { return m_anchor; }
+    void setSelectionAnchor(int viewRow) { m_anchor = viewRow; }
+
+    // --- sorting ----------------------------------------------------------------
+    QList<GridColumn*> sortColumns() const { return m_sortKeys; }
+    // Sets a column's place in the sort (None removes it); `notify` false
+    // changes the state without the sorting hook or a local sort.
+    void setSortOrder(GridColumn* column, SortOrder order, bool append = false, bool notify = true);
+    void clearSorting(bool notify = true);
+
+    // --- summaries --------------------------------------------------------------
+    // Footer summaries in column order; recomputed when shown data changes.
+    const QList<SummaryItem>& summaries();
+    void setFooterValue(int summaryIndex, const QVariant& value);
+    void recalculateSummaries();
+    QString footerText(const SummaryItem& item) const;
+
+    // --- search ---------------------------------------------------------------
+    bool isSearching() const { return !m_searchText.isEmpty(); }
+    QString searchText() const { return m_searchText; }
+    void cancelSearch();
+    // Searches the focused column for a row whose text starts with `text`
+    // (ignoring case) from the focused row on; true when found.
+    bool searchFor(const QString& text);
+
+    // --- editing ----------------------------------------------------------------
+    bool openEditor();
+    void closeEditor(bool commit);
+    QWidget* activeEditor() const { return m_editor; }
+
+    // --- tools ------------------------------------------------------------------
+    HitInfo hitTest(const QPoint& viewportPos) const;
+    // The hint for a point: the full text of a cut-off cell, only while the program is the
+    // active one; empty otherwise.
+    QString hintAt(const QPoint& viewportPos) const;
+    QRect cellRect(int viewRow, const GridColumn* column) const; // viewport coordinates
+    void bestFit(GridColumn* column);
+    void bestFitAll();
+    // Tab-separated texts of the visible columns: the focused cell, or the selected rows.
+    QString focusedCellText() const;
+    QString selectionText() const;
+    void copyToClipboard();
+    // The simple column chooser: hidden-not-Hidden columns can be shown again.
+    void showColumnChooser();
+
+    // --- hooks (one handler each) ----------------------------------------------
+    std::function<void()> onFocusedRecordChanged;
+    // Grid mode: the sort keys changed; the handler re-composes ORDER BY and reopens.
+    std::function<void()> onSortingChanged;
+    std::function<void(QList<SummaryItem>&)> onAfterSummary;
+    std::function<void(const HitInfo&)> onDblClick;
+    std::function<void(const HitInfo&, Qt::MouseButton, Qt::KeyboardModifiers)> onMouseUp;
+    // Per cell of a record: the style to draw it with.
+    std::function<void(int modelRow, GridColumn* column, CellStyle& style)> onContentStyle;
+    // Custom painting; return true when the cell was drawn.
+    std::function<bool(QPainter&, const QRect&, GridColumn*)> onDrawHeader;
+    std::function<bool(QPainter&, const QRect&, int viewRow)> onDrawIndicator;
+    // Asked after every step of search by typing; false stops the search.
+    std::function<bool()> onSearchScrolled;
+
+signals:
+    void focusedRowChanged(int viewRow);
+    void selectionChanged();
+    void sortingChanged();
+    void columnsChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    enum class SelectMode { Replace, Toggle, Extend, Keep };
+    void modelReset();
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void datasetMoved(int modelRow);
+    void dataChanged();
+    void updateGeometries();
+    void fetchIfNeeded();
+    void reportError(const std::exception& e) const;
+    bool moveFocus(int viewRow, SelectMode mode);
+    void applySelection(int viewRow, SelectMode mode);
+    void headerClicked(GridColumn* column, Qt::KeyboardModifiers modifiers);
+    void sortLocally();
+    void resolveColumns();
+    int modelColumnOf(const GridColumn* column) const;
+    QModelIndex indexFor(int viewRow, const GridColumn* column) const;
+    bool handleSearchKey(QKeyEvent* event);
+    void focusedChangedNotify();
+    int columnX(const GridColumn* column) const; // content x, without scroll
+    int contentWidth() const;
+    QRect dataArea() const;
+    bool cellTruncated(int viewRow, GridColumn* column) const;
+    void editorCommitted(QWidget* editor);
+    void editorClosed(QWidget* editor);
+
+    // Painting (RecordViewPaint.cpp).
+    void paintHeader(QPainter& p);
+    void paintRows(QPainter& p);
+    void paintFooter(QPainter& p);
+    void paintIndicator(QPainter& p, const QRect& r, int viewRow);
+    void paintCell(QPainter& p, const QRect& r, int viewRow, GridColumn* column, bool selected);
+    void initCellOption(QStyleOptionViewItem& option, int viewRow, GridColumn* column, const QRect& r) const;
+
+    QPointer<kvdata::DataSetModel> m_model;
+    QList<GridColumn*> m_columns;
+    QList<GridColumn*> m_sortKeys;
+    QVector<int> m_order;    // loaded sort: view row -> model row (empty: identity)
+    QVector<int> m_position; // model row -> view row
+    QList<SummaryItem> m_summaries;
+    bool m_summariesDirty = true;
+    bool m_showFooter = false;
+    bool m_gridMode = true;
+    bool m_editing = false;
+    bool m_syncing = false;
+    int m_focusedRow = -1;
+    int m_focusedColumn = 0;
+    int m_anchor = -1;
+    RecordSelection m_selection;
+    QString m_searchText;
+    int m_rowHeight = 20;
+    int m_headerHeight = 22;
+    int m_indicatorWidth = 12;
+    QPointer<QAbstractItemDelegate> m_delegate;
+    QAbstractItemDelegate* m_defaultDelegate = nullptr;
+    QPointer<QWidget> m_editor;
+    int m_editorRow = -1;
+    GridColumn* m_editorColumn = nullptr;
+    GridColumn* m_sizing = nullptr; // column being resized by the mouse
+    int m_sizingStart = 0;
+    int m_sizingWidth = 0;
+    GridColumn* m_pressedHeader = nullptr;
+};
+
+} // namespace kvgrid

@@ -1,0 +1,258 @@
+// The record view's work over its rows: sorting (the server's in grid mode,
+// local otherwise), footer summaries, best fit, clipboard texts.
+#include "platform/grid/ColumnChooser.h"
+#include "platform/grid/RecordView.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
+
+#include <algorithm>
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QLocale>
+
+namespace kvgrid {
+
+// --- sorting -------------------------------------------------------------------
+
+void RecordView::setSortOrder(GridColumn* column, SortOrder order, bool append, bool notify) {
+    if (!m_columns.contains(column)) return;
+    if (!append && order != SortOrder::None) {
+        for (GridColumn* c : m_sortKeys)
+            if (c != column) c->m_sortOrder = SortOrder::None;
+        m_sortKeys.removeIf([column](GridColumn* c) { return c != column; });
+    }
+    column->m_sortOrder = order;
+    if (order == SortOrder::None)
+        m_sortKeys.removeAll(column);
+    else if (!m_sortKeys.contains(column))
+        m_sortKeys.append(column);
+    viewport()->update();
+    if (!notify) return;
+    emit sortingChanged();
+    if (m_gridMode && onSortingChanged) {
+        // The server sorts: the handler re-composes the statement and reopens.
+        onSortingChanged();
+        return;
+    }
+    sortLocally();
+}
+
+void RecordView::clearSorting(bool notify) {
+    for (GridColumn* c : m_sortKeys)
+        c->m_sortOrder = SortOrder::None;
+    m_sortKeys.clear();
+    viewport()->update();
+    if (!notify) return;
+    emit sortingChanged();
+    if (m_gridMode && onSortingChanged)
+        onSortingChanged();
+    else
+        sortLocally();
+}
+
+namespace {
+
+// Nulls first, numbers and dates by value, texts by the locale ignoring case.
+int compareValues(const QVariant& a, const QVariant& b, const QCollator& collator) {
+    const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
+    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
+    if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString)
+        return collator.compare(a.toString(), b.toString());
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Less) return -1;
+    if (order == QPartialOrdering::Greater) return 1;
+    return 0;
+}
+
+} // namespace
+
+void RecordView::sortLocally() {
+    kvdata::DataSet* ds = dataSet();
+    const int rows = rowCount();
+    const int focusedModel = modelRow(m_focusedRow);
+    m_order.clear();
+    m_position.clear();
+    if (ds && ds->isActive() && !m_sortKeys.isEmpty() && rows > 0) {
+        if (!ds->isFullyLoaded()) {
+            // A local sort needs every row.
+            try {
+                ds->fetchAll();
+            } catch (const std::exception& e) {
+                reportError(e);
+            }
+        }
+        const int count = rowCount();
+        // The keys' values once per row, then a stable sort of positions.
+        QList<QVector<QVariant>> keys;
+        QList<bool> descending;
+        for (GridColumn* c : m_sortKeys) {
+            kvdata::Field* f = fieldOf(c);
+            QVector<QVariant> values(count);
+            if (f)
+                for (int r = 0; r < count; ++r)
+                    values[r] = ds->withRecord(r, [f] { return f->value(); });
+            keys.append(std::move(values));
+            descending.append(c->sortOrder() == SortOrder::Descending);
+        }
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        m_order.resize(count);
+        std::iota(m_order.begin(), m_order.end(), 0);
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            for (int k = 0; k < keys.size(); ++k) {
+                int c = compareValues(keys[k][a], keys[k][b], collator);
+                if (descending[k]) c = -c;
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
+        m_position.resize(count);
+        for (int v = 0; v < count; ++v)
+            m_position[m_order[v]] = v;
+    }
+    m_focusedRow = viewRow(focusedModel >= 0 ? focusedModel : (ds && ds->isActive() ? ds->currentRow() : -1));
+    m_anchor = m_focusedRow;
+    updateGeometries();
+    if (m_focusedRow >= 0) makeRowVisible(m_focusedRow);
+    viewport()->update();
+}
+
+// --- summaries -------------------------------------------------------------------
+
+const QList<SummaryItem>& RecordView::summaries() {
+    if (m_summariesDirty) recalculateSummaries();
+    return m_summaries;
+}
+
+void RecordView::setFooterValue(int summaryIndex, const QVariant& value) {
+    if (summaryIndex < 0 || summaryIndex >= m_summaries.size()) return;
+    m_summaries[summaryIndex].value = value;
+    viewport()->update();
+}
+
+// Over the rows the view holds (all rows in loaded mode). Nulls are ignored, as
+// SQL's aggregates ignore them; Count counts the non-null values.
+void RecordView::recalculateSummaries() {
+    m_summariesDirty = false;
+    m_summaries.clear();
+    kvdata::DataSet* ds = dataSet();
+    for (GridColumn* c : m_columns) {
+        if (c->summaryKind() == SummaryKind::None) continue;
+        SummaryItem item{c, c->summaryKind(), {}};
+        kvdata::Field* f = fieldOf(c);
+        if (ds && ds->isActive() && f) {
+            const int rows = rowCount();
+            qint64 count = 0;
+            double sum = 0;
+            QVariant best;
+            QCollator collator;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = ds->withRecord(r, [f] { return f->value(); });
+                if (v.isNull() || !v.isValid()) continue;
+                ++count;
+                if (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average) sum += v.toDouble();
+                if (item.kind == SummaryKind::Min &&
+                    (!best.isValid() || compareValues(v, best, collator) < 0))
+                    best = v;
+                if (item.kind == SummaryKind::Max &&
+                    (!best.isValid() || compareValues(v, best, collator) > 0))
+                    best = v;
+            }
+            switch (item.kind) {
+            case SummaryKind::Sum:
+                item.value = sum;
+                break;
+            case SummaryKind::Count:
+                item.value = count;
+                break;
+            case SummaryKind::Average:
+                item.value = count ? QVariant(sum / double(count)) : QVariant();
+                break;
+            case SummaryKind::Min:
+            case SummaryKind::Max:
+                item.value = best;
+                break;
+            case SummaryKind::None:
+                break;
+            }
+        }
+        m_summaries.append(item);
+    }
+    // The handler may replace values (server totals) through the list.
+    if (onAfterSummary) onAfterSummary(m_summaries);
+}
+
+QString RecordView::footerText(const SummaryItem& item) const {
+    if (!item.value.isValid() || item.value.isNull()) return {};
+    QString text;
+    const int type = item.value.metaType().id();
+    if (item.kind == SummaryKind::Count)
+        text = QLocale().toString(item.value.toLongLong());
+    else if (type == QMetaType::Double || type == QMetaType::Float)
+        text = QLocale().toString(item.value.toDouble(), 'f', 2);
+    else if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+        text = QLocale().toString(item.value.toDateTime(), QLocale::ShortFormat);
+    else
+        text = item.value.toString();
+    return item.column && !item.column->summaryFormat.isEmpty() ? item.column->summaryFormat.arg(text) : text;
+}
+
+// --- best fit ------------------------------------------------------------------
+
+void RecordView::bestFit(GridColumn* column) {
+    if (!column) return;
+    const QFontMetrics fm(font());
+    QString caption = column->caption();
+    if (caption.isEmpty()) {
+        kvdata::Field* f = fieldOf(column);
+        caption = f ? f->displayLabel() : column->fieldName();
+    }
+    int width = fm.horizontalAdvance(caption) + 8 + (column->sortOrder() != SortOrder::None ? 12 : 0);
+    // Only rows the view holds, up to the limit: best fit never reads the table.
+    const int rows = qMin(rowCount(), bestFitMaxRecordCount);
+    for (int r = 0; r < rows; ++r)
+        width = qMax(width, fm.horizontalAdvance(cellText(r, column)) + 10);
+    column->setWidth(width);
+}
+
+void RecordView::bestFitAll() {
+    for (GridColumn* c : visibleColumns())
+        bestFit(c);
+}
+
+// --- clipboard -----------------------------------------------------------------
+
+QString RecordView::focusedCellText() const {
+    return cellText(m_focusedRow, focusedColumn());
+}
+
+QString RecordView::selectionText() const {
+    QStringList lines;
+    const QList<GridColumn*> columns = visibleColumns();
+    QList<int> rows = selectedRowsInRowOrder();
+    if (rows.isEmpty() && m_focusedRow >= 0) rows.append(m_focusedRow);
+    for (int r : rows) {
+        QStringList cells;
+        for (GridColumn* c : columns)
+            cells << cellText(r, c);
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void RecordView::copyToClipboard() {
+    QApplication::clipboard()->setText(m_selection.count() > 1 ? selectionText() : focusedCellText());
+}
+
+void RecordView::showColumnChooser() {
+    auto* chooser = findChild<ColumnChooser*>();
+    if (!chooser) chooser = new ColumnChooser(this);
+    chooser->reload();
+    chooser->show();
+    chooser->raise();
+}
+
+} // namespace kvgrid

@@ -1,0 +1,167 @@
+#include "platform/grid/TreeListView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace kvgrid {
+
+TreeListView::TreeListView(QWidget* parent) : QTreeView(parent), m_nodes(new TreeNodeModel(this)) {
+    setModel(m_nodes);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(true);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { afterExpandRequest(i, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& i) { afterExpandRequest(i, false); });
+    // Nodes about to go leave the ordered selection before they are freed.
+    connect(m_nodes, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_selectionOrder.clear(); });
+    connect(m_nodes, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                const TreeNode* p = m_nodes->nodeOf(parent);
+                m_selectionOrder.removeIf([&](const TreeNode* n) {
+                    for (; n; n = n->parent())
+                        if (n->parent() == p && n->index() >= first && n->index() <= last) return true;
+                    return false;
+                });
+            });
+}
+
+TreeNode* TreeListView::focusedNode() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? m_nodes->nodeOf(i) : nullptr;
+}
+
+void TreeListView::setFocusedNode(TreeNode* node) {
+    setCurrentIndex(m_nodes->indexOf(node));
+}
+
+QList<TreeNode*> TreeListView::selectedNodes() const {
+    return m_selectionOrder;
+}
+
+bool TreeListView::isExpanded(const TreeNode* node) const {
+    return QTreeView::isExpanded(m_nodes->indexOf(node));
+}
+
+// Qt's view emits expanded/collapsed only on a change; fill a marked node's
+// children first, then tell the hooks.
+void TreeListView::afterExpandRequest(const QModelIndex& index, bool expanded) {
+    if (m_requesting) return;
+    TreeNode* node = m_nodes->nodeOf(index);
+    if (expanded && m_nodes->canFetchMore(index)) {
+        m_nodes->fetchMore(index);
+        if (m_nodes->canFetchMore(index)) { // refused
+            m_requesting = true;
+            collapse(index);
+            m_requesting = false;
+            return;
+        }
+    }
+    if (!node->canExpand()) return;
+    if (expanded && onExpandedHook) onExpandedHook(node);
+    if (!expanded && onCollapsedHook) onCollapsedHook(node);
+}
+
+void TreeListView::requestExpand(TreeNode* node, bool expand) {
+    if (!node) return;
+    const QModelIndex index = m_nodes->indexOf(node);
+    if (expand != QTreeView::isExpanded(index)) {
+        expand ? QTreeView::expand(index) : QTreeView::collapse(index); // the signal reports it
+        return;
+    }
+    if (!node->canExpand()) return;
+    if (expand && onExpandedHook) onExpandedHook(node);
+    if (!expand && onCollapsedHook) onCollapsedHook(node);
+}
+
+TreeHitInfo TreeListView::hitTestAt(const QPoint& pos) const {
+    TreeHitInfo hit;
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) {
+        hit.flags = TreeHitEmpty;
+        return hit;
+    }
+    hit.node = m_nodes->nodeOf(index);
+    hit.column = index.column();
+    hit.flags = TreeHitNode;
+    if (index.column() == 0) {
+        // The first column holds the indent and the expand button.
+        const int depth = hit.node->level() + (rootIsDecorated() ? 1 : 0);
+        const int cellLeft = visualRect(index).left();
+        const int indentLeft = cellLeft - depth * indentation();
+        const int buttonLeft = cellLeft - indentation();
+        if (pos.x() < cellLeft && pos.x() >= buttonLeft && hit.node->canExpand())
+            hit.flags |= TreeHitButton;
+        else if (pos.x() < cellLeft && pos.x() >= indentLeft)
+            hit.flags |= TreeHitIndent;
+        else
+            hit.flags |= TreeHitCell;
+    } else {
+        hit.flags |= TreeHitCell;
+    }
+    return hit;
+}
+
+void TreeListView::beginUpdate() {
+    if (m_updateLock++ == 0) setUpdatesEnabled(false);
+}
+
+void TreeListView::endUpdate() {
+    if (m_updateLock == 0) return;
+    if (--m_updateLock == 0) {
+        setUpdatesEnabled(true);
+        viewport()->update();
+    }
+}
+
+void TreeListView::keyPressEvent(QKeyEvent* event) {
+    const TreeNode* node = focusedNode();
+    switch (event->key()) {
+    case Qt::Key_Asterisk:
+        if (onMultiplyKey && (event->modifiers() & Qt::KeypadModifier)) {
+            // Our handler replaces the expand-all; the key is not consumed.
+            if (TreeNode* focused = focusedNode()) onMultiplyKey(focused);
+            event->ignore();
+            return;
+        }
+        break;
+    case Qt::Key_Plus:
+        if (node) {
+            requestExpand(const_cast<TreeNode*>(node), true);
+            return;
+        }
+        break;
+    case Qt::Key_Minus:
+        if (node) {
+            requestExpand(const_cast<TreeNode*>(node), false);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TreeListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (current.isValid() && previous.isValid() && current.row() == previous.row() &&
+        current.parent() == previous.parent())
+        return; // another column of the same node
+    if (onFocusedNodeChanged) onFocusedNodeChanged();
+}
+
+void TreeListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    for (const QModelIndex& i : deselected.indexes())
+        if (i.column() == 0) m_selectionOrder.removeAll(m_nodes->nodeOf(i));
+    for (const QModelIndex& i : selected.indexes())
+        if (i.column() == 0 && !m_selectionOrder.contains(m_nodes->nodeOf(i)))
+            m_selectionOrder.append(m_nodes->nodeOf(i));
+}
+
+} // namespace kvgrid

@@ -1,0 +1,192 @@
+#include "platform/grid/TreeNodeModel.h"
+
+#include <QFont>
+
+namespace kvgrid {
+
+int TreeNode::level() const {
+    int level = -1;
+    for (const TreeNode* n = m_parent; n; n = n->m_parent)
+        ++level;
+    return level;
+}
+
+TreeNodeModel::TreeNodeModel(QObject* parent) : QAbstractItemModel(parent), m_root(new TreeNode) {}
+
+TreeNodeModel::~TreeNodeModel() = default;
+
+void TreeNodeModel::setColumns(const QStringList& captions) {
+    beginResetModel();
+    m_captions = captions;
+    endResetModel();
+}
+
+void TreeNodeModel::renumber(TreeNode* parent, int from) {
+    for (int i = from; i < parent->childCount(); ++i)
+        parent->m_children[size_t(i)]->m_row = i;
+}
+
+TreeNode* TreeNodeModel::addNode(TreeNode* parent, const QVariantList& values, int position) {
+    if (!parent) parent = m_root.get();
+    if (position < 0 || position > parent->childCount()) position = parent->childCount();
+    beginInsertRows(indexOf(parent), position, position);
+    std::unique_ptr<TreeNode> node = makeNode ? makeNode() : std::make_unique<TreeNode>();
+    node->m_parent = parent;
+    node->m_values = values;
+    TreeNode* raw = node.get();
+    parent->m_children.insert(parent->m_children.begin() + position, std::move(node));
+    renumber(parent, position);
+    ++m_count;
+    endInsertRows();
+    return raw;
+}
+
+int TreeNodeModel::countOf(const TreeNode* node) const {
+    int n = 1;
+    for (const auto& c : node->m_children)
+        n += countOf(c.get());
+    return n;
+}
+
+void TreeNodeModel::deleteNode(TreeNode* node) {
+    if (!node || node == m_root.get()) return;
+    TreeNode* parent = node->m_parent;
+    const int row = node->m_row;
+    beginRemoveRows(indexOf(parent), row, row);
+    m_count -= countOf(node);
+    parent->m_children.erase(parent->m_children.begin() + row);
+    renumber(parent, row);
+    endRemoveRows();
+}
+
+void TreeNodeModel::deleteChildren(TreeNode* node) {
+    if (!node) node = m_root.get();
+    if (node->m_children.empty()) return;
+    beginRemoveRows(indexOf(node), 0, node->childCount() - 1);
+    m_count -= countOf(node) - 1;
+    node->m_children.clear();
+    node->m_childrenAsked = false;
+    endRemoveRows();
+}
+
+void TreeNodeModel::clear() {
+    beginResetModel();
+    m_root.reset(new TreeNode);
+    m_count = 0;
+    endResetModel();
+}
+
+void TreeNodeModel::setValue(TreeNode* node, int column, const QVariant& value) {
+    if (!node || column < 0) return;
+    while (node->m_values.size() <= column)
+        node->m_values.append(QVariant());
+    node->m_values[column] = value;
+    const QModelIndex i = indexOf(node, column);
+    emit dataChanged(i, i);
+}
+
+void TreeNodeModel::setHasChildren(TreeNode* node, bool mark) {
+    if (!node) return;
+    node->m_hasChildrenMark = mark;
+    node->m_childrenAsked = false;
+    const QModelIndex i = indexOf(node);
+    emit dataChanged(i, i);
+}
+
+TreeNode* TreeNodeModel::nodeOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<TreeNode*>(index.internalPointer()) : m_root.get();
+}
+
+QModelIndex TreeNodeModel::indexOf(const TreeNode* node, int column) const {
+    if (!node || node == m_root.get()) return {};
+    return createIndex(node->m_row, column, const_cast<TreeNode*>(node));
+}
+
+QModelIndex TreeNodeModel::index(int row, int column, const QModelIndex& parent) const {
+    TreeNode* p = nodeOf(parent);
+    if (column < 0 || column >= columnCount() || !p->child(row)) return {};
+    return createIndex(row, column, p->child(row));
+}
+
+QModelIndex TreeNodeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) return {};
+    return indexOf(nodeOf(child)->m_parent);
+}
+
+int TreeNodeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    return nodeOf(parent)->childCount();
+}
+
+int TreeNodeModel::columnCount(const QModelIndex&) const {
+    return qMax(1, int(m_captions.size()));
+}
+
+bool TreeNodeModel::hasChildren(const QModelIndex& parent) const {
+    if (parent.column() > 0) return false;
+    return nodeOf(parent)->canExpand();
+}
+
+QVariant TreeNodeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    TreeNode* node = nodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return node->value(index.column());
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        if (!onContentStyle) return {};
+        CellStyle style;
+        onContentStyle(node, index.column(), style);
+        if (role == Qt::BackgroundRole && style.color) return *style.color;
+        if (role == Qt::ForegroundRole && style.textColor) return *style.textColor;
+        if (role == Qt::FontRole && style.bold) {
+            QFont f;
+            f.setBold(*style.bold);
+            return f;
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+bool TreeNodeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    setValue(nodeOf(index), index.column(), value);
+    return true;
+}
+
+QVariant TreeNodeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return m_captions.value(section);
+}
+
+Qt::ItemFlags TreeNodeModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractItemModel::flags(index);
+    if (editable && index.isValid()) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TreeNodeModel::canFetchMore(const QModelIndex& parent) const {
+    if (!parent.isValid()) return false;
+    const TreeNode* node = nodeOf(parent);
+    return node->m_hasChildrenMark && node->m_children.empty() && !node->m_childrenAsked;
+}
+
+void TreeNodeModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    TreeNode* node = nodeOf(parent);
+    node->m_childrenAsked = true;
+    bool allow = true;
+    if (onExpanding) onExpanding(node, allow);
+    if (!allow) {
+        node->m_childrenAsked = false;
+        emit expandRefused(indexOf(node));
+    }
+}
+
+} // namespace kvgrid

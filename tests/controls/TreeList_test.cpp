@@ -1,0 +1,181 @@
+// The unbound tree list as the viewer uses it: children made on first expansion, the hooks
+// of expand/collapse requests and of the focused node, the keypad multiply key, ordered
+// multi-selection, hit flags, column editors by class name and update locks.
+#include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvEditProperties.h"
+#include "controls/tree/kvTreeList.h"
+
+#include "common/Screenshot.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+void screenshot(QWidget& widget, const QString& name) {
+    kvtest::screenshot(widget, QStringLiteral("controls"), name);
+}
+
+class PlantTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.CreateColumn()->SetCaption("Unit");
+        tree.CreateColumn()->SetCaption("Code");
+        const char* units[] = {"Boiler house", "Compressor hall", "Workshop"};
+        for (int i = 0; i < 3; ++i) {
+            TkvTreeListNode* n = tree.Add();
+            n->SetValues(0, QString::fromLatin1(units[i]));
+            n->SetValues(1, QStringLiteral("U%1").arg(i + 1));
+            n->SetHasChildren(i < 2); // the workshop has nothing below it
+        }
+        tree.OnExpanding = [this](TkvTreeList* sender, TkvTreeListNode* node, bool& allow) {
+            EXPECT_EQ(sender, &tree);
+            ++expanding;
+            if (refuse) {
+                allow = false;
+                return;
+            }
+            for (int i = 1; i <= 2; ++i) {
+                TkvTreeListNode* child = node->AddChild();
+                child->SetValues(0, QStringLiteral("%1 / machine %2").arg(node->Values(0).toString()).arg(i));
+            }
+        };
+        tree.TreeListEvents().Expanded = [this](QObject*, TkvTreeListNode* n) {
+            hooks << "expanded:" + n->Values(1).toString();
+        };
+        tree.TreeListEvents().Collapsed = [this](QObject*, TkvTreeListNode* n) {
+            hooks << "collapsed:" + n->Values(1).toString();
+        };
+        tree.GetColumn(0)->SetWidth(220);
+        tree.resize(360, 240);
+        tree.show();
+        QApplication::setActiveWindow(&tree);
+        tree.setFocus();
+        QApplication::processEvents();
+    }
+    QRect rectOf(TkvTreeListNode* node, int column = 0) {
+        return tree.visualRect(tree.nodes()->indexOf(node, column));
+    }
+    QPoint buttonOf(TkvTreeListNode* node) {
+        const QRect r = rectOf(node);
+        return QPoint(r.left() - tree.indentation() / 2, r.center().y());
+    }
+
+    TkvTreeList tree;
+    int expanding = 0;
+    bool refuse = false;
+    QStringList hooks;
+};
+
+TEST_F(PlantTree, ChildrenAreMadeOnFirstExpansionAndEveryRequestReachesTheHooks) {
+    TkvTreeListNode* boiler = tree.TopNode(0);
+    EXPECT_EQ(boiler->Count(), 0);
+    EXPECT_TRUE(boiler->HasChildren());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, buttonOf(boiler));
+    EXPECT_TRUE(boiler->Expanded());
+    EXPECT_EQ(boiler->Count(), 2);
+    EXPECT_EQ(expanding, 1);
+    screenshot(tree, "tree_list_expanded");
+    // Collapse and expand again: no second fill.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, buttonOf(boiler));
+    boiler->Expand(false);
+    EXPECT_EQ(expanding, 1);
+    EXPECT_EQ(boiler->Count(), 2);
+    // A request for the state the node already has still calls the hook.
+    boiler->Collapse(false);
+    tree.setFocusedNode(boiler);
+    QTest::keyClick(&tree, Qt::Key_Minus);
+    EXPECT_EQ(hooks,
+              (QStringList{"expanded:U1", "collapsed:U1", "expanded:U1", "collapsed:U1", "collapsed:U1"}));
+    // A node without children and without the mark calls none.
+    tree.setFocusedNode(tree.TopNode(2));
+    QTest::keyClick(&tree, Qt::Key_Plus);
+    QTest::keyClick(&tree, Qt::Key_Minus);
+    EXPECT_EQ(hooks.size(), 5);
+    // A refused expansion leaves the node closed and asks again next time.
+    refuse = true;
+    tree.TopNode(1)->Expand(false);
+    EXPECT_FALSE(tree.TopNode(1)->Expanded());
+    refuse = false;
+    tree.TopNode(1)->Expand(false);
+    EXPECT_TRUE(tree.TopNode(1)->Expanded());
+    EXPECT_EQ(tree.TopNode(1)->Count(), 2);
+    EXPECT_EQ(tree.NodeCount(), 7);
+}
+
+TEST_F(PlantTree, TheKeypadMultiplyKeyGoesToItsHandlerInsteadOfExpandingAll) {
+    QList<TkvTreeListNode*> calls;
+    tree.SetOnMultiplyKey([&](QObject* sender, TkvTreeListNode* node) {
+        EXPECT_EQ(sender, &tree);
+        calls << node;
+    });
+    // No focused node: nothing at all.
+    tree.setCurrentIndex(QModelIndex());
+    QTest::keyClick(&tree, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(tree.TopNode(0)->Expanded());
+    tree.setFocusedNode(tree.TopNode(0));
+    QTest::keyClick(&tree, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(calls, (QList<TkvTreeListNode*>{tree.TopNode(0)}));
+    EXPECT_FALSE(tree.TopNode(0)->Expanded());
+    // Without a handler the standard expand-all runs.
+    tree.SetOnMultiplyKey({});
+    QTest::keyClick(&tree, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_TRUE(tree.TopNode(0)->Expanded());
+}
+
+TEST_F(PlantTree, SelectionKeepsTheClickOrderAndTheFocusHookFollows) {
+    int focusCalls = 0;
+    tree.SetOnFocusChangedHook([&](QObject* sender) {
+        EXPECT_EQ(sender, &tree);
+        ++focusCalls;
+    });
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rectOf(tree.TopNode(2)).center());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, rectOf(tree.TopNode(0)).center());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, rectOf(tree.TopNode(1)).center());
+    EXPECT_EQ(tree.SelectedNodes(),
+              (QList<TkvTreeListNode*>{tree.TopNode(2), tree.TopNode(0), tree.TopNode(1)}));
+    EXPECT_EQ(focusCalls, 3);
+    // Deleting a selected node drops it from the selection.
+    tree.DeleteNode(tree.TopNode(0));
+    EXPECT_EQ(tree.SelectedNodes().size(), 2);
+    screenshot(tree, "tree_list_selection");
+}
+
+TEST_F(PlantTree, HitFlagsTellTheButtonFromTheCellAndTheEmptyArea) {
+    TkvTreeListNode* boiler = tree.TopNode(0);
+    EXPECT_TRUE(tree.HitTest(buttonOf(boiler)).flags & kvgrid::TreeHitButton);
+    const kvgrid::TreeHitInfo cell = tree.HitTest(rectOf(boiler, 1).center());
+    EXPECT_EQ(cell.flags, unsigned(kvgrid::TreeHitNode | kvgrid::TreeHitCell));
+    EXPECT_EQ(cell.column, 1);
+    EXPECT_EQ(cell.node, boiler);
+    EXPECT_EQ(tree.HitTest(QPoint(5, tree.viewport()->height() - 3)).flags, unsigned(kvgrid::TreeHitEmpty));
+    // A click records the last hit for the menus.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rectOf(tree.TopNode(1)).center());
+    EXPECT_EQ(tree.LastHitTest().node, tree.TopNode(1));
+}
+
+TEST_F(PlantTree, ColumnEditorsByClassNameAndNestedUpdateLocks) {
+    TkvEditorKind kind;
+    kind.PropertiesClassName = QStringLiteral("TkvCustomEditProperties");
+    kind.RegisteredName = QStringLiteral("kvTestEdit");
+    kind.CreateProperties = [](QObject* p) { return new TkvCustomEditProperties(p); };
+    TkvEditorRegistry::Instance().Register(kind);
+    tree.GetColumn(1)->SetPropertiesClassName("TkvCustomEditProperties");
+    EXPECT_EQ(tree.GetColumn(1)->PropertiesClassName(), "TkvCustomEditProperties");
+    EXPECT_TRUE(tree.itemDelegateForColumn(1));
+    tree.BeginUpdate();
+    tree.BeginUpdate();
+    tree.Add()->SetValues(0, "Store");
+    tree.EndUpdate();
+    EXPECT_FALSE(tree.updatesEnabled());
+    tree.EndUpdate();
+    EXPECT_TRUE(tree.updatesEnabled());
+    EXPECT_EQ(tree.TopCount(), 4);
+}
+
+} // namespace
