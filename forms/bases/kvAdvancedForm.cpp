@@ -1,0 +1,117 @@
+#include "forms/bases/kvAdvancedForm.h"
+
+#include "forms/registry/kvFormsImpl.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace kv {
+
+QString SettingsSectionOfName(const QString& AName) {
+    QString name = AName;
+    if (name.endsWith(QStringLiteral("_IF"), Qt::CaseInsensitive)) name.chop(3);
+    static const QRegularExpression instanceEnding(QStringLiteral("_\\d+$"));
+    name.remove(instanceEnding);
+    return name;
+}
+
+QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter) {
+    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    ACounter = 0;
+    if (HasApp() && registry && registry->GetCreationInfo()->NewInstance &&
+        App()->GetParamValue(0, 4, QDateTime::currentDateTime()).toBool())
+        ACounter = 1;
+    auto taken = [&](const QString& ACandidate) {
+        if (!registry) return false;
+        for (QWidget* form : registry->OpenForms())
+            if (form != ASelf && form->objectName().compare(ACandidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    auto candidate = [&] {
+        return ACounter == 0 ? AName : AName + QLatin1Char('_') + QString::number(ACounter);
+    };
+    while (taken(candidate()))
+        ++ACounter;
+    return candidate();
+}
+
+void ShowAsMdiChild(QWidget* AForm) {
+    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    if (registry) registry->BeginMainFormUpdate();
+    QMdiArea* area = registry ? registry->MdiArea() : nullptr;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(AForm);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        area->setActiveSubWindow(sub);
+    } else {
+        AForm->setAttribute(Qt::WA_DeleteOnClose);
+        AForm->show();
+    }
+    if (registry) registry->EndMainFormUpdate();
+}
+
+TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {}
+
+QString TkvAdvancedForm::GetSettingsSection() const {
+    return SettingsSectionOfName(objectName());
+}
+
+QWidget* TkvAdvancedForm::FrameWindow() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+    return const_cast<TkvAdvancedForm*>(this);
+}
+
+void TkvAdvancedForm::LoadPlacement() {
+    if (!HasApp() || !HasTools()) return;
+    const QString file = App()->GetUserIniFile();
+    const QString section = GetSettingsSection();
+    if (file.isEmpty() || section.isEmpty()) return;
+    QWidget* frame = FrameWindow();
+    const int w = Tools()->ReadIniValue(section, QStringLiteral("Width"), 0, file).toInt();
+    const int h = Tools()->ReadIniValue(section, QStringLiteral("Height"), 0, file).toInt();
+    if (w > 0 && h > 0) {
+        const int x = Tools()->ReadIniValue(section, QStringLiteral("Left"), frame->x(), file).toInt();
+        const int y = Tools()->ReadIniValue(section, QStringLiteral("Top"), frame->y(), file).toInt();
+        frame->setGeometry(x, y, w, h);
+    }
+}
+
+void TkvAdvancedForm::SavePlacement() {
+    if (!HasApp() || !HasTools()) return;
+    const QString file = App()->GetUserIniFile();
+    const QString section = GetSettingsSection();
+    if (file.isEmpty() || section.isEmpty()) return;
+    const QRect g = FrameWindow()->geometry();
+    Tools()->WriteIniValues(
+        section,
+        {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"), QStringLiteral("Height")},
+        {g.x(), g.y(), g.width(), g.height()}, file);
+}
+
+void TkvAdvancedForm::Notify(const QString& AEvent, QObject*) {
+    emit notified(AEvent);
+}
+
+void TkvAdvancedForm::showEvent(QShowEvent* AEvent) {
+    QWidget::showEvent(AEvent);
+    if (!m_firstShowPending) return;
+    m_firstShowPending = false;
+    LoadPlacement();
+    QTimer::singleShot(0, this, [this] { AfterFirstShow(); });
+}
+
+void TkvAdvancedForm::closeEvent(QCloseEvent* AEvent) {
+    if (!CloseQuery()) {
+        AEvent->ignore();
+        return;
+    }
+    SavePlacement();
+    AEvent->accept();
+}
+
+} // namespace kv

@@ -1,0 +1,142 @@
+#pragma once
+// The base of every MDI form: creation through the registry (access test, instance naming,
+// parameters, localization, MDI child or docked into a container), re-initialisation when it is
+// opened again, closing, and both sides of a drill-down call (the calling form waits disabled,
+// the called form hands its record back).
+#include "forms/bases/kvAdvancedForm.h"
+#include "forms/bases/kvFormChain.h"
+#include "forms/containers/kvFormContainer.h"
+#include "forms/layout/kvFormLayoutStore.h"
+
+#include <memory>
+#include <QPointer>
+
+class QMenu;
+
+namespace kv {
+
+class TkvMDIForm : public TkvAdvancedForm,
+                   public IkvCallerForm,
+                   public IkvFormChain,
+                   public IkvSqlParamProvider {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TkvMDIForm(QWidget* AParent = nullptr);
+    ~TkvMDIForm() override;
+
+    // Creates, initialises, localizes and shows a form of AClass (a TkvMDIForm descendant) as an
+    // MDI child; AForm receives it. False (nothing left open) when access is denied or the
+    // construction fails with the program's exception, which is shown.
+    static bool CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParams* AParams);
+    // The same inside a container page or panel (AHost); the form is named with "_IF".
+    static bool CreateDockedMDIForm(TkvFormClass AClass, TkvFormContainer* AContainer, QWidget* AHost,
+                                    TkvParams* AParams);
+
+    // The registered name ("_FormName_") and the view the user works with.
+    QString FormName() const { return m_formName; }
+    QString ViewID() const { return m_viewID; }
+    TkvParams* Params() const { return m_params.get(); }
+    int InstanceNumber() const { return m_instanceNumber; }
+    bool IsDocked() const { return m_container != nullptr; }
+    TkvFormContainer* Container() const { return m_container; }
+    bool IsCalled() const { return m_called; }
+    bool IsContextView() const { return m_contextView; }
+    IkvCallerForm* Caller() const { return m_caller; }
+    QString ReturnField() const { return m_returnField; }
+
+    // Applies the parameters of an opening (the first one and every reuse).
+    virtual void Initialize(TkvParams* AParams) {}
+    // Shown again with new parameters (reuse, a container's page switch).
+    virtual bool ReinitializeAndShow(TkvParams* AParams, bool AKeepPosition);
+    // False keeps the form open (unsaved changes the user did not give up).
+    virtual bool CheckUnsavedChanges(bool AAsk) { return true; }
+    // Reads the form's data again (timed refresh of a dock container, the master of a detail).
+    virtual bool RefreshData(bool ACurrentRecordOnly) { return true; }
+    // Hands the current record back to the caller and closes (the return-value command).
+    virtual void ReturnValueToCaller();
+    // Closes the form, or its container when docked.
+    void CloseForm();
+
+    void Notify(const QString& AEvent, QObject* AParam) override;
+
+    // ---- Layouts (numbered stores of the layout store, object id = the form view).
+    IkvFormLayoutStore* Storage() const { return m_storage.get(); }
+    // The key of the form's layouts: the view id, else the form id of the settings section. The
+    // same key serves saving, loading and deleting.
+    QString LayoutObjectID() const;
+    virtual QString GetLayoutCondition(int AIndex) { return QString(); }
+    virtual void LoadLayout();
+    virtual void SaveLayout();
+    virtual void DeleteLayout();
+    // Default values belong to the viewer and the single-grid form.
+    virtual void SaveDefaultValues() {}
+
+    // ---- Context views (_ContextViews rows of the form).
+    const QList<TkvContextView*>& ContextViews() const { return m_contextViews; }
+    void LoadContextViews();
+    // One item per view, then the hidden "No context view for selected record".
+    void BuildContextViewMenu(QMenu* AParent);
+    // Shows the items whose visibility condition holds for the current record.
+    void UpdateContextViewItems(QMenu* AParent);
+    // Opens the view's form (or container.form) as a context view; true when it opened.
+    bool OpenContextView(int AIndex);
+    QVariant GetContextViewID() const { return m_contextDefaultFilter; }
+    QString ContextFilterText() const { return m_contextFilterText; }
+    // ":CtxFilter" of a form opened as a context view.
+    bool GetParamValue(const QString& AName, QVariant& AValue) override;
+
+    // IkvCallerForm
+    QWidget* GetCallingControl() override { return m_callingControl; }
+    void SetCallingControl(QWidget* AControl) override;
+    void ChooseFormToCall(QWidget* AControl, const QStringList& ACandidates, bool& AHandled,
+                          int& AIndex) override {}
+    void GetCallFieldValue(QWidget* AControl, QString& AFieldName, QVariant& AValue) override {}
+    bool BeforeCallForm(const QString& AFormName, quint8 AKind, bool& AHandled,
+                        IkvFormParamsHandler* AParamsHandler, TkvParams* AParams, QWidget* AControl,
+                        kvdata::Field* AField) override {
+        return true;
+    }
+    bool ReturnValue(IkvAbstractData* ASource, const QString& AFieldName, bool ACheck) override;
+    QString GetCallerCaption() override;
+    void SetCalledForm(QWidget* AForm) override;
+    void ReleaseCalledForm(QWidget* AForm) override;
+    // The form's current record; nullptr in the base (a form without records).
+    IkvAbstractData* GetAbstractData() override { return nullptr; }
+
+    // IkvFormChain
+    QWidget* GetTopForm() override;
+
+protected:
+    bool CloseQuery() override;
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void ReadCallerLink();
+    // Context-view parameters, the layout store, the context views and the stored layout.
+    void ApplyCreationParams();
+    void ApplyName(const QString& AFormName, bool ADocked);
+    void ReleaseCaller();
+
+    QString m_formName;
+    QString m_viewID;
+    std::unique_ptr<TkvParams> m_params;
+    int m_instanceNumber = 0;
+    QPointer<TkvFormContainer> m_container;
+    bool m_called = false;
+    bool m_contextView = false;
+    IkvCallerForm* m_caller = nullptr;
+    QPointer<QWidget> m_callerWidget; // the caller's widget, to know whether it still lives
+    QString m_returnField;
+    QPointer<QWidget> m_callingControl;
+    QPointer<QWidget> m_calledForm;
+    std::unique_ptr<IkvFormLayoutStore> m_storage;
+    QList<TkvContextView*> m_contextViews; // children of the form
+    QVariant m_contextDefaultFilter = Null();
+    QString m_contextFilterText;
+    QWidget* m_callMarker = nullptr; // the calling control of a context view
+};
+
+// The framework form (MDI form or container) that holds AWidget; nullptr when none.
+QWidget* FrameworkFormOf(QWidget* AWidget);
+
+} // namespace kv
