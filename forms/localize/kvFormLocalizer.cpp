@@ -3,7 +3,7 @@
 #include "controls/base/kvComponents.h"
 #include "controls/base/kvStyles.h"
 #include "core/interfaces/kvNotifications.h"
-#include "core/ui/kvControlAccess.h"
+#include "core/interfaces/kvControlAccess.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"

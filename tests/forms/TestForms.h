@@ -1,6 +1,6 @@
 #pragma once
 // Small forms registered in code under the names of the metadata rows the tests insert.
-#include "core/ui/kvControlAccess.h"
+#include "core/interfaces/kvControlAccess.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"

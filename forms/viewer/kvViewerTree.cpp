@@ -1,0 +1,262 @@
+// The tree of a tree viewer: columns from the level's fields, nodes loaded parent by parent
+// with a children count per sibling group, expand all with one recursive query, collapse all.
+#include "controls/tree/kvTreeList.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvUtils.h"
+#include "forms/bases/kvWaitCursor.h"
+#include "forms/viewer/kvViewer.h"
+#include "forms/viewer/kvViewerText.h"
+#include "platform/data/DataSet.h"
+
+namespace kv {
+
+using namespace kv::viewer;
+
+namespace {
+
+QString EditorOf(kvdata::FieldType AType) {
+    using kvdata::FieldType;
+    switch (AType) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::WideString:
+        return QStringLiteral("TkvMaskEditProperties");
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+        return QStringLiteral("TkvNumberEditProperties");
+    case FieldType::Boolean:
+        return QStringLiteral("TkvCheckBoxProperties");
+    case FieldType::Currency:
+        return QStringLiteral("TkvCurrencyEditProperties");
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return QStringLiteral("TkvDateEditProperties");
+    case FieldType::Time:
+        return QStringLiteral("TkvTimeEditProperties");
+    default:
+        return QString();
+    }
+}
+
+bool IsTechnical(const QString& AField) {
+    return AField.startsWith(QStringLiteral("FS__"), Qt::CaseInsensitive) ||
+           AField.compare(QStringLiteral("HasChildren"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TkvViewer::BuildTreeColumns() {
+    kvdata::DataSet* ds = m_root->DataSet.get();
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        kvdata::Field* field = ds->field(i);
+        TkvTreeListColumn* column = m_tree->CreateColumn();
+        column->setObjectName(m_tree->objectName() + field->fieldName());
+        column->SetCaption(field->fieldName());
+        column->Tag = field->fieldName();
+        const QString editor = EditorOf(field->dataType());
+        if (!editor.isEmpty()) column->SetPropertiesClassName(editor);
+        if (IsTechnical(field->fieldName())) column->SetVisible(false);
+        m_root->ColumnMap.insert(field->fieldName().toLower(), column->ItemIndex());
+    }
+}
+
+QVariant TkvViewer::NodeKey(TkvTreeListNode* ANode) const {
+    if (!ANode) return Null();
+    auto it = m_root->ColumnMap.constFind(m_root->KeyField.toLower());
+    return it == m_root->ColumnMap.cend() ? Null() : ANode->Values(*it);
+}
+
+void TkvViewer::CopyRowToNode(TkvTreeListNode* ANode) {
+    kvdata::DataSet* ds = m_root->DataSet.get();
+    for (int i = 0; i < m_tree->ColumnCount(); ++i) {
+        kvdata::Field* field = ds->findField(m_tree->GetColumn(i)->Tag.toString());
+        if (field) ANode->SetValues(i, field->value());
+    }
+}
+
+void TkvViewer::AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentValue,
+                              QList<TkvTreeListNode*>* AList) {
+    TkvViewerLevel* level = m_root.get();
+    kvdata::DataSet* ds = level->DataSet.get();
+    // Which of the new nodes have children of their own: one query for the sibling group.
+    QHash<QString, bool> hasChildren;
+    bool counted = false;
+    if (!AList && !level->TreeFullyLoaded && !level->KeyField.isEmpty()) {
+        std::unique_ptr<kvdata::DataSet> count(DB()->CreateDataSet(QString(), false, true));
+        IkvDS* cds = AsDS(count.get());
+        cds->SetSQL(AsDS(ds)->GetSQL());
+        cds->CopyParams(ds);
+        cds->SetParam(QStringLiteral("TreeParentFilter"), QString());
+        const QString finalSql = cds->GetFinalSQL();
+        const QVariant parent = VarIsNull(AParentValue) ? level->GetRootValue() : AParentValue;
+        const QString condition =
+            VarIsNull(parent) ? QStringLiteral(" IS NULL") : QStringLiteral("=") + DB()->VarToSQL(parent);
+        const TkvTreeStatement statement = SplitTreeStatement(finalSql, level->LevelName);
+        const QString tail =
+            Format(QStringLiteral(" SELECT T.%s,CONVERT(bit,(SELECT COUNT(*) FROM OrigQuery WHERE "
+                                  "ParentId=T.%s)) AS HasChildren FROM OrigQuery T WHERE T.ParentId%s"),
+                   {level->KeyField, level->KeyField, condition});
+        cds->SetSQL(WrapTreeStatement(statement, tail));
+        count->open();
+        for (; !count->eof(); count->next())
+            hasChildren.insert(count->field(0)->asString(), count->field(1)->asInteger() != 0);
+        counted = true;
+    }
+    kvdata::Field* parentField = ds->findField(QStringLiteral("ParentId"));
+    kvdata::Field* keyField = level->KeyField.isEmpty() ? nullptr : ds->findField(level->KeyField);
+    const QVariant expected = VarIsNull(AParentValue) ? level->GetRootValue() : AParentValue;
+    m_tree->BeginUpdate();
+    for (; !ds->eof(); ds->next()) {
+        bool belongs;
+        if (level->TreeFullyLoaded)
+            belongs = parentField && VarSameValue(parentField->value(), expected);
+        else
+            belongs =
+                !parentField || VarIsNull(AParentValue) || VarSameValue(parentField->value(), AParentValue);
+        if (!belongs) break;
+        TkvTreeListNode* node = m_tree->Add(AParent);
+        bool children = true;
+        if (counted)
+            children = keyField && hasChildren.value(keyField->asString(), false);
+        else if (level->TreeFullyLoaded)
+            children = true;
+        CopyRowToNode(node);
+        node->SetHasChildren(children);
+        if (AList && children) AList->append(node);
+    }
+    m_tree->EndUpdate();
+    if (AParent && AParent->Count() == 0) AParent->SetHasChildren(false);
+}
+
+void TkvViewer::LoadTreeNodes(TkvTreeListNode* AParent) {
+    kvdata::DataSet* ds = m_root->DataSet.get();
+    ds->first();
+    if (m_root->TreeFullyLoaded) {
+        // The whole tree is in the dataset: the top nodes are the rows under the root value.
+        for (; !ds->eof(); ds->next()) {
+            kvdata::Field* parent = ds->findField(QStringLiteral("ParentId"));
+            if (!parent || VarSameValue(parent->value(), m_root->GetRootValue())) break;
+        }
+    }
+    AddChildNodes(AParent, AParent ? NodeKey(AParent) : Null(), nullptr);
+}
+
+void TkvViewer::TreeExpanding(TkvTreeListNode* ANode) {
+    if (!ANode || ANode->Count() > 0 || m_state == 2) return;
+    TkvWaitCursor wait;
+    TkvViewerLevel* level = m_root.get();
+    const QVariant key = NodeKey(ANode);
+    if (level->TreeFullyLoaded) {
+        if (level->DataSet->locate(QStringLiteral("ParentId"), key))
+            AddChildNodes(ANode, key, nullptr);
+        else
+            ANode->SetHasChildren(false);
+        return;
+    }
+    // Only the expanded node's children are read.
+    level->DataSet->close();
+    level->PrepareSQL(false);
+    level->SetTreeParentFilter(key);
+    level->OpenDataSet();
+    AddChildNodes(ANode, key, nullptr);
+}
+
+void TkvViewer::ExpandAll() {
+    if (!m_tree || !m_tree->FocusedNode()) return;
+    TkvWaitCursor wait;
+    TkvViewerLevel* level = m_root.get();
+    const bool subtree = level->DataSet->findField(QStringLiteral("ParentId")) &&
+                         !level->GetExtInfo(QStringLiteral("TreeParentFilter")).isEmpty() &&
+                         !level->TreeFullyLoaded;
+    TkvTreeListNode* focused = m_tree->FocusedNode();
+    const QList<TkvTreeListNode*> nodes = level->GetSelectedNodes(false);
+    m_state = 2;
+    try {
+        for (TkvTreeListNode* node : nodes) {
+            if (subtree)
+                ExpandSubtree(node);
+            else
+                ExpandLevels(node, node->Level());
+        }
+    } catch (...) {
+        m_state = 0;
+        throw;
+    }
+    m_state = 0;
+    if (focused) focused->SetFocused(true);
+}
+
+void TkvViewer::ExpandSubtree(TkvTreeListNode* ANode) {
+    TkvViewerLevel* level = m_root.get();
+    kvdata::DataSet* ds = level->DataSet.get();
+    IkvDS* lds = AsDS(ds);
+    ds->close();
+    level->PrepareSQL(false);
+    lds->SetParam(QStringLiteral("TreeParentFilter"), QString());
+    const TkvTreeStatement statement = SplitTreeStatement(lds->GetFinalSQL(), level->LevelName);
+    const QString tail =
+        Format(QStringLiteral(
+                   ",TreeExpand AS ( SELECT *,1 AS TreeLevelId FROM OrigQuery WHERE ParentId=%s UNION ALL "
+                   "SELECT X.*,TreeLevelId + 1 FROM OrigQuery X INNER JOIN TreeExpand T ON T.%s=X.ParentId)"
+                   "SELECT * FROM (SELECT * FROM TreeExpand) VudodIrudi ORDER BY TreeLevelId,ParentId"),
+               {DB()->VarToSQL(NodeKey(ANode)), level->KeyField});
+    lds->SetSQL(WrapTreeStatement(statement, tail));
+    lds->Requery(true, false);
+    m_tree->BeginUpdate();
+    // Level by level: each group of rows with one parent goes under that parent's node.
+    QHash<QString, TkvTreeListNode*> previous{{NodeKey(ANode).toString(), ANode}};
+    QHash<QString, TkvTreeListNode*> current;
+    kvdata::Field* levelField = ds->findField(QStringLiteral("TreeLevelId"));
+    kvdata::Field* parentField = ds->findField(QStringLiteral("ParentId"));
+    int currentLevel = 0;
+    ds->first();
+    while (!ds->eof()) {
+        const int rowLevel = levelField->asInteger();
+        if (rowLevel != currentLevel) {
+            if (currentLevel != 0) previous = current;
+            current.clear();
+            currentLevel = rowLevel;
+        }
+        const QVariant parentKey = parentField->value();
+        TkvTreeListNode* parent = previous.take(parentKey.toString());
+        if (parent && parent->Count() == 0) {
+            QList<TkvTreeListNode*> added;
+            const int before = parent->Count();
+            AddChildNodes(parent, parentKey, &added);
+            for (int i = before; i < parent->Count(); ++i)
+                current.insert(NodeKey(parent->Items(i)).toString(), parent->Items(i));
+        } else {
+            for (; !ds->eof() && VarSameValue(parentField->value(), parentKey) &&
+                   levelField->asInteger() == rowLevel;)
+                ds->next();
+            if (parent)
+                for (int i = 0; i < parent->Count(); ++i)
+                    current.insert(NodeKey(parent->Items(i)).toString(), parent->Items(i));
+        }
+    }
+    m_tree->EndUpdate();
+    ANode->Expand(true);
+    // The level's own statement comes back; the nodes stay.
+    ds->close();
+    level->PrepareSQL(false);
+}
+
+void TkvViewer::ExpandLevels(TkvTreeListNode* ANode, int AFromLevel) {
+    ANode->Expand(false);
+    if (ANode->Level() - AFromLevel + 1 >= m_root->ExpandDepth) return;
+    for (int i = 0; i < ANode->Count(); ++i)
+        ExpandLevels(ANode->Items(i), AFromLevel);
+}
+
+void TkvViewer::CollapseAll() {
+    if (!m_tree) return;
+    TkvTreeListNode* focused = m_tree->FocusedNode();
+    for (TkvTreeListNode* node : m_root->GetSelectedNodes(false))
+        node->Collapse(true);
+    if (focused) m_tree->scrollTo(m_tree->nodes()->indexOf(focused));
+}
+
+} // namespace kv
