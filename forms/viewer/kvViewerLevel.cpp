@@ -140,12 +140,16 @@ void TkvViewerLevel::LoadFromRow(kvdata::DataSet* ARow) {
     // The fields come from an empty open; a statement that fails is reported with its row.
     try {
         Reload(true);
-        CloseDataSet();
     } catch (const std::exception& e) {
         throw Exception(
             QStringLiteral("%1: its statement fails: %2").arg(where, QString::fromUtf8(e.what())));
     }
-    if (!KeyField.isEmpty() && !DataSet->findField(KeyField))
+    Fields.clear();
+    for (int i = 0; i < DataSet->fieldCount(); ++i)
+        Fields.append({DataSet->field(i)->fieldName(), DataSet->field(i)->dataType()});
+    const bool hasKey = KeyField.isEmpty() || DataSet->findField(KeyField);
+    CloseDataSet();
+    if (!hasKey)
         throw Exception(
             QStringLiteral("%1: the key field '%2' is not in its statement.").arg(where, KeyField));
 }

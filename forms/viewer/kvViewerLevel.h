@@ -4,6 +4,7 @@
 // its dataset runs from the stored command, the master record and the viewer's parameters, and
 // answers questions about its current record.
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "platform/data/FieldType.h"
 
 #include <memory>
 #include <QHash>
@@ -107,7 +108,8 @@ public:
     std::shared_ptr<IkvDSFactory> ConnectionFactory;
     TkvGridLevel* GridLevel = nullptr;
     QPointer<TkvGridDBTableView> View;
-    QHash<QString, int> ColumnMap; // lower-case field name -> tree column
+    QList<QPair<QString, kvdata::FieldType>> Fields; // from the empty open
+    QHash<QString, int> ColumnMap;                   // lower-case field name -> tree column
     QPointer<TkvEditForm> EditForm;
     std::vector<std::unique_ptr<TkvViewerLevel>> Children;
 

@@ -49,17 +49,15 @@ bool IsTechnical(const QString& AField) {
 } // namespace
 
 void TkvViewer::BuildTreeColumns() {
-    kvdata::DataSet* ds = m_root->DataSet.get();
-    for (int i = 0; i < ds->fieldCount(); ++i) {
-        kvdata::Field* field = ds->field(i);
+    for (const auto& [name, type] : m_root->Fields) {
         TkvTreeListColumn* column = m_tree->CreateColumn();
-        column->setObjectName(m_tree->objectName() + field->fieldName());
-        column->SetCaption(field->fieldName());
-        column->Tag = field->fieldName();
-        const QString editor = EditorOf(field->dataType());
+        column->setObjectName(m_tree->objectName() + name);
+        column->SetCaption(name);
+        column->Tag = name;
+        const QString editor = EditorOf(type);
         if (!editor.isEmpty()) column->SetPropertiesClassName(editor);
-        if (IsTechnical(field->fieldName())) column->SetVisible(false);
-        m_root->ColumnMap.insert(field->fieldName().toLower(), column->ItemIndex());
+        if (IsTechnical(name)) column->SetVisible(false);
+        m_root->ColumnMap.insert(name.toLower(), column->ItemIndex());
     }
 }
 

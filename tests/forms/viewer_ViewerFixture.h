@@ -1,0 +1,33 @@
+#pragma once
+// Small viewer definitions over two test tables: Docs (a flat list) and Nodes (a tree of
+// depth five). Each helper adds a _Forms row of type 3, its statement and structure rows.
+#include "core/services/kvPrompter.h"
+#include "forms/viewer/kvViewer.h"
+#include "tests/forms/FormsFixture.h"
+#include "tests/forms/viewer_TestEditForm.h"
+
+namespace kvtest {
+
+class ViewerFixture : public FormsFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A statement row; returns its id.
+    QString AddStatement(const QString& ACommand, const QString& AKeyField);
+    // A structure row of AFormID (APARENT: the parent row's id, or empty for the root).
+    QString AddLevel(const QString& AFormID, const QString& AParent, const QString& AName, int AKind,
+                     const QString& AStatementID, const QString& AExtInfo = QString(),
+                     const QString& AEditForm = QStringLiteral("edDoc"), int AOrder = 1);
+    // The documents viewer "vwDocs" (writable unless AReadOnly) and the machinery tree "vwTree".
+    QString AddDocsViewer(const QString& AName = QStringLiteral("vwDocs"), bool AWritable = true);
+    QString AddTreeViewer(const QString& ACommand = QString());
+    kv::TkvViewer* Open(const QString& AName, kv::TkvParams* AParams = nullptr);
+    int Count(const QString& ASql);
+
+    QStringList prompts;
+    int answer = kv::mrYes;
+    std::unique_ptr<kv::TkvPrompterScope> prompter;
+};
+
+} // namespace kvtest
