@@ -84,6 +84,9 @@ QString TkvGridColumn::PropertiesClassName() const {
 void TkvGridColumn::SetPropertiesClassName(const QString& AClassName) {
     if (PropertiesClassName().compare(AClassName, Qt::CaseInsensitive) == 0 && m_properties) return;
     TkvCustomEditProperties* created = TkvEditorRegistry::Instance().CreateProperties(AClassName, this);
+    // New properties take the bound field's alignment: numbers to the right.
+    if (const kvdata::Field* f = KitField(); created && f && kvdata::isNumericType(f->dataType()))
+        created->Alignment = TkvCustomEditProperties::taRightJustify;
     if (m_properties) m_properties->deleteLater();
     m_properties = created;
     if (!m_repositoryItem) Watch(created);

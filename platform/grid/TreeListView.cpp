@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace kvgrid {
 
@@ -66,9 +67,16 @@ void TreeListView::afterExpandRequest(const QModelIndex& index, bool expanded) {
     if (!expanded && onCollapsedHook) onCollapsedHook(node);
 }
 
+bool TreeListView::fillBeforeExpand(const QModelIndex& index) {
+    if (!index.isValid() || QTreeView::isExpanded(index) || !m_nodes->canFetchMore(index)) return true;
+    m_nodes->fetchMore(index);
+    return !m_nodes->canFetchMore(index);
+}
+
 void TreeListView::requestExpand(TreeNode* node, bool expand) {
     if (!node) return;
     const QModelIndex index = m_nodes->indexOf(node);
+    if (expand && !fillBeforeExpand(index)) return;
     if (expand != QTreeView::isExpanded(index)) {
         expand ? QTreeView::expand(index) : QTreeView::collapse(index); // the signal reports it
         return;
@@ -118,8 +126,15 @@ void TreeListView::endUpdate() {
     }
 }
 
+void TreeListView::mousePressEvent(QMouseEvent* event) {
+    const TreeHitInfo hit = hitTestAt(event->position().toPoint());
+    if ((hit.flags & TreeHitButton) && !fillBeforeExpand(m_nodes->indexOf(hit.node))) return;
+    QTreeView::mousePressEvent(event);
+}
+
 void TreeListView::keyPressEvent(QKeyEvent* event) {
     const TreeNode* node = focusedNode();
+    if (event->key() == Qt::Key_Right && !fillBeforeExpand(currentIndex().siblingAtColumn(0))) return;
     switch (event->key()) {
     case Qt::Key_Asterisk:
         if (onMultiplyKey && (event->modifiers() & Qt::KeypadModifier)) {

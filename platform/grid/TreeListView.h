@@ -56,11 +56,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void afterExpandRequest(const QModelIndex& index, bool expanded);
+    // Fills a marked node before Qt's view expands it, so the view lays out only the new
+    // rows; false when the expanding handler refused.
+    bool fillBeforeExpand(const QModelIndex& index);
 
     TreeNodeModel* m_nodes;
     int m_updateLock = 0;

@@ -2,6 +2,7 @@
 // enter/exit hooks, selection navigation, registered view kinds, the unbound view, and the
 // tools service's grid operations, driven on shown widgets.
 #include "controls/base/kvStyles.h"
+#include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvLookupComboEdit.h"
@@ -17,13 +18,28 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace kv;
+
+namespace exportfixture {
+// Catches the "open" of exported files instead of starting the desktop's viewer.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    QStringList paths;
+public slots:
+    void open(const QUrl& url) { paths << url.toLocalFile(); }
+};
+} // namespace exportfixture
 
 namespace {
 
@@ -111,6 +127,10 @@ TEST_F(GridOnForm, CreateAllItemsNamesColumnsAndFindsThemByFieldIgnoringCase) {
     EXPECT_EQ(col("qTY"), view->GetColumn(2));
     EXPECT_EQ(view->GetColumnByFieldName("Missing"), nullptr);
     EXPECT_TRUE(qobject_cast<TkvGridDBColumn*>(view->GetColumn(0)));
+    // Editors by the field's type, numbers aligned to the right.
+    EXPECT_EQ(col("Qty")->PropertiesClassName(), "TkvNumberEditProperties");
+    EXPECT_EQ(col("Qty")->Properties()->Alignment, TkvCustomEditProperties::taRightJustify);
+    EXPECT_EQ(col("Name")->Properties()->Alignment, TkvCustomEditProperties::taLeftJustify);
     // Registered kinds: the framework's classes; kinds of the later kit give none yet.
     std::unique_ptr<TkvCustomGridTableView> table(CreateGridView("table"));
     EXPECT_TRUE(qobject_cast<TkvGridTableView*>(table.get()));
@@ -140,9 +160,22 @@ TEST_F(GridOnForm, TheVisibilityGateHoldsUntilVisibleIsWrittenAgain) {
 
 TEST_F(GridOnForm, OnlyAfReadOnlyRefusesCellEditing) {
     view->setEditing(true);
+    col("Name")->SetPropertiesClassName("TkvMaskEditProperties");
     col("Name")->SetAccess(afVisible | afLinkReadOnly);
     click(1, "Name");
     EXPECT_TRUE(view->openEditor());
+    // The in-place editor is the kind's own and reads the column's flags from its properties.
+    auto* editor = qobject_cast<TkvCustomEdit*>(view->activeEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->IsInplace());
+    EXPECT_EQ(GetPropertiesAccess(editor->ActiveProperties()), afVisible | afLinkReadOnly);
+    EXPECT_TRUE(editor->CanModify()); // only afReadOnly refuses
+    // The tools service finds the cell's column, field and dataset from the editor.
+    TkvToolsImpl tools;
+    EXPECT_EQ(tools.GetInplaceEditColumn(editor), col("Name"));
+    EXPECT_EQ(tools.GetComponentDataSet(editor), &ds);
+    EXPECT_EQ(tools.GetComponentFieldName(editor), "Name");
+    screenshot(form, "grid_inplace_editor");
     view->closeEditor(false);
     col("Name")->SetAccess(afVisible | afReadOnly);
     EXPECT_FALSE(view->openEditor());
@@ -317,6 +350,20 @@ TEST_F(GridOnForm, ExportWritesTextAndHtmlAndLeavesTheSpreadsheetEntryDisabled) 
     EXPECT_TRUE(html.readAll().contains("<td>Washer</td>"));
     EXPECT_EQ(text.readAll().count('\n'), 8);
     EXPECT_THROW(grid->KitExport(1, dir.filePath("missing/folder/grid.html")), Exception);
+    // Opened directly: a free name in the temporary folder, "_1", "_2" ... before the point.
+    exportfixture::OpenedFiles opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    tools.ExportGrid(grid, 1, true);
+    tools.ExportGrid(grid, 1, true);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(opened.paths.size(), 2);
+    EXPECT_TRUE(opened.paths[0].endsWith(".HTML"));
+    EXPECT_TRUE(QFileInfo(opened.paths[1]).fileName().contains(QRegularExpression("^kvExport_\\d+\\.HTML$")));
+    EXPECT_NE(opened.paths[0], opened.paths[1]);
+    for (const QString& path : opened.paths) {
+        EXPECT_TRUE(QFile::exists(path));
+        QFile::remove(path);
+    }
 }
 
 TEST(UnboundTableView, HoldsRecordsByIndex) {
@@ -358,3 +405,5 @@ TEST(ToolsLookupWidths, TokensSetWidthsAndANonNumberKeepsItsWidthButCounts) {
 }
 
 } // namespace
+
+#include "GridWrappers_test.moc"

@@ -45,6 +45,16 @@ protected:
     }
     void key(int k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(view.get(), Qt::Key(k), mods); }
     QString name(int viewRow) { return view->cellText(viewRow, col("Name")); }
+    // Types `text` into a cell as a user does: click, F2, select all, type, Enter.
+    void typeIntoCell(int row, const char* field, const char* text) {
+        click(row, field);
+        key(Qt::Key_F2);
+        ASSERT_TRUE(view->activeEditor());
+        QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(view->activeEditor(), text);
+        QTest::keyClick(view->activeEditor(), Qt::Key_Return);
+        QApplication::processEvents(); // the delegate ends the edit from the event loop
+    }
 
     gridtest::PartsDatabase db;
     std::unique_ptr<kvdata::DataSet> ds;
@@ -315,26 +325,14 @@ TEST_F(PartsView, CopyBestFitAndTheColumnChooser) {
 TEST_F(PartsView, InGridEditingWritesTheFieldAndABadValueGoesToTheErrorHook) {
     open(true);
     view->setEditing(true);
-    click(2, "Qty");
-    key(Qt::Key_F2);
-    ASSERT_TRUE(view->activeEditor());
-    QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(view->activeEditor(), "7.25");
-    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
-    QApplication::processEvents(); // the delegate ends the edit from the event loop
+    typeIntoCell(2, "Qty", "7.25");
     EXPECT_FALSE(view->activeEditor());
     EXPECT_TRUE(ds->isEditing());
     key(Qt::Key_Down); // leaving the row posts it
     EXPECT_FALSE(ds->isEditing());
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Qty FROM Part WHERE ID = 3").toDouble(), 7.25);
     // A value the field cannot take: the error hook, the old value kept, the view usable.
-    click(2, "Qty");
-    key(Qt::Key_F2);
-    ASSERT_TRUE(view->activeEditor());
-    QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(view->activeEditor(), "abc");
-    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
-    QApplication::processEvents(); // the delegate ends the edit from the event loop
+    typeIntoCell(2, "Qty", "abc");
     EXPECT_EQ(errors.size(), 1);
     EXPECT_DOUBLE_EQ(view->cellValue(2, col("Qty")).toDouble(), 7.25);
     key(Qt::Key_Escape);
@@ -343,13 +341,7 @@ TEST_F(PartsView, InGridEditingWritesTheFieldAndABadValueGoesToTheErrorHook) {
     screenshot(*view, "platform/grid", "record_view_editing");
     // A post the database refuses (a key that exists): the error hook, the row kept in
     // edit with the user's value, the focus where it was; Escape then gives the row back.
-    click(4, "ID");
-    key(Qt::Key_F2);
-    ASSERT_TRUE(view->activeEditor());
-    QTest::keyClick(view->activeEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(view->activeEditor(), "2");
-    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
-    QApplication::processEvents();
+    typeIntoCell(4, "ID", "2");
     key(Qt::Key_Down);
     EXPECT_EQ(errors.size(), 2);
     EXPECT_TRUE(ds->isEditing());
@@ -398,6 +390,37 @@ TEST_F(PartsView, ExportWritesEveryRecordAsTextAndEscapedHtml) {
     EXPECT_EQ(html.count("<tr>"), 13);
     EXPECT_TRUE(html.contains("<td>Bearing</td>"));
     EXPECT_FALSE(html.contains("FS__"));
+}
+
+TEST(RecordViewEdges, WithoutDataOrWithAClosedDataSetItTakesInputAndDoesNothing) {
+    RecordView view;
+    view.resize(300, 150);
+    view.show();
+    view.setFocus();
+    for (int key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_A, Qt::Key_Return, Qt::Key_Tab})
+        QTest::keyClick(&view, Qt::Key(key), key == Qt::Key_End ? Qt::ControlModifier : Qt::NoModifier);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(50, 5));
+    view.selectAll();
+    view.bestFitAll();
+    EXPECT_EQ(view.focusedRow(), -1);
+    EXPECT_EQ(view.hitTest(QPoint(50, 50)).code, HitCode::Nothing);
+    // A closed dataset under the view: the same.
+    kvdata::DataSet ds;
+    ds.setProvider(gridtest::bigProvider(10));
+    kvdata::DataSetModel model(&ds);
+    view.setModel(&model);
+    view.createAllColumns(); // no fields while closed
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.rowCount(), 0);
+    ds.open();
+    view.createAllColumns();
+    EXPECT_EQ(view.rowCount(), 10);
+    EXPECT_EQ(view.focusedRow(), 0);
+    ds.close();
+    EXPECT_EQ(view.rowCount(), 0);
+    EXPECT_EQ(view.focusedRow(), -1);
+    view.viewport()->repaint();
 }
 
 // --- grid mode over large and failing tables -----------------------------------
