@@ -25,6 +25,15 @@ QString TkvIFInfo::FormName() const {
 
 TkvFormContainer::TkvFormContainer(QWidget* AParent) : TkvAdvancedForm(AParent) {
     if (IkvFormsSys* forms = FormsSys()) forms->RegisterOpenForm(this);
+    // Clicking into an inner form makes it the active one.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+        if (m_destroying || !ANow || !isAncestorOf(ANow)) return;
+        for (const auto& entry : m_innerForms)
+            if (entry->Form && entry->Form->isAncestorOf(ANow) && entry->Form != m_activeForm) {
+                SetActiveForm(entry->Form);
+                return;
+            }
+    });
 }
 
 TkvFormContainer::~TkvFormContainer() {
@@ -97,7 +106,6 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
                                            const QList<TkvParams*>& AInnerParams) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TkvFormContainer* form = nullptr;
-    bool built = false;
     bool result = false;
     try {
         QObject* object = AClass ? AClass->newInstance() : nullptr;
@@ -124,9 +132,7 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
         form->CaptureCallContext();
         form->DistributeInnerParams(AInnerParams);
         if (form->BuildContainer()) {
-            const bool shown = form->ShowCurrentForm(false);
-            built = true;
-            if (shown) {
+            if (form->ShowCurrentForm(false)) {
                 QString caption = form->m_caption;
                 if (form->m_caller) {
                     const QString own =
@@ -147,8 +153,7 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
         result = false;
     }
     QApplication::restoreOverrideCursor();
-    if (!result && form) delete form;
-    (void)built;
+    if (!result && form) delete form; // never shown: freed at once, its inner forms with it
     return result;
 }
 

@@ -2,12 +2,15 @@
 
 #include "controls/base/kvComponents.h"
 #include "controls/base/kvStyles.h"
+#include "controls/editors/kvEdit.h"
+#include "controls/editors/kvEditProperties.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
+#include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvValidationClause.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTextEdit>
 
 namespace kv {
@@ -37,9 +41,10 @@ const QString kRightsSql = QStringLiteral(
 const char* kClauseProperty = "kvValidationClause";
 const char* kCaptionProperty = "kvValidationCaption";
 const char* kReportedProperty = "kvValidationReported";
+const char* kHookedProperty = "kvValidationHooked";
 
 struct ControlRow {
-    QString Caption, Hint, Format, DefValue, Validation;
+    QString Caption, Hint, FormatType, Format, DefValue, Validation;
     bool Visible = true, Editable = true, Mandatory = false;
 };
 
@@ -86,7 +91,6 @@ void ApplyControlMetadata(QObject* AComponent, const ControlRow& ARow, bool ARec
     }
     if (!ARow.Hint.isEmpty()) widget->setToolTip(ARow.Hint);
     widget->setVisible(shown);
-    if (!ARow.Format.isEmpty()) widget->setProperty("DisplayFormat", ARow.Format);
     if (!ARow.DefValue.isEmpty()) widget->setProperty("DefaultValue", ARow.DefValue);
     if (!ARow.Validation.trimmed().isEmpty()) {
         widget->setProperty(kClauseProperty, ARow.Validation);
@@ -116,6 +120,117 @@ struct FaultReport {
     }
 };
 
+// The validation of kit editors whose metadata gives a clause: the clause of the dataset's
+// user-validation entry of the editor (or of the grid column it edits) must hold for the entered
+// value; a clause that cannot be evaluated is reported once and lets the value pass.
+void ValidationClauseHandler(QObject* ASender, QVariant& ADisplayValue, QString& AErrorText, bool& AError) {
+    AError = false;
+    if (!HasTools() || !ASender) return;
+    kvdata::DataSet* dataSet = Tools()->GetComponentDataSet(ASender);
+    IkvDEO* deo = dataSet ? AsDEO(dataSet, true) : nullptr;
+    if (!deo || ADisplayValue.toString().isEmpty()) return;
+    QObject* column = Tools()->GetInplaceEditColumn(ASender);
+    const QString name = (column ? column : ASender)->objectName();
+    TkvStringList* list = deo->GetUserValidations();
+    TkvUserValid* entry = nullptr;
+    for (int i = 0; i < list->Count() && !entry; ++i)
+        if (list->Get(i).compare(name, Qt::CaseInsensitive) == 0)
+            entry = static_cast<TkvUserValid*>(list->GetObject(i));
+    if (!entry) return;
+    QString error;
+    switch (CheckValidationClause(entry->Clause, ADisplayValue, entry->Message, name, error)) {
+    case TkvClauseResult::Fails:
+        AError = true;
+        AErrorText = error;
+        return;
+    case TkvClauseResult::Unparsable:
+        if (!ASender->property(kReportedProperty).toBool()) {
+            ASender->setProperty(kReportedProperty, true);
+            ShowFormsMessage(error);
+        }
+        break;
+    case TkvClauseResult::Holds:
+        break;
+    }
+    if (entry->PrevHandler) entry->PrevHandler(ASender, ADisplayValue, AErrorText, AError);
+}
+
+// Puts the clause handler on a kit editor, keeping a handler of its own to run after it.
+void SetValidationClause(QObject* AComponent, TkvUserValid* AEntry) {
+    auto* editor = qobject_cast<TkvCustomEdit*>(AComponent);
+    if (!editor || !AEntry) return;
+    TkvCustomEditProperties* properties = editor->ActiveProperties();
+    if (!properties->property(kHookedProperty).toBool()) {
+        AEntry->PrevHandler = properties->OnValidate;
+        properties->OnValidate = ValidationClauseHandler;
+        properties->setProperty(kHookedProperty, true);
+    }
+}
+
+// The rules of a control row on its dataset's extension: mandatory fields, default values, user
+// validations and the mass-update list. Each dataset's lists are cleared before its first rule
+// of one localization.
+void ApplyFieldRules(kvdata::DataSet* ADataSet, QObject* AComponent, const QString& AField,
+                     const ControlRow& ARow, const QString& AShortText, bool AMassUpdate,
+                     QSet<kvdata::DataSet*>& ACleared) {
+    IkvDEO* deo = AsDEO(ADataSet, true);
+    if (!deo) return;
+    if (!ARow.Mandatory && ARow.DefValue.trimmed().isEmpty() && ARow.Validation.trimmed().isEmpty() &&
+        !AMassUpdate)
+        return;
+    if (!ACleared.contains(ADataSet)) {
+        ACleared.insert(ADataSet);
+        deo->GetMandatoryValues()->Clear();
+        deo->GetDefaultValues()->Clear();
+        deo->GetUserValidations()->Clear();
+        deo->SetMassUpdateFields(QString());
+    }
+    const QString componentName = AComponent ? AComponent->objectName() : QString();
+    QString field = AField;
+    if (TkvLookupInfo* lookup = deo->FindLookupInfo(AField); lookup && !lookup->LookupFieldName.isEmpty())
+        field = lookup->LookupFieldName;
+    auto indexOf = [](TkvStringList* AList, const QString& AName) {
+        for (int i = 0; i < AList->Count(); ++i)
+            if (AList->Get(i).compare(AName, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+    TkvStringList* mandatory = deo->GetMandatoryValues();
+    const int m = indexOf(mandatory, field);
+    if (ARow.Mandatory && m < 0) {
+        auto* entry = new TkvMandatoryValue;
+        entry->FieldName = field;
+        entry->Caption = AShortText;
+        mandatory->AddObject(field, entry);
+    } else if (!ARow.Mandatory && m >= 0) {
+        mandatory->Delete(m);
+    }
+    if (AMassUpdate)
+        deo->SetMassUpdateFields(deo->GetMassUpdateFields() + QStringLiteral(",#") + AField +
+                                 QLatin1Char('#'));
+    TkvStringList* defaults = deo->GetDefaultValues();
+    const int d = indexOf(defaults, field);
+    if (!ARow.DefValue.trimmed().isEmpty()) {
+        auto* entry = d >= 0 ? static_cast<TkvDefValue*>(defaults->GetObject(d)) : new TkvDefValue;
+        entry->FieldName = field;
+        entry->Value = ARow.DefValue;
+        if (d < 0) defaults->AddObject(field, entry);
+    } else if (d >= 0) {
+        defaults->Delete(d);
+    }
+    TkvStringList* validations = deo->GetUserValidations();
+    const int v = indexOf(validations, componentName);
+    if (!ARow.Validation.trimmed().isEmpty() && !componentName.isEmpty()) {
+        auto* entry = v >= 0 ? static_cast<TkvUserValid*>(validations->GetObject(v)) : new TkvUserValid;
+        entry->ComponentName = componentName;
+        entry->Clause = ARow.Validation;
+        entry->Message = AShortText;
+        if (v < 0) validations->AddObject(componentName, entry);
+        SetValidationClause(AComponent, entry);
+    } else if (v >= 0 && ARow.Validation.trimmed().isEmpty()) {
+        validations->Delete(v);
+    }
+}
+
 void LocalizeRows(QWidget* AForm, const QString& AFormName, const QString& AViewID, int ALangID,
                   const QString& ARecordType, FaultReport& AFaults) {
     const bool recordTypeMode = !ARecordType.isEmpty();
@@ -125,6 +240,7 @@ void LocalizeRows(QWidget* AForm, const QString& AFormName, const QString& AView
                                 VarToQuotedSQL(QStringLiteral("%/") + ARecordType + QStringLiteral("/%"))});
     std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, false, true));
     ds->open();
+    QSet<kvdata::DataSet*> cleared;
     for (; !ds->eof(); ds->next()) {
         const QString field = Text(ds.get(), "frcFieldName").trimmed();
         const QString parentGrid = Text(ds.get(), "frcParentGrid").trimmed();
@@ -145,7 +261,8 @@ void LocalizeRows(QWidget* AForm, const QString& AFormName, const QString& AView
             row.Mandatory = Flag(ds.get(), "frcMandatory");
             row.DefValue = Text(ds.get(), "frcDefValue");
             row.Validation = Text(ds.get(), "frcValidation");
-            if (!Text(ds.get(), "fryType").isEmpty()) row.Format = Text(ds.get(), "fryFormat");
+            row.FormatType = Text(ds.get(), "fryType");
+            row.Format = Text(ds.get(), "fryFormat");
             QList<QObject*> targets;
             if (!parentForm.isEmpty()) {
                 QObject* frame = findComponent(AForm, parentForm);
@@ -163,8 +280,32 @@ void LocalizeRows(QWidget* AForm, const QString& AFormName, const QString& AView
             for (QObject* target : std::as_const(targets)) {
                 if (!target) continue;
                 ApplyControlMetadata(target, row, recordTypeMode, AForm);
+                // Formats of repository items go to the grid and tree-list columns.
+                if (!Text(ds.get(), "frcIryCode").isEmpty() && !row.FormatType.isEmpty() &&
+                    !row.Format.isEmpty())
+                    if (auto* column = dynamic_cast<IkvFieldFormatTarget*>(target))
+                        column->ApplyFieldFormat(ParseFieldFormat(row.FormatType, row.Format));
                 if (!qobject_cast<QLabel*>(target) && qobject_cast<QWidget*>(target))
                     control = static_cast<QWidget*>(target);
+            }
+            // The control's dataset: of the prefixed component, else of the grid column, else of
+            // the plain component.
+            if (HasTools()) {
+                kvdata::DataSet* dataSet = nullptr;
+                QObject* source = nullptr;
+                if (!parentForm.isEmpty()) source = findComponent(AForm, parentForm + field);
+                if (source) dataSet = Tools()->GetComponentDataSet(source);
+                if ((!dataSet || !AsDEO(dataSet, true)) && !parentGrid.isEmpty()) {
+                    source = findComponent(AForm, parentGrid + field);
+                    dataSet = source ? Tools()->GetComponentDataSet(source) : nullptr;
+                }
+                if (parentForm.isEmpty() && parentGrid.isEmpty()) {
+                    source = findComponent(AForm, field);
+                    dataSet = source ? Tools()->GetComponentDataSet(source) : nullptr;
+                }
+                if (dataSet)
+                    ApplyFieldRules(dataSet, source, field, row, Text(ds.get(), "lntShortText"),
+                                    Flag(ds.get(), "frcMassUpdate"), cleared);
             }
             // A dialog refuses OK while a mandatory control is empty.
             if (row.Mandatory && control)

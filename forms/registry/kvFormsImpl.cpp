@@ -9,6 +9,8 @@
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
+#include "forms/containers/kvFormContainer.h"
+#include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvFormLocalizer.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
@@ -16,6 +18,7 @@
 
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace kv {
 
@@ -53,6 +56,28 @@ void TkvFormsImpl::SetDefaultFormClass(const QString& AClassName, TkvFormClass A
 
 TkvFormClass TkvFormsImpl::DefaultFormClass(const QString& AClassName) const {
     return m_defaultClasses.value(Key(AClassName), nullptr);
+}
+
+void TkvFormsImpl::SetMdiArea(QMdiArea* AArea) {
+    if (m_mdiArea) disconnect(m_mdiArea, nullptr, this, nullptr);
+    m_mdiArea = AArea;
+    if (!AArea) return;
+    connect(AArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* ASub) {
+        BeginActionUpdate();
+        TrackActiveContainer(ASub ? ASub->widget() : nullptr);
+        EndActionUpdate();
+    });
+}
+
+void TkvFormsImpl::TrackActiveContainer(QWidget* AForm) {
+    if (AForm == m_trackedContainer) return;
+    if (auto* previous = qobject_cast<TkvFormContainer*>(m_trackedContainer.data()))
+        previous->ContainerActivated(false);
+    m_trackedContainer = nullptr;
+    if (auto* container = qobject_cast<TkvFormContainer*>(AForm)) {
+        m_trackedContainer = container;
+        container->ContainerActivated(true);
+    }
 }
 
 // ---- Registrations
@@ -233,25 +258,7 @@ IkvInnerFormRegInfo* TkvFormsImpl::FindInnerFormInfo(const QString& AContainerNa
 void TkvFormsImpl::SetContainerProperties(const QString& AName, int AType, const QString& AProperties) {
     TkvFormContainerRegister* reg = FindOrAddContainer(AName);
     reg->ContainerType = AType;
-    // ";"-delimited Name=Value items; a blank also ends an unquoted item.
-    QHash<QString, QString> values;
-    QString item;
-    bool quoted = false;
-    auto flush = [&] {
-        const int eq = item.indexOf(QLatin1Char('='));
-        if (eq > 0) values.insert(item.left(eq).trimmed().toUpper(), item.mid(eq + 1));
-        item.clear();
-    };
-    for (QChar c : AProperties) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (!quoted && (c == QLatin1Char(';') || c == QLatin1Char(' '))) {
-            flush();
-        } else {
-            item += c;
-        }
-    }
-    flush();
+    const QHash<QString, QString> values = ParseDelimitedSettings(AProperties);
     reg->HideSinglePage = values.value(QStringLiteral("HIDESINGLEPAGE")) == QLatin1String("1");
     reg->UsePages = values.value(QStringLiteral("USEPAGES")) == QLatin1String("1");
     bool ok = false;
@@ -369,6 +376,7 @@ void TkvFormsImpl::Shutdown() {
         reg->DataSetBuilder = nullptr;
     if (IkvReportManagerSys* manager = GetReportManagerSys()) manager->Shutdown();
     m_reportManager = nullptr;
+    if (m_hotKey) m_hotKey->setEnabled(false);
     qDeleteAll(m_styles);
     m_styles.clear();
     delete m_defaultOverlay;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QShortcut>
 
 namespace kv {
 
@@ -27,7 +28,9 @@ public:
 
     // Where MDI forms and containers open (the main window's MDI area); without one they open
     // as top-level windows.
-    void SetMdiArea(QMdiArea* AArea) { m_mdiArea = AArea; }
+    // Activation of a sub-window runs in one action-update bracket and tells containers that
+    // they became or stopped being the active window.
+    void SetMdiArea(QMdiArea* AArea);
     QMdiArea* MdiArea() const { return m_mdiArea; }
     // The class opened for a metadata viewer without a viewer class name ("TfrmViewer") and for
     // a single-grid form registered without a class ("TfrmSingleGrid"); the viewer library
@@ -155,7 +158,10 @@ public:
     // Files this program instance made in the temporary folder (removed at shutdown).
     void RegisterTempFile(const QString& APath);
     bool IsShutDown() const { return m_shutDown; }
+    QShortcut* HotKey() const { return m_hotKey; }
 
+    // Tells the tracked container it is no longer active and AForm, when a container, that it is.
+    void TrackActiveContainer(QWidget* AForm);
     // Brings an open form forward instead of opening another (false: nothing new was opened).
     bool ShowReusedForm(QWidget* AForm, TkvParams* AParams);
 
@@ -185,6 +191,8 @@ private:
     QStringList m_startupStatements;
     QStringList m_tempFiles;
     bool m_shutDown = false;
+    QPointer<QShortcut> m_hotKey; // Ctrl+Alt+F12 on the main form: the metadata import
+    QPointer<QWidget> m_trackedContainer;
 };
 
 } // namespace kv

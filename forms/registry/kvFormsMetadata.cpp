@@ -7,6 +7,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
+#include <QWidget>
+
 namespace kv {
 
 namespace {
@@ -145,6 +147,15 @@ void TkvFormsImpl::LoadMetadata() {
         delete m_styles.value(code.toUpper(), nullptr);
         m_styles.insert(code.toUpper(), style);
     }
+
+    // The metadata import's hot key; the import itself is not part of this build, so it does
+    // nothing yet.
+    if (!m_hotKey)
+        if (auto* main = qobject_cast<QWidget*>(GetMainForm())) {
+            m_hotKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F12")), main);
+            m_hotKey->setContext(Qt::ApplicationShortcut);
+            connect(m_hotKey, &QShortcut::activated, this, [this] { ImportActiveFormMetadata(); });
+        }
 
     if (!m_defaultOverlay) {
         m_defaultOverlay = new TkvStyle(this);

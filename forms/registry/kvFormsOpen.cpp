@@ -13,6 +13,7 @@
 #include "platform/data/Field.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMdiSubWindow>
 
 namespace kv {
@@ -116,12 +117,19 @@ void TkvFormsImpl::OpenContainerForRecord(const QString& AStatementFormat, const
         DB()->CreateDataSet(Format(AStatementFormat, {VarToQuotedSQL(AValue)}), false, true));
     ds->open();
     QStringList values;
-    for (; !ds->eof() && values.size() < 2; ds->next())
+    for (; !ds->eof(); ds->next())
         values << ds->field(0)->asString();
-    // Several rows: the record list dialog chooses; it belongs to a later library, so the first
-    // row is taken until it exists.
-    if (values.isEmpty() || values.first().isEmpty()) return;
-    const QStringList group{values.first()};
+    QString value = values.size() == 1 ? values.first() : QString();
+    if (values.size() > 1) {
+        // Several records: the user picks one; cancelling takes none.
+        bool ok = false;
+        const QString chosen =
+            QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Record list"),
+                                  QStringLiteral("Select a record:"), values, 0, false, &ok);
+        if (ok) value = chosen;
+    }
+    if (value.isEmpty()) return;
+    const QStringList group{value};
     OpenContainerEx(AContainerName, &group, nullptr, {});
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -101,6 +102,10 @@ TEST_F(Containers, EachKindOpensWithItsForms) {
     for (int i = 0; i < dock->GetInnerFormCount(); ++i)
         EXPECT_NE(dock->GetInnerInfo(i)->Form, nullptr);
     EXPECT_NE(dock->findChild<QDockWidget*>(QStringLiteral("dkpfrmStock")), nullptr);
+    // Clicking into a panel's form makes it the active inner form.
+    TkvMDIForm* stock = dock->FindInnerInfo(QStringLiteral("frmStock"))->Form;
+    QTest::mouseClick(stock->findChild<QLineEdit*>(QStringLiteral("Price")), Qt::LeftButton);
+    EXPECT_EQ(dock->GetActiveForm(), stock);
     dock->FrameWindow()->showMaximized();
     Screenshot(dock, QStringLiteral("container_dock"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -174,6 +179,12 @@ TEST_F(Containers, DockRefreshRunsFromTheOpeningAndTheArrangementIsKept) {
     EXPECT_TRUE(dock->RefreshPending());
     dock->ContainerActivated(true);
     EXPECT_EQ(parts->Refreshes, 2);
+    // Another window in front: the refresh waits until the container is active again.
+    ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
+    dock->TimerElapsed();
+    EXPECT_EQ(parts->Refreshes, 2);
+    mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(dock->FrameWindow()));
+    EXPECT_EQ(parts->Refreshes, 3);
 
     // The arrangement is saved under the container id and restored on the next opening.
     dock->findChild<QDockWidget*>(QStringLiteral("dkpfrmStock"))->setFloating(true);
@@ -183,6 +194,29 @@ TEST_F(Containers, DockRefreshRunsFromTheOpeningAndTheArrangementIsKept) {
     auto* again = Open<TfrmDockContainer>(QStringLiteral("cntDock"));
     QApplication::processEvents();
     EXPECT_TRUE(again->findChild<QDockWidget*>(QStringLiteral("dkpfrmStock"))->isFloating());
+}
+
+TEST_F(Containers, ContainerForARecordOpensWithTheRecordAsItsGroup) {
+    Make(QStringLiteral("cntPaginal"), 3);
+    Reload();
+    Register();
+    // One row: opened at once with that group only.
+    forms->OpenContainerForRecord(
+        QStringLiteral("SELECT ctrGroup FROM _ContainerRegister WHERE ctrFrmName=%s"),
+        QStringLiteral("cntPaginal"), QStringLiteral("frmParts"));
+    auto* container = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal")));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->Pages()->count(), 1);
+    // No row: nothing opens. A value that tries to end the literal stays a value.
+    forms->OpenContainerForRecord(
+        QStringLiteral("SELECT ctrGroup FROM _ContainerRegister WHERE ctrFrmName=%s"),
+        QStringLiteral("cntPaginal"), QStringLiteral("x' OR 1=1 --"));
+    EXPECT_EQ(forms->FindOpenForm(QStringLiteral("cntPaginal_1")), nullptr);
+    // The groups of the interface call are a ";" list.
+    forms->OpenContainer(QStringLiteral("cntPaginal"), QStringLiteral("A;B"), nullptr, false);
+    auto* both = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal_1")));
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->Pages()->count(), 3);
 }
 
 TEST_F(Containers, ContainerWithoutCaptionInTheLanguageKeepsItsId) {

@@ -43,6 +43,11 @@ public:
     // Macros stay as they are; their names are the texts between two "#".
     QString ExpandMacros(const QString& AText, IkvSqlParamProvider*, bool) override { return AText; }
     void GetMacroNames(QStringList& AList, const QString& AText) override;
+    // Datasets of components by component name.
+    QHash<QString, kvdata::DataSet*> DataSets;
+    kvdata::DataSet* GetComponentDataSet(QObject* AComponent) override {
+        return AComponent ? DataSets.value(AComponent->objectName()) : nullptr;
+    }
     QVariant ReadIniValue(const QString& ASection, const QString& AKey, const QVariant& ADefault,
                           const QString& AFileName) override;
     void WriteIniValue(const QString& ASection, const QString& AKey, const QVariant& AValue,

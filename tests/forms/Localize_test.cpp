@@ -1,9 +1,13 @@
 // Localization of live forms from the metadata: captions, hints and formats in two languages,
 // flags, control rights, validation clauses and faults in the metadata.
+#include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvFormLocalizer.h"
 #include "forms/localize/kvValidationClause.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/TestForms.h"
+
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "platform/data/DataSet.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,7 +32,7 @@ protected:
         AddText(4, 1029, name, QStringLiteral("Název dílu"), QString(), QStringLiteral("Název z výkresu"));
         // The price takes its texts and format from the item repository.
         Exec(QStringLiteral("INSERT INTO _FormatRepository (fryID,fryCode,fryType,fryFormat,fryValid) VALUES "
-                            "('F1','Money','N','#,##0.00 Kč',1)"));
+                            "('F1','Money','NUMBER','DisplayFormat=\"#,##0.00 Kč\";FooterFormat=0.0',1)"));
         Exec(QStringLiteral("INSERT INTO _ItemRepository (iryID,iryCode,iry_fryID,iry_otgID,iryValid) VALUES "
                             "('I1','Price','F1','%1',1)")
                  .arg(kSystemGroup));
@@ -37,6 +41,12 @@ protected:
         AddControl(parts, QStringLiteral("Price"), true, false, false, QStringLiteral("Value > 0"),
                    QStringLiteral("Price"));
         AddControl(parts, QStringLiteral("Stock"), false);
+        Exec(
+            QStringLiteral(
+                "INSERT INTO _FormControls (frcID,frc_frvID,frcParentGrid,frcFieldName,frcDefault,frcVisible,"
+                "frcEditable,frcIryCode,frcValid) VALUES "
+                "('COL1','%1','grdParts','UnitPrice',1,1,1,'Price',1)")
+                .arg(parts));
         AddControl(parts, QStringLiteral("NoSuchControl"));
         const QString right = AddFormRight(parts, true);
         AddControlRight(right, QStringLiteral("btnDelete"), 1);
@@ -73,8 +83,12 @@ TEST_F(Localize, CaptionsHintsAndFormatsFollowTheLanguage) {
         EXPECT_EQ(Child<QLabel>(form, "lblPartName")->text(), l.nameLabel);
         EXPECT_EQ(Child<QLineEdit>(form, "PartName")->toolTip(), l.nameHint);
         EXPECT_EQ(Child<QLabel>(form, "lblPrice")->text(), l.priceLabel) << "the short caption wins";
-        EXPECT_EQ(Child<QLineEdit>(form, "Price")->property("DisplayFormat").toString(),
-                  QStringLiteral("#,##0.00 Kč"));
+        // The item's format goes to the grid column bound to it; editors get none.
+        EXPECT_EQ(form->Column()->Caption, l.priceLabel);
+        EXPECT_EQ(form->Column()->Format.PropertiesClass, QStringLiteral("TkvNumberEditProperties"));
+        EXPECT_EQ(form->Column()->Format.DisplayFormat, QStringLiteral("#,##0.00 Kč"));
+        EXPECT_EQ(form->Column()->Format.DecimalPlaces, 2);
+        EXPECT_EQ(form->Column()->Format.FooterFormat, QStringLiteral("0.0"));
         EXPECT_TRUE(Child<QLineEdit>(form, "Price")->isReadOnly());
         EXPECT_TRUE(Child<QLineEdit>(form, "Stock")->isHidden());
         EXPECT_TRUE(Child<QLabel>(form, "lblStock")->isHidden());
@@ -112,6 +126,59 @@ TEST_F(Localize, UserWithoutTheFormRightIsRefused) {
     EXPECT_EQ(messages, QStringList{QStringLiteral("You haven't access right for this form. (frmParts)")});
 }
 
+TEST_F(Localize, FieldRulesGoToTheControlsDataset) {
+    std::unique_ptr<kvdata::DataSet> rows(DB()->CreateDataSet(
+        QStringLiteral("SELECT frmName AS PartName, frmType AS Price FROM _Forms"), false, true));
+    IkvDEO* deo = AsDEO(rows.get(), true);
+    if (!deo) GTEST_SKIP() << "the database service's datasets carry no extension";
+    deo->GetMandatoryValues()->AddObject(QStringLiteral("Stale"), new TkvMandatoryValue);
+    tools->DataSets.insert(QStringLiteral("PartName"), rows.get());
+    tools->DataSets.insert(QStringLiteral("Price"), rows.get());
+    tools->DataSets.insert(QStringLiteral("Weight"), rows.get());
+    const QString weight =
+        AddControl(parts, QStringLiteral("Weight"), true, true, false, QStringLiteral("Value <= 100"));
+    AddText(4, 1033, weight, QStringLiteral("Weight in kg"));
+    Exec(QStringLiteral(
+        "UPDATE _FormControls SET frcDefValue='Pump', frcMassUpdate=1 WHERE frcFieldName='PartName'"));
+    Reload();
+    TestPartsForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    TkvStringList* mandatory = deo->GetMandatoryValues();
+    ASSERT_EQ(mandatory->Count(), 1) << "the lists are cleared before the first rule";
+    EXPECT_EQ(mandatory->Get(0), QStringLiteral("PartName"));
+    EXPECT_EQ(static_cast<TkvMandatoryValue*>(mandatory->GetObject(0))->Caption, QStringLiteral("Part name"));
+    ASSERT_EQ(deo->GetDefaultValues()->Count(), 1);
+    EXPECT_EQ(static_cast<TkvDefValue*>(deo->GetDefaultValues()->GetObject(0))->Value,
+              QVariant(QStringLiteral("Pump")));
+    EXPECT_EQ(deo->GetMassUpdateFields(), QStringLiteral(",#PartName#"));
+    ASSERT_EQ(deo->GetUserValidations()->Count(), 2);
+    auto* valid = static_cast<TkvUserValid*>(deo->GetUserValidations()->GetObject(0));
+    EXPECT_EQ(valid->ComponentName, QStringLiteral("Price"));
+    EXPECT_EQ(valid->Clause, QStringLiteral("Value > 0"));
+
+    // The kit editor validates through the clause, then its own handler.
+    auto& validate = form->Weight->ActiveProperties()->OnValidate;
+    ASSERT_TRUE(bool(validate));
+    struct Case {
+        QVariant value;
+        bool error;
+        int own;
+    };
+    const Case cases[] = {{50, false, 1}, {150, true, 1}, {QString(), false, 1}}; // empty: not validated
+    for (const Case& c : cases) {
+        QVariant display = c.value;
+        QString text;
+        bool error = false;
+        validate(form->Weight, display, text, error);
+        EXPECT_EQ(error, c.error) << c.value.toString().toStdString();
+        EXPECT_EQ(form->OwnValidations, c.own) << c.value.toString().toStdString();
+        if (c.error) {
+            EXPECT_EQ(text, QStringLiteral("Wasn't satisfied the validation clause: Weight in kg <= 100."));
+        }
+    }
+    tools->DataSets.clear();
+}
+
 TEST_F(Localize, ValidationClausesFromTheMetadataCheckTheEditor) {
     Reload();
     TestPartsForm* form = Open();
@@ -138,6 +205,49 @@ TEST_F(Localize, UnparsableClauseIsReportedOnceAndDoesNotBlock) {
     EXPECT_TRUE(TkvFormMetaDataLocalizator::ValidateControl(stock, error));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Stock"))) << messages[0].toStdString();
+}
+
+TEST(FieldFormat, SettingsOfEachType) {
+    struct Case {
+        QString type, settings, propertiesClass;
+        int decimals;
+        bool withTime, withSeconds, showDate;
+    };
+    const Case cases[] = {
+        {QStringLiteral("NUMBER"), QStringLiteral("DisplayFormat=0.000"),
+         QStringLiteral("TkvNumberEditProperties"), 3, false, false, false},
+        {QStringLiteral("NUMBER"), QStringLiteral("DisplayFormat=\"#,##0.00 Kč\""),
+         QStringLiteral("TkvNumberEditProperties"), 2, false, false, false},
+        {QStringLiteral("number"), QStringLiteral("DisplayFormat=#,##0"),
+         QStringLiteral("TkvNumberEditProperties"), 0, false, false, false},
+        {QStringLiteral("DATETIME"), QStringLiteral("Format=1"), QStringLiteral("TkvDateEditProperties"), 0,
+         true, false, false},
+        {QStringLiteral("DATETIME"), QStringLiteral("Format=x"), QStringLiteral("TkvDateEditProperties"), 0,
+         false, false, false},
+        {QStringLiteral("DATETIME"), QStringLiteral("Format=3"), QStringLiteral("TkvTimeEditProperties"), 0,
+         false, true, false},
+        {QStringLiteral("DATETIME"), QStringLiteral("Format=4"), QStringLiteral("TkvTimeEditProperties"), 0,
+         false, false, true},
+        {QStringLiteral("DATETIME"), QStringLiteral("Format=7"), QString(), 0, false, false, false},
+        {QStringLiteral("CHECK"), QStringLiteral("ValueChecked=A;ValueUnchecked=N"),
+         QStringLiteral("TkvCheckBoxProperties"), 0, false, false, false},
+        {QStringLiteral("IMAGE"), QStringLiteral("Format=TPNGImage"), QStringLiteral("TkvImageProperties"), 0,
+         false, false, false},
+        {QStringLiteral("MEMO"), QStringLiteral("Format=1"), QString(), 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const TkvFieldFormat f = ParseFieldFormat(c.type, c.settings);
+        EXPECT_EQ(f.PropertiesClass, c.propertiesClass)
+            << c.type.toStdString() << " " << c.settings.toStdString();
+        EXPECT_EQ(f.DecimalPlaces, c.decimals) << c.settings.toStdString();
+        EXPECT_EQ(f.WithTime, c.withTime);
+        EXPECT_EQ(f.WithSeconds, c.withSeconds);
+        EXPECT_EQ(f.ShowDate, c.showDate);
+    }
+    const TkvFieldFormat check =
+        ParseFieldFormat(QStringLiteral("CHECK"), QStringLiteral("ValueChecked=A;ValueUnchecked=N"));
+    EXPECT_EQ(check.ValueChecked, QStringLiteral("A"));
+    EXPECT_EQ(check.ValueUnchecked, QStringLiteral("N"));
 }
 
 TEST(ValidationClause, TableOfCases) {

@@ -85,6 +85,20 @@ TEST_F(OpenForms, MdiFormOpensAsChildAndReusesOrOpensAnotherInstance) {
     EXPECT_EQ(forms->OpenForms().size(), 1);
 }
 
+TEST_F(OpenForms, WindowPlacementIsKeptPerUser) {
+    ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
+    QWidget* frame = static_cast<TkvMDIForm*>(forms->FindOpenForm(QStringLiteral("frmParts")))->FrameWindow();
+    frame->setGeometry(40, 30, 500, 260);
+    frame->close();
+    QApplication::processEvents();
+    QTest::qWait(1);
+    // The second instance shares the section of the first.
+    ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
+    QApplication::processEvents();
+    frame = static_cast<TkvMDIForm*>(forms->FindOpenForm(QStringLiteral("frmParts")))->FrameWindow();
+    EXPECT_EQ(frame->geometry(), QRect(40, 30, 500, 260));
+}
+
 TEST_F(OpenForms, SingleInstanceFormIsAlwaysReusedAndDefaultsWin) {
     TkvParams defaults;
     defaults.SetValue(QStringLiteral("Mode"), 9);

@@ -4,6 +4,8 @@
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/TestForms.h"
 
+#include "controls/base/kvStyles.h"
+
 #include <QFile>
 
 using namespace kv;
@@ -178,7 +180,15 @@ TEST_F(Registry, ActionUpdateBracketAppliesOnceAtTheOuterEnd) {
 TEST_F(Registry, ShutdownRemovesOnlyTheFilesOfThisInstance) {
     Exec(QStringLiteral("INSERT INTO _StyleRepository (sryID,sryCode,sryBgdColor,sryBold,sryValid) VALUES "
                         "('S1','Warning',255,1,1)"));
+    SetMainForm(mainWindow);
     Reload();
+    SetMainForm(nullptr);
+    ASSERT_NE(forms->HotKey(), nullptr);
+    EXPECT_EQ(forms->HotKey()->key(), QKeySequence(QStringLiteral("Ctrl+Alt+F12")));
+    auto* style = qobject_cast<TkvStyle*>(forms->GetStyle(QStringLiteral("warning")));
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->Color(), QColor(255, 0, 0)) << "colours are stored with red in the lowest byte";
+    EXPECT_TRUE(style->Bold());
     EXPECT_NE(forms->GetStyle(QStringLiteral("WARNING")), nullptr);
     const QString mine = app->TempDir + QStringLiteral("/export.xls");
     const QString editing = app->TempDir + QStringLiteral("/document-open-for-editing.docx");
@@ -191,6 +201,7 @@ TEST_F(Registry, ShutdownRemovesOnlyTheFilesOfThisInstance) {
     EXPECT_FALSE(QFile::exists(mine));
     EXPECT_TRUE(QFile::exists(editing)) << "a file the program did not make here survives";
     EXPECT_EQ(forms->GetStyle(QStringLiteral("Warning")), nullptr);
+    EXPECT_FALSE(forms->HotKey()->isEnabled());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #pragma once
 // Small forms registered in code under the names of the metadata rows the tests insert.
+#include "controls/editors/kvEditProperties.h"
+#include "controls/editors/kvMaskEdit.h"
+#include "core/interfaces/kvFieldFormat.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
@@ -22,6 +25,17 @@ public:
     kv::IkvDSFactory* GetFactory() override { return nullptr; }
 };
 
+// A grid column standing for the grid kit's: takes a caption and a field format.
+class TestColumn : public QObject, public kv::IkvFieldFormatTarget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER Caption)
+public:
+    using QObject::QObject;
+    void ApplyFieldFormat(const kv::TkvFieldFormat& AFormat) override { Format = AFormat; }
+    QString Caption;
+    kv::TkvFieldFormat Format;
+};
+
 // A parts list: a few labelled editors and a button, named as the metadata names them.
 class TestPartsForm : public kv::TkvMDIForm {
     Q_OBJECT
@@ -42,6 +56,13 @@ public:
         auto* button = new QPushButton(QStringLiteral("Delete"), this);
         button->setObjectName(QStringLiteral("btnDelete"));
         layout->addRow(button);
+        Weight = new kv::TkvMaskEdit(this);
+        Weight->setObjectName(QStringLiteral("Weight"));
+        // A handler of the form's own, to run after the metadata's clause.
+        Weight->Properties()->OnValidate = [this](QObject*, QVariant&, QString&, bool&) { ++OwnValidations; };
+        layout->addRow(QStringLiteral("Weight"), Weight);
+        auto* column = new TestColumn(this);
+        column->setObjectName(QStringLiteral("grdPartsUnitPrice"));
         resize(420, 220);
         Record.Values.insert(QStringLiteral("parID"), QStringLiteral("P-42"));
     }
@@ -55,8 +76,11 @@ public:
         return true;
     }
     kv::IkvAbstractData* GetAbstractData() override { return &Record; }
+    TestColumn* Column() const { return findChild<TestColumn*>(QStringLiteral("grdPartsUnitPrice")); }
 
     OneRecord Record;
+    kv::TkvMaskEdit* Weight = nullptr;
+    int OwnValidations = 0;
     int Initializations = 0;
     int Refreshes = 0;
     QVariant LastLocateID;

@@ -89,7 +89,7 @@ TkvViewer* ViewerFixture::Open(const QString& AName, TkvParams* AParams) {
     TkvParams params;
     if (!forms->OpenForm(AName, AParams ? AParams : &params)) return nullptr;
     auto* viewer = qobject_cast<TkvViewer*>(forms->FindOpenForm(AName));
-    if (viewer) viewer->resize(640, 360);
+    if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(660, 400);
     return viewer;
 }
 
