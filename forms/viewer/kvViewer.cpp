@@ -119,6 +119,14 @@ void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
     ALevel->View = view;
     ALevel->GridLevel->SetGridView(view);
     view->SetDataSource(ALevel->DataSource.get());
+    view->CreateAllItems();
+    // Technical columns never show.
+    for (int i = 0; i < view->columnCount(); ++i)
+        if (TkvGridColumn* column = view->GetColumn(i))
+            if (column->fieldName().startsWith(QStringLiteral("FS__"), Qt::CaseInsensitive)) {
+                column->setVisible(false);
+                column->setHidden(true);
+            }
     if (ALevel->IsRootLevel()) view->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
 }
 

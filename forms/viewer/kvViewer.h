@@ -104,6 +104,7 @@ private:
     void NotifyContainerMaster();
     void FocusChanged();
     void ExpandSubtree(TkvTreeListNode* ANode);
+    void FillSubtree(TkvTreeListNode* ANode);
     void ExpandLevels(TkvTreeListNode* ANode, int AFromLevel);
 
     QStackedWidget* m_pages = nullptr;

@@ -12,6 +12,7 @@
 #include "forms/viewer/kvViewerText.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/FieldFactory.h"
 
 namespace kv {
 
@@ -144,11 +145,16 @@ void TkvViewerLevel::LoadFromRow(kvdata::DataSet* ARow) {
         throw Exception(
             QStringLiteral("%1: its statement fails: %2").arg(where, QString::fromUtf8(e.what())));
     }
-    Fields.clear();
-    for (int i = 0; i < DataSet->fieldCount(); ++i)
-        Fields.append({DataSet->field(i)->fieldName(), DataSet->field(i)->dataType()});
+    // One persistent field per result column, so views and trees get their columns while the
+    // dataset is closed.
+    const QVector<kvdata::FieldDef> defs = DataSet->fieldDefs();
     const bool hasKey = KeyField.isEmpty() || DataSet->findField(KeyField);
     CloseDataSet();
+    Fields.clear();
+    for (const kvdata::FieldDef& def : defs) {
+        Fields.append({def.name, def.type});
+        DataSet->addField(kvdata::FieldFactory::create(def));
+    }
     if (!hasKey)
         throw Exception(
             QStringLiteral("%1: the key field '%2' is not in its statement.").arg(where, KeyField));

@@ -8,6 +8,7 @@
 #include "forms/viewer/kvViewer.h"
 #include "forms/viewer/kvViewerText.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/FieldFactory.h"
 
 namespace kv {
 
@@ -202,7 +203,33 @@ void TkvViewer::ExpandSubtree(TkvTreeListNode* ANode) {
                    "SELECT * FROM (SELECT * FROM TreeExpand) VudodIrudi ORDER BY TreeLevelId,ParentId"),
                {DB()->VarToSQL(NodeKey(ANode)), level->KeyField});
     lds->SetSQL(WrapTreeStatement(statement, tail));
-    lds->Requery(true, false);
+    kvdata::Field* addedLevel = nullptr;
+    if (!ds->findField(QStringLiteral("TreeLevelId")))
+        addedLevel = &ds->addField(kvdata::FieldFactory::create(kvdata::FieldType::Integer),
+                                   QStringLiteral("TreeLevelId"));
+    auto restore = [&] {
+        // The level's own statement comes back; the nodes stay.
+        ds->close();
+        if (addedLevel) ds->removeField(addedLevel);
+        level->PrepareSQL(false);
+    };
+    try {
+        lds->Requery(true, false);
+        FillSubtree(ANode);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    ANode->Expand(true);
+}
+
+void TkvViewer::FillSubtree(TkvTreeListNode* ANode) {
+    kvdata::DataSet* ds = m_root->DataSet.get();
+    struct UpdateLock {
+        TkvTreeList* Tree;
+        ~UpdateLock() { Tree->EndUpdate(); }
+    } lock{m_tree};
     m_tree->BeginUpdate();
     // Level by level: each group of rows with one parent goes under that parent's node.
     QHash<QString, TkvTreeListNode*> previous{{NodeKey(ANode).toString(), ANode}};
@@ -235,11 +262,6 @@ void TkvViewer::ExpandSubtree(TkvTreeListNode* ANode) {
                     current.insert(NodeKey(parent->Items(i)).toString(), parent->Items(i));
         }
     }
-    m_tree->EndUpdate();
-    ANode->Expand(true);
-    // The level's own statement comes back; the nodes stay.
-    ds->close();
-    level->PrepareSQL(false);
 }
 
 void TkvViewer::ExpandLevels(TkvTreeListNode* ANode, int AFromLevel) {

@@ -191,6 +191,15 @@ TEST_F(Viewer, TreeViewerExpandsOnDemandAndLocatesADeepNode) {
     viewer->ExpandAll();
     EXPECT_EQ(tree->TopNode(1)->Count(), 2);
     EXPECT_TRUE(tree->TopNode(1)->Expanded());
+
+    // Expand all of a subtree reads it with one recursive query: the whole chain under node 1.
+    viewer->Reinitialize(nullptr, false);
+    ASSERT_EQ(tree->NodeCount(), 3);
+    tree->TopNode(0)->SetFocused(true);
+    viewer->ExpandAll();
+    EXPECT_EQ(tree->NodeCount(), 3 + 2 + 3);
+    EXPECT_EQ(viewer->RootLevel()->DataSet->findField(QStringLiteral("TreeLevelId")), nullptr);
+    Screenshot(viewer, QStringLiteral("viewer_tree_expand_all"));
 }
 
 TEST_F(Viewer, TreeStatementWithItsOwnWithClauseAndOrderWorks) {
