@@ -91,12 +91,13 @@ void TkvViewerLevel::LoadFromRow(kvdata::DataSet* ARow) {
     EditFields = Text(ARow, "vwsEditFields").split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
     // Write access fails closed: only a registration that grants writing (access True) lets the
-    // level edit; a missing registration or an unknown (Null) access keeps it read-only.
+    // level edit; a missing registration or an unknown (Null) access keeps it read-only, except
+    // for administrators, who write wherever a form has no right object.
     bool denied = true;
     if (IkvFormsSys* sys = FormsSys())
         if (IkvFormRegInfo* reg = sys->GetFormRegInfo(Viewer->FormName())) {
             const QVariant access = reg->GetAccess();
-            denied = VarIsNull(access) || !access.toBool();
+            denied = VarIsNull(access) ? !(HasApp() && App()->IsAdmin()) : !access.toBool();
         }
     EditReadOnly = Flag(ARow, "vwsEditReadOnly") || denied;
     InsertDisabled = Flag(ARow, "vwsEditDisableInsert") || EditReadOnly;

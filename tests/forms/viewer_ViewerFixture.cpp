@@ -2,6 +2,8 @@
 
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
 
 using namespace kv;
 
@@ -9,6 +11,7 @@ namespace kvtest {
 
 void ViewerFixture::SetUp() {
     FormsFixture::SetUp();
+    SetTools(viewerTools);
     Exec(QStringLiteral(
         "CREATE TABLE Docs (docID int NOT NULL PRIMARY KEY, docName varchar(50), docKind varchar(10))"));
     for (int i = 1; i <= 8; ++i)
@@ -91,6 +94,15 @@ TkvViewer* ViewerFixture::Open(const QString& AName, TkvParams* AParams) {
     auto* viewer = qobject_cast<TkvViewer*>(forms->FindOpenForm(AName));
     if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(660, 400);
     return viewer;
+}
+
+void ViewerFixture::GenerateDemoPlant() {
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + seeded.Path();
+    auto conn = sqlclient::createConnection(params);
+    if (!conn->isOpen()) conn->open(params);
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
+    conn->close();
 }
 
 int ViewerFixture::Count(const QString& ASql) {

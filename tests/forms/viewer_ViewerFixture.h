@@ -8,6 +8,14 @@
 
 namespace kvtest {
 
+// The forms tests' tools with the language macro of the demo viewers' statements.
+class ViewerTestTools : public FormsTestTools {
+public:
+    QString ExpandMacros(const QString& AText, kv::IkvSqlParamProvider*, bool) override {
+        return QString(AText).replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+    }
+};
+
 class ViewerFixture : public FormsFixture {
 protected:
     void SetUp() override;
@@ -25,6 +33,10 @@ protected:
     kv::TkvViewer* Open(const QString& AName, kv::TkvParams* AParams = nullptr);
     int Count(const QString& ASql);
 
+    // A tiny demo plant in this test's database.
+    void GenerateDemoPlant();
+
+    std::shared_ptr<ViewerTestTools> viewerTools = std::make_shared<ViewerTestTools>();
     QStringList prompts;
     int answer = kv::mrYes;
     std::unique_ptr<kv::TkvPrompterScope> prompter;

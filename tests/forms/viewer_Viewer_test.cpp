@@ -252,4 +252,27 @@ TEST_F(Viewer, BadStructureRowsGiveOneMessageNamingTheRow) {
     }
 }
 
+TEST_F(Viewer, DemoPlantViewersOpenOnTheGeneratedPlant) {
+    GenerateDemoPlant();
+    app->Admin = true; // the demo forms carry no rights of their own
+    TkvViewer* documents = Open(QStringLiteral("vwDocuments"));
+    ASSERT_NE(documents, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(documents->RootLevel()->DataSet->recordCount(), 40);
+    EXPECT_FALSE(documents->RootLevel()->EditReadOnly);
+    Screenshot(documents, QStringLiteral("viewer_demo_documents"));
+
+    TkvViewer* machines = Open(QStringLiteral("vwMachineTree"));
+    ASSERT_NE(machines, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvTreeList* tree = machines->TreeList();
+    ASSERT_EQ(tree->TopCount(), 2); // two production lines
+    EXPECT_EQ(tree->TopNode(0)->Values(2).toString(), QStringLiteral("L001"));
+    // The deepest node: a component, reached through its machine and line.
+    QVariant component;
+    ASSERT_TRUE(
+        DB()->QueryVariant(QStringLiteral("SELECT MAX(cirId) FROM CatItemRole WHERE cir_ccId=3"), component));
+    ASSERT_TRUE(machines->RootLevel()->LocateKey(component));
+    EXPECT_EQ(tree->FocusedNode()->Level(), 2);
+    Screenshot(machines, QStringLiteral("viewer_demo_machine_tree"));
+}
+
 } // namespace
