@@ -4,6 +4,7 @@
 // KV_VIEWER_PLANT names a plant file: made once with the large plant (1,000,000 documents,
 // 100,100 nodes; about two minutes) when it does not exist, reused afterwards. Without it a
 // medium plant is generated into a temporary folder.
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
 #include "forms/registry/kvFormsImpl.h"
@@ -155,6 +156,7 @@ void BM_MachineTreeLocateDeepest(benchmark::State& state) {
     bool found = false;
     for (auto _ : state) {
         state.PauseTiming();
+        viewer->TreeList()->Clear();        // nothing focused: nothing relocated by the reload
         viewer->RootLevel()->Reopen(false); // only the top level loaded again
         state.ResumeTiming();
         found = viewer->RootLevel()->LocateKey(ThePlant().deepest);
@@ -162,7 +164,34 @@ void BM_MachineTreeLocateDeepest(benchmark::State& state) {
     state.counters["found"] = found ? 1 : 0;
     delete viewer;
 }
-BENCHMARK(BM_MachineTreeLocateDeepest)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MachineTreeLocateDeepest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The pieces of the tree's first load: the top nodes' statement and their children count.
+void BM_MachineTreeStatements(benchmark::State& state) {
+    ThePlant();
+    const QString base = QStringLiteral(
+        "SELECT E.e2e_eitID AS cirId,E.e2eParent_eitID AS ParentId,C.cirCode,L.lntShortText AS cirName FROM "
+        "EI2EI E "
+        "INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitID LEFT JOIN _LangText L ON L.lntObjectID=C.cirId AND "
+        "L.lnt_obtID=112 AND L.lnt_lngID=1033 WHERE E.e2e_esuID=45001 %1");
+    const QString root = QStringLiteral("'E68277CAD2BC47DEBF75ED65E2C7C73A'");
+    const QString sql =
+        state.range(0) == 0
+            ? base.arg(QStringLiteral(" AND E.e2eParent_eitID=") + root)
+            : QStringLiteral(
+                  "WITH OrigQuery AS (%1) SELECT T.cirId,CONVERT(bit,(SELECT COUNT(*) FROM OrigQuery WHERE "
+                  "ParentId=T.cirId)) AS HasChildren FROM OrigQuery T WHERE T.ParentId=%2")
+                  .arg(base.arg(QString()), root);
+    int rows = 0;
+    for (auto _ : state) {
+        std::unique_ptr<kvdata::DataSet> ds(kv::DB()->CreateDataSet(sql, false, true));
+        ds->open();
+        ds->fetchAll();
+        rows = ds->recordCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_MachineTreeStatements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -105,6 +105,10 @@ private:
     void FocusChanged();
     void ExpandSubtree(TkvTreeListNode* ANode);
     void FillSubtree(TkvTreeListNode* ANode);
+    // Whether the level dataset's current row is a child of AParentValue.
+    bool RowBelongs(const QVariant& AParentValue) const;
+    // Key text -> has children, for the sibling group from the dataset's current row on.
+    QHash<QString, bool> CountChildren(const QVariant& AParentValue);
     void ExpandLevels(TkvTreeListNode* ANode, int AFromLevel);
 
     QStackedWidget* m_pages = nullptr;

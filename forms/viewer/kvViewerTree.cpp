@@ -76,6 +76,67 @@ void TkvViewer::CopyRowToNode(TkvTreeListNode* ANode) {
     }
 }
 
+bool TkvViewer::RowBelongs(const QVariant& AParentValue) const {
+    kvdata::DataSet* ds = m_root->DataSet.get();
+    kvdata::Field* parentField = ds->findField(QStringLiteral("ParentId"));
+    if (m_root->TreeFullyLoaded) {
+        const QVariant expected = VarIsNull(AParentValue) ? m_root->GetRootValue() : AParentValue;
+        return parentField && VarSameValue(parentField->value(), expected);
+    }
+    return !parentField || VarIsNull(AParentValue) || VarSameValue(parentField->value(), AParentValue);
+}
+
+QHash<QString, bool> TkvViewer::CountChildren(const QVariant& AParentValue) {
+    TkvViewerLevel* level = m_root.get();
+    kvdata::DataSet* ds = level->DataSet.get();
+    IkvSQL* composer = AsDEO(ds)->GetSQLObject();
+    QHash<QString, bool> result;
+    auto run = [&](const QString& AFilter, const QString& ATail) {
+        std::unique_ptr<kvdata::DataSet> count(DB()->CreateDataSet(QString(), false, true));
+        IkvDS* cds = AsDS(count.get());
+        IkvSQL* countComposer = AsDEO(count.get())->GetSQLObject();
+        cds->SetSQL(AsDS(ds)->GetSQL());
+        cds->CopyParams(ds);
+        cds->SetParam(QStringLiteral("TreeParentFilter"), AFilter);
+        countComposer->SetFilter(composer->GetFilter());
+        const TkvTreeStatement statement = SplitTreeStatement(cds->GetFinalSQL(), level->LevelName);
+        countComposer->SetFilter(QString());
+        cds->SetSQL(WrapTreeStatement(statement, ATail));
+        count->open();
+        for (; !count->eof(); count->next())
+            result.insert(count->field(0)->asString(), count->field(1)->asInteger() != 0);
+    };
+    const QString format = level->GetExtInfo(QStringLiteral("TreeParentFilter"));
+    if (format.isEmpty()) {
+        const QVariant parent = VarIsNull(AParentValue) ? level->GetRootValue() : AParentValue;
+        const QString condition =
+            VarIsNull(parent) ? QStringLiteral(" IS NULL") : QStringLiteral("=") + DB()->VarToSQL(parent);
+        run(QString(),
+            Format(QStringLiteral(" SELECT T.%s,CONVERT(bit,(SELECT COUNT(*) FROM OrigQuery WHERE "
+                                  "ParentId=T.%s)) AS HasChildren FROM OrigQuery T WHERE T.ParentId%s"),
+                   {level->KeyField, level->KeyField, condition}));
+        return result;
+    }
+    // With a parent filter the statement itself reads only the children of the new nodes, through
+    // the index of its parent column: one query per few hundred siblings instead of a count over
+    // the whole tree for each of them.
+    kvdata::Field* key = ds->findField(level->KeyField);
+    if (!key) return result;
+    QStringList literals;
+    const int start = ds->recNo();
+    for (; !ds->eof() && RowBelongs(AParentValue); ds->next())
+        literals << DB()->VarToSQL(key->value());
+    // Back to the group's first row (a move to the row it already stands on would keep the end flag).
+    ds->first();
+    if (start > 1) ds->moveBy(start - 1);
+    for (qsizetype i = 0; i < literals.size(); i += 500)
+        run(QString(format).replace(QStringLiteral("%s"), QStringLiteral(" IN (") +
+                                                              literals.mid(i, 500).join(QLatin1Char(',')) +
+                                                              QLatin1Char(')')),
+            QStringLiteral(" SELECT ParentId,COUNT(*) AS Children FROM OrigQuery GROUP BY ParentId"));
+    return result;
+}
+
 void TkvViewer::AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentValue,
                               QList<TkvTreeListNode*>* AList) {
     TkvViewerLevel* level = m_root.get();
@@ -84,38 +145,13 @@ void TkvViewer::AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentV
     QHash<QString, bool> hasChildren;
     bool counted = false;
     if (!AList && !level->TreeFullyLoaded && !level->KeyField.isEmpty()) {
-        std::unique_ptr<kvdata::DataSet> count(DB()->CreateDataSet(QString(), false, true));
-        IkvDS* cds = AsDS(count.get());
-        cds->SetSQL(AsDS(ds)->GetSQL());
-        cds->CopyParams(ds);
-        cds->SetParam(QStringLiteral("TreeParentFilter"), QString());
-        const QString finalSql = cds->GetFinalSQL();
-        const QVariant parent = VarIsNull(AParentValue) ? level->GetRootValue() : AParentValue;
-        const QString condition =
-            VarIsNull(parent) ? QStringLiteral(" IS NULL") : QStringLiteral("=") + DB()->VarToSQL(parent);
-        const TkvTreeStatement statement = SplitTreeStatement(finalSql, level->LevelName);
-        const QString tail =
-            Format(QStringLiteral(" SELECT T.%s,CONVERT(bit,(SELECT COUNT(*) FROM OrigQuery WHERE "
-                                  "ParentId=T.%s)) AS HasChildren FROM OrigQuery T WHERE T.ParentId%s"),
-                   {level->KeyField, level->KeyField, condition});
-        cds->SetSQL(WrapTreeStatement(statement, tail));
-        count->open();
-        for (; !count->eof(); count->next())
-            hasChildren.insert(count->field(0)->asString(), count->field(1)->asInteger() != 0);
+        hasChildren = CountChildren(AParentValue);
         counted = true;
     }
-    kvdata::Field* parentField = ds->findField(QStringLiteral("ParentId"));
     kvdata::Field* keyField = level->KeyField.isEmpty() ? nullptr : ds->findField(level->KeyField);
-    const QVariant expected = VarIsNull(AParentValue) ? level->GetRootValue() : AParentValue;
     m_tree->BeginUpdate();
     for (; !ds->eof(); ds->next()) {
-        bool belongs;
-        if (level->TreeFullyLoaded)
-            belongs = parentField && VarSameValue(parentField->value(), expected);
-        else
-            belongs =
-                !parentField || VarIsNull(AParentValue) || VarSameValue(parentField->value(), AParentValue);
-        if (!belongs) break;
+        if (!RowBelongs(AParentValue)) break;
         TkvTreeListNode* node = m_tree->Add(AParent);
         bool children = true;
         if (counted)
