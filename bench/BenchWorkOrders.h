@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -93,6 +95,53 @@ inline bool stepWorkOrder(sqlite3_stmt* st, QVector<QVariant>& row) {
                                    sqlite3_column_bytes(st, 4));
     row[5] = sqlite3_column_int(st, 5) != 0;
     return true;
+}
+
+// Steps a prepared work-order statement once more, copying the row's values into
+// one growing buffer (numbers as they are, texts as bytes): the floor a client of
+// raw SQLite needs to keep the rows; false at the end.
+inline bool copyWorkOrder(sqlite3_stmt* st, QByteArray& buffer) {
+    if (sqlite3_step(st) != SQLITE_ROW) return false;
+    auto number = [&buffer](auto v) { buffer.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    auto text = [&](int c) {
+        const int n = sqlite3_column_bytes(st, c);
+        number(n);
+        buffer.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), n);
+    };
+    number(sqlite3_column_int(st, 0));
+    text(1);
+    text(2);
+    number(sqlite3_column_double(st, 3));
+    text(4);
+    number(char(sqlite3_column_int(st, 5) != 0));
+    return true;
+}
+
+// What the benchmarks hold the layers to against raw SQLite.
+inline constexpr double kStackGoal = 1.5;  // the whole data stack
+inline constexpr double kEngineGoal = 1.2; // the T-SQL engine alone
+
+// Median wall times (ns) of `pairs` runs of `a` and `b` taken in turn, so that both
+// sides meet the same machine load.
+inline std::pair<double, double> medianOfPairs(const std::function<void()>& a, const std::function<void()>& b,
+                                               int pairs) {
+    std::vector<double> ta, tb;
+    for (int i = 0; i < pairs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        a();
+        ta.push_back(double(t.nsecsElapsed()));
+        t.start();
+        b();
+        tb.push_back(double(t.nsecsElapsed()));
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[ta.size() / 2], tb[tb.size() / 2]};
+}
+
+inline const char* verdict(double ratio, double goal) {
+    return ratio <= goal ? "met" : "MISSED";
 }
 
 // Best wall time of `runs` calls, in nanoseconds.

@@ -1,13 +1,15 @@
 // Opening a viewer statement to its first 65 rows on a 100,000-row and a
 // 1,000,000-row table: through the whole data stack (SQL Server factory,
 // composer, dataset, embedded engine), plainly and incrementally loaded
-// ("/*INCLOAD*/"), against raw SQLite preparing and stepping the SQL the engine
-// translated the incremental statement into. Prints stack/raw per table size.
+// ("/*INCLOAD*/"), against raw SQLite stepping the SQL the engine translated the
+// incremental statement into, prepared once and reset per open as the stack keeps
+// its statements. Prints stack/raw per table size (median of alternating pairs).
 #include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <QHash>
 
 namespace {
 
@@ -50,14 +52,23 @@ bool openThroughStack(const QString& sql, int fetchWindow) {
     return readFirstRows(*ds);
 }
 
+// The raw statement of one SQL text, prepared at its first use and kept.
+sqlite3_stmt* preparedRaw(const QByteArray& sql) {
+    static QHash<QByteArray, sqlite3_stmt*> kept;
+    sqlite3_stmt*& st = kept[sql];
+    if (!st)
+        sqlite3_prepare_v3(database().handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &st, nullptr);
+    return st;
+}
+
 bool stepRaw(const QByteArray& sql) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(database().handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    sqlite3_stmt* st = preparedRaw(sql);
     QVector<QVariant> row;
     int n = 0;
     while (n < kFirstRows && bench::stepWorkOrder(st, row))
         ++n;
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return n == kFirstRows;
 }
 
@@ -91,11 +102,14 @@ void printSummary() {
     for (int rows : kSizes) {
         const QString sql = incremental(rows);
         const QByteArray raw = translatedIncremental(rows);
-        const double stack = bench::bestOf([&] { openThroughStack(sql, 0); }, 200);
-        const double direct = bench::bestOf([&] { stepRaw(raw); }, 200);
-        std::printf("open /*INCLOAD*/ to %d rows of %d: stack %.1f us, raw SQLite %.1f us, stack/raw = %.2fx "
-                    "(goal <= 2x and < 20 ms)\n",
-                    kFirstRows, rows, stack / 1e3, direct / 1e3, stack / direct);
+        openThroughStack(sql, 0);
+        stepRaw(raw);
+        const auto [stack, direct] =
+            bench::medianOfPairs([&] { openThroughStack(sql, 0); }, [&] { stepRaw(raw); }, 301);
+        std::printf("open /*INCLOAD*/ to %d rows of %d: stack %.1f us, raw SQLite (prepared once) %.1f us, "
+                    "stack/raw = %.2fx (goal <= %.1fx: %s)\n",
+                    kFirstRows, rows, stack / 1e3, direct / 1e3, stack / direct, bench::kStackGoal,
+                    bench::verdict(stack / direct, bench::kStackGoal));
     }
     std::printf("translated: %s\n", translatedIncremental(kSizes[1]).constData());
 }

@@ -2,6 +2,8 @@
 // rows went in and how large the file became. The size is the large plant
 // (100,100 nodes, 1,000,000 documents) unless KV_DEMO_PLANT_SIZE says "tiny" or
 // "medium". Run once; the numbers are the counters "rows/s" and "file_MB".
+// KV_DEMO_PLANT_FILE=<path> keeps the plant in that file (replaced when present),
+// for the benchmarks that read a large plant (bench_program_statements).
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -26,8 +29,12 @@ void BM_DemoPlant(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
+        const QString kept = QString::fromLocal8Bit(qgetenv("KV_DEMO_PLANT_FILE"));
+        const QString file = kept.isEmpty() ? dir.filePath(QStringLiteral("plant.sqlite")) : kept;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(file + QLatin1String(suffix));
         sqlclient::ConnectParams params;
-        params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("plant.sqlite"));
+        params.host = QStringLiteral("file:") + file;
         auto conn = sqlclient::createConnection(params);
         if (!conn->isOpen()) conn->open(params);
         schema::createSchema(*conn, QStringLiteral("bench-only"));
@@ -40,7 +47,7 @@ void BM_DemoPlant(benchmark::State& state) {
 
         state.PauseTiming();
         conn->close();
-        const double megabytes = QFileInfo(dir.filePath(QStringLiteral("plant.sqlite"))).size() / 1048576.0;
+        const double megabytes = QFileInfo(file).size() / 1048576.0;
         state.counters["rows"] = double(stats.rows);
         state.counters["nodes"] = double(stats.nodes);
         state.counters["documents"] = double(stats.documents);

@@ -1,16 +1,20 @@
 // The embedded T-SQL engine: translating statements (cold, and from the
 // translation cache), reading a 100,000-row SELECT and summing a money column
 // over 1,000,000 rows through the engine against the same work stepped on raw
-// SQLite in one run; prints the ratios.
+// SQLite in one run; prints the ratios (medians of pairs taken in turn).
+#include "bench/BenchWorkOrders.h"
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/SqlType.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -167,32 +171,23 @@ void BM_TranslateCached(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateCached)->DenseRange(0, int(std::size(kTemplates)) - 1)->Unit(benchmark::kMicrosecond);
 
-template <class Fn> double bestOf(Fn fn, int runs) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, double(t.nsecsElapsed()));
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     engineSelect();
     rawSelect();
-    const double engine = bestOf(engineSelect, 5), raw = bestOf(rawSelect, 5);
-    std::printf("100k-row SELECT: engine %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal <= 1.2)\n",
-                engine / 1e6, raw / 1e6, engine / raw);
+    const auto [engine, raw] = bench::medianOfPairs([] { engineSelect(); }, [] { rawSelect(); }, 7);
+    std::printf("100k-row SELECT: engine %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal <= %.1f: %s)\n",
+                engine / 1e6, raw / 1e6, engine / raw, bench::kEngineGoal,
+                bench::verdict(engine / raw, bench::kEngineGoal));
     engineMoneySum();
     rawMoneySum();
-    const double engineSum = bestOf(engineMoneySum, 5), rawSum = bestOf(rawMoneySum, 5);
+    const auto [engineSum, rawSum] = bench::medianOfPairs([] { engineMoneySum(); }, [] { rawMoneySum(); }, 7);
     std::printf("money SUM over 1M rows (exact): engine %.1f ms, raw SQLite SUM %.1f ms, ratio %.2f "
-                "(goal <= 1.2); engine %.4f, raw SQLite %.4f\n",
-                engineSum / 1e6, rawSum / 1e6, engineSum / rawSum, engineMoneySum(), rawMoneySum());
+                "(goal <= %.1f: %s); engine %.4f, raw SQLite %.4f\n",
+                engineSum / 1e6, rawSum / 1e6, engineSum / rawSum, bench::kEngineGoal,
+                bench::verdict(engineSum / rawSum, bench::kEngineGoal), engineMoneySum(), rawMoneySum());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

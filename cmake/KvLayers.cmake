@@ -32,4 +32,4 @@ set(KV_LAYERS
     "forms: controls data core/app core/ui core/services core/interfaces core/util schema platform/*"
     "orvex: core/services core/interfaces core/util schema platform/*"
     "shell/notice: platform/common"
-    "shell: forms controls data core/* schema platform/*")
+    "shell: shell/notice forms controls data core/* schema platform/*")

@@ -7,6 +7,21 @@ if(KV_WERROR)
     list(APPEND KV_WARNINGS -Werror)
 endif()
 
+# When a target's globbed source list changes (a merge or a new file), moc's stamp is dropped so
+# that it runs again: an incremental build would otherwise miss a new header's meta-object.
+function(kv_restamp_moc_on_new_sources target)
+    string(JOIN "\n" source_list ${ARGN})
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(old_list "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} old_list)
+    endif()
+    if(NOT old_list STREQUAL source_list)
+        file(WRITE ${list_file} "${source_list}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # kv_library(<target> [DEPS <targets>...])  sources: every .cpp/.h below this folder, except in a
 # subfolder with a CMakeLists.txt of its own (a library of its own).
 function(kv_library target)
@@ -33,6 +48,7 @@ function(kv_library target)
     target_compile_options(${target} PRIVATE ${KV_WARNINGS})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    kv_restamp_moc_on_new_sources(${target} ${srcs})
 endfunction()
 
 # kv_tests(<name> [DEPS <targets>...])  sources: every .cpp in this folder plus the shared main.
@@ -44,6 +60,7 @@ function(kv_tests name)
     endif()
     set(target test_${name})
     add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_main.cpp)
+    kv_restamp_moc_on_new_sources(${target} ${srcs})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(${target} PRIVATE ${KV_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} kv_platform_common GTest::gtest GTest::gmock Qt6::Gui)

@@ -399,33 +399,72 @@ DemoPlantSize DemoPlantSize::large() {
     return s;
 }
 
+namespace {
+
+QByteArray textOf(sqlite3* db, const char* sql) {
+    auto query = kvsqlite::SqliteQuery::tryPrepare(db, sql);
+    return query.valid() && query.step() ? query.text(0).toUtf8() : QByteArray();
+}
+
+// The connection's settings while the plant goes in, put back afterwards.
+// (The connection keeps temporary data in memory: every insert runs the tables'
+// triggers, and the statement journal of each would otherwise go to a file.)
+// - A write-ahead log would take every page of the plant twice (into the log, then
+//   into the file); a rollback journal keeps only the pages the file had before,
+//   which for a new database are few.
+// - A page cache of about 512 MB keeps most index pages (random keys) in memory.
+class BulkLoadSettings {
+public:
+    explicit BulkLoadSettings(sqlite3* db)
+        : m_db(db), m_cacheSize(integerOf(db, "PRAGMA cache_size", -2000)),
+          m_journalMode(textOf(db, "PRAGMA journal_mode")) {
+        execNative(db, QStringLiteral("PRAGMA cache_size=-524288"));
+        // Another connection on the file keeps the log: then the load simply runs with it.
+        if (m_journalMode.compare("wal", Qt::CaseInsensitive) == 0)
+            sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    ~BulkLoadSettings() {
+        sqlite3_exec(m_db, QByteArray("PRAGMA cache_size=" + QByteArray::number(m_cacheSize)).constData(),
+                     nullptr, nullptr, nullptr);
+        if (!m_journalMode.isEmpty() && textOf(m_db, "PRAGMA journal_mode") != m_journalMode.toLower())
+            sqlite3_exec(m_db, QByteArray("PRAGMA journal_mode=" + m_journalMode).constData(), nullptr,
+                         nullptr, nullptr);
+    }
+    BulkLoadSettings(const BulkLoadSettings&) = delete;
+    BulkLoadSettings& operator=(const BulkLoadSettings&) = delete;
+
+private:
+    sqlite3* m_db;
+    qint64 m_cacheSize;
+    QByteArray m_journalMode;
+};
+
+} // namespace
+
 DemoPlantStats generateDemoPlant(sqlclient::Connection& conn, const DemoPlantSize& size, quint64 seed) {
     sqlite3* db = nativeHandle(conn);
-    // One big transaction: a page cache of about 256 MB keeps its pages out of the
-    // write-ahead log until the commit; the connection's own size comes back after.
-    struct CacheSize {
-        sqlite3* db;
-        qint64 before = -2000;
-        ~CacheSize() {
-            sqlite3_exec(db, QByteArray("PRAGMA cache_size=" + QByteArray::number(before)).constData(),
-                         nullptr, nullptr, nullptr);
-        }
-    } restore{db, integerOf(db, "PRAGMA cache_size", -2000)};
-    execNative(db, QStringLiteral("PRAGMA cache_size=-262144"));
-    conn.execute(QStringLiteral("BEGIN TRANSACTION"));
-    try {
-        Generator generator(db, seed);
-        generator.run(size);
-        conn.execute(QStringLiteral("COMMIT TRANSACTION"));
-        return generator.stats;
-    } catch (...) {
+    DemoPlantStats stats;
+    {
+        BulkLoadSettings settings(db);
+        conn.execute(QStringLiteral("BEGIN TRANSACTION"));
         try {
-            if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
-        } catch (const kvp::Exception&) {
-            // the original error is the one to report
+            Generator generator(db, seed);
+            generator.run(size);
+            conn.execute(QStringLiteral("COMMIT TRANSACTION"));
+            stats = generator.stats;
+        } catch (...) {
+            try {
+                if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+            } catch (const kvp::Exception&) {
+                // the original error is the one to report
+            }
+            throw;
         }
-        throw;
     }
+    // Statistics for the plant's sizes: without them the planner guesses and picks
+    // scans for the lists over documents and the tree.
+    execNative(db, QStringLiteral("ANALYZE"));
+    return stats;
 }
 
 } // namespace schema

@@ -87,6 +87,9 @@ void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
         }
         throw;
     }
+    // The planner's statistics from the first day (the seed's metadata is most of
+    // what the program reads at start); the connection keeps them current at close.
+    execNative(nativeHandle(conn), QStringLiteral("ANALYZE"));
 }
 
 EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, const QString& adminPassword) {

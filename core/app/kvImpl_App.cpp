@@ -126,6 +126,7 @@ void TkvAppImpl::GetActiveSessions(QStringList& AList) {
 }
 
 void InstallAppImpl() {
+    InstallMessageBoxPrompter();
     SetAppFactory([] {
         auto app = std::make_shared<TkvAppImpl>();
         app->SetModuleList(std::make_unique<TkvModuleList>());

@@ -185,7 +185,8 @@ private:
     std::unique_ptr<TkvAppStatusController> m_sessionController;
 };
 
-// Installs the factory through which App() creates the one TkvAppImpl.
+// What the program installs at start-up before anything else: the factory through which App()
+// creates the one TkvAppImpl, and the message box behind every prompt (InstallMessageBoxPrompter).
 void InstallAppImpl();
 
 } // namespace kv

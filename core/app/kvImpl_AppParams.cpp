@@ -2,6 +2,7 @@
 #include "core/app/kvImpl_App.h"
 
 #include "core/services/kvAppFolders.h"
+#include "core/services/kvDatedParams.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvScramble.h"
 #include "platform/data/DataSet.h"
@@ -32,26 +33,6 @@ const QString kMsgNoUserFileName = QStringLiteral(
     "The login name \"%s\" cannot name a settings file; the user's settings are kept in \"%s\".");
 const QString kMsgTemplateNotCopied =
     QStringLiteral("The settings file \"%s\" could not be made from \"%s\".");
-
-// The value column of each parameter type (1 text ... 6 foreign key code).
-QString ParamValueColumn(int AType) {
-    switch (AType) {
-    case 1:
-        return QStringLiteral("paramValText");
-    case 2:
-        return QStringLiteral("paramValDate");
-    case 3:
-        return QStringLiteral("paramValBool");
-    case 4:
-        return QStringLiteral("paramValNum");
-    case 5:
-        return QStringLiteral("paramValFkId");
-    case 6:
-        return QStringLiteral("paramValFkKod");
-    default:
-        return QString();
-    }
-}
 
 } // namespace
 
@@ -122,9 +103,8 @@ void TkvAppImpl::PrepareUserIniFiles() {
 // ------------------------------------------------------------------ parameters
 
 QVariant TkvAppImpl::ReadParam(int AGroup, int ACode, const QDateTime& ADate, IkvDBBase* AConnection) {
-    QString sql = Format(QStringLiteral("SELECT * FROM [_Params] WHERE %s BETWEEN paramValidityFrom AND "
-                                        "paramValidityTo AND paramGroup=%d AND paramCode=%d"),
-                         {AConnection->DateToSQL(ADate), AGroup, ACode});
+    QString sql = QStringLiteral("SELECT * FROM [_Params] WHERE ") +
+                  params::ParamValidAt(AConnection, AGroup, ACode, ADate);
     // The status parameters are read every minute: kept out of the SQL trace.
     if (ACode >= 1 && ACode <= 3) sql.prepend(QStringLiteral("/*SCAC*/"));
     std::unique_ptr<kvdata::DataSet> ds(AConnection->CreateDataSet(sql, false, true));
@@ -139,7 +119,7 @@ QVariant TkvAppImpl::ReadParam(int AGroup, int ACode, const QDateTime& ADate, Ik
     if (ds->isEmpty()) return Null();
     ds->first();
     const int type = ds->fieldByName(QStringLiteral("paramValType")).asInteger();
-    const QString column = ParamValueColumn(type);
+    const QString column = params::ParamValueColumn(params::ParamType(type));
     if (column.isEmpty()) {
         qWarning("Parameter %d/%d has the unknown value type %d; it reads as Null.", AGroup, ACode, type);
         return Null();
@@ -157,19 +137,10 @@ QVariant TkvAppImpl::GetSystemParam(int ACode, IkvDSFactory* AFactory) {
 }
 
 void TkvAppImpl::SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) {
-    const QString sql =
-        Format(QStringLiteral("SELECT * FROM [_Params] WHERE %s BETWEEN paramValidityFrom AND "
-                              "paramValidityTo AND paramGroup=%d AND paramCode=%d"),
-               {DB()->DateToSQL(ADate), AGroup, ACode});
-    std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(sql, true, true));
+    // The row valid at the date gets the value; without one, a row from that day on is inserted.
     try {
-        ds->open();
-        if (ds->isEmpty()) return;
-        ds->first();
-        const QString column = ParamValueColumn(ds->fieldByName(QStringLiteral("paramValType")).asInteger());
-        ds->edit();
-        if (!column.isEmpty()) ds->fieldByName(column).setValue(AValue);
-        ds->post();
+        IkvDBBase* db = DB();
+        params::WriteParam(db, AGroup, ACode, ADate, AValue, params::NewParamType(db, AGroup, ACode, AValue));
     } catch (const kvp::Abort&) {
         throw;
     } catch (const std::exception& e) {

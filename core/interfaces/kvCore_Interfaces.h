@@ -5,5 +5,6 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/interfaces/kvFormInterfaces.h"
 #include "core/interfaces/kvInterfaceBase.h"
+#include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/interfaces/kvReportInterfaces.h"
 #include "core/interfaces/kvValueRecords.h"

@@ -2,7 +2,8 @@
 // The second ("system") interfaces of the services, reached by casting the first one, and the
 // application socket. A failed cast raises the platform's
 // interface-cast error (kv::EIntfCastError).
-#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvReportInterfaces.h"
 
 namespace kv {
 

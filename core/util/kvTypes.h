@@ -5,6 +5,7 @@
 // The framework's base object type is QObject here: objects that travel as "any object" (a notification's
 // parameter, an object attached to a TkvStringList line) are QObjects.
 #include "platform/common/Exception.h"
+#include "platform/common/Variants.h"
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,17 +24,17 @@ inline QVariant Unassigned() {
     return QVariant();
 }
 inline QVariant Null() {
-    return QVariant::fromValue(nullptr);
+    return kvp::nullVariant();
 }
 
 inline bool VarIsEmpty(const QVariant& v) {
     return !v.isValid();
 }
 inline bool VarIsNull(const QVariant& v) {
-    return v.isValid() && v.typeId() == QMetaType::Nullptr;
+    return kvp::isNullVariant(v);
 }
 inline bool VarIsClear(const QVariant& v) {
-    return VarIsEmpty(v) || VarIsNull(v);
+    return kvp::hasNoValue(v);
 }
 // Unassigned, Null or an empty string: what the literal routines write as NULL.
 inline bool VarIsBlank(const QVariant& v) {

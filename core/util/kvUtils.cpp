@@ -68,27 +68,8 @@ double strToFloat(const QString& text, const QString& shownText) {
     return value;
 }
 
-bool isIntegerType(int typeId) {
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatType(int typeId) {
-    return typeId == QMetaType::Double || typeId == QMetaType::Float;
-}
+using kvp::isFloatType;
+using kvp::isIntegerType;
 
 bool isStringType(int typeId) {
     return typeId == QMetaType::QString || typeId == QMetaType::QChar || typeId == QMetaType::QByteArray;

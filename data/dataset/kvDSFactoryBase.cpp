@@ -1,5 +1,6 @@
 #include "data/dataset/kvDSFactoryBase.h"
 
+#include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/sql/kvSQL.h"

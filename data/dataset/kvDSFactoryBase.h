@@ -5,6 +5,7 @@
 // time and ExecSQL's error handling. A back end supplies how a query's first
 // value is read, how a statement runs and how an error is shown.
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <functional>
 #include <QObject>

@@ -2,6 +2,7 @@
 // Named connections: rows of _Connections turned into final connection texts
 // and connected dataset factories of the right back end.
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvDataInterfaces.h"
 
 #include <functional>
 #include <memory>

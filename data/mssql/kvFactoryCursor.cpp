@@ -3,27 +3,13 @@
 namespace kv {
 
 bool TkvFactoryCursor::fetch(QVector<QVariant>& row) {
-    if (!m_buffer.empty()) {
-        row = std::move(m_buffer.front());
-        m_buffer.pop_front();
-        return true;
-    }
     if (!m_inner) return false;
     if (m_inner->fetch(row)) return true;
     finish();
     return false;
 }
 
-void TkvFactoryCursor::Spill() {
-    if (!m_inner) return;
-    QVector<QVariant> row;
-    while (m_inner->fetch(row)) // moved: the next fetch starts on a fresh row, no copy
-        m_buffer.push_back(std::move(row));
-    finish();
-}
-
 void TkvFactoryCursor::close() {
-    m_buffer.clear();
     finish();
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// A client cursor of a factory that can take in its unread rows at once. A
-// SQL Server connection serves one statement at a time: before the factory
-// sends another statement on it, every open cursor reads the rest of its rows
-// into memory (the dataset keeps reading them on demand from there).
+// A client cursor of a factory, known to the factory while it is open: when the
+// factory's connection goes (a reconnect, a disconnect) it ends every open one.
+// (A connection that serves one statement at a time keeps the rows of its open
+// cursor itself: sqlclient::SpillingCursor.)
 #include "platform/sqlclient/SqlClient.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -22,11 +21,8 @@ public:
         return m_columns.isEmpty() && m_inner ? m_inner->columns() : m_columns;
     }
     bool fetch(QVector<QVariant>& row) override;
-    bool atEnd() const override { return m_buffer.empty() && (!m_inner || m_inner->atEnd()); }
+    bool atEnd() const override { return !m_inner || m_inner->atEnd(); }
     void close() override;
-
-    // Reads every unread row into memory and lets go of the connection.
-    void Spill();
 
 private:
     void finish();
@@ -34,7 +30,6 @@ private:
     std::unique_ptr<sqlclient::Cursor> m_inner;
     TDone m_onDone;
     QVector<sqlclient::ColumnInfo> m_columns; // kept once the inner cursor is gone
-    std::deque<QVector<QVariant>> m_buffer;
 };
 
 } // namespace kv

@@ -118,18 +118,8 @@ sqlclient::Connection& TkvDSFactory::Connection() {
     return *m_connection;
 }
 
-sqlclient::Connection& TkvDSFactory::StatementConnection() {
-    sqlclient::Connection& conn = Connection();
-    if (!m_cursors.isEmpty() && conn.serverKind() != QLatin1String("embedded")) {
-        const QList<TkvFactoryCursor*> open = m_cursors;
-        for (TkvFactoryCursor* c : open)
-            Guarded([c] { c->Spill(); });
-    }
-    return conn;
-}
-
 std::unique_ptr<sqlclient::Cursor> TkvDSFactory::OpenCursor(const QString& ASQL) {
-    sqlclient::Connection& conn = StatementConnection();
+    sqlclient::Connection& conn = Connection();
     std::unique_ptr<sqlclient::Cursor> inner = Guarded([&] { return conn.openCursor(ASQL); });
     if (!inner) return nullptr;
     auto cursor = std::make_unique<TkvFactoryCursor>(std::move(inner),
@@ -249,7 +239,7 @@ void TkvDSFactory::ReportStatement(const QString& AStatement, const QString& ARe
 // --- transactions --------------------------------------------------------------------------
 
 void TkvDSFactory::SendTransactionStatement(const QString& ASQL, const QString& ATraceName) {
-    sqlclient::Connection& conn = StatementConnection();
+    sqlclient::Connection& conn = Connection();
     try {
         Guarded([&] { return conn.execute(ASQL); });
     } catch (const kvp::Abort&) {
@@ -334,7 +324,7 @@ void TkvDSFactory::ShowErrorMessage(const QString& AMessage) {
 }
 
 void TkvDSFactory::RunStatement(const QString& SQL) {
-    sqlclient::Connection& conn = StatementConnection();
+    sqlclient::Connection& conn = Connection();
     RunReported(SQL, [&] { conn.execute(SQL); });
 }
 
@@ -357,7 +347,7 @@ QString TkvDSFactory::GetKeyFields(const QString& TableName) {
 void TkvDSFactory::GetTableNames(QStringList& List) {
     List.clear();
     const QString sql = QStringLiteral("SELECT name FROM sysobjects WHERE xtype='U' ORDER BY name");
-    sqlclient::Connection& conn = StatementConnection();
+    sqlclient::Connection& conn = Connection();
     const sqlclient::BatchResult result = Guarded([&] { return conn.execute(sql); });
     ReportStatement(sql, QStringLiteral("OK."), false);
     if (result.resultSets.isEmpty()) return;

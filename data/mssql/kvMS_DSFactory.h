@@ -59,9 +59,6 @@ public:
     // --- for the datasets of this factory
     // The open connection; raises when the factory is not connected.
     sqlclient::Connection& Connection();
-    // The connection, ready for the next statement: on a SQL Server, open
-    // cursors first read their remaining rows (one statement at a time there).
-    sqlclient::Connection& StatementConnection();
     // Opens a cursor on the connection (nullptr when the batch returns no rows);
     // lost links go to the handler.
     std::unique_ptr<sqlclient::Cursor> OpenCursor(const QString& ASQL);

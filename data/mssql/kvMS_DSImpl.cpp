@@ -115,13 +115,13 @@ public:
 
     void execute(const QString& sql) override {
         TkvDSFactory& f = m_ds.Factory();
-        sqlclient::Connection& conn = f.StatementConnection();
+        sqlclient::Connection& conn = f.Connection();
         f.RunReported(sql, [&] { conn.execute(sql); });
     }
 
     QVector<kvdata::Row> select(const QString& sql) override {
         TkvDSFactory& f = m_ds.Factory();
-        sqlclient::Connection& conn = f.StatementConnection();
+        sqlclient::Connection& conn = f.Connection();
         QVector<kvdata::Row> rows;
         f.RunReported(sql, [&] {
             const sqlclient::BatchResult r = conn.execute(sql);
@@ -222,7 +222,7 @@ std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
     if (trace) trace->LogSQL(QStringLiteral(">>>"), QString());
     QElapsedTimer timer;
     timer.start();
-    sqlclient::Connection& conn = f.StatementConnection();
+    sqlclient::Connection& conn = f.Connection();
     RunStatementList(conn);
     std::unique_ptr<sqlclient::Cursor> cursor;
     try {
@@ -256,7 +256,7 @@ void TkvDS::HandleInternalException(const std::exception& E) {
 
 void TkvDS::ExecuteStatement() {
     TkvDSFactory& f = Factory();
-    sqlclient::Connection& conn = f.StatementConnection();
+    sqlclient::Connection& conn = f.Connection();
     RunStatementList(conn);
     f.RunReported(m_executedSQL, [&] { conn.execute(m_executedSQL); });
 }
@@ -278,7 +278,7 @@ bool TkvDS::ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow) {
     sql.SetRebuildNeeded(rebuild);
 
     TkvDSFactory& f = Factory();
-    sqlclient::Connection& conn = f.StatementConnection();
+    sqlclient::Connection& conn = f.Connection();
     RunStatementList(conn);
     std::unique_ptr<sqlclient::Cursor> cursor = f.OpenCursor(statement);
     f.ReportStatement(statement, QStringLiteral("OK."), false);

@@ -83,19 +83,8 @@ QString SQLDateTimeVarLiteral(quint8 ADialect, const QVariant& AValue) {
 
 QString SQLVarLiteral(quint8 ADialect, const QVariant& v) {
     if (VarIsClear(v)) return QStringLiteral("NULL");
+    if (kvp::isIntegerType(v.typeId())) return v.toString();
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return v.toString();
     case QMetaType::Double:
     case QMetaType::Float:
         return decimalPoint(v.toString());

@@ -44,8 +44,10 @@ void ShowAsMdiChild(QWidget* AForm) {
     if (registry) registry->BeginMainFormUpdate();
     QMdiArea* area = registry ? registry->MdiArea() : nullptr;
     if (area) {
+        const QSize designed = AForm->size(); // the size the form gave itself
         QMdiSubWindow* sub = area->addSubWindow(AForm);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(sub->sizeHint() + designed.expandedTo(AForm->sizeHint()) - AForm->sizeHint());
         sub->show();
         area->setActiveSubWindow(sub);
     } else {

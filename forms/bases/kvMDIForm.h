@@ -57,6 +57,30 @@ public:
     // Closes the form, or its container when docked.
     void CloseForm();
 
+    // ---- Record commands, run by the form tool bar and the main window's child actions on the
+    // active form. The base has no records and does nothing; forms with grids act on the dataset
+    // of their active grid.
+    virtual void ShowPage(bool AFormPage) {}
+    virtual void GotoFirst() {}
+    virtual void GotoPrior() {}
+    virtual void GotoNext() {}
+    virtual void GotoLast() {}
+    virtual void ToggleGridEditing() {}
+    virtual void NewRecord() {}
+    virtual void NewChildRecord() {}
+    virtual void EditRecord() {}
+    virtual void CancelRecord() {}
+    virtual void SaveRecord() {}
+    virtual void DeleteRecord() {}
+    virtual void EditLangTexts() {}
+    virtual void ShowTranslationPanel() {}
+    virtual void EditComments() {}
+    virtual void ExpandAll() {}
+    virtual void CollapseAll() {}
+    virtual void RefreshAll() {}
+    virtual void ExportLayout() {}
+    virtual void ImportLayout() {}
+
     void Notify(const QString& AEvent, QObject* AParam) override;
 
     // ---- Layouts (numbered stores of the layout store, object id = the form view).

@@ -1,5 +1,10 @@
 #include "forms/localize/kvFieldFormatParser.h"
 
+#include "controls/editors/kvCheckEdit.h"
+#include "controls/editors/kvDateEdit.h"
+#include "controls/grid/kvGridColumn.h"
+#include "controls/tree/kvTreeList.h"
+
 namespace kv {
 
 QHash<QString, QString> ParseDelimitedSettings(const QString& AText) {
@@ -61,6 +66,43 @@ TkvFieldFormat ParseFieldFormat(const QString& AType, const QString& ASettings) 
         format.GraphicClass = s.value(QStringLiteral("FORMAT"));
     }
     return format;
+}
+
+bool ApplyFieldFormat(QObject* AColumn, const TkvFieldFormat& AFormat) {
+    QObject* p = nullptr;
+    if (auto* grid = qobject_cast<TkvGridColumn*>(AColumn)) {
+        if (AFormat.PropertiesClass.isEmpty()) return true;
+        grid->SetPropertiesClassName(AFormat.PropertiesClass);
+        p = grid->Properties();
+    } else if (auto* tree = qobject_cast<TkvTreeListColumn*>(AColumn)) {
+        if (AFormat.PropertiesClass.isEmpty()) return true;
+        tree->SetPropertiesClassName(AFormat.PropertiesClass);
+        p = tree->Properties();
+    } else {
+        return false;
+    }
+    if (!p) return true;
+    if (AFormat.PropertiesClass == QLatin1String("TkvNumberEditProperties")) {
+        p->setProperty("DecimalPlaces", AFormat.DecimalPlaces);
+        p->setProperty("DisplayFormat", AFormat.DisplayFormat);
+        p->setProperty("EditFormat", AFormat.DisplayFormat); // used also when editing
+    } else if (AFormat.PropertiesClass == QLatin1String("TkvDateEditProperties")) {
+        p->setProperty("ShowTime", AFormat.WithTime);
+    } else if (AFormat.PropertiesClass == QLatin1String("TkvTimeEditProperties")) {
+        // 3: hours, minutes and seconds; 4: hours and minutes with the date; 2: as the editor has it.
+        if (AFormat.WithSeconds)
+            p->setProperty("TimeFormat", QVariant::fromValue(TkvTimeEditProperties::tfHourMinSec));
+        else if (AFormat.ShowDate)
+            p->setProperty("TimeFormat", QVariant::fromValue(TkvTimeEditProperties::tfHourMin));
+        p->setProperty("ShowDate", AFormat.ShowDate);
+    } else if (AFormat.PropertiesClass == QLatin1String("TkvCheckBoxProperties")) {
+        p->setProperty("ValueChecked", AFormat.ValueChecked);
+        p->setProperty("ValueUnchecked", AFormat.ValueUnchecked);
+        p->setProperty("NullStyle", QVariant::fromValue(TkvCheckBoxProperties::nssUnchecked));
+    } else if (AFormat.PropertiesClass == QLatin1String("TkvImageProperties")) {
+        p->setProperty("GraphicClassName", AFormat.GraphicClass);
+    }
+    return true;
 }
 
 } // namespace kv

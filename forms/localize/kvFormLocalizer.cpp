@@ -4,8 +4,8 @@
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditProperties.h"
-#include "core/interfaces/kvNotifications.h"
 #include "core/interfaces/kvControlAccess.h"
+#include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"
@@ -283,8 +283,7 @@ void LocalizeRows(QWidget* AForm, const QString& AFormName, const QString& AView
                 // Formats of repository items go to the grid and tree-list columns.
                 if (!Text(ds.get(), "frcIryCode").isEmpty() && !row.FormatType.isEmpty() &&
                     !row.Format.isEmpty())
-                    if (auto* column = dynamic_cast<IkvFieldFormatTarget*>(target))
-                        column->ApplyFieldFormat(ParseFieldFormat(row.FormatType, row.Format));
+                    ApplyFieldFormat(target, ParseFieldFormat(row.FormatType, row.Format));
                 if (!qobject_cast<QLabel*>(target) && qobject_cast<QWidget*>(target))
                     control = static_cast<QWidget*>(target);
             }

@@ -404,9 +404,8 @@ IkvMainFormActions* TkvFormsImpl::GetMainFormActions() {
     return Supports<IkvMainFormActions>(GetMainForm());
 }
 
-// The main window's status interface comes with the shell.
 IkvMainFormStatus* TkvFormsImpl::GetMainFormStatus() {
-    return nullptr;
+    return Supports<IkvMainFormStatus>(GetMainForm());
 }
 
 // ---- Services of later libraries (entity extender, language editors, tool bar, grids): not

@@ -1,6 +1,6 @@
 #include "forms/registry/kvFormsMessages.h"
 
-#include "core/ui/kvMsgDialog.h"
+#include "core/services/kvPrompter.h"
 
 namespace kv {
 
@@ -16,7 +16,8 @@ void ShowFormsMessage(const QString& AText) {
         hook()(AText);
         return;
     }
-    MsgDialog(AText, mtInformation, {mbOK});
+    // The program's prompter: the message box, or whatever answers the prompts.
+    Prompt(AText, mtInformation, {mbOK});
 }
 
 TkvFormsMessageHook SetFormsMessageHook(TkvFormsMessageHook AHook) {

@@ -8,9 +8,9 @@ namespace kv {
 
 using TkvFormsMessageHook = std::function<void(const QString& AText)>;
 
-// Shows AText (information, OK) through the installed hook, else the program's message box.
+// Shows AText (information, OK) through the installed hook, else the program's prompter.
 void ShowFormsMessage(const QString& AText);
-// Installs a hook (an empty one restores the message box); returns the previous one.
+// Installs a hook (an empty one restores the prompter); returns the previous one.
 TkvFormsMessageHook SetFormsMessageHook(TkvFormsMessageHook AHook);
 
 } // namespace kv

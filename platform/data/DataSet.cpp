@@ -317,7 +317,8 @@ QVariant DataSet::fieldValue(const Field& field) const {
     if (field.isLookup()) return lookupFieldValue(field);
     if (field.m_slot < 0) return nullValue();
     if (m_readRow) return field.m_slot < m_readRow->size() ? m_readRow->at(field.m_slot) : nullValue();
-    if (m_current < 0 || m_state == DataSetState::Inactive) return nullValue();
+    if (m_current < 0 || m_current >= m_records.count() || m_state == DataSetState::Inactive)
+        return nullValue();
     // Reading leaves a packed row packed.
     return m_records.value(m_current, field.m_slot);
 }

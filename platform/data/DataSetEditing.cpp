@@ -91,11 +91,14 @@ void DataSet::beginInsert(bool append) {
         doOnNewRecord();
     } catch (...) {
         // A failing new-record handler leaves no half-made record behind.
-        notify(DataEvent::Kind::RowAboutToBeRemoved, m_current);
-        m_records.remove(m_current);
-        notify(DataEvent::Kind::RowRemoved, m_current);
-        int back = m_returnAfterInsert ? m_records.find(m_returnAfterInsert) : -1;
+        const int row = m_current;
+        notify(DataEvent::Kind::RowAboutToBeRemoved, row);
+        m_records.remove(row);
+        ++m_structureStamp;
+        const int back = m_returnAfterInsert ? m_records.find(m_returnAfterInsert) : -1;
         m_current = back >= 0 ? back : (m_records.count() > 0 ? 0 : -1);
+        m_bof = m_eof = m_records.count() == 0;
+        notify(DataEvent::Kind::RowRemoved, row);
         setState(DataSetState::Browse);
         throw;
     }
@@ -207,11 +210,12 @@ void DataSet::cancel() {
         notify(DataEvent::Kind::RowAboutToBeRemoved, row);
         m_records.remove(row);
         ++m_structureStamp;
-        notify(DataEvent::Kind::RowRemoved, row);
+        // Settle on the record to come back to before anyone hears of the removal.
         const int back = m_returnAfterInsert ? m_records.find(m_returnAfterInsert) : -1;
         m_current = back >= 0 ? back : qMin(row, m_records.count() - 1);
         m_bof = m_records.count() == 0;
         m_eof = m_records.count() == 0;
+        notify(DataEvent::Kind::RowRemoved, row);
     } else {
         m_records.row(m_current) = m_oldRow;
     }
@@ -236,6 +240,12 @@ void DataSet::deleteRecord() {
     checkCanModify();
     doBeforeDelete();
     doBeforeScroll();
+    const int row = m_current;
+    // The next record takes its place; the previous one when it was the last. It is
+    // fetched before anything is deleted (a failing read deletes nothing), so that the
+    // cursor can settle on a record that exists, or on none, before anyone hears of the
+    // removal: listeners read the current record right away.
+    ensureFetched(row + 2);
     if (m_resolver) {
         RowChange change;
         change.kind = RowChange::Kind::Delete;
@@ -246,16 +256,13 @@ void DataSet::deleteRecord() {
         change.assigned = QBitArray(int(m_columns.size()));
         m_resolver->apply(change);
     }
-    const int row = m_current;
     notify(DataEvent::Kind::RowAboutToBeRemoved, row);
     m_records.remove(row);
     ++m_structureStamp;
     dropLookupIndexes();
-    notify(DataEvent::Kind::RowRemoved, row);
-    // The next record takes its place; the previous one when it was the last.
-    ensureFetched(row + 1);
     m_current = qMin(row, m_records.count() - 1);
     m_bof = m_eof = m_records.count() == 0;
+    notify(DataEvent::Kind::RowRemoved, row);
     notify(DataEvent::Kind::Scroll, m_current);
     doAfterDelete();
     doAfterScroll();

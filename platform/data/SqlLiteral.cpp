@@ -1,4 +1,5 @@
 #include "platform/data/SqlLiteral.h"
+#include "platform/common/Variants.h"
 
 #include "platform/data/Value.h"
 
@@ -10,16 +11,10 @@ namespace kvdata {
 
 QString defaultSqlLiteral(const QVariant& value, const Field&) {
     if (isNullValue(value)) return QStringLiteral("NULL");
+    if (kvp::isIntegerType(value.typeId())) return value.toString();
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toString();
     case QMetaType::Double:
     case QMetaType::Float:
         return QLocale::c().toString(value.toDouble(), 'g', 15);

@@ -1,4 +1,5 @@
 #include "platform/data/ValueMatch.h"
+#include "platform/common/Variants.h"
 
 #include "platform/data/FieldFormat.h"
 
@@ -12,17 +13,9 @@ enum class Cls { Null, Number, Date, Text, Other };
 
 Cls classify(const QVariant& v) {
     if (isNullValue(v)) return Cls::Null;
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Cls::Number;
+    const int type = v.typeId();
+    if (type == QMetaType::Bool || kvp::isIntegerType(type) || kvp::isFloatType(type)) return Cls::Number;
+    switch (type) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
     case QMetaType::QTime:

@@ -1,6 +1,7 @@
 #define MSDBLIB 1
 #include "platform/freetds/FreeTdsConnection.h"
 #include "platform/freetds/FreeTdsErrors.h"
+#include "platform/sqlclient/SpillingCursor.h"
 #include <cstring>
 #include <QDateTime>
 #include <sybdb.h>
@@ -134,6 +135,10 @@ void FreeTdsConnection::open(const ConnectParams& params) {
 }
 
 void FreeTdsConnection::close() {
+    if (m_open) {
+        m_open->release();
+        m_open = nullptr;
+    }
     detachCursor();
     if (m_proc) {
         freetds::detach(m_proc);
@@ -222,6 +227,7 @@ void FreeTdsConnection::detachCursor() {
 
 void FreeTdsConnection::startBatch(const QString& batch) {
     ensureUsable();
+    if (m_open) m_open->spill(); // its rows stay readable; an error of its batch is this call's
     detachCursor();
     m_errors.clear();
     m_messages.clear();
@@ -438,7 +444,11 @@ std::unique_ptr<Cursor> FreeTdsConnection::openCursor(const QString& batch) {
         }
         auto cursor = std::make_unique<FreeTdsCursor>(this, columns);
         m_cursor = cursor.get();
-        return cursor;
+        auto handed = std::make_unique<SpillingCursor>(std::move(cursor), [this](SpillingCursor* c) {
+            if (m_open == c) m_open = nullptr;
+        });
+        m_open = handed.get();
+        return handed;
     }
 }
 

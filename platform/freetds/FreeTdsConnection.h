@@ -5,12 +5,16 @@
 //
 // A lost link (see freetds::isLinkLostError, or a dead DBPROCESS) turns every
 // later call into SqlError with connectionLost() set, until close().
+//
+// The server serves one batch at a time: a cursor still open when another batch is
+// sent reads the rest of its rows into memory first and keeps handing them out.
 #include "platform/freetds/FreeTdsLibrary.h"
 #include "platform/sqlclient/SqlClient.h"
 
 namespace sqlclient {
 
 class FreeTdsCursor;
+class SpillingCursor;
 
 class FreeTdsConnection : public Connection, private freetds::HandlerSink {
 public:
@@ -56,6 +60,9 @@ private:
     QVector<ServerMessage> m_errors;   // severity > 10, or library errors, of the running call
     QVector<ServerMessage> m_messages; // informational messages of the running call
     FreeTdsCursor* m_cursor = nullptr; // the open cursor, if any
+    // What openCursor handed out for the open cursor: the connection serves one batch at a time, so
+    // this cursor takes in its unread rows before another batch is sent.
+    SpillingCursor* m_open = nullptr;
 };
 
 } // namespace sqlclient

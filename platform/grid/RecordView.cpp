@@ -105,7 +105,12 @@ void RecordView::rowsInserted(int first, int last) {
         // A record arrived inside a local sort: it goes where the sort puts it.
         sortLocally();
     }
-    if (m_focusedRow >= first && m_order.isEmpty()) m_focusedRow += last - first + 1;
+    // The focus stays on the dataset's record: a new record inserted or appended becomes
+    // current, fetched rows leave the cursor where it was.
+    if (kvdata::DataSet* ds = dataSet(); ds && ds->isActive())
+        m_focusedRow = viewRow(ds->currentRow());
+    else if (m_focusedRow >= first && m_order.isEmpty())
+        m_focusedRow += last - first + 1;
     m_summariesDirty = true;
     updateGeometries();
     viewport()->update();

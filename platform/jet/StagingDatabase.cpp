@@ -1,7 +1,9 @@
 #include "platform/jet/StagingDatabase.h"
 
+#include "platform/common/Variants.h"
 #include "platform/jet/JetReader.h"
 #include "platform/jet/JetSql.h"
+#include "platform/sqlite/SqliteQuery.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -45,64 +47,52 @@ ColumnType typeOfDeclared(const QString& decl) {
     return ColumnType::Text;
 }
 
-class Statement {
+// A statement of the staging database: the shared statement wrapper with JetError as its error
+// and the staging forms of values.
+class Statement : public kvsqlite::SqliteQuery {
 public:
-    Statement(sqlite3* db, const QString& sql) : m_db(db) {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_st, nullptr) != SQLITE_OK)
-            throw JetError(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db)), sql));
-    }
-    ~Statement() { sqlite3_finalize(m_st); }
+    Statement(sqlite3* db, const QString& sql) : kvsqlite::SqliteQuery(prepare(db, sql)) {}
     bool step() {
-        const int rc = sqlite3_step(m_st);
+        const int rc = stepCode();
         if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) throw JetError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (rc != SQLITE_DONE) throw JetError(QString::fromUtf8(sqlite3_errmsg(database())));
         return false;
     }
     void bind(int i, const QVariant& v) {
         if (v.isNull() || !v.isValid() || v.typeId() == QMetaType::Nullptr) {
-            sqlite3_bind_null(m_st, i);
+            bindNull(i);
+            return;
+        }
+        if (v.typeId() == QMetaType::Bool || kvp::isIntegerType(v.typeId())) {
+            SqliteQuery::bind(i, v.toLongLong());
             return;
         }
         switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::UChar:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-            sqlite3_bind_int64(m_st, i, v.toLongLong());
-            break;
         case QMetaType::Double:
         case QMetaType::Float:
-            sqlite3_bind_double(m_st, i, v.toDouble());
+            SqliteQuery::bind(i, v.toDouble());
             break;
         case QMetaType::QDateTime:
         case QMetaType::QDate:
             bindText(i, v.toDateTime().toString(QLatin1String(kDateFormat)));
             break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(m_st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        case QMetaType::QByteArray:
+            bindBlob(i, v.toByteArray());
             break;
-        }
         default:
             bindText(i, v.toString());
         }
     }
-    sqlite3_stmt* get() const { return m_st; }
 
 private:
-    void bindText(int i, const QString& s) {
-        const QByteArray u = s.toUtf8();
-        sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    static kvsqlite::SqliteQuery prepare(sqlite3* db, const QString& sql) {
+        auto query = kvsqlite::SqliteQuery::tryPrepare(db, sql.toUtf8());
+        if (!query.valid())
+            throw JetError(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db)), sql));
+        return query;
     }
-    sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
+    // Text is never NULL here: a null string binds the empty text.
+    void bindText(int i, const QString& s) { SqliteQuery::bind(i, s.isNull() ? QByteArray("") : s.toUtf8()); }
 };
 
 } // namespace

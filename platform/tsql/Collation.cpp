@@ -14,7 +14,15 @@ int compareFoldedUtf8(const char* a, int na, const char* b, int nb) {
         --na;
     while (nb > 0 && b[nb - 1] == ' ')
         --nb;
-    int i = 0, j = 0;
+    // Keys mostly share long equal runs (ids, codes): skip the equal bytes, backing up
+    // to the start of a character when the first difference falls inside one.
+    int same = 0;
+    const int shorter = na < nb ? na : nb;
+    while (same < shorter && a[same] == b[same])
+        ++same;
+    while (same > 0 && same < shorter && (static_cast<unsigned char>(a[same]) & 0xC0) == 0x80)
+        --same;
+    int i = same, j = same;
     while (i < na && j < nb) {
         const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
         if ((ca | cb) < 0x80) {

@@ -15,6 +15,7 @@
 #include "platform/tsql/Runtime.h"
 #include <exception>
 #include <memory>
+#include <QByteArrayView>
 
 namespace tsql {
 
@@ -35,5 +36,12 @@ std::unique_ptr<RoutineContext> makeRoutineContext(sqlite3* db);
 // or a null pointer.
 std::exception_ptr takeRoutineError(sqlite3* db);
 void setRoutineError(sqlite3* db, std::exception_ptr error);
+
+// What routines keep on their connection between calls (prepared statements, settings
+// read once), under keys of their own. The slot is empty at first; its object lives
+// until releaseRoutineKept, which the connection calls before it closes (a kept
+// statement would keep SQLite from closing). Null when `db` has no engine runtime.
+std::shared_ptr<void>* routineKept(sqlite3* db, QByteArrayView key);
+void releaseRoutineKept(sqlite3* db);
 
 } // namespace tsql

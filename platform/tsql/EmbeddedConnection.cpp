@@ -1,5 +1,6 @@
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/common/TimeZone.h"
+#include "platform/sqlite/SqliteQuery.h"
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/CatalogTables.h"
 #include "platform/tsql/ConnectionHooks.h"
@@ -25,14 +26,9 @@ std::atomic<int> g_nextSpid{51};
 // anything else (another program's database, a zero-byte file, no database at
 // all) is refused before the first write.
 bool holdsEngineCatalogue(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)='__kv_objects'",
-                           -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    auto query = kvsqlite::SqliteQuery::tryPrepare(
+        db, "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)='__kv_objects'");
+    return query.valid() && query.stepCode() == SQLITE_ROW;
 }
 
 } // namespace
@@ -106,9 +102,19 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         // "name" is an identifier only: an unknown one must not turn into a string.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        m_onFile = !memory;
+        // Statement journals (kept for every write that runs triggers or may abort
+        // halfway), table variables and sorts in memory: on a file they spill past
+        // 64 KB into temporary files, written and thrown away. Set before the
+        // catalogue's temporary views, which a later change would drop.
+        execNative(db, "PRAGMA temp_store=MEMORY");
         if (!memory) {
             execNative(db, "PRAGMA journal_mode=WAL");
             execNative(db, "PRAGMA synchronous=NORMAL");
+            // A plant's lists read much of a file of a gigabyte: a page cache of 64 MB
+            // and reads through a memory map of up to 2 GB instead of copies.
+            execNative(db, "PRAGMA cache_size=-65536");
+            execNative(db, "PRAGMA mmap_size=2147483648");
         }
         registerRuntime(db);
         execNative(db, catalog::kSchemaDdl);
@@ -132,7 +138,14 @@ void EmbeddedConnection::close() {
     if (!m_db) return;
     if (m_session) m_session->transactions().rollbackIfOpen();
     setConnectionHooks(m_db, nullptr);
+    releaseRoutineKept(m_db);
     m_session.reset();
+    // Keeps the planner's statistics current for tables that grew or shrank much
+    // (bounded work; a read-only file or a busy one just skips it).
+    if (m_onFile) {
+        sqlite3_busy_timeout(m_db, 0);
+        sqlite3_exec(m_db, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
+    }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }

@@ -45,6 +45,7 @@ private:
     sqlite3* requireOpen() const;
 
     sqlite3* m_db = nullptr;
+    bool m_onFile = false; // a database file (not memory): settings and statistics upkeep apply
     std::unique_ptr<EngineSession> m_session;
     int m_spid;
 };

@@ -2,6 +2,7 @@
 // under their bare name, table routines as eponymous virtual tables called as
 // name(args) in FROM. Arguments of a table routine are hidden columns, so that
 // a correlated call (t LEFT JOIN f(t.x) ON 1) is planned like json_each.
+#include "platform/common/Variants.h"
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/RuntimeSupport.h"
 #include <algorithm>
@@ -29,21 +30,10 @@ QVariant variantOf(sqlite3_value* v) {
 
 void resultVariant(sqlite3_context* ctx, const QVariant& v) {
     if (!v.isValid() || v.isNull()) return sqlite3_result_null(ctx);
+    if (kvp::isIntegerType(v.typeId())) return sqlite3_result_int64(ctx, v.toLongLong());
     switch (v.metaType().id()) {
     case QMetaType::Bool:
         return sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return sqlite3_result_int64(ctx, v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
         return sqlite3_result_double(ctx, v.toDouble());
@@ -292,7 +282,8 @@ void registerRoutines(sqlite3* db) {
         const ScalarRoutineDef* def = reg.scalar(name);
         if (!def) continue;
         const QByteArray bare = bareRoutineName(def->name).toUtf8();
-        sqlite3_create_function_v2(db, bare.constData(), def->argCount < 0 ? -1 : def->argCount, SQLITE_UTF8,
+        sqlite3_create_function_v2(db, bare.constData(), def->argCount < 0 ? -1 : def->argCount,
+                                   SQLITE_UTF8 | (def->deterministic ? SQLITE_DETERMINISTIC : 0),
                                    const_cast<ScalarRoutineDef*>(def), callScalar, nullptr, nullptr, nullptr);
     }
     for (const QString& name : reg.tableNames()) {

@@ -4,6 +4,7 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/RuntimeSupport.h"
+#include <QHash>
 #include <QMutex>
 #include <unordered_map>
 
@@ -33,6 +34,7 @@ struct RuntimeState {
     HandleContext context;
     ConnectionHooks* hooks = nullptr;
     std::exception_ptr routineError;
+    QHash<QByteArray, std::shared_ptr<void>> kept;
 };
 
 QMutex g_statesMutex;
@@ -111,6 +113,18 @@ std::exception_ptr takeRoutineError(sqlite3* db) {
 
 void setRoutineError(sqlite3* db, std::exception_ptr error) {
     if (RuntimeState* s = stateOf(db)) s->routineError = std::move(error);
+}
+
+std::shared_ptr<void>* routineKept(sqlite3* db, QByteArrayView key) {
+    RuntimeState* s = stateOf(db);
+    if (!s) return nullptr;
+    auto it = s->kept.find(QByteArray::fromRawData(key.data(), key.size()));
+    if (it == s->kept.end()) it = s->kept.insert(key.toByteArray(), {});
+    return &it.value();
+}
+
+void releaseRoutineKept(sqlite3* db) {
+    if (RuntimeState* s = stateOf(db)) s->kept.clear();
 }
 
 namespace rt {

@@ -93,6 +93,9 @@ struct ScalarRoutineDef {
     QString resultType; // SQL Server type name of the result ("varchar", "char", "datetime", ...)
     int resultSize = 0;
     ScalarRoutine fn;
+    // Same arguments, same result, whatever the data and the clock: SQLite may then
+    // compute a call with constant arguments once per statement.
+    bool deterministic = false;
 };
 
 struct TableRoutineDef {

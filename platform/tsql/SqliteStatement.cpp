@@ -1,4 +1,5 @@
 #include "platform/tsql/SqliteStatement.h"
+#include "platform/common/Variants.h"
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/Runtime.h"
@@ -15,20 +16,12 @@ void SqliteStatement::bind(int index, const QVariant& v) {
     int rc = SQLITE_OK;
     if (!v.isValid() || v.isNull()) {
         rc = sqlite3_bind_null(get(), index);
+    } else if (kvp::isIntegerType(v.typeId())) {
+        rc = sqlite3_bind_int64(get(), index, v.toLongLong());
     } else {
         switch (v.typeId()) {
         case QMetaType::Bool:
             rc = sqlite3_bind_int(get(), index, v.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-            rc = sqlite3_bind_int64(get(), index, v.toLongLong());
             break;
         case QMetaType::Double:
         case QMetaType::Float:

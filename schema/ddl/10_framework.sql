@@ -403,7 +403,8 @@ CREATE TABLE _LangText (
     lntLastNodeID int DEFAULT 0,  -- inferred: every metadata table carries it
     CONSTRAINT PK_LangText PRIMARY KEY (lntObjectID, lnt_obtID, lnt_lngID)
 );
-CREATE INDEX IX_LangText_lnt_obtID_lnt_lngID ON _LangText (lnt_obtID, lnt_lngID);
+-- Lists of one kind of object in one language sorted by name (catalogue lists) read in index order.
+CREATE INDEX IX_LangText_lnt_obtID_lnt_lngID_lntShortText ON _LangText (lnt_obtID, lnt_lngID, lntShortText);
 
 CREATE TABLE _Language (
     lngID int NOT NULL,  -- inferred

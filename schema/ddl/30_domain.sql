@@ -629,6 +629,8 @@ CREATE TABLE Transactions (
 );
 CREATE INDEX IX_Transactions_tr_cirId_trADate ON Transactions (tr_cirId, trADate);
 CREATE INDEX IX_Transactions_tr_ttId_trADate ON Transactions (tr_ttId, trADate);
+-- Lists of one kind and status newest first (closed downtimes, open requests) read in index order.
+CREATE INDEX IX_Transactions_tr_ttId_tr_tsitId_trADate ON Transactions (tr_ttId, tr_tsitId, trADate DESC, trATime);
 CREATE INDEX IX_Transactions_tr_tseId ON Transactions (tr_tseId);
 CREATE INDEX IX_Transactions_trADocNo ON Transactions (trADocNo);
 CREATE INDEX IX_Transactions_trB_resId ON Transactions (trB_resId);

@@ -8,8 +8,8 @@ namespace schema::routines {
 QVariant isLogActive(sqlite3* db, const Args& a) {
     const QString table = textArg(a.value(0));
     if (table.isNull()) return 0;
-    NativeQuery q(db, "SELECT 1 FROM _Tables WHERE tblName=?1 COLLATE NOCASE AND tblLog<>0");
-    return q.bind(1, table.trimmed()).next() ? 1 : 0;
+    KeptQuery q(db, "SELECT 1 FROM _Tables WHERE tblName=?1 COLLATE NOCASE AND tblLog<>0");
+    return q->bind(1, table.trimmed()).next() ? 1 : 0;
 }
 
 QVariant getHostName(const Args&) {

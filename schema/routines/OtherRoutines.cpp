@@ -7,22 +7,21 @@ namespace schema::routines {
 QVariant formName2FormId(sqlite3* db, const Args& a) {
     const QString name = textArg(a.value(0));
     if (name.isNull()) return {};
-    NativeQuery q(db,
-                  "SELECT F.frmID FROM _Forms F INNER JOIN _ObjectGroup G ON F.frm_otgID=G.otgID"
-                  " WHERE F.frmName=?1 AND F.frmValid<>0"
-                  " AND (G.otgID=(SELECT sogID FROM _Organization ORDER BY rowid LIMIT 1) OR G.otgLevel>1)"
-                  " ORDER BY G.otgLevel LIMIT 1");
-    const QString id = firstText(q.bind(1, name));
+    KeptQuery q(db, "SELECT F.frmID FROM _Forms F INNER JOIN _ObjectGroup G ON F.frm_otgID=G.otgID"
+                    " WHERE F.frmName=?1 AND F.frmValid<>0"
+                    " AND (G.otgID=(SELECT sogID FROM _Organization ORDER BY rowid LIMIT 1) OR G.otgLevel>1)"
+                    " ORDER BY G.otgLevel LIMIT 1");
+    const QString id = firstText(q->bind(1, name));
     return id.isNull() ? QVariant() : QVariant(id);
 }
 
 QVariant generDocNum(sqlite3* db, const Args& a) {
     const QString reg = textArg(a.value(0));
-    NativeQuery q(db, "SELECT nrgPrefix, nrgLenght, nrgMinValue FROM _NumReg WHERE nrgID=?1");
-    if (reg.isNull() || !q.bind(1, reg).next()) return QStringLiteral("UNK");
-    const QString prefix = q.text(0);
-    const qint64 length = q.integer(1);
-    const qint64 minimum = q.isNull(2) ? 1 : q.integer(2);
+    KeptQuery q(db, "SELECT nrgPrefix, nrgLenght, nrgMinValue FROM _NumReg WHERE nrgID=?1");
+    if (reg.isNull() || !q->bind(1, reg).next()) return QStringLiteral("UNK");
+    const QString prefix = q->text(0);
+    const qint64 length = q->integer(1);
+    const qint64 minimum = q->isNull(2) ? 1 : q->integer(2);
     qint64 counter = minimum;
     const QString highest = textArg(a.value(1)).trimmed();
     if (!highest.isEmpty() && highest.startsWith(prefix, Qt::CaseInsensitive)) {

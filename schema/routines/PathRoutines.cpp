@@ -1,7 +1,9 @@
+#include "platform/tsql/ConnectionHooks.h"
 #include "schema/routines/NativeQuery.h"
 #include "schema/routines/RoutineValues.h"
 #include "schema/routines/TreeRoutines.h"
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 
 namespace schema::routines {
@@ -18,23 +20,71 @@ constexpr PathKind kResource{123, 7706, 7712};
 constexpr PathKind kGroup{108, 7707, 7713};
 constexpr PathKind kLocation{115, 7708, 7714};
 
-NativeQuery& bindToday(NativeQuery& q, int first) {
+// The settings of group 0 valid today and the path parts of tree items (by text
+// type, language, form and item), read once and kept on the connection while
+// nothing changes the database (on this connection or another) and the day stays.
+// Inside a transaction they are read afresh and not kept: a rollback takes back
+// changes without a trace in the change counters.
+struct SettingMemo {
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    QDate day;
+    QHash<qint64, QVariant> texts, numbers;
+    QHash<QString, QString> parts;
+};
+
+SettingMemo& settingMemo(sqlite3* db) {
+    static thread_local SettingMemo unkept; // not kept: read for this call only
+    std::shared_ptr<void>* slot =
+        sqlite3_get_autocommit(db) ? tsql::routineKept(db, "PathRoutines.settings") : nullptr;
+    if (!slot) {
+        unkept = SettingMemo();
+        return unkept;
+    }
+    if (!*slot) *slot = std::make_shared<SettingMemo>();
+    auto& memo = *static_cast<SettingMemo*>(slot->get());
+    unsigned int version = 0; // the pager's count of changes to the file, by any connection
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    const qint64 dataVersion = version;
+    const qint64 changes = sqlite3_total_changes64(db);
     const QDate today = QDate::currentDate();
-    return q.bind(first, dayEnd(today)).bind(first + 1, dayStart(today));
+    if (memo.changes != changes || memo.dataVersion != dataVersion || memo.day != today) {
+        memo = SettingMemo();
+        memo.changes = changes;
+        memo.dataVersion = dataVersion;
+        memo.day = today;
+    }
+    return memo;
+}
+
+QVariant readSetting(sqlite3* db, qint64 code, const char* column) {
+    const QDate today = QDate::currentDate();
+    KeptQuery q(db, QByteArray("SELECT ") + column +
+                        " FROM _Params WHERE paramGroup=0 AND paramCode=?1"
+                        " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
+    q->bind(1, code).bind(2, dayEnd(today)).bind(3, dayStart(today));
+    if (!q->next() || q->isNull(0)) return {};
+    return QVariant(q->text(0));
 }
 
 QString settingText(sqlite3* db, qint64 code) {
-    NativeQuery q(db, "SELECT paramValText FROM _Params WHERE paramGroup=0 AND paramCode=?1"
-                      " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
-    q.bind(1, code);
-    return firstText(bindToday(q, 2));
+    SettingMemo& memo = settingMemo(db);
+    auto it = memo.texts.constFind(code);
+    if (it == memo.texts.constEnd()) it = memo.texts.insert(code, readSetting(db, code, "paramValText"));
+    return it->isNull() ? QString() : it->toString();
 }
 
 qint64 settingNumber(sqlite3* db, qint64 code) {
-    NativeQuery q(db, "SELECT paramValNum FROM _Params WHERE paramGroup=0 AND paramCode=?1"
-                      " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
-    q.bind(1, code);
-    return bindToday(q, 2).next() ? q.integer(0) : 0;
+    SettingMemo& memo = settingMemo(db);
+    auto it = memo.numbers.constFind(code);
+    if (it == memo.numbers.constEnd()) {
+        const QDate today = QDate::currentDate();
+        KeptQuery q(db, "SELECT paramValNum FROM _Params WHERE paramGroup=0 AND paramCode=?1"
+                        " AND paramValidityFrom<=?2 AND paramValidityTo>=?3");
+        q->bind(1, code).bind(2, dayEnd(today)).bind(3, dayStart(today));
+        it = memo.numbers.insert(code, q->next() ? QVariant(q->integer(0)) : QVariant(qint64(0)));
+    }
+    return it->toLongLong();
 }
 
 bool shortForm(sqlite3* db, const PathKind& kind, const QVariant& form) {
@@ -43,13 +93,23 @@ bool shortForm(sqlite3* db, const PathKind& kind, const QVariant& form) {
     return f == 1;
 }
 
-// Joins the rows of `q` (columns: shortcut, name, code) into the path text.
-QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortNames) {
+// Joins the rows of `q` (columns: shortcut, name, code) into the path text. With
+// `codeByIdSql` the third column is the item's id instead and its code is looked up
+// by that statement (?1: the id) only for an item without texts, which is rare.
+QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortNames,
+                  const char* codeByIdSql = nullptr) {
     QStringList parts;
     while (q.next()) {
         QString part = shortNames ? q.text(0) : q.text(1);
         if (part.trimmed().isEmpty()) part = shortNames ? q.text(1) : q.text(0);
-        if (part.trimmed().isEmpty()) part = q.text(2);
+        if (part.trimmed().isEmpty()) {
+            if (codeByIdSql) {
+                KeptQuery code(db, codeByIdSql);
+                part = firstText(code->bind(1, q.text(2)));
+            } else {
+                part = q.text(2);
+            }
+        }
         parts << part.trimmed();
     }
     if (parts.isEmpty()) return {};
@@ -58,21 +118,60 @@ QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortN
     return parts.join(separator);
 }
 
-// The path of a tree position: its ancestors' items, then its own.
+// The part of a path an item stands for: its shortcut or its name as the form asks,
+// the other one when that is empty, its code when both are. `memoPrefix` tells the
+// text type, language and form apart in the memo.
+QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 language, bool shortNames,
+                 const char* codeByIdSql, const QString& memoPrefix) {
+    SettingMemo& memo = settingMemo(db);
+    const QString key = memoPrefix + item;
+    if (auto it = memo.parts.constFind(key); it != memo.parts.constEnd()) return *it;
+    KeptQuery q(db, "SELECT lntShortcut, lntShortText FROM _LangText"
+                    " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND lnt_lngID=?3");
+    q->bind(1, item).bind(2, kind.textType).bind(3, language);
+    QString part;
+    if (q->next()) {
+        part = shortNames ? q->text(0) : q->text(1);
+        if (part.trimmed().isEmpty()) part = shortNames ? q->text(1) : q->text(0);
+    }
+    if (part.trimmed().isEmpty()) {
+        KeptQuery code(db, codeByIdSql);
+        part = firstText(code->bind(1, item));
+    }
+    part = part.trimmed();
+    constexpr int kMaxParts = 500000; // a bound for plants beyond any known size
+    if (memo.parts.size() >= kMaxParts) memo.parts.clear();
+    memo.parts.insert(key, part);
+    return part;
+}
+
+// The path of a tree position: its ancestors' items, then its own. Items shared by
+// many positions (lines, machines) are named once per connection.
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
-                      const QVariant& form, const char* codeSql) {
+                      const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
-    const QString sql =
-        QStringLiteral(
-            "SELECT L.lntShortcut, L.lntShortText, (%1) FROM ("
-            " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences WHERE eref_e2eID=?1"
-            " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1) X"
-            " LEFT JOIN _LangText L ON L.lntObjectID=X.eitId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-            " ORDER BY X.lvl")
-            .arg(QLatin1String(codeSql));
-    NativeQuery q(db, sql.toUtf8().constData());
-    q.bind(1, position).bind(2, kind.textType).bind(3, intArg(language).value_or(0));
-    return joinPath(db, kind, q, shortForm(db, kind, form));
+    const bool shortNames = shortForm(db, kind, form);
+    const qint64 lang = intArg(language).value_or(0);
+    QStringList items;
+    {
+        KeptQuery q(db, "SELECT eitId FROM ("
+                        " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences"
+                        " WHERE eref_e2eID=?1"
+                        " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1)"
+                        " ORDER BY lvl");
+        q->bind(1, position);
+        while (q->next())
+            items << q->text(0);
+    }
+    if (items.isEmpty()) return {};
+    const QString memoPrefix = QString::number(kind.textType) + u':' + QString::number(lang) +
+                               (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
+    QStringList parts;
+    for (const QString& item : items)
+        parts << itemPart(db, kind, item, lang, shortNames, codeByIdSql, memoPrefix);
+    QString separator = settingText(db, kind.separatorCode);
+    if (separator.isEmpty()) separator = QStringLiteral("\\");
+    return parts.join(separator);
 }
 
 // The path of a row of a self-referencing table (group or location tree).
@@ -80,7 +179,7 @@ QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, c
                          const char* parent, const char* code /* nullptr: none */, const Args& a) {
     const QString id = textArg(a.value(0));
     if (id.isNull()) return {};
-    const QString sql =
+    const QByteArray sql =
         QStringLiteral("WITH RECURSIVE P(id, code, depth) AS ("
                        " SELECT %2, %4, 0 FROM %1 WHERE %2=?1"
                        " UNION ALL SELECT T.%2, %5, P.depth + 1 FROM %1 T INNER JOIN %1 C ON C.%3=T.%2"
@@ -90,23 +189,24 @@ QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, c
                        " ORDER BY P.depth DESC")
             .arg(QLatin1String(table), QLatin1String(key), QLatin1String(parent),
                  code ? QLatin1String(code) : QLatin1String("NULL"),
-                 code ? QStringLiteral("T.") + QLatin1String(code) : QStringLiteral("NULL"));
-    NativeQuery q(db, sql.toUtf8().constData());
-    q.bind(1, id).bind(2, kind.textType).bind(3, intArg(a.value(1)).value_or(0));
-    return joinPath(db, kind, q, shortForm(db, kind, a.value(2)));
+                 code ? QStringLiteral("T.") + QLatin1String(code) : QStringLiteral("NULL"))
+            .toUtf8();
+    KeptQuery q(db, sql);
+    q->bind(1, id).bind(2, kind.textType).bind(3, intArg(a.value(1)).value_or(0));
+    return joinPath(db, kind, *q, shortForm(db, kind, a.value(2)));
 }
 
 } // namespace
 
 QVariant getCirPath(sqlite3* db, const Args& a) {
     return positionPath(db, kMachinery, textArg(a.value(0)), a.value(1), a.value(2),
-                        "SELECT cirCode FROM CatItemRole WHERE cirId=X.eitId");
+                        "SELECT cirCode FROM CatItemRole WHERE cirId=?1");
 }
 
 QVariant getResPathPri(sqlite3* db, const Args& a) {
     const QString position = positionAt(db, textArg(a.value(0)), kResourceTree, QDateTime::currentDateTime());
     return positionPath(db, kResource, position, a.value(1), a.value(2),
-                        "SELECT resCode FROM Resources WHERE resId=X.eitId");
+                        "SELECT resCode FROM Resources WHERE resId=?1");
 }
 
 QVariant getCatGroupPath(sqlite3* db, const Args& a) {

@@ -25,10 +25,11 @@ void scalar(const char* name, int argCount, const char* type, int size,
         [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
 }
 
+// A routine of its arguments alone (no data, no clock): registered deterministic.
 void scalar(const char* name, int argCount, const char* type, QVariant (*fn)(const Args&)) {
     tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
         QLatin1String(name), argCount, QLatin1String(type), 0,
-        [fn](tsql::RoutineContext&, const QVector<QVariant>& args) { return fn(args); }});
+        [fn](tsql::RoutineContext&, const QVector<QVariant>& args) { return fn(args); }, true});
 }
 
 } // namespace

@@ -87,6 +87,14 @@ public:
         return Ops->MakeDataSet(SQL, Editable);
     }
     bool QueryVariant(const QString& SQL, QVariant& Value) override { return Ops->Scalar(SQL, Value); }
+    // Numbers as plain text, anything else quoted.
+    QString FieldValueToSQL(const QVariant& Value, kvdata::FieldType) override {
+        if (kv::VarIsNull(Value)) return QStringLiteral("NULL");
+        bool number = false;
+        const double d = Value.toDouble(&number);
+        if (number) return QString::number(d, 'g', 17);
+        return u'\'' + Value.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
     int QueryInteger(const QString& SQL) override {
         QVariant v;
         return Ops->Scalar(SQL, v) ? (kv::VarIsNull(v) ? 0 : v.toInt()) : -1;

@@ -311,6 +311,52 @@ TEST_F(AppTest, DatedParametersByTypeAndValidity) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(AppTest, SettingAParameterWithoutAValidRowInsertsOneFromThatDay) {
+    db->Exec(
+        QStringLiteral("INSERT INTO _Params "
+                       "(paramGroup,paramCode,paramValidityFrom,paramValidityTo,paramValType,paramValNum) "
+                       "VALUES (5,4,'2020-01-01','2020-12-31',4,7.5)"));
+    const auto day = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); };
+    const auto rowsOf = [&](int ACode) {
+        return db->Ops->Rows(
+            Format(QStringLiteral("SELECT paramValidityFrom,paramValidityTo,paramValType FROM "
+                                  "_Params WHERE paramGroup=5 AND paramCode=%d ORDER BY 1"),
+                   {ACode}));
+    };
+
+    // Before the parameter's first row: the new row ends the day before it, with its type.
+    app->SetParamValue(5, 4, QDateTime(QDate(2019, 3, 1), QTime(15, 30)), 1.25);
+    EXPECT_EQ(app->GetParamValue(5, 4, day(2019, 3, 1)).toDouble(), 1.25);
+    EXPECT_EQ(app->GetParamValue(5, 4, day(2019, 12, 31)).toDouble(), 1.25);
+    EXPECT_TRUE(VarIsNull(app->GetParamValue(5, 4, day(2019, 2, 28))));
+    EXPECT_EQ(app->GetParamValue(5, 4, day(2020, 6, 1)).toDouble(), 7.5);
+    // After its last row: from that day up to 2100-01-01.
+    app->SetParamValue(5, 4, day(2022, 5, 1), 3);
+    EXPECT_EQ(app->GetParamValue(5, 4, day(2099, 12, 31)).toDouble(), 3.0);
+    const auto rows = rowsOf(4);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value(0).toDate(), QDate(2019, 3, 1));
+    EXPECT_EQ(rows[0].value(1).toDate(), QDate(2019, 12, 31));
+    EXPECT_EQ(rows[2].value(0).toDate(), QDate(2022, 5, 1));
+    EXPECT_EQ(rows[2].value(1).toDate(), QDate(2100, 1, 1));
+    for (const auto& row : rows)
+        EXPECT_EQ(row.value(2).toInt(), 4);
+    // Setting it again at a later day changes that row, adds none.
+    app->SetParamValue(5, 4, day(2023, 1, 1), 4);
+    EXPECT_EQ(rowsOf(4).size(), 3);
+    EXPECT_EQ(app->GetParamValue(5, 4, day(2022, 5, 1)).toDouble(), 4.0);
+
+    // A parameter with no row at all takes the type of its value.
+    app->SetParamValue(5, 20, day(2024, 1, 1), QStringLiteral("it's"));
+    app->SetParamValue(5, 21, day(2024, 1, 1), true);
+    app->SetParamValue(5, 22, day(2024, 1, 1), day(2024, 2, 3));
+    EXPECT_EQ(app->GetParamValue(5, 20, day(2030, 1, 1)).toString(), QStringLiteral("it's"));
+    EXPECT_TRUE(app->GetParamValue(5, 21, day(2030, 1, 1)).toBool());
+    EXPECT_EQ(app->GetParamValue(5, 22, day(2030, 1, 1)).toDate(), QDate(2024, 2, 3));
+    EXPECT_EQ(rowsOf(21).value(0).value(2).toInt(), 3);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(AppTest, SystemParameterOfTodayFromTheSeed) {
     EXPECT_EQ(app->GetSystemParam(1, nullptr).toInt(), 0);
     EXPECT_EQ(app->GetSystemParam(2, nullptr).toInt(), 5);
@@ -409,6 +455,12 @@ TEST_F(AppTest, InstalledFactoryMakesOneApplicationObjectWithItsModuleList) {
     EXPECT_EQ(made->GetCodePage(), 1250);
     EXPECT_EQ(made->GetLangID(), 1029);
     SetAppFactory({});
+    // The message box answers the program's prompts.
+    const TkvPrompter installed = SetPrompter({});
+    ASSERT_NE(installed.target<int (*)(const TkvPrompt&)>(), nullptr);
+    EXPECT_EQ(*installed.target<int (*)(const TkvPrompt&)>(), &MessageBoxPrompt);
+    SetNotifier({});
+    SetFileNamePrompter({});
 }
 
 TEST_F(AppTest, TempDirIsTheUsersOwnUnderTheSystemTempFolder) {

@@ -365,7 +365,7 @@ TEST(kvMsgDialog, InstalledPrompterAsksThroughTheBox) {
     int shownContext = -1;
     TMessageForm::SetHelpHandler([&](int AContext, const QString&) { shownContext = AContext; });
     TkvPrompt prompt;
-    prompt.Text = QStringLiteral("Delete?");
+    prompt.Text = QStringLiteral("Do you want to delete this record?");
     prompt.Type = mtConfirmation;
     prompt.Buttons = {mbYes, mbNo, mbHelp};
     prompt.FocusButton = mbNo;
@@ -373,6 +373,9 @@ TEST(kvMsgDialog, InstalledPrompterAsksThroughTheBox) {
     EXPECT_EQ(RunBox([&] { return Prompt(prompt); },
                      [&](TMessageForm* f) {
                          EXPECT_EQ(f->focusWidget(), Button(f, "No"));
+                         const QString shot =
+                             QDir::current().absoluteFilePath(QStringLiteral("msgdialog_prompt.png"));
+                         EXPECT_TRUE(f->grab().save(shot)) << shot.toStdString();
                          Button(f, "Help")->click();
                          EXPECT_EQ(shownContext, 12);
                          SendKey(f, Qt::Key_Return);

@@ -1,5 +1,6 @@
 // The SQL Server factory on a live connection: the embedded engine always, a real
 // SQL Server too when KV_TEST_MSSQL names one.
+#include "core/interfaces/kvFormInterfaces.h"
 #include "data/mssql/kvConnectionLost.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/mssql/kvSessionOptions.h"

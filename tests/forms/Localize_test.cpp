@@ -81,18 +81,22 @@ TEST_F(Localize, CaptionsHintsAndFormatsFollowTheLanguage) {
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), l.title);
         EXPECT_EQ(Child<QLabel>(form, "lblPartName")->text(), l.nameLabel);
-        EXPECT_EQ(Child<QLineEdit>(form, "PartName")->toolTip(), l.nameHint);
+        EXPECT_EQ(Child<QWidget>(form, "PartName")->toolTip(), l.nameHint);
+        // Mandatory: the kit editor is styled with the pale yellow overlay.
+        auto* name = Child<TkvMaskEdit>(form, "PartName");
+        EXPECT_EQ(name->GetAccess(), TkvAccessFlags(afVisible | afStyled));
+        EXPECT_EQ(name->Access().Style().EffectiveColor(QColor(Qt::white)), QColor(0xFF, 0xFF, 0xC0));
         EXPECT_EQ(Child<QLabel>(form, "lblPrice")->text(), l.priceLabel) << "the short caption wins";
         // The item's format goes to the grid column bound to it; editors get none.
-        EXPECT_EQ(form->Column()->Caption, l.priceLabel);
-        EXPECT_EQ(form->Column()->Format.PropertiesClass, QStringLiteral("TkvNumberEditProperties"));
-        EXPECT_EQ(form->Column()->Format.DisplayFormat, QStringLiteral("#,##0.00 Kč"));
-        EXPECT_EQ(form->Column()->Format.DecimalPlaces, 2);
-        EXPECT_EQ(form->Column()->Format.FooterFormat, QStringLiteral("0.0"));
+        EXPECT_EQ(form->Column()->caption(), l.priceLabel);
+        EXPECT_EQ(form->Column()->PropertiesClassName(), QStringLiteral("TkvNumberEditProperties"));
+        EXPECT_EQ(form->Column()->Properties()->property("DisplayFormat").toString(),
+                  QStringLiteral("#,##0.00 Kč"));
+        EXPECT_EQ(form->Column()->Properties()->property("DecimalPlaces").toInt(), 2);
         EXPECT_TRUE(Child<QLineEdit>(form, "Price")->isReadOnly());
         EXPECT_TRUE(Child<QLineEdit>(form, "Stock")->isHidden());
         EXPECT_TRUE(Child<QLabel>(form, "lblStock")->isHidden());
-        EXPECT_FALSE(Child<QLineEdit>(form, "PartName")->isHidden());
+        EXPECT_FALSE(Child<QWidget>(form, "PartName")->isHidden());
         // Right level 1 on the button: visible, disabled.
         EXPECT_FALSE(Child<QPushButton>(form, "btnDelete")->isHidden());
         EXPECT_FALSE(Child<QPushButton>(form, "btnDelete")->isEnabled());
@@ -114,7 +118,7 @@ TEST_F(Localize, ControlRightLevelZeroHidesTheControlAndItsLabel) {
         partsRight);
     AddControlRight(partsRight, QStringLiteral("PartName"), 0);
     forms->LocalizeForm(form, QStringLiteral("frmParts"), 0, QString());
-    EXPECT_TRUE(Child<QLineEdit>(form, "PartName")->isHidden());
+    EXPECT_TRUE(Child<QWidget>(form, "PartName")->isHidden());
     EXPECT_TRUE(Child<QLabel>(form, "lblPartName")->isHidden());
 }
 

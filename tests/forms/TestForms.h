@@ -2,7 +2,7 @@
 // Small forms registered in code under the names of the metadata rows the tests insert.
 #include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvMaskEdit.h"
-#include "core/interfaces/kvFieldFormat.h"
+#include "controls/grid/kvGridColumn.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
@@ -25,34 +25,22 @@ public:
     kv::IkvDSFactory* GetFactory() override { return nullptr; }
 };
 
-// A grid column standing for the grid kit's: takes a caption and a field format.
-class TestColumn : public QObject, public kv::IkvFieldFormatTarget {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER Caption)
-public:
-    using QObject::QObject;
-    void ApplyFieldFormat(const kv::TkvFieldFormat& AFormat) override { Format = AFormat; }
-    QString Caption;
-    kv::TkvFieldFormat Format;
-};
-
 // A parts list: a few labelled editors and a button, named as the metadata names them.
 class TestPartsForm : public kv::TkvMDIForm {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TestPartsForm(QWidget* AParent = nullptr) : kv::TkvMDIForm(AParent) {
         auto* layout = new QFormLayout(this);
-        auto add = [&](const QString& AName, const QString& ADesign) {
+        auto add = [&](const QString& AName, const QString& ADesign, QWidget* AEdit) {
             auto* label = new QLabel(ADesign, this);
             label->setObjectName(QStringLiteral("lbl") + AName);
-            auto* edit = new QLineEdit(this);
-            edit->setObjectName(AName);
-            layout->addRow(label, edit);
-            return edit;
+            AEdit->setObjectName(AName);
+            layout->addRow(label, AEdit);
         };
-        add(QStringLiteral("PartName"), QStringLiteral("Name"));
-        add(QStringLiteral("Price"), QStringLiteral("Price"));
-        add(QStringLiteral("Stock"), QStringLiteral("Stock"));
+        // The name is a kit editor (it takes access flags and the overlay), the others plain.
+        add(QStringLiteral("PartName"), QStringLiteral("Name"), new kv::TkvMaskEdit(this));
+        add(QStringLiteral("Price"), QStringLiteral("Price"), new QLineEdit(this));
+        add(QStringLiteral("Stock"), QStringLiteral("Stock"), new QLineEdit(this));
         auto* button = new QPushButton(QStringLiteral("Delete"), this);
         button->setObjectName(QStringLiteral("btnDelete"));
         layout->addRow(button);
@@ -61,7 +49,7 @@ public:
         // A handler of the form's own, to run after the metadata's clause.
         Weight->Properties()->OnValidate = [this](QObject*, QVariant&, QString&, bool&) { ++OwnValidations; };
         layout->addRow(QStringLiteral("Weight"), Weight);
-        auto* column = new TestColumn(this);
+        auto* column = new kv::TkvGridColumn(this);
         column->setObjectName(QStringLiteral("grdPartsUnitPrice"));
         resize(420, 220);
         Record.Values.insert(QStringLiteral("parID"), QStringLiteral("P-42"));
@@ -76,7 +64,9 @@ public:
         return true;
     }
     kv::IkvAbstractData* GetAbstractData() override { return &Record; }
-    TestColumn* Column() const { return findChild<TestColumn*>(QStringLiteral("grdPartsUnitPrice")); }
+    kv::TkvGridColumn* Column() const {
+        return findChild<kv::TkvGridColumn*>(QStringLiteral("grdPartsUnitPrice"));
+    }
 
     OneRecord Record;
     kv::TkvMaskEdit* Weight = nullptr;

@@ -2,6 +2,7 @@
 // (T-SQL through the engine) and, where a table of cases reads better, directly.
 #include "EmbeddedTestSupport.h"
 #include "schema/NativeSql.h"
+#include "schema/routines/RoutineValues.h"
 #include "schema/routines/SigningRoutines.h"
 #include "schema/routines/TreeRoutines.h"
 #include <QDateTime>
@@ -124,6 +125,35 @@ TEST_F(Routines, PathTextsInShortAndLongForm) {
               QStringLiteral("Group 3\\Group 3.2"));
 }
 
+// Paths keep their statements and settings on the connection between calls: a changed
+// separator or path type is seen by the next call, in and after a transaction.
+TEST_F(Routines, PathSeesChangedSettingsAtTheNextCall) {
+    const QString pos = position(QStringLiteral("L001-M001-C02"));
+    const QString path = QStringLiteral("dbo.GetCirPath('%1',1033,%2)").arg(pos);
+    EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
+    db().execute(QStringLiteral("BEGIN TRANSACTION"));
+    db().execute(QStringLiteral("UPDATE _Params SET paramValText='/' WHERE paramGroup=0 AND paramCode=7705"));
+    db().execute(QStringLiteral("UPDATE _Params SET paramValNum=1 WHERE paramGroup=0 AND paramCode=7711"));
+    EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("L001/L001-M001/L001-M001-C02"));
+    EXPECT_EQ(call(path.arg(0)).toString(), QStringLiteral("L001/L001-M001/L001-M001-C02"));
+    db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
+    EXPECT_EQ(call(path.arg(0)).toString(),
+              QStringLiteral("Line 1\\Machine 1 of line 1\\Component 2 of L001-M001"));
+    // Names of items are kept too: a renamed line shows at the next call.
+    const QString rename = QStringLiteral("UPDATE _LangText SET lntShortcut='%1' WHERE lnt_obtID=112 AND "
+                                          "lntShortcut='%2'");
+    db().execute(rename.arg(QStringLiteral("LX"), QStringLiteral("L001")));
+    EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("LX\\L001-M001\\L001-M001-C02"));
+    db().execute(rename.arg(QStringLiteral("L001"), QStringLiteral("LX")));
+    EXPECT_EQ(call(path.arg(1)).toString(), QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
+    // A path over every position of the list at once (the kept statement is reused per row).
+    const auto all = rows(db(), QStringLiteral("SELECT dbo.GetCirPath(e2eID,1033,1) FROM EI2EI "
+                                               "WHERE e2e_esuID=45001 ORDER BY 1"));
+    ASSERT_GE(all.size(), s_stats.nodes);
+    EXPECT_EQ(all.front().front().toString(), QStringLiteral("L001"));
+}
+
 TEST_F(Routines, FormName2FormIdPrefersTheOwnGroupThenTheLowestSharedLevel) {
     const QString org = scalar(db(), QStringLiteral("SELECT TOP 1 sogID FROM _Organization")).toString();
     db().execute(
@@ -202,6 +232,29 @@ TEST_F(Routines, DateAndTimeOfDayCombine) {
               QDateTime(QDate(2024, 3, 5), QTime(1, 30)));
     EXPECT_EQ(r::timeOf({QDateTime(QDate(2003, 1, 1), QTime(23, 59))}).toDateTime(),
               QDateTime(QDate(1900, 1, 1), QTime(23, 59)));
+
+    // Date texts as they come: the stored form is read directly, the others by format.
+    const struct {
+        const char* text;
+        QDateTime expected; // invalid: no date
+    } texts[] = {
+        {"2024-03-05 13:45:10.250", QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10, 250))},
+        {"2024-03-05T13:45:10", QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10))},
+        {"2024-03-05", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {" 2024-03-05 7:5:9 ", QDateTime(QDate(2024, 3, 5), QTime(7, 5, 9))},
+        {"2024-03-05 13:45", QDateTime(QDate(2024, 3, 5), QTime(13, 45))},
+        {"2024-02-30 13:45:10.250", QDateTime()},
+        {"2024-03-05 25:00:00.000", QDateTime()},
+        {"2024-03-05 13:45:10,250", QDateTime()},
+        {"next tuesday", QDateTime()},
+    };
+    for (const auto& t : texts) {
+        const auto parsed = r::dateArg(QVariant(QString::fromLatin1(t.text)));
+        EXPECT_EQ(parsed.has_value(), t.expected.isValid()) << t.text;
+        if (parsed && t.expected.isValid()) {
+            EXPECT_EQ(*parsed, t.expected) << t.text;
+        }
+    }
 }
 
 TEST_F(Routines, CatItemListGivesEveryItemWithItsNameInTheDefaultLanguage) {

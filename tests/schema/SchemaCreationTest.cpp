@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +158,33 @@ TEST(EmbeddedDatabaseFile, IsCreatedOnceThenChecked) {
     EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT usgName FROM _UsersGroups WHERE usgLoginName='ADMIN'"))
                   .toString(),
               QStringLiteral("Administrator"));
+}
+
+// The planner needs statistics from the first start: without them it picks scans
+// for the lists over documents and the tree once the plant is large.
+TEST(EmbeddedDatabaseFile, ACreatedDatabaseAndADemoPlantHaveStatistics) {
+    QTemporaryDir dir;
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("stats.sqlite"));
+    ASSERT_EQ(schema::ensureEmbeddedDatabase(params, kAdminPassword), schema::EnsureResult::Created);
+    auto conn = std::make_unique<tsql::EmbeddedConnection>();
+    conn->open(params);
+    auto statRows = [&](const QString& table) {
+        return scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl='%1'").arg(table))
+            .toLongLong();
+    };
+    EXPECT_GT(statRows(QStringLiteral("_Params")), 0);
+    EXPECT_GT(statRows(QStringLiteral("_LangText")), 0);
+
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
+    EXPECT_GT(statRows(QStringLiteral("Transactions")), 0);
+    EXPECT_GT(statRows(QStringLiteral("EntityReferences")), 0);
+    // The bulk load ran without the write-ahead log and gave it back.
+    sqlite3_stmt* mode = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(conn->handle(), "PRAGMA journal_mode", -1, &mode, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+    sqlite3_finalize(mode);
 }
 
 TEST(EmbeddedDatabaseFile, ACreationKilledHalfwayDoesNotBlockTheNextStart) {

@@ -95,6 +95,19 @@ TEST_F(FreeTdsLive, CursorReadsOnDemandAndFinishesTheBatchOnClose) {
     EXPECT_EQ(conn.openCursor(QStringLiteral("DECLARE @x int SET @x = 1")), nullptr);
 }
 
+TEST_F(FreeTdsLive, AnOpenCursorKeepsItsRowsWhenAnotherBatchRuns) {
+    auto cur = conn.openCursor(QStringLiteral("SELECT 1 AS a UNION ALL SELECT 2 UNION ALL SELECT 3"));
+    ASSERT_NE(cur, nullptr);
+    QVector<QVariant> row;
+    ASSERT_TRUE(cur->fetch(row));
+    EXPECT_EQ(row[0].toInt(), 1);
+    EXPECT_EQ(conn.execute(QStringLiteral("SELECT 42")).resultSets[0].rows[0][0].toInt(), 42);
+    QList<int> rest;
+    while (cur->fetch(row))
+        rest << row[0].toInt();
+    EXPECT_EQ(rest, (QList<int>{2, 3}));
+}
+
 TEST_F(FreeTdsLive, TransactionCountAndSessionId) {
     EXPECT_GT(conn.sessionId(), 0);
     EXPECT_EQ(conn.transactionCount(), 0);

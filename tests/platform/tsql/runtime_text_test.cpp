@@ -70,11 +70,21 @@ TEST(RuntimeText, NegativeLengthsAreErrors) {
 
 TEST(RuntimeCollation, ComparesCaseInsensitiveUnicodeIgnoringTrailingBlanks) {
     const Case cases[] = {
-        {"'a' = 'A'", "1"},   {"'č' = 'Č'", "1"},
-        {"'a ' = 'a'", "1"},  {"'Žluť  ' = 'žluť'", "1"},
-        {"' a' = 'a'", "0"},  {"'c' = 'č'", "0"},
-        {"'ab' < 'AC'", "1"}, {"'b' > 'A'", "1"},
-        {"'a' < 'a b'", "1"}, {"'STRASSE' = 'strasse'", "1"},
+        {"'a' = 'A'", "1"},
+        {"'č' = 'Č'", "1"},
+        {"'a ' = 'a'", "1"},
+        {"'Žluť  ' = 'žluť'", "1"},
+        {"' a' = 'a'", "0"},
+        {"'c' = 'č'", "0"},
+        {"'ab' < 'AC'", "1"},
+        {"'b' > 'A'", "1"},
+        {"'a' < 'a b'", "1"},
+        {"'STRASSE' = 'strasse'", "1"},
+        // A shared prefix, then a difference inside a character or in case only.
+        {"'ID-7č' = 'ID-7Č'", "1"},
+        {"'xxč' > 'xxd'", "1"},
+        {"'abcÄ' = 'ABCä'", "1"},
+        {"'abcd' < 'abcÄ'", "1"},
     };
     RuntimeDb db;
     for (const Case& c : cases) {

@@ -1,0 +1,117 @@
+// Program start to main window shown on a demo plant (the large one unless KV_DEMO_PLANT_SIZE says
+// "tiny" or "medium"), with a scripted login: the benchmark fills the login page's user name and
+// password fields and presses its OK button, as a user would, without typing. Prints the time of
+// each start-up step, slowest first. Runs on the offscreen platform.
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/services/kvPrompter.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
+#include "schema/EmbeddedDatabase.h"
+#include "shell/kvBaseMain.h"
+#include "shell/kvSplash.h"
+#include "shell/kvStartup.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-only");
+
+schema::DemoPlantSize chosenSize() {
+    const QByteArray name = qgetenv("KV_DEMO_PLANT_SIZE");
+    if (name == "tiny") return schema::DemoPlantSize::tiny();
+    if (name == "medium") return schema::DemoPlantSize::medium();
+    return schema::DemoPlantSize::large();
+}
+
+struct Plant {
+    QTemporaryDir dir;
+    QString dbIni;
+    Plant() {
+        const QString path = dir.filePath(QStringLiteral("plant.sqlite"));
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + path;
+        auto conn = sqlclient::createConnection(params);
+        if (!conn->isOpen()) conn->open(params);
+        schema::createSchema(*conn, kPassword);
+        const schema::DemoPlantStats stats = schema::generateDemoPlant(*conn, chosenSize(), 1);
+        conn->close();
+        std::printf("plant: %lld nodes, %lld documents\n", static_cast<long long>(stats.nodes),
+                    static_cast<long long>(stats.documents));
+        dbIni = dir.filePath(QStringLiteral("DB.ini"));
+        QFile f(dbIni);
+        f.open(QIODevice::WriteOnly);
+        f.write(("[DB]\nCount=1\n[DB1]\nHost=file:" + path + "\nAlias=Bench plant\n").toUtf8());
+    }
+};
+
+void BM_StartToMainWindow(benchmark::State& state) {
+    static Plant plant;
+    std::map<QString, double> steps;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new application object per start, as in a new process.
+        kv::SetApp(nullptr);
+        kv::SetUpApplicationObject();
+        kv::TkvStartOptions options;
+        options.Arguments = {QStringLiteral("Didizivuraz")};
+        options.DbIniFile = plant.dbIni;
+        options.OnSplash = [&](kv::TfrmSplash* ASplash) {
+            ASplash->OnPhase = [&](const QString& APhase, qint64 AMs) { steps[APhase] += double(AMs); };
+            ASplash->OnWaiting = [ASplash] {
+                ASplash->edUserName->setText(QStringLiteral("admin"));
+                ASplash->edPassword->setText(kPassword);
+                ASplash->btnLogin->click();
+            };
+        };
+        options.OnStep = [&](const QString& AStep, qint64 AMs) { steps[AStep] += double(AMs); };
+        state.ResumeTiming();
+        std::unique_ptr<kv::TfrmBaseMain> main = kv::RunApplication(options);
+        state.PauseTiming();
+        if (!main) {
+            state.SkipWithError("the start failed");
+            break;
+        }
+        ++runs;
+        kv::SetPrompter([](const kv::TkvPrompt&) { return int(kv::mrYes); });
+        main->close();
+        main.reset();
+        state.ResumeTiming();
+    }
+    std::vector<std::pair<double, QString>> slowest;
+    for (const auto& [name, ms] : steps)
+        slowest.emplace_back(ms / std::max(runs, 1), name);
+    std::sort(slowest.rbegin(), slowest.rend());
+    std::printf("start-up steps, slowest first (mean ms per start):\n");
+    for (const auto& [ms, name] : slowest)
+        std::printf("  %-24s %8.1f\n", qUtf8Printable(name), ms);
+}
+BENCHMARK(BM_StartToMainWindow)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString sub = home.filePath(QString::fromLatin1(v));
+        QDir().mkpath(sub);
+        QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(v, sub.toUtf8());
+    }
+    kv::TkvApplication app(argc, argv);
+    kv::InstallServices();
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

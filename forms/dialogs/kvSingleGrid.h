@@ -1,0 +1,81 @@
+#pragma once
+// The single-grid form: one dataset of a module in one editable grid, built in code. Inside a
+// form container it can be the master (its row changes refresh the detail) or a detail (its
+// rows follow the master's key). It keeps default values per form view and wires look-up
+// columns to the forms that can be called for their key field.
+#include "data/dataset/kvDataSet.h"
+#include "forms/bases/kvMDIForm.h"
+#include "forms/stores/kvDefValuesStore.h"
+
+#include <QPointer>
+
+namespace kvdata {
+class DataSet;
+class DataSource;
+} // namespace kvdata
+
+namespace kv {
+
+class TkvDataSet;
+class TkvGrid;
+class TkvGridDBTableView;
+
+class TfrmSingleGrid : public TkvMDIForm {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TfrmSingleGrid(QWidget* AParent = nullptr);
+    ~TfrmSingleGrid() override;
+
+    virtual bool OwnsDataSet() const { return true; }
+    TkvDataSet* DataSetComponent() const { return m_dataSet; }
+    kvdata::DataSet* DataSet() const;
+    TkvGrid* Grid() const { return m_grid; }
+    TkvGridDBTableView* View() const { return m_view; }
+    TkvDefValuesStore& DefValues() { return m_defValues; }
+    bool IsDetailForm() const;
+    QString DetailFieldName() const { return m_detailField; }
+
+    void Initialize(TkvParams* AParams) override;
+    bool ReinitializeAndShow(TkvParams* AParams, bool AKeepPosition) override;
+    void SaveDefaultValues() override;
+    // ":Filter": the keys of the selected rows (else the current row), strings quoted.
+    bool GetParamValue(const QString& AName, QVariant& AValue) override;
+    void Notify(const QString& AEvent, QObject* AParam) override;
+    IkvAbstractData* GetAbstractData() override;
+
+    // The master's key: Null while the master inserts.
+    QVariant MasterKeyValue();
+    virtual void AfterMasterSeek(QObject* ASender);
+    virtual void MasterRecordChanged();
+
+protected:
+    virtual void DataSetAfterInsert(kvdata::DataSet& ADataSet);
+    virtual void DataSetBeforePost(kvdata::DataSet& ADataSet);
+    virtual void DataSetAfterPost(kvdata::DataSet& ADataSet);
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void SetupColumns();
+    void RewriteDetailStatement();
+    void Reinitialize(TkvParams* AParams);
+    void ReleaseDataSet();
+
+    QPointer<TkvDataSet> m_dataSet;
+    kvdata::DataSource* m_source = nullptr;
+    TkvGrid* m_grid = nullptr;
+    TkvGridDBTableView* m_view = nullptr;
+    QString m_detailField;
+    QString m_masterField;
+    std::function<void(kvdata::DataSet&)> m_oldAfterInsert, m_oldAfterPost, m_oldBeforePost;
+    TkvDefValuesStore m_defValues;
+    QPointer<QWidget> m_restoreMaximized;
+    bool m_wasMaximized = false;
+    bool m_initialized = false;
+    std::unique_ptr<IkvAbstractData> m_record;
+};
+
+// Makes the program's stores and forms of this library available: the layout store every form
+// gets and the single-grid form the registry opens for single-grid registrations.
+void InstallFormStores();
+
+} // namespace kv

@@ -1,0 +1,236 @@
+#include "forms/gridtools/kvGridSetup.h"
+
+#include "controls/base/kvStyles.h"
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvAppInterfaces.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
+#include "core/services/kvPrompter.h"
+#include "core/util/kvUtils.h"
+#include "forms/gridtools/kvAggregateStatement.h"
+#include "forms/gridtools/kvGridMenus.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+
+#include <memory>
+#include <QDebug>
+#include <QMouseEvent>
+
+namespace kv {
+
+namespace {
+
+IkvDEO* ExtensionOf(kvdata::DataSet* ADataSet) {
+    return ADataSet ? AsDEO(ADataSet, true) : nullptr;
+}
+
+QString FieldNameOf(QObject* AColumn) {
+    return AColumn ? Tools()->GetComponentFieldName(AColumn) : QString();
+}
+
+using TkvStyleLookup = std::function<QObject*(const QString&)>;
+
+void ApplyStyleCode(const TkvStyleLookup& AStyles, const QVariant& ACode, kvgrid::CellStyle& AStyle) {
+    if (!ACode.isValid() || ACode.isNull()) return;
+    const auto* style = qobject_cast<const TkvStyle*>(AStyles(ACode.toString()));
+    if (!style) return;
+    if (style->IsAssigned(TkvStyle::svColor)) AStyle.color = style->Color();
+    if (style->IsAssigned(TkvStyle::svTextColor)) AStyle.textColor = style->TextColor();
+    if (style->IsAssigned(TkvStyle::svBold)) AStyle.bold = style->Bold();
+}
+
+// The value of the record in the column bound to AFieldName; invalid without such a column.
+QVariant StyleValue(TkvCustomGridTableView* AView, int AModelRow, const QString& AFieldName) {
+    kvgrid::GridColumn* column = AView->columnByFieldName(AFieldName);
+    if (!column) return QVariant();
+    const int row = AView->viewRow(AModelRow);
+    return row < 0 ? QVariant() : AView->cellValue(row, column);
+}
+
+// The view recomputes its summaries whenever it fetches rows; the server's totals only change
+// with the statement, the summary items or the rows (inserted, deleted, refiltered). Edited
+// values are counted again by "Recalc Summary".
+void ServerSummaries(TkvCustomGridTableView* AView, QList<kvgrid::SummaryItem>& AItems) {
+    kvdata::DataSet* ds = AView->dataSet();
+    IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
+    if (!dsx || !ds->isActive() || !AView->isGridMode()) return;
+    QString key = dsx->GetFinalSQL() + QLatin1Char('\n') + QString::number(ds->generation());
+    for (const kvgrid::SummaryItem& item : AItems)
+        key +=
+            QLatin1Char(';') + FieldNameOf(item.column) + QLatin1Char(':') + QString::number(int(item.kind));
+    static const char* const keyProperty = "kvFooterTotalsKey";
+    static const char* const valuesProperty = "kvFooterTotals";
+    if (AView->property(keyProperty).toString() == key) {
+        const QVariantList values = AView->property(valuesProperty).toList();
+        for (int i = 0; i < AItems.size() && i < values.size(); ++i)
+            AItems[i].value = values[i];
+        return;
+    }
+    QString error;
+    if (!RecalcFooterSummaries(AView, QString(), &error)) {
+        qWarning().noquote() << "Footer totals:" << error;
+        AView->setProperty(keyProperty, QVariant());
+        return;
+    }
+    QVariantList values;
+    for (const kvgrid::SummaryItem& item : AItems)
+        values << item.value;
+    AView->setProperty(keyProperty, key);
+    AView->setProperty(valuesProperty, values);
+}
+
+// A right-button release with no modifier key or other button held opens the grid menu at
+// that point.
+class GridMenuTrigger : public QObject {
+public:
+    explicit GridMenuTrigger(TkvCustomGridTableView* AView) : QObject(AView), m_view(AView) {}
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AEvent->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(AEvent);
+            if (e->button() == Qt::RightButton && e->buttons() == Qt::NoButton &&
+                e->modifiers() == Qt::NoModifier) {
+                const QPoint pos = e->position().toPoint();
+                QMetaObject::invokeMethod(
+                    m_view, [view = m_view, pos] { PopupGridMenuAt(view, pos); }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    TkvCustomGridTableView* m_view;
+};
+
+} // namespace
+
+void SetupGridControl(QObject* AControl) {
+    if (auto* grid = qobject_cast<TkvGrid*>(AControl)) {
+        for (TkvCustomGridTableView* view : grid->Views())
+            SetupGridView(view);
+    } else if (auto* view = qobject_cast<TkvCustomGridTableView*>(AControl)) {
+        SetupGridView(view);
+    }
+}
+
+void SetupGridView(TkvCustomGridTableView* AView) {
+    if (!AView) return;
+    if (IkvDEO* deo = ExtensionOf(AView->dataSet())) deo->InstallFilterRoutine();
+    if (!AView->viewport()->property("kvGridMenus").toBool()) {
+        AView->viewport()->setProperty("kvGridMenus", true);
+        AView->viewport()->installEventFilter(new GridMenuTrigger(AView));
+    }
+    if (!AView->onSortingChanged) AView->onSortingChanged = [AView] { ApplyServerSort(AView); };
+    if (!AView->onAfterSummary)
+        AView->onAfterSummary = [AView](QList<kvgrid::SummaryItem>& AItems) {
+            ServerSummaries(AView, AItems);
+        };
+    HookGridContentStyles(AView);
+}
+
+void HookGridContentStyles(TkvCustomGridTableView* AView, TkvStyleLookup AStyles) {
+    if (!AView || AView->onContentStyle) return;
+    if (!AStyles)
+        AStyles = [](const QString& ACode) -> QObject* {
+            return Forms() ? Forms()->GetStyle(ACode) : nullptr;
+        };
+    AView->onContentStyle = [AView, AStyles](int AModelRow, kvgrid::GridColumn* AColumn,
+                                             kvgrid::CellStyle& AStyle) {
+        if (!AColumn || AModelRow < 0) return;
+        static const QString prefix = QStringLiteral("FS__");
+        ApplyStyleCode(AStyles, StyleValue(AView, AModelRow, prefix), AStyle);
+        const QString field = AColumn->fieldName();
+        if (field.isEmpty()) return;
+        ApplyStyleCode(AStyles, StyleValue(AView, AModelRow, prefix + field), AStyle);
+        ApplyStyleCode(AStyles, StyleValue(AView, AModelRow, QStringLiteral("FS__IgnoreColumnStyles__")),
+                       AStyle);
+    };
+}
+
+void ApplyServerSort(TkvCustomGridTableView* AView) {
+    kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
+    IkvDEO* deo = ExtensionOf(ds);
+    if (!deo || !AView->isGridMode()) return;
+    IkvSQL* sql = deo->GetSQLObject();
+    const bool wasOpen = ds->isActive(); // a failed reopen leaves it closed
+    for (;;) {
+        try {
+            sql->ClearOrder();
+            for (kvgrid::GridColumn* column : AView->sortColumns())
+                sql->AddOrder(FieldNameOf(column),
+                              column->sortOrder() == kvgrid::SortOrder::Descending ? 2 : 1);
+            if (wasOpen) {
+                CursorScope hourglass;
+                deo->LockEvents(true);
+                struct Unlock {
+                    IkvDEO* d;
+                    ~Unlock() { d->LockEvents(false); }
+                } unlock{deo};
+                ds->close();
+                ds->open();
+            }
+            return;
+        } catch (const kvp::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            const QList<kvgrid::GridColumn*> keys = AView->sortColumns();
+            if (keys.isEmpty()) return;
+            AView->setSortOrder(keys.last(), kvgrid::SortOrder::None, false, false);
+            Prompt(QString::fromUtf8(e.what()), mtInformation, {mbOK});
+        }
+    }
+}
+
+bool RecalcFooterSummaries(TkvCustomGridTableView* AView, const QString& ASelectedKeyField, QString* AError) {
+    if (AView) AView->setProperty("kvFooterTotalsKey", QVariant()); // what the view kept is old now
+    kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
+    IkvDEO* deo = ExtensionOf(ds);
+    IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
+    if (!deo || !dsx || !AView->isGridMode() || !ds->isActive()) return true;
+    IkvDSFactory* factory = deo->GetFactory();
+    const QList<kvgrid::SummaryItem>& items = AView->summaries();
+    QStringList parts;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString field = FieldNameOf(items[i].column);
+        if (field.isEmpty()) continue;
+        const QString part = FooterExpression(int(items[i].kind), factory->QuoteName(field), i);
+        if (!part.isEmpty()) parts << part;
+    }
+    if (parts.isEmpty()) return true;
+
+    QString extra;
+    if (!ASelectedKeyField.isEmpty() && ds->findField(ASelectedKeyField)) {
+        QStringList keys;
+        const int selected = AView->selectedCount();
+        for (int i = 0; i < selected; ++i) {
+            AView->GotoSelectedRecord(i);
+            keys << factory->VarToSQL(ds->fieldByName(ASelectedKeyField).value());
+        }
+        if (!keys.isEmpty())
+            extra = factory->QuoteName(ASelectedKeyField) + QStringLiteral(" IN (") + keys.join(u',') +
+                    QLatin1Char(')');
+    }
+    const QString statement = AggregateStatement(dsx->GetFinalSQL(), dsx->GetSQL(), parts.join(u','), extra);
+    const int count = int(items.size());
+    try {
+        CursorScope hourglass;
+        std::unique_ptr<kvdata::DataSet> totals(factory->CreateDataSet(statement, false, true));
+        totals->open();
+        for (int i = 0; i < count; ++i) {
+            kvdata::Field* f = totals->findField(QStringLiteral("FootRes") + QString::number(i));
+            if (f) AView->setFooterValue(i, f->value());
+        }
+        return true;
+    } catch (const kvp::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        for (int i = 0; i < count; ++i)
+            AView->setFooterValue(i, QVariant());
+        if (AError) *AError = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace kv

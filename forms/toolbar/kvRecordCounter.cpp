@@ -1,0 +1,117 @@
+#include "forms/toolbar/kvRecordCounter.h"
+
+#include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvUtils.h"
+#include "data/sql/kvSelectParser.h"
+#include "platform/data/DataSet.h"
+
+#include <memory>
+#include <QEvent>
+#include <QMouseEvent>
+
+namespace kv {
+
+void CounterText(qint64 AValue, bool APosition, QString& AText, QString& AHint) {
+    const QString digits = QString::number(AValue);
+    AHint.clear();
+    if (digits.size() <= 6) {
+        AText = digits.rightJustified(6, QLatin1Char('0'));
+        return;
+    }
+    AText = APosition ? QStringLiteral("~") + digits.right(5) : digits.left(5) + QStringLiteral("~");
+    AHint = digits;
+}
+
+QString CountStatement(const QString& AFinalSQL) {
+    TkvSelectParser P(AFinalSQL);
+    return P.GetHead() + QStringLiteral("SELECT COUNT(*) FROM (") + P.GetSelectWithoutTop() + P.GetFrom() +
+           P.GetWhere() + P.GetGroupBy() + QStringLiteral(") X") + P.GetTail();
+}
+
+TkvRecordCounter::TkvRecordCounter(QWidget* AParent)
+    : QObject(AParent), m_position(new QLabel(AParent)), m_count(new QLabel(AParent)) {
+    m_position->setObjectName(QStringLiteral("lblRecordPosition"));
+    m_count->setObjectName(QStringLiteral("lblRecordCount"));
+    m_count->installEventFilter(this);
+    Update();
+}
+
+void TkvRecordCounter::SetView(TkvCustomGridTableView* AView) {
+    if (m_view == AView) return;
+    if (m_view) disconnect(m_view, nullptr, this, nullptr);
+    m_view = AView;
+    m_counted = false;
+    if (m_view) connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, [this] { Update(); });
+    Update();
+}
+
+void TkvRecordCounter::Update() {
+    m_partial = false;
+    qint64 position = 0, count = 0;
+    kvdata::DataSet* ds = m_view ? m_view->dataSet() : nullptr;
+    if (ds && ds->isActive()) {
+        IkvDS* dsx = AsDS(ds, true);
+        IkvDEO* deo = AsDEO(ds, true);
+        // A count belongs to the statement it counted: a new filter or order needs a new one.
+        if (m_counted && dsx && dsx->GetFinalSQL() != m_countedSQL) m_counted = false;
+        position = m_view->isGridMode() ? ds->recNo() : m_view->focusedRow() + 1;
+        m_partial = deo ? !deo->IsFullyLoaded() : !ds->isFullyLoaded();
+        count = m_counted && m_partial ? m_countedValue : ds->recordCount();
+    } else {
+        m_counted = false;
+    }
+    QString text, hint;
+    CounterText(position, true, text, hint);
+    m_position->setText(text);
+    m_position->setToolTip(hint);
+    QFont font = m_count->font();
+    font.setUnderline(IsLink());
+    m_count->setFont(font);
+    m_count->setCursor(IsLink() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_count->setEnabled(!IsLink());
+    if (m_counted && m_failed) {
+        m_count->setText(QStringLiteral("?????"));
+        return;
+    }
+    CounterText(count, false, text, hint);
+    m_count->setText(text);
+    m_count->setToolTip(hint);
+}
+
+void TkvRecordCounter::CountRecords() {
+    kvdata::DataSet* ds = m_view ? m_view->dataSet() : nullptr;
+    IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
+    IkvDEO* deo = ds ? AsDEO(ds, true) : nullptr;
+    if (dsx && deo && !m_counted && !deo->IsFullyLoaded()) {
+        CursorScope hourglass;
+        m_countedSQL = dsx->GetFinalSQL();
+        m_failed = false;
+        m_countedValue = 0;
+        try {
+            std::unique_ptr<kvdata::DataSet> counter(
+                deo->GetFactory()->CreateDataSet(QString(), false, true));
+            IkvDS* c = AsDS(counter.get());
+            if (TkvStatementList* list = dsx->GetStatementList()) *c->GetStatementList() = *list;
+            QVariant value;
+            m_failed = !c->QueryVariant(CountStatement(m_countedSQL), value);
+            if (!m_failed) m_countedValue = value.isNull() ? 0 : value.toLongLong();
+        } catch (const std::exception& e) {
+            m_failed = true;
+            m_count->setToolTip(QString::fromUtf8(e.what()));
+        }
+        m_counted = true;
+    }
+    Update();
+    if (m_failed && m_counted) m_count->setToolTip(QStringLiteral("The records could not be counted."));
+}
+
+bool TkvRecordCounter::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (AWatched == m_count && AEvent->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton)
+        CountRecords();
+    return QObject::eventFilter(AWatched, AEvent);
+}
+
+} // namespace kv

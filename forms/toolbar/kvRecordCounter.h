@@ -1,0 +1,52 @@
+#pragma once
+// The record counter of a form's tool bar: the focused record's number and the number of
+// records, each six digits wide. While the dataset has fetched only part of its rows the count
+// is a link: a click counts the rows with one query over the dataset's final statement. A
+// count that fails says so ("?????" with the error as hint) instead of showing a number.
+#include "controls/grid/kvGridTableView.h"
+#include <QLabel>
+#include <QPointer>
+
+namespace kvdata {
+class DataSet;
+}
+
+namespace kv {
+
+// The label text of a number: six digits padded with zeros; longer ones are cut to five
+// digits with "~" on the cut side (position: "~" and the last digits; count: the first digits
+// and "~"), the full number then being the hint.
+void CounterText(qint64 AValue, bool APosition, QString& AText, QString& AHint);
+
+// "SELECT COUNT(*) FROM (<rows>) X" over a final statement, the head and tail kept in place.
+QString CountStatement(const QString& AFinalSQL);
+
+class TkvRecordCounter : public QObject {
+    Q_OBJECT
+public:
+    explicit TkvRecordCounter(QWidget* AParent);
+
+    QLabel* PositionLabel() const { return m_position; }
+    QLabel* CountLabel() const { return m_count; }
+    void SetView(TkvCustomGridTableView* AView);
+    void Update();
+    // The count query (a click on the count label when it is a link).
+    void CountRecords();
+    bool IsLink() const { return m_partial && !m_counted; }
+    bool CountFailed() const { return m_failed; }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    QPointer<TkvCustomGridTableView> m_view;
+    QLabel* m_position;
+    QLabel* m_count;
+    bool m_counted = false;
+    bool m_partial = false;
+    bool m_failed = false;
+    qint64 m_countedValue = 0;
+    QString m_countedSQL;
+};
+
+} // namespace kv

@@ -1,0 +1,353 @@
+#include "forms/toolbar/kvToolBarProxy.h"
+
+#include "controls/grid/kvGridTableView.h"
+#include "core/ui/kvActionProxy.h"
+#include "forms/toolbar/kvRecordCounter.h"
+#include "platform/common/Exception.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace kv {
+
+const QStringList TkvToolBarProxy::RequiredActions = {QStringLiteral("actGridPage"),
+                                                      QStringLiteral("actFormPage"),
+                                                      QStringLiteral("actReturnValue"),
+                                                      QStringLiteral("actFirst"),
+                                                      QStringLiteral("actPrior"),
+                                                      QStringLiteral("actNext"),
+                                                      QStringLiteral("actLast"),
+                                                      QStringLiteral("actTreeState"),
+                                                      QStringLiteral("actNew"),
+                                                      QStringLiteral("actNewChild"),
+                                                      QStringLiteral("actEdit"),
+                                                      QStringLiteral("actSave"),
+                                                      QStringLiteral("actCancel"),
+                                                      QStringLiteral("actDelete"),
+                                                      QStringLiteral("actExtFunctions"),
+                                                      QStringLiteral("actEditLangText"),
+                                                      QStringLiteral("actTranslatePanel"),
+                                                      QStringLiteral("actEditComments"),
+                                                      QStringLiteral("actRefresh"),
+                                                      QStringLiteral("actExpand"),
+                                                      QStringLiteral("actColapse"),
+                                                      QStringLiteral("actExport2XLS"),
+                                                      QStringLiteral("actExport2HTML"),
+                                                      QStringLiteral("actExport2XML"),
+                                                      QStringLiteral("actExport2TXT"),
+                                                      QStringLiteral("actFormFilter"),
+                                                      QStringLiteral("actFormFilterCancel"),
+                                                      QStringLiteral("actFormFilterCancelAll"),
+                                                      QStringLiteral("actFormFilterRefresh"),
+                                                      QStringLiteral("actAddGridView"),
+                                                      QStringLiteral("actEditGridView"),
+                                                      QStringLiteral("actDeleteGridView"),
+                                                      QStringLiteral("actGridOptions"),
+                                                      QStringLiteral("actSaveLayout"),
+                                                      QStringLiteral("actSaveLayoutTo"),
+                                                      QStringLiteral("actLoadLayout"),
+                                                      QStringLiteral("actSaveDefValues"),
+                                                      QStringLiteral("actDeleteLayout"),
+                                                      QStringLiteral("actGridPreview"),
+                                                      QStringLiteral("actGridFormSwitch")};
+
+namespace {
+
+// A stand-in of a child action on the bar or in a menu: it shows the action's state and runs
+// it through Execute, so that a locked list runs nothing.
+QAction* Mirror(TkvChildAction* AAction, QObject* AParent) {
+    auto* m = new QAction(AParent);
+    auto sync = [AAction, m] {
+        m->setText(AAction->text());
+        m->setIcon(AAction->icon());
+        m->setToolTip(AAction->toolTip());
+        m->setEnabled(AAction->isEnabled());
+        m->setVisible(AAction->isVisible());
+        m->setCheckable(AAction->isCheckable());
+        m->setChecked(AAction->isChecked());
+    };
+    QObject::connect(AAction, &QAction::changed, m, sync);
+    sync();
+    QObject::connect(m, &QAction::triggered, AAction, [AAction] { AAction->Execute(); });
+    return m;
+}
+
+void SetImage(QAction* AAction, int AIndex) {
+    AAction->setProperty(kvImageIndexProperty, AIndex);
+}
+
+} // namespace
+
+TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
+                                 const TkvActionCreator& ACreateActions)
+    : QWidget(AParent), m_host(std::move(AHost)), m_actions(new TkvChildActionList(this)),
+      m_bar(new QToolBar(this)), m_counter(new TkvRecordCounter(this)) {
+    if (ACreateActions) ACreateActions(m_actions);
+    for (QObject* child : m_actions->children())
+        if (auto* a = dynamic_cast<TkvChildAction*>(child)) m_registry.insert(a->objectName().toLower(), a);
+    m_actions->Locked = true;
+    for (const QString& name : RequiredActions)
+        FindAction(name); // raises for a missing one
+    for (const char* name : {"actFirst", "actPrior", "actNext", "actLast", "actRefresh", "actNew", "actSave",
+                             "actCancel", "actDelete", "actTreeState"})
+        Act(name)->setVisible(true);
+    const std::pair<const char*, int> exports[] = {
+        {"actExport2XLS", 0}, {"actExport2HTML", 1}, {"actExport2XML", 2}, {"actExport2TXT", 3}};
+    for (const auto& [name, kind] : exports)
+        connect(Act(name), &QAction::triggered, this, [this, kind = kind] {
+            if (m_host.ExportGrid) m_host.ExportGrid(kind);
+        });
+    TkvChildAction* sw = Act("actGridFormSwitch");
+    SetImage(sw, 7);
+    connect(sw, &QAction::triggered, this, [this] {
+        if (m_host.ShowPage) m_host.ShowPage(!m_formPage);
+    });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_bar);
+    m_bar->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
+    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Build();
+    ApplyRestrictions();
+}
+
+TkvChildAction* TkvToolBarProxy::FindAction(const QString& AName, bool ASilent) const {
+    TkvChildAction* a = m_registry.value(AName.toLower());
+    if (!a && !ASilent) throw kvp::Exception(QStringLiteral("Action '%1' not found!").arg(AName));
+    return a;
+}
+
+QToolButton* TkvToolBarProxy::AddAction(const QString& AName) {
+    TkvChildAction* a = FindAction(AName, true);
+    if (!a) return nullptr;
+    QAction* m = Mirror(a, m_bar);
+    m->setObjectName(QStringLiteral("tb_") + AName);
+    m_bar->addAction(m);
+    return qobject_cast<QToolButton*>(m_bar->widgetForAction(m));
+}
+
+void TkvToolBarProxy::AddGap() {
+    auto* gap = new QWidget(m_bar);
+    gap->setFixedWidth(5);
+    m_bar->addWidget(gap);
+}
+
+void TkvToolBarProxy::Build() {
+    auto addAll = [this](std::initializer_list<const char*> ANames) {
+        for (const char* n : ANames)
+            AddAction(QString::fromLatin1(n));
+    };
+    auto submenu = [this](QMenu* AMenu, std::initializer_list<const char*> ANames) {
+        for (const char* n : ANames) {
+            if (!*n) {
+                AMenu->addSeparator();
+            } else if (TkvChildAction* a = FindAction(QString::fromLatin1(n), true)) {
+                AMenu->addAction(Mirror(a, AMenu));
+            }
+        }
+    };
+    addAll({"actReturnValue"});
+    if (!m_host.InContainer && m_host.ShowExitButton && FindAction(QStringLiteral("actExit"), true)) {
+        AddGap();
+        addAll({"actExit"});
+    }
+    AddGap();
+    addAll({"actGridFormSwitch"});
+    AddGap();
+    addAll({"actNew", "actNewChild", "actEdit", "actCancel", "actSave", "actDelete"});
+    AddGap();
+    addAll({"actTreeState"});
+    AddGap();
+    addAll({"actFirst", "actPrior"});
+    m_bar->addWidget(m_counter->PositionLabel());
+    addAll({"actNext", "actLast"});
+    m_bar->addWidget(m_counter->CountLabel());
+    AddGap();
+    addAll({"actRefresh"});
+    AddGap();
+    m_structureStart = int(m_bar->actions().size());
+    m_structureCount = 0;
+
+    // Further functions: a drop-down only.
+    auto* ext = new QMenu(m_bar);
+    submenu(ext, {"actEditLangText", "actTranslatePanel", "actEditComments", "", "actBuild", "actRepFolders",
+                  "actTablesGener", "actRepLocalization", "actRepSelectParams", "actRepOrderBy",
+                  "actRepImportXls"});
+    QToolButton* extButton = AddAction(QStringLiteral("actExtFunctions"));
+    if (extButton) {
+        extButton->setMenu(ext);
+        extButton->setPopupMode(QToolButton::InstantPopup);
+    }
+    AddGap();
+    m_contextViews = new QMenu(QStringLiteral("Context views"), m_bar);
+    QAction* ctx = m_bar->addAction(QStringLiteral("Context views"));
+    ctx->setObjectName(QStringLiteral("tbContextViews"));
+    ctx->setMenu(m_contextViews);
+    SetImage(ctx, 37);
+    ctx->setVisible(false);
+    AddGap();
+    addAll({"actExpand", "actColapse"});
+    AddGap();
+    addAll({"actFormFilterRefresh", "actFormFilterCancel", "actFormFilterCancelAll"});
+    AddGap();
+
+    m_otherTools = new QMenu(QStringLiteral("Other tools"), m_bar);
+    submenu(m_otherTools,
+            {"actSaveLayout", "actSaveLayoutTo", "actLoadLayout", "actDeleteLayout", "actSaveDefValues", ""});
+    if (!m_host.InContainer && m_host.ManageGridViews)
+        submenu(m_otherTools, {"actAddGridView", "actEditGridView", "actDeleteGridView", ""});
+    submenu(m_otherTools, {"actFormFilter"});
+    if (m_host.Admin || m_host.ManageGridViews) submenu(m_otherTools, {"actGridOptions"});
+    submenu(m_otherTools, {"actGridPreview", ""});
+    const bool xlsInMenu = (m_host.MainOptions & 4) != 0;
+    if (xlsInMenu) submenu(m_otherTools, {"actExport2XLS"});
+    submenu(m_otherTools, {"actExport2HTML", "actExport2XML", "actExport2TXT"});
+    QAction* other = m_bar->addAction(QStringLiteral("Other tools"));
+    other->setObjectName(QStringLiteral("tbOtherTools"));
+    other->setMenu(m_otherTools);
+    SetImage(other, 43);
+    if (auto* b = qobject_cast<QToolButton*>(m_bar->widgetForAction(other)))
+        b->setPopupMode(QToolButton::InstantPopup);
+    if (!xlsInMenu) addAll({"actExport2XLS"});
+}
+
+void TkvToolBarProxy::SetGrid(TkvCustomGridTableView* AView) {
+    if (m_grid == AView) return;
+    m_grid = AView;
+    m_counter->SetView(AView);
+    ApplyRestrictions();
+}
+
+void TkvToolBarProxy::SetActive(bool AActive) {
+    if (AActive == m_active) return;
+    if (AActive && !m_host.AttachToolBar()) return;
+    m_active = AActive;
+    UpdateActionLock();
+}
+
+void TkvToolBarProxy::UpdateActionLock() {
+    m_actions->Locked = !(m_active && m_host.IsCurrent());
+}
+
+void TkvToolBarProxy::mousePressEvent(QMouseEvent* AEvent) {
+    SetActive(true);
+    QWidget::mousePressEvent(AEvent);
+}
+
+bool TkvToolBarProxy::GetTreeStateChecked() {
+    m_treeLatch = m_treeLatch || !m_host.GridEditingAllowed();
+    return m_treeLatch;
+}
+
+void TkvToolBarProxy::UpdateActionStates(int AKind) {
+    static const char* const records[] = {"actNew",  "actNewChild", "actDelete",
+                                          "actEdit", "actSave",     "actCancel"};
+    const bool filtersLocked = m_host.IsEditSheetActive() && !m_host.KeepFilters;
+    if (AKind == 1) {
+        TkvChildAction* tree = Act("actTreeState");
+        tree->setCheckable(true);
+        tree->setChecked(GetTreeStateChecked());
+        tree->setVisible(m_grid != nullptr);
+        for (const char* n : records)
+            Act(n)->setEnabled(Act(n)->isEnabled() && !tree->isChecked());
+        Act("actSaveDefValues")->setVisible(false);
+    } else {
+        const bool editing = m_host.GridEditingAllowed();
+        if (!editing) {
+            Act("actTreeState")->setChecked(true);
+            Act("actTreeState")->setEnabled(false);
+        }
+        for (const char* n : records)
+            Act(n)->setEnabled(Act(n)->isEnabled() && editing);
+        for (const char* n :
+             {"actGridOptions", "actSaveLayout", "actSaveLayoutTo", "actLoadLayout", "actDeleteLayout",
+              "actGridPreview", "actExport2XLS", "actExport2HTML", "actExport2XML", "actExport2TXT"})
+            Act(n)->setVisible(true);
+        const bool hasGrid = m_host.HasActiveGrid();
+        Act("actGridOptions")
+            ->setEnabled(hasGrid && (m_host.Admin || m_host.ManageGridViews) && m_host.ManageGridLayouts &&
+                         m_host.IsGridActive() && !filtersLocked);
+        if (filtersLocked != m_formLayoutCaptions) {
+            m_formLayoutCaptions = filtersLocked;
+            const char* const form[] = {"Save form layout", "Save form layout to", "Load form layout from",
+                                        "Delete layout"};
+            const char* const grid[] = {"Save grid layout", "Save grid layout to", "Load grid layout from",
+                                        "Delete layout"};
+            const char* const names[] = {"actSaveLayout", "actSaveLayoutTo", "actLoadLayout",
+                                         "actDeleteLayout"};
+            for (int i = 0; i < 4; ++i) {
+                const QString caption = QString::fromLatin1(filtersLocked ? form[i] : grid[i]);
+                Act(names[i])->setText(caption);
+                Act(names[i])->setToolTip(caption);
+            }
+        }
+        const bool layouts = filtersLocked ? m_host.ManageFormLayouts : m_host.ManageGridLayouts;
+        for (const char* n : {"actSaveLayout", "actSaveLayoutTo", "actLoadLayout", "actDeleteLayout"})
+            Act(n)->setEnabled(layouts);
+        Act("actSaveDefValues")->setEnabled(hasGrid && m_host.ManageGridLayouts);
+        Act("actGridPreview")->setEnabled(m_host.HasPrintableGrid() && !filtersLocked);
+        for (const char* n : {"actExport2XLS", "actExport2HTML", "actExport2XML", "actExport2TXT"})
+            Act(n)->setEnabled(hasGrid && m_grid && !filtersLocked);
+        const bool views = GridViewsReachable();
+        Act("actAddGridView")->setEnabled(views);
+        for (const char* n : {"actAddGridView", "actEditGridView", "actDeleteGridView"}) {
+            Act(n)->setVisible(m_host.ManageGridViews && !m_host.InContainer);
+            if (!views) Act(n)->setEnabled(false);
+        }
+    }
+    ApplyRestrictions();
+}
+
+bool TkvToolBarProxy::GridViewsReachable() const {
+    return !m_host.InContainer && m_host.ManageGridViews && m_gridViewList;
+}
+
+void TkvToolBarProxy::SetGridViewListAvailable(bool AAvailable) {
+    m_gridViewList = AAvailable;
+}
+
+void TkvToolBarProxy::SetPageState(bool AFormPage, bool AGridPageEnabled, bool AFormPageEnabled) {
+    TkvChildAction* sw = Act("actGridFormSwitch");
+    if (AFormPage != m_formPage) {
+        m_formPage = AFormPage;
+        SetImage(sw, m_formPage ? 6 : 7);
+    }
+    Act("actGridPage")->setEnabled(AGridPageEnabled);
+    Act("actFormPage")->setEnabled(AFormPageEnabled);
+    sw->setEnabled(m_formPage || AFormPageEnabled);
+}
+
+void TkvToolBarProxy::SetPageActionsVisible(bool AVisible) {
+    for (const char* n : {"actGridPage", "actFormPage", "actGridFormSwitch"})
+        Act(n)->setVisible(AVisible);
+}
+
+void TkvToolBarProxy::ApplyRestrictions() {
+    for (const QString& name : m_host.Restrictions) {
+        if (TkvChildAction* a = FindAction(name, true)) {
+            a->setVisible(false);
+            a->setEnabled(false);
+        }
+    }
+}
+
+void TkvToolBarProxy::HideFormActions() {
+    for (TkvChildAction* a : std::as_const(m_registry))
+        a->setVisible(false);
+    m_counter->PositionLabel()->hide();
+    m_counter->CountLabel()->hide();
+}
+
+void TkvToolBarProxy::AddControl(QWidget* AControl, int APosition) {
+    const int index = m_structureStart + qMin(qMax(APosition, 0), m_structureCount);
+    const QList<QAction*> items = m_bar->actions();
+    QAction* before = items.value(index);
+    QAction* item = before ? m_bar->insertWidget(before, AControl) : m_bar->addWidget(AControl);
+    Q_UNUSED(item);
+    ++m_structureCount;
+}
+
+} // namespace kv

@@ -1,0 +1,117 @@
+#pragma once
+// The tool bar of a form: one bar with the form's record commands bound to its child actions
+// (which the main window creates per form), the record counter, the grid/form page switch,
+// "Other tools" (layouts, grid views, options, preview, exports) and the context-views submenu.
+// The bar runs no record command itself: it keeps the actions' states right for the grid it
+// serves and locks them while its form is not the active one.
+#include "controls/grid/kvGridTableView.h"
+#include "core/ui/kvChildAction.h"
+
+#include <functional>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace kv {
+
+class TkvRecordCounter;
+
+// What the bar asks of its form and of the user's rights.
+struct TkvToolBarHost {
+    std::function<bool()> GridEditingAllowed = [] { return true; };
+    std::function<bool()> IsEditSheetActive = [] { return false; };
+    std::function<bool()> HasActiveGrid = [] { return true; };
+    std::function<bool()> IsGridActive = [] { return true; };
+    std::function<bool()> HasPrintableGrid = [] { return true; };
+    // The form is the current one in its place (not an inactive inner form of a container).
+    std::function<bool()> IsCurrent = [] { return true; };
+    // The form agrees to make this bar its active one (it may ask about unsaved changes).
+    std::function<bool()> AttachToolBar = [] { return true; };
+    std::function<void(bool AFormPage)> ShowPage;
+    std::function<void(int AKind)> ExportGrid; // 0 spreadsheet, 1 HTML, 2 XML, 3 text
+    bool Admin = false;
+    bool ManageGridViews = false;
+    bool UseFormFilter = true;
+    bool ManageGridLayouts = true;
+    bool ManageFormLayouts = true;
+    bool InContainer = false;
+    bool KeepFilters = false;
+    bool ShowExitButton = false;
+    quint32 MainOptions = 0;  // bit value 4: the spreadsheet export stands in "Other tools"
+    QStringList Restrictions; // actions this user may not run on this form
+};
+
+class TkvToolBarProxy : public QWidget {
+    Q_OBJECT
+public:
+    // The names the bar needs; a missing one fails the creation with "Action '%s' not found!".
+    static const QStringList RequiredActions;
+    // ACreateActions makes the form's child actions in the list and names them (the main window's
+    // part); the bar owns the list.
+    using TkvActionCreator = std::function<void(TkvChildActionList* AList)>;
+    TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost, const TkvActionCreator& ACreateActions);
+
+    // The action of that name; nullptr when ASilent, else raises "Action '%s' not found!".
+    TkvChildAction* FindAction(const QString& AName, bool ASilent = false) const;
+    QToolBar* Bar() const { return m_bar; }
+    QMenu* OtherTools() const { return m_otherTools; }
+    QMenu* ContextViews() const { return m_contextViews; }
+    TkvRecordCounter* Counter() const { return m_counter; }
+    TkvChildActionList* Actions() const { return m_actions; }
+
+    void SetGrid(TkvCustomGridTableView* AView);
+    TkvCustomGridTableView* Grid() const { return m_grid; }
+    bool IsActive() const { return m_active; }
+    void SetActive(bool AActive);
+    // Unlocked exactly while the bar is active and its form current.
+    void UpdateActionLock();
+    // Kind 1: record actions against in-grid editing; kind 2: rights, layouts, exports.
+    void UpdateActionStates(int AKind);
+    bool GetTreeStateChecked();
+    void SetTreeStateChecked(bool AValue) { m_treeLatch = AValue; }
+    void SetPageState(bool AFormPage, bool AGridPageEnabled, bool AFormPageEnabled);
+    bool IsFormPage() const { return m_formPage; }
+    void SetPageActionsVisible(bool AVisible);
+    void ApplyRestrictions();
+    void HideFormActions();
+    // Puts AControl among the form's own structure items (APosition clamped into them).
+    void AddControl(QWidget* AControl, int APosition);
+    // Whether a grid-view choice is offered (a list was given and views may be managed).
+    bool GridViewsReachable() const;
+    void SetGridViewListAvailable(bool AAvailable);
+
+signals:
+    void GridViewComboChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* AEvent) override;
+
+private:
+    void Build();
+    QToolButton* AddAction(const QString& AName);
+    void AddGap();
+    TkvChildAction* Act(const char* AName) const { return FindAction(QString::fromLatin1(AName), true); }
+
+    TkvToolBarHost m_host;
+    TkvChildActionList* m_actions;
+    QHash<QString, TkvChildAction*> m_registry;
+    QToolBar* m_bar;
+    QMenu* m_otherTools = nullptr;
+    QMenu* m_contextViews = nullptr;
+    TkvRecordCounter* m_counter;
+    QPointer<TkvCustomGridTableView> m_grid;
+    bool m_active = false;
+    bool m_treeLatch = false;
+    bool m_formPage = false;
+    bool m_formLayoutCaptions = false;
+    bool m_gridViewList = false;
+    int m_structureStart = 0;
+    int m_structureCount = 0;
+};
+
+} // namespace kv

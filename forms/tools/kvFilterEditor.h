@@ -1,0 +1,85 @@
+#pragma once
+// The window in which a user manages the saved filters of one object: choose, create, name,
+// copy and delete filters and edit their condition rows; saving tests the condition first.
+#include "forms/bases/kvModalForm.h"
+#include "forms/tools/kvFilterStore.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace kv {
+
+class TfrmFilterAgend : public TkvModalForm {
+    Q_OBJECT
+public:
+    // The filters of AObjectID (kind 1 form, 2 report) over the dataset statement AStatement
+    // whose allowed columns are AColumns.
+    TfrmFilterAgend(int AKind, const QString& AObjectID, const QString& AStatement,
+                    const QList<filters::FilterColumn>& AColumns, QWidget* AParent = nullptr);
+
+    // Chooses a filter by id (empty: none).
+    void SelectFilter(const QString& AFilterID);
+    QString CurrentFilterID() const;
+    // True when something was saved, copied or deleted.
+    bool Changed() const { return m_changed; }
+
+    // The operations behind the buttons.
+    // Asks the names and flags of a new filter (of the current one with AEdit).
+    void EditNames(bool AEdit);
+    void CreateFilter(const QHash<int, QString>& ANames, bool APublic, bool ADefault);
+    void AddRow();
+    void DeleteRow();
+    bool TestFilter();
+    bool SaveFilter();
+    void CopyFilter();
+    void DeleteFilter();
+
+    QComboBox* cboFilters;
+    QTableWidget* grdFilter;
+    QPushButton* btnSave;
+    QToolButton* spbAdd;
+    QToolButton* spbEdit;
+    QToolButton* spbCopy;
+    QToolButton* spbDel;
+
+    enum Column {
+        colRow,
+        colOpen,
+        colColumn,
+        colOperator,
+        colAsk,
+        colValueType,
+        colValue,
+        colClose,
+        colRowOper,
+        colCount
+    };
+
+private:
+    void LoadFilters(const QString& ASelect);
+    void LoadRows();
+    void SetRow(int AIndex, const filters::FilterRow& ARow);
+    QList<filters::FilterRow> Rows() const;
+    void SetModified(bool AValue);
+    void UpdateButtons();
+
+    int m_kind;
+    QString m_objectID;
+    QString m_statement;
+    QList<filters::FilterColumn> m_columns;
+    filters::FilterStore m_store;
+    QList<filters::SavedFilter> m_filters;
+    QHash<QString, QHash<int, QString>> m_newNames; // names of filters not yet saved
+    QList<QString> m_rowIDs;
+    QLabel* lblFilterCap;
+    QPushButton* btnNewRow;
+    QPushButton* btnDeleteRow;
+    int m_highestRow = 0;
+    bool m_changed = false;
+    bool m_loading = false;
+};
+
+} // namespace kv

@@ -1,0 +1,268 @@
+#include "shell/kvDatMod.h"
+
+#include "core/services/kvPrompter.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvUtils.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "shell/kvSplash.h"
+
+#include <QPixmap>
+
+namespace kv {
+
+namespace {
+
+TdmoGlobal* g_module = nullptr;
+
+struct RawLookup {
+    const char* Name;
+    const char* Sql; // nullptr: the catalogue item statement of standard type 7
+    const char* Key;
+    bool SecondNumber; // a template whose second number is 0
+};
+
+const RawLookup kLookups[] = {
+    {"dstRestrictedTranStatuses",
+     "SELECT tsitId,lntShortCut,lntShortText FROM TranStatusIntType INNER JOIN _LangText ON "
+     "tsitLangTextId=lntObjectID WHERE lnt_obtID=126 AND lnt_lngID=%d AND tsitRestrictedUse=1",
+     "tsitId", false},
+    {"dstUserGroups", "SELECT usgID,usgName FROM _UsersGroups WHERE usgType=2", "usgID", false},
+    {"dstStructureResComponents",
+     "select * from ResComponent INNER JOIN ResComponent2ResStructure ON rcId = rc2rs_rcId INNER JOIN "
+     "_LangText ON rcLangTextId = [_LangText].lntObjectID WHERE [_LangText].lnt_obtID=122 AND "
+     "[_LangText].lnt_lngID=%d AND rc2rs_rsId=%d",
+     "rcId", true},
+    {"dstCatComponentForms",
+     "SELECT ccId,lntShortCut,lntShortText,cistCatgListFormName FROM CatComponent INNER JOIN _LangText ON "
+     "ccLangTextId=lntObjectID INNER JOIN CatItemStandType ON cc_cistId=cistId WHERE lnt_obtID=100 AND "
+     "lnt_lngID=%d",
+     "ccId", false},
+    {"dstCatStructures",
+     "SELECT csId,csPrimary,cs_cstId,L.* from CatStructure INNER JOIN _LangText L ON "
+     "csLangTextId=lntObjectID AND lnt_obtID=102 AND lnt_lngID=%d ORDER BY csOrder",
+     "csId", false},
+    {"dstCatComponents",
+     "SELECT ccId,lntShortCut,lntShortText,cistListFormName,ccIsVariant,cc_cistId FROM CatComponent INNER "
+     "JOIN CatItemStandType ON cc_cistId=cistId INNER JOIN _LangText ON ccLangTextId=lntObjectID WHERE "
+     "lnt_obtID=100 AND lnt_lngID=%d",
+     "ccId", false},
+    {"dstTaskItems", nullptr, "catId", false},
+    {"dstCatItemStandTypes",
+     "select cistId, [_LangText].* from CatItemStandType INNER JOIN _LangText ON cistLangTextId = "
+     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=104 AND [_LangText].lnt_lngID=%d ORDER BY "
+     "lntShortText",
+     "cistId", false},
+    {"dstCatItemUserTypes",
+     "select ciutId, [_LangText].* from CatItemUserType INNER JOIN _LangText ON ciutLangTextId = "
+     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=106 AND [_LangText].lnt_lngID=%d ORDER BY "
+     "lntShortCut",
+     "ciutId", false},
+    {"dstUoms",
+     "SELECT U.uomId,L.lntShortCut,L.lntShortText FROM UOM U INNER JOIN _LangText L ON "
+     "U.uomLangTextId=L.lntObjectID WHERE L.lnt_obtID=109 AND L.lnt_lngID=%d",
+     "uomId", false},
+    {"dstCatStructureTypes",
+     "SELECT cstId, [_LangText].* FROM CatStructureType INNER JOIN _LangText ON cstLangTextId = "
+     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=103 AND [_LangText].lnt_lngID=%d",
+     "cstId", false},
+    {"dstUomStandTypes",
+     "select uomstId, [_LangText].* from UOMStandType INNER JOIN _LangText ON uomstLangTextId = "
+     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=110 AND [_LangText].lnt_lngID=%d ORDER BY "
+     "lntShortCut",
+     "uomstId", false},
+    {"dstTranTypes",
+     "SELECT * FROM TranType INNER JOIN _LangText ON TranType.ttLangTextId=[_LangText].lntObjectID WHERE "
+     "[_LangText].lnt_obtID=125 AND [_LangText].lnt_lngID=%d",
+     "ttId", false},
+    {"dstTranStatusIntTypes",
+     "SELECT * FROM TranStatusIntType INNER JOIN _LangText ON tsitLangTextId=lntObjectID AND lnt_obtID=126 "
+     "AND lnt_lngID=%0:d",
+     "tsitId", false},
+    {"dstResStructureTypes",
+     "SELECT * FROM ResStructureType INNER JOIN _LangText ON ResStructureType.rstLangTextId = "
+     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=120 AND [_LangText].lnt_lngID=%d",
+     "rstId", false},
+    {"dstResStructures",
+     "SELECT rsId,rsPrimary,rs_rstId,L.* from ResStructure INNER JOIN _LangText L ON "
+     "rsLangTextId=lntObjectID AND lnt_obtID=121 AND lnt_lngID=%d ORDER BY rsOrder",
+     "rsId", false},
+    {"dstResComponents",
+     "SELECT * FROM ResComponent INNER JOIN _LangText ON rcLangTextId = lntObjectID WHERE lnt_obtID=122 AND "
+     "lnt_lngID=%d",
+     "rcId", false},
+    {"dstResources",
+     "SELECT resId,lntShortText,lntShortCut,rsdtIsTrGroup,rsdtIsTrRes,rsdtIsTrInstanceRes FROM Resources "
+     "INNER JOIN _LangText ON resId=lntObjectID INNER JOIN ResComponent ON res_rcId=rcId INNER JOIN "
+     "ResStandType ON rc_rsdtId=rsdtId WHERE lnt_obtID=123 AND lnt_lngID=%d",
+     "resId", false},
+    {"dstResStandTypes",
+     "SELECT * FROM ResStandType INNER JOIN _LangText ON ResStandType.rsdtLangTextId = "
+     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=127 AND [_LangText].lnt_lngID=%d ORDER BY "
+     "lntShortCut",
+     "rsdtId", false},
+    {"dstUsers", "SELECT * FROM [_UsersGroups] WHERE usgType = 1 ORDER BY usgName", "usgId", false},
+    {"dstTranStatusExtTypes",
+     "SELECT * FROM TranStatusExtType INNER JOIN _LangText ON TranStatusExtType.tsetLangTextId = "
+     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=132 AND [_LangText].lnt_lngID=%d",
+     "tsetId", false},
+    {"dstSubStandTypes",
+     "SELECT substId,lntShortCut,lntShortText FROM SubStandType INNER JOIN _LangText ON "
+     "substLangTextId=lntObjectID WHERE lnt_obtID=116 AND lnt_lngID=%d",
+     "substId", false},
+    {"dstSub2CatTypes",
+     "SELECT s2ctId,lntShortCut,lntShortText FROM Sub2CatType INNER JOIN _LangText ON "
+     "s2ctLangTextId=lntObjectID WHERE lnt_obtID=117 AND lnt_lngID=%d",
+     "s2ctId", false},
+    {"dstCostCentres",
+     "SELECT cocId,lntShortCut,lntShortText FROM CostCentre INNER JOIN _LangText ON cocId=lntObjectID WHERE "
+     "lnt_obtID=118 AND lnt_lngID=%d",
+     "cocId", false},
+    {"dstPriorities",
+     "SELECT * FROM PriorityReg P INNER JOIN _LangText L ON P.prgLangTextID=L.lntObjectID WHERE "
+     "L.lnt_obtID=113 AND L.lnt_lngID=%d",
+     "prgId", false},
+    {"dstWorkTypes",
+     "SELECT * FROM WorkType R INNER JOIN _LangText L ON R.wrtID=L.lntObjectID WHERE L.lnt_obtID=119 AND "
+     "L.lnt_lngID=%d",
+     "wrtID", false},
+    {"dstSpecialWorkTypeReasons",
+     "SELECT worID,lntShortText,lntShortcut FROM WorkTypeReason R INNER JOIN _LangText L ON "
+     "R.worID=L.lntObjectID WHERE L.lnt_obtID=114 AND L.lnt_lngID=%d AND worSpecial=1",
+     "worID", false},
+    {"dstWorkTypeReasons",
+     "SELECT worID,lntShortText,lntShortcut FROM WorkTypeReason R INNER JOIN _LangText L ON "
+     "R.worID=L.lntObjectID WHERE L.lnt_obtID=114 AND L.lnt_lngID=%d",
+     "worID", false},
+    {"dstStructureCatComponents",
+     "select * from CatComponent INNER JOIN CatComponent2CatStructure ON ccId = cc2cs_ccId INNER JOIN "
+     "_LangText ON ccLangTextId = [_LangText].lntObjectID WHERE [_LangText].lnt_obtID=100 AND "
+     "[_LangText].lnt_lngID=%d AND cc2cs_csId=%d ORDER BY lntShortCut",
+     "ccId", true},
+    {"dstObjectTypes", "SELECT * FROM _ObjectType WHERE obtID > 99", "obtID", false},
+};
+
+const char* kCatalogueItems =
+    "SELECT catID,catUserCode,catCode,catCode2,catName3,catTechParam1,lntShortCut,lntShortText,lntLongText,"
+    "catDrawingNumber,catPrice,catRepas,catBalance,catMinBalance,catDefault_uomId,LU.uomName AS Uom FROM "
+    "CatalogueItem CI INNER JOIN [_LangText] ON CI.catId=[_LangText].lntObjectID LEFT JOIN (SELECT "
+    "uomId,lntShortCut AS uomName FROM Uom INNER JOIN [_LangText] ON uomLangTextId=lntObjectID AND "
+    "lnt_obtID=109 AND "
+    "lnt_lngID=%0:d) LU ON CI.catDefault_uomId=LU.uomId WHERE [_LangText].lnt_obtID=101 AND "
+    "[_LangText].lnt_lngID=%0:d AND (CI.cat_cistId=%1:s) ORDER BY lntShortText";
+
+} // namespace
+
+TdmoGlobal* dmoGlobal() {
+    return g_module;
+}
+void SetDmoGlobal(TdmoGlobal* AModule) {
+    g_module = AModule;
+}
+
+TdmoGlobal::TdmoGlobal(QObject* AParent) : QObject(AParent) {
+    setObjectName(QStringLiteral("dmoGlobal"));
+    CreateDataSet = [](const QString& ASql) { return DB()->CreateDataSet(ASql, false, true); };
+}
+
+TdmoGlobal::~TdmoGlobal() {
+    if (g_module == this) g_module = nullptr;
+}
+
+QList<TkvLookupDef> TdmoGlobal::LookupDefinitions(int ALangID) {
+    QList<TkvLookupDef> defs;
+    for (const RawLookup& r : kLookups) {
+        QString sql;
+        if (!r.Sql)
+            sql = Format(QString::fromLatin1(kCatalogueItems), {ALangID, QStringLiteral("7")});
+        else if (r.SecondNumber)
+            sql = Format(QString::fromLatin1(r.Sql), {ALangID, 0});
+        else
+            sql = Format(QString::fromLatin1(r.Sql), {ALangID});
+        defs << TkvLookupDef{r.Name, sql, r.Key};
+    }
+    return defs;
+}
+
+void TdmoGlobal::Notify(const QString& AEvent, QObject*) {
+    if (AEvent.compare(QStringLiteral("can_MainFrmCreated"), Qt::CaseInsensitive) != 0) return;
+    RegisterForms();
+    LoadLookups();
+}
+
+kvdata::DataSet* TdmoGlobal::Lookup(const QString& AName) const {
+    auto it = m_lookups.find(AName.toLower());
+    return it == m_lookups.end() ? nullptr : it->second.get();
+}
+
+QStringList TdmoGlobal::LoadLookups() {
+    QStringList failures;
+    auto guarded = [&](const QString& AWhat, const std::function<void()>& AStep) {
+        try {
+            AStep();
+        } catch (const std::exception& E) {
+            failures << AWhat + QStringLiteral(": ") + QString::fromUtf8(E.what());
+        }
+    };
+    SetSplashStatus(QStringLiteral("Loading datasets"));
+    guarded(QStringLiteral("root components"), [this] {
+        std::unique_ptr<kvdata::DataSet> ds(
+            CreateDataSet(QStringLiteral("SELECT ccId FROM CatComponent WHERE ccIsUserRoot = 1")));
+        ds->open();
+        QStringList ids;
+        for (ds->first(); !ds->eof(); ds->next())
+            ids << ds->findField(QStringLiteral("ccId"))->asString();
+        RootComponents = ids.join(QLatin1Char(','));
+    });
+    guarded(QStringLiteral("user resource"), [this] {
+        std::unique_ptr<kvdata::DataSet> ds(CreateDataSet(Format(
+            QStringLiteral(
+                "SELECT resId,lntShortText FROM [Resources] INNER JOIN _LangText ON resId=lntObjectID AND "
+                "lnt_obtID=123 AND lnt_lngID=%d WHERE res_usgID=%s"),
+            {App()->GetLangID(), VarToQuotedSQL(App()->GetUserID())})));
+        ds->open();
+        UserResourceID = QVariant::fromValue(nullptr);
+        UserResourceName = QVariant::fromValue(nullptr);
+        if (!ds->isEmpty()) {
+            ds->first();
+            UserResourceID = ds->findField(QStringLiteral("resId"))->value();
+            UserResourceName = ds->findField(QStringLiteral("lntShortText"))->value();
+        }
+    });
+    // Each look-up on its own: one that cannot be made leaves the others usable.
+    for (const TkvLookupDef& def : LookupDefinitions(App()->GetLangID()))
+        guarded(QString::fromLatin1(def.Name), [&] {
+            std::unique_ptr<kvdata::DataSet> ds(CreateDataSet(def.Sql));
+            m_lookups[QString::fromLatin1(def.Name).toLower()] = std::move(ds);
+        });
+    SetSplashStatus(QStringLiteral("Loading icons of trees"));
+    guarded(QStringLiteral("component pictures"), [this] {
+        LoadPictures(QStringLiteral("SELECT ccId AS xID,ccImage AS xImage FROM CatComponent"),
+                     LinkEntityTreeImages, ComponentImageKeys);
+    });
+    guarded(QStringLiteral("resource component pictures"), [this] {
+        LoadPictures(QStringLiteral("SELECT rcId AS xID,rcImage AS xImage FROM ResComponent"),
+                     ResourceTreeImages, ResourceComponentImageKeys);
+    });
+    if (!failures.isEmpty())
+        Prompt(QStringLiteral("Some data could not be loaded:\n") + failures.join(QLatin1Char('\n')), mtError,
+               {mbOK});
+    return failures;
+}
+
+void TdmoGlobal::LoadPictures(const QString& ASql, QList<QIcon>& AImages, QStringList& AKeys) {
+    std::unique_ptr<kvdata::DataSet> ds(CreateDataSet(ASql));
+    ds->open();
+    for (ds->first(); !ds->eof(); ds->next()) {
+        kvdata::Field* image = ds->findField(QStringLiteral("xImage"));
+        if (!image || image->isNull()) continue;
+        const QByteArray bytes = image->value().toByteArray();
+        QPixmap pm;
+        if (bytes.isEmpty() || !pm.loadFromData(bytes)) continue;
+        pm.setMask(pm.createMaskFromColor(QColor(255, 0, 255)));
+        AKeys << ds->findField(QStringLiteral("xID"))->asString();
+        AImages << QIcon(pm);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,84 @@
+#include "shell/kvImageList.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+namespace kv {
+
+namespace {
+
+// A 16-pixel picture for a built-in name: the platform style's icon where one fits the meaning,
+// otherwise a small badge with the name's first letter.
+QIcon BuiltInIcon(const QString& AName) {
+    static const QHash<QString, QStyle::StandardPixmap> standard = {
+        {QStringLiteral("close"), QStyle::SP_DialogCloseButton},
+        {QStringLiteral("save"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("storno"), QStyle::SP_DialogCancelButton},
+        {QStringLiteral("delete"), QStyle::SP_TrashIcon},
+        {QStringLiteral("refresh"), QStyle::SP_BrowserReload},
+        {QStringLiteral("first"), QStyle::SP_MediaSkipBackward},
+        {QStringLiteral("prev"), QStyle::SP_ArrowLeft},
+        {QStringLiteral("next"), QStyle::SP_ArrowRight},
+        {QStringLiteral("last"), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("about"), QStyle::SP_MessageBoxInformation},
+        {QStringLiteral("folder"), QStyle::SP_DirIcon},
+        {QStringLiteral("system_info"), QStyle::SP_FileDialogInfoView},
+    };
+    if (qApp && standard.contains(AName)) return qApp->style()->standardIcon(standard.value(AName));
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = QColor::fromHsv(int(qHash(AName) % 360), 140, 200);
+    p.setBrush(colour);
+    p.setPen(colour.darker(130));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, AName.left(1).toUpper());
+    return QIcon(pm);
+}
+
+} // namespace
+
+const QStringList& TkvImageList::BuiltInNames() {
+    static const QStringList names =
+        QStringLiteral(
+            "close add save storno delete functions grid form return_value eye_save eye_saveto eye_load "
+            "report_builder refresh filter_gray edit edit_select_all edit_lang favorities tree_expand "
+            "tree_colapse filter_edit filter_refresh grid_preview print excel_gray key config dms_gray "
+            "system_info user_rights first prev next last translate_panel about context_view def_values "
+            "edit_copy edit_cut edit_paste all_rights settings form_horizontal form_cascade form_vertical "
+            "filter_cancel tree_new checkout connection styles reports format_bold format_italic "
+            "format_undeline format_striked format_bullets format_align_left format_align_right "
+            "format_align_center folder filter_ctx_cancel sort_cancel sql treestate report_page report_row "
+            "grid_options checkin dms_open excel sort_edit report_rtf numreg gridview_new gridview_del "
+            "gridview_edit grid_best_fit edit_copy_green sort_asc sort_desc filter grid_group_by "
+            "grid_column_edit word printpreview_print printpreview_pdf_exp printpreview_html_email "
+            "printpreview_pdf_email printpreview_rtf_email printpreview_exit")
+            .split(QLatin1Char(' '));
+    return names;
+}
+
+TkvImageList::TkvImageList(QObject* AParent) : QObject(AParent) {
+    for (const QString& name : BuiltInNames())
+        m_icons << BuiltInIcon(name);
+}
+
+int TkvImageList::AddImage(const QByteArray& AData) {
+    QPixmap pm;
+    if (AData.isEmpty() || !pm.loadFromData(AData)) return -1;
+    return Add(QIcon(pm));
+}
+
+int TkvImageList::Add(const QIcon& AIcon) {
+    m_icons << AIcon;
+    return int(m_icons.size()) - 1;
+}
+
+} // namespace kv

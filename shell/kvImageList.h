@@ -1,0 +1,31 @@
+#pragma once
+// The image list of the main window: the built-in pictures (their order is what other parts of
+// the program rely on: the index is how they ask for a picture), followed by the pictures of the
+// actions appended while the actions load.
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+namespace kv {
+
+class TkvImageList : public QObject {
+public:
+    static constexpr int BuiltInCount = 92;
+
+    explicit TkvImageList(QObject* AParent = nullptr);
+
+    // The names of the built-in pictures, by index.
+    static const QStringList& BuiltInNames();
+
+    int Count() const { return int(m_icons.size()); }
+    QIcon Icon(int AIndex) const { return m_icons.value(AIndex); }
+    // Appends a PNG (or any image Qt reads); -1 when the bytes hold no picture.
+    int AddImage(const QByteArray& AData);
+    int Add(const QIcon& AIcon);
+
+private:
+    QList<QIcon> m_icons;
+};
+
+} // namespace kv

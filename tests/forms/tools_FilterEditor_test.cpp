@@ -1,0 +1,247 @@
+// The filter editor and the parameter dialog as a user meets them: a filter created, given
+// rows, saved, applied with asked values, copied and deleted; stored faults give messages.
+#include "tests/forms/FormsFixture.h"
+
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/services/kvPrompter.h"
+#include "core/util/kvUtils.h"
+#include "forms/tools/kvFilterEditor.h"
+#include "forms/tools/kvFilterNameDialog.h"
+#include "forms/tools/kvFilterParamsDialog.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kv;
+using namespace kv::filters;
+
+namespace {
+
+const QString kObject = QStringLiteral("0B000000000000000000000000000002");
+const QString kStatement = QStringLiteral("SELECT * FROM _UsersGroups");
+
+class FilterEditor : public kvtest::FormsFixture {
+protected:
+    void SetUp() override {
+        FormsFixture::SetUp();
+        m_previous = SetPrompter([this](const TkvPrompt& APrompt) {
+            prompts << APrompt.Text;
+            return int(mrYes);
+        });
+    }
+    void TearDown() override {
+        SetPrompter(m_previous);
+        FormsFixture::TearDown();
+    }
+    QList<FilterColumn> Columns() const {
+        return {
+            {QStringLiteral("usgLoginName"), QStringLiteral("Login"), kvdata::FieldType::String, {}},
+            {QStringLiteral("usgType"), QStringLiteral("Type"), kvdata::FieldType::Integer, {}},
+            {QStringLiteral("usgAdmin"), QStringLiteral("Administrator"), kvdata::FieldType::Boolean, {}},
+            {QStringLiteral("usgLastUpdated"), QStringLiteral("Changed"), kvdata::FieldType::DateTime, {}}};
+    }
+    static QComboBox* Combo(QTableWidget* AGrid, int ARow, int AColumn) {
+        return qobject_cast<QComboBox*>(AGrid->cellWidget(ARow, AColumn));
+    }
+    // Chooses an entry of a combo with the keyboard, as a user does.
+    static void Choose(QComboBox* ACombo, const QString& AText) {
+        ACombo->setFocus();
+        QTest::keyClick(ACombo, Qt::Key_Home);
+        for (int guard = 0; ACombo->currentText() != AText && guard < 20; ++guard)
+            QTest::keyClick(ACombo, Qt::Key_Down);
+        ASSERT_EQ(ACombo->currentText(), AText);
+    }
+    static void TypeValue(QTableWidget* AGrid, int ARow, const QString& AText) {
+        AGrid->setCurrentCell(ARow, TfrmFilterAgend::colValue);
+        AGrid->setFocus();
+        QTest::keyClick(AGrid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(AGrid->indexWidget(AGrid->currentIndex()));
+        ASSERT_NE(editor, nullptr) << AGrid->isEnabled() << " " << AGrid->currentRow() << " "
+                                   << AGrid->currentColumn();
+        editor->selectAll();
+        QTest::keyClicks(editor, AText);
+        QTest::keyClick(editor, Qt::Key_Tab); // leaving the cell commits the text
+    }
+    int CountWhere(const QString& ACondition) {
+        return DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM (%1) VudodIrudi WHERE %2").arg(kStatement, ACondition));
+    }
+
+    QStringList prompts;
+
+private:
+    TkvPrompter m_previous;
+};
+
+TEST_F(FilterEditor, CreateSaveApplyCopyAndDelete) {
+    TfrmFilterAgend editor(1, kObject, kStatement, Columns(), mainWindow);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(editor.cboFilters->count(), 0);
+    // The name dialog: one row per active language, the name typed into the first one.
+    QTimer::singleShot(0, [&] {
+        auto* names = qobject_cast<TfrmFilterEdit*>(QApplication::activeModalWidget());
+        ASSERT_NE(names, nullptr);
+        ASSERT_GE(names->grdLang->rowCount(), 1);
+        names->grdLang->setCurrentCell(0, 1);
+        names->grdLang->setFocus();
+        QTest::keyClick(names->grdLang, Qt::Key_F2);
+        auto* cell = qobject_cast<QLineEdit*>(names->grdLang->indexWidget(names->grdLang->currentIndex()));
+        ASSERT_NE(cell, nullptr);
+        QTest::keyClicks(cell, QStringLiteral("Testers"));
+        QTest::keyClick(cell, Qt::Key_Tab);
+        Screenshot(names, QStringLiteral("tools_filter_name"));
+        names->accept();
+    });
+    QTest::mouseClick(editor.spbAdd, Qt::LeftButton);
+    ASSERT_EQ(editor.cboFilters->count(), 1);
+    EXPECT_EQ(editor.cboFilters->currentText(), QStringLiteral("Testers"));
+    auto* grid = editor.grdFilter;
+    auto* newRow = editor.findChild<QPushButton*>(QStringLiteral("btnNewRow"));
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(newRow, Qt::LeftButton);
+    ASSERT_EQ(grid->rowCount(), 4);
+    // Login LIKE (asked) AND Type = (asked) AND Administrator = (asked) AND Changed >= (asked)
+    Choose(Combo(grid, 0, TfrmFilterAgend::colOperator), QStringLiteral("LIKE"));
+    TypeValue(grid, 0, QStringLiteral("te*"));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colColumn), QStringLiteral("Type"));
+    Choose(Combo(grid, 2, TfrmFilterAgend::colColumn), QStringLiteral("Administrator"));
+    TypeValue(grid, 2, QStringLiteral("0"));
+    Choose(Combo(grid, 3, TfrmFilterAgend::colColumn), QStringLiteral("Changed"));
+    Choose(Combo(grid, 3, TfrmFilterAgend::colOperator), QStringLiteral(">="));
+    for (int i = 0; i < 4; ++i) {
+        if (i < 3) Choose(Combo(grid, i, TfrmFilterAgend::colRowOper), QStringLiteral("AND"));
+        QTest::mouseClick(qobject_cast<QCheckBox*>(grid->cellWidget(i, TfrmFilterAgend::colAsk)),
+                          Qt::LeftButton, {}, QPoint(6, 8));
+    }
+    EXPECT_TRUE(editor.btnSave->isEnabled());
+    Screenshot(&editor, QStringLiteral("tools_filter_editor"));
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    ASSERT_TRUE(editor.Changed());
+    const QString id = editor.CurrentFilterID();
+    ASSERT_FALSE(id.isEmpty());
+
+    // Applying: the asked rows come to the parameter dialog with an editor of their type.
+    FilterStore store(DB(), app.get());
+    const QList<SavedFilter> listed = store.LoadFilters(kObject);
+    ASSERT_EQ(listed.size(), 1);
+    const QList<FilterRow> rows = store.LoadRows(id);
+    QList<AskedValue> values = AskedRowsOf(rows, Columns(), nullptr);
+    ASSERT_EQ(values.size(), 4);
+    TfrmFilterDialog dialog(values, mainWindow);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NE(qobject_cast<QLineEdit*>(dialog.Editor(0)), nullptr);
+    ASSERT_NE(qobject_cast<QSpinBox*>(dialog.Editor(1)), nullptr);
+    ASSERT_NE(qobject_cast<QCheckBox*>(dialog.Editor(2)), nullptr);
+    ASSERT_NE(qobject_cast<QDateTimeEdit*>(dialog.Editor(3)), nullptr);
+    auto* login = qobject_cast<QLineEdit*>(dialog.Editor(0));
+    login->selectAll();
+    QTest::keyClicks(login, QStringLiteral("te*"));
+    auto* type = qobject_cast<QSpinBox*>(dialog.Editor(1));
+    type->selectAll();
+    QTest::keyClicks(type, QStringLiteral("1"));
+    auto* admin = qobject_cast<QCheckBox*>(dialog.Editor(2));
+    if (admin->checkState() != Qt::Unchecked) QTest::mouseClick(admin, Qt::LeftButton, {}, QPoint(6, 8));
+    if (admin->checkState() != Qt::Unchecked) QTest::mouseClick(admin, Qt::LeftButton, {}, QPoint(6, 8));
+    auto* changed = qobject_cast<QDateTimeEdit*>(dialog.Editor(3));
+    changed->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    Screenshot(&dialog, QStringLiteral("tools_filter_parameters"));
+    values = dialog.Values();
+    const QString applied = ApplyAskedValues(listed[0].Condition, values, DB());
+    EXPECT_EQ(CountWhere(applied),
+              CountWhere(QStringLiteral("usgLoginName LIKE 'te%' AND usgType=1 AND usgAdmin=0")))
+        << applied.toStdString();
+    EXPECT_GE(CountWhere(applied), 1);
+
+    // Copy and delete through the buttons.
+    QTest::mouseClick(editor.spbCopy, Qt::LeftButton);
+    EXPECT_EQ(editor.cboFilters->count(), 2);
+    EXPECT_EQ(editor.cboFilters->currentText(), QStringLiteral("Testers Copy"));
+    const QString copyID = editor.CurrentFilterID();
+    EXPECT_EQ(store.LoadRows(copyID).size(), 4);
+    QTest::mouseClick(editor.spbDel, Qt::LeftButton);
+    EXPECT_EQ(editor.cboFilters->count(), 1);
+    EXPECT_EQ(store.LoadFilters(kObject).size(), 1);
+}
+
+TEST_F(FilterEditor, DamagedStoredFilterGivesAMessageAndStaysUsable) {
+    FilterStore store(DB(), app.get());
+    SavedFilter f{GuidWithoutDashes(),
+                  kObject,
+                  1,
+                  {},
+                  false,
+                  false,
+                  QStringLiteral(" VudodIrudi.usgGone = 1 "),
+                  {},
+                  {}};
+    FilterRow gone;
+    gone.Column = QStringLiteral("usgGone");
+    gone.Operator = QStringLiteral("=");
+    gone.ValueText = QStringLiteral("1");
+    QList<FilterRow> rows = {gone};
+    QString error;
+    ASSERT_TRUE(store.Save(f, rows, {{1033, QStringLiteral("Damaged")}}, &error)) << error.toStdString();
+
+    TfrmFilterAgend editor(1, kObject, kStatement, Columns(), mainWindow);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.SelectFilter(f.ID);
+    ASSERT_EQ(editor.grdFilter->rowCount(), 1);
+    EXPECT_TRUE(Combo(editor.grdFilter, 0, TfrmFilterAgend::colColumn)
+                    ->currentText()
+                    .contains(QStringLiteral("missing")));
+    EXPECT_FALSE(editor.TestFilter());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Error in filter: ")));
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("usgGone")));
+    // The user replaces the column and the filter saves.
+    Choose(Combo(editor.grdFilter, 0, TfrmFilterAgend::colColumn), QStringLiteral("Type"));
+    EXPECT_TRUE(editor.TestFilter());
+    EXPECT_TRUE(editor.SaveFilter());
+    EXPECT_EQ(store.LoadFilters(kObject).value(0).Condition, QStringLiteral(" VudodIrudi.usgType = 1 "));
+
+    // A phrase that would cut the statement is refused with a message; nothing is stored.
+    prompts.clear();
+    Choose(Combo(editor.grdFilter, 0, TfrmFilterAgend::colValueType), QStringLiteral("Phrase"));
+    TypeValue(editor.grdFilter, 0, QStringLiteral("1; DELETE FROM _Filters --"));
+    ASSERT_EQ(editor.grdFilter->item(0, TfrmFilterAgend::colValue)->text(),
+              QStringLiteral("1; DELETE FROM _Filters --"));
+    EXPECT_FALSE(editor.TestFilter());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("phrase"))) << prompts[0].toStdString();
+    EXPECT_EQ(store.LoadFilters(kObject).value(0).Condition, QStringLiteral(" VudodIrudi.usgType = 1 "));
+}
+
+// A public filter may be the default only with the right and when its group has no other one.
+TEST_F(FilterEditor, OnePublicDefaultPerGroup) {
+    const QString group = QStringLiteral("F0000000000000000000000000000002");
+    Exec(QStringLiteral(
+             "INSERT INTO _Filters (fltID,fltObjectID,fltType,flt_usgID,fltPublic,fltDefault,fltFilter,"
+             "flt_otgID,fltValid) VALUES ('F1000000000000000000000000000001','%1',1,'%2',1,1,' ','%3',1)")
+             .arg(kObject, kvtest::kUser, group));
+    TfrmFilterEdit dialog(QStringLiteral("F1000000000000000000000000000002"), kObject, group, mainWindow);
+    EXPECT_TRUE(dialog.CanBeDefault()); // not public: free
+    dialog.chbPublic->setChecked(true);
+    EXPECT_FALSE(dialog.CanBeDefault()); // the group has its default
+    TfrmFilterEdit other(QStringLiteral("F1000000000000000000000000000002"), kObject,
+                         QStringLiteral("F0000000000000000000000000000003"), mainWindow);
+    other.chbPublic->setChecked(true);
+    EXPECT_TRUE(other.CanBeDefault());
+    app->RightLevels.insert(TfrmFilterEdit::kDefaultFilterRight, 0);
+    EXPECT_FALSE(other.CanBeDefault()); // without the right
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "shell_TestSupport.h"
+
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "shell/kvStartup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+#include <sqlite3.h>
+
+namespace shelltest {
+
+namespace {
+QTemporaryDir* g_home = nullptr;
+QString g_seeded;
+
+// The engine's collation of text columns, so that plain SQLite can read the tables.
+int CompareIgnoringCase(void*, int ALen1, const void* A1, int ALen2, const void* A2) {
+    return QString::fromUtf8(static_cast<const char*>(A1), ALen1)
+        .compare(QString::fromUtf8(static_cast<const char*>(A2), ALen2), Qt::CaseInsensitive);
+}
+
+sqlite3* OpenPlain(const QString& ADatabase) {
+    sqlite3* db = nullptr;
+    sqlite3_open(ADatabase.toUtf8().constData(), &db);
+    sqlite3_create_collation(db, "KV_CI", SQLITE_UTF8, nullptr, CompareIgnoringCase);
+    return db;
+}
+} // namespace
+
+void EnsureServices() {
+    if (g_home) return;
+    static QTemporaryDir home;
+    g_home = &home;
+    qputenv("XDG_CONFIG_HOME", (g_home->path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (g_home->path() + QStringLiteral("/data")).toUtf8());
+    qputenv("KV_ADMIN_PASSWORD", kAdminPassword.toUtf8());
+    // The channel of running instances lives in the runtime folder: each test program has its own,
+    // so that test programs running side by side do not hand over to one another.
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    kv::InstallServices();
+}
+
+QString FreshDatabase(const QString& ADir) {
+    EnsureServices();
+    if (g_seeded.isEmpty()) {
+        // The first login on a new file creates it with the schema and the seed; later tests copy it.
+        g_seeded = g_home->path() + QStringLiteral("/seeded.sqlite");
+        kv::DBSys()->Connect(QStringLiteral("Host=file:") + g_seeded +
+                             QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+    }
+    const QString path = ADir + QStringLiteral("/Didizivuraz.sqlite");
+    QFile::remove(path);
+    QFile::copy(g_seeded, path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra) {
+    const QString path = ADir + QStringLiteral("/DB.ini");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write((QStringLiteral("[DB]\nCount=1\nDefault=1\nLastAsDefault=0\n[DB1]\nHost=") + AHost +
+             QStringLiteral("\nAlias=Test plant\n") + AExtra)
+                .toUtf8());
+    return path;
+}
+
+void Screenshot(QWidget* AWidget, const QString& AName) {
+    const QString dir = QStringLiteral(KV_BUILD_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    AWidget->grab().save(dir + QLatin1Char('/') + AName + QStringLiteral(".png"));
+}
+
+int CountRows(const QString& ADatabase, const QString& ATable) {
+    sqlite3* db = OpenPlain(ADatabase);
+    int n = -1;
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = ("SELECT COUNT(*) FROM " + ATable).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+void ExecSqlite(const QString& ADatabase, const QString& ASql) {
+    sqlite3* db = OpenPlain(ADatabase);
+    sqlite3_exec(db, ASql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+Prompts::Prompts() {
+    m_previous = kv::SetPrompter([this](const kv::TkvPrompt& APrompt) {
+        texts << APrompt.Text;
+        return APrompt.Buttons.Contains(kv::mbYes) ? answer : int(kv::mrOk);
+    });
+}
+
+Prompts::~Prompts() {
+    kv::SetPrompter(std::move(m_previous));
+}
+
+} // namespace shelltest

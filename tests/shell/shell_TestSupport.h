@@ -1,0 +1,42 @@
+#pragma once
+// The services of the program once per test program, over per-user folders of a temporary home,
+// a fresh embedded database made once and copied for each test, and the prompts answered and kept.
+#include "core/services/kvPrompter.h"
+
+#include <memory>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class QWidget;
+
+namespace shelltest {
+
+inline const QString kAdminPassword = QStringLiteral("admin-pw-for-shell-tests");
+
+// Sets up the folders and the services (first call only).
+void EnsureServices();
+// A fresh copy of the seeded database file in ADir; its path.
+QString FreshDatabase(const QString& ADir);
+// Writes a DB.ini naming one entry with AHost; its path.
+QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra = QString());
+// Writes a PNG of the widget into the build folder.
+void Screenshot(QWidget* AWidget, const QString& AName);
+// Counts rows with plain SQLite (no service involved).
+int CountRows(const QString& ADatabase, const QString& ATable);
+// Runs a statement with plain SQLite.
+void ExecSqlite(const QString& ADatabase, const QString& ASql);
+
+// Answers every prompt while it lives (Yes / OK) and keeps the texts.
+class Prompts {
+public:
+    Prompts();
+    ~Prompts();
+    QStringList texts;
+    int answer = kv::mrYes;
+
+private:
+    kv::TkvPrompter m_previous;
+};
+
+} // namespace shelltest
