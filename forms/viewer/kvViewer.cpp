@@ -227,12 +227,7 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
     }
     m_state = 0;
     RecordChanged();
-    if (IsEditSheetShown()) {
-        if (OpenEditForm(false))
-            NotifyContainerMaster();
-        else
-            ShowGridSheet();
-    }
+    FollowRecordOnEditSheet();
     return true;
 }
 

@@ -102,6 +102,8 @@ private:
     void BuildTreeColumns();
     void ApplyEditFormReadOnly();
     void NotifyContainerMaster();
+    // On the edit sheet: the edit form opens the current record, or the grid sheet comes back.
+    void FollowRecordOnEditSheet();
     void FocusChanged();
     void ExpandSubtree(TkvTreeListNode* ANode);
     void FillSubtree(TkvTreeListNode* ANode);

@@ -249,16 +249,19 @@ void TkvViewer::DeleteSelectedRecords() {
     NotifyContainerMaster();
 }
 
+void TkvViewer::FollowRecordOnEditSheet() {
+    if (!IsEditSheetShown()) return;
+    if (OpenEditForm(false))
+        NotifyContainerMaster();
+    else
+        ShowGridSheet();
+}
+
 void TkvViewer::FocusChanged() {
     if (m_state != 0) return;
     CheckUnsavedChanges(false);
     RecordChanged();
-    if (IsEditSheetShown()) {
-        if (OpenEditForm(false))
-            NotifyContainerMaster();
-        else
-            ShowGridSheet();
-    }
+    FollowRecordOnEditSheet();
 }
 
 } // namespace kv
