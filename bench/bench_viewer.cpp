@@ -1,0 +1,210 @@
+// The metadata viewers of the demo plant: the documents list to its first painted page (goal:
+// under 50 ms, within 1.5x of the dataset alone), the machinery tree to its first paint (goal:
+// under 0.2 s) and locating its deepest node (goal: under 50 ms).
+// KV_VIEWER_PLANT names a plant file: made once with the large plant (1,000,000 documents,
+// 100,100 nodes; about two minutes) when it does not exist, reused afterwards. Without it a
+// medium plant is generated into a temporary folder.
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "data/db/kvImpl_DB.h"
+#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormsMessages.h"
+#include "forms/viewer/kvViewer.h"
+#include "platform/data/DataSet.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
+#include "schema/EmbeddedDatabase.h"
+#include "tests/common/kvNullServices.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class BenchApp : public kvtest::NullIkvApp {
+public:
+    int GetLangID() override { return 1033; }
+    bool IsAdmin() override { return true; }
+    QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
+};
+
+// The language macro of the demo statements; every other text stays.
+class BenchTools : public kvtest::NullIkvTools {
+public:
+    QString ExpandMacros(const QString& AText, kv::IkvSqlParamProvider*, bool) override {
+        return QString(AText).replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+    }
+    // The names between two "#": the statements' parameters.
+    void GetMacroNames(QStringList& AList, const QString& AText) override {
+        const QStringList parts = AText.split(QLatin1Char('#'));
+        for (int i = 1; i + 1 < parts.size(); i += 2)
+            AList << parts[i];
+    }
+};
+
+struct Plant {
+    QTemporaryDir dir;
+    QString file;
+    kv::TkvFormsImpl* forms = nullptr;
+    QVariant deepest;
+};
+
+Plant& ThePlant() {
+    static Plant plant;
+    if (plant.forms) return plant;
+    plant.file = qEnvironmentVariable("KV_VIEWER_PLANT");
+    const bool large = !plant.file.isEmpty();
+    if (!large) plant.file = plant.dir.filePath(QStringLiteral("plant.sqlite"));
+    if (!QFileInfo::exists(plant.file)) {
+        std::printf("generating the %s plant into %s ...\n", large ? "large" : "medium",
+                    qPrintable(plant.file));
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + plant.file;
+        auto conn = sqlclient::createConnection(params);
+        if (!conn->isOpen()) conn->open(params);
+        schema::createSchema(*conn, QStringLiteral("bench-only"));
+        schema::generateDemoPlant(
+            *conn, large ? schema::DemoPlantSize::large() : schema::DemoPlantSize::medium(), 1);
+        conn->close();
+    }
+    kv::SetApp(std::make_shared<BenchApp>());
+    kv::SetTools(std::make_shared<BenchTools>());
+    kv::SetDB(std::make_shared<kv::TkvDBImpl>());
+    kv::DBSys()->Connect(
+        QStringLiteral("Database=Didizivuraz\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(plant.file));
+    plant.forms = new kv::TkvFormsImpl;
+    kv::AppSocket()->RegisterForms(plant.forms);
+    plant.forms->LoadMetadata();
+    kv::InstallViewer(plant.forms);
+    // The deepest node: the last component (three levels below the root item).
+    kv::DB()->QueryVariant(QStringLiteral("SELECT MAX(cirId) FROM CatItemRole WHERE cir_ccId=3"),
+                           plant.deepest);
+    std::printf("documents: %d, nodes: %d\n",
+                kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM Transactions")),
+                kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM CatItemRole")));
+    return plant;
+}
+
+kv::TkvViewer* OpenViewer(const QString& AName) {
+    kv::TkvParams params;
+    if (!ThePlant().forms->OpenForm(AName, &params)) return nullptr;
+    auto* viewer = qobject_cast<kv::TkvViewer*>(ThePlant().forms->FindOpenForm(AName));
+    if (viewer) {
+        viewer->resize(900, 600);
+        viewer->grab(); // the first paint
+    }
+    return viewer;
+}
+
+// The documents statement alone: open and read the first page of rows.
+void BM_DocumentsDataSetFirstPage(benchmark::State& state) {
+    ThePlant();
+    for (auto _ : state) {
+        std::unique_ptr<kvdata::DataSet> ds(kv::DB()->CreateDataSet(
+            QStringLiteral(
+                "SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId,T.trDuration FROM Transactions T ORDER BY "
+                "T.trADocNo"),
+            false, false));
+        ds->open();
+        for (int i = 0; i < 40 && !ds->eof(); ++i)
+            ds->next();
+        benchmark::DoNotOptimize(ds->recordCount());
+    }
+}
+BENCHMARK(BM_DocumentsDataSetFirstPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DocumentsViewerFirstPaint(benchmark::State& state) {
+    ThePlant();
+    for (auto _ : state) {
+        kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"));
+        if (!viewer) {
+            state.SkipWithError("the documents viewer did not open");
+            return;
+        }
+        state.PauseTiming();
+        delete viewer;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DocumentsViewerFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_MachineTreeFirstPaint(benchmark::State& state) {
+    ThePlant();
+    for (auto _ : state) {
+        kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwMachineTree"));
+        if (!viewer) {
+            state.SkipWithError("the machinery tree did not open");
+            return;
+        }
+        state.PauseTiming();
+        delete viewer;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MachineTreeFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_MachineTreeLocateDeepest(benchmark::State& state) {
+    kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwMachineTree"));
+    if (!viewer) {
+        state.SkipWithError("the machinery tree did not open");
+        return;
+    }
+    bool found = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        viewer->TreeList()->Clear();        // nothing focused: nothing relocated by the reload
+        viewer->RootLevel()->Reopen(false); // only the top level loaded again
+        state.ResumeTiming();
+        found = viewer->RootLevel()->LocateKey(ThePlant().deepest);
+    }
+    state.counters["found"] = found ? 1 : 0;
+    delete viewer;
+}
+BENCHMARK(BM_MachineTreeLocateDeepest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The pieces of the tree's first load: the top nodes' statement and their children count.
+void BM_MachineTreeStatements(benchmark::State& state) {
+    ThePlant();
+    const QString base = QStringLiteral(
+        "SELECT E.e2e_eitID AS cirId,E.e2eParent_eitID AS ParentId,C.cirCode,L.lntShortText AS cirName FROM "
+        "EI2EI E "
+        "INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitID LEFT JOIN _LangText L ON L.lntObjectID=C.cirId AND "
+        "L.lnt_obtID=112 AND L.lnt_lngID=1033 WHERE E.e2e_esuID=45001 %1");
+    const QString root = QStringLiteral("'E68277CAD2BC47DEBF75ED65E2C7C73A'");
+    const QString sql =
+        state.range(0) == 0
+            ? base.arg(QStringLiteral(" AND E.e2eParent_eitID=") + root)
+            : QStringLiteral(
+                  "WITH OrigQuery AS (%1) SELECT T.cirId,CONVERT(bit,(SELECT COUNT(*) FROM OrigQuery WHERE "
+                  "ParentId=T.cirId)) AS HasChildren FROM OrigQuery T WHERE T.ParentId=%2")
+                  .arg(base.arg(QString()), root);
+    int rows = 0;
+    for (auto _ : state) {
+        std::unique_ptr<kvdata::DataSet> ds(kv::DB()->CreateDataSet(sql, false, true));
+        ds->open();
+        ds->fetchAll();
+        rows = ds->recordCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_MachineTreeStatements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kv::SetFormsMessageHook([](const QString& AText) { std::printf("message: %s\n", qPrintable(AText)); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete ThePlant().forms;
+    kv::SetDB(nullptr);
+    kv::SetTools(nullptr);
+    kv::SetApp(nullptr);
+    return 0;
+}

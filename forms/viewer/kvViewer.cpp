@@ -1,0 +1,240 @@
+#include "forms/viewer/kvViewer.h"
+
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/services/kvPrompter.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvUtils.h"
+#include "forms/bases/kvEditForm.h"
+#include "forms/bases/kvWaitCursor.h"
+#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormsMessages.h"
+#include "forms/viewer/kvViewerText.h"
+#include "platform/data/DataSet.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kv {
+
+TkvViewer::TkvViewer(QWidget* AParent) : TkvMDIForm(AParent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("Pages"));
+    layout->addWidget(m_pages);
+    m_gridSheet = new QWidget(m_pages);
+    m_gridSheet->setObjectName(QStringLiteral("GridSheet"));
+    new QVBoxLayout(m_gridSheet);
+    m_gridSheet->layout()->setContentsMargins(0, 0, 0, 0);
+    m_editSheet = new QWidget(m_pages);
+    m_editSheet->setObjectName(QStringLiteral("EditSheet"));
+    new QVBoxLayout(m_editSheet);
+    m_editSheet->layout()->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_gridSheet);
+    m_pages->addWidget(m_editSheet);
+    m_pages->setCurrentWidget(m_gridSheet);
+    resize(720, 420);
+}
+
+TkvViewer::~TkvViewer() {
+    // The levels free the edit forms and datasets before the controls that show them go.
+    m_root.reset();
+}
+
+TkvViewerStoreSeams& TkvViewer::StoreSeams() {
+    static TkvViewerStoreSeams seams;
+    return seams;
+}
+
+QWidget* TkvViewer::LevelControl() const {
+    if (m_grid) return m_grid;
+    return m_tree;
+}
+
+void TkvViewer::Initialize(TkvParams* AParams) {
+    if (!m_built) {
+        QString formID = Forms() ? Forms()->GetFormID(FormName()) : QString();
+        if (formID.isEmpty()) formID = ViewID();
+        BuildRoot(formID);
+        m_built = true;
+    }
+    Reinitialize(AParams, false);
+}
+
+void TkvViewer::BuildRoot(const QString& AFormID) {
+    std::unique_ptr<kvdata::DataSet> rows(DB()->CreateDataSet(
+        Format(QStringLiteral("SELECT TOP 1 * FROM _ViewerStructure WHERE vws_frmID=%s AND vwsValid<>0 AND "
+                              "vws_vwsID IS NULL ORDER BY vwsOrder"),
+               {VarToQuotedSQL(AFormID)}),
+        false, true));
+    rows->open();
+    if (rows->eof())
+        throw Exception(QStringLiteral("The viewer '%1' has no valid structure row.").arg(FormName()));
+    m_root = std::make_unique<TkvViewerLevel>(this, nullptr);
+    const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
+    const int kind = type && !type->isNull() ? type->asInteger() : 0;
+    if (kind != vlkTable && kind != vlkTree) {
+        // Banded, card, chart, pivot and Gantt views are not available yet.
+        const QString name = rows->fieldByName(QStringLiteral("vwsName")).asString();
+        if (kind >= vlkBanded && kind <= vlkGantt)
+            throw Exception(QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
+                                .arg(name)
+                                .arg(kind));
+        throw Exception(QStringLiteral("Wrong base object type."));
+    }
+    m_root->LoadFromRow(rows.get());
+    rows.reset();
+
+    if (m_root->IsTreeLevel()) {
+        m_tree = new TkvTreeList(m_gridSheet);
+        m_tree->setObjectName(QStringLiteral("dbt") + m_root->LevelName);
+        m_gridSheet->layout()->addWidget(m_tree);
+        m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        BuildTreeColumns();
+        m_tree->OnExpanding = [this](TkvTreeList*, TkvTreeListNode* ANode, bool&) { TreeExpanding(ANode); };
+        m_tree->SetOnMultiplyKey([this](QObject*, TkvTreeListNode*) { ExpandAll(); });
+        m_tree->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
+    } else {
+        m_grid = new TkvGrid(m_gridSheet);
+        m_grid->setObjectName(QStringLiteral("grd") + m_root->LevelName);
+        m_gridSheet->layout()->addWidget(m_grid);
+        m_root->GridLevel = m_grid->GetLevels();
+        CreateLevelView(m_root.get());
+        BuildDetailLevels(m_root.get());
+    }
+    if (IkvForms* forms = Forms()) forms->SetupGridEx(LevelControl());
+    m_current = m_root.get();
+}
+
+void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
+    auto* view = qobject_cast<TkvGridDBTableView*>(m_grid->CreateView(QStringLiteral("DB Table")));
+    if (!view) throw Exception(QStringLiteral("The grid offers no table view."));
+    view->setObjectName(QStringLiteral("grd") + ALevel->LevelName + QStringLiteral("View"));
+    view->setProperty("Tag", QVariant::fromValue<void*>(ALevel));
+    view->KeyFieldNames = ALevel->KeyField;
+    view->setGridMode(true);
+    ALevel->View = view;
+    ALevel->GridLevel->SetGridView(view);
+    view->SetDataSource(ALevel->DataSource.get());
+    view->CreateAllItems();
+    // Technical columns never show.
+    for (int i = 0; i < view->columnCount(); ++i)
+        if (TkvGridColumn* column = view->GetColumn(i))
+            if (column->fieldName().startsWith(QStringLiteral("FS__"), Qt::CaseInsensitive)) {
+                column->setVisible(false);
+                column->setHidden(true);
+            }
+    if (ALevel->IsRootLevel()) view->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
+}
+
+void TkvViewer::BuildDetailLevels(TkvViewerLevel* AParent) {
+    std::unique_ptr<kvdata::DataSet> rows(DB()->CreateDataSet(
+        Format(QStringLiteral(
+                   "SELECT * FROM _ViewerStructure WHERE vws_vwsID=%s AND vwsValid<>0 ORDER BY vwsOrder"),
+               {VarToQuotedSQL(AParent->LevelID)}),
+        false, true));
+    rows->open();
+    for (; !rows->eof(); rows->next()) {
+        // A bad detail row is reported once; the rest of the viewer still opens.
+        TkvViewerLevel* child = AParent->AddChild();
+        try {
+            child->LoadFromRow(rows.get());
+            if (child->Kind != vlkTable)
+                throw Exception(
+                    QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
+                        .arg(child->LevelName)
+                        .arg(child->Kind));
+            child->GridLevel = AParent->GridLevel->Add();
+            child->GridLevel->setObjectName(QStringLiteral("grd") + child->LevelName +
+                                            QStringLiteral("Level"));
+            child->GridLevel->Caption = child->GridLevel->objectName();
+            CreateLevelView(child);
+            BuildDetailLevels(child);
+        } catch (const std::exception& e) {
+            m_problems << QString::fromUtf8(e.what());
+            ShowFormsMessage(m_problems.last());
+            AParent->Children.pop_back();
+        }
+    }
+}
+
+bool TkvViewer::Reinitialize(TkvParams* AParams, bool AKeepPosition) {
+    if (AParams) {
+        m_root->ExtraFilter = AParams->GetValue(QStringLiteral("cp_ExtraFilter")).toString();
+        m_openedWithShift = AParams->GetValue(QStringLiteral("_ShiftKeyPressed_")).toBool();
+    }
+    QVariant key = AKeepPosition && !m_root->IsEmpty() ? m_root->GetKeyValue() : Null();
+    m_root->Reopen(false);
+    if (IsDocked() && IsEditSheetShown()) ShowGridSheet();
+    if (AParams)
+        key = AParams->Exists(QStringLiteral("LocateID")) ? AParams->GetValue(QStringLiteral("LocateID"))
+                                                          : Null();
+    if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirst();
+    RecordChanged();
+    return true;
+}
+
+void TkvViewer::LoadLayout() {
+    if (StoreSeams().LoadLayout) StoreSeams().LoadLayout(this);
+    // Technical columns stay hidden whatever a stored layout says.
+    if (m_tree)
+        for (int i = 0; i < m_tree->ColumnCount(); ++i) {
+            const QString field = m_tree->GetColumn(i)->Tag.toString();
+            if (field.startsWith(QStringLiteral("FS__"), Qt::CaseInsensitive) ||
+                field.compare(QStringLiteral("HasChildren"), Qt::CaseInsensitive) == 0)
+                m_tree->GetColumn(i)->SetVisible(false);
+        }
+}
+
+void TkvViewer::SetEditable(bool AEditable) {
+    m_editable = AEditable;
+    ApplyEditFormReadOnly();
+}
+
+void TkvViewer::GotoFirst() {
+    if (m_tree) {
+        if (m_tree->TopCount() > 0) m_tree->TopNode(0)->SetFocused(true);
+    } else if (m_root->View) {
+        m_root->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
+    }
+}
+
+void TkvViewer::GotoNext() {
+    if (!CheckUnsavedChanges(true)) return;
+    if (QWidget* control = LevelControl())
+        if (auto* nav = dynamic_cast<IkvKitIntrospect*>(m_grid ? static_cast<QObject*>(m_root->View.data())
+                                                               : static_cast<QObject*>(control)))
+            nav->KitGoto(IkvKitIntrospect::TkvKitNavigation::Next);
+}
+
+bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
+    m_state = 3;
+    try {
+        if (ACurrentRecordOnly) {
+            m_root->Reopen(true);
+        } else {
+            const QVariant key = m_root->IsEmpty() ? Null() : m_root->GetKeyValue();
+            m_root->Reopen(false);
+            if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirst();
+        }
+    } catch (...) {
+        m_state = 0;
+        throw;
+    }
+    m_state = 0;
+    RecordChanged();
+    FollowRecordOnEditSheet();
+    return true;
+}
+
+void InstallViewer(TkvFormsImpl* AForms) {
+    if (!AForms) return;
+    AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TkvViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TkvViewer::staticMetaObject);
+}
+
+} // namespace kv

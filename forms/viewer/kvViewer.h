@@ -1,0 +1,133 @@
+#pragma once
+// The generic metadata viewer: an MDI form built from the _ViewerStructure rows of its form
+// into a grid or a tree on its grid sheet, with the levels' record edit forms docked on its edit
+// sheet. It opens the data on every call, routes the record commands to the edit forms, gives
+// SQL parameters of the selection to reports and commands, and loads trees node by node.
+#include "forms/bases/kvMDIForm.h"
+#include "forms/viewer/kvViewerLevel.h"
+
+#include <functional>
+#include <memory>
+
+class QStackedWidget;
+
+namespace kv {
+
+class TkvGrid;
+class TkvTreeList;
+class TkvTreeListNode;
+
+// What the tool bar of a viewer shows: visible and enabled record and page commands.
+struct TkvViewerActionStates {
+    bool FormPage = false, GridPageEnabled = false, FormPageEnabled = false;
+    bool New = false, NewChild = false, Delete = false, Save = false, Cancel = false;
+    bool ExpandVisible = false, ExpandEnabled = false;
+};
+
+// Where the stores plug in: the layout of the viewer's controls and the edit forms' default
+// values. Empty: nothing is loaded.
+struct TkvViewerStoreSeams {
+    std::function<void(TkvViewer* AViewer)> LoadLayout;
+    std::function<void(TkvEditForm* AForm)> LoadEditFormLayout;
+};
+
+class TkvViewer : public TkvMDIForm {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TkvViewer(QWidget* AParent = nullptr);
+    ~TkvViewer() override;
+
+    static TkvViewerStoreSeams& StoreSeams();
+
+    // First call: builds the levels and controls from the structure rows; every call opens the
+    // data (Reinitialize). A form without a usable root row raises the reason.
+    void Initialize(TkvParams* AParams) override;
+    bool Reinitialize(TkvParams* AParams, bool AKeepPosition);
+    void LoadLayout() override;
+
+    TkvViewerLevel* RootLevel() const { return m_root.get(); }
+    TkvViewerLevel* CurrentLevel() const { return m_current; }
+    TkvGrid* Grid() const { return m_grid; }
+    TkvTreeList* TreeList() const { return m_tree; }
+    QWidget* LevelControl() const;
+    bool IsTreeView() const { return m_tree != nullptr; }
+    bool IsGridView() const { return m_grid != nullptr; }
+    int State() const { return m_state; }
+    bool Editable() const { return m_editable; }
+    void SetEditable(bool AEditable);
+    // Problems met while building (a bad detail row, a failing detail statement), one per row.
+    const QStringList& BuildProblems() const { return m_problems; }
+
+    // ---- Sheets and the save cycle.
+    bool IsEditSheetShown() const;
+    bool OpenEditForm(bool ACreateOnly);
+    void ShowEditForm();
+    void ShowGridSheet();
+    void AddRecord(bool AAsChild);
+    void SaveEditForm();
+    bool CheckUnsavedChanges(bool AAllowCancel) override;
+    void CancelEdit();
+    void DeleteSelectedRecords();
+    bool IsViewerReadOnly() const;
+    // Record parameters of descendants ("StructID", "ReadOnly", ...); empty here.
+    virtual void GetNewRecordParams(TkvParams* AParams, bool ANewRecord) {}
+    virtual void RecordChanged() {}
+    virtual bool ConfirmDelete();
+    TkvViewerActionStates UpdateToolBars();
+
+    // ---- Commands.
+    bool RefreshData(bool ACurrentRecordOnly) override;
+    void GotoFirst();
+    void GotoNext();
+    bool GetParamValue(const QString& AName, QVariant& AValue) override;
+    IkvAbstractData* GetAbstractData() override { return m_root.get(); }
+    // The form's condition text for ":Condition".
+    QString ConditionText;
+
+    // ---- Tree.
+    void AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentValue,
+                       QList<TkvTreeListNode*>* AList);
+    void LoadTreeNodes(TkvTreeListNode* AParent);
+    void TreeExpanding(TkvTreeListNode* ANode);
+    void ExpandAll();
+    void CollapseAll();
+    QVariant NodeKey(TkvTreeListNode* ANode) const;
+    void CopyRowToNode(TkvTreeListNode* ANode);
+
+private:
+    friend class TkvViewerLevel;
+    void BuildRoot(const QString& AFormID);
+    void BuildDetailLevels(TkvViewerLevel* AParent);
+    void CreateLevelView(TkvViewerLevel* ALevel);
+    void BuildTreeColumns();
+    void ApplyEditFormReadOnly();
+    void NotifyContainerMaster();
+    // On the edit sheet: the edit form opens the current record, or the grid sheet comes back.
+    void FollowRecordOnEditSheet();
+    void FocusChanged();
+    void ExpandSubtree(TkvTreeListNode* ANode);
+    void FillSubtree(TkvTreeListNode* ANode);
+    // Whether the level dataset's current row is a child of AParentValue.
+    bool RowBelongs(const QVariant& AParentValue) const;
+    // Key text -> has children, for the sibling group from the dataset's current row on.
+    QHash<QString, bool> CountChildren(const QVariant& AParentValue);
+    void ExpandLevels(TkvTreeListNode* ANode, int AFromLevel);
+
+    QStackedWidget* m_pages = nullptr;
+    QWidget* m_gridSheet = nullptr;
+    QWidget* m_editSheet = nullptr;
+    TkvGrid* m_grid = nullptr;
+    TkvTreeList* m_tree = nullptr;
+    std::unique_ptr<TkvViewerLevel> m_root;
+    TkvViewerLevel* m_current = nullptr;
+    int m_state = 0;
+    bool m_editable = true;
+    bool m_built = false;
+    bool m_openedWithShift = false;
+    QStringList m_problems;
+};
+
+// Makes metadata viewers (forms of type 3 without a class of their own) open as TkvViewer.
+void InstallViewer(class TkvFormsImpl* AForms);
+
+} // namespace kv

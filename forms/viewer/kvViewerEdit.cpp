@@ -1,0 +1,267 @@
+// The edit sheet and the save cycle of the metadata viewer.
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/services/kvPrompter.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvUtils.h"
+#include "forms/bases/kvEditForm.h"
+#include "forms/bases/kvWaitCursor.h"
+#include "forms/registry/kvFormsMessages.h"
+#include "forms/viewer/kvViewer.h"
+#include "platform/data/DataSet.h"
+
+#include <QLayout>
+#include <QStackedWidget>
+
+namespace kv {
+
+bool TkvViewer::IsEditSheetShown() const {
+    return m_pages->currentWidget() == m_editSheet;
+}
+
+bool TkvViewer::IsViewerReadOnly() const {
+    return !m_current || m_current->EditReadOnly || !m_editable;
+}
+
+void TkvViewer::ApplyEditFormReadOnly() {
+    if (m_current && m_current->EditForm) m_current->EditForm->SetReadOnly(IsViewerReadOnly());
+}
+
+bool TkvViewer::OpenEditForm(bool ACreateOnly) {
+    TkvViewerLevel* level = m_current;
+    if (!level || !level->HasEditForm()) return false;
+    TkvWaitCursor wait;
+    if (!level->EditForm) {
+        TkvFormClass cls = FormsSys() ? FormsSys()->GetEditFormClass(level->EditFormName) : nullptr;
+        if (!cls) return false;
+        auto* form = qobject_cast<TkvEditForm*>(cls->newInstance());
+        if (!form) return false;
+        form->setParent(m_editSheet);
+        form->setObjectName(level->EditFormName);
+        if (!form->Initialize()) {
+            delete form;
+            return false;
+        }
+        if (StoreSeams().LoadEditFormLayout) StoreSeams().LoadEditFormLayout(form);
+        m_editSheet->layout()->addWidget(form);
+        level->EditForm = form;
+    }
+    if (ACreateOnly) return true;
+    TkvParams params;
+    GetNewRecordParams(&params, false);
+    level->FillRecordParams(&params);
+    const bool opened = level->EditForm->OpenRecord(&params);
+    if (opened) ApplyEditFormReadOnly();
+    return opened;
+}
+
+void TkvViewer::ShowEditForm() {
+    if (!m_current || !m_current->HasEditForm() || m_current->IsEmpty() || !OpenEditForm(false)) return;
+    if (!IsEditSheetShown()) {
+        for (TkvEditForm* f : m_editSheet->findChildren<TkvEditForm*>(Qt::FindDirectChildrenOnly))
+            f->setVisible(f == m_current->EditForm);
+        m_pages->setCurrentWidget(m_editSheet);
+    }
+    NotifyContainerMaster();
+}
+
+void TkvViewer::ShowGridSheet() {
+    if (IsEditSheetShown() && m_current && m_current->EditForm) m_current->EditForm->CloseRecord();
+    m_pages->setCurrentWidget(m_gridSheet);
+    if (QWidget* control = LevelControl()) control->setFocus();
+}
+
+void TkvViewer::NotifyContainerMaster() {
+    TkvFormContainer* container = Container();
+    if (!IsEditSheetShown() || !container || container->GetMasterForm() != this) return;
+    container->Notify(QStringLiteral("fc_AfterMasterSeek"), nullptr);
+}
+
+void TkvViewer::AddRecord(bool AAsChild) {
+    TkvViewerLevel* level = m_current;
+    if (!level || !CheckUnsavedChanges(true)) return;
+    if (!IsEditSheetShown() && !OpenEditForm(true)) return;
+    if (IsViewerReadOnly() || level->InsertDisabled) {
+        ShowFormsMessage(QStringLiteral("It is not allowed to insert new row."));
+        return;
+    }
+    TkvParams params;
+    GetNewRecordParams(&params, true);
+    level->FillRecordParams(&params);
+    if (level->IsTreeLevel()) params.SetValue(QStringLiteral("ChildNew"), AAsChild);
+    if (!level->EditForm->NewRecord(&params)) return;
+    level->EditForm->SetReadOnly(false);
+    if (!IsEditSheetShown()) {
+        for (TkvEditForm* f : m_editSheet->findChildren<TkvEditForm*>(Qt::FindDirectChildrenOnly))
+            f->setVisible(f == level->EditForm);
+        m_pages->setCurrentWidget(m_editSheet);
+    }
+    NotifyContainerMaster();
+}
+
+void TkvViewer::SaveEditForm() {
+    TkvViewerLevel* level = m_current;
+    if (!level || !level->EditForm) return;
+    TkvEditForm* form = level->EditForm;
+    TkvSaveInfo info;
+    const bool inserting = form->IsInserting();
+    form->SaveRecord(&info);
+    if (info.Failed) return;
+    m_state = 3;
+    try {
+        if (inserting || info.Relocate || level->MultiEdit) {
+            const QVariant saved = form->GetKeyValue();
+            IkvSQL* composer = level->IsTreeLevel() ? nullptr : AsDEO(level->DataSet.get())->GetSQLObject();
+            // The saved record stays visible whatever the filter, so it can be found again.
+            if (composer) composer->SetKeepKeyValue(saved);
+            bool found = false;
+            try {
+                level->Reopen(false);
+                found = level->LocateKey(saved);
+            } catch (...) {
+                if (composer) composer->SetKeepKeyValue(Null());
+                throw;
+            }
+            if (composer) composer->SetKeepKeyValue(Null());
+            if (!found) {
+                QString description = form->GetRecordDescription();
+                if (!description.isEmpty()) description = QStringLiteral("'%1' ").arg(description);
+                Prompt(QStringLiteral(
+                           "Document/record %1was successfuly saved\r\nbut it doesn't comply with actually "
+                           "applied filter/view.\r\nIt will not be displayed.\r\nCancel the filter or "
+                           "change the view if you want to display it.")
+                           .arg(description),
+                       mtInformation, {mbOK});
+                GotoFirst();
+            }
+            RecordChanged();
+            if (!found && (level->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
+        } else {
+            level->Reopen(true);
+            RecordChanged();
+        }
+    } catch (...) {
+        m_state = 0;
+        throw;
+    }
+    ApplyEditFormReadOnly();
+    if (inserting) NotifyContainerMaster();
+    m_state = 0;
+}
+
+bool TkvViewer::CheckUnsavedChanges(bool AAllowCancel) {
+    if (!IsEditSheetShown() || !m_current || !m_current->EditFormHasChanges()) return true;
+    int answer = mrYes;
+    if (DB()->GetConfirmSave()) {
+        answer = AAllowCancel
+                     ? Prompt(QStringLiteral("Do you want to save changes?"), mtConfirmation,
+                              {mbYes, mbNo, mbCancel})
+                     : Prompt(QStringLiteral("Do you want to save changes?"), mtConfirmation, {mbYes, mbNo});
+        if (answer != mrYes && answer != mrNo) answer = AAllowCancel ? mrCancel : mrNo;
+    }
+    if (answer == mrCancel) return false;
+    if (answer == mrNo) {
+        CancelEdit();
+        return true;
+    }
+    SaveEditForm();
+    // A save that did not go through keeps the user on the record with the edits.
+    return !m_current->EditFormHasChanges();
+}
+
+void TkvViewer::CancelEdit() {
+    TkvViewerLevel* level = m_current;
+    if (!level || !level->EditForm) return;
+    const bool inserting = level->EditForm->IsInserting();
+    level->EditForm->CancelRecord();
+    if (!level->IsEmpty()) {
+        RecordChanged();
+        if (OpenEditForm(false)) {
+            if (inserting) NotifyContainerMaster();
+            return;
+        }
+    }
+    ShowGridSheet();
+}
+
+bool TkvViewer::ConfirmDelete() {
+    if (!DB()->GetConfirmDelete()) return true;
+    TkvPrompt prompt;
+    prompt.Text = QStringLiteral("Do you want to delete this record?");
+    prompt.Type = mtConfirmation;
+    prompt.Buttons = {mbYes, mbNo};
+    prompt.FocusButton = mbNo;
+    return Prompt(prompt) == mrYes;
+}
+
+void TkvViewer::DeleteSelectedRecords() {
+    TkvViewerLevel* level = m_current;
+    if (!level) return;
+    // A read-only viewer or level never deletes, whoever calls.
+    if (level->DeleteDisabled || IsViewerReadOnly()) {
+        ShowFormsMessage(QStringLiteral("It is not allowed to delete this row."));
+        return;
+    }
+    if (IsEditSheetShown() && level->EditForm && level->EditForm->IsInserting()) {
+        if (ConfirmDelete()) CancelEdit();
+        return;
+    }
+    if (level->IsEmpty() || !ConfirmDelete() || !OpenEditForm(true)) return;
+    TkvWaitCursor wait;
+    m_state = 1;
+    std::vector<std::unique_ptr<TkvParams>> deletes;
+    const QList<TkvTreeListNode*> nodes =
+        level->IsTreeLevel() ? level->GetSelectedNodes(false) : QList<TkvTreeListNode*>();
+    try {
+        const bool accepted = level->ForEachSelected(0, [&]() {
+            auto params = std::make_unique<TkvParams>();
+            GetNewRecordParams(params.get(), false);
+            level->FillRecordParams(params.get());
+            if (!level->EditForm->CheckDelete(params.get())) return false;
+            deletes.push_back(std::move(params));
+            return true;
+        });
+        if (accepted && !deletes.empty()) {
+            const bool committed = DB()->RunInTransaction([&]() {
+                for (auto& params : deletes)
+                    if (!level->EditForm->DeleteRecord(params.get())) return false;
+                return true;
+            });
+            if (level->IsTreeLevel()) {
+                if (committed)
+                    for (TkvTreeListNode* node : nodes)
+                        m_tree->DeleteNode(node);
+            } else {
+                const int row = level->View ? level->View->focusedRow() : 0;
+                m_root->Reopen(false);
+                if (level->View && !level->IsEmpty())
+                    level->View->setFocusedRow(qBound(0, row, int(level->DataSet->recordCount()) - 1));
+            }
+        }
+    } catch (...) {
+        m_state = 0;
+        throw;
+    }
+    m_state = 0;
+    RecordChanged();
+    if (IsEditSheetShown() && (m_root->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
+    NotifyContainerMaster();
+}
+
+void TkvViewer::FollowRecordOnEditSheet() {
+    if (!IsEditSheetShown()) return;
+    if (OpenEditForm(false))
+        NotifyContainerMaster();
+    else
+        ShowGridSheet();
+}
+
+void TkvViewer::FocusChanged() {
+    if (m_state != 0) return;
+    CheckUnsavedChanges(false);
+    RecordChanged();
+    FollowRecordOnEditSheet();
+}
+
+} // namespace kv

@@ -1,0 +1,278 @@
+// Metadata viewers on the embedded engine: a table viewer and a tree viewer opened by name,
+// navigated with keys, edited on the edit sheet, saved (also a failed save), deleting several
+// rows in one transaction, keep-key relocation, on-demand expansion, locating a deep node, and
+// bad structure rows.
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "platform/data/DataSet.h"
+#include "tests/forms/viewer_ViewerFixture.h"
+
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+class Viewer : public ViewerFixture {
+protected:
+    TestDocEditForm* EditForm(TkvViewer* AViewer) {
+        return qobject_cast<TestDocEditForm*>(AViewer->CurrentLevel()->EditForm.data());
+    }
+};
+
+TEST_F(Viewer, TableViewerOpensNavigatesEditsAndSaves) {
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvViewerLevel* root = viewer->RootLevel();
+    ASSERT_NE(viewer->Grid(), nullptr);
+    EXPECT_EQ(viewer->Grid()->objectName(), QStringLiteral("grdDocs"));
+    EXPECT_EQ(root->View->objectName(), QStringLiteral("grdDocsView"));
+    EXPECT_EQ(root->GetKeyValue().toInt(), 1);
+    Screenshot(viewer, QStringLiteral("viewer_table_opened"));
+
+    root->View->setFocus();
+    QTest::keyClick(root->View, Qt::Key_Down);
+    QTest::keyClick(root->View, Qt::Key_Down);
+    EXPECT_EQ(root->GetKeyValue().toInt(), 3);
+
+    viewer->ShowEditForm();
+    ASSERT_TRUE(viewer->IsEditSheetShown());
+    TestDocEditForm* form = EditForm(viewer);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Name->text(), QStringLiteral("Document 3"));
+    EXPECT_EQ(form->LastParams.GetValue(QStringLiteral("ID")).toInt(), 3);
+    form->Name->setFocus();
+    form->Name->selectAll();
+    QTest::keyClicks(form->Name, QStringLiteral("Pump manual"));
+    EXPECT_TRUE(viewer->UpdateToolBars().Save);
+    Screenshot(viewer, QStringLiteral("viewer_table_edit_sheet"));
+    viewer->SaveEditForm();
+    QString name;
+    DB()->QueryString(QStringLiteral("SELECT docName FROM Docs WHERE docID=3"), name);
+    EXPECT_EQ(name, QStringLiteral("Pump manual"));
+    EXPECT_EQ(root->DataSet->fieldByName(QStringLiteral("docName")).asString(),
+              QStringLiteral("Pump manual"));
+    EXPECT_TRUE(viewer->IsEditSheetShown());
+    viewer->ShowGridSheet();
+    Screenshot(viewer, QStringLiteral("viewer_table_after_save"));
+}
+
+TEST_F(Viewer, FailedSaveKeepsTheUserOnTheRecord) {
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    viewer->ShowEditForm();
+    TestDocEditForm* form = EditForm(viewer);
+    ASSERT_NE(form, nullptr);
+    form->Name->setFocus();
+    form->Name->selectAll();
+    QTest::keyClick(form->Name, Qt::Key_Delete); // an empty name: the form refuses to save
+    answer = mrYes;
+    EXPECT_FALSE(viewer->CheckUnsavedChanges(true));
+    EXPECT_EQ(form->Saves, 1);
+    EXPECT_TRUE(viewer->IsEditSheetShown());
+    EXPECT_TRUE(form->IsEditing());
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 1);
+    // Without cancel offered the answer is the same: the edits are not dropped.
+    EXPECT_FALSE(viewer->CheckUnsavedChanges(false));
+    Screenshot(viewer, QStringLiteral("viewer_table_failed_save"));
+}
+
+TEST_F(Viewer, InsertRelocatesTheNewRecordEvenWhenTheFilterHidesIt) {
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    AsDEO(viewer->RootLevel()->DataSet.get())->GetSQLObject()->SetFilter(QStringLiteral("docKind='A'"));
+    viewer->RefreshData(false);
+    viewer->AddRecord(false);
+    ASSERT_TRUE(viewer->IsEditSheetShown());
+    TestDocEditForm* form = EditForm(viewer);
+    QTest::keyClicks(form->Name, QStringLiteral("New drawing"));
+    viewer->SaveEditForm();
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 9) << prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(Viewer, DeletesSeveralSelectedRowsInOneTransaction) {
+    AddDocsViewer();
+    Exec(QStringLiteral("UPDATE Docs SET docName='dbrefuse' WHERE docID=7"));
+    Exec(QStringLiteral("UPDATE Docs SET docName='locked' WHERE docID=5"));
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    TkvGridDBTableView* view = viewer->RootLevel()->View;
+    for (int row : {0, 1, 2})
+        view->selectRow(row);
+    Screenshot(viewer, QStringLiteral("viewer_table_three_selected"));
+    viewer->DeleteSelectedRecords();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Docs")), 5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Docs WHERE docID<=3")), 0);
+
+    // A refused check deletes nothing; a refusal while deleting rolls every delete back.
+    for (const QList<int>& rows : {QList<int>{0, 1}, QList<int>{2, 3}}) {
+        view->clearSelection();
+        for (int row : rows)
+            view->selectRow(row);
+        viewer->DeleteSelectedRecords();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Docs")), 5);
+    }
+}
+
+TEST_F(Viewer, ReadOnlyOrUngrantedViewerNeverDeletes) {
+    AddDocsViewer(QStringLiteral("vwDocs"), false); // no right row: access unknown, read-only
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->RootLevel()->EditReadOnly);
+    EXPECT_FALSE(viewer->UpdateToolBars().Delete);
+    viewer->DeleteSelectedRecords();
+    viewer->AddRecord(false);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Docs")), 8);
+    EXPECT_TRUE(messages.contains(QStringLiteral("It is not allowed to insert new row.")));
+}
+
+TEST_F(Viewer, SelectionParametersForReportsAndCommands) {
+    AddDocsViewer();
+    Exec(QStringLiteral("INSERT INTO Docs VALUES (20,'It''s','A')"));
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    QVariant value;
+    ASSERT_TRUE(viewer->GetParamValue(QStringLiteral(":CONTEXT_ORDER_TABLE"), value));
+    EXPECT_EQ(value.toString(), QStringLiteral("(SELECT 1 AS ID,0 AS ORD)"));
+    TkvGridDBTableView* view = viewer->RootLevel()->View;
+    for (int row : {4, 1, 2})
+        view->selectRow(row);
+    ASSERT_TRUE(viewer->GetParamValue(QStringLiteral(":Filter"), value));
+    EXPECT_EQ(value.toString(), QStringLiteral("5,2,3"));
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 3);
+    ASSERT_TRUE(viewer->GetParamValue(QStringLiteral(":Condition"), value));
+    EXPECT_EQ(value.toString(), QStringLiteral("0"));
+    TkvParams params;
+    params.SetValue(QStringLiteral("LocateID"), 20);
+    viewer->Reinitialize(&params, false);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 20);
+    params.SetValue(QStringLiteral("LocateID"), 999);
+    viewer->Reinitialize(&params, false);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 1);
+}
+
+TEST_F(Viewer, TreeViewerExpandsOnDemandAndLocatesADeepNode) {
+    AddTreeViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwTree"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvTreeList* tree = viewer->TreeList();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->objectName(), QStringLiteral("dbtTree"));
+    ASSERT_EQ(tree->TopCount(), 3);
+    EXPECT_EQ(tree->NodeCount(), 3); // only the top level was read
+    EXPECT_TRUE(tree->TopNode(0)->HasChildren());
+    Screenshot(viewer, QStringLiteral("viewer_tree_opened"));
+
+    tree->TopNode(0)->Expand(false);
+    ASSERT_EQ(tree->TopNode(0)->Count(), 2);
+    EXPECT_TRUE(tree->TopNode(0)->Items(0)->HasChildren());  // node 2 has the chain below it
+    EXPECT_FALSE(tree->TopNode(0)->Items(1)->HasChildren()); // node 3 is a leaf
+    Screenshot(viewer, QStringLiteral("viewer_tree_expanded"));
+
+    ASSERT_TRUE(viewer->RootLevel()->LocateKey(12));
+    ASSERT_NE(tree->FocusedNode(), nullptr);
+    EXPECT_EQ(viewer->NodeKey(tree->FocusedNode()).toInt(), 12);
+    EXPECT_EQ(tree->FocusedNode()->Level(), 4);
+    EXPECT_EQ(viewer->RootLevel()->GetFieldValue(QStringLiteral("ndName")).toString(),
+              QStringLiteral("Part 12"));
+    EXPECT_EQ(viewer->RootLevel()->GetMasterKeyValue().toInt(), 11);
+    Screenshot(viewer, QStringLiteral("viewer_tree_located"));
+    EXPECT_FALSE(viewer->RootLevel()->LocateKey(999));
+
+    viewer->CollapseAll();
+    tree->TopNode(1)->SetFocused(true);
+    viewer->ExpandAll();
+    EXPECT_EQ(tree->TopNode(1)->Count(), 2);
+    EXPECT_TRUE(tree->TopNode(1)->Expanded());
+
+    // Expand all of a subtree reads it with one recursive query: the whole chain under node 1.
+    viewer->Reinitialize(nullptr, false);
+    ASSERT_EQ(tree->NodeCount(), 3);
+    tree->TopNode(0)->SetFocused(true);
+    viewer->ExpandAll();
+    EXPECT_EQ(tree->NodeCount(), 3 + 2 + 3);
+    EXPECT_EQ(viewer->RootLevel()->DataSet->findField(QStringLiteral("TreeLevelId")), nullptr);
+    Screenshot(viewer, QStringLiteral("viewer_tree_expand_all"));
+}
+
+TEST_F(Viewer, TreeStatementWithItsOwnWithClauseAndOrderWorks) {
+    AddTreeViewer(QStringLiteral(
+        "WITH N AS (SELECT ndID,ndParent,ndName FROM Nodes) SELECT ndID,ndParent AS ParentId,ndName FROM N "
+        "WHERE 1=1 #TreeParentFilter# ORDER BY ndName"));
+    TkvViewer* viewer = Open(QStringLiteral("vwTree"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvTreeList* tree = viewer->TreeList();
+    ASSERT_EQ(tree->TopCount(), 3);
+    EXPECT_TRUE(tree->TopNode(0)->HasChildren());
+    ASSERT_TRUE(viewer->RootLevel()->LocateKey(12));
+}
+
+TEST_F(Viewer, BadStructureRowsGiveOneMessageNamingTheRow) {
+    // A detail row naming a missing statement: one message; the master still opens.
+    const QString form = AddDocsViewer();
+    std::unique_ptr<kvdata::DataSet> rows(DB()->CreateDataSet(
+        QStringLiteral("SELECT vwsID FROM _ViewerStructure WHERE vwsName='Docs'"), false, true));
+    rows->open();
+    AddLevel(form, rows->field(0)->asString(), QStringLiteral("Lines"), 1, QStringLiteral("MISSING"));
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->BuildProblems().size(), 1);
+    EXPECT_TRUE(viewer->BuildProblems()[0].contains(QStringLiteral("'Lines'")));
+    EXPECT_TRUE(viewer->BuildProblems()[0].contains(QStringLiteral("does not exist")));
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 1);
+
+    struct Case {
+        const char* Name;
+        int Kind;
+        QString Command;
+        const char* Expected;
+    };
+    const QList<Case> cases = {
+        {"vwPivot", 5, QStringLiteral("SELECT docID FROM Docs"), "not available"},
+        {"vwBad", 11, QStringLiteral("SELECT docID FROM Docs"), "Wrong base object type."},
+        {"vwFails", 1, QStringLiteral("SELECT nothing FROM NoSuchTable"), "its statement fails"},
+        {"vwNoKey", 1, QStringLiteral("SELECT docName FROM Docs"), "key field 'docID'"},
+    };
+    for (const Case& c : cases) {
+        const QString id = AddForm(QString::fromLatin1(c.Name), 3);
+        AddFormRight(id, true);
+        AddLevel(id, QString(), QString::fromLatin1(c.Name), c.Kind,
+                 AddStatement(c.Command, QStringLiteral("docID")));
+        messages.clear();
+        EXPECT_EQ(Open(QString::fromLatin1(c.Name)), nullptr) << c.Name;
+        ASSERT_EQ(messages.size(), 1) << c.Name;
+        EXPECT_TRUE(messages[0].contains(QString::fromLatin1(c.Expected))) << messages[0].toStdString();
+    }
+}
+
+TEST_F(Viewer, DemoPlantViewersOpenOnTheGeneratedPlant) {
+    GenerateDemoPlant();
+    app->Admin = true; // the demo forms carry no rights of their own
+    TkvViewer* documents = Open(QStringLiteral("vwDocuments"));
+    ASSERT_NE(documents, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(documents->RootLevel()->DataSet->recordCount(), 40);
+    EXPECT_FALSE(documents->RootLevel()->EditReadOnly);
+    Screenshot(documents, QStringLiteral("viewer_demo_documents"));
+
+    TkvViewer* machines = Open(QStringLiteral("vwMachineTree"));
+    ASSERT_NE(machines, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvTreeList* tree = machines->TreeList();
+    ASSERT_EQ(tree->TopCount(), 2); // two production lines
+    EXPECT_EQ(tree->TopNode(0)->Values(2).toString(), QStringLiteral("L001"));
+    // The deepest node: a component, reached through its machine and line.
+    QVariant component;
+    ASSERT_TRUE(
+        DB()->QueryVariant(QStringLiteral("SELECT MAX(cirId) FROM CatItemRole WHERE cir_ccId=3"), component));
+    ASSERT_TRUE(machines->RootLevel()->LocateKey(component));
+    EXPECT_EQ(tree->FocusedNode()->Level(), 2);
+    Screenshot(machines, QStringLiteral("viewer_demo_machine_tree"));
+}
+
+} // namespace
