@@ -12,6 +12,7 @@
 #include "data/mssql/kvConnectionLost.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/sysinfo/kvSystemInfo.h"
+#include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/LocalChannel.h"
@@ -111,9 +112,11 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
     if (!Forms()) {
         auto* forms = new TkvFormsImpl;
         AppSocket()->RegisterForms(forms);
-        if (Forms() == forms)
+        if (Forms() == forms) {
             m_forms = forms;
-        else
+            // Metadata viewers of the plant open as the generic viewer.
+            InstallViewer(forms);
+        } else
             delete forms;
     }
     if (m_forms) m_forms->SetMdiArea(m_mdi);

@@ -207,8 +207,7 @@ TEST_F(ShellForms, ViewersAndSingleGridFormsAnswerThatTheyAreNotAvailableYet) {
         messages,
         (QStringList{
             QStringLiteral("The single-grid form is not available in this version of the program (frmUOM)."),
-            QStringLiteral(
-                "The metadata viewer is not available in this version of the program (frmPumpViewer).")}));
+            QStringLiteral("The viewer 'frmPumpViewer' has no valid structure row.")}));
     main->close();
 }
 
