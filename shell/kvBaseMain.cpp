@@ -10,6 +10,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "data/mssql/kvConnectionLost.h"
+#include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/sysinfo/kvSystemInfo.h"
 #include "forms/viewer/kvViewer.h"
@@ -114,10 +115,13 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
         AppSocket()->RegisterForms(forms);
         if (Forms() == forms) {
             m_forms = forms;
+            // The layout store and the single-grid form the registry opens.
+            InstallFormStores();
             // Metadata viewers of the plant open as the generic viewer.
             InstallViewer(forms);
-        } else
+        } else {
             delete forms;
+        }
     }
     if (m_forms) m_forms->SetMdiArea(m_mdi);
     m_status = new TkvStatusBar(this);

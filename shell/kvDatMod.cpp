@@ -184,6 +184,18 @@ QList<TkvLookupDef> TdmoGlobal::LookupDefinitions(int ALangID) {
     return defs;
 }
 
+QString TdmoGlobal::LookupKeyField(const QString& AName) {
+    for (const RawLookup& r : kLookups)
+        if (AName.compare(QLatin1String(r.Name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(r.Key);
+    return {};
+}
+
+QString TdmoGlobal::LookupStatement(const QString& AName, int ALangID) {
+    for (const TkvLookupDef& def : LookupDefinitions(ALangID))
+        if (AName.compare(QLatin1String(def.Name), Qt::CaseInsensitive) == 0) return def.Sql;
+    return {};
+}
+
 void TdmoGlobal::Notify(const QString& AEvent, QObject*) {
     if (AEvent.compare(QStringLiteral("can_MainFrmCreated"), Qt::CaseInsensitive) != 0) return;
     RegisterForms();

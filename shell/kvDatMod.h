@@ -26,7 +26,7 @@ struct TkvLookupDef {
     const char* Key;
 };
 
-class TdmoGlobal : public QObject, public IkvActionNotify {
+class TdmoGlobal : public QObject, public IkvActionNotify, public IkvSingleFormDstBuilder {
     Q_OBJECT
 
 public:
@@ -42,6 +42,13 @@ public:
     void RegisterForms();
     // The names of the single-grid forms it registers.
     static QStringList SingleGridFormNames();
+    // The forms it builds a dataset for.
+    static QStringList DataSetFormNames();
+    // A new dataset for a single-grid form (names in any letter case), nullptr for another name.
+    TkvDataSet* BuildDataSet(const QString& AFormName) override;
+    // A look-up's key field and its statement in language ALangID; empty for an unknown name.
+    static QString LookupKeyField(const QString& AName);
+    static QString LookupStatement(const QString& AName, int ALangID);
 
     // Creates the look-ups (each on its own: one that fails is reported and the others stay),
     // the user's resource, the root components and the tree pictures. Returns the failures.

@@ -6,8 +6,7 @@ namespace kv {
 namespace {
 
 // The single-grid forms of the domain and the field that links each to its master record.
-// Their datasets and their form class come with the single-grid library; until it installs them
-// the registry answers that such a form is not available.
+// The module builds their datasets.
 const std::pair<const char*, const char*> kSingleGridForms[] = {
     {"frmCatItemStandType", ""},
     {"frmCatItemUserType", ""},
@@ -50,8 +49,7 @@ void TdmoGlobal::RegisterForms() {
     IkvForms* forms = Forms();
     if (!forms) return;
     for (const auto& [name, detail] : kSingleGridForms)
-        forms->RegisterSingleGridForm(QString::fromLatin1(name), nullptr, QString::fromLatin1(detail),
-                                      nullptr);
+        forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
 }
 
 QStringList TdmoGlobal::SingleGridFormNames() {

@@ -276,14 +276,22 @@ void TkvDataSet::AddLookupWithDefault(const QString& ALookupFieldName, const QSt
                                       TkvDataSet* ALookupDataSet, const QString& AResultFields,
                                       const QVariant& ADefault, const QString& ALookupKeyField,
                                       quint8 AOption) {
+    AddLookupOn(ALookupFieldName, AKeyFieldName, ALookupDataSet->GetDataSet(),
+                ALookupKeyField.isEmpty() ? ALookupDataSet->KeyFieldName() : ALookupKeyField, AResultFields,
+                ADefault);
+    if (AOption) FindLookupInfo(ALookupFieldName)->Flag = AOption;
+}
+
+void TkvDataSet::AddLookupOn(const QString& ALookupFieldName, const QString& AKeyFieldName,
+                             kvdata::DataSet* ALookupDataSet, const QString& ALookupKeyField,
+                             const QString& AResultFields, const QVariant& ADefault) {
     auto* info = new TkvLookupInfo;
     info->LookupFieldName = ALookupFieldName;
     info->KeyField = AKeyFieldName;
-    info->LookupDataSet = ALookupDataSet->GetDataSet();
+    info->LookupDataSet = ALookupDataSet;
     info->ResultFields = AResultFields;
     info->ResultField = AResultFields.section(QLatin1Char(';'), 0, 0);
-    info->LookupKeyField = ALookupKeyField.isEmpty() ? ALookupDataSet->KeyFieldName() : ALookupKeyField;
-    info->Flag = AOption;
+    info->LookupKeyField = ALookupKeyField;
     // The list owns the definition from here on, even when making its field fails.
     m_deo->GetLookupInfos()->AddObject(ALookupFieldName, info);
     if (m_fieldsCreated && !m_dataSet->isActive()) CreateLookupField(info);

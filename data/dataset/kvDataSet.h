@@ -95,6 +95,10 @@ public:
                               TkvDataSet* ALookupDataSet, const QString& AResultFields,
                               const QVariant& ADefault, const QString& ALookupKeyField = QString(),
                               quint8 AOption = 0);
+    // The same over a plain dataset that another owner keeps (a module's shared look-up).
+    void AddLookupOn(const QString& ALookupFieldName, const QString& AKeyFieldName,
+                     kvdata::DataSet* ALookupDataSet, const QString& ALookupKeyField,
+                     const QString& AResultFields, const QVariant& ADefault);
     TkvLookupInfo* FindLookupInfo(const QString& AFieldName) const;
     void RequeryLookups(bool AKeepPosition);
 

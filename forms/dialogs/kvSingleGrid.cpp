@@ -4,6 +4,7 @@
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvValueRecords.h"
 #include "core/util/kvTypes.h"
 #include "core/util/kvUtils.h"
@@ -89,6 +90,13 @@ void TfrmSingleGrid::Initialize(TkvParams* AParams) {
     m_record = std::make_unique<TkvDSAbstractData>(ds);
 
     SetupColumns();
+    // The grid's menus, server sort, footer totals and content styles, and the form's tool bar.
+    if (IkvForms* forms = Forms()) {
+        forms->SetupGrid(m_grid);
+        forms->HookGridContentStyles(m_view);
+    }
+    if (IkvFormsSys* forms = FormsSys())
+        if ((m_toolBar = forms->CreateFormToolBar(this, Container() != nullptr))) m_toolBar->SetGrid(m_view);
     const QString key = m_dataSet->KeyFieldName();
     if (!key.isEmpty()) {
         if (m_dataSet->DefaultValueExceptions.isEmpty())

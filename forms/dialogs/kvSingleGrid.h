@@ -31,6 +31,8 @@ public:
     kvdata::DataSet* DataSet() const;
     TkvGrid* Grid() const { return m_grid; }
     TkvGridDBTableView* View() const { return m_view; }
+    // The form's tool bar; nullptr without a main window that lends the record commands.
+    IkvToolBar* ToolBar() const { return m_toolBar; }
     TkvDefValuesStore& DefValues() { return m_defValues; }
     bool IsDetailForm() const;
     QString DetailFieldName() const { return m_detailField; }
@@ -64,6 +66,7 @@ private:
     kvdata::DataSource* m_source = nullptr;
     TkvGrid* m_grid = nullptr;
     TkvGridDBTableView* m_view = nullptr;
+    IkvToolBar* m_toolBar = nullptr; // a child of the form
     QString m_detailField;
     QString m_masterField;
     std::function<void(kvdata::DataSet&)> m_oldAfterInsert, m_oldAfterPost, m_oldBeforePost;

@@ -73,6 +73,8 @@ private:
     // The class a kind 3 or 4 registration opens with; nullptr (and a message) when none exists.
     TkvFormClass ResolveViewerClass();
     TkvFormClass ResolveSingleGridClass();
+    // The detail field and the dataset its module builds, for a single-grid form.
+    void PutSingleGridParams(TkvParams* AParams);
     TkvFormsImpl* m_registry;
 };
 

@@ -1,6 +1,7 @@
 #include "forms/registry/kvFormsImpl.h"
 
 #include "controls/base/kvStyles.h"
+#include "controls/grid/kvGridTableView.h"
 #include "core/app/kvModules.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
@@ -10,11 +11,13 @@
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
 #include "forms/containers/kvFormContainer.h"
+#include "forms/gridtools/kvGridSetup.h"
 #include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvFormLocalizer.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
 #include "forms/sysinfo/kvSystemInfo.h"
+#include "forms/toolbar/kvFormToolBar.h"
 
 #include <QFile>
 #include <QMdiArea>
@@ -437,15 +440,22 @@ bool TkvFormsImpl::ShowFocusedTranslationPanel(QObject*, const QString&, const Q
     return false;
 }
 void TkvFormsImpl::EditComments(const QString&, const QString&) {}
-void TkvFormsImpl::SetupGrid(QObject*) {}
-void TkvFormsImpl::SetupGridEx(QObject*) {}
-IkvToolBar* TkvFormsImpl::CreateToolBar(QObject*) {
-    return nullptr;
+void TkvFormsImpl::SetupGrid(QObject* AGridOrTreeList) {
+    SetupGridControl(AGridOrTreeList);
 }
-IkvToolBar* TkvFormsImpl::CreateFormToolBar(QWidget*, bool) {
-    return nullptr;
+void TkvFormsImpl::SetupGridEx(QObject* AGridOrTreeList) {
+    SetupGridControl(AGridOrTreeList);
 }
-void TkvFormsImpl::HookGridContentStyles(QObject*) {}
+IkvToolBar* TkvFormsImpl::CreateToolBar(QObject* AOwner) {
+    return kv::CreateFormToolBar(qobject_cast<QWidget*>(AOwner), false);
+}
+IkvToolBar* TkvFormsImpl::CreateFormToolBar(QWidget* AForm, bool AInContainer) {
+    return kv::CreateFormToolBar(AForm, AInContainer);
+}
+void TkvFormsImpl::HookGridContentStyles(QObject* AGridViewOrTreeList) {
+    if (auto* view = qobject_cast<TkvCustomGridTableView*>(AGridViewOrTreeList))
+        kv::HookGridContentStyles(view);
+}
 bool TkvFormsImpl::ImportFormMetadata(QWidget*, const QString&) {
     return false;
 }

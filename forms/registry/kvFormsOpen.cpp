@@ -205,18 +205,20 @@ bool TkvFormRegInfo::OpenForm(const QString& AModuleCode, TkvParams* AParams) {
     if (Kind == fkSingleGrid) {
         formClass = ResolveSingleGridClass();
         if (!formClass) return false;
-        params->SetValue(QStringLiteral("_SingleGridDetailFieldName_"), DetailFieldName);
-        if (DataSetBuilder) {
-            QObject* dataSet = DataSetBuilder->BuildDataSet(FormName);
-            if (!dataSet)
-                throw Exception(
-                    QStringLiteral("Type of Dataset must be %1!").arg(QStringLiteral("TkvDataSet")));
-            params->SetObject(QStringLiteral("_SingleGridFormDataSet_"), dataSet);
-        }
+        PutSingleGridParams(params.get());
     }
     if (!formClass) return false;
     TkvMDIForm* form = nullptr;
     return TkvMDIForm::CreateMDIForm(formClass, form, params.get());
+}
+
+void TkvFormRegInfo::PutSingleGridParams(TkvParams* AParams) {
+    AParams->SetValue(QStringLiteral("_SingleGridDetailFieldName_"), DetailFieldName);
+    if (!DataSetBuilder) return;
+    QObject* dataSet = DataSetBuilder->BuildDataSet(FormName);
+    if (!dataSet)
+        throw Exception(QStringLiteral("Type of Dataset must be %1!").arg(QStringLiteral("TkvDataSet")));
+    AParams->SetObject(QStringLiteral("_SingleGridFormDataSet_"), dataSet);
 }
 
 bool TkvFormRegInfo::DockIntoContainer(QWidget* AContainer, QWidget* AHost, TkvParams* AParams) {
@@ -238,7 +240,9 @@ bool TkvFormRegInfo::DockIntoContainer(QWidget* AContainer, QWidget* AHost, TkvP
     if (Kind == fkViewer) formClass = ResolveViewerClass();
     if (Kind == fkSingleGrid) {
         formClass = ResolveSingleGridClass();
-        params->SetValue(QStringLiteral("_SingleGridDetailFieldName_"), DetailFieldName);
+        if (!formClass) return false;
+        // Inside a container the form needs its dataset as much as in the MDI area.
+        PutSingleGridParams(params.get());
     }
     if (!formClass) return false;
     return TkvMDIForm::CreateDockedMDIForm(formClass, container, AHost, params.get());

@@ -1,5 +1,7 @@
 #include "forms/toolbar/kvRecordCounter.h"
 
+#include "platform/data/DataSetModel.h"
+
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvTypes.h"
@@ -41,9 +43,21 @@ TkvRecordCounter::TkvRecordCounter(QWidget* AParent)
 void TkvRecordCounter::SetView(TkvCustomGridTableView* AView) {
     if (m_view == AView) return;
     if (m_view) disconnect(m_view, nullptr, this, nullptr);
+    if (m_model) disconnect(m_model, nullptr, this, nullptr);
+    m_model = nullptr;
     m_view = AView;
     m_counted = false;
-    if (m_view) connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, [this] { Update(); });
+    if (m_view) {
+        connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, [this] { Update(); });
+        // Opening, requerying, adding and deleting rows change the count without moving the focus.
+        if (kvdata::DataSetModel* model = m_view->model()) {
+            m_model = model;
+            const auto update = [this] { Update(); };
+            connect(model, &QAbstractItemModel::modelReset, this, update);
+            connect(model, &QAbstractItemModel::rowsInserted, this, update);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, update);
+        }
+    }
     Update();
 }
 

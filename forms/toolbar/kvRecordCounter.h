@@ -40,6 +40,7 @@ protected:
 
 private:
     QPointer<TkvCustomGridTableView> m_view;
+    QPointer<QAbstractItemModel> m_model;
     QLabel* m_position;
     QLabel* m_count;
     bool m_counted = false;

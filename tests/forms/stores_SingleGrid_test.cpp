@@ -5,6 +5,7 @@
 #include "controls/grid/kvGridTableView.h"
 #include "core/util/kvProperties.h"
 #include "data/dataset/kvDataSet.h"
+#include "forms/containers/kvFormContainer.h"
 #include "forms/dialogs/kvSingleGrid.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/FormsFixture.h"
@@ -143,6 +144,25 @@ TEST_F(StoresSingleGrid, LayoutComesBackOnTheNextOpening) {
     EXPECT_FALSE(again->View()->GetColumnByFieldName(QStringLiteral("parQty"))->isVisible());
     Screenshot(again, QStringLiteral("stores_single_grid_layout"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(StoresSingleGrid, ASingleGridFormInsideAContainerGetsItsDataSet) {
+    const QString id = AddContainer(QStringLiteral("cntSgParts"), 3);
+    AddInner(id, QStringLiteral("frmSgParts"), true, 1);
+    Reload();
+    InstallFormStores();
+    forms->RegisterSingleGridForm(QStringLiteral("frmSgParts"), &builder, QString(), nullptr);
+    ASSERT_TRUE(forms->OpenContainerEx(QStringLiteral("cntSgParts"), nullptr, nullptr, {}))
+        << messages.join('\n').toStdString();
+    auto* container = qobject_cast<TkvFormContainer*>(forms->FindOpenForm(QStringLiteral("cntSgParts")));
+    ASSERT_NE(container, nullptr);
+    auto* form = qobject_cast<TfrmSingleGrid*>(container->FindInnerInfo(QStringLiteral("frmSgParts"))->Form);
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    EXPECT_EQ(builder.Asked, QStringList{QStringLiteral("frmSgParts")});
+    ASSERT_NE(form->DataSet(), nullptr);
+    EXPECT_EQ(form->DataSet()->recordCount(), 3);
+    Screenshot(container, QStringLiteral("stores_single_grid_in_container"));
+    container->FrameWindow()->close();
 }
 
 } // namespace kvtest

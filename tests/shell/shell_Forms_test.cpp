@@ -4,11 +4,20 @@
 #include "shell_Forms_test.h"
 #include "shell_TestSupport.h"
 
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/ui/kvChildAction.h"
+#include "data/dataset/kvDataSet.h"
 #include "forms/bases/kvMDIForm.h"
+#include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/toolbar/kvRecordCounter.h"
+#include "forms/toolbar/kvToolBarProxy.h"
+#include "platform/common/Exception.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "shell/kvDatMod.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
@@ -18,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -191,23 +201,305 @@ TEST_F(ShellForms, AFormOfTheMetadataOpensFromTheMenuTakesItsCommandsAndClosesWi
     EXPECT_TRUE(QFile::exists(foreign));
 }
 
-TEST_F(ShellForms, ViewersAndSingleGridFormsAnswerThatTheyAreNotAvailableYet) {
-    AddMenuForm(QStringLiteral("AB000000000000000000000000000002"), QStringLiteral("frmUOM"),
-                QStringLiteral("actUomList"), QStringLiteral("Units"));
-    Exec(QStringLiteral("UPDATE _Forms SET frmType=2 WHERE frmName='frmUOM'"));
+TEST_F(ShellForms, AViewerWithoutStructureRowsSaysWhyAndOpensNothing) {
     AddMenuForm(QStringLiteral("AB000000000000000000000000000003"), QStringLiteral("frmPumpViewer"),
                 QStringLiteral("actPumpViewer"), QStringLiteral("Pumps viewer"));
     Exec(QStringLiteral("UPDATE _Forms SET frmType=3 WHERE frmName='frmPumpViewer'"));
     Prompts prompts;
     auto main = Build();
-    main->ExecuteAction(QStringLiteral("actUomList"));
     main->ExecuteAction(QStringLiteral("actPumpViewer"));
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("The viewer 'frmPumpViewer' has no valid structure row.")}));
+    main->close();
+}
+
+} // namespace
+
+namespace {
+
+// Registers every single-grid form of the data module with a menu entry "actSg<n>".
+class ShellSingleGrid : public ShellForms {
+protected:
+    void AddSingleGridForms() {
+        int n = 0;
+        for (const QString& name : kv::TdmoGlobal::SingleGridFormNames()) {
+            const QString id = QStringLiteral("AB%1").arg(++n + 100, 30, 10, QLatin1Char('0'));
+            AddMenuForm(id, name, QStringLiteral("actSg%1").arg(n), name.mid(3));
+            Exec(QStringLiteral("UPDATE _Forms SET frmType=2 WHERE frmName='%1'").arg(name));
+        }
+    }
+    QString Action(const QString& AForm) {
+        return QStringLiteral("actSg%1").arg(kv::TdmoGlobal::SingleGridFormNames().indexOf(AForm) + 1);
+    }
+    kv::TfrmSingleGrid* OpenForm(kv::TfrmDidizivurazMain& AMain, const QString& AForm) {
+        return qobject_cast<kv::TfrmSingleGrid*>(kv::Forms()->FindOpenForm(AForm));
+    }
+};
+
+TEST_F(ShellSingleGrid, TheModuleBuildsADataSetForEveryRegisteredFormInAnyLetterCase) {
+    EXPECT_EQ(kv::TdmoGlobal::SingleGridFormNames().size(), 33);
+    QStringList names = kv::TdmoGlobal::DataSetFormNames();
+    QStringList registered = kv::TdmoGlobal::SingleGridFormNames();
+    names.sort();
+    registered.sort();
+    EXPECT_EQ(names, registered);
+}
+
+TEST_F(ShellSingleGrid, EverySingleGridFormOpensFromTheMenuAndShowsItsRows) {
+    AddSingleGridForms();
+    Prompts prompts;
+    auto main = Build();
+    for (const QString& name : kv::TdmoGlobal::SingleGridFormNames()) {
+        SCOPED_TRACE(name.toStdString());
+        main->ExecuteAction(Action(name));
+        QApplication::processEvents();
+        kv::TfrmSingleGrid* form = OpenForm(*main, name);
+        ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+        ASSERT_TRUE(form->DataSet()->isActive());
+        const int rows = form->DataSet()->recordCount();
+        EXPECT_EQ(form->View()->rowCount(), rows);
+        form->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    main->close();
+}
+
+// A user opens the units from the menu, sees the tool bar with its record counter over the grid,
+// renames a unit in the grid, adds one and closes the program.
+TEST_F(ShellSingleGrid, AUnitIsEditedAndAddedInItsFormWithTheToolBarShown) {
+    AddSingleGridForms();
+    Prompts prompts;
+    auto main = Build();
+    ClickMenuEntry(*main, Action(QStringLiteral("frmUOM")));
+    kv::TfrmSingleGrid* form = OpenForm(*main, QStringLiteral("frmUOM"));
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    form->window()->activateWindow();
+    QApplication::processEvents();
+
+    // The tool bar stands above the grid with the record commands and the counter.
+    auto* bar = form->findChild<kv::TkvToolBarProxy*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(form->ToolBar(), nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LT(bar->geometry().bottom(), form->Grid()->geometry().top() + 1);
+    EXPECT_EQ(form->ToolBar()->GetGrid(), form->View());
+    EXPECT_TRUE(bar->Counter()->CountLabel()->isVisible());
+    const int units = form->DataSet()->recordCount();
+    ASSERT_EQ(units, 4);
+    EXPECT_EQ(bar->Counter()->CountLabel()->text(), QStringLiteral("000004"));
+    ASSERT_NE(form->ToolBar()->GetNewAction(), nullptr);
+    EXPECT_TRUE(form->ToolBar()->GetNewAction()->GetVisible());
+    Screenshot(main.get(), QStringLiteral("shell_single_grid_units"));
+    // Its grid has the pop-up menus, the sort and footer totals by the database and content styles.
+    EXPECT_TRUE(form->View()->viewport()->property("kvGridMenus").toBool());
+    EXPECT_TRUE(form->View()->onSortingChanged);
+    EXPECT_TRUE(form->View()->onAfterSummary);
+    EXPECT_TRUE(form->View()->onContentStyle);
+
+    // Renaming the first unit in the grid writes its language text.
+    kv::TkvGridDBTableView* view = form->View();
+    kv::TkvGridColumn* text = view->GetColumnByFieldName(QStringLiteral("lntShortText"));
+    ASSERT_NE(text, nullptr);
+    view->setEditing(true);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, text).center());
+    const QString langID = form->DataSet()->fieldByName(QStringLiteral("uomLangTextId")).asString();
+    QTest::keyClick(view, Qt::Key_F2);
+    ASSERT_TRUE(view->activeEditor());
+    if (auto* line = view->activeEditor()->findChild<QLineEdit*>()) line->selectAll();
+    QTest::keyClicks(view->activeEditor(), QStringLiteral("Piece (renamed)"));
+    QTest::keyClick(view->activeEditor(), Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Down); // leaving the row saves it
+    QApplication::processEvents();
+    EXPECT_FALSE(form->DataSet()->isEditing());
+    QString saved;
+    kv::DB()->QueryString(
+        QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=109 AND lntObjectID='%1'")
+            .arg(langID),
+        saved);
+    EXPECT_EQ(saved, QStringLiteral("Piece (renamed)"));
+    Screenshot(main.get(), QStringLiteral("shell_single_grid_unit_renamed"));
+
+    // A new unit takes the next number, a new text id and its text in the current language.
+    kvdata::DataSet* ds = form->DataSet();
+    ds->append();
+    ds->fieldByName(QStringLiteral("lntShortCut")).setValue(QStringLiteral("bx"));
+    ds->fieldByName(QStringLiteral("lntShortText")).setValue(QStringLiteral("Box"));
+    ds->post();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uomId")).value().toInt(), 14);
+    const QString newText = ds->fieldByName(QStringLiteral("uomLangTextID")).asString();
+    EXPECT_EQ(newText.size(), 32);
     EXPECT_EQ(
-        messages,
-        (QStringList{
-            QStringLiteral("The single-grid form is not available in this version of the program (frmUOM)."),
-            QStringLiteral("The viewer 'frmPumpViewer' has no valid structure row.")}));
+        kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lnt_obtID=109 AND "
+                                              "lntObjectID='%1' AND lntShortText='Box' AND lnt_lngID=%2")
+                                   .arg(newText)
+                                   .arg(kv::App()->GetLangID())),
+        1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    main->close();
+    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+}
+
+// The checks before saving refuse a row with a message and leave it in editing.
+TEST_F(ShellSingleGrid, RowsMissingARoleFlagOrAUserGroupAreRefusedWithAMessage) {
+    Prompts prompts;
+    auto main = Build();
+    kv::TdmoGlobal* module = kv::dmoGlobal();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->BuildDataSet(QStringLiteral("frmNoSuchForm")), nullptr);
+    struct Case {
+        const char* Form;
+        QString Message;
+    } cases[] = {
+        {"FRMCIRDEFRESOURCE", QStringLiteral("At least one flag must be set.")},
+        {"frmcatg2user", QStringLiteral("These database fields must be filled:\nUsers group")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Form);
+        std::unique_ptr<kv::TkvDataSet> ds(module->BuildDataSet(QString::fromLatin1(c.Form)));
+        ASSERT_NE(ds, nullptr);
+        kvdata::DataSet* data = ds->GetDataSet();
+        data->open();
+        data->append();
+        prompts.texts.clear();
+        EXPECT_THROW(data->post(), kvp::Abort);
+        EXPECT_TRUE(data->isInserting()) << "the row stays for the user to complete";
+        EXPECT_EQ(prompts.texts, QStringList{c.Message});
+        data->cancel();
+    }
+    main->close();
+}
+
+// A new transaction structure writes its entity-structure row and its text; deleting it removes
+// both.
+TEST_F(ShellSingleGrid, ATransactionStructureKeepsItsEntityStructureRow) {
+    Prompts prompts;
+    auto main = Build();
+    std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QStringLiteral("frmTranStructure")));
+    ASSERT_NE(ds, nullptr);
+    kvdata::DataSet* data = ds->GetDataSet();
+    data->open();
+    const int before = data->recordCount();
+    data->append();
+    data->fieldByName(QStringLiteral("lntShortText")).setValue(QStringLiteral("Inspection"));
+    data->post();
+    const int id = data->fieldByName(QStringLiteral("tsId")).value().toInt();
+    EXPECT_EQ(id, kv::DB()->QueryInteger(QStringLiteral("SELECT MAX(tsId) FROM TranStructure")));
+    EXPECT_EQ(
+        kv::DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM EntityStruct WHERE esuID=%1 AND esuGroup='470'").arg(id)),
+        1);
+    ds->Requery(false);
+    EXPECT_EQ(data->recordCount(), before + 1);
+    ASSERT_TRUE(data->locate(QStringLiteral("tsId"), id));
+    data->deleteRecord();
+    EXPECT_EQ(
+        kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM EntityStruct WHERE esuID=%1").arg(id)),
+        0);
+    EXPECT_EQ(
+        kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM TranStructure WHERE tsId=%1").arg(id)),
+        0);
+    EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join('\n').toStdString();
+    main->close();
+}
+
+// While the resource drop-down of a role form is open, the shared resource look-up lists only the
+// resources placed in the resource tree today; closing it gives every user all resources again.
+TEST_F(ShellSingleGrid, TheResourceDropDownOfARoleFormListsTodaysTreeOnlyWhileOpen) {
+    Prompts prompts;
+    auto main = Build();
+    kvdata::DataSet* resources = kv::dmoGlobal()->Lookup(QStringLiteral("dstResources"));
+    ASSERT_NE(resources, nullptr);
+    kv::IkvDS* lookup = kv::AsDS(resources);
+    const QString all =
+        kv::TdmoGlobal::LookupStatement(QStringLiteral("dstResources"), kv::App()->GetLangID());
+    struct Case {
+        const char* Form;
+        const char* Field;
+        bool Filters;
+    } cases[] = {{"frmCirDefResource", "r2c_rLook", true},
+                 {"FRMRESERVEDINTSTATUS", "R2C_RLOOK", true},
+                 {"frmReservedIntStatus", "r2c_ttLook", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Form);
+        std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QString::fromLatin1(c.Form)));
+        ASSERT_NE(ds, nullptr);
+        ds->DoLookup(QString::fromLatin1(c.Form), QString::fromLatin1(c.Field), true);
+        EXPECT_EQ(lookup->GetSQL().contains(QStringLiteral("e2e_esuID=46001")), c.Filters);
+        EXPECT_TRUE(resources->isActive());
+        ds->DoLookup(QString::fromLatin1(c.Form), QString::fromLatin1(c.Field), false);
+        EXPECT_FALSE(lookup->GetSQL().contains(QStringLiteral("e2e_esuID=46001")));
+    }
+    EXPECT_EQ(lookup->GetSQL(), all);
+    EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join('\n').toStdString();
+    main->close();
+}
+
+// A resource whose standard type is not a group cannot coordinate: the flag is cleared and the
+// row refused; as an assignee it is saved.
+TEST_F(ShellSingleGrid, ARoleTheResourceTypeDoesNotAllowIsClearedAndRefused) {
+    const QString res = QStringLiteral("7E000000000000000000000000000001");
+    Exec(QStringLiteral(
+        "INSERT INTO ResStandType (rsdtId,rsdtIsTrGroup,rsdtIsTrRes,rsdtIsTrInstanceRes) VALUES "
+        "(901,0,1,0)"));
+    Exec(QStringLiteral("INSERT INTO ResComponent (rcId,rc_rsdtId) VALUES (901,901)"));
+    Exec(QStringLiteral("INSERT INTO Resources (resId,res_rcId) VALUES ('%1',901)").arg(res));
+    Exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                        "(123,%1,'%2','Fitter Novak')")
+             .arg(kv::App()->GetLangID())
+             .arg(res));
+    Prompts prompts;
+    auto main = Build();
+    std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QStringLiteral("frmCirDefResource")));
+    ASSERT_NE(ds, nullptr);
+    kvdata::DataSet* data = ds->GetDataSet();
+    data->open();
+    data->append();
+    data->fieldByName(QStringLiteral("r2c_resId")).setValue(res);
+    data->fieldByName(QStringLiteral("r2cCoordinator")).setValue(true);
+    EXPECT_THROW(data->post(), kvp::Abort);
+    EXPECT_EQ(prompts.texts,
+              QStringList{QStringLiteral("Selected Organization subject cannot hold the position "
+                                         "Coordinator. It is not allowed in definition.")});
+    EXPECT_FALSE(data->fieldByName(QStringLiteral("r2cCoordinator")).value().toBool());
+    ASSERT_TRUE(data->isInserting());
+    data->fieldByName(QStringLiteral("r2cDefault")).setValue(true);
+    data->post();
+    EXPECT_EQ(kv::DB()->QueryInteger(
+                  QStringLiteral("SELECT COUNT(*) FROM Res2CatItemRole WHERE r2c_resId='%1' AND r2cDefault=1")
+                      .arg(res)),
+              1);
+    main->close();
+}
+
+// The link tables number their new rows: the hidden key is the highest plus one.
+TEST_F(ShellSingleGrid, NewRowsOfTheLinkTablesTakeTheNextNumber) {
+    Prompts prompts;
+    auto main = Build();
+    const std::pair<const char*, const char*> cases[] = {{"frmCat2Cat", "Cat2Cat"},
+                                                         {"frmU2U", "U2U"},
+                                                         {"frmUom2Uomst", "Uom2UomStandType"},
+                                                         {"frmTranActionException", "TranActionException"},
+                                                         {"frmTranTypeRule", "TranTypeRule"},
+                                                         {"frmResourceRate", "ResRate"}};
+    for (const auto& [form, table] : cases) {
+        SCOPED_TRACE(form);
+        std::unique_ptr<kv::TkvDataSet> ds(kv::dmoGlobal()->BuildDataSet(QString::fromLatin1(form)));
+        ASSERT_NE(ds, nullptr);
+        const QString key = ds->KeyFieldName();
+        const QString max =
+            QStringLiteral("SELECT COALESCE(MAX(%1),0) FROM %2").arg(key, QString::fromLatin1(table));
+        const int before = kv::DB()->QueryInteger(max);
+        kvdata::DataSet* data = ds->GetDataSet();
+        data->open();
+        for (int i = 1; i <= 2; ++i) {
+            data->append();
+            EXPECT_NO_THROW(data->post());
+            EXPECT_EQ(data->fieldByName(key).value().toInt(), before + i);
+        }
+        EXPECT_EQ(kv::DB()->QueryInteger(max), before + 2);
+    }
     main->close();
 }
 

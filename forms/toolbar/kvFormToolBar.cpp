@@ -1,0 +1,107 @@
+#include "forms/toolbar/kvFormToolBar.h"
+
+#include "controls/grid/kvGrid.h"
+#include "core/interfaces/kvMainFormInterfaces.h"
+#include "core/ui/kvActionProxy.h"
+#include "forms/toolbar/kvRecordCounter.h"
+#include "forms/toolbar/kvToolBarProxy.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+namespace kv {
+
+TkvFormToolBar::TkvFormToolBar(TkvToolBarProxy* ABar) : QObject(ABar), m_bar(ABar) {}
+
+TkvFormToolBar::~TkvFormToolBar() = default;
+
+QObject* TkvFormToolBar::GetGrid() {
+    return m_bar->Grid();
+}
+
+void TkvFormToolBar::SetGrid(QObject* AComponent) {
+    auto* view = qobject_cast<TkvCustomGridTableView*>(AComponent);
+    // A grid answers with its first table view.
+    if (!view && AComponent) view = AComponent->findChild<TkvCustomGridTableView*>();
+    m_bar->SetGrid(view);
+}
+
+bool TkvFormToolBar::GetRecordCounterVisible() {
+    return !m_bar->Counter()->CountLabel()->isHidden();
+}
+
+void TkvFormToolBar::SetRecordCounterVisible(bool AVisible) {
+    m_bar->Counter()->PositionLabel()->setVisible(AVisible);
+    m_bar->Counter()->CountLabel()->setVisible(AVisible);
+}
+
+bool TkvFormToolBar::GetEnabled() {
+    return m_bar->isEnabled();
+}
+
+void TkvFormToolBar::SetEnabled(bool AEnabled) {
+    m_bar->setEnabled(AEnabled);
+}
+
+bool TkvFormToolBar::GetActive() {
+    return m_bar->IsActive();
+}
+
+void TkvFormToolBar::SetActive(bool AActive) {
+    m_bar->SetActive(AActive);
+}
+
+bool TkvFormToolBar::GetTreeStateChecked() {
+    return m_bar->GetTreeStateChecked();
+}
+
+void TkvFormToolBar::SetPageActionsVisible(bool AVisible) {
+    m_pageActionsVisible = AVisible;
+    m_bar->SetPageActionsVisible(AVisible);
+}
+
+IkvAction* TkvFormToolBar::FindAction(const QString& AName, bool ASilent) {
+    TkvChildAction* action = m_bar->FindAction(AName, ASilent);
+    if (!action) return nullptr;
+    std::unique_ptr<TkvActionInfo>& info = m_infos[AName.toLower()];
+    if (!info) info = std::make_unique<TkvActionInfo>(action);
+    return info->GetActionIntf();
+}
+
+void TkvFormToolBar::SetPageState(bool AFormPage, bool AGridPageEnabled, bool AFormPageEnabled) {
+    m_bar->SetPageState(AFormPage, AGridPageEnabled, AFormPageEnabled);
+}
+
+void TkvFormToolBar::HideFormActions() {
+    m_bar->HideFormActions();
+}
+
+void TkvFormToolBar::UpdateExtFunctions() {
+    m_bar->UpdateActionStates(2);
+}
+
+void TkvFormToolBar::AddControl(QWidget* AControl, int APosition) {
+    m_bar->AddControl(AControl, APosition);
+}
+
+TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
+    auto* source = Supports<IkvChildActionSource>(GetMainForm());
+    if (!AForm || !source) return nullptr;
+    TkvToolBarHost host;
+    host.InContainer = AInContainer;
+    if (const TkvFormChildActionsRestrictEx* restrict = source->GetChildActionsRestrict(AForm->objectName()))
+        host.Restrictions = restrict->FormRestrictions;
+    auto* bar = new TkvToolBarProxy(AForm, std::move(host), [source](TkvChildActionList* AList) {
+        std::map<QString, std::unique_ptr<TkvActionInfo>> registry;
+        source->CreateChildActions(AList, registry);
+    });
+    bar->setObjectName(QStringLiteral("tbForm"));
+    // The form keeps its own width: what does not fit goes into the bar's extension menu.
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    bar->setMinimumWidth(0);
+    if (auto* layout = qobject_cast<QBoxLayout*>(AForm->layout())) layout->insertWidget(0, bar);
+    bar->SetActive(true);
+    return new TkvFormToolBar(bar);
+}
+
+} // namespace kv

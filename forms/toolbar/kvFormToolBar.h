@@ -1,0 +1,83 @@
+#pragma once
+// The tool bar a form asks the registry for: the bar with the main window's child actions, placed
+// at the top of the form, answered to the form through the tool-bar interface.
+#include "core/interfaces/kvCore_Interfaces.h"
+
+#include <map>
+#include <memory>
+#include <QObject>
+#include <QVariant>
+
+class QWidget;
+
+namespace kv {
+
+class TkvActionInfo;
+class TkvToolBarProxy;
+
+class TkvFormToolBar : public QObject, public IkvToolBar {
+public:
+    // Lives as long as ABar (it is ABar's child).
+    explicit TkvFormToolBar(TkvToolBarProxy* ABar);
+    ~TkvFormToolBar() override;
+
+    TkvToolBarProxy* Bar() const { return m_bar; }
+
+    IkvAction* GetReturnValueAction() override { return Named("actReturnValue"); }
+    IkvAction* GetFirstAction() override { return Named("actFirst"); }
+    IkvAction* GetPriorAction() override { return Named("actPrior"); }
+    IkvAction* GetNextAction() override { return Named("actNext"); }
+    IkvAction* GetLastAction() override { return Named("actLast"); }
+    IkvAction* GetTreeStateAction() override { return Named("actTreeState"); }
+    IkvAction* GetNewAction() override { return Named("actNew"); }
+    IkvAction* GetNewChildAction() override { return Named("actNewChild"); }
+    IkvAction* GetEditAction() override { return Named("actEdit"); }
+    IkvAction* GetSaveAction() override { return Named("actSave"); }
+    IkvAction* GetCancelAction() override { return Named("actCancel"); }
+    IkvAction* GetDeleteAction() override { return Named("actDelete"); }
+    IkvAction* GetEditLangTextAction() override { return Named("actEditLangText"); }
+    IkvAction* GetTranslatePanelAction() override { return Named("actTranslatePanel"); }
+    IkvAction* GetEditCommentsAction() override { return Named("actEditComments"); }
+    IkvAction* GetRefreshAction() override { return Named("actRefresh"); }
+    IkvAction* GetExpandAction() override { return Named("actExpand"); }
+    IkvAction* GetColapseAction() override { return Named("actColapse"); }
+    QObject* GetGrid() override;
+    void SetGrid(QObject* AComponent) override;
+    bool GetRecordCounterVisible() override;
+    void SetRecordCounterVisible(bool AVisible) override;
+    // The filter combo comes with saved filters; until then it is never shown.
+    bool GetFilterComboVisible() override { return false; }
+    void SetFilterComboVisible(bool) override {}
+    bool GetEnabled() override;
+    void SetEnabled(bool AEnabled) override;
+    bool GetActive() override;
+    void SetActive(bool AActive) override;
+    bool GetTreeStateChecked() override;
+    bool GetPageActionsVisible() override { return m_pageActionsVisible; }
+    void SetPageActionsVisible(bool AVisible) override;
+    QVariant GetGridViewValue() override { return m_gridView; }
+    void SetGridViewValue(const QVariant& AValue) override { m_gridView = AValue; }
+    IkvAction* FindAction(const QString& AName, bool ASilent) override;
+    void SetPageState(bool AFormPage, bool AGridPageEnabled, bool AFormPageEnabled) override;
+    void HideFormActions() override;
+    void UpdateExtFunctions() override;
+    void AddControl(QWidget* AControl, int APosition) override;
+    // The document list and saved filters are not part of the bar yet.
+    void SetDMSListCommand(const QVariant&) override {}
+    void SelectFilter(const QVariant&) override {}
+    void SetGridViewDataSet(kvdata::DataSet*) override {}
+
+private:
+    IkvAction* Named(const char* AName) { return FindAction(QString::fromLatin1(AName), true); }
+
+    TkvToolBarProxy* m_bar;
+    std::map<QString, std::unique_ptr<TkvActionInfo>> m_infos; // lower-case name
+    QVariant m_gridView;
+    bool m_pageActionsVisible = true;
+};
+
+// The bar of AForm with the child actions of the main window (nullptr without a main window that
+// lends them), placed at the top of AForm's layout.
+TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer);
+
+} // namespace kv
