@@ -13,6 +13,7 @@
 #include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/sysinfo/kvSystemInfo.h"
+#include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/LocalChannel.h"
@@ -116,6 +117,8 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
             m_forms = forms;
             // The layout store and the single-grid form the registry opens.
             InstallFormStores();
+            // Metadata viewers of the plant open as the generic viewer.
+            InstallViewer(forms);
         } else {
             delete forms;
         }

@@ -61,6 +61,10 @@ void TkvViewer::Initialize(TkvParams* AParams) {
         if (formID.isEmpty()) formID = ViewID();
         BuildRoot(formID);
         m_built = true;
+        Reinitialize(AParams, false);
+        // The layout read at creation had no controls to apply to; now they exist.
+        LoadLayout();
+        return;
     }
     Reinitialize(AParams, false);
 }
@@ -235,6 +239,7 @@ void InstallViewer(TkvFormsImpl* AForms) {
     if (!AForms) return;
     AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TkvViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TkvViewer::staticMetaObject);
+    InstallViewerStores();
 }
 
 } // namespace kv

@@ -201,7 +201,7 @@ TEST_F(ShellForms, AFormOfTheMetadataOpensFromTheMenuTakesItsCommandsAndClosesWi
     EXPECT_TRUE(QFile::exists(foreign));
 }
 
-TEST_F(ShellForms, ViewersAnswerThatTheyAreNotAvailableYet) {
+TEST_F(ShellForms, AViewerWithoutStructureRowsSaysWhyAndOpensNothing) {
     AddMenuForm(QStringLiteral("AB000000000000000000000000000003"), QStringLiteral("frmPumpViewer"),
                 QStringLiteral("actPumpViewer"), QStringLiteral("Pumps viewer"));
     Exec(QStringLiteral("UPDATE _Forms SET frmType=3 WHERE frmName='frmPumpViewer'"));
@@ -210,8 +210,7 @@ TEST_F(ShellForms, ViewersAnswerThatTheyAreNotAvailableYet) {
     main->ExecuteAction(QStringLiteral("actPumpViewer"));
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(messages,
-              (QStringList{QStringLiteral(
-                  "The metadata viewer is not available in this version of the program (frmPumpViewer).")}));
+              (QStringList{QStringLiteral("The viewer 'frmPumpViewer' has no valid structure row.")}));
     main->close();
 }
 
