@@ -45,14 +45,7 @@ protected:
     std::unique_ptr<kv::TfrmDidizivurazMain> LogInAndBuild(int ALanguage) {
         EXPECT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, ALanguage}), 0);
         EXPECT_EQ(kv::App()->GetLangID(), ALanguage);
-        auto main = std::make_unique<kv::TfrmDidizivurazMain>();
-        main->StartNotice = [](const QStringList&) { return true; };
-        kv::SetMainForm(main.get());
-        EXPECT_TRUE(main->Initialize());
-        main->resize(1100, 720);
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        return main;
+        return ShowMainWindow();
     }
     static QAction* Named(QWidget* AOwner, const QString& AName) {
         for (QAction* a : AOwner->actions())

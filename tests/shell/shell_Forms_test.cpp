@@ -82,16 +82,7 @@ protected:
                             "acsValid) VALUES ('%1',NULL,'%2',1,90,1)")
                  .arg(QStringLiteral("CC") + AID.mid(2), actionID));
     }
-    std::unique_ptr<kv::TfrmDidizivurazMain> Build() {
-        auto main = std::make_unique<kv::TfrmDidizivurazMain>();
-        main->StartNotice = [](const QStringList&) { return true; };
-        kv::SetMainForm(main.get());
-        EXPECT_TRUE(main->Initialize());
-        main->resize(1100, 720);
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        return main;
-    }
+    std::unique_ptr<kv::TfrmDidizivurazMain> Build() { return ShowMainWindow(); }
     // Opens the Modules menu with the mouse and clicks the entry of AAction.
     void ClickMenuEntry(kv::TfrmBaseMain& AMain, const QString& AAction) {
         QMenuBar* bar = AMain.MainMenu();

@@ -1,10 +1,14 @@
 #include "shell_TestSupport.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "shell/kvMain.h"
 #include "shell/kvStartup.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QWidget>
 #include <sqlite3.h>
 
@@ -67,6 +71,17 @@ QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AEx
              QStringLiteral("\nAlias=Test plant\n") + AExtra)
                 .toUtf8());
     return path;
+}
+
+std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow() {
+    auto main = std::make_unique<kv::TfrmDidizivurazMain>();
+    main->StartNotice = [](const QStringList&) { return true; };
+    kv::SetMainForm(main.get());
+    EXPECT_TRUE(main->Initialize());
+    main->resize(1100, 720);
+    main->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    return main;
 }
 
 void Screenshot(QWidget* AWidget, const QString& AName) {

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 
 class QWidget;
+namespace kv {
+class TfrmDidizivurazMain;
+}
 
 namespace shelltest {
 
@@ -20,6 +23,9 @@ void EnsureServices();
 QString FreshDatabase(const QString& ADir);
 // Writes a DB.ini naming one entry with AHost; its path.
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra = QString());
+// The program's main window, initialised, shown at 1100x720 and exposed, with the notice program
+// never started.
+std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow();
 // Writes a PNG of the widget into the build folder.
 void Screenshot(QWidget* AWidget, const QString& AName);
 // Counts rows with plain SQLite (no service involved).

@@ -84,13 +84,8 @@ protected:
 
 TEST_F(ShellViewers, DemoViewersOpenFromTheMenuNavigateAndCloseWithTheProgram) {
     Prompts prompts;
-    auto main = std::make_unique<kv::TfrmDidizivurazMain>();
-    main->StartNotice = [](const QStringList&) { return true; };
-    kv::SetMainForm(main.get());
-    ASSERT_TRUE(main->Initialize());
-    main->resize(1100, 720);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    auto main = ShowMainWindow();
+    ASSERT_TRUE(main->isVisible());
     QAction* plant = main->GetMainAction(QStringLiteral("actPlantMenu"));
     ASSERT_NE(plant, nullptr);
     EXPECT_EQ(plant->text(), QStringLiteral("Plant"));
