@@ -37,8 +37,7 @@ protected:
         EnsureServices();
         kv::SetUpApplicationObject();
         db = FreshDatabase(dir.path());
-        kv::DBSys()->Connect(QStringLiteral("Host=file:") + db +
-                             QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+        ConnectTo(db);
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     }
     void TearDown() override { kv::SetFormsMessageHook(nullptr); }

@@ -49,8 +49,7 @@ protected:
         // A fresh module list with the data module, as a new run of the program has.
         kv::SetUpApplicationObject();
         db = FreshDatabase(dir.path());
-        kv::DBSys()->Connect(QStringLiteral("Host=file:") + db +
-                             QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+        ConnectTo(db);
         ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     }

@@ -36,8 +36,7 @@ protected:
     void SetUp() override {
         EnsureServices();
         db = FreshDatabase(dir.path());
-        kv::DBSys()->Connect(QStringLiteral("Host=file:") + db +
-                             QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+        ConnectTo(db);
         ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
     }
     void Exec(const QString& ASql) { ASSERT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }

@@ -109,7 +109,7 @@ TEST(ShellDataModule, OneFailingLookupLeavesTheOthersLoadedAndIsReported) {
     EnsureServices();
     QTemporaryDir dir;
     const QString db = FreshDatabase(dir.path());
-    kv::DBSys()->Connect(QStringLiteral("Host=file:") + db + QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+    ConnectTo(db);
     Prompts prompts;
     kv::TdmoGlobal module;
     auto normal = module.CreateDataSet;

@@ -53,8 +53,7 @@ QString FreshDatabase(const QString& ADir) {
     if (g_seeded.isEmpty()) {
         // The first login on a new file creates it with the schema and the seed; later tests copy it.
         g_seeded = g_home->path() + QStringLiteral("/seeded.sqlite");
-        kv::DBSys()->Connect(QStringLiteral("Host=file:") + g_seeded +
-                             QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+        ConnectTo(g_seeded);
     }
     const QString path = ADir + QStringLiteral("/Didizivuraz.sqlite");
     QFile::remove(path);
@@ -71,6 +70,11 @@ QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AEx
              QStringLiteral("\nAlias=Test plant\n") + AExtra)
                 .toUtf8());
     return path;
+}
+
+void ConnectTo(const QString& ADatabase) {
+    kv::DBSys()->Connect(QStringLiteral("Host=file:") + ADatabase +
+                         QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
 }
 
 std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow() {

@@ -38,8 +38,7 @@ protected:
         if (!conn->isOpen()) conn->open(params);
         schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
         conn->close();
-        kv::DBSys()->Connect(QStringLiteral("Host=file:") + db +
-                             QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+        ConnectTo(db);
         ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     }
