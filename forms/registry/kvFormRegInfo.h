@@ -73,6 +73,9 @@ private:
     // The class a kind 3 or 4 registration opens with; nullptr (and a message) when none exists.
     TkvFormClass ResolveViewerClass();
     TkvFormClass ResolveSingleGridClass();
+    // The class an MDI or docked instance is made of (the installed viewer or single-grid class
+    // for those kinds); a single-grid form's dataset goes into AParams. Null: nothing to make.
+    TkvFormClass ResolveMDIClass(TkvParams* AParams);
     // The detail field and the dataset its module builds, for a single-grid form.
     void PutSingleGridParams(TkvParams* AParams);
     TkvFormsImpl* m_registry;

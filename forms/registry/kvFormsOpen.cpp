@@ -200,16 +200,19 @@ bool TkvFormRegInfo::OpenForm(const QString& AModuleCode, TkvParams* AParams) {
     }
 
     std::unique_ptr<TkvParams> params = BuildParams(AParams);
-    TkvFormClass formClass = FormClass;
-    if (Kind == fkViewer) formClass = ResolveViewerClass();
-    if (Kind == fkSingleGrid) {
-        formClass = ResolveSingleGridClass();
-        if (!formClass) return false;
-        PutSingleGridParams(params.get());
-    }
+    const TkvFormClass formClass = ResolveMDIClass(params.get());
     if (!formClass) return false;
     TkvMDIForm* form = nullptr;
     return TkvMDIForm::CreateMDIForm(formClass, form, params.get());
+}
+
+TkvFormClass TkvFormRegInfo::ResolveMDIClass(TkvParams* AParams) {
+    if (Kind == fkViewer) return ResolveViewerClass();
+    if (Kind != fkSingleGrid) return FormClass;
+    const TkvFormClass formClass = ResolveSingleGridClass();
+    // In the MDI area and inside a container alike, the form needs its dataset.
+    if (formClass) PutSingleGridParams(AParams);
+    return formClass;
 }
 
 void TkvFormRegInfo::PutSingleGridParams(TkvParams* AParams) {
@@ -236,14 +239,7 @@ bool TkvFormRegInfo::DockIntoContainer(QWidget* AContainer, QWidget* AHost, TkvP
         return false;
     }
     std::unique_ptr<TkvParams> params = BuildParams(AParams);
-    TkvFormClass formClass = FormClass;
-    if (Kind == fkViewer) formClass = ResolveViewerClass();
-    if (Kind == fkSingleGrid) {
-        formClass = ResolveSingleGridClass();
-        if (!formClass) return false;
-        // Inside a container the form needs its dataset as much as in the MDI area.
-        PutSingleGridParams(params.get());
-    }
+    const TkvFormClass formClass = ResolveMDIClass(params.get());
     if (!formClass) return false;
     return TkvMDIForm::CreateDockedMDIForm(formClass, container, AHost, params.get());
 }
