@@ -57,6 +57,8 @@ QWidget* TkvViewer::LevelControl() const {
 
 void TkvViewer::Initialize(TkvParams* AParams) {
     if (!m_built) {
+        // The root may open on its data while it is built: its parameters are known first.
+        if (AParams) m_extraFilter = AParams->GetValue(QStringLiteral("cp_ExtraFilter")).toString();
         QString formID = Forms() ? Forms()->GetFormID(FormName()) : QString();
         if (formID.isEmpty()) formID = ViewID();
         BuildRoot(formID);
@@ -79,6 +81,7 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     if (rows->eof())
         throw Exception(QStringLiteral("The viewer '%1' has no valid structure row.").arg(FormName()));
     m_root = std::make_unique<TkvViewerLevel>(this, nullptr);
+    m_root->ExtraFilter = m_extraFilter;
     const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
     const int kind = type && !type->isNull() ? type->asInteger() : 0;
     if (kind != vlkTable && kind != vlkTree) {
@@ -172,7 +175,10 @@ bool TkvViewer::Reinitialize(TkvParams* AParams, bool AKeepPosition) {
         m_openedWithShift = AParams->GetValue(QStringLiteral("_ShiftKeyPressed_")).toBool();
     }
     QVariant key = AKeepPosition && !m_root->IsEmpty() ? m_root->GetKeyValue() : Null();
-    m_root->Reopen(false);
+    if (m_root->OpenedWithData && m_root->DataSet->isActive())
+        m_root->OpenedWithData = false; // built a moment ago on the same parameters
+    else
+        m_root->Reopen(false);
     if (IsDocked() && IsEditSheetShown()) ShowGridSheet();
     if (AParams)
         key = AParams->Exists(QStringLiteral("LocateID")) ? AParams->GetValue(QStringLiteral("LocateID"))

@@ -125,6 +125,7 @@ private:
     bool m_built = false;
     bool m_openedWithShift = false;
     QStringList m_problems;
+    QString m_extraFilter;
 };
 
 // Makes metadata viewers (forms of type 3 without a class of their own) open as TkvViewer.

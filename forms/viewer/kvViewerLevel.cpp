@@ -139,22 +139,28 @@ void TkvViewerLevel::LoadFromRow(kvdata::DataSet* ARow) {
     if (!KeyField.isEmpty()) AsDEO(DataSet.get())->GetSQLObject()->SetKeyFieldName(KeyField);
     MasterFieldNames = viewer::MasterFieldNames(SQL + MasterPart + DetailPart);
 
-    // The fields come from an empty open; a statement that fails is reported with its row.
+    // The fields come from an empty open; a statement that fails is reported with its row. The
+    // root of a grid opens on its data at once instead: the viewer shows it right after building,
+    // and one open of the statement costs half of two.
+    const bool openWithData = IsRootLevel() && !IsTreeLevel();
     try {
-        Reload(true);
+        Reload(!openWithData);
     } catch (const std::exception& e) {
         throw Exception(
             QStringLiteral("%1: its statement fails: %2").arg(where, QString::fromUtf8(e.what())));
     }
-    // One persistent field per result column, so views and trees get their columns while the
-    // dataset is closed.
     const QVector<kvdata::FieldDef> defs = DataSet->fieldDefs();
     const bool hasKey = KeyField.isEmpty() || DataSet->findField(KeyField);
-    CloseDataSet();
     Fields.clear();
-    for (const kvdata::FieldDef& def : defs) {
+    for (const kvdata::FieldDef& def : defs)
         Fields.append({def.name, def.type});
-        DataSet->addField(kvdata::FieldFactory::create(def));
+    OpenedWithData = openWithData;
+    if (!openWithData) {
+        // One persistent field per result column, so detail views and trees get their columns
+        // while the dataset is closed.
+        CloseDataSet();
+        for (const kvdata::FieldDef& def : defs)
+            DataSet->addField(kvdata::FieldFactory::create(def));
     }
     if (!hasKey)
         throw Exception(

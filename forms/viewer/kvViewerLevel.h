@@ -98,6 +98,9 @@ public:
     bool MultiEdit = false;
     bool EditReadOnly = true, InsertDisabled = true, DeleteDisabled = true;
     bool TreeFullyLoaded = false;
+    // The root grid level was opened on its data while being built: the first showing needs no
+    // second open.
+    bool OpenedWithData = false;
     int ExpandDepth = 2;
     QString ExtraFilter;
     QVariant MasterRootValue;
