@@ -112,6 +112,7 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_root->GridLevel = m_grid->GetLevels();
         CreateLevelView(m_root.get());
         BuildDetailLevels(m_root.get());
+        connect(m_grid, &TkvGrid::FocusedViewChanged, this, [this] { GridLevelShown(); });
     }
     if (IkvForms* forms = Forms()) forms->SetupGridEx(LevelControl());
     m_current = m_root.get();
@@ -135,7 +136,12 @@ void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
                 column->setVisible(false);
                 column->setHidden(true);
             }
-    if (ALevel->IsRootLevel()) view->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
+    if (ALevel->IsRootLevel())
+        view->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
+    else
+        view->SetOnFocusChangedHook([this, ALevel](QObject*) {
+            if (m_state == 0) ReloadDetails(ALevel);
+        });
 }
 
 void TkvViewer::BuildDetailLevels(TkvViewerLevel* AParent) {
@@ -184,6 +190,7 @@ bool TkvViewer::Reinitialize(TkvParams* AParams, bool AKeepPosition) {
         key = AParams->Exists(QStringLiteral("LocateID")) ? AParams->GetValue(QStringLiteral("LocateID"))
                                                           : Null();
     if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirst();
+    ReloadDetails(m_root.get());
     RecordChanged();
     return true;
 }
@@ -236,6 +243,7 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
         throw;
     }
     m_state = 0;
+    if (!ACurrentRecordOnly) ReloadDetails(m_root.get());
     RecordChanged();
     FollowRecordOnEditSheet();
     return true;

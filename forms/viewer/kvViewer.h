@@ -75,6 +75,19 @@ public:
     virtual bool ConfirmDelete();
     TkvViewerActionStates UpdateToolBars();
 
+    // ---- Inside a form container.
+    // Docked in a container that does not count it as its master form.
+    bool IsDetailInContainer() const;
+    bool IsInserting() override;
+    // A new master record: the root reads its data again from the first record.
+    void Requery() override;
+    void Notify(const QString& AEvent, QObject* AParam) override;
+    // Notifications of descendants; a handled one goes no further.
+    virtual void HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) {}
+    // The shown detail levels under ALevel read their rows for its current record; the others
+    // close and read when they are shown.
+    void ReloadDetails(TkvViewerLevel* ALevel);
+
     // ---- Commands.
     bool RefreshData(bool ACurrentRecordOnly) override;
     void GotoFirst();
@@ -102,6 +115,13 @@ private:
     void BuildTreeColumns();
     void ApplyEditFormReadOnly();
     void NotifyContainerMaster();
+    // Shows the edit sheet or the grid sheet; a container's master reports the change.
+    void SetSheet(bool AEditSheet);
+    bool IsContainerMaster() const;
+    // The grid shows another level: a detail level shown on its own reads its rows.
+    void GridLevelShown();
+    int m_viewUpdates = 0;
+    bool m_subtreeExpanding = false;
     // On the edit sheet: the edit form opens the current record, or the grid sheet comes back.
     void FollowRecordOnEditSheet();
     void FocusChanged();

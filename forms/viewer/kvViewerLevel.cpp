@@ -175,14 +175,31 @@ bool TkvViewerLevel::GetMasterValue(const QString& AName, QVariant& AValue) {
         return true;
     }
     AValue = Null();
+    if (!Viewer->IsDetailInContainer()) return true;
+    // A detail viewer's master is the container's master form; while it enters a new record
+    // there is nothing to show.
+    TkvFormContainer* container = Viewer->Container();
+    if (container->IsMasterInserting()) return true;
+    if (!container->MasterFieldExists(AName)) return false;
+    AValue = container->GetMasterFieldValue(AName);
     return true;
+}
+
+QVariant TkvViewerLevel::GetRootValue() const {
+    if (!Viewer->IsDetailInContainer()) return MasterRootValue;
+    if (DetailRootField.isEmpty()) return Null();
+    return Viewer->Container()->GetMasterFieldValue(DetailRootField);
 }
 
 void TkvViewerLevel::PrepareSQL(bool AForFields) {
     QString sql = SQL;
+    const bool detail = IsRootLevel() && Viewer->IsDetailInContainer();
     if (IsRootLevel()) {
-        // A root level outside a container shows its master part; a tree too once it has nodes.
-        sql = ReplaceAllNoCase(sql, QStringLiteral("#MDPART#"), MasterPart);
+        // A detail in a container shows its detail part (a tree only until it has nodes); any
+        // other root its master part.
+        const bool treeEmpty = !Viewer->TreeList() || Viewer->TreeList()->TopCount() == 0;
+        sql = ReplaceAllNoCase(sql, QStringLiteral("#MDPART#"),
+                               detail && (!IsTreeLevel() || treeEmpty) ? DetailPart : MasterPart);
     }
     sql = ReplaceAllNoCase(sql, QStringLiteral("#ExtraFilter#"), ExtraFilter);
     IkvDSFactory* factory = GetFactory();
@@ -196,7 +213,9 @@ void TkvViewerLevel::PrepareSQL(bool AForFields) {
     if (TreeFullyLoaded) sql += QStringLiteral(" ORDER BY TreeLevelId,ParentId");
     IkvDS* ds = AsDS(DataSet.get());
     ds->SetSQL(sql);
-    AsDEO(DataSet.get())->GetSQLObject()->SetEmptyResult(AForFields);
+    AsDEO(DataSet.get())
+        ->GetSQLObject()
+        ->SetEmptyResult(AForFields || (detail && Viewer->Container()->IsMasterInserting()));
     if (IsTreeLevel()) SetTreeParentFilter(GetRootValue());
 }
 

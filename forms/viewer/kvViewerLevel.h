@@ -67,7 +67,9 @@ public:
     QVariant GetKeyValue();
     QString GetKeyValueText();
     QVariant GetMasterKeyValue();
-    QVariant GetRootValue() const { return MasterRootValue; }
+    // The value the top of a tree hangs under: the stored root value, or for a detail in a
+    // container its master's field named by the detail root field.
+    QVariant GetRootValue() const;
     QVariant GetEntityItemValue();
     QVariant GetEditFieldValue(const QString& AName);
     void FillRecordParams(TkvParams* AParams);
