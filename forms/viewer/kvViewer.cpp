@@ -113,6 +113,7 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         CreateLevelView(m_root.get());
         BuildDetailLevels(m_root.get());
         connect(m_grid, &TkvGrid::FocusedViewChanged, this, [this] { GridLevelShown(); });
+        InstallIncrementalRoot();
     }
     if (IkvForms* forms = Forms()) forms->SetupGridEx(LevelControl());
     m_current = m_root.get();

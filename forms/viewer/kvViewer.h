@@ -88,6 +88,18 @@ public:
     // close and read when they are shown.
     void ReloadDetails(TkvViewerLevel* ALevel);
 
+    // ---- An incrementally loaded root.
+    // Asks whether to filter by the typed text (the text, ending with "*", may be edited);
+    // true for Yes. Replaceable so that tests answer without a dialog.
+    using TkvSearchQuestion = std::function<bool(const QString& AMessage, QString& AText)>;
+    static TkvSearchQuestion& SearchQuestion();
+    // Reads every remaining row (before all rows are selected, or grouped).
+    void LoadAllRootRows();
+    // On the extra row past the portion read: the next portion.
+    void LoadNextRootPortion();
+    // Search by typing past the rows read; false when nothing was found in the whole list.
+    bool SearchRoot(const QString& AText);
+
     // ---- Commands.
     bool RefreshData(bool ACurrentRecordOnly) override;
     void GotoFirst();
@@ -120,6 +132,9 @@ private:
     bool IsContainerMaster() const;
     // The grid shows another level: a detail level shown on its own reads its rows.
     void GridLevelShown();
+    void InstallIncrementalRoot();
+    void AskSearchFilter(const QString& AText);
+    void SearchQuestionAnswered(bool AFilterApplied);
     int m_viewUpdates = 0;
     bool m_subtreeExpanding = false;
     // On the edit sheet: the edit form opens the current record, or the grid sheet comes back.

@@ -266,6 +266,7 @@ void TkvViewer::FollowRecordOnEditSheet() {
 void TkvViewer::FocusChanged() {
     if (m_state != 0) return;
     CheckUnsavedChanges(false);
+    if (m_grid) LoadNextRootPortion();
     ReloadDetails(m_root.get());
     RecordChanged();
     FollowRecordOnEditSheet();

@@ -121,12 +121,16 @@ void TkvViewerLevel::LoadFromRow(kvdata::DataSet* ARow) {
     DetailPart = Text(command.get(), "sqcDetailPart");
     const QString connection = Text(command.get(), "sqc_conID").trimmed();
     command.reset();
+    // An incrementally loaded root reads its portions through a client-side cursor.
+    Incremental =
+        IsRootLevel() && !IsTreeLevel() && text.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive);
+    const bool clientCursor = clientSide || Incremental;
 
     if (connection.isEmpty()) {
-        DataSet.reset(DB()->CreateDataSet(QString(), false, clientSide));
+        DataSet.reset(DB()->CreateDataSet(QString(), false, clientCursor));
     } else {
         ConnectionFactory = DB()->CreateConnectionFactory(connection);
-        DataSet.reset(ConnectionFactory->CreateDataSet(QString(), false, clientSide));
+        DataSet.reset(ConnectionFactory->CreateDataSet(QString(), false, clientCursor));
     }
     SplitStatementList(text, StatementHead, SQL);
     if (!StatementHead.isEmpty()) {

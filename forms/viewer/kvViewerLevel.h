@@ -103,6 +103,8 @@ public:
     // The root grid level was opened on its data while being built: the first showing needs no
     // second open.
     bool OpenedWithData = false;
+    // The root grid's statement reads its rows in portions ("/*INCLOAD*/").
+    bool Incremental = false;
     int ExpandDepth = 2;
     QString ExtraFilter;
     QVariant MasterRootValue;
