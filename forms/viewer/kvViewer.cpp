@@ -198,6 +198,8 @@ bool TkvViewer::Reinitialize(TkvParams* AParams, bool AKeepPosition) {
 
 void TkvViewer::LoadLayout() {
     if (StoreSeams().LoadLayout) StoreSeams().LoadLayout(this);
+    // A layout may have made columns progress bars.
+    InstallProgressColumns();
     // Technical columns stay hidden whatever a stored layout says.
     if (m_tree)
         for (int i = 0; i < m_tree->ColumnCount(); ++i) {

@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace kv {
 
 class TkvGrid;
+class TkvProgressBarProperties;
 class TkvTreeList;
 class TkvTreeListNode;
 
@@ -100,6 +101,12 @@ public:
     // Search by typing past the rows read; false when nothing was found in the whole list.
     bool SearchRoot(const QString& AText);
 
+    // ---- Progress-bar columns: a value above 100 gets a red bar scaled to the value (one
+    // copy of the column's properties per value); others the column's own properties.
+    void InstallProgressColumns();
+    const TkvProgressBarProperties* ProgressProperties(const TkvProgressBarProperties* AColumn,
+                                                       const QVariant& AValue);
+
     // ---- Commands.
     bool RefreshData(bool ACurrentRecordOnly) override;
     void GotoFirst();
@@ -137,6 +144,7 @@ private:
     void SearchQuestionAnswered(bool AFilterApplied);
     int m_viewUpdates = 0;
     bool m_subtreeExpanding = false;
+    QHash<QString, TkvProgressBarProperties*> m_progressCache;
     // On the edit sheet: the edit form opens the current record, or the grid sheet comes back.
     void FollowRecordOnEditSheet();
     void FocusChanged();
