@@ -5,6 +5,7 @@
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/containers/kvContainerKinds.h"
@@ -214,6 +215,34 @@ TEST_F(ViewerDetails, FullyLoadedTreeReadsEveryNodeInOneStatement) {
     ASSERT_TRUE(viewer->RootLevel()->LocateKey(12));
     EXPECT_EQ(tree->FocusedNode()->Level(), 4);
     Screenshot(viewer, QStringLiteral("viewer_tree_fully_loaded"));
+}
+
+TEST_F(ViewerDetails, NotificationsReachTheBaseAndANewCallKeepsUnsavedEdits) {
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    QStringList notified;
+    QObject::connect(viewer, &TkvAdvancedForm::notified, viewer,
+                     [&](const QString& AEvent) { notified << AEvent; });
+    viewer->Notify(kvnBeforeLocalize, viewer);
+    EXPECT_FALSE(viewer->Grid()->updatesEnabled()) << "one paint after localizing";
+    viewer->Notify(kvnAfterLocalize, viewer);
+    EXPECT_TRUE(viewer->Grid()->updatesEnabled());
+    EXPECT_EQ(notified, QStringList({kvnBeforeLocalize, kvnAfterLocalize}));
+
+    // A new call with unsaved edits on the edit sheet leaves the record and the edits alone.
+    viewer->ShowEditForm();
+    auto* form = qobject_cast<TestDocEditForm*>(viewer->CurrentLevel()->EditForm.data());
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->Name, QStringLiteral(" draft"));
+    TkvParams params;
+    params.SetValue(QStringLiteral("LocateID"), 5);
+    viewer->Notify(kvnCallInitialization, &params);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 1);
+    EXPECT_TRUE(form->IsEditing());
+    viewer->CancelEdit();
+    viewer->Notify(kvnCallInitialization, &params);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 5);
 }
 
 } // namespace
