@@ -6,6 +6,7 @@
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvTypes.h"
 #include "forms/bases/kvEditForm.h"
+#include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 
@@ -99,7 +100,12 @@ void TkvViewer::ReloadDetails(TkvViewerLevel* ALevel) {
     if (!m_grid || !ALevel) return;
     for (auto& child : ALevel->Children) {
         if (child->GridLevel && child->GridLevel == m_grid->ActiveLevel()) {
-            child->Reload(false);
+            // Called from focus changes: a failing detail statement is told, the master stays.
+            try {
+                child->Reload(false);
+            } catch (const std::exception& e) {
+                ShowFormsMessage(QString::fromUtf8(e.what()));
+            }
             if (child->View) child->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
         } else if (child->DataSet->isActive()) {
             child->CloseDataSet(); // read again when it is shown
@@ -120,7 +126,11 @@ void TkvViewer::GridLevelShown() {
     if (!level || level == m_current) return;
     m_current = level;
     if (level->IsRootLevel()) return;
-    level->Reload(false);
+    try {
+        level->Reload(false);
+    } catch (const std::exception& e) {
+        ShowFormsMessage(QString::fromUtf8(e.what()));
+    }
     if (level->View) level->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
 }
 

@@ -166,6 +166,13 @@ TEST_F(ViewerDetails, DetailLevelShownOnItsOwnReadsTheLinesOfTheMasterRow) {
     EXPECT_FALSE(detail->DataSet->isActive());
     viewer->Grid()->SetActiveLevel(detail->GridLevel);
     EXPECT_EQ(Keys(detail), QList<int>({1}));
+
+    // A detail statement that fails is told once per move; the master row still moves.
+    Exec(QStringLiteral("DROP TABLE Lines"));
+    messages.clear();
+    viewer->RootLevel()->View->setFocusedRow(1);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 2);
 }
 
 TEST_F(ViewerDetails, SavedTreeNodeWithChangedChildrenReadsThemAgainOnExpand) {
