@@ -125,7 +125,9 @@ TEST_F(ViewerDetails, DetailViewerInAContainerFollowsItsMasterViewer) {
     ASSERT_TRUE(docs->IsInserting());
     EXPECT_TRUE(container->IsMasterInserting());
     EXPECT_TRUE(Keys(lines->RootLevel()).isEmpty());
+    EXPECT_FALSE(lines->UpdateToolBars().New) << "no new detail under a master being entered";
     docs->CancelEdit();
+    EXPECT_TRUE(lines->UpdateToolBars().New);
     docs->ShowGridSheet();
     EXPECT_TRUE(events.contains(QStringLiteral("_SysSeekSheetOpened_")));
     EXPECT_EQ(Keys(lines->RootLevel()), QList<int>({4, 5, 6}));
