@@ -1,5 +1,6 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "forms/metaimport/kvFormMetaImport.h"
 #include "forms/registry/kvFormsImpl.h"
 
 #include <QCloseEvent>
@@ -104,7 +105,10 @@ void TkvAdvancedForm::showEvent(QShowEvent* AEvent) {
     if (!m_firstShowPending) return;
     m_firstShowPending = false;
     LoadPlacement();
-    QTimer::singleShot(0, this, [this] { AfterFirstShow(); });
+    QTimer::singleShot(0, this, [this] {
+        AddImportMenuEntry(this);
+        AfterFirstShow();
+    });
 }
 
 void TkvAdvancedForm::closeEvent(QCloseEvent* AEvent) {

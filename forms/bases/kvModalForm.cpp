@@ -1,12 +1,14 @@
 #include "forms/bases/kvModalForm.h"
 
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/registry/kvFormsMessages.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 
 namespace kv {
@@ -23,7 +25,13 @@ bool IsEmptyControl(QWidget* AControl) {
 }
 } // namespace
 
-TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {}
+TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {
+    // The main window's hot key does not reach a modal dialog: the dialog has its own.
+    auto* importKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F12")), this);
+    connect(importKey, &QShortcut::activated, this, [] {
+        if (IkvFormsSys* forms = Forms() ? FormsSys() : nullptr) forms->ImportActiveFormMetadata();
+    });
+}
 
 void TkvModalForm::AddMandatoryControl(QWidget* AControl, const QString& ACaption) {
     for (const Mandatory& m : m_mandatory)

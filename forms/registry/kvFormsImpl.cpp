@@ -14,6 +14,7 @@
 #include "forms/gridtools/kvGridSetup.h"
 #include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvFormLocalizer.h"
+#include "forms/metaimport/kvFormMetaImport.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
 #include "forms/sysinfo/kvSystemInfo.h"
@@ -456,11 +457,12 @@ void TkvFormsImpl::HookGridContentStyles(QObject* AGridViewOrTreeList) {
     if (auto* view = qobject_cast<TkvCustomGridTableView*>(AGridViewOrTreeList))
         kv::HookGridContentStyles(view);
 }
-bool TkvFormsImpl::ImportFormMetadata(QWidget*, const QString&) {
-    return false;
+bool TkvFormsImpl::ImportFormMetadata(QWidget* AForm, const QString& AFormID) {
+    return kv::ImportFormMetadata(AForm, AFormID);
 }
-// The metadata import is not built yet: the hot key stays inert.
-void TkvFormsImpl::ImportActiveFormMetadata() {}
+void TkvFormsImpl::ImportActiveFormMetadata() {
+    kv::ImportActiveFormMetadata();
+}
 void TkvFormsImpl::GetRepositoryBoundControls(const QString&, QStringList&) {}
 bool TkvFormsImpl::IsRepositoryBoundColumn(QObject*, const QString&) {
     return false;
