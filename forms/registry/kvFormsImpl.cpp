@@ -415,13 +415,6 @@ IkvMainFormStatus* TkvFormsImpl::GetMainFormStatus() {
 // ---- Services of later libraries (entity extender, language editors, tool bar, grids): not
 // part of the registry in this build; they answer "nothing done".
 
-TkvEntityExtender* TkvFormsImpl::CreateEntityExtender(QObject*, kvdata::DataSet*, const QString&) {
-    return nullptr;
-}
-void TkvFormsImpl::CreateEntityExtenderPages(QWidget*, kvdata::DataSet*, const QString&,
-                                             QList<QObject*>& AList) {
-    AList.clear();
-}
 TkvEntityRowInfoPanel* TkvFormsImpl::CreateEntityRowInfoPanel(QObject*, kvdata::DataSet*) {
     return nullptr;
 }
