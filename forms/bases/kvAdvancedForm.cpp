@@ -1,5 +1,7 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "forms/bases/kvProgramIcon.h"
+#include "forms/dialogs/kvHelpForm.h"
 #include "forms/metaimport/kvFormMetaImport.h"
 #include "forms/registry/kvFormsImpl.h"
 
@@ -7,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTimer>
 
 namespace kv {
@@ -48,6 +51,8 @@ void ShowAsMdiChild(QWidget* AForm) {
         const QSize designed = AForm->size(); // the size the form gave itself
         QMdiSubWindow* sub = area->addSubWindow(AForm);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowFlags(sub->windowFlags() | Qt::WindowContextHelpButtonHint);
+        sub->setWindowIcon(AForm->windowIcon());
         sub->resize(sub->sizeHint() + designed.expandedTo(AForm->sizeHint()) - AForm->sizeHint());
         sub->show();
         area->setActiveSubWindow(sub);
@@ -58,7 +63,30 @@ void ShowAsMdiChild(QWidget* AForm) {
     if (registry) registry->EndMainFormUpdate();
 }
 
-TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {}
+TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {
+    setWindowIcon(ProgramIcon(false));
+    setWindowFlag(Qt::WindowContextHelpButtonHint);
+    // F1 asks for the help of the control under the mouse, as the title bar's help button does.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [] { ShowContextHelp(); });
+}
+
+bool TkvAdvancedForm::event(QEvent* AEvent) {
+    // The help button puts the program into "What's this?" mode; the request for the clicked
+    // control comes up to its form, which answers it with the control help dialog (no control
+    // carries a "What's this?" text of its own).
+    if (AEvent->type() == QEvent::QueryWhatsThis) {
+        AEvent->accept();
+        return true;
+    }
+    if (AEvent->type() == QEvent::WhatsThis) {
+        AEvent->accept();
+        QTimer::singleShot(0, this, [] { ShowContextHelp(); });
+        return true;
+    }
+    return QWidget::event(AEvent);
+}
 
 QString TkvAdvancedForm::GetSettingsSection() const {
     return SettingsSectionOfName(objectName());

@@ -10,6 +10,7 @@
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
+#include "forms/bases/kvProgramIcon.h"
 #include "forms/containers/kvFormContainer.h"
 #include "forms/gridtools/kvGridSetup.h"
 #include "forms/localize/kvFieldFormatParser.h"
@@ -20,6 +21,7 @@
 #include "forms/sysinfo/kvSystemInfo.h"
 #include "forms/toolbar/kvFormToolBar.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +44,9 @@ void CheckClass(const QString& AName, TkvFormClass AClass, const QMetaObject* AB
 
 TkvFormsImpl::TkvFormsImpl() {
     g_instance = this;
+    // Windows without an icon of their own (the main window, dialogs) show the program's.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(ProgramIcon(true));
     RegisterPrintLinks();
 }
 
