@@ -5,6 +5,7 @@
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvNotifications.h"
 #include "forms/bases/kvMassUpdateViewer.h"
+#include "forms/viewer/kvPlainViewer.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 
 #include <QApplication>
@@ -181,6 +182,13 @@ TEST_F(MassUpdate, AFailureOnOneRecordChangesNoneAndIsReported) {
     EXPECT_TRUE(
         messages.first().startsWith(QStringLiteral("The records could not be updated; none of them was "
                                                    "changed.")));
+}
+
+TEST_F(MassUpdate, AViewerWithoutAClassOfItsOwnOpensAsThePlainViewer) {
+    EXPECT_EQ(viewer->metaObject(), &TestMassViewer::staticMetaObject);
+    AddDocsViewer();
+    ASSERT_TRUE(Open(QStringLiteral("vwDocs")));
+    EXPECT_EQ(forms->FindOpenForm(QStringLiteral("vwDocs"))->metaObject(), &TfrmViewer::staticMetaObject);
 }
 
 } // namespace
