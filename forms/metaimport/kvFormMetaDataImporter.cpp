@@ -28,9 +28,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace kv {
@@ -87,6 +90,7 @@ TkvFormMetaDataImporter::TkvFormMetaDataImporter(QWidget* AForm) : m_form(AForm)
 QString TkvFormMetaDataImporter::FormNameOf(QWidget* AForm) {
     if (!AForm) return QString();
     if (auto* mdi = qobject_cast<TkvMDIForm*>(AForm)) return mdi->GetSettingsSection();
+    if (auto* edit = qobject_cast<TkvEditForm*>(AForm)) return edit->GetFormName();
     static const QRegularExpression instanceEnding(QStringLiteral("_\\d+$"));
     return QString(AForm->objectName()).remove(instanceEnding);
 }
@@ -173,7 +177,7 @@ QList<TkvImportedControl> TkvFormMetaDataImporter::DescribeControls() const {
         out << control;
     }
 
-    // Pass 2: tab sheets, buttons, group boxes and editors.
+    // Pass 2: tab sheets, buttons, group boxes and editors (the kit's and Qt's).
     for (QObject* o : all) {
         auto* widget = qobject_cast<QWidget*>(o);
         if (!widget || handled.contains(o) || !IsOwnControl(widget, m_form)) continue;
@@ -189,6 +193,10 @@ QList<TkvImportedControl> TkvFormMetaDataImporter::DescribeControls() const {
             caption = group->title();
         } else if (qobject_cast<TkvCustomEdit*>(widget)) {
             caption = CaptionOf(widget);
+        } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                   qobject_cast<QComboBox*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+                   qobject_cast<QPlainTextEdit*>(widget)) {
+            // Qt's own editors stand beside the kit's; they have no caption of their own.
         } else {
             continue;
         }

@@ -2,11 +2,13 @@
 
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/services/kvPrompter.h"
+#include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
 #include "forms/containers/kvFormContainer.h"
 #include "forms/metaimport/kvFormMetaDataImporter.h"
 #include "forms/registry/kvFormsImpl.h"
+#include "forms/viewer/kvViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +48,9 @@ QWidget* ActiveImportForm() {
         form = sub ? sub->widget() : nullptr;
     }
     if (auto* container = qobject_cast<TkvFormContainer*>(form)) form = container->GetActiveForm();
+    // A viewer showing its edit sheet stands for the record edit form shown there.
+    if (auto* viewer = qobject_cast<TkvViewer*>(form); viewer && viewer->IsEditSheetShown())
+        if (TkvViewerLevel* level = viewer->CurrentLevel(); level && level->EditForm) return level->EditForm;
     return qobject_cast<TkvMDIForm*>(form) ? form : nullptr;
 }
 

@@ -16,7 +16,8 @@ inline const QString kFormDesignersGroup = QStringLiteral("3EDCC491435B4394B1F21
 bool MayImportFormMetadata();
 
 // The form the hot key applies to: the active dialog of the framework, else the active MDI form
-// (for a container its active inner form); nullptr when there is none.
+// (for a container its active inner form; for a viewer on its edit sheet the record edit form
+// shown there); nullptr when there is none.
 QWidget* ActiveImportForm();
 
 // Imports AForm (an MDI form or a dialog) under AFormID (empty: the form has no row yet). False

@@ -3,8 +3,11 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/metaimport/kvFormMetaImport.h"
+#include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/viewer_ViewerFixture.h"
+
+#include <QApplication>
 
 using namespace kv;
 
@@ -34,6 +37,27 @@ TEST_F(ViewerImport, AViewerGivesOneRowPerFieldOfItsRootDataset) {
     EXPECT_EQ(rows, (QStringList{QStringLiteral("docID||"), QStringLiteral("docKind||"),
                                  QStringLiteral("docName||")}));
     EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(ViewerImport, OnItsEditSheetAViewerStandsForItsRecordEditForm) {
+    app->ObjectGroup = kFormDesignersGroup;
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_TRUE(viewer);
+    mainWindow->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(ActiveImportForm(), viewer);
+    viewer->ShowEditForm();
+    QApplication::processEvents();
+    ASSERT_TRUE(viewer->IsEditSheetShown());
+    QWidget* edit = ActiveImportForm();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit, viewer->CurrentLevel()->EditForm.data());
+    ASSERT_TRUE(ImportFormMetadata(edit, QString())) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM _FormControls INNER JOIN _Forms ON frc_frvID=frmID WHERE "
+                             "frmName='edDoc' AND frcFieldName='edName'")),
+        1);
 }
 
 } // namespace
