@@ -6,10 +6,10 @@
 #include "forms/registry/kvFormsImpl.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QTimer>
 
 namespace kv {
@@ -66,10 +66,6 @@ void ShowAsMdiChild(QWidget* AForm) {
 TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {
     setWindowIcon(ProgramIcon(false));
     setWindowFlag(Qt::WindowContextHelpButtonHint);
-    // F1 asks for the help of the control under the mouse, as the title bar's help button does.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(help, &QShortcut::activated, this, [] { ShowContextHelp(); });
 }
 
 bool TkvAdvancedForm::event(QEvent* AEvent) {
@@ -79,6 +75,16 @@ bool TkvAdvancedForm::event(QEvent* AEvent) {
     if (AEvent->type() == QEvent::QueryWhatsThis) {
         AEvent->accept();
         return true;
+    }
+    // F1 asks for the help of the control under the mouse, as the help button does. A key
+    // press (not a shortcut) so that a form docked in a container answers before the container.
+    if (AEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            AEvent->accept();
+            ShowContextHelp();
+            return true;
+        }
     }
     if (AEvent->type() == QEvent::WhatsThis) {
         AEvent->accept();

@@ -6,9 +6,9 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QTextEdit>
 
 namespace kv {
@@ -25,12 +25,15 @@ bool IsEmptyControl(QWidget* AControl) {
 }
 } // namespace
 
-TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {
-    // The main window's hot key does not reach a modal dialog: the dialog has its own.
-    auto* importKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F12")), this);
-    connect(importKey, &QShortcut::activated, this, [] {
+TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {}
+
+void TkvModalForm::keyPressEvent(QKeyEvent* AEvent) {
+    // The main window's hot key does not reach a modal dialog: the dialog answers it itself.
+    if (AEvent->key() == Qt::Key_F12 && AEvent->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
         if (IkvFormsSys* forms = Forms() ? FormsSys() : nullptr) forms->ImportActiveFormMetadata();
-    });
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
 }
 
 void TkvModalForm::AddMandatoryControl(QWidget* AControl, const QString& ACaption) {
