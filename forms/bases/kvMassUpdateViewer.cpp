@@ -76,6 +76,27 @@ void TfrmBaseMassUpdateViewer::Notify(const QString& AEvent, QObject* AParam) {
     TkvViewer::Notify(AEvent, AParam);
 }
 
+bool UpdateRecordsByKeys(const QString& ATable, const QString& AKeyField, const QString& AField,
+                         const QVariant& AValue, const QStringList& AKeys, QString* AError) {
+    if (AKeys.isEmpty() || !HasDB()) return false;
+    const QString head =
+        Format(QStringLiteral("UPDATE %s SET %s=%s WHERE %s IN ("),
+               {TkvEntityExtender::QuoteTableName(ATable), TkvEntityExtender::QuoteTableName(AField),
+                DB()->VarToSQL(AValue), TkvEntityExtender::QuoteTableName(AKeyField)});
+    try {
+        return DB()->RunInTransaction([&] {
+            for (qsizetype i = 0; i < AKeys.size(); i += kKeysPerStatement)
+                DB()->ExecSQL(head + AKeys.mid(i, kKeysPerStatement).join(QLatin1Char(',')) +
+                                  QLatin1Char(')'),
+                              true, true);
+            return true;
+        });
+    } catch (const std::exception& e) {
+        if (AError) *AError = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 bool TfrmBaseMassUpdateViewer::UpdateRecords(const QString& ATable, const QString& AKeyField,
                                              const QString& AField, const QVariant& AValue,
                                              const QStringList& AKeys) {
@@ -84,22 +105,7 @@ bool TfrmBaseMassUpdateViewer::UpdateRecords(const QString& ATable, const QStrin
     bool ok = false;
     {
         TkvWaitCursor wait;
-        const QString head =
-            Format(QStringLiteral("UPDATE %s SET %s=%s WHERE %s IN ("),
-                   {TkvEntityExtender::QuoteTableName(ATable), TkvEntityExtender::QuoteTableName(AField),
-                    DB()->VarToSQL(AValue), TkvEntityExtender::QuoteTableName(AKeyField)});
-        try {
-            ok = DB()->RunInTransaction([&] {
-                for (qsizetype i = 0; i < AKeys.size(); i += kKeysPerStatement)
-                    DB()->ExecSQL(head + AKeys.mid(i, kKeysPerStatement).join(QLatin1Char(',')) +
-                                      QLatin1Char(')'),
-                                  true, true);
-                return true;
-            });
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-            ok = false;
-        }
+        ok = UpdateRecordsByKeys(ATable, AKeyField, AField, AValue, AKeys, &error);
     }
     if (!ok) {
         ShowFormsMessage(

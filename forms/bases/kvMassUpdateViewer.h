@@ -10,6 +10,12 @@
 
 namespace kv {
 
+// Sets AField of the records of ATable whose AKeyField is one of AKeys (SQL literals) to
+// AValue in one transaction, a few hundred keys per statement: every record or none. False
+// (AError: why) when a statement failed; the transaction was rolled back.
+bool UpdateRecordsByKeys(const QString& ATable, const QString& AKeyField, const QString& AField,
+                         const QVariant& AValue, const QStringList& AKeys, QString* AError = nullptr);
+
 class TfrmBaseMassUpdateViewer : public TkvViewer {
     Q_OBJECT
 public:
