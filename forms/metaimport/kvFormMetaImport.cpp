@@ -102,11 +102,9 @@ void AddImportMenuEntry(QWidget* AForm) {
     auto* sub = AForm ? qobject_cast<QMdiSubWindow*>(AForm->parentWidget()) : nullptr;
     QMenu* menu = sub ? sub->systemMenu() : nullptr;
     if (!menu || !MayImportFormMetadata() || menu->findChild<QAction*>(QLatin1String(kEntryName))) return;
-    auto* entry = new QAction(QStringLiteral("Localize form"), menu);
+    // The hot key belongs to the main window (and the dialogs); the menu only shows it.
+    auto* entry = new QAction(QStringLiteral("Localize form\tCtrl+Alt+F12"), menu);
     entry->setObjectName(QLatin1String(kEntryName));
-    // The hot key itself belongs to the main window; the menu only shows it.
-    entry->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F12")));
-    entry->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(entry, &QAction::triggered, AForm, [] { ImportActiveFormMetadata(); });
     QAction* first = menu->actions().value(0);
     menu->insertAction(first, entry);

@@ -288,9 +288,8 @@ TEST_F(MetaImportTest, TheWindowMenuOfAnMdiFormOffersTheImportToDesigners) {
         ASSERT_TRUE(sub);
         QAction* first = sub->systemMenu()->actions().value(0);
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->text() == QStringLiteral("Localize form"), c.Offered);
+        EXPECT_EQ(first->text() == QStringLiteral("Localize form\tCtrl+Alt+F12"), c.Offered);
         if (c.Offered) {
-            EXPECT_EQ(first->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F12")));
             EXPECT_TRUE(sub->systemMenu()->actions().value(1)->isSeparator());
             sub->systemMenu()->popup(sub->mapToGlobal(QPoint(4, 24)));
             QApplication::processEvents();
