@@ -1,6 +1,7 @@
 // The mass update of a viewer: one field of N selected records (N = 100, 10,000, 100,000 of a
 // 100,000-row table) set in one transaction, a few hundred keys per statement, on the embedded
 // engine. Beside it, the base to compare with: one UPDATE of as many rows by a key range.
+#include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
@@ -10,7 +11,6 @@
 #include "tests/common/kvNullServices.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -85,10 +85,5 @@ BENCHMARK(BM_OneUpdateByRange)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmar
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
