@@ -34,6 +34,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace kv {
@@ -103,15 +104,16 @@ bool TkvFormMetaDataImporter::IsViewerWithRoot() const {
 namespace {
 
 // Whether AWidget is a control placed on AForm itself: named, not a part of a composite control
-// (an editor's inner line edit, a grid's views, a tab bar's buttons) and not on another form
-// embedded in this one.
+// (an editor's inner line edit, a grid's views, a tab bar's buttons), not a tool-bar item (the
+// form tool bar's buttons follow their actions) and not on another form embedded in this one.
 bool IsOwnControl(QWidget* AWidget, QWidget* AForm) {
     const QString name = AWidget->objectName();
     if (name.isEmpty() || name.startsWith(QStringLiteral("qt_"))) return false;
     for (QWidget* p = AWidget->parentWidget(); p && p != AForm; p = p->parentWidget()) {
         if (qobject_cast<TkvCustomEdit*>(p) || qobject_cast<TkvGrid*>(p) || qobject_cast<TkvTreeList*>(p) ||
             qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QTabBar*>(p) ||
-            qobject_cast<TkvMDIForm*>(p) || qobject_cast<TkvEditForm*>(p) || qobject_cast<TkvModalForm*>(p))
+            qobject_cast<QToolBar*>(p) || qobject_cast<TkvMDIForm*>(p) || qobject_cast<TkvEditForm*>(p) ||
+            qobject_cast<TkvModalForm*>(p))
             return false;
     }
     return true;

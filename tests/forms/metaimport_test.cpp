@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -51,8 +53,8 @@ protected:
     }
 
     // "dlgParts": the grid tvParts over Parts, the edit panel pnlEdit with its PartName editor
-    // and label, the code editor edtCode with the label "Code: ", the button btnSave and the
-    // note label lblNote.
+    // and label, the code editor Code with the label "Code: ", the button btnSave, a tool bar
+    // and the note label lblNote.
     void BuildDialog() {
         dialog = new TkvModalForm;
         dialog->setObjectName(QStringLiteral("dlgParts"));
@@ -89,6 +91,14 @@ protected:
         save = new QPushButton(QStringLiteral("&Save"), dialog);
         save->setObjectName(QStringLiteral("btnSave"));
         layout->addWidget(save);
+        // Tool-bar items are no controls of the metadata.
+        auto* bar = new QToolBar(dialog);
+        bar->setObjectName(QStringLiteral("tbxParts"));
+        auto* print = new QToolButton(bar);
+        print->setObjectName(QStringLiteral("tbtPrint"));
+        print->setText(QStringLiteral("Print"));
+        bar->addWidget(print);
+        layout->addWidget(bar);
         auto* note = new QLabel(QStringLiteral("Quantities are in pieces"), dialog);
         note->setObjectName(QStringLiteral("lblNote"));
         layout->addWidget(note);
