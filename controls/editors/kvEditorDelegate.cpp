@@ -9,7 +9,7 @@
 namespace kv {
 
 TkvEditorDelegate::TkvEditorDelegate(QObject* AHost, QObject* AParent)
-    : QStyledItemDelegate(AParent), m_host(AHost) {}
+    : kvgrid::ItemDelegate(AParent), m_host(AHost) {}
 
 TkvCustomEditProperties* TkvEditorDelegate::Properties(const QModelIndex& AIndex) const {
     return PropertiesFor ? PropertiesFor(AIndex) : nullptr;
@@ -28,7 +28,7 @@ void TkvEditorDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AO
     const TkvCustomEditProperties* props = Properties(AIndex);
     const TkvEditorKind* kind = props ? TkvEditorRegistry::Instance().Find(props->ClassName()) : nullptr;
     if (!kind || !kind->Paint) {
-        QStyledItemDelegate::paint(APainter, AOption, AIndex);
+        kvgrid::ItemDelegate::paint(APainter, AOption, AIndex);
         return;
     }
     QStyleOptionViewItem option = AOption;

@@ -2,9 +2,10 @@
 // The cell delegate of grids and trees: paints each cell from its column's editor properties
 // (display text, alignment, or the kind's own painter) and edits it with the kind's editor
 // widget in in-place mode, so that the editor tests the flags of the column's properties.
+#include "platform/grid/ItemDelegate.h"
+
 #include <functional>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 class QMouseEvent;
 
@@ -12,7 +13,7 @@ namespace kv {
 
 class TkvCustomEditProperties;
 
-class TkvEditorDelegate : public QStyledItemDelegate {
+class TkvEditorDelegate : public kvgrid::ItemDelegate {
     Q_OBJECT
 public:
     // AHost: the grid site or tree whose cells this delegate edits (answers the tools service

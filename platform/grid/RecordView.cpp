@@ -4,14 +4,14 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/grid/ItemDelegate.h"
 
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 namespace kvgrid {
 
 RecordView::RecordView(QWidget* parent) : QAbstractScrollArea(parent) {
-    m_defaultDelegate = new QStyledItemDelegate(this);
+    m_defaultDelegate = new ItemDelegate(this);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
