@@ -379,8 +379,9 @@ void BM_ProgramStatement(benchmark::State& state) {
     if (qEnvironmentVariableIntValue("KV_SHOW_PLANS")) raw.printPlan(s.name);
     std::vector<double> first, all, rawFirst, rawAll;
     qint64 rows = 0;
+    Timing cold; // the first run on this connection: nothing translated, paths not yet kept
     for (auto _ : state) {
-        runEngine(sql); // warm: translation cached, pages read
+        cold = runEngine(sql); // then warm: translation cached, pages read, paths kept
         raw.run();
         QElapsedTimer budget;
         budget.start();
@@ -400,11 +401,12 @@ void BM_ProgramStatement(benchmark::State& state) {
     state.counters["all_ms"] = median(all);
     state.counters["raw_all_ms"] = median(rawAll);
     state.counters["ratio"] = ratio;
+    state.counters["cold_all_ms"] = cold.allMs;
     std::printf("%-26s %8lld rows  first 65: %9.3f ms (raw %9.3f, goal < %.0f ms%s)  all: %10.3f ms (raw "
-                "%10.3f) ratio %.2fx (goal <= %.1fx%s)\n",
+                "%10.3f, first run %10.3f) ratio %.2fx (goal <= %.1fx%s)\n",
                 s.name, static_cast<long long>(rows), median(first), median(rawFirst), kFirstPageGoalMs,
-                median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all), median(rawAll), ratio,
-                kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
+                median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all), median(rawAll),
+                cold.allMs, ratio, kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
 }
 BENCHMARK(BM_ProgramStatement)
     ->DenseRange(0, int(std::size(kStatements)) - 1)

@@ -1,5 +1,6 @@
 #include "schema/routines/TreeRoutines.h"
 #include "schema/routines/NativeQuery.h"
+#include "schema/routines/RoutineMemo.h"
 #include "schema/routines/RoutineValues.h"
 
 namespace schema::routines {
@@ -7,11 +8,20 @@ namespace schema::routines {
 QString positionAt(sqlite3* db, const QString& item, qint64 structure, const QVariant& date) {
     const auto day = dateArg(date);
     if (item.isNull() || !day) return {};
+    // Lists ask for the positions of the same items on the same day on every refresh.
+    const QString key =
+        item + u':' + QString::number(structure) + u':' + QString::number(day->date().toJulianDay());
+    {
+        const RoutineMemo& memo = routineMemo(db);
+        if (auto it = memo.positions.constFind(key); it != memo.positions.constEnd()) return *it;
+    }
     KeptQuery q(db,
                 "SELECT e2eID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=?2 AND e2eFrom<=?3 AND e2eTo>=?4"
                 " ORDER BY e2eFrom DESC LIMIT 1");
     q->bind(1, item).bind(2, structure).bind(3, dayEnd(day->date())).bind(4, dayStart(day->date()));
-    return firstText(*q);
+    const QString position = firstText(*q);
+    RoutineMemo::keep(routineMemo(db).positions, key, position);
+    return position;
 }
 
 QVariant getE2eFromCir(sqlite3* db, const Args& a) {
