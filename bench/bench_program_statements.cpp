@@ -11,6 +11,7 @@
 // KV_SHOW_PLANS=1 prints SQLite's plan of each translation with its bound values.
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/tsql/EngineSession.h"
+#include "platform/tsql/PlanHints.h"
 #include "platform/tsql/Runtime.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
@@ -90,8 +91,8 @@ Timing runEngine(const QString& sql) {
     return t;
 }
 
-// The statement's translation, prepared once (the engine keeps its statements too),
-// with the literals bound as the engine binds them.
+// The statement's translation, prepared once (the engine keeps its statements too)
+// with the engine's plan hints, and the literals bound as the engine binds them.
 class RawStatement {
 public:
     explicit RawStatement(const QString& sql) {
@@ -101,6 +102,7 @@ public:
         for (const auto& q : batch->queries)
             if (q->returnsRows && (!query || q->sql.size() > query->sql.size())) query = q.get();
         if (!query) return;
+        const tsql::WithoutBloomFilters hint(plant().conn.handle(), query->walksTree);
         sqlite3_prepare_v3(plant().conn.handle(), query->sql.constData(), int(query->sql.size()),
                            SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
         for (const tsql::ParamSource& p : query->params) {
