@@ -56,6 +56,15 @@ struct Plant {
         conn.open(params);
         translator = std::make_unique<tsql::EngineSession>(conn.handle(), 999);
     }
+    // A write on the connection (to a temporary table: the plant file stays as it was),
+    // after which the routines keep nothing they read before: what a list costs the
+    // first time after the program changed anything.
+    void write() {
+        sqlite3_exec(
+            conn.handle(),
+            "CREATE TEMP TABLE IF NOT EXISTS bench_write (a); INSERT INTO temp.bench_write VALUES (1)",
+            nullptr, nullptr, nullptr);
+    }
     QString scalarText(const QString& sql) {
         const auto r = conn.execute(sql);
         return r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty()
@@ -397,6 +406,8 @@ void BM_ProgramStatement(benchmark::State& state) {
             rows = e.rows;
         }
     }
+    plant().write();
+    const Timing afterWrite = runEngine(sql);
     const double ratio = median(all) / std::max(median(rawAll), 1e-6);
     state.counters["rows"] = double(rows);
     state.counters["first65_ms"] = median(first);
@@ -404,11 +415,12 @@ void BM_ProgramStatement(benchmark::State& state) {
     state.counters["raw_all_ms"] = median(rawAll);
     state.counters["ratio"] = ratio;
     state.counters["cold_all_ms"] = cold.allMs;
+    state.counters["after_write_all_ms"] = afterWrite.allMs;
     std::printf("%-26s %8lld rows  first 65: %9.3f ms (raw %9.3f, goal < %.0f ms%s)  all: %10.3f ms (raw "
-                "%10.3f, first run %10.3f) ratio %.2fx (goal <= %.1fx%s)\n",
+                "%10.3f; first run %.3f, after a write %.3f) ratio %.2fx (goal <= %.1fx%s)\n",
                 s.name, static_cast<long long>(rows), median(first), median(rawFirst), kFirstPageGoalMs,
                 median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all), median(rawAll),
-                cold.allMs, ratio, kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
+                cold.allMs, afterWrite.allMs, ratio, kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
 }
 BENCHMARK(BM_ProgramStatement)
     ->DenseRange(0, int(std::size(kStatements)) - 1)
@@ -432,7 +444,8 @@ BENCHMARK(BM_TranslateCachedProgram)
     ->Unit(benchmark::kMicrosecond);
 
 // One stored routine's cost per call: a statement calling it once per row of a
-// list less the same statement without the call, over the rows.
+// list less the same statement without the call, over the rows; with what the
+// routines keep on the connection, and after a write (nothing kept).
 struct RoutineCall {
     const char* name;
     const char* withCall;
@@ -463,20 +476,29 @@ double countMs(const QString& sql, qint64* rows) {
 void BM_RoutinePerCall(benchmark::State& state) {
     const RoutineCall& c = kRoutineCalls[state.range(0)];
     state.SetLabel(c.name);
-    std::vector<double> with, without;
+    std::vector<double> with, withAfterWrite, without;
     qint64 rows = 0;
     for (auto _ : state) {
         countMs(QString::fromLatin1(c.withCall), &rows);
         for (int pair = 0; pair < 5; ++pair) {
             with.push_back(countMs(QString::fromLatin1(c.withCall), nullptr));
             without.push_back(countMs(QString::fromLatin1(c.without), nullptr));
+            plant().write();
+            withAfterWrite.push_back(countMs(QString::fromLatin1(c.withCall), nullptr));
         }
     }
-    const double us = rows > 0 ? (median(with) - median(without)) * 1000.0 / double(rows) : 0;
+    const auto perCall = [&](const std::vector<double>& v) {
+        return rows > 0 ? (median(v) - median(without)) * 1000.0 / double(rows) : 0;
+    };
+    const double us = perCall(with), fresh = perCall(withAfterWrite);
     state.counters["calls"] = double(rows);
     state.counters["us_per_call"] = us;
-    std::printf("%-22s %8lld calls: %.2f us a call%s\n", c.name, static_cast<long long>(rows), us,
-                c.goalUs > 0 ? (us < c.goalUs ? " (goal < 10 us, met)" : " (goal < 10 us, MISSED)") : "");
+    state.counters["us_per_call_after_write"] = fresh;
+    const auto goal = [&](double v) {
+        return c.goalUs <= 0 ? "" : v < c.goalUs ? " (goal < 10 us, met)" : " (goal < 10 us, MISSED)";
+    };
+    std::printf("%-22s %8lld calls: %.2f us a call%s; after a write %.2f us%s\n", c.name,
+                static_cast<long long>(rows), us, goal(us), fresh, goal(fresh));
 }
 BENCHMARK(BM_RoutinePerCall)
     ->DenseRange(0, int(std::size(kRoutineCalls)) - 1)

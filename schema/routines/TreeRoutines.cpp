@@ -11,16 +11,14 @@ QString positionAt(sqlite3* db, const QString& item, qint64 structure, const QVa
     // Lists ask for the positions of the same items on the same day on every refresh.
     const QString key =
         item + u':' + QString::number(structure) + u':' + QString::number(day->date().toJulianDay());
-    {
-        const RoutineMemo& memo = routineMemo(db);
-        if (auto it = memo.positions.constFind(key); it != memo.positions.constEnd()) return *it;
-    }
+    RoutineMemo& memo = routineMemo(db);
+    if (auto it = memo.positions.constFind(key); it != memo.positions.constEnd()) return *it;
     KeptQuery q(db,
                 "SELECT e2eID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=?2 AND e2eFrom<=?3 AND e2eTo>=?4"
                 " ORDER BY e2eFrom DESC LIMIT 1");
     q->bind(1, item).bind(2, structure).bind(3, dayEnd(day->date())).bind(4, dayStart(day->date()));
     const QString position = firstText(*q);
-    RoutineMemo::keep(routineMemo(db).positions, key, position);
+    RoutineMemo::keep(memo.positions, key, position);
     return position;
 }
 
