@@ -427,8 +427,8 @@ BENCHMARK(BM_ProgramStatement)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The translation of a program statement found in the cache: literals lifted, the
-// schema version checked, the compiled batch looked up. Goal: under 5 us.
+// The translation of a program statement sent again, found in the cache: the schema
+// version checked, the compiled batch looked up by the exact text. Goal: under 5 us.
 void BM_TranslateCachedProgram(benchmark::State& state) {
     const Statement& s = kStatements[state.range(0)];
     const QString sql = s.text();
@@ -440,6 +440,26 @@ void BM_TranslateCachedProgram(benchmark::State& state) {
         benchmark::DoNotOptimize(session.compile(sql, lifted));
 }
 BENCHMARK(BM_TranslateCachedProgram)
+    ->DenseRange(0, int(std::size(kStatements)) - 1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same statements when their text is new but differs from a cached one only in
+// its literals: the schema version checked, the literals lifted, the compiled batch
+// looked up by the lifted text (the exact-text level misses).
+void BM_TranslateCachedProgramOtherLiterals(benchmark::State& state) {
+    const Statement& s = kStatements[state.range(0)];
+    const QString sql = s.text();
+    state.SetLabel(QStringLiteral("%1 (%2 chars)").arg(QLatin1String(s.name)).arg(sql.size()).toStdString());
+    tsql::EngineSession& session = *plant().translator;
+    tsql::LiftedLiterals lifted;
+    session.compile(sql, lifted);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.schema().refreshIfChanged());
+        lifted = tsql::liftLiterals(sql);
+        benchmark::DoNotOptimize(session.cache().find(lifted));
+    }
+}
+BENCHMARK(BM_TranslateCachedProgramOtherLiterals)
     ->DenseRange(0, int(std::size(kStatements)) - 1)
     ->Unit(benchmark::kMicrosecond);
 
