@@ -429,13 +429,20 @@ BENCHMARK(BM_ProgramStatement)
 
 // The translation of a program statement sent again, found in the cache: the schema
 // version checked, the compiled batch looked up by the exact text. Goal: under 5 us.
-void BM_TranslateCachedProgram(benchmark::State& state) {
+// The benchmark's statement, labelled with its length, compiled once into the cache.
+QString compiledStatement(benchmark::State& state) {
     const Statement& s = kStatements[state.range(0)];
     const QString sql = s.text();
     state.SetLabel(QStringLiteral("%1 (%2 chars)").arg(QLatin1String(s.name)).arg(sql.size()).toStdString());
+    tsql::LiftedLiterals lifted;
+    plant().translator->compile(sql, lifted);
+    return sql;
+}
+
+void BM_TranslateCachedProgram(benchmark::State& state) {
+    const QString sql = compiledStatement(state);
     tsql::EngineSession& session = *plant().translator;
     tsql::LiftedLiterals lifted;
-    session.compile(sql, lifted);
     for (auto _ : state)
         benchmark::DoNotOptimize(session.compile(sql, lifted));
 }
@@ -447,12 +454,9 @@ BENCHMARK(BM_TranslateCachedProgram)
 // its literals: the schema version checked, the literals lifted, the compiled batch
 // looked up by the lifted text (the exact-text level misses).
 void BM_TranslateCachedProgramOtherLiterals(benchmark::State& state) {
-    const Statement& s = kStatements[state.range(0)];
-    const QString sql = s.text();
-    state.SetLabel(QStringLiteral("%1 (%2 chars)").arg(QLatin1String(s.name)).arg(sql.size()).toStdString());
+    const QString sql = compiledStatement(state);
     tsql::EngineSession& session = *plant().translator;
     tsql::LiftedLiterals lifted;
-    session.compile(sql, lifted);
     for (auto _ : state) {
         benchmark::DoNotOptimize(session.schema().refreshIfChanged());
         lifted = tsql::liftLiterals(sql);
