@@ -88,7 +88,7 @@ QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 
                  const char* codeByIdSql, const QString& memoPrefix) {
     RoutineMemo& memo = routineMemo(db);
     const QString key = memoPrefix + item;
-    if (auto it = memo.parts.constFind(key); it != memo.parts.constEnd()) return *it;
+    if (std::optional<QString> kept = memo.parts.find(key)) return *kept;
     KeptQuery q(db, "SELECT lntShortcut, lntShortText FROM _LangText"
                     " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND lnt_lngID=?3");
     q->bind(1, item).bind(2, kind.textType).bind(3, language);
@@ -119,7 +119,8 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
     const QString pathKey = memoPrefix + position;
     {
         const RoutineMemo& memo = routineMemo(db);
-        if (auto it = memo.paths.constFind(pathKey); it != memo.paths.constEnd()) return *it;
+        if (std::optional<QString> kept = memo.paths.find(pathKey))
+            return kept->isNull() ? QVariant() : QVariant(*kept);
     }
     QStringList items;
     {
@@ -132,7 +133,7 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
         while (q->next())
             items << q->text(0);
     }
-    QVariant path;
+    QString path; // null: no such position
     if (!items.isEmpty()) {
         QStringList parts;
         for (const QString& item : items)
@@ -142,7 +143,7 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
         path = parts.join(separator);
     }
     RoutineMemo::keep(routineMemo(db).paths, pathKey, path);
-    return path;
+    return path.isNull() ? QVariant() : QVariant(path);
 }
 
 // The path of a row of a self-referencing table (group or location tree).

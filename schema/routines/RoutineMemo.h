@@ -5,6 +5,7 @@
 // connection or another) and the day stays; inside a transaction everything is
 // read afresh and not kept, since a rollback takes back changes without a trace
 // in the change counters.
+#include "schema/routines/TextMemo.h"
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -19,15 +20,15 @@ struct RoutineMemo {
     qint64 dataVersion = -1;
     QDate day;
     QHash<qint64, QVariant> texts, numbers; // settings of group 0 by code
-    QHash<QString, QString> parts;          // path part by text type, language, form and item
-    QHash<QString, QVariant> paths;         // whole path by text type, language, form and position
-    QHash<QString, QString> positions;      // position by item, structure and day (null: none)
+    TextMemo parts;                         // path part by text type, language, form and item
+    TextMemo paths;     // whole path (null: none) by text type, language, form and position
+    TextMemo positions; // position (null: none) by item, structure and day
 
-    // Inserts into one of the maps, emptying it first when it holds a plant's worth.
-    template <typename Map, typename Value> static void keep(Map& map, const QString& key, Value&& value) {
+    // Inserts into one of the memos, emptying it first when it holds a plant's worth.
+    static void keep(TextMemo& memo, QStringView key, const QString& value) {
         constexpr int kMaxEntries = 500000; // a bound for plants beyond any known size
-        if (map.size() >= kMaxEntries) map.clear();
-        map.insert(key, std::forward<Value>(value));
+        if (memo.size() >= kMaxEntries) memo.clear();
+        memo.insert(key, value);
     }
 };
 

@@ -12,7 +12,7 @@ QString positionAt(sqlite3* db, const QString& item, qint64 structure, const QVa
     const QString key =
         item + u':' + QString::number(structure) + u':' + QString::number(day->date().toJulianDay());
     RoutineMemo& memo = routineMemo(db);
-    if (auto it = memo.positions.constFind(key); it != memo.positions.constEnd()) return *it;
+    if (std::optional<QString> kept = memo.positions.find(key)) return *kept;
     KeptQuery q(db,
                 "SELECT e2eID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=?2 AND e2eFrom<=?3 AND e2eTo>=?4"
                 " ORDER BY e2eFrom DESC LIMIT 1");

@@ -2,6 +2,7 @@
 // tree, on this connection or another, inside a transaction or rolled back, shows
 // at the next call.
 #include "EmbeddedTestSupport.h"
+#include "schema/routines/TextMemo.h"
 #include <QTemporaryDir>
 
 using namespace schematest;
@@ -109,4 +110,26 @@ TEST(RoutineMemoFile, PathsFollowWritesOfAnotherConnection) {
     writer.execute(
         QStringLiteral("UPDATE _LangText SET lntShortcut='LX' WHERE lnt_obtID=112 AND lntShortcut='L001'"));
     EXPECT_EQ(readerTree.path(kComponent), QStringLiteral("LX\\L001-M002\\L001-M001-C02"));
+}
+
+TEST(TextMemo, KeepsTextsEmptyTextsAndNoneApart) {
+    schema::routines::TextMemo memo;
+    memo.insert(u"a", QStringLiteral("path"));
+    memo.insert(u"b", QStringLiteral(""));
+    memo.insert(u"c", QString());
+    memo.insert(u"a", QStringLiteral("other")); // the first one stays
+    EXPECT_EQ(memo.size(), 3);
+    EXPECT_EQ(memo.find(u"a"), std::optional<QString>(QStringLiteral("path")));
+    ASSERT_TRUE(memo.find(u"b").has_value());
+    EXPECT_TRUE(memo.find(u"b")->isEmpty());
+    EXPECT_FALSE(memo.find(u"b")->isNull());
+    ASSERT_TRUE(memo.find(u"c").has_value());
+    EXPECT_TRUE(memo.find(u"c")->isNull());
+    EXPECT_FALSE(memo.find(u"d").has_value());
+    for (int i = 0; i < 10000; ++i)
+        memo.insert(QString::number(i), QString::number(i * 2));
+    EXPECT_EQ(memo.find(u"9999"), std::optional<QString>(QStringLiteral("19998")));
+    memo.clear();
+    EXPECT_EQ(memo.size(), 0);
+    EXPECT_FALSE(memo.find(u"a").has_value());
 }
