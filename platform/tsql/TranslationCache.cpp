@@ -76,9 +76,16 @@ CompiledBatchPtr TranslationCache::findExact(int level, const QString& text, Lif
 
 void TranslationCache::remember(int level, const QString& text, const LiftedLiterals& lifted,
                                 const CompiledBatchPtr& batch) {
-    // Entries share the batches of the lifted level; bounded the same way. The
-    // lifted key is not needed again.
-    if (m_exact.size() >= kMaxEntries) m_exact.clear();
+    // Entries share the batches of the lifted level; bounded the same way, and by
+    // the texts and literals they hold (the program sends IN lists of thousands of
+    // keys). The lifted key is not needed again.
+    const qsizetype cost = text.size() + kCostOfALiteral * lifted.values.size();
+    if (cost > kMaxExactCost / 16) return;
+    if (m_exact.size() >= kMaxEntries || m_exactCost + cost > kMaxExactCost) {
+        m_exact.clear();
+        m_exactCost = 0;
+    }
+    m_exactCost += cost;
     ExactEntry& e = m_exact[qMakePair(level, text)];
     e.lifted.values = lifted.values;
     e.lifted.offsets = lifted.offsets;

@@ -63,6 +63,7 @@ public:
     void clear() {
         m_entries.clear();
         m_exact.clear();
+        m_exactCost = 0;
         m_size = 0;
     }
     int size() const { return m_size; } // compiled batches by lifted key
@@ -74,9 +75,12 @@ private:
     };
     QHash<QString, QVector<CompiledBatchPtr>> m_entries;
     QHash<QPair<int, QString>, ExactEntry> m_exact;
+    qsizetype m_exactCost = 0; // characters of the texts, and literals weighted as characters
     int m_size = 0;
     // Each entry keeps its prepared statements: bounded, emptied when full.
     static constexpr int kMaxEntries = 2000;
+    static constexpr qsizetype kCostOfALiteral = 32;
+    static constexpr qsizetype kMaxExactCost = 8 * 1024 * 1024; // about 16 MB of texts
 };
 
 } // namespace tsql

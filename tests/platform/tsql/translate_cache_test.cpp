@@ -107,8 +107,14 @@ TEST_F(CacheTest, AFortyThousandKeyInListBindsEveryKey) {
     QStringList ids;
     for (int i = 0; i < 40000; ++i)
         ids << QString::number(i % 3 + 1);
-    EXPECT_EQ(run2(QStringLiteral("SELECT COUNT(*) FROM T WHERE id IN (%1)").arg(ids.join(u','))),
-              QStringLiteral("3"));
+    const QString text = QStringLiteral("SELECT COUNT(*) FROM T WHERE id IN (%1)").arg(ids.join(u','));
+    EXPECT_EQ(run2(text), QStringLiteral("3"));
+    // Too large to be kept by its exact text: found again by its lifted text.
+    tsql::LiftedLiterals first, again;
+    const tsql::CompiledBatchPtr batch = session->compile(text, first);
+    EXPECT_EQ(session->compile(text, again), batch);
+    EXPECT_EQ(again.values.size(), 40000);
+    EXPECT_EQ(run2(text), QStringLiteral("3"));
 }
 
 TEST_F(CacheTest, TheSameTextAgainReusesItsBatchWithItsOwnLiterals) {
