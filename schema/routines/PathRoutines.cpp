@@ -124,14 +124,18 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
     }
     QStringList items;
     {
-        KeptQuery q(db, "SELECT eitId FROM ("
-                        " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences"
-                        " WHERE eref_e2eID=?1"
-                        " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1)"
-                        " ORDER BY lvl");
+        KeptQuery q(db,
+                    "SELECT erefTop_eitId FROM EntityReferences WHERE eref_e2eID=?1 ORDER BY erefTopLevelId");
         q->bind(1, position);
         while (q->next())
             items << q->text(0);
+    }
+    if (std::optional<QString> own = routineMemo(db).items.find(position)) { // found as an item's position
+        items << *own;
+    } else {
+        KeptQuery q(db, "SELECT e2e_eitID FROM EI2EI WHERE e2eID=?1");
+        q->bind(1, position);
+        if (q->next()) items << q->text(0);
     }
     QString path; // null: no such position
     if (!items.isEmpty()) {

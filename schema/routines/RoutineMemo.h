@@ -23,6 +23,7 @@ struct RoutineMemo {
     TextMemo parts;                         // path part by text type, language, form and item
     TextMemo paths;     // whole path (null: none) by text type, language, form and position
     TextMemo positions; // position (null: none) by item, structure and day
+    TextMemo items;     // item of a position found by the above, as stored
 
     // Inserts into one of the memos, emptying it first when it holds a plant's worth.
     static void keep(TextMemo& memo, QStringView key, const QString& value) {

@@ -13,11 +13,15 @@ QString positionAt(sqlite3* db, const QString& item, qint64 structure, const QVa
         item + u':' + QString::number(structure) + u':' + QString::number(day->date().toJulianDay());
     RoutineMemo& memo = routineMemo(db);
     if (std::optional<QString> kept = memo.positions.find(key)) return *kept;
-    KeptQuery q(db,
-                "SELECT e2eID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=?2 AND e2eFrom<=?3 AND e2eTo>=?4"
-                " ORDER BY e2eFrom DESC LIMIT 1");
+    KeptQuery q(db, "SELECT e2eID, e2e_eitID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=?2 AND e2eFrom<=?3"
+                    " AND e2eTo>=?4 ORDER BY e2eFrom DESC LIMIT 1");
     q->bind(1, item).bind(2, structure).bind(3, dayEnd(day->date())).bind(4, dayStart(day->date()));
-    const QString position = firstText(*q);
+    QString position;
+    if (q->next()) {
+        position = q->text(0);
+        // Its path is asked next, as often as not: the position's item as stored.
+        if (!position.isNull()) RoutineMemo::keep(memo.items, position, q->text(1));
+    }
     RoutineMemo::keep(memo.positions, key, position);
     return position;
 }
