@@ -173,6 +173,16 @@ TEST_F(GridOnForm, HidingTheFocusedColumnMovesTheFocusToTheFirstShownColumn) {
     EXPECT_EQ(view->focusedColumn(), col("Qty"));
 }
 
+// New columns are wide enough for their text: a varchar(30) name shows 24 characters, a number keeps
+// the default width.
+TEST_F(GridOnForm, TextColumnsAreWideEnoughForTheirDeclaredSize) {
+    const int charWidth = view->fontMetrics().averageCharWidth();
+    EXPECT_EQ(col("Name")->width(), qMax(100, 24 * charWidth + 8));
+    EXPECT_GT(col("Name")->width(), 100);
+    EXPECT_EQ(col("Qty")->width(), 100);
+    EXPECT_EQ(col("ID")->width(), 100);
+}
+
 TEST_F(GridOnForm, OnlyAfReadOnlyRefusesCellEditing) {
     view->setEditing(true);
     col("Name")->SetPropertiesClassName("TkvMaskEditProperties");
