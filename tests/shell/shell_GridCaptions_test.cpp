@@ -34,6 +34,7 @@ constexpr int kCzech = 1029;
 struct ViewerCase {
     int language;
     QStringList documents, tree;
+    const char* firstType; // the type name the first document shows
     const char* shot;
 };
 
@@ -123,6 +124,7 @@ void ShellGridCaptions::CheckViewers(const ViewerCase& c) {
         // The duration is a time on the time base: hours and minutes, never the base's date.
         kvdata::DataSet* ds = documents->RootLevel()->DataSet.get();
         const QDateTime duration = ds->fieldByName(QStringLiteral("trDuration")).value().toDateTime();
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("ttName")).asString(), QString::fromUtf8(c.firstType));
         kv::TkvGridColumn* durationColumn = view->GetColumnByFieldName(QStringLiteral("trDuration"));
         EXPECT_EQ(durationColumn->PropertiesClassName(), QStringLiteral("TkvTimeEditProperties"));
         EXPECT_EQ(durationColumn->ActiveProperties()->DisplayText(duration, false),
@@ -154,6 +156,7 @@ TEST_F(ShellGridCaptions, DemoViewersShowEnglishCaptionsHideKeysAndShowDurations
     CheckViewers({kEnglish,
                   {"Document number", "Date", "Document type", "Duration"},
                   {"Code", "Name"},
+                  "Downtime",
                   "grid_captions_viewers_en"});
 }
 
@@ -161,6 +164,7 @@ TEST_F(ShellGridCaptions, DemoViewersShowCzechCaptions) {
     CheckViewers({kCzech,
                   {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"},
                   {"Kód", "Název"},
+                  "Prostoj",
                   "grid_captions_viewers_cs"});
 }
 
