@@ -1,5 +1,6 @@
 #include "controls/grid/kvGridTableView.h"
 
+#include "controls/base/kvColumnWidth.h"
 #include "controls/base/kvComponents.h"
 #include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditorDelegate.h"
@@ -47,21 +48,6 @@ TkvGridColumn* TkvCustomGridTableView::GetColumnByFieldName(const QString& AFiel
     return qobject_cast<TkvGridColumn*>(columnByFieldName(AFieldName));
 }
 
-namespace {
-
-// The width of a new column: the field's display width in characters; else a text column is as wide
-// as its declared size up to a readable limit, never narrower than the default (a document number or
-// a name is not cut off at the default width).
-int ColumnWidthFor(const kvdata::Field& AField, int ADefault, int ACharWidth) {
-    constexpr int kTextLimit = 24;
-    if (AField.displayWidth() > 0) return AField.displayWidth() * ACharWidth + 8;
-    if (kvdata::isTextType(AField.dataType()) && AField.dataType() != kvdata::FieldType::Memo)
-        return qMax(ADefault, qMin(AField.size(), kTextLimit) * ACharWidth + 8);
-    return ADefault;
-}
-
-} // namespace
-
 void TkvCustomGridTableView::CreateAllItems() {
     kvdata::DataSet* ds = dataSet();
     if (!ds) return;
@@ -72,7 +58,7 @@ void TkvCustomGridTableView::CreateAllItems() {
         c->setVisible(f->isVisible());
         c->setHidden(!f->isVisible());
         c->SetPropertiesClassName(TkvEditorRegistry::DefaultPropertiesFor(*f));
-        c->setWidth(ColumnWidthFor(*f, c->width(), fontMetrics().averageCharWidth()));
+        c->setWidth(DefaultColumnWidth(*f, c->width(), fontMetrics().averageCharWidth()));
     }
 }
 

@@ -134,6 +134,11 @@ void ShellGridCaptions::CheckViewers(const ViewerCase& c) {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           QPoint(code.left() - tree->indentation() / 2, code.center().y()));
         EXPECT_TRUE(line->Expanded());
+        // The code column holds a machine's code whole beside the indent of its level.
+        const QString machineCode = line->Items(0)->Values(tree->treePosition()).toString();
+        EXPECT_GE(tree->columnWidth(tree->treePosition()),
+                  3 * tree->indentation() + tree->fontMetrics().horizontalAdvance(machineCode))
+            << machineCode.toStdString();
         machines->parentWidget()->move(0, 335);
         QTest::qWait(30);
         Screenshot(main.get(), QString::fromLatin1(c.shot));
