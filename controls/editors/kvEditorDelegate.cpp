@@ -16,8 +16,13 @@ TkvCustomEditProperties* TkvEditorDelegate::Properties(const QModelIndex& AIndex
 }
 
 void TkvEditorDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const {
-    QStyledItemDelegate::initStyleOption(AOption, AIndex);
-    if (const TkvCustomEditProperties* props = Properties(AIndex)) {
+    const TkvCustomEditProperties* props = Properties(AIndex);
+    // The properties make the text: the model's display text is not asked for where the
+    // option shows text anyway (a grid's cells).
+    if (!props || !(AOption->features & QStyleOptionViewItem::HasDisplay) ||
+        !initStyleOptionBesidesText(AOption, AIndex))
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    if (props) {
         AOption->text = props->DisplayText(AIndex.data(Qt::EditRole), false);
         AOption->displayAlignment = props->QtAlignment();
     }
@@ -26,7 +31,8 @@ void TkvEditorDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QMo
 void TkvEditorDelegate::paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
                               const QModelIndex& AIndex) const {
     const TkvCustomEditProperties* props = Properties(AIndex);
-    const TkvEditorKind* kind = props ? TkvEditorRegistry::Instance().Find(props->ClassName()) : nullptr;
+    const TkvEditorKind* kind =
+        props ? TkvEditorRegistry::Instance().FindClass(props->metaObject()) : nullptr;
     if (!kind || !kind->Paint) {
         kvgrid::ItemDelegate::paint(APainter, AOption, AIndex);
         return;

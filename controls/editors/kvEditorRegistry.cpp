@@ -4,6 +4,7 @@
 #include "platform/data/Field.h"
 
 #include <QDate>
+#include <QMetaObject>
 #include <QMetaType>
 
 namespace kv {
@@ -32,6 +33,7 @@ void TkvEditorRegistry::Unregister(const QString& AName) {
 
 void TkvEditorRegistry::Reindex() {
     m_index.clear();
+    m_byClass.clear();
     for (int i = 0; i < m_kinds.size(); ++i) {
         m_index.insert(m_kinds[i].PropertiesClassName.toLower(), i);
         if (!m_kinds[i].RegisteredName.isEmpty()) m_index.insert(m_kinds[i].RegisteredName.toLower(), i);
@@ -41,6 +43,18 @@ void TkvEditorRegistry::Reindex() {
 const TkvEditorKind* TkvEditorRegistry::Find(const QString& AName) const {
     const auto it = m_index.constFind(AName.toLower());
     return it == m_index.constEnd() ? nullptr : &m_kinds[*it];
+}
+
+const TkvEditorKind* TkvEditorRegistry::FindClass(const QMetaObject* AClass) const {
+    if (!AClass) return nullptr;
+    auto it = m_byClass.constFind(AClass);
+    if (it == m_byClass.constEnd()) {
+        // The class name without its namespace, as the properties' ClassName() gives it.
+        const QString name = QString::fromLatin1(AClass->className());
+        const auto named = m_index.constFind(name.mid(name.lastIndexOf(u':') + 1).toLower());
+        it = m_byClass.insert(AClass, named == m_index.constEnd() ? -1 : *named);
+    }
+    return *it < 0 ? nullptr : &m_kinds[*it];
 }
 
 QStringList TkvEditorRegistry::RegisteredNames() const {

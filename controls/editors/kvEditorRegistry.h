@@ -9,6 +9,7 @@
 #include <QVector>
 
 class QObject;
+struct QMetaObject;
 class QPainter;
 class QStyleOptionViewItem;
 class QVariant;
@@ -44,6 +45,9 @@ public:
     void Unregister(const QString& AName);
     // By properties class name or registered name, without regard to case.
     const TkvEditorKind* Find(const QString& AName) const;
+    // By the class of a properties object (as Find of its class name), remembered per class:
+    // cells ask for every cell they paint.
+    const TkvEditorKind* FindClass(const QMetaObject* AClass) const;
     QStringList RegisteredNames() const;
 
     TkvCustomEditProperties* CreateProperties(const QString& AName, QObject* AParent = nullptr) const;
@@ -56,7 +60,8 @@ public:
 
 private:
     QVector<TkvEditorKind> m_kinds;
-    QHash<QString, int> m_index; // lower-case name -> position in m_kinds
+    QHash<QString, int> m_index;                      // lower-case name -> position in m_kinds
+    mutable QHash<const QMetaObject*, int> m_byClass; // position in m_kinds, -1 for none
     void Reindex();
 };
 

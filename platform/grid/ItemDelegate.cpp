@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <QApplication>
+#include <QBrush>
+#include <QFont>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -101,6 +103,30 @@ bool paintPlainItem(QPainter* painter, const QStyleOptionViewItem& option) {
         (elided ? *elided : layout).draw(painter, position);
     }
     painter->restore();
+    return true;
+}
+
+bool ItemDelegate::initStyleOptionBesidesText(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QModelRoleData roles[] = {QModelRoleData(Qt::FontRole),       QModelRoleData(Qt::TextAlignmentRole),
+                              QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::CheckStateRole),
+                              QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::BackgroundRole)};
+    index.multiData(roles);
+    auto given = [](const QModelRoleData& role) { return role.data().isValid() && !role.data().isNull(); };
+    if (given(roles[4])) return false;
+    option->index = index;
+    if (given(roles[0])) {
+        option->font = qvariant_cast<QFont>(roles[0].data()).resolve(option->font);
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+    if (given(roles[1])) option->displayAlignment = Qt::Alignment(roles[1].data().toInt());
+    if (roles[2].data().canConvert<QBrush>())
+        option->palette.setBrush(QPalette::Text, qvariant_cast<QBrush>(roles[2].data()));
+    if (given(roles[3])) {
+        option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        option->checkState = Qt::CheckState(roles[3].data().toInt());
+    }
+    option->backgroundBrush = qvariant_cast<QBrush>(roles[5].data());
+    option->styleObject = nullptr; // no style animations inside item views
     return true;
 }
 

@@ -19,6 +19,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+protected:
+    // Fills the option from the item's roles as the styled delegate does, all but the display
+    // role: for a subclass that makes the cell's text itself and need not have the model make
+    // one too. False, with the option untouched, for an item with a decoration.
+    bool initStyleOptionBesidesText(QStyleOptionViewItem* option, const QModelIndex& index) const;
 };
 
 } // namespace kvgrid

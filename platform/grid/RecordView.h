@@ -236,7 +236,9 @@ private:
     void paintRows(QPainter& p);
     void paintFooter(QPainter& p);
     void paintIndicator(QPainter& p, const QRect& r, int viewRow);
-    void paintCell(QPainter& p, const QRect& r, int viewRow, GridColumn* column, bool selected);
+    struct CellPaint;
+    void paintCell(QPainter& p, const QRect& r, int viewRow, GridColumn* column, bool selected,
+                   CellPaint& shared);
     void initCellOption(QStyleOptionViewItem& option, int viewRow, GridColumn* column, const QRect& r) const;
 
     QPointer<kvdata::DataSetModel> m_model;

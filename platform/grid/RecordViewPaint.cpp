@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QVarLengthArray>
 
 namespace kvgrid {
 
@@ -182,7 +183,24 @@ void RecordView::initCellOption(QStyleOptionViewItem& option, int, GridColumn*, 
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-void RecordView::paintCell(QPainter& p, const QRect& r, int row, GridColumn* column, bool selected) {
+// What the cells of one paint share: the item option filled from the view once, and the
+// palettes by text colour (a colour set on a palette copies it: a few per paint, not two per cell).
+struct RecordView::CellPaint {
+    QStyleOptionViewItem option;
+    QVarLengthArray<std::pair<QColor, QPalette>, 4> palettes;
+    const QPalette& paletteFor(const QColor& text) {
+        for (const auto& entry : palettes)
+            if (entry.first == text) return entry.second;
+        QPalette palette = option.palette;
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::HighlightedText, text);
+        palettes.append({text, palette});
+        return palettes.back().second;
+    }
+};
+
+void RecordView::paintCell(QPainter& p, const QRect& r, int row, GridColumn* column, bool selected,
+                           CellPaint& shared) {
     const QModelIndex index = indexFor(row, column);
     CellStyle style = column->contentStyle;
     if (onContentStyle && index.isValid()) onContentStyle(modelRow(row), column, style);
@@ -202,11 +220,10 @@ void RecordView::paintCell(QPainter& p, const QRect& r, int row, GridColumn* col
         p.fillRect(QRect(r.left() + 3, r.top() + 1, w, r.height() - 2), colors::incSearch);
     }
     if (!index.isValid()) return;
-    QStyleOptionViewItem option;
-    initCellOption(option, row, column, r);
+    QStyleOptionViewItem option = shared.option;
+    option.rect = r;
     if (style.bold) option.font.setBold(*style.bold);
-    option.palette.setColor(QPalette::Text, text);
-    option.palette.setColor(QPalette::HighlightedText, text);
+    option.palette = shared.paletteFor(text);
     QAbstractItemDelegate* delegate = column->delegate ? column->delegate.data() : itemDelegate();
     delegate->paint(&p, option, index);
 }
@@ -217,6 +234,8 @@ void RecordView::paintRows(QPainter& p) {
     const int first = topRow();
     const int last = qMin(rowCount() - 1, first + area.height() / m_rowHeight + 1);
     const QList<GridColumn*> columns = visibleColumns();
+    CellPaint shared;
+    initCellOption(shared.option, first, nullptr, QRect());
     for (int row = first; row <= last; ++row) {
         const int y = area.top() + (row - first) * m_rowHeight;
         if (showIndicator) {
@@ -231,11 +250,12 @@ void RecordView::paintRows(QPainter& p) {
             const QRect r(x, y, c->width(), m_rowHeight);
             x += c->width();
             if (r.right() < area.left() || r.left() > area.right()) continue;
-            paintCell(p, r, row, c, selected);
+            paintCell(p, r, row, c, selected, shared);
+            // The lines at the cell's right and bottom edges, filled as the one-pixel rectangles
+            // a pen would stroke (the pen's line drawing costs several times as much).
             if (showGridLines) {
-                p.setPen(colors::gridLine);
-                p.drawLine(r.topRight(), r.bottomRight());
-                p.drawLine(r.bottomLeft(), r.bottomRight());
+                p.fillRect(QRect(r.right(), r.top(), 1, r.height()), colors::gridLine);
+                p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colors::gridLine);
             }
         }
         if (row == m_focusedRow && hasFocus()) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -142,6 +143,45 @@ TEST(ItemDelegatePlainCells, LeaveWhatTheyCannotPaintToTheStyle) {
         }
         EXPECT_EQ(image, blank(option)) << c.name << ": nothing may be drawn";
     }
+}
+
+// Every role but the display text, as the styled delegate reads them; an item with a
+// decoration is left to it.
+TEST(ItemDelegateOptions, AllRolesButTheTextAreReadAsTheStyledDelegateReadsThem) {
+    struct Access : ItemDelegate {
+        using ItemDelegate::initStyleOption;
+        using ItemDelegate::initStyleOptionBesidesText;
+    } delegate;
+    QStandardItemModel model(3, 1);
+    model.setData(model.index(0, 0), QStringLiteral("plain"));
+    QFont font = QApplication::font();
+    font.setItalic(true);
+    model.setData(model.index(1, 0), QStringLiteral("dressed"));
+    model.setData(model.index(1, 0), font, Qt::FontRole);
+    model.setData(model.index(1, 0), int(Qt::AlignRight | Qt::AlignBottom), Qt::TextAlignmentRole);
+    model.setData(model.index(1, 0), QBrush(Qt::darkGreen), Qt::ForegroundRole);
+    model.setData(model.index(1, 0), QBrush(Qt::yellow), Qt::BackgroundRole);
+    model.setData(model.index(1, 0), Qt::PartiallyChecked, Qt::CheckStateRole);
+    model.setData(model.index(2, 0), QColor(Qt::red), Qt::DecorationRole);
+    for (int row = 0; row < 2; ++row) {
+        QStyleOptionViewItem styled = cellOption(QString(), {96, 20});
+        QStyleOptionViewItem own = styled;
+        delegate.initStyleOption(&styled, model.index(row, 0));
+        ASSERT_TRUE(delegate.initStyleOptionBesidesText(&own, model.index(row, 0)));
+        EXPECT_EQ(own.index, styled.index);
+        EXPECT_EQ(own.font, styled.font);
+        EXPECT_EQ(own.fontMetrics.height(), styled.fontMetrics.height());
+        EXPECT_EQ(own.displayAlignment, styled.displayAlignment);
+        EXPECT_EQ(own.palette.text(), styled.palette.text());
+        EXPECT_EQ(own.features, styled.features);
+        EXPECT_EQ(own.checkState, styled.checkState);
+        EXPECT_EQ(own.backgroundBrush, styled.backgroundBrush);
+        EXPECT_EQ(own.styleObject, nullptr);
+        EXPECT_TRUE(own.text.isEmpty()) << "the display text is not read";
+    }
+    QStyleOptionViewItem decorated = cellOption(QString(), {96, 20});
+    EXPECT_FALSE(delegate.initStyleOptionBesidesText(&decorated, model.index(2, 0)));
+    EXPECT_FALSE(decorated.index.isValid());
 }
 
 // The parts table in a record view, painted by the view's delegate and by the style's own
