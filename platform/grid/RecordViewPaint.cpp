@@ -232,7 +232,8 @@ void RecordView::paintRows(QPainter& p) {
     const QRect area = dataArea();
     const int offset = horizontalScrollBar()->value();
     const int first = topRow();
-    const int last = qMin(rowCount() - 1, first + area.height() / m_rowHeight + 1);
+    // The rows in sight, the last one perhaps in part; none below the data area.
+    const int last = qMin(rowCount() - 1, first + (area.height() + m_rowHeight - 1) / m_rowHeight - 1);
     const QList<GridColumn*> columns = visibleColumns();
     CellPaint shared;
     initCellOption(shared.option, first, nullptr, QRect());

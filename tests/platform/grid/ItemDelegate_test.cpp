@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -182,6 +183,61 @@ TEST(ItemDelegateOptions, AllRolesButTheTextAreReadAsTheStyledDelegateReadsThem)
     QStyleOptionViewItem decorated = cellOption(QString(), {96, 20});
     EXPECT_FALSE(delegate.initStyleOptionBesidesText(&decorated, model.index(2, 0)));
     EXPECT_FALSE(decorated.index.isValid());
+}
+
+// The view fills its grid lines as one-pixel rectangles: the pixels a pen would stroke along
+// each cell's right and bottom edges, clipped to the row.
+TEST(ItemDelegateInAView, GridLinesFilledAsRectanglesAreThePenStrokes) {
+    QImage stroked(240, 60, QImage::Format_ARGB32_Premultiplied), filled = stroked;
+    stroked.fill(Qt::white);
+    filled.fill(Qt::white);
+    const QColor line(0xF0, 0xF0, 0xF0);
+    QPainter ps(&stroked), pf(&filled);
+    for (int y = 3; y < 50; y += 17)
+        for (int x = -20; x < 240; x += 37) {
+            const QRect r(x, y, 37, 17);
+            ps.setClipRect(QRect(5, y, 220, 17));
+            pf.setClipRect(QRect(5, y, 220, 17));
+            ps.setPen(line);
+            ps.drawLine(r.topRight(), r.bottomRight());
+            ps.drawLine(r.bottomLeft(), r.bottomRight());
+            pf.fillRect(QRect(r.right(), r.top(), 1, r.height()), line);
+            pf.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line);
+        }
+    ps.end();
+    pf.end();
+    EXPECT_EQ(stroked, filled);
+}
+
+// A page paints the rows in sight, the last one perhaps in part, and none past them.
+TEST(ItemDelegateInAView, OnlyTheRowsInSightArePainted) {
+    struct Counting : QStyledItemDelegate {
+        mutable QSet<int> rows;
+        void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+            rows.insert(i.row());
+            QStyledItemDelegate::paint(p, o, i);
+        }
+    } counting;
+    gridtest::PartsDatabase db;
+    std::unique_ptr<kvdata::DataSet> ds = db.dataSet();
+    ds->open();
+    kvdata::DataSetModel model(ds.get());
+    RecordView view;
+    view.setModel(&model);
+    view.createAllColumns();
+    view.setItemDelegate(&counting);
+    for (int c = 0; c < view.columnCount(); ++c)
+        view.column(c)->setWidth(40); // no horizontal scroll bar under the rows
+    view.resize(300, 100);
+    const int header = view.cellRect(0, view.column(0)).top();
+    for (const int halfRows : {10, 11}) { // five rows, then five and a half
+        view.resize(300, header + halfRows * view.rowHeight() / 2);
+        counting.rows.clear();
+        view.grab();
+        EXPECT_EQ(counting.rows.size(), (halfRows + 1) / 2) << halfRows;
+        EXPECT_EQ(*std::max_element(counting.rows.begin(), counting.rows.end()), (halfRows + 1) / 2 - 1);
+    }
+    view.setItemDelegate(nullptr);
 }
 
 // The parts table in a record view, painted by the view's delegate and by the style's own
