@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace kv {
@@ -53,6 +54,7 @@ public:
         colAsk,
         colValueType,
         colValue,
+        colValueSQL,
         colClose,
         colRowOper,
         colCount
@@ -63,6 +65,16 @@ private:
     void LoadRows();
     void SetRow(int AIndex, const filters::FilterRow& ARow);
     QList<filters::FilterRow> Rows() const;
+    // The row whose cell in AColumn holds AWidget; -1 when none.
+    int RowOf(QWidget* AWidget, int AColumn) const;
+    // The operator list and the value editor that fit the row's column, operator and value type.
+    void RefreshRow(int ARow, bool AOperators);
+    QWidget* CreateValueEditor(int ARow);
+    QWidget* CreateListEditor(int ARow, QTableWidgetItem* AItem);
+    QWidget* CreateValueSQLEditor(const QString& ACommandID);
+    // Lets the user define or choose a named list command; the chosen id, or ACurrent.
+    QString EditListCommand(const QString& ACurrent);
+    void LoadListCommands();
     void SetModified(bool AValue);
     void UpdateButtons();
 
@@ -74,6 +86,7 @@ private:
     QList<filters::SavedFilter> m_filters;
     QHash<QString, QHash<int, QString>> m_newNames; // names of filters not yet saved
     QList<QString> m_rowIDs;
+    QList<QPair<QString, QString>> m_listCommands; // id, name
     QLabel* lblFilterCap;
     QPushButton* btnNewRow;
     QPushButton* btnDeleteRow;

@@ -61,16 +61,23 @@ protected:
             QTest::keyClick(ACombo, Qt::Key_Down);
         ASSERT_EQ(ACombo->currentText(), AText);
     }
+    // Types into the row's value editor (a line edit, alone or beside its note button).
     static void TypeValue(QTableWidget* AGrid, int ARow, const QString& AText) {
-        AGrid->setCurrentCell(ARow, TfrmFilterAgend::colValue);
-        AGrid->setFocus();
-        QTest::keyClick(AGrid, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(AGrid->indexWidget(AGrid->currentIndex()));
-        ASSERT_NE(editor, nullptr) << AGrid->isEnabled() << " " << AGrid->currentRow() << " "
-                                   << AGrid->currentColumn();
+        QWidget* cell = AGrid->cellWidget(ARow, TfrmFilterAgend::colValue);
+        ASSERT_NE(cell, nullptr);
+        auto* editor = qobject_cast<QLineEdit*>(cell);
+        if (!editor) editor = cell->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << cell->metaObject()->className();
+        editor->setFocus();
         editor->selectAll();
         QTest::keyClicks(editor, AText);
-        QTest::keyClick(editor, Qt::Key_Tab); // leaving the cell commits the text
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    static QStringList Items(QComboBox* ACombo) {
+        QStringList out;
+        for (int i = 0; i < ACombo->count(); ++i)
+            out << ACombo->itemText(i);
+        return out;
     }
     int CountWhere(const QString& ACondition) {
         return DB()->QueryInteger(
@@ -116,15 +123,18 @@ TEST_F(FilterEditor, CreateSaveApplyCopyAndDelete) {
     TypeValue(grid, 0, QStringLiteral("te*"));
     Choose(Combo(grid, 1, TfrmFilterAgend::colColumn), QStringLiteral("Type"));
     Choose(Combo(grid, 2, TfrmFilterAgend::colColumn), QStringLiteral("Administrator"));
-    TypeValue(grid, 2, QStringLiteral("0"));
+    ASSERT_NE(qobject_cast<QCheckBox*>(grid->cellWidget(2, TfrmFilterAgend::colValue)), nullptr);
+    EXPECT_FALSE(Items(Combo(grid, 2, TfrmFilterAgend::colOperator)).contains(QStringLiteral("LIKE")));
     Choose(Combo(grid, 3, TfrmFilterAgend::colColumn), QStringLiteral("Changed"));
     Choose(Combo(grid, 3, TfrmFilterAgend::colOperator), QStringLiteral(">="));
+    ASSERT_NE(qobject_cast<QDateTimeEdit*>(grid->cellWidget(3, TfrmFilterAgend::colValue)), nullptr);
     for (int i = 0; i < 4; ++i) {
         if (i < 3) Choose(Combo(grid, i, TfrmFilterAgend::colRowOper), QStringLiteral("AND"));
         QTest::mouseClick(qobject_cast<QCheckBox*>(grid->cellWidget(i, TfrmFilterAgend::colAsk)),
                           Qt::LeftButton, {}, QPoint(6, 8));
     }
     EXPECT_TRUE(editor.btnSave->isEnabled());
+    QTest::qWait(20);
     Screenshot(&editor, QStringLiteral("tools_filter_editor"));
     QTest::mouseClick(editor.btnSave, Qt::LeftButton);
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
@@ -242,6 +252,81 @@ TEST_F(FilterEditor, OnePublicDefaultPerGroup) {
     EXPECT_TRUE(other.CanBeDefault());
     app->RightLevels.insert(TfrmFilterEdit::kDefaultFilterRight, 0);
     EXPECT_FALSE(other.CanBeDefault()); // without the right
+}
+
+// Each row gets the editor and the operators of its column and value type: variables by type,
+// values offered by a stored list, a default-value command in "Value SQL"; all of it is stored.
+TEST_F(FilterEditor, RowEditorsFollowTypeAndValueKind) {
+    const QString list = QStringLiteral("5E000000000000000000000000000001");
+    Exec(QStringLiteral(
+             "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcListFields,sqcValid,sqcList) VALUES "
+             "('%1','SELECT usgLoginName,usgName FROM _UsersGroups WHERE usgType=1','usgLoginName',"
+             "'usgName',1,1)")
+             .arg(list));
+    AddText(24, 1033, list, QStringLiteral("Users"));
+    FilterStore store(DB(), app.get());
+    SavedFilter f{GuidWithoutDashes(), kObject, 1, {}, false, false, QString(), {}, {}};
+    FilterRow byList;
+    byList.Row = 1;
+    byList.Column = QStringLiteral("usgLoginName");
+    byList.Operator = QStringLiteral("=");
+    byList.ValueType = 2;
+    byList.ListCommandID = list;
+    QList<FilterRow> rows = {byList};
+    QString error;
+    ASSERT_TRUE(store.Save(f, rows, {{1033, QStringLiteral("Typed")}}, &error)) << error.toStdString();
+
+    TfrmFilterAgend editor(1, kObject, kStatement, Columns(), mainWindow);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.SelectFilter(f.ID);
+    QTableWidget* grid = editor.grdFilter;
+    ASSERT_EQ(grid->rowCount(), 1);
+    // The list row offers the names the command returns and stores the chosen key.
+    auto* values =
+        grid->cellWidget(0, TfrmFilterAgend::colValue)->findChild<QComboBox*>(QStringLiteral("cboRowList"));
+    ASSERT_NE(values, nullptr);
+    Choose(values, QStringLiteral("Administrator"));
+    EXPECT_EQ(grid->item(0, TfrmFilterAgend::colValue)->text(), QStringLiteral("admin"));
+    auto* valueSQL = grid->cellWidget(0, TfrmFilterAgend::colValueSQL)->findChild<QComboBox*>();
+    ASSERT_NE(valueSQL, nullptr);
+    Choose(valueSQL, QStringLiteral("Users"));
+
+    // Variables by column type; the operators of a phrase include IN.
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnNewRow")), Qt::LeftButton);
+    Choose(Combo(grid, 0, TfrmFilterAgend::colRowOper), QStringLiteral("AND"));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colColumn), QStringLiteral("Changed"));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colValueType), QStringLiteral("Variable"));
+    auto* variables = qobject_cast<QComboBox*>(grid->cellWidget(1, TfrmFilterAgend::colValue));
+    ASSERT_NE(variables, nullptr);
+    EXPECT_EQ(Items(variables), (QStringList{"#NOW#", "#DATE#", "#DATE+1#"}));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colColumn), QStringLiteral("Login"));
+    variables = qobject_cast<QComboBox*>(grid->cellWidget(1, TfrmFilterAgend::colValue));
+    EXPECT_EQ(Items(variables), (QStringList{"#USERNAME#", "#USERFULLNAME#"}));
+    EXPECT_FALSE(Items(Combo(grid, 1, TfrmFilterAgend::colOperator)).contains(QStringLiteral("IN")));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colValueType), QStringLiteral("Phrase"));
+    EXPECT_TRUE(Items(Combo(grid, 1, TfrmFilterAgend::colOperator)).contains(QStringLiteral("NOT IN")));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colValueType), QStringLiteral("Constant"));
+    TypeValue(grid, 1, QStringLiteral("gone"));
+    // IS NULL takes no value: the editor is disabled and the value cleared.
+    Choose(Combo(grid, 1, TfrmFilterAgend::colOperator), QStringLiteral("IS NOT NULL"));
+    EXPECT_FALSE(grid->cellWidget(1, TfrmFilterAgend::colValue)->isEnabled());
+    EXPECT_TRUE(grid->item(1, TfrmFilterAgend::colValue)->text().isEmpty());
+    QTest::qWait(20); // the view places replaced editors on its next layout
+    Screenshot(&editor, QStringLiteral("tools_filter_editor_rows"));
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+
+    const QList<FilterRow> saved = store.LoadRows(f.ID);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].ValueText, QStringLiteral("admin"));
+    EXPECT_EQ(saved[0].ListCommandID, list);
+    EXPECT_EQ(saved[0].DefaultCommandID, list);
+    EXPECT_EQ(saved[1].Operator, QStringLiteral("IS NOT NULL"));
+    EXPECT_TRUE(saved[1].ValueText.isEmpty());
+    const QString condition = store.LoadFilters(kObject).value(0).Condition;
+    EXPECT_EQ(CountWhere(condition), CountWhere(QStringLiteral("usgLoginName='admin'")))
+        << condition.toStdString();
 }
 
 } // namespace
