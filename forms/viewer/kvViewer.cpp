@@ -12,6 +12,7 @@
 #include "forms/bases/kvWaitCursor.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/viewer/kvPlainViewer.h"
 #include "forms/viewer/kvViewerText.h"
 #include "platform/data/DataSet.h"
 
@@ -237,7 +238,7 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
 
 void InstallViewer(TkvFormsImpl* AForms) {
     if (!AForms) return;
-    AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TkvViewer::staticMetaObject);
+    AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TfrmViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TkvViewer::staticMetaObject);
     InstallViewerStores();
 }
