@@ -1,7 +1,6 @@
 #include "forms/tools/kvEntityRowInfoPanel.h"
 
 #include "controls/editors/kvMaskEdit.h"
-#include "data/dataset/kvDataSet.h"
 #include "platform/data/DataSource.h"
 
 #include <QLabel>
@@ -17,9 +16,9 @@ const QStringList& TkvEntityRowInfoPanel::FieldNames() {
     return names;
 }
 
-TkvEntityRowInfoPanel::TkvEntityRowInfoPanel(QWidget* AParent, TkvDataSet* AMaster)
+TkvEntityRowInfoPanel::TkvEntityRowInfoPanel(QWidget* AParent, kvdata::DataSet* AMaster)
     : m_parent(AParent), m_hadParent(AParent != nullptr) {
-    m_source = std::make_unique<kvdata::DataSource>(AMaster ? AMaster->GetDataSet() : nullptr);
+    m_source = std::make_unique<kvdata::DataSource>(AMaster);
     m_scroll = new QScrollArea(AParent);
     m_scroll->setObjectName(QStringLiteral("sbxRowInfo"));
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -10,12 +10,12 @@ class QLabel;
 class QScrollArea;
 
 namespace kvdata {
+class DataSet;
 class DataSource;
-}
+} // namespace kvdata
 
 namespace kv {
 
-class TkvDataSet;
 class TkvCustomEdit;
 
 class TkvEntityRowInfoPanel : public QObject {
@@ -24,7 +24,7 @@ public:
     // The four bound fields, in row order.
     static const QStringList& FieldNames();
 
-    TkvEntityRowInfoPanel(QWidget* AParent, TkvDataSet* AMaster);
+    TkvEntityRowInfoPanel(QWidget* AParent, kvdata::DataSet* AMaster);
     ~TkvEntityRowInfoPanel() override;
 
     int GetHeight() const { return 106; }

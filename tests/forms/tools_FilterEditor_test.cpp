@@ -7,6 +7,7 @@
 #include "core/util/kvUtils.h"
 #include "forms/tools/kvFilterEditor.h"
 #include "forms/tools/kvFilterNameDialog.h"
+#include "forms/tools/kvFilterObject.h"
 #include "forms/tools/kvFilterParamsDialog.h"
 
 #include <QApplication>
@@ -327,6 +328,52 @@ TEST_F(FilterEditor, RowEditorsFollowTypeAndValueKind) {
     const QString condition = store.LoadFilters(kObject).value(0).Condition;
     EXPECT_EQ(CountWhere(condition), CountWhere(QStringLiteral("usgLoginName='admin'")))
         << condition.toStdString();
+}
+
+// Report filters work on the report's default dataset (its test values filled in): the columns
+// are its fields with a control row in the report's form; a report without one gives a message.
+TEST_F(FilterEditor, ReportFiltersUseTheReportsDefaultDataset) {
+    const QString report = QStringLiteral("A1000000000000000000000000000001");
+    const QString form = AddForm(QStringLiteral("frmReportTest"));
+    AddText(4, 1033, AddControl(form, QStringLiteral("usgLoginName")), QStringLiteral("Login"));
+    AddControl(form, QStringLiteral("usgType"));
+    Exec(QStringLiteral("INSERT INTO _Reports (repID,rep_frmID) VALUES ('%1','%2')").arg(report, form));
+    EXPECT_FALSE(ShowReportFilterAgenda(report, QString(), mainWindow));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], QStringLiteral("Default SQL query for report dataset wasn't defined."));
+    prompts.clear();
+
+    Exec(QStringLiteral(
+        "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcDefParams,sqcValid,sqcList) VALUES "
+        "('5E000000000000000000000000000002','SELECT usgLoginName,usgType,usgName FROM _UsersGroups "
+        "WHERE usgType<>#Skip#','Skip=9',1,0)"));
+    Exec(QStringLiteral(
+        "INSERT INTO _DataSets (dstID,dstName,dstType,dst_sqcID,dstValid) VALUES "
+        "('D1000000000000000000000000000001','ReportData',2,'5E000000000000000000000000000002',1)"));
+    Exec(QStringLiteral(
+             "INSERT INTO _Reports2DataSets (rep2dst_repID,rep2dst_dstID,rep2dstDefault,rep2dstValid) "
+             "VALUES ('%1','D1000000000000000000000000000001',1,1)")
+             .arg(report));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TfrmFilterAgend*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->CreateFilter({{1033, QStringLiteral("Report users")}}, false, false);
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("btnNewRow")), Qt::LeftButton);
+        offered = Items(Combo(editor->grdFilter, 0, TfrmFilterAgend::colColumn));
+        Choose(Combo(editor->grdFilter, 0, TfrmFilterAgend::colColumn), QStringLiteral("usgType"));
+        TypeValue(editor->grdFilter, 0, QStringLiteral("1"));
+        QTest::mouseClick(editor->btnSave, Qt::LeftButton);
+        editor->reject();
+    });
+    EXPECT_TRUE(ShowReportFilterAgenda(report, QString(), mainWindow));
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Login"), QStringLiteral("usgType")}));
+    EXPECT_EQ(DB()->QueryInteger(
+                  QStringLiteral("SELECT COUNT(*) FROM _Filters WHERE fltObjectID='%1' AND fltType=2 AND "
+                                 "fltFilter LIKE '%%usgType = 1%%'")
+                      .arg(report)),
+              1);
 }
 
 } // namespace

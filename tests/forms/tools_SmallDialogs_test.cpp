@@ -76,7 +76,7 @@ TEST_F(SmallDialogs, RowInfoPanelFollowsTheRecord) {
                       false, 0, QStringLiteral("EntityItem"), true);
     QWidget host;
     host.resize(380, 110);
-    TkvEntityRowInfoPanel panel(&host, &master);
+    TkvEntityRowInfoPanel panel(&host, master.GetDataSet());
     EXPECT_EQ(panel.GetHeight(), 106);
     EXPECT_EQ(panel.Label(3)->geometry().top(), 3 * 24 + 10);
     EXPECT_EQ(panel.Editor(2)->geometry().topLeft(), QPoint(180, 2 * 24 + 6));
