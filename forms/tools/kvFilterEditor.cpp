@@ -167,6 +167,12 @@ void TfrmFilterAgend::SelectFilter(const QString& AFilterID) {
     cboFilters->setCurrentIndex(cboFilters->findData(AFilterID));
 }
 
+void TfrmFilterAgend::SetLookupLists(const QHash<QString, FilterLookupList>& ALists) {
+    m_lookups = ALists;
+    for (int row = 0; row < grdFilter->rowCount(); ++row)
+        RefreshRow(row, false);
+}
+
 QString TfrmFilterAgend::CurrentFilterID() const {
     return cboFilters->currentData().toString();
 }
@@ -270,12 +276,36 @@ void TfrmFilterAgend::RefreshRow(int ARow, bool AOperators) {
         opCombo->setCurrentIndex(std::max(0, int(operators.indexOf(current))));
     }
     QTableWidgetItem* value = grdFilter->item(ARow, colValue);
-    // A row that takes no value keeps none.
-    if (IsNullOperator(opCombo->currentText()) && !value->text().isEmpty()) value->setText(QString());
+    // A row that takes no value keeps none; a value keeps only where the new editor reads it.
+    const FilterLookupList lookup =
+        column ? m_lookups.value(column->FieldName.toLower()) : FilterLookupList{};
+    const ValueEditorKind kind =
+        ValueEditorFor(column, opCombo->currentText(), valueType, lookup.List != nullptr);
+    QWidget* old = grdFilter->cellWidget(ARow, colValue);
+    const auto oldKind = old ? ValueEditorKind(old->property("kvValueKind").toInt()) : kind;
+    bool number = false;
+    value->text().toDouble(&number);
+    const bool fits = kind == oldKind || kind == ValueEditorKind::Text || kind == ValueEditorKind::Phrase ||
+                      (kind == ValueEditorKind::Number && number);
+    if ((kind == ValueEditorKind::Disabled || !fits) && !value->text().isEmpty()) value->setText(QString());
     grdFilter->setCellWidget(ARow, colValue, CreateValueEditor(ARow));
 }
 
 QWidget* TfrmFilterAgend::CreateValueEditor(int ARow) {
+    QWidget* editor = CreateTypedValueEditor(ARow);
+    const QString op = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colOperator))->currentText();
+    const int valueType = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colValueType))->currentIndex();
+    const FilterColumn* column = FindFilterColumn(
+        m_columns,
+        qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colColumn))->currentData().toString());
+    const FilterLookupList lookup =
+        column ? m_lookups.value(column->FieldName.toLower()) : FilterLookupList{};
+    // Remembered, so that a change of column or kind knows whether the value still fits.
+    editor->setProperty("kvValueKind", int(ValueEditorFor(column, op, valueType, lookup.List != nullptr)));
+    return editor;
+}
+
+QWidget* TfrmFilterAgend::CreateTypedValueEditor(int ARow) {
     using kvdata::FieldType;
     QTableWidgetItem* item = grdFilter->item(ARow, colValue);
     const QString op = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colOperator))->currentText();
@@ -289,7 +319,9 @@ QWidget* TfrmFilterAgend::CreateValueEditor(int ARow) {
         if (item->text() != AText) item->setText(AText);
     };
     const FieldType type = column ? column->Type : FieldType::String;
-    switch (ValueEditorFor(column, op, valueType)) {
+    const FilterLookupList lookup =
+        column ? m_lookups.value(column->FieldName.toLower()) : FilterLookupList{};
+    switch (ValueEditorFor(column, op, valueType, lookup.List != nullptr)) {
     case ValueEditorKind::Disabled: {
         auto* e = new QLineEdit;
         e->setEnabled(false);
@@ -305,6 +337,30 @@ QWidget* TfrmFilterAgend::CreateValueEditor(int ARow) {
     }
     case ValueEditorKind::List:
         return CreateListEditor(ARow, item);
+    case ValueEditorKind::Lookup: {
+        // The look-up's own list, shown by its result field and stored by its key.
+        auto* combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("cboLookup"));
+        combo->addItem(QString(), QString());
+        try {
+            if (!lookup.List->isActive()) lookup.List->open();
+            kvdata::Field* key = lookup.List->findField(lookup.KeyField);
+            kvdata::Field* shown = lookup.List->findField(lookup.ShownField);
+            for (lookup.List->first(); key && !lookup.List->eof(); lookup.List->next())
+                combo->addItem(shown ? shown->asString() : key->asString(), key->asString().trimmed());
+        } catch (const std::exception&) {
+            // The list stays empty; a stored key is still shown below.
+        }
+        int at = combo->findData(text.trimmed());
+        if (at < 0 && !text.isEmpty()) {
+            combo->addItem(text, text);
+            at = combo->count() - 1;
+        }
+        combo->setCurrentIndex(std::max(0, at));
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [combo, store] { store(combo->currentData().toString()); });
+        return combo;
+    }
     case ValueEditorKind::Boolean: {
         auto* box = new QCheckBox;
         box->setChecked(text.trimmed() == QLatin1String("1") ||

@@ -9,12 +9,13 @@
 #include "data/dataset/kvDataSet.h"
 #include "forms/bases/kvWaitCursor.h"
 #include "forms/tools/kvFilterEditor.h"
+#include "forms/tools/kvFilterValueEditors.h"
 #include "platform/data/DataSet.h"
 
 namespace kv::filters {
 
 QList<FilterColumn> AllowedColumns(TkvDataSet* ADataSet, const QString& AFormViewID,
-                                   const QString& ARecordType) {
+                                   const QString& ARecordType, QHash<QString, FilterLookupList>* ALookups) {
     QList<FilterColumn> out;
     kvdata::DataSet* data = ADataSet ? ADataSet->GetDataSet() : nullptr;
     if (!data) return out;
@@ -50,6 +51,9 @@ QList<FilterColumn> AllowedColumns(TkvDataSet* ADataSet, const QString& AFormVie
         if (TkvLookupInfo* lookup = ADataSet->FindLookupInfo(field->fieldName())) {
             column.LookupKeyField = lookup->KeyField;
             if (kvdata::Field* key = data->findField(lookup->KeyField)) column.Type = key->dataType();
+            if (ALookups && lookup->LookupDataSet)
+                ALookups->insert(field->fieldName().toLower(),
+                                 {lookup->LookupDataSet, lookup->LookupKeyField, lookup->ResultField});
         }
         if (column.Caption.isEmpty()) column.Caption = column.FieldName;
         out << column;

@@ -1,7 +1,9 @@
 #pragma once
 // What the filter editor works on: the columns a filter may name (the dataset's fields that have
 // a control row in the form view), and the report filters over a report's default dataset.
-#include "forms/tools/kvFilterCondition.h"
+#include "forms/tools/kvFilterValueEditors.h"
+
+#include <QHash>
 
 class QWidget;
 
@@ -12,9 +14,11 @@ class TkvDataSet;
 namespace kv::filters {
 
 // The fields of ADataSet with a control row in AFormViewID (valid, default or of ARecordType),
-// captioned by the control's text and typed by the field; a look-up field by its key field.
+// captioned by the control's text and typed by the field; a look-up field by its key field, its
+// list added to ALookups (by lower-case field name) when given.
 QList<FilterColumn> AllowedColumns(TkvDataSet* ADataSet, const QString& AFormViewID,
-                                   const QString& ARecordType);
+                                   const QString& ARecordType,
+                                   QHash<QString, FilterLookupList>* ALookups = nullptr);
 
 } // namespace kv::filters
 

@@ -37,7 +37,8 @@ QStringList VariablesFor(const FilterColumn* AColumn) {
     }
 }
 
-ValueEditorKind ValueEditorFor(const FilterColumn* AColumn, const QString& AOperator, int AValueType) {
+ValueEditorKind ValueEditorFor(const FilterColumn* AColumn, const QString& AOperator, int AValueType,
+                               bool AHasList) {
     if (IsNullOperator(AOperator)) return ValueEditorKind::Disabled;
     switch (FilterValueKind(AValueType)) {
     case FilterValueKind::Phrase:
@@ -49,6 +50,7 @@ ValueEditorKind ValueEditorFor(const FilterColumn* AColumn, const QString& AOper
     default:
         break;
     }
+    if (AColumn && !AColumn->LookupKeyField.isEmpty() && AHasList) return ValueEditorKind::Lookup;
     if (!AColumn || !AColumn->LookupKeyField.isEmpty()) return ValueEditorKind::Text;
     switch (AColumn->Type) {
     case FieldType::Date:

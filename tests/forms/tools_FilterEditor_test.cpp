@@ -5,6 +5,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvUtils.h"
+#include "data/dataset/kvDataSet.h"
 #include "forms/tools/kvFilterEditor.h"
 #include "forms/tools/kvFilterNameDialog.h"
 #include "forms/tools/kvFilterObject.h"
@@ -374,6 +375,37 @@ TEST_F(FilterEditor, ReportFiltersUseTheReportsDefaultDataset) {
                                  "fltFilter LIKE '%%usgType = 1%%'")
                       .arg(report)),
               1);
+}
+
+// A look-up column offers the look-up's own list and stores the chosen key.
+TEST_F(FilterEditor, LookupColumnOffersItsList) {
+    QList<FilterColumn> columns = Columns();
+    columns << FilterColumn{QStringLiteral("usg_lngID"), QStringLiteral("Language"),
+                            kvdata::FieldType::Integer, QStringLiteral("usg_lngID")};
+    TkvDataSet languages(QStringLiteral("SELECT lngID,lngLangCode FROM _Language"), QStringLiteral("lngID"),
+                         false, 0, QString(), true);
+    TfrmFilterAgend editor(1, kObject, kStatement, columns, mainWindow);
+    editor.SetLookupLists(
+        {{QStringLiteral("usg_lngid"),
+          {languages.GetDataSet(), QStringLiteral("lngID"), QStringLiteral("lngLangCode")}}});
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.CreateFilter({{1033, QStringLiteral("Czech users")}}, false, false);
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnNewRow")), Qt::LeftButton);
+    Choose(Combo(editor.grdFilter, 0, TfrmFilterAgend::colColumn), QStringLiteral("Language"));
+    EXPECT_FALSE(
+        Items(Combo(editor.grdFilter, 0, TfrmFilterAgend::colOperator)).contains(QStringLiteral("LIKE")));
+    auto* list = qobject_cast<QComboBox*>(editor.grdFilter->cellWidget(0, TfrmFilterAgend::colValue));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(Items(list).contains(QStringLiteral("CSY")));
+    Choose(list, QStringLiteral("CSY"));
+    EXPECT_EQ(editor.grdFilter->item(0, TfrmFilterAgend::colValue)->text(), QStringLiteral("1029"));
+    QTest::qWait(20);
+    Screenshot(&editor, QStringLiteral("tools_filter_editor_lookup"));
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    FilterStore store(DB(), app.get());
+    EXPECT_EQ(store.LoadFilters(kObject).value(0).Condition, QStringLiteral(" VudodIrudi.usg_lngID = 1029 "));
 }
 
 } // namespace
