@@ -57,6 +57,25 @@ QString TestLiteral(kvdata::FieldType AType, IkvSQLFormatter* AFormatter) {
     return QStringLiteral("'test'");
 }
 
+// An editor with an ellipsis button beside it, sharing one cell; the editor takes the focus.
+struct EditorWithButton {
+    QWidget* Box;
+    QToolButton* Button;
+};
+EditorWithButton WithEllipsis(QWidget* AEditor, const char* AButtonName) {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* button = new QToolButton;
+    button->setText(QStringLiteral("…"));
+    button->setObjectName(QString::fromLatin1(AButtonName));
+    layout->addWidget(AEditor, 1);
+    layout->addWidget(button);
+    box->setFocusProxy(AEditor);
+    return {box, button};
+}
+
 } // namespace
 
 TfrmFilterAgend::TfrmFilterAgend(int AKind, const QString& AObjectID, const QString& AStatement,
@@ -399,17 +418,8 @@ QWidget* TfrmFilterAgend::CreateTypedValueEditor(int ARow) {
     case ValueEditorKind::Text:
     default: {
         // A longer text is edited in the note editor behind the button.
-        auto* box = new QWidget;
-        auto* layout = new QHBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
         auto* e = new QLineEdit(text);
-        auto* more = new QToolButton;
-        more->setText(QStringLiteral("…"));
-        more->setObjectName(QStringLiteral("btnNote"));
-        layout->addWidget(e, 1);
-        layout->addWidget(more);
-        box->setFocusProxy(e);
+        const auto [box, more] = WithEllipsis(e, "btnNote");
         connect(e, &QLineEdit::textChanged, this, store);
         connect(more, &QToolButton::clicked, this, [this, e] {
             QString note = e->text();
@@ -422,19 +432,10 @@ QWidget* TfrmFilterAgend::CreateTypedValueEditor(int ARow) {
 
 QWidget* TfrmFilterAgend::CreateListEditor(int ARow, QTableWidgetItem* AItem) {
     Q_UNUSED(ARow);
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     auto* combo = new QComboBox;
     combo->setObjectName(QStringLiteral("cboRowList"));
-    auto* more = new QToolButton;
-    more->setText(QStringLiteral("…"));
-    more->setObjectName(QStringLiteral("btnRowList"));
+    const auto [box, more] = WithEllipsis(combo, "btnRowList");
     more->setToolTip(tr("List"));
-    layout->addWidget(combo, 1);
-    layout->addWidget(more);
-    box->setFocusProxy(combo);
     const QString command = AItem->data(Qt::UserRole + 1).toString();
     combo->addItem(QString(), QString());
     if (!command.isEmpty()) {
@@ -481,10 +482,6 @@ QWidget* TfrmFilterAgend::CreateListEditor(int ARow, QTableWidgetItem* AItem) {
 }
 
 QWidget* TfrmFilterAgend::CreateValueSQLEditor(const QString& ACommandID) {
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     auto* combo = new QComboBox;
     combo->setObjectName(QStringLiteral("cboValueSQL"));
     combo->addItem(QString(), QString());
@@ -496,12 +493,7 @@ QWidget* TfrmFilterAgend::CreateValueSQLEditor(const QString& ACommandID) {
         at = combo->count() - 1;
     }
     combo->setCurrentIndex(std::max(0, at));
-    auto* more = new QToolButton;
-    more->setText(QStringLiteral("…"));
-    more->setObjectName(QStringLiteral("btnValueSQL"));
-    layout->addWidget(combo, 1);
-    layout->addWidget(more);
-    box->setFocusProxy(combo);
+    const auto [box, more] = WithEllipsis(combo, "btnValueSQL");
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { SetModified(true); });
     connect(more, &QToolButton::clicked, this, [this, combo] {
         const QString before = combo->currentData().toString();

@@ -77,6 +77,23 @@ QTableWidget* LanguageGrid(const QStringList& AHeaders, const QList<TkvLanguage>
     return grid;
 }
 
+// A page of a grid above a row of buttons: ALeft at the left edge, ARight at the right.
+QWidget* GridPage(QTableWidget* AGrid, std::initializer_list<QPushButton*> ALeft,
+                  std::initializer_list<QPushButton*> ARight) {
+    auto* page = new QWidget;
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : ALeft)
+        buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : ARight)
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(AGrid, 1);
+    layout->addLayout(buttons);
+    return page;
+}
+
 bool Failed(const std::exception& AError) {
     ShowError(QString::fromUtf8(AError.what()));
     return false;
@@ -127,37 +144,16 @@ TfrmLngEditLocal::TfrmLngEditLocal(QWidget* AParent) : TkvModalForm(AParent) {
     connect(paste, &QAction::triggered, this, &TfrmLngEditLocal::PasteColumns);
     if (!languages.isEmpty()) grdLang->setCurrentCell(0, colNote);
 
-    auto* editPage = new QWidget;
-    auto* editButtons = new QHBoxLayout;
     QPushButton* btnCopyAll = Button(tr("Copy to all from current"), "btnCopyAll");
     QPushButton* btnImport = Button(tr("Import Language Mutations"), "btnImport");
     QPushButton* btnOk = Button(tr("&OK"), "btnOk");
     QPushButton* btnCancel = Button(tr("&Cancel"), "btnCancel");
-    editButtons->addWidget(btnCopyAll);
-    editButtons->addWidget(btnImport);
-    editButtons->addStretch();
-    editButtons->addWidget(btnOk);
-    editButtons->addWidget(btnCancel);
-    auto* editLayout = new QVBoxLayout(editPage);
-    editLayout->setContentsMargins(0, 0, 0, 0);
-    editLayout->addWidget(grdLang, 1);
-    editLayout->addLayout(editButtons);
-
-    auto* importPage = new QWidget;
-    auto* importButtons = new QHBoxLayout;
+    QWidget* editPage = GridPage(grdLang, {btnCopyAll, btnImport}, {btnOk, btnCancel});
     QPushButton* btnImpOk = Button(tr("&OK"), "btnImpOk");
     QPushButton* btnImpCancel = Button(tr("&Cancel"), "btnImpCancel");
     QPushButton* btnImpPaste = Button(tr("&Paste"), "btnImpPaste");
     QPushButton* btnImpClear = Button(tr("C&lear"), "btnImpClear");
-    importButtons->addWidget(btnImpPaste);
-    importButtons->addWidget(btnImpClear);
-    importButtons->addStretch();
-    importButtons->addWidget(btnImpOk);
-    importButtons->addWidget(btnImpCancel);
-    auto* importLayout = new QVBoxLayout(importPage);
-    importLayout->setContentsMargins(0, 0, 0, 0);
-    importLayout->addWidget(grdImport, 1);
-    importLayout->addLayout(importButtons);
+    QWidget* importPage = GridPage(grdImport, {btnImpPaste, btnImpClear}, {btnImpOk, btnImpCancel});
 
     pages = new QStackedWidget;
     pages->addWidget(editPage);
@@ -297,14 +293,8 @@ TfrmEditComments::TfrmEditComments(QWidget* AParent) : TkvModalForm(AParent) {
     QPushButton* btnCancel = Button(tr("&Cancel"), "btnCancel");
     btnFillFromFields = Button(tr("&Fill from Fields"), "btnFillFromFields");
     btnFillFromFields->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnFillFromFields);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grdLang, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(GridPage(grdLang, {btnFillFromFields}, {btnOk, btnCancel}));
     resize(680, 260);
     connect(btnOk, &QPushButton::clicked, this, &TfrmEditComments::accept);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmEditComments::reject);

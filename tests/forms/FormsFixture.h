@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 
+class QTableWidget;
+
 namespace kvtest {
 
 // The seeded "System" object group (level 2) every test form belongs to.
@@ -83,6 +85,10 @@ protected:
                   const QString& AGroup = QString());
     // A fresh registry over what the database holds now.
     void Reload();
+    // Types into a cell of a string grid as a user does: F2, the text over the old one, and Tab
+    // to leave the cell (ALeave false keeps the editor open).
+    static void TypeIntoCell(QTableWidget* AGrid, int ARow, int AColumn, const QString& AText,
+                             bool ALeave = true);
     // Writes the window into <build>/screenshots/<name>.png and returns the path.
     QString Screenshot(QWidget* AWidget, const QString& AName);
 

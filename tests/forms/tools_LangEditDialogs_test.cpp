@@ -49,16 +49,6 @@ protected:
             if (AGrid->item(row, AIdColumn)->text().toInt() == ALangID) return row;
         return -1;
     }
-    static void TypeCell(QTableWidget* AGrid, int ARow, int AColumn, const QString& AText) {
-        AGrid->setCurrentCell(ARow, AColumn);
-        AGrid->setFocus();
-        QTest::keyClick(AGrid, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(AGrid->indexWidget(AGrid->currentIndex()));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, AText);
-        QTest::keyClick(editor, Qt::Key_Tab);
-    }
     QStringList prompts;
     int answer = mrNo;
     QString fileName;
@@ -81,7 +71,7 @@ TEST_F(LangEditDialogs, TextsOfOneObjectAreTypedCopiedAndPasted) {
     ASSERT_GE(csy, 0);
     EXPECT_EQ(grid->currentColumn(), int(TfrmLngEditLocal::colNote));
     EXPECT_EQ(grid->item(enu, TfrmLngEditLocal::colName)->text(), QStringLiteral("Pump"));
-    TypeCell(grid, enu, TfrmLngEditLocal::colNote, QStringLiteral("Main pump's note"));
+    TypeIntoCell(grid, enu, TfrmLngEditLocal::colNote, QStringLiteral("Main pump's note"));
     grid->setCurrentCell(enu, TfrmLngEditLocal::colName);
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnCopyAll")), Qt::LeftButton);
     EXPECT_EQ(grid->item(csy, TfrmLngEditLocal::colNote)->text(), QStringLiteral("Main pump's note"));
@@ -133,8 +123,8 @@ TEST_F(LangEditDialogs, CommentsAreWrittenValidAndReadBack) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const int enu = RowOf(dialog.grdLang, 1033, TfrmEditComments::colLangID);
-    TypeCell(dialog.grdLang, enu, TfrmEditComments::colSystem, QStringLiteral("it's measured"));
-    TypeCell(dialog.grdLang, enu, TfrmEditComments::colUser, QStringLiteral("by hand"));
+    TypeIntoCell(dialog.grdLang, enu, TfrmEditComments::colSystem, QStringLiteral("it's measured"));
+    TypeIntoCell(dialog.grdLang, enu, TfrmEditComments::colUser, QStringLiteral("by hand"));
     Screenshot(&dialog, QStringLiteral("tools_edit_comments"));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
     EXPECT_EQ(

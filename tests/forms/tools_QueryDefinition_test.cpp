@@ -47,16 +47,8 @@ protected:
         QTimer::singleShot(0, [ANames] {
             auto* names = qobject_cast<TfrmMultilangAdd*>(QApplication::activeModalWidget());
             ASSERT_NE(names, nullptr);
-            for (int row = 0; row < names->LanguageCount() && row < ANames.size(); ++row) {
-                names->grdLang->setCurrentCell(row, 1);
-                QTest::keyClick(names->grdLang, Qt::Key_F2);
-                auto* cell =
-                    qobject_cast<QLineEdit*>(names->grdLang->indexWidget(names->grdLang->currentIndex()));
-                ASSERT_NE(cell, nullptr);
-                cell->selectAll();
-                QTest::keyClicks(cell, ANames[row]);
-                QTest::keyClick(cell, Qt::Key_Tab);
-            }
+            for (int row = 0; row < names->LanguageCount() && row < ANames.size(); ++row)
+                TypeIntoCell(names->grdLang, row, 1, ANames[row]);
             QTest::mouseClick(names->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
     }

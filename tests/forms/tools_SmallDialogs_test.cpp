@@ -23,21 +23,7 @@ using namespace kv;
 
 namespace {
 
-class SmallDialogs : public kvtest::FormsFixture {
-protected:
-    // Types into a cell of a string grid as a user does: F2, the text, Tab.
-    static void TypeCell(QTableWidget* AGrid, int ARow, int AColumn, const QString& AText,
-                         bool ALeave = true) {
-        AGrid->setCurrentCell(ARow, AColumn);
-        AGrid->setFocus();
-        QTest::keyClick(AGrid, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(AGrid->indexWidget(AGrid->currentIndex()));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, AText);
-        if (ALeave) QTest::keyClick(editor, Qt::Key_Tab);
-    }
-};
+using SmallDialogs = kvtest::FormsFixture;
 
 TEST_F(SmallDialogs, RecordListPicksARow) {
     TfrmRecordList list(mainWindow);
@@ -131,7 +117,7 @@ TEST_F(SmallDialogs, LanguageAddNeedsTheFirstTextAndCopiesToAll) {
             dialog.AddLanguage(QString::fromLatin1(code));
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        TypeCell(dialog.grdLang, 2, 1, QStringLiteral("Pumps"), false); // still being edited
+        TypeIntoCell(dialog.grdLang, 2, 1, QStringLiteral("Pumps"), false); // still being edited
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnCopyAll")), Qt::LeftButton);
         for (int row = 0; row < 3; ++row)
             EXPECT_EQ(dialog.Text(row), QStringLiteral("Pumps"));
@@ -144,7 +130,7 @@ TEST_F(SmallDialogs, LanguageAddNeedsTheFirstTextAndCopiesToAll) {
         dialog.AddLanguage(QString::fromLatin1(code));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    TypeCell(dialog.grdLang, 1, 1, QStringLiteral("Pumpen"));
+    TypeIntoCell(dialog.grdLang, 1, 1, QStringLiteral("Pumpen"));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected); // the first language's text is empty
 }
