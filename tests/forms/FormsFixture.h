@@ -3,6 +3,7 @@
 // (user, language, rights, settings file, temporary folder), the form registry published
 // through the socket and a main window with an MDI area; helpers that insert form metadata
 // and write screenshots into the build folder.
+#include "core/services/kvPrompter.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "tests/common/kvNullServices.h"
 #include "tests/data/meta_SeededDatabase.h"
@@ -58,6 +59,21 @@ public:
                        const QString& AFileName) override;
     void WriteIniValues(const QString& ASection, const QStringList& AKeys, const QVariantList& AValues,
                         const QString& AFileName) override;
+};
+
+// Records every question and notice the code under test shows and answers it with Answer.
+class PromptRecorder {
+public:
+    PromptRecorder()
+        : m_scope([this](const kv::TkvPrompt& APrompt) {
+              Prompts << APrompt.Text;
+              return Answer;
+          }) {}
+    QStringList Prompts;
+    int Answer = kv::mrNo;
+
+private:
+    kv::TkvPrompterScope m_scope;
 };
 
 class FormsFixture : public ::testing::Test {

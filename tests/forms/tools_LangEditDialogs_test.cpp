@@ -30,10 +30,7 @@ class LangEditDialogs : public kvtest::FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
-        m_prompts = std::make_unique<TkvPrompterScope>([this](const TkvPrompt& APrompt) {
-            prompts << APrompt.Text;
-            return answer;
-        });
+        m_prompts = std::make_unique<kvtest::PromptRecorder>();
         m_files = SetFileNamePrompter([this](QString& AName, bool, const QString&) {
             AName = fileName;
             return !fileName.isEmpty();
@@ -49,12 +46,12 @@ protected:
             if (AGrid->item(row, AIdColumn)->text().toInt() == ALangID) return row;
         return -1;
     }
-    QStringList prompts;
-    int answer = mrNo;
+    QStringList& Prompts() { return m_prompts->Prompts; }
     QString fileName;
 
+    std::unique_ptr<kvtest::PromptRecorder> m_prompts;
+
 private:
-    std::unique_ptr<TkvPrompterScope> m_prompts;
     TkvFileNamePrompter m_files;
 };
 
@@ -113,7 +110,7 @@ TEST_F(LangEditDialogs, TextsOfOneObjectAreTypedCopiedAndPasted) {
                     ->item(RowOf(other.grdLang, 1033, TfrmLngEditLocal::colLangID), TfrmLngEditLocal::colNote)
                     ->text()
                     .isEmpty()); // only the copied column
-    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(Prompts().isEmpty());
 }
 
 TEST_F(LangEditDialogs, CommentsAreWrittenValidAndReadBack) {
@@ -159,7 +156,7 @@ TEST_F(LangEditDialogs, TranslationGoesOutAndComesBackThroughAWorkbook) {
 
     fileName = dir.filePath(QStringLiteral("to-translate.xlsx"));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnExport")), Qt::LeftButton);
-    ASSERT_TRUE(QFile::exists(fileName)) << prompts.join('\n').toStdString();
+    ASSERT_TRUE(QFile::exists(fileName)) << Prompts().join('\n').toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("to-translate.TXT"))));
     // The translator fills the target column.
     QList<QStringList> cells;
@@ -180,10 +177,10 @@ TEST_F(LangEditDialogs, TranslationGoesOutAndComesBackThroughAWorkbook) {
     Screenshot(&dialog, QStringLiteral("tools_translation_panel"));
 
     // Changing the target asks first; Yes writes the changes into the language they were made for.
-    answer = mrYes;
+    m_prompts->Answer = mrYes;
     dialog.cboTarget->setCurrentIndex(dialog.cboTarget->findData(1033));
-    ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("If you change the language")));
+    ASSERT_EQ(Prompts().size(), 1);
+    EXPECT_TRUE(Prompts()[0].startsWith(QStringLiteral("If you change the language")));
     EXPECT_EQ(store.Load(kType, kB).value(1029).Name, QStringLiteral("Ventil 'V'"));
     EXPECT_EQ(store.Load(kType, kA).value(1029).Name, QStringLiteral("Čerpadlo"));
     EXPECT_EQ(store.Load(kType, kA).value(1033).Name, QStringLiteral("Pump"));

@@ -28,10 +28,7 @@ class QueryDefinition : public kvtest::FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
-        m_prompts = std::make_unique<TkvPrompterScope>([this](const TkvPrompt& APrompt) {
-            prompts << APrompt.Text;
-            return answer;
-        });
+        m_prompts = std::make_unique<kvtest::PromptRecorder>();
     }
     void TearDown() override {
         m_prompts.reset();
@@ -52,11 +49,9 @@ protected:
             QTest::mouseClick(names->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
     }
-    QStringList prompts;
-    int answer = mrNo;
+    QStringList& Prompts() { return m_prompts->Prompts; }
 
-private:
-    std::unique_ptr<TkvPrompterScope> m_prompts;
+    std::unique_ptr<kvtest::PromptRecorder> m_prompts;
 };
 
 TEST_F(QueryDefinition, CommandIsTypedTestedAndSavedForItsOwner) {
@@ -71,14 +66,14 @@ TEST_F(QueryDefinition, CommandIsTypedTestedAndSavedForItsOwner) {
 
     // Neither statement nor key field: the dialog stays open and says what is missing.
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-    ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts[0], QStringLiteral("Item 'SQL Query' must be filled!"));
+    ASSERT_EQ(Prompts().size(), 1);
+    EXPECT_EQ(Prompts()[0], QStringLiteral("Item 'SQL Query' must be filled!"));
     Type(dialog.edSQL,
          QStringLiteral("SELECT usgID,usgName FROM _UsersGroups WHERE usgType=#Kind# #MDPART#"));
     QTest::keyClick(dialog.edSQL, Qt::Key_Return); // a new line in the statement
     EXPECT_TRUE(dialog.edSQL->toPlainText().endsWith(QLatin1Char('\n')));
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
-    EXPECT_EQ(prompts.value(1), QStringLiteral("Item 'Key field name' must be filled!"));
+    EXPECT_EQ(Prompts().value(1), QStringLiteral("Item 'Key field name' must be filled!"));
     Type(dialog.edKeyField, QStringLiteral("usgID"));
     QTest::keyClick(dialog.edKeyField, Qt::Key_Return); // Enter moves on
     EXPECT_FALSE(dialog.edKeyField->hasFocus());
@@ -87,7 +82,7 @@ TEST_F(QueryDefinition, CommandIsTypedTestedAndSavedForItsOwner) {
 
     // The result page runs the statement with the master part and the test values.
     dialog.pgcMain->setCurrentIndex(1);
-    ASSERT_EQ(dialog.pgcMain->currentIndex(), 1) << prompts.join('\n').toStdString();
+    ASSERT_EQ(dialog.pgcMain->currentIndex(), 1) << Prompts().join('\n').toStdString();
     ASSERT_NE(dialog.grdResult->model(), nullptr);
     EXPECT_EQ(dialog.grdResult->model()->rowCount(),
               Count(QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgType=2")));
@@ -96,10 +91,10 @@ TEST_F(QueryDefinition, CommandIsTypedTestedAndSavedForItsOwner) {
     // A statement that fails keeps the statement page and shows the error.
     dialog.pgcMain->setCurrentIndex(0);
     Type(dialog.edSQL, QStringLiteral(" AND nope"));
-    const int before = int(prompts.size());
+    const int before = int(Prompts().size());
     dialog.pgcMain->setCurrentIndex(1);
     EXPECT_EQ(dialog.pgcMain->currentIndex(), 0);
-    EXPECT_EQ(prompts.size(), before + 1);
+    EXPECT_EQ(Prompts().size(), before + 1);
     dialog.edSQL->setPlainText(
         QStringLiteral("SELECT usgID,usgName FROM _UsersGroups WHERE usgType=#Kind# #MDPART#"));
     Screenshot(&dialog, QStringLiteral("tools_query_definition"));
@@ -167,9 +162,9 @@ TEST_F(QueryDefinition, NamedListsAreCreatedEditedCopiedAndDeleted) {
     Type(dialog.edListWidths, QStringLiteral("120"));
     EXPECT_TRUE(dialog.IsChanged());
     // Copying with unsaved edits asks first; Yes saves them.
-    answer = mrYes;
+    m_prompts->Answer = mrYes;
     QTest::mouseClick(dialog.spbCopy, Qt::LeftButton);
-    EXPECT_EQ(prompts.value(0), QStringLiteral("Do you want to save changes?"));
+    EXPECT_EQ(Prompts().value(0), QStringLiteral("Do you want to save changes?"));
     EXPECT_EQ(
         Count(QStringLiteral("SELECT COUNT(*) FROM _SqlCommands WHERE sqcID='%1' AND sqcKeyField='usgID' AND "
                              "sqcListFields='usgName' AND sqcListWidths='120'")

@@ -24,14 +24,11 @@ class Settings : public kvtest::FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
-        m_prompts = std::make_unique<TkvPrompterScope>([this](const TkvPrompt& APrompt) {
-            prompts << APrompt.Text;
-            return int(mrNo);
-        });
+        m_prompts = std::make_unique<kvtest::PromptRecorder>();
         TfrmConfig::RegisterConfigPage([](QWidget* AParent) { return new TfrmKTPThinConfig(AParent); });
     }
     void TearDown() override {
-        EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+        EXPECT_TRUE(m_prompts->Prompts.isEmpty()) << m_prompts->Prompts.join('\n').toStdString();
         m_prompts.reset();
         TfrmConfig::ClearRegisteredPages();
         FormsFixture::TearDown();
@@ -39,10 +36,21 @@ protected:
     QVariant Today(int ACode) {
         return params::ReadParam(DB(), 0, ACode, QDateTime(QDate::currentDate(), QTime(0, 0)));
     }
-    QStringList prompts;
+    // Shows the dialog and clicks the tree node of page APage (0: "Default"); the tree must list ANodes.
+    template <class Page> Page* OpenPage(kv::TfrmConfig& ADialog, int APage, int ANodes) {
+        ADialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&ADialog));
+        auto* tree = ADialog.findChild<QTreeWidget*>(QStringLiteral("trvConfig"));
+        EXPECT_EQ(tree->topLevelItemCount(), ANodes);
+        if (tree->topLevelItemCount() <= APage) return nullptr;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(APage)).center());
+        auto* page = ADialog.findChild<Page*>();
+        return page && page->isVisible() ? page : nullptr;
+    }
 
 private:
-    std::unique_ptr<TkvPrompterScope> m_prompts;
+    std::unique_ptr<kvtest::PromptRecorder> m_prompts;
 };
 
 TEST_F(Settings, KioskPageSavesItsValuesOnOk) {
@@ -96,14 +104,8 @@ TEST_F(Settings, MachineryPageMapsBlanksAndMendsTypes) {
     Exec(QStringLiteral("UPDATE _Params SET paramValText=' ' WHERE paramGroup=0 AND paramCode=7706"));
     Exec(QStringLiteral("UPDATE _Params SET paramValNum=3 WHERE paramGroup=0 AND paramCode=7712"));
     TfrmConfig dialog(mainWindow);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("trvConfig"));
-    ASSERT_EQ(tree->topLevelItemCount(), 3);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualItemRect(tree->topLevelItem(2)).center());
-    auto* page = dialog.findChild<TfrmKTPConfig*>();
-    ASSERT_TRUE(page && page->isVisible());
+    auto* page = OpenPage<TfrmKTPConfig>(dialog, 2, 3);
+    ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->edSep[1]->currentText(), TfrmKTPConfig::SpaceText());
     EXPECT_EQ(page->edSep[0]->currentText(), QStringLiteral("\\"));
     EXPECT_EQ(page->edType[1]->currentText(), QStringLiteral("5"));
@@ -134,14 +136,8 @@ TEST_F(Settings, TransactionPageSavesFlagsWhomAndComponents) {
              .arg(whom));
     TfrmConfig::RegisterConfigPage([](QWidget* AParent) { return new TfrmKTPTranConfig(AParent); });
     TfrmConfig dialog(mainWindow);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("trvConfig"));
-    ASSERT_EQ(tree->topLevelItemCount(), 3);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualItemRect(tree->topLevelItem(2)).center());
-    auto* page = dialog.findChild<TfrmKTPTranConfig*>();
-    ASSERT_TRUE(page && page->isVisible());
+    auto* page = OpenPage<TfrmKTPTranConfig>(dialog, 2, 3);
+    ASSERT_NE(page, nullptr);
     EXPECT_FALSE(dialog.ApplyEnabled());
     EXPECT_TRUE(page->Checks.value(7715)->isChecked()); // Null reads as its default
     EXPECT_TRUE(page->Checks.value(7716)->isChecked());
