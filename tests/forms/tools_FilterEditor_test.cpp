@@ -10,6 +10,7 @@
 #include "forms/tools/kvFilterNameDialog.h"
 #include "forms/tools/kvFilterObject.h"
 #include "forms/tools/kvFilterParamsDialog.h"
+#include "platform/data/DataSet.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -406,6 +407,34 @@ TEST_F(FilterEditor, LookupColumnOffersItsList) {
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
     FilterStore store(DB(), app.get());
     EXPECT_EQ(store.LoadFilters(kObject).value(0).Condition, QStringLiteral(" VudodIrudi.usg_lngID = 1029 "));
+}
+
+// The columns a filter may name: the fields with a control row in the form view, captioned by the
+// control text, sorted by caption; a look-up field is filtered over its key field and brings its list.
+TEST_F(FilterEditor, AllowedColumnsAreTheFieldsWithControls) {
+    const QString form = AddForm(QStringLiteral("frmColumnsTest"));
+    AddText(4, 1033, AddControl(form, QStringLiteral("usgLoginName")), QStringLiteral("Login"));
+    AddText(4, 1033, AddControl(form, QStringLiteral("Language")), QStringLiteral("Language"));
+    AddControl(form, QStringLiteral("usgType"));
+    TkvDataSet languages(QStringLiteral("SELECT lngID,lngLangCode FROM _Language"), QStringLiteral("lngID"),
+                         false, 0, QString(), true);
+    TkvDataSet users(QStringLiteral("SELECT usgID,usgLoginName,usg_lngID,usgType FROM _UsersGroups"),
+                     QStringLiteral("usgID"), false, 0, QString(), true);
+    users.AddLookup(QStringLiteral("Language"), QStringLiteral("usg_lngID"), &languages,
+                    QStringLiteral("lngLangCode"), QStringLiteral("lngID"));
+    users.GetDataSet()->open();
+    QHash<QString, FilterLookupList> lookups;
+    const QList<FilterColumn> columns = AllowedColumns(&users, form, QString(), &lookups);
+    QStringList captions;
+    for (const FilterColumn& c : columns)
+        captions << c.Caption;
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Language"), QStringLiteral("Login"), QStringLiteral("usgType")}));
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_EQ(columns[0].LookupKeyField, QStringLiteral("usg_lngID"));
+    ASSERT_TRUE(lookups.contains(QStringLiteral("language")));
+    EXPECT_EQ(lookups.value(QStringLiteral("language")).KeyField, QStringLiteral("lngID"));
+    EXPECT_EQ(columns[2].Type, kvdata::FieldType::Integer);
 }
 
 } // namespace

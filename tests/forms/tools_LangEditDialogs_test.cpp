@@ -9,6 +9,7 @@
 #include "forms/tools/kvLangTextStore.h"
 #include "forms/tools/kvTranslationSheet.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace kv;
 using namespace kv::langtexts;
@@ -190,6 +192,20 @@ TEST_F(LangEditDialogs, TranslationGoesOutAndComesBackThroughAWorkbook) {
     TfrmLngEditGlobal next(mainWindow);
     next.Load(kType, {kA}, 2);
     EXPECT_EQ(next.cboTarget->currentData().toInt(), 1033);
+}
+
+// The registry opens the editor of one object's texts.
+TEST_F(LangEditDialogs, RegistryOpensTheTextEditor) {
+    Reload();
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<TfrmLngEditLocal*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        TypeIntoCell(dialog->grdLang, RowOf(dialog->grdLang, 1033, TfrmLngEditLocal::colLangID),
+                     TfrmLngEditLocal::colName, QStringLiteral("Gear box"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(forms->EditLangTexts(QStringLiteral("16"), kB));
+    EXPECT_EQ(LangTextStore(DB()).Load(kType, kB).value(1033).Name, QStringLiteral("Gear box"));
 }
 
 } // namespace
