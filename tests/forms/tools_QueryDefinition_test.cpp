@@ -176,6 +176,12 @@ TEST_F(QueryDefinition, NamedListsAreCreatedEditedCopiedAndDeleted) {
     EXPECT_NE(copy, id);
     Screenshot(&dialog, QStringLiteral("tools_query_definition_lists"));
 
+    // Renaming the chosen list in the language dialog.
+    AnswerNames({QStringLiteral("Operators' copy")});
+    QTest::mouseClick(dialog.spbEdit, Qt::LeftButton);
+    EXPECT_EQ(dialog.cboList->currentText(), QStringLiteral("Operators' copy (0)"));
+    EXPECT_EQ(dialog.cboList->currentData().toString(), copy);
+
     // A list used by a filter row cannot be deleted.
     Exec(QStringLiteral(
              "INSERT INTO _Filters (fltID,fltObjectID,fltType,flt_usgID,fltPublic,fltDefault,fltFilter,"
