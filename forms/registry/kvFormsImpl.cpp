@@ -5,6 +5,7 @@
 #include "core/app/kvModules.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvTypes.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvAdvancedForm.h"
 #include "forms/bases/kvEditForm.h"
@@ -433,9 +434,18 @@ bool TkvFormsImpl::IsGridReadOnly(QObject*) {
 bool TkvFormsImpl::EditFocusedLangTexts(QObject*, const QString&, const QString&) {
     return false;
 }
+// The active MDI form hears what a language-text editor changed.
+static void SendLangTextLog(QMdiArea* AArea, TkvLangTextLog* ALog) {
+    QMdiSubWindow* sub = AArea ? AArea->currentSubWindow() : nullptr;
+    if (auto* form = sub ? qobject_cast<TkvMDIForm*>(sub->widget()) : nullptr;
+        form && ALog && ALog->Count() > 0)
+        form->Notify(kvnLangTextLog, ALog);
+}
 bool TkvFormsImpl::EditLangTexts(const QString& AObjectType, const QString& AObjectID) {
     TfrmLngEditLocal dialog(QApplication::activeWindow());
-    return dialog.Execute(AObjectType.toInt(), AObjectID);
+    const bool ok = dialog.Execute(AObjectType.toInt(), AObjectID);
+    SendLangTextLog(m_mdiArea, dialog.Log());
+    return ok;
 }
 bool TkvFormsImpl::ShowTranslationPanel(kvdata::DataSet* ADataSet, const QString& AObjectType,
                                         const QString& AKeyFieldName, int ATextKinds) {
@@ -444,7 +454,9 @@ bool TkvFormsImpl::ShowTranslationPanel(kvdata::DataSet* ADataSet, const QString
     for (ADataSet->first(); !ADataSet->eof(); ADataSet->next())
         ids << ADataSet->fieldByName(AKeyFieldName).asString().trimmed();
     TfrmLngEditGlobal dialog(QApplication::activeWindow());
-    return dialog.Execute(AObjectType.toInt(), ids, ATextKinds);
+    const bool ok = dialog.Execute(AObjectType.toInt(), ids, ATextKinds);
+    SendLangTextLog(m_mdiArea, dialog.Log());
+    return ok;
 }
 bool TkvFormsImpl::ShowFocusedTranslationPanel(QObject*, const QString&, const QString&, int) {
     return false;

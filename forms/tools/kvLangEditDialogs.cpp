@@ -3,6 +3,7 @@
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
+#include "core/util/kvTypes.h"
 #include "forms/bases/kvWaitCursor.h"
 #include "forms/tools/kvGridEdit.h"
 #include "forms/tools/kvLangTextStore.h"
@@ -92,6 +93,23 @@ QWidget* GridPage(QTableWidget* AGrid, std::initializer_list<QPushButton*> ALeft
     layout->addWidget(AGrid, 1);
     layout->addLayout(buttons);
     return page;
+}
+
+// Adds a log entry when the texts (shortcut, name, note) changed; a new row logs empty old texts.
+void LogChange(TkvLangTextLog& ALog, const QString& AObjectID, int ALangID, const QStringList& AOld,
+               const QStringList& ANew) {
+    if (AOld.value(0) == ANew.value(0) && AOld.value(1) == ANew.value(1) && AOld.value(2) == ANew.value(2))
+        return;
+    if (AOld.join(QString()).isEmpty() && ANew.join(QString()).isEmpty()) return;
+    TkvLangTextLogItem* item = ALog.Add();
+    item->ObjectID = AObjectID;
+    item->LangID = qint16(ALangID);
+    item->OldShortcut = AOld.value(0);
+    item->NewShortcut = ANew.value(0);
+    item->OldShortText = AOld.value(1);
+    item->NewShortText = ANew.value(1);
+    item->OldLongText = AOld.value(2);
+    item->NewLongText = ANew.value(2);
 }
 
 bool Failed(const std::exception& AError) {
@@ -186,8 +204,10 @@ void TfrmLngEditLocal::Load(int AObjectType, const QString& AObjectID) {
     m_type = AObjectType;
     m_id = AObjectID;
     const QHash<int, LangText> texts = LangTextStore(DB()).Load(AObjectType, AObjectID);
+    m_loaded.clear();
     for (int row = 0; row < grdLang->rowCount(); ++row) {
         const LangText t = texts.value(Cell(grdLang, row, colLangID).toInt());
+        m_loaded.insert(Cell(grdLang, row, colLangID).toInt(), {t.Shortcut, t.Name, t.Note});
         SetCell(grdLang, row, colShortcut, t.Shortcut);
         SetCell(grdLang, row, colName, t.Name);
         SetCell(grdLang, row, colNote, t.Note);
@@ -203,6 +223,10 @@ bool TfrmLngEditLocal::Save() {
             {Cell(grdLang, row, colShortcut), Cell(grdLang, row, colName), Cell(grdLang, row, colNote)});
     try {
         LangTextStore(DB()).Save(m_type, m_id, texts);
+        m_log = std::make_shared<TkvLangTextLog>();
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            LogChange(*m_log, m_id, it.key(), m_loaded.value(it.key()),
+                      {it.value().Shortcut, it.value().Name, it.value().Note});
         return true;
     } catch (const std::exception& e) {
         return Failed(e);
@@ -434,6 +458,7 @@ void TfrmLngEditGlobal::Reload() {
     } catch (const std::exception& e) {
         Failed(e);
     }
+    m_loadedCells = m_cells;
     ShowCells();
     m_changed = false;
 }
@@ -478,6 +503,25 @@ bool TfrmLngEditGlobal::Apply() {
     TkvWaitCursor wait;
     try {
         LangTextStore(DB()).ApplyTranslation(m_cells, m_target, m_kinds);
+        // The shown target texts before and after, by object.
+        const QStringList shown = ShownTextColumns(m_kinds);
+        QHash<QString, QStringList> before;
+        for (int r = 1; r < m_loadedCells.size(); ++r)
+            before.insert(m_loadedCells[r].value(0).trimmed(), m_loadedCells[r]);
+        if (!m_log) m_log = std::make_shared<TkvLangTextLog>();
+        const int first = 3 + int(shown.size());
+        auto texts = [&](const QStringList& ARow) {
+            QStringList out = {QString(), QString(), QString()};
+            for (int i = 0; i < shown.size(); ++i)
+                out[shown[i] == QLatin1String("Shortcut") ? 0
+                    : shown[i] == QLatin1String("Name")   ? 1
+                                                          : 2] = ARow.value(first + i);
+            return out;
+        };
+        for (int r = 1; r < m_cells.size(); ++r) {
+            const QString id = m_cells[r].value(0).trimmed();
+            if (!id.isEmpty()) LogChange(*m_log, id, m_target, texts(before.value(id)), texts(m_cells[r]));
+        }
         m_changed = false;
         return true;
     } catch (const std::exception& e) {

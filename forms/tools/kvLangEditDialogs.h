@@ -4,6 +4,8 @@
 // the translators' panel of many objects in a source and a target language with its workbook.
 #include "forms/bases/kvModalForm.h"
 
+#include <memory>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -13,6 +15,11 @@ class QStackedWidget;
 class QTableWidget;
 
 namespace kv {
+
+class TkvLangTextLog;
+namespace langtexts {
+struct LangText;
+}
 
 // One row per active language, in the order the database lists them.
 struct TkvLanguage {
@@ -32,6 +39,8 @@ public:
     void Load(int AObjectType, const QString& AObjectID);
     // Writes the rows that changed; false (message shown) when the database refused.
     bool Save();
+    // What the last save changed (old and new texts per object and language); empty when nothing.
+    TkvLangTextLog* Log() const { return m_log.get(); }
 
     void CopyToAll();
     // The selected columns of every language row into the copy buffer shared by all such dialogs.
@@ -50,6 +59,8 @@ public:
 private:
     int m_type = 0;
     QString m_id;
+    QHash<int, QStringList> m_loaded; // shortcut, name, note by language
+    std::shared_ptr<TkvLangTextLog> m_log;
 };
 
 class TfrmEditComments : public TkvModalForm {
@@ -85,6 +96,8 @@ public:
     bool Export(const QString& APath);
     bool Import(const QString& APath);
     bool IsChanged() const { return m_changed; }
+    // What the applies changed (old and new texts per object); empty when nothing.
+    TkvLangTextLog* Log() const { return m_log.get(); }
     QList<QStringList> Cells() const { return m_cells; }
 
     QComboBox* cboSource;
@@ -105,6 +118,8 @@ private:
     bool m_changed = false;
     bool m_loading = false;
     QList<QStringList> m_cells;
+    QList<QStringList> m_loadedCells;
+    std::shared_ptr<TkvLangTextLog> m_log;
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
+#include "core/util/kvTypes.h"
 #include "forms/tools/kvLangEditDialogs.h"
 #include "forms/tools/kvLangTextStore.h"
 #include "forms/tools/kvTranslationSheet.h"
@@ -95,6 +96,16 @@ TEST_F(LangEditDialogs, TextsOfOneObjectAreTypedCopiedAndPasted) {
     Screenshot(&dialog, QStringLiteral("tools_lang_edit_local"));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // The log for the active form: the English note added, the Czech row new.
+    ASSERT_NE(dialog.Log(), nullptr);
+    ASSERT_EQ(dialog.Log()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TkvLangTextLogItem* item = dialog.Log()->Item(i);
+        EXPECT_EQ(item->ObjectID, kA);
+        EXPECT_EQ(item->NewLongText, QStringLiteral("Main pump's note"));
+        EXPECT_TRUE(item->OldLongText.isEmpty());
+        EXPECT_EQ(item->OldShortText, item->LangID == 1033 ? QStringLiteral("Pump") : QString());
+    }
     const QHash<int, LangText> saved = LangTextStore(DB()).Load(kType, kA);
     EXPECT_EQ(saved.value(1033),
               (LangText{QString(), QStringLiteral("Pump"), QStringLiteral("Main pump's note")}));
@@ -187,6 +198,9 @@ TEST_F(LangEditDialogs, TranslationGoesOutAndComesBackThroughAWorkbook) {
     EXPECT_EQ(store.Load(kType, kA).value(1029).Name, QStringLiteral("Čerpadlo"));
     EXPECT_EQ(store.Load(kType, kA).value(1033).Name, QStringLiteral("Pump"));
     EXPECT_FALSE(dialog.IsChanged());
+    ASSERT_NE(dialog.Log(), nullptr);
+    EXPECT_EQ(dialog.Log()->Count(), 2);
+    EXPECT_EQ(dialog.Log()->Item(1)->NewShortText, QStringLiteral("Ventil 'V'"));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
     // The languages chosen are remembered for the next opening.
     TfrmLngEditGlobal next(mainWindow);
