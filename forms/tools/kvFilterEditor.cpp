@@ -6,6 +6,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "forms/tools/kvEditNote.h"
+#include "forms/tools/kvFilterListValues.h"
 #include "forms/tools/kvFilterNameDialog.h"
 #include "forms/tools/kvFilterParams.h"
 #include "forms/tools/kvFilterValueEditors.h"
@@ -438,25 +439,11 @@ QWidget* TfrmFilterAgend::CreateListEditor(int ARow, QTableWidgetItem* AItem) {
     more->setToolTip(tr("List"));
     const QString command = AItem->data(Qt::UserRole + 1).toString();
     combo->addItem(QString(), QString());
-    if (!command.isEmpty()) {
-        // The values the stored list command offers; a list that fails to run stays empty.
-        try {
-            TkvQueryDefHelper list(DB());
-            list.Load(command, QVariant());
-            QString listFields;
-            DB()->QueryString(QStringLiteral("SELECT sqcListFields FROM _SqlCommands WHERE sqcID=") +
-                                  QuoteString(command),
-                              listFields);
-            const QString shown =
-                listFields.split(QRegularExpression(QStringLiteral("[;,]"))).value(0).trimmed();
-            std::unique_ptr<kvdata::DataSet> ds = list.RunTest();
-            kvdata::Field* key = ds->findField(list.KeyField.trimmed());
-            kvdata::Field* caption = shown.isEmpty() ? nullptr : ds->findField(shown);
-            if (!key && ds->fieldCount() > 0) key = ds->fields().at(0);
-            for (ds->first(); key && !ds->eof(); ds->next())
-                combo->addItem(caption ? caption->asString() : key->asString(), key->asString().trimmed());
-        } catch (const std::exception&) {
-        }
+    // The values the stored list command offers; a list that fails to run stays empty.
+    try {
+        for (const auto& choice : ListCommandChoices(command))
+            combo->addItem(choice.second, choice.first);
+    } catch (const std::exception&) {
     }
     const int at = combo->findData(AItem->text().trimmed());
     if (at >= 0) {

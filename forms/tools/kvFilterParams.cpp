@@ -2,6 +2,7 @@
 
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvUtils.h"
+#include "forms/tools/kvFilterListValues.h"
 
 #include <algorithm>
 #include <QDate>
@@ -69,6 +70,8 @@ QList<AskedValue> AskedRowsOf(const QList<FilterRow>& ARows, const QList<FilterC
         v.Value = ProposedRowValue(row, column->Type);
         out << v;
     }
+    // List rows offer their command's values; a default-value command proposes its first value.
+    if (HasDB()) FillAskedFromCommands(out, ARows);
     return out;
 }
 

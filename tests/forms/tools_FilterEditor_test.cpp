@@ -437,4 +437,41 @@ TEST_F(FilterEditor, AllowedColumnsAreTheFieldsWithControls) {
     EXPECT_EQ(columns[2].Type, kvdata::FieldType::Integer);
 }
 
+// An asked list row offers its command's values; its default-value command proposes the first.
+TEST_F(FilterEditor, AskedListRowOffersTheListAndItsDefault) {
+    const QString list = QStringLiteral("5E000000000000000000000000000011");
+    const QString proposal = QStringLiteral("5E000000000000000000000000000012");
+    Exec(QStringLiteral(
+             "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcListFields,sqcValid,sqcList) VALUES "
+             "('%1','SELECT usgLoginName,usgName FROM _UsersGroups WHERE usgType=1','usgLoginName',"
+             "'usgName',1,1)")
+             .arg(list));
+    Exec(QStringLiteral("INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcValid,sqcList) VALUES "
+                        "('%1','SELECT ''admin'' AS x','x',1,1)")
+             .arg(proposal));
+    FilterRow row;
+    row.Row = 1;
+    row.Column = QStringLiteral("usgLoginName");
+    row.Operator = QStringLiteral("=");
+    row.ValueType = 2;
+    row.ListCommandID = list;
+    row.DefaultCommandID = proposal;
+    row.Ask = true;
+    QList<AskedValue> values = AskedRowsOf({row}, Columns(), nullptr);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].Value.toString(), QStringLiteral("admin"));
+    EXPECT_TRUE(values[0].Choices.contains(
+        qMakePair(QVariant(QStringLiteral("admin")), QStringLiteral("Administrator"))));
+    TfrmFilterDialog dialog(values, mainWindow);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* combo = qobject_cast<QComboBox*>(dialog.Editor(0));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Administrator"));
+    Screenshot(&dialog, QStringLiteral("tools_filter_parameters_list"));
+    values = dialog.Values();
+    EXPECT_EQ(
+        CountWhere(ApplyAskedValues(QStringLiteral(" VudodIrudi.usgLoginName = #Row1# "), values, DB())), 1);
+}
+
 } // namespace
