@@ -208,4 +208,24 @@ TEST_F(QueryDefinition, NamedListsAreCreatedEditedCopiedAndDeleted) {
         0);
 }
 
+// A read-only dialog offers nothing to change and closes without a question.
+TEST_F(QueryDefinition, ReadOnlyDialogChangesNothing) {
+    TkvQueryDefHelper def(DB());
+    def.Load(QVariant(), QVariant());
+    def.Statement = QStringLiteral("SELECT 1 AS x");
+    TfrmQueryDefinition dialog(&def, TfrmQueryDefinition::optReadOnly | TfrmQueryDefinition::optConnection,
+                               mainWindow);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.edSQL->isReadOnly());
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.btnOK, dialog.btnDelete, dialog.edKeyField,
+                                                      dialog.cboConnection, dialog.spbEditConn})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    Type(dialog.edSQL, QStringLiteral(" WHERE 1=0"));
+    EXPECT_EQ(dialog.edSQL->toPlainText(), QStringLiteral("SELECT 1 AS x"));
+    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(Prompts().isEmpty());
+}
+
 } // namespace
