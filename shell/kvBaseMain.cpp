@@ -334,11 +334,10 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
                 info.exec();
             }
         });
-    } else if (key == QStringLiteral("actchangepass") || key == QStringLiteral("actconfig")) {
-        on([a] {
-            Prompt(Format(QStringLiteral("\"%s\" is not available yet."), {a->text()}), mtInformation,
-                   {mbOK});
-        });
+    } else if (key == QStringLiteral("actchangepass")) {
+        on([this] { ChangePassword(); });
+    } else if (key == QStringLiteral("actconfig")) {
+        on([this] { ShowSettings(); });
     }
 }
 
@@ -467,6 +466,7 @@ bool TfrmBaseMain::Initialize() {
                       {m_unknownActions.join(QStringLiteral(", "))}),
                mtWarning, {mbOK});
     if (!(MainFormOptions() & 2)) m_tbxMain->hide();
+    RestoreWindowState();
     m_listener = new kvwin::LocalChannelListener(
         QString::fromLatin1(kvMainWindowClass),
         [this](const QByteArray& APayload) { ReceiveHandOver(CopyDataToText(APayload)); }, this);
@@ -515,16 +515,6 @@ void TfrmBaseMain::ReadUserSettings() {
     m_showExitButton = flag("ShowExitToolBtn", false);
     DBSys()->SetConfirmSave(flag("ViewConfirmEdit", DBSys()->GetConfirmSave()));
     DBSys()->SetConfirmDelete(flag("ViewConfirmDelete", DBSys()->GetConfirmDelete()));
-}
-
-void TfrmBaseMain::WriteUserSettings() {
-    try {
-        const bool autoHide = m_startPanel && !m_startPanel->isVisible();
-        Tools()->WriteIniValue(SettingsSection(), QStringLiteral("InitShowStartPanelAutoHide"), autoHide,
-                               App()->GetUserIniFile());
-    } catch (const std::exception& E) {
-        qWarning("Didizivuraz: the window settings were not stored: %s", E.what());
-    }
 }
 
 void TfrmBaseMain::CreateDockPanels() {

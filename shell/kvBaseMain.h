@@ -21,6 +21,9 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
+namespace kvdata {
+class DataSet;
+}
 namespace kvwin {
 class LocalChannelListener;
 }
@@ -33,6 +36,7 @@ class TkvStatusBar;
 class TkvStyleRepository;
 class TkvStartPanelForm;
 class TkvFormsImpl;
+class TfrmConfig;
 
 // The window class a second start looks for.
 inline constexpr const char* kvMainWindowClass = "TfrmDidizivurazMain";
@@ -120,6 +124,16 @@ public:
     // Closes every MDI child that agrees; stops when a pass closes none.
     void CloseAllChildren();
 
+    // The general page of the settings dialog: filled from the window's values, and applied to
+    // them and stored in the user's settings.
+    void LoadGeneralSettings(TfrmConfig* AConfig);
+    void SaveGeneralSettings(TfrmConfig* AConfig);
+    // The settings dialog (actConfig) and the password dialog (actChangePass), modal.
+    void ShowSettings();
+    void ChangePassword();
+    // The places of the bars and panels as stored at close.
+    QByteArray WindowState() const;
+
     // The child actions lent to the form tool bars.
     TkvActionCache* FindChildAction(const QString& AName) const;
     TkvActionCache* GetChildActionCache(const QString& AName) const;
@@ -184,6 +198,7 @@ private:
     void ExecuteByType(const QString& AName, int AType, const QString& AExtInfo);
     void ReadUserSettings();
     void WriteUserSettings();
+    void RestoreWindowState();
     void CreateDockPanels();
     void BuildMainMenu();
     void BuildToolBars();
@@ -226,6 +241,7 @@ private:
     bool m_skipConfirmation = false;
     QString m_statusText;
     QPixmap m_statusImage;
+    std::unique_ptr<kvdata::DataSet> m_launchActions; // the start-action list while the settings are open
 };
 
 } // namespace kv
