@@ -21,8 +21,10 @@
 #include "shell/kvActionTree.h"
 #include "shell/kvDataRead.h"
 #include "shell/kvImageList.h"
+#include "shell/kvMdiClient.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartPanel.h"
+#include "shell/kvStayOnTop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -106,8 +108,8 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
     SetSplashStatus(QStringLiteral("Action loading"));
     m_images = new TkvImageList(this);
     m_styles = new TkvStyleRepository(this);
-    m_mdi = new QMdiArea(this);
-    m_mdi->setBackground(Qt::white);
+    m_mdi = new TkvMdiClient(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
     // The window publishes the form registry; its forms open in the MDI area.
     if (!Forms()) {
@@ -773,7 +775,18 @@ void TfrmBaseMain::showEvent(QShowEvent* AEvent) {
     QMainWindow::showEvent(AEvent);
     if (!m_firstShow) return;
     m_firstShow = false;
+    m_stayOnTop = new TkvStayOnTopKeeper(this);
     QTimer::singleShot(0, this, [this] { RunStartAction(false); });
+}
+
+void TfrmBaseMain::changeEvent(QEvent* AEvent) {
+    QMainWindow::changeEvent(AEvent);
+    if (AEvent->type() != QEvent::WindowStateChange || !m_stayOnTop) return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(AEvent);
+    if (windowState() & Qt::WindowMinimized)
+        m_stayOnTop->Minimized();
+    else if (change->oldState() & Qt::WindowMinimized)
+        m_stayOnTop->Restored();
 }
 
 // --------------------------------------------------------------------------------- closing

@@ -37,6 +37,7 @@ class TkvStyleRepository;
 class TkvStartPanelForm;
 class TkvFormsImpl;
 class TfrmConfig;
+class TkvStayOnTopKeeper;
 
 // The window class a second start looks for.
 inline constexpr const char* kvMainWindowClass = "TfrmDidizivurazMain";
@@ -133,6 +134,8 @@ public:
     void ChangePassword();
     // The places of the bars and panels as stored at close.
     QByteArray WindowState() const;
+    // The keeper of the stay-on-top windows (from the first show on).
+    TkvStayOnTopKeeper* StayOnTop() const { return m_stayOnTop; }
 
     // The child actions lent to the form tool bars.
     TkvActionCache* FindChildAction(const QString& AName) const;
@@ -178,6 +181,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
     bool event(QEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void LayOutStatusBar();
@@ -241,6 +245,7 @@ private:
     bool m_skipConfirmation = false;
     QString m_statusText;
     QPixmap m_statusImage;
+    TkvStayOnTopKeeper* m_stayOnTop = nullptr;
     std::unique_ptr<kvdata::DataSet> m_launchActions; // the start-action list while the settings are open
 };
 

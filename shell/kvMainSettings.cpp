@@ -21,13 +21,14 @@ const QString kWindowStateKey = QStringLiteral("WindowState");
 // The version written with the saved state: a state of another layout is not applied.
 constexpr int kWindowStateVersion = 1;
 
-// The actions a user may run at start: every valid action that does something (not a submenu).
+// The actions a user may run at start: every valid main-window action but the submenus.
 QString LaunchActionsSql() {
     return Format(
-        QStringLiteral("SELECT A.actName,L.lntShortText FROM [_Actions] A LEFT JOIN [_LangText] L ON "
-                       "L.lnt_obtID=6 AND L.lnt_lngID=%d AND A.actID=L.lntObjectID WHERE "
-                       "A.actValid<>0 AND A.actGroup IN (1,3) AND A.actType IN (2,3,5,6) ORDER BY "
-                       "A.actName"),
+        QStringLiteral(
+            "SELECT A.actName,L.lntShortText FROM [_Actions] A LEFT JOIN [_LangText] L ON "
+            "L.lnt_obtID=6 AND L.lnt_lngID=%d AND A.actID=L.lntObjectID WHERE "
+            "A.actValid<>0 AND A.actGroup IN (1,3) AND (A.actType IS NULL OR A.actType<>1) ORDER BY "
+            "A.actName"),
         {App()->GetLangID()});
 }
 } // namespace
@@ -49,9 +50,13 @@ void TfrmBaseMain::LoadGeneralSettings(TfrmConfig* AConfig) {
     m_launchActions = OpenReadOnly(LaunchActionsSql());
     props->SetListSource(new kvdata::DataSource(m_launchActions.get(), launch));
     launch->SetEditValue(m_startAction.trimmed().isEmpty() ? QVariant() : QVariant(m_startAction.trimmed()));
+    launch->setMinimumHeight(launch->sizeHint().height());
     connect(launch, &TkvCustomEdit::EditValueChanged, AConfig, &TfrmConfig::ConfigChanged);
     if (auto* group = AConfig->findChild<QGroupBox*>(QStringLiteral("grpLaunch")))
-        if (auto* layout = qobject_cast<QBoxLayout*>(group->layout())) layout->insertWidget(0, launch);
+        if (auto* layout = qobject_cast<QBoxLayout*>(group->layout())) {
+            layout->insertWidget(0, launch);
+            group->setMinimumHeight(group->sizeHint().height());
+        }
 }
 
 void TfrmBaseMain::SaveGeneralSettings(TfrmConfig* AConfig) {
