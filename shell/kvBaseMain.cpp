@@ -22,6 +22,7 @@
 #include "shell/kvDataRead.h"
 #include "shell/kvImageList.h"
 #include "shell/kvMdiClient.h"
+#include "shell/kvPackedNotify.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartPanel.h"
 #include "shell/kvStayOnTop.h"
@@ -472,6 +473,9 @@ bool TfrmBaseMain::Initialize() {
     m_listener = new kvwin::LocalChannelListener(
         QString::fromLatin1(kvMainWindowClass),
         [this](const QByteArray& APayload) { ReceiveHandOver(CopyDataToText(APayload)); }, this);
+    m_notifyListener = new kvwin::LocalChannelListener(
+        QString::fromLatin1(kvApplicationNotifyClass),
+        [this](const QByteArray& APayload) { ReceivePackedNotification(CopyDataToText(APayload)); }, this);
     return true;
 }
 
@@ -718,6 +722,21 @@ void TfrmBaseMain::ReceiveHandOver(const QString& AText) {
         modal->activateWindow();
     }
     QTimer::singleShot(0, this, [this] { RunStartAction(true); });
+}
+
+void TfrmBaseMain::Notify(const QString& AEvent, QObject* AParam) {
+    ActionNotify(AEvent, dynamic_cast<TkvParams*>(AParam));
+}
+
+void TfrmBaseMain::ReceivePackedNotification(const QString& APacked) {
+    TkvParams params;
+    const QString name = UnpackNotification(APacked, params);
+    if (name.isEmpty()) return;
+    try {
+        ActionNotify(name, &params);
+    } catch (const std::exception& E) {
+        HandleApplicationException(E);
+    }
 }
 
 void TfrmBaseMain::ConnectionLost(const QString& AText) {

@@ -104,7 +104,12 @@ public:
     IkvAction* FindAction(const QString& AName, bool AAllowMissing) override;
     void PopupUserMenu() override;
     // --- IkvActionNotify
-    void Notify(const QString& AEvent, QObject* AParam) override {}
+    void Notify(const QString& AEvent, QObject* AParam) override;
+    // A notification to the window (from the modules or packed by another program); the
+    // application's window acts on those it knows.
+    virtual void ActionNotify(const QString& AName, TkvParams* AParams) {}
+    // A packed notification received on the notification channel.
+    void ReceivePackedNotification(const QString& APacked);
 
     // The record of an action (nullptr when unknown) and the one that must exist.
     TkvActionInfoEx* FindActionInfo(const QString& AName) const;
@@ -223,6 +228,7 @@ private:
     TkvStyleRepository* m_styles = nullptr;
     TkvFormsImpl* m_forms = nullptr; // owned while published by this window
     kvwin::LocalChannelListener* m_listener = nullptr;
+    kvwin::LocalChannelListener* m_notifyListener = nullptr;
     std::map<QString, std::unique_ptr<TkvActionInfoEx>> m_actions;   // key: lower-case name
     std::vector<std::unique_ptr<TkvActionCache>> m_childActions;     // in the order read
     std::map<QString, TkvFormChildActionsRestrictEx> m_restrictions; // key: lower-case form name

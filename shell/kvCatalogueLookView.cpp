@@ -1,6 +1,6 @@
 #include "shell/kvCatalogueLookView.h"
 
-#include "controls/editors/kvExtLookupComboEdit.h"
+#include "controls/editors/kvExtLookupComboBox.h"
 #include "controls/editors/kvExtLookupView.h"
 #include "forms/stores/kvFormStorage.h"
 #include "platform/data/DataSource.h"

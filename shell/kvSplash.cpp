@@ -1,5 +1,6 @@
 #include "shell/kvSplash.h"
 
+#include "shell/kvDomainLogon.h"
 #include "shell/kvPictures.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -124,7 +125,7 @@ TfrmSplash::TfrmSplash(const TkvCoreExeParams* AParams, const QString& ADbIniFil
         m_dbList->ChooseIndex(m_params && m_params->DbId != -1 ? m_params->DbId : -1));
 
     // Domain login only where the logon is a domain logon.
-    const bool domain = TkvDomainInfo::IsSupported() && TkvDomainInfo::IsDomainLogon();
+    const bool domain = DomainLogonAvailable();
     cbDomainLogin->setVisible(domain);
     if (!domain) cbDomainLogin->setChecked(false);
     connect(cbDomainLogin, &QCheckBox::toggled, this, &TfrmSplash::DomainLoginClicked);
@@ -200,7 +201,7 @@ void TfrmSplash::RememberName() {
 void TfrmSplash::DomainLoginClicked(bool AChecked) {
     if (AChecked) {
         m_keptUserName = edUserName->text();
-        edUserName->setText(TkvDomainInfo::GetDomainUserName());
+        edUserName->setText(CurrentDomainUserName());
         edPassword->clear();
     } else {
         edUserName->setText(m_keptUserName);

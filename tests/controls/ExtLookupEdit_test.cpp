@@ -2,7 +2,7 @@
 // with real key and mouse events, and column headers dragged to another place.
 #include "KitTestSupport.h"
 
-#include "controls/editors/kvExtLookupComboEdit.h"
+#include "controls/editors/kvExtLookupComboBox.h"
 #include "controls/editors/kvExtLookupView.h"
 
 #include <QLineEdit>

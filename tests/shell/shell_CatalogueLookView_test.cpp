@@ -3,7 +3,7 @@
 // the form's layout. Driven with real mouse and key events on the open list.
 #include "shell_TestSupport.h"
 
-#include "controls/editors/kvExtLookupComboEdit.h"
+#include "controls/editors/kvExtLookupComboBox.h"
 #include "controls/editors/kvExtLookupView.h"
 #include "forms/stores/kvFormStorage.h"
 #include "platform/data/DataSet.h"

@@ -5,6 +5,7 @@
 
 #include "controls/editors/kvLookupComboEdit.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvProperties.h"
 #include "forms/tools/kvConfigDialog.h"
 #include "schema/PasswordHash.h"
 #include "shell/kvChangePass.h"
@@ -107,6 +108,10 @@ TEST_F(ShellSettings, TheSettingsDialogFromTheMenuStoresTheGeneralPage) {
     prompts.texts.clear();
     EXPECT_TRUE(main->close());
     EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join('|').toStdString();
+    // The settings file is shared by the tests of this program: the defaults go back.
+    kv::Tools()->WriteIniValues(main->SettingsSection(),
+                                {QStringLiteral("CloseConfirm"), QStringLiteral("LaunchOnStartup")},
+                                {true, QString()}, ini);
 }
 
 TEST_F(ShellSettings, TheOwnPasswordChangesOnlyWithTheOldOneAndARuleAbidingNewOne) {
@@ -217,6 +222,45 @@ TEST_F(ShellSettings, TheLoginWindowShowsThePicture) {
     splash.ShowProgress(QStringLiteral("Main form loading"));
     EXPECT_FALSE(splash.findChild<QLabel*>(QStringLiteral("imgSplash"))->pixmap().isNull());
     Screenshot(&splash, QStringLiteral("splash_progress"));
+}
+
+} // namespace
+
+namespace {
+
+// A main window that keeps the notifications it is told.
+class NotifiedMain : public kv::TfrmDidizivurazMain {
+public:
+    void ActionNotify(const QString& AName, kv::TkvParams* AParams) override {
+        QStringList entry{AName};
+        for (int i = 0; AParams && i < AParams->Count(); ++i)
+            entry << AParams->GetName(i) + QLatin1Char('=') +
+                         AParams->GetValue(AParams->GetName(i)).toString();
+        received << entry.join(QLatin1Char(' '));
+    }
+    QStringList received;
+};
+
+TEST_F(ShellSettings, APackedNotificationFromAnotherProgramReachesTheWindowUnpacked) {
+    Prompts prompts;
+    NotifiedMain main;
+    main.StartNotice = [](const QStringList&) { return true; };
+    kv::SetMainForm(&main);
+    ASSERT_TRUE(main.Initialize());
+    main.show();
+    kv::TkvBaseProperties params;
+    params.SetValue(QStringLiteral("OrderID"), 4711);
+    params.SetValue(QStringLiteral("Note"), QStringLiteral("pump = worn"));
+    ASSERT_TRUE(kv::Forms()->SendParamsToApplication(QStringLiteral("Didizivuraz"),
+                                                     QStringLiteral("can_Refresh"), &params));
+    QTRY_COMPARE(main.received.size(), 1);
+    EXPECT_EQ(main.received[0], QStringLiteral("can_Refresh OrderID=4711 Note=pump = worn"));
+    // A text without a name does nothing.
+    main.ReceivePackedNotification(QString(QChar(29)) + QStringLiteral("A") + QChar(31) +
+                                   QStringLiteral("1"));
+    EXPECT_EQ(main.received.size(), 1);
+    main.close();
+    kv::SetMainForm(nullptr);
 }
 
 } // namespace

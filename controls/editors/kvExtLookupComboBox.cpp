@@ -1,4 +1,4 @@
-#include "controls/editors/kvExtLookupComboEdit.h"
+#include "controls/editors/kvExtLookupComboBox.h"
 
 #include "controls/editors/kvDropDown.h"
 #include "controls/editors/kvExtLookupView.h"
@@ -83,6 +83,13 @@ QLineEdit* TkvCustomExtLookupComboBox::LineEdit() const {
     return static_cast<QLineEdit*>(Inner());
 }
 
+kvdata::Field* TkvCustomExtLookupComboBox::ValueField() const {
+    kvdata::Field* field = Field();
+    if (field && field->isLookup() && field->dataSet())
+        return field->dataSet()->findField(FirstName(field->keyFields));
+    return field;
+}
+
 QWidget* TkvCustomExtLookupComboBox::PopupWindow() const {
     return m_open ? m_popup : nullptr;
 }
@@ -125,6 +132,7 @@ bool TkvCustomExtLookupComboBox::DropDown() {
     };
     connect(m_popup, &TkvDropDown::Closed, this, &TkvCustomExtLookupComboBox::Closed);
     m_search.clear();
+    m_searchRow = -1;
 
     int columnsWidth = 0;
     for (kvgrid::GridColumn* c : view->visibleColumns())
@@ -197,11 +205,23 @@ bool TkvCustomExtLookupComboBox::PickRow(int ARow) {
 }
 
 void TkvCustomExtLookupComboBox::Search(const QString& AText) {
+    // A longer text can only match at or after the row the shorter one matched (and nowhere when
+    // the shorter one matched nothing): typing on goes on from there.
+    const bool extends = !m_search.isEmpty() && AText.startsWith(m_search, Qt::CaseInsensitive);
+    int from = 0;
+    if (extends) {
+        if (m_searchRow < 0) {
+            m_search = AText;
+            return;
+        }
+        from = m_searchRow;
+    }
     m_search = AText;
+    m_searchRow = -1;
     TkvExtLookupView* view = m_shown;
     TkvGridColumn* column = ExtProperties()->ListFieldItem();
     if (!view || !column || AText.isEmpty()) return;
-    for (int row = 0;; ++row) {
+    for (int row = from;; ++row) {
         if (row >= view->rowCount()) {
             kvdata::DataSetModel* model = view->model();
             if (!model || !model->canFetchMore(QModelIndex())) return;
@@ -209,6 +229,7 @@ void TkvCustomExtLookupComboBox::Search(const QString& AText) {
             if (row >= view->rowCount()) return;
         }
         if (view->cellText(row, column).startsWith(AText, Qt::CaseInsensitive)) {
+            m_searchRow = row;
             view->setFocusedRow(row);
             view->makeRowVisible(row);
             return;

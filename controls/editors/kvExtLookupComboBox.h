@@ -7,6 +7,7 @@
 // typed characters search in the list column, Backspace takes the last one back, Enter picks,
 // Escape closes; Delete on the closed box clears the value.
 #include "controls/editors/kvEdit.h"
+#include "controls/editors/kvExtLookupView.h"
 
 #include <QPointer>
 #include <QSize>
@@ -16,8 +17,6 @@ class QLineEdit;
 namespace kv {
 
 class TkvDropDown;
-class TkvExtLookupView;
-class TkvGridColumn;
 
 class TkvExtLookupComboBoxProperties : public TkvCustomEditProperties {
     Q_OBJECT
@@ -71,6 +70,8 @@ public:
     QString SearchText() const { return m_search; }
     // The frame around the open list (nullptr while closed).
     QWidget* PopupWindow() const;
+    // Bound to a lookup field: the own key field behind it takes the value.
+    kvdata::Field* ValueField() const override;
 
 protected:
     void ButtonClicked(int AIndex) override;
@@ -91,6 +92,7 @@ private:
     TkvDropDown* m_popup = nullptr;
     QPointer<TkvExtLookupView> m_shown; // the view while it sits in the pop-up
     QString m_search;
+    int m_searchRow = -1; // the row the search text matched, -1 when none
     bool m_open = false;
 };
 
