@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,22 @@ protected:
         QTest::mouseMove(port, Header(ATarget));
         QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, Header(ATarget));
     }
+    // The form with the open list where the user sees it (the list is a window of its own).
+    void ShotWithList(const QString& AName) {
+        QWidget* popup = combo->PopupWindow();
+        const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - form.mapToGlobal(QPoint(0, 0));
+        QPixmap picture(qMax(form.width(), at.x() + popup->width()),
+                        qMax(form.height(), at.y() + popup->height()));
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, form.grab());
+        painter.drawPixmap(at, popup->grab());
+        painter.end();
+        QLabel holder;
+        holder.setPixmap(picture);
+        holder.resize(picture.size());
+        Screenshot(&holder, AName);
+    }
     QStringList Column(kvgrid::GridColumn* AColumn) const {
         QStringList texts;
         for (int r = 0; r < View()->rowCount(); ++r)
@@ -88,7 +106,7 @@ TEST_F(CatalogueLookViewTest, TheFirstColumnIsShownSearchedAndSortedBy) {
     ASSERT_TRUE(combo->IsDroppedDown());
     EXPECT_EQ(Column(look->UserCodeColumn()), QStringList({"A-10", "B-20", "C-30"}));
     EXPECT_EQ(View()->cellText(View()->focusedRow(), look->UserCodeColumn()), QStringLiteral("B-20"));
-    Screenshot(combo->PopupWindow(), QStringLiteral("catalogue_lookup_open"));
+    ShotWithList(QStringLiteral("catalogue_lookup_open"));
 
     // The name dragged to the first place: names shown, searched and sorted.
     Drag(look->NameColumn(), look->UserCodeColumn());
@@ -97,7 +115,7 @@ TEST_F(CatalogueLookViewTest, TheFirstColumnIsShownSearchedAndSortedBy) {
     EXPECT_EQ(look->NameColumn()->SortOrder(), TkvExtLookupColumn::soAscending);
     EXPECT_EQ(look->UserCodeColumn()->SortOrder(), TkvExtLookupColumn::soNone);
     EXPECT_EQ(Column(look->NameColumn()), QStringList({"Bearing 6204", "Pump seal", "Valve body"}));
-    Screenshot(combo->PopupWindow(), QStringLiteral("catalogue_lookup_by_name"));
+    ShotWithList(QStringLiteral("catalogue_lookup_by_name"));
     QTest::keyClicks(View(), "va");
     QTest::keyClick(View(), Qt::Key_Return);
     EXPECT_EQ(combo->EditValue().toString(), QStringLiteral("C2"));
