@@ -2,6 +2,7 @@
 // opening the list unsorted (grid mode: only the rows in sight are read), opening it sorted by
 // the list column (every row read and sorted), and a search typed in the list for an item near the
 // end. Printed, never asserted.
+#include "bench/BenchQtMain.h"
 #include "controls/editors/kvExtLookupComboBox.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -94,10 +95,5 @@ BENCHMARK(BM_OpenSortedByListColumn)->Arg(100000)->Arg(1000000)->Iterations(2)->
 BENCHMARK(BM_SearchNearTheEnd)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
