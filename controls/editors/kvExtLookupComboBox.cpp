@@ -2,6 +2,7 @@
 
 #include "controls/editors/kvDropDown.h"
 #include "controls/editors/kvExtLookupView.h"
+#include "controls/editors/kvLookupKeys.h"
 #include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -13,12 +14,6 @@
 #include <QWheelEvent>
 
 namespace kv {
-
-namespace {
-QString FirstName(const QString& ANames) {
-    return ANames.section(u';', 0, 0).trimmed();
-}
-} // namespace
 
 TkvExtLookupComboBoxProperties::TkvExtLookupComboBoxProperties(QObject* AParent)
     : TkvCustomEditProperties(AParent) {
@@ -43,7 +38,7 @@ QString TkvExtLookupComboBoxProperties::DisplayText(const QVariant& AValue, bool
     if (!ds || !ds->isActive() || !m_listColumn || VarIsClear(AValue) || KeyFieldNames.isEmpty())
         return QString();
     try {
-        const QVariant text = ds->lookup(FirstName(KeyFieldNames), {AValue}, m_listColumn->fieldName());
+        const QVariant text = ds->lookup(FirstFieldName(KeyFieldNames), {AValue}, m_listColumn->fieldName());
         return VarIsClear(text) ? QString() : text.toString();
     } catch (const std::exception&) {
         return QString(); // a key that does not compare with the key field finds nothing
@@ -84,10 +79,7 @@ QLineEdit* TkvCustomExtLookupComboBox::LineEdit() const {
 }
 
 kvdata::Field* TkvCustomExtLookupComboBox::ValueField() const {
-    kvdata::Field* field = Field();
-    if (field && field->isLookup() && field->dataSet())
-        return field->dataSet()->findField(FirstName(field->keyFields));
-    return field;
+    return LookupValueField(Field());
 }
 
 QWidget* TkvCustomExtLookupComboBox::PopupWindow() const {
@@ -113,7 +105,7 @@ bool TkvCustomExtLookupComboBox::DropDown() {
     TkvExtLookupComboBoxProperties* props = ExtProperties();
     TkvExtLookupView* view = props->View();
     kvdata::DataSet* ds = view ? view->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || ds->isEmpty() || !ds->findField(FirstName(props->KeyFieldNames)) ||
+    if (!ds || !ds->isActive() || ds->isEmpty() || !ds->findField(FirstFieldName(props->KeyFieldNames)) ||
         !CanModify()) {
         FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
         FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
@@ -148,7 +140,7 @@ bool TkvCustomExtLookupComboBox::DropDown() {
     m_popup->Popup(QSize(width, height));
     // Positioned on the current value.
     try {
-        if (!VarIsClear(m_value) && ds->locate(FirstName(props->KeyFieldNames), m_value)) {
+        if (!VarIsClear(m_value) && ds->locate(FirstFieldName(props->KeyFieldNames), m_value)) {
             const int row = view->viewRow(ds->currentRow());
             if (row >= 0) {
                 view->setFocusedRow(row);
@@ -194,7 +186,7 @@ bool TkvCustomExtLookupComboBox::PickRow(int ARow) {
     TkvExtLookupView* view = m_shown;
     if (!view || !view->model() || ARow < 0 || ARow >= view->rowCount()) return false;
     kvdata::DataSet* ds = view->dataSet();
-    const kvdata::Field* key = ds ? ds->findField(FirstName(ExtProperties()->KeyFieldNames)) : nullptr;
+    const kvdata::Field* key = ds ? ds->findField(FirstFieldName(ExtProperties()->KeyFieldNames)) : nullptr;
     if (!key) return false;
     const int modelRow = view->modelRow(ARow);
     const QVariant value = view->model()->data(view->model()->index(modelRow, key->index()), Qt::EditRole);
@@ -238,64 +230,42 @@ void TkvCustomExtLookupComboBox::Search(const QString& AText) {
 }
 
 bool TkvCustomExtLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
-    switch (AEvent->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    switch (OpenLookupKey(AEvent)) {
+    case TkvOpenLookupKey::Pick:
         if (m_shown) PickRow(m_shown->focusedRow());
         return true;
-    case Qt::Key_Escape:
-    case Qt::Key_F4:
+    case TkvOpenLookupKey::Close:
         CloseUp();
         return true;
-    case Qt::Key_Up:
-        if (AEvent->modifiers() & Qt::AltModifier) {
-            CloseUp();
-            return true;
-        }
-        return false;
-    case Qt::Key_Backspace:
+    case TkvOpenLookupKey::Erase:
         Search(m_search.left(m_search.size() - 1));
         return true;
-    default:
-        break;
-    }
-    const QString text = AEvent->text();
-    if (text.size() == 1 && text[0].isPrint() &&
-        !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        Search(m_search + text);
+    case TkvOpenLookupKey::Type:
+        Search(m_search + AEvent->text());
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 bool TkvCustomExtLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
     const TkvExtLookupComboBoxProperties* props = ExtProperties();
-    const Qt::KeyboardModifiers mods =
-        AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (AEvent->key() == Qt::Key_Delete && props->ClearKey == TkvExtLookupComboBoxProperties::DeleteKey &&
-        !mods) {
+    switch (ClosedLookupKey(AEvent, props->ClearKey)) {
+    case TkvClosedLookupKey::Clear:
         if (CanModify()) {
             UserSetValue(Null());
             if (IsInplace()) emit EditingFinished();
         }
         return true;
-    }
-    if ((AEvent->key() == Qt::Key_Up || AEvent->key() == Qt::Key_Down ||
-         AEvent->key() == Qt::Key_Backspace) &&
-        !mods) {
+    case TkvClosedLookupKey::Open:
         DropDown();
         return true;
-    }
-    if (AEvent->key() == Qt::Key_F4 || (AEvent->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
-        DropDown();
+    case TkvClosedLookupKey::Type:
+        if (props->ImmediateDropDown && !m_open && DropDown()) Search(AEvent->text());
         return true;
+    default:
+        return TkvCustomEdit::InnerKeyPress(AEvent);
     }
-    const QString text = AEvent->text();
-    if (text.size() == 1 && text[0].isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (props->ImmediateDropDown && !m_open && DropDown()) Search(text);
-        return true;
-    }
-    return TkvCustomEdit::InnerKeyPress(AEvent);
 }
 
 bool TkvCustomExtLookupComboBox::ReadDisplay(QVariant& AValue, QString&) {

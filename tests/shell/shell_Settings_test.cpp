@@ -35,12 +35,7 @@ namespace {
 
 class ShellSettings : public ::testing::Test {
 protected:
-    void SetUp() override {
-        EnsureServices();
-        db = FreshDatabase(dir.path());
-        ConnectTo(db);
-        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
-    }
+    void SetUp() override { db = AdminOnFreshDatabase(dir.path()); }
     // The item of the modules menu that runs AName.
     static QAction* ModulesItem(kv::TfrmBaseMain& AMain, const char* AName) {
         QMenu* modules = AMain.MainMenu()->actions().first()->menu();
