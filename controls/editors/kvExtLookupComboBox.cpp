@@ -230,32 +230,19 @@ void TkvCustomExtLookupComboBox::Search(const QString& AText) {
 }
 
 bool TkvCustomExtLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
-    switch (OpenLookupKey(AEvent)) {
-    case TkvOpenLookupKey::Pick:
-        if (m_shown) PickRow(m_shown->focusedRow());
-        return true;
-    case TkvOpenLookupKey::Close:
-        CloseUp();
-        return true;
-    case TkvOpenLookupKey::Erase:
-        Search(m_search.left(m_search.size() - 1));
-        return true;
-    case TkvOpenLookupKey::Type:
-        Search(m_search + AEvent->text());
-        return true;
-    default:
-        return false;
-    }
+    return RunOpenLookupKey(
+        AEvent, m_search,
+        [this] {
+            if (m_shown) PickRow(m_shown->focusedRow());
+        },
+        [this] { CloseUp(); }, [this](const QString& AText) { Search(AText); });
 }
 
 bool TkvCustomExtLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
     const TkvExtLookupComboBoxProperties* props = ExtProperties();
     switch (ClosedLookupKey(AEvent, props->ClearKey)) {
     case TkvClosedLookupKey::Clear:
-        if (CanModify()) {
-            UserSetValue(Null());
-            if (IsInplace()) emit EditingFinished();
-        }
+        UserClear();
         return true;
     case TkvClosedLookupKey::Open:
         DropDown();

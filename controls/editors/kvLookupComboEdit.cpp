@@ -282,22 +282,9 @@ void TkvCustomLookupComboBox::Search(const QString& AText) {
 }
 
 bool TkvCustomLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
-    switch (OpenLookupKey(AEvent)) {
-    case TkvOpenLookupKey::Pick:
-        PickRow(m_view->currentIndex().row());
-        return true;
-    case TkvOpenLookupKey::Close:
-        CloseUp();
-        return true;
-    case TkvOpenLookupKey::Erase:
-        Search(m_search.left(m_search.size() - 1));
-        return true;
-    case TkvOpenLookupKey::Type:
-        Search(m_search + AEvent->text());
-        return true;
-    default:
-        return false;
-    }
+    return RunOpenLookupKey(
+        AEvent, m_search, [this] { PickRow(m_view->currentIndex().row()); }, [this] { CloseUp(); },
+        [this](const QString& AText) { Search(AText); });
 }
 
 bool TkvCustomLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
@@ -308,10 +295,7 @@ bool TkvCustomLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
     }
     switch (ClosedLookupKey(AEvent, props->ClearKey)) {
     case TkvClosedLookupKey::Clear:
-        if (CanModify()) {
-            UserSetValue(Null());
-            if (IsInplace()) emit EditingFinished();
-        }
+        UserClear();
         return true;
     case TkvClosedLookupKey::Open:
         DropDown(); // the key itself only opens the list (and is dropped when it cannot)

@@ -48,6 +48,27 @@ TkvOpenLookupKey OpenLookupKey(const QKeyEvent* AEvent) {
     }
 }
 
+bool RunOpenLookupKey(const QKeyEvent* AEvent, const QString& ASearchText, const std::function<void()>& APick,
+                      const std::function<void()>& AClose,
+                      const std::function<void(const QString&)>& ASearch) {
+    switch (OpenLookupKey(AEvent)) {
+    case TkvOpenLookupKey::Pick:
+        APick();
+        return true;
+    case TkvOpenLookupKey::Close:
+        AClose();
+        return true;
+    case TkvOpenLookupKey::Erase:
+        ASearch(ASearchText.left(ASearchText.size() - 1));
+        return true;
+    case TkvOpenLookupKey::Type:
+        ASearch(ASearchText + AEvent->text());
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString FirstFieldName(const QString& ANames) {
     return ANames.section(u';', 0, 0).trimmed();
 }

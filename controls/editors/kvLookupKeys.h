@@ -4,6 +4,7 @@
 // and Alt+Down open the list and a typed character opens it and searches; in the open list Enter
 // picks, Escape and F4 close, Backspace takes the last searched character back and a typed
 // character searches on.
+#include <functional>
 #include <QString>
 
 class QKeyEvent;
@@ -20,6 +21,13 @@ enum class TkvOpenLookupKey { Other, Pick, Close, Erase, Type };
 // AClearKey: the properties' clear key (46 is Delete).
 TkvClosedLookupKey ClosedLookupKey(const QKeyEvent* AEvent, int AClearKey);
 TkvOpenLookupKey OpenLookupKey(const QKeyEvent* AEvent);
+
+// Runs what a key pressed in an open list means: APick, AClose, or ASearch with the new search
+// text (ASearchText with the character taken back or added). False for a key the list itself
+// handles (the arrows, pages).
+bool RunOpenLookupKey(const QKeyEvent* AEvent, const QString& ASearchText, const std::function<void()>& APick,
+                      const std::function<void()>& AClose,
+                      const std::function<void(const QString&)>& ASearch);
 
 // The first of ";"-separated field names.
 QString FirstFieldName(const QString& ANames);
