@@ -1,5 +1,6 @@
 #include "shell/kvPictures.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,29 +32,39 @@ QPainterPath Cog(const QPointF& ACentre, qreal ARadius, int ATeeth) {
     return path;
 }
 
+// The largest pixel size up to AMax at which AText fits AWidth.
+int FittingPixelSize(QFont AFont, const QString& AText, qreal AWidth, int AMax) {
+    int size = AMax;
+    for (; size > 8; --size) {
+        AFont.setPixelSize(size);
+        if (QFontMetricsF(AFont).horizontalAdvance(AText) <= AWidth) break;
+    }
+    return size;
+}
+
 void PaintEmblem(QPainter& APainter, const QRectF& ARect, const QColor& ACog, const QColor& AText,
                  const QColor& ASubText) {
-    const qreal radius = ARect.height() * 0.30;
+    const qreal radius = qMin(ARect.height() * 0.30, ARect.width() * 0.11);
     const QPointF centre(ARect.left() + radius * 1.3, ARect.center().y());
     APainter.setPen(Qt::NoPen);
     APainter.setBrush(ACog);
     APainter.drawPath(Cog(centre, radius, 10));
     APainter.drawPath(Cog(centre + QPointF(radius * 1.05, -radius * 0.95), radius * 0.5, 8));
+    const QString subtitle = QStringLiteral("Maintenance management for industrial plants");
+    const qreal left = centre.x() + radius * 1.7;
+    const qreal width = ARect.right() - left - 4;
     QFont font = APainter.font();
     font.setBold(true);
-    font.setPixelSize(qMax(10, int(ARect.height() * 0.22)));
+    font.setPixelSize(FittingPixelSize(font, kName, width, qMax(10, int(radius * 0.75))));
     APainter.setFont(font);
     APainter.setPen(AText);
-    const QRectF text(centre.x() + radius * 1.7, ARect.top(), ARect.right() - centre.x() - radius * 1.7,
-                      ARect.height() * 0.58);
+    const QRectF text(left, ARect.top(), width, ARect.center().y() - ARect.top() + radius * 0.15);
     APainter.drawText(text, Qt::AlignLeft | Qt::AlignBottom, kName);
     font.setBold(false);
-    font.setPixelSize(qMax(8, int(ARect.height() * 0.09)));
+    font.setPixelSize(FittingPixelSize(font, subtitle, width, qMax(8, int(radius * 0.3))));
     APainter.setFont(font);
     APainter.setPen(ASubText);
-    APainter.drawText(QRectF(text.left(), text.bottom() + 4, text.width(), ARect.height() * 0.3),
-                      Qt::AlignLeft | Qt::AlignTop,
-                      QStringLiteral("Maintenance management for industrial plants"));
+    APainter.drawText(QRectF(left, text.bottom() + 4, width, radius), Qt::AlignLeft | Qt::AlignTop, subtitle);
 }
 
 } // namespace

@@ -175,10 +175,14 @@ TEST_F(ShellSettings, StayOnTopWindowsHideWhileMinimizedAndTheEmptyAreaShowsTheW
     ASSERT_TRUE(mdi);
     ASSERT_FALSE(mdi->Watermark().isNull());
     const QImage area = mdi->grab().toImage();
+    const QRect middle(area.width() / 2 - mdi->Watermark().width() / 2,
+                       area.height() / 2 - mdi->Watermark().height() / 2, mdi->Watermark().width(),
+                       mdi->Watermark().height());
     int marked = 0;
-    for (int x = area.width() / 2 - 150; x < area.width() / 2 + 150; x += 3)
-        if (area.pixelColor(x, area.height() / 2) != QColor(Qt::white)) ++marked;
-    EXPECT_GT(marked, 5);
+    for (int y = middle.top(); y < middle.bottom(); y += 3)
+        for (int x = middle.left(); x < middle.right(); x += 3)
+            if (area.pixelColor(x, y) != QColor(Qt::white)) ++marked;
+    EXPECT_GT(marked, 100);
     EXPECT_EQ(area.pixelColor(5, 5), QColor(Qt::white));
     Screenshot(main.get(), QStringLiteral("main_window_watermark"));
 
