@@ -1,5 +1,6 @@
 #include "forms/tools/kvFilterParams.h"
 
+#include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvUtils.h"
 #include "forms/tools/kvFilterListValues.h"
@@ -68,6 +69,9 @@ QList<AskedValue> AskedRowsOf(const QList<FilterRow>& ARows, const QList<FilterC
         v.Type = column->Type;
         v.Pattern = row.Operator.contains(QLatin1String("LIKE"), Qt::CaseInsensitive);
         v.Value = ProposedRowValue(row, column->Type);
+        // A variable on a look-up column stands for the current user.
+        if (!column->LookupKeyField.isEmpty() && row.ValueType == int(FilterValueKind::Variable) && HasApp())
+            v.Value = App()->GetUserID();
         out << v;
     }
     // List rows offer their command's values; a default-value command proposes its first value.

@@ -474,4 +474,20 @@ TEST_F(FilterEditor, AskedListRowOffersTheListAndItsDefault) {
         CountWhere(ApplyAskedValues(QStringLiteral(" VudodIrudi.usgLoginName = #Row1# "), values, DB())), 1);
 }
 
+// A variable on a look-up column asks with the current user proposed.
+TEST_F(FilterEditor, AskedUserVariableProposesTheCurrentUser) {
+    FilterRow row;
+    row.Row = 2;
+    row.Column = QStringLiteral("usgID");
+    row.Operator = QStringLiteral("=");
+    row.ValueType = 1;
+    row.ValueText = QStringLiteral("#USERID#");
+    row.Ask = true;
+    const QList<FilterColumn> columns = {{QStringLiteral("usgID"), QStringLiteral("User"),
+                                          kvdata::FieldType::String, QStringLiteral("usgID")}};
+    const QList<AskedValue> values = AskedRowsOf({row}, columns, nullptr);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].Value.toString(), kvtest::kUser);
+}
+
 } // namespace
