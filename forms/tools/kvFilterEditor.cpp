@@ -363,11 +363,8 @@ QWidget* TfrmFilterAgend::CreateTypedValueEditor(int ARow) {
         combo->setObjectName(QStringLiteral("cboLookup"));
         combo->addItem(QString(), QString());
         try {
-            if (!lookup.List->isActive()) lookup.List->open();
-            kvdata::Field* key = lookup.List->findField(lookup.KeyField);
-            kvdata::Field* shown = lookup.List->findField(lookup.ShownField);
-            for (lookup.List->first(); key && !lookup.List->eof(); lookup.List->next())
-                combo->addItem(shown ? shown->asString() : key->asString(), key->asString().trimmed());
+            for (const auto& choice : LookupChoices(lookup))
+                combo->addItem(choice.second, choice.first);
         } catch (const std::exception&) {
             // The list stays empty; a stored key is still shown below.
         }

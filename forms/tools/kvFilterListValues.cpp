@@ -30,6 +30,17 @@ QList<QPair<QVariant, QString>> ListCommandChoices(const QString& ACommandID) {
     return out;
 }
 
+QList<QPair<QVariant, QString>> LookupChoices(const FilterLookupList& AList) {
+    QList<QPair<QVariant, QString>> out;
+    if (!AList.List) return out;
+    if (!AList.List->isActive()) AList.List->open();
+    kvdata::Field* key = AList.List->findField(AList.KeyField);
+    kvdata::Field* shown = AList.List->findField(AList.ShownField);
+    for (AList.List->first(); key && !AList.List->eof(); AList.List->next())
+        out << qMakePair(QVariant(key->asString().trimmed()), shown ? shown->asString() : key->asString());
+    return out;
+}
+
 void FillAskedFromCommands(QList<AskedValue>& AValues, const QList<FilterRow>& ARows) {
     for (AskedValue& value : AValues) {
         for (const FilterRow& row : ARows) {

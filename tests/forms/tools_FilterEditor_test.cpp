@@ -407,6 +407,16 @@ TEST_F(FilterEditor, LookupColumnOffersItsList) {
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
     FilterStore store(DB(), app.get());
     EXPECT_EQ(store.LoadFilters(kObject).value(0).Condition, QStringLiteral(" VudodIrudi.usg_lngID = 1029 "));
+    // Asked, the same row offers the look-up's list.
+    FilterRow asked = store.LoadRows(editor.CurrentFilterID()).value(0);
+    asked.Ask = true;
+    const QHash<QString, FilterLookupList> lookups = {
+        {QStringLiteral("usg_lngid"),
+         {languages.GetDataSet(), QStringLiteral("lngID"), QStringLiteral("lngLangCode")}}};
+    const QList<AskedValue> values = AskedRowsOf({asked}, columns, nullptr, &lookups);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_TRUE(
+        values[0].Choices.contains(qMakePair(QVariant(QStringLiteral("1029")), QStringLiteral("CSY"))));
 }
 
 // The columns a filter may name: the fields with a control row in the form view, captioned by the
