@@ -165,6 +165,16 @@ TEST_F(ViewerLevels, UserSwitchesToDetailsByTabsAndKeysAndTheyFollowTheirMasters
     EXPECT_TRUE(Showing(lines));
     EXPECT_EQ(Shown(lines), QList<int>({2, 3}));
     EXPECT_EQ(Shown(notes), QList<int>({1, 2}));
+
+    // The tool bar's next record moves the documents under both shown details: each reads once.
+    int noteOpens = 0;
+    notes->DataSet->beforeOpen = [&](kvdata::DataSet&) { ++noteOpens; };
+    viewer->GotoNext();
+    EXPECT_EQ(docs->GetKeyValue().toInt(), 3);
+    EXPECT_EQ(Shown(lines), QList<int>({4, 5, 6}));
+    EXPECT_TRUE(Shown(notes).isEmpty());
+    EXPECT_EQ(noteOpens, 1);
+    notes->DataSet->beforeOpen = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
