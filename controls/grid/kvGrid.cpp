@@ -76,6 +76,14 @@ void TkvGrid::LevelViewChanged(TkvGridLevel* ALevel) {
 
 void TkvGrid::LevelsChanged() {
     RefillTabs();
+    // A shown level hidden now gives way to its nearest master that still has a tab.
+    if (m_active && m_active->GridView() && !m_tabLevels.isEmpty() && !m_tabLevels.contains(m_active)) {
+        TkvGridLevel* shown = m_active->ParentLevel();
+        while (shown && !m_tabLevels.contains(shown))
+            shown = shown->ParentLevel();
+        SetActiveLevel(shown ? shown : m_tabLevels.first());
+        return;
+    }
     ShowActiveViews();
 }
 
@@ -150,7 +158,8 @@ void TkvGrid::SetActiveLevel(TkvGridLevel* ALevel) {
     m_fillingTabs = true;
     m_tabs->setCurrentIndex(int(m_tabLevels.indexOf(m_active)));
     m_fillingTabs = false;
-    if (focusInside && ALevel->GridView()) ALevel->GridView()->setFocus(Qt::OtherFocusReason);
+    if (focusInside && focus != m_tabs && ALevel->GridView())
+        ALevel->GridView()->setFocus(Qt::OtherFocusReason);
     emit ActiveLevelChanged();
     emit FocusedViewChanged();
 }
@@ -159,8 +168,9 @@ void TkvGrid::TabChosen(int AIndex) {
     TkvGridLevel* level = m_tabLevels.value(AIndex);
     if (!level) return;
     if (level != m_active) SetActiveLevel(level);
-    // Chosen by the user: the shown view takes the keys.
-    if (level->GridView()) level->GridView()->setFocus(Qt::TabFocusReason);
+    // Chosen by a click or a key in a view: the shown view takes the keys. Arrow keys on the
+    // focused tab strip keep the focus there.
+    if (level->GridView() && !m_tabs->hasFocus()) level->GridView()->setFocus(Qt::TabFocusReason);
 }
 
 void TkvGrid::StepLevel(int ADelta) {

@@ -58,7 +58,14 @@ TEST_F(GridLevels, TabsFollowTheLevelsCaptionsAndVisibility) {
     // A hidden level takes its details' tabs along; shown again, they come back in place.
     lines->setProperty("Visible", false);
     EXPECT_EQ(TabTexts(*grid), QStringList({"Orders", "Costs"}));
+    EXPECT_EQ(grid->ActiveLevel(), orders);
     lines->SetVisible(true);
+    // Hiding the shown level shows its master again.
+    grid->SetActiveLevel(notes);
+    notes->SetVisible(false);
+    EXPECT_EQ(grid->ActiveLevel(), lines);
+    EXPECT_FALSE(notes->GridView()->isVisible());
+    notes->SetVisible(true);
     lines->SetCaption(QStringLiteral("Order lines"));
     EXPECT_EQ(TabTexts(*grid), QStringList({"Orders", "Order lines", "Notes", "Costs"}));
     Shot(&window.widget, QStringLiteral("grid_levels_tabs"));
@@ -107,6 +114,12 @@ TEST_F(GridLevels, TabsAndKeysShowADetailUnderItsMaster) {
     EXPECT_TRUE(Shown(orders));
     EXPECT_FALSE(Shown(lines));
     EXPECT_FALSE(Shown(costs));
+
+    // Arrow keys on the focused tab strip switch levels and leave the focus on the strip.
+    tabs->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(grid->ActiveLevel(), lines);
+    EXPECT_TRUE(tabs->hasFocus());
 }
 
 } // namespace
