@@ -21,6 +21,8 @@ inline const QString kAdminPassword = QStringLiteral("admin-pw-for-shell-tests")
 void EnsureServices();
 // A fresh copy of the seeded database file in ADir; its path.
 QString FreshDatabase(const QString& ADir);
+// A fresh copy of the seeded database in ADir with the tiny demo plant generated into it; its path.
+QString FreshDemoPlantDatabase(const QString& ADir);
 // Connects the program's data layer to the embedded database file ADatabase.
 void ConnectTo(const QString& ADatabase);
 // Writes a DB.ini naming one entry with AHost; its path.
