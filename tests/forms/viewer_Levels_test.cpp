@@ -18,13 +18,7 @@ class ViewerLevels : public ViewerFixture {
 protected:
     void SetUp() override {
         ViewerFixture::SetUp();
-        Exec(QStringLiteral(
-            "CREATE TABLE Lines (lnID int NOT NULL PRIMARY KEY, ln_docID int, lnText varchar(50))"));
-        // Document n has n lines (documents 1 to 3): lines 1 | 2 3 | 4 5 6.
-        int id = 1;
-        for (int doc = 1; doc <= 3; ++doc)
-            for (int n = 0; n < doc; ++n, ++id)
-                Exec(QStringLiteral("INSERT INTO Lines VALUES (%1,%2,'Line %1 of %2')").arg(id).arg(doc));
+        AddLinesTable(); // lines 1 | 2 3 | 4 5 6 of documents 1 to 3
         Exec(QStringLiteral(
             "CREATE TABLE Notes (ntID int NOT NULL PRIMARY KEY, nt_lnID int, ntText varchar(50))"));
         Exec(QStringLiteral(
