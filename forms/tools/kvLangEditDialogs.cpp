@@ -70,7 +70,7 @@ QTableWidget* LanguageGrid(const QStringList& AHeaders, const QList<TkvLanguage>
     grid->setHorizontalHeaderLabels(AHeaders);
     grid->verticalHeader()->hide();
     grid->setColumnHidden(int(AHeaders.size()) - 1, true);
-    grid->setColumnWidth(0, 60);
+    grid->setColumnWidth(0, 80);
     for (int row = 0; row < ALanguages.size(); ++row) {
         SetCell(grid, row, 0, ALanguages[row].Code, false);
         SetCell(grid, row, int(AHeaders.size()) - 1, QString::number(ALanguages[row].ID), false);
