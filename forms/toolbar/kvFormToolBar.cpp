@@ -1,5 +1,7 @@
 #include "forms/toolbar/kvFormToolBar.h"
 
+#include "forms/bases/kvMDIForm.h"
+
 #include "controls/grid/kvGrid.h"
 #include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/ui/kvActionProxy.h"
@@ -8,6 +10,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 
 namespace kv {
 
@@ -55,6 +59,74 @@ bool TkvFormToolBar::GetTreeStateChecked() {
     return m_bar->GetTreeStateChecked();
 }
 
+bool TkvFormToolBar::GetFilterComboVisible() {
+    return m_bar->Filters()->IsVisible();
+}
+
+void TkvFormToolBar::SetFilterComboVisible(bool AVisible) {
+    m_bar->SetFilterComboVisible(AVisible);
+}
+
+QVariant TkvFormToolBar::GetGridViewValue() {
+    return m_bar->GridViewValue();
+}
+
+void TkvFormToolBar::SetGridViewValue(const QVariant& AValue) {
+    m_bar->SetGridViewValue(AValue);
+}
+
+void TkvFormToolBar::SetDMSListCommand(const QVariant& ACommandID) {
+    m_bar->SetDMSListCommand(ACommandID.toString());
+}
+
+void TkvFormToolBar::SelectFilter(const QVariant& AFilterID) {
+    m_bar->Filters()->ChooseFilter(AFilterID, 0);
+}
+
+void TkvFormToolBar::SetGridViewDataSet(kvdata::DataSet* ADataSet) {
+    m_bar->SetGridViewDataSet(ADataSet);
+}
+
+kvdata::DataSet* TkvFormToolBar::GetDataSet() {
+    return m_bar->Filters()->DataSet();
+}
+
+void TkvFormToolBar::UpdateActionStates(int AKind) {
+    m_bar->UpdateActionStates(AKind);
+}
+
+void TkvFormToolBar::UpdateActionLock() {
+    m_bar->UpdateActionLock();
+}
+
+QWidget* TkvFormToolBar::GetGridControl() {
+    QWidget* view = m_bar->Grid();
+    for (QWidget* w = view; w; w = w->parentWidget())
+        if (qobject_cast<TkvGrid*>(w)) return w;
+    return view;
+}
+
+void TkvFormToolBar::SetTreeStateChecked(bool AValue) {
+    m_bar->SetTreeStateChecked(AValue);
+}
+
+QObject* TkvFormToolBar::GetContextViewsItem() {
+    return m_bar->ContextViews();
+}
+
+bool TkvFormToolBar::CanUseAsGrid(QObject*& AComponent) {
+    if (!AComponent || qobject_cast<TkvCustomGridTableView*>(AComponent)) return true;
+    if (auto* view = AComponent->findChild<TkvCustomGridTableView*>()) {
+        AComponent = view;
+        return true;
+    }
+    return false;
+}
+
+bool TkvFormToolBar::ApplyDefaultFilter() {
+    return m_bar->ApplyDefaultFilter();
+}
+
 void TkvFormToolBar::SetPageActionsVisible(bool AVisible) {
     m_pageActionsVisible = AVisible;
     m_bar->SetPageActionsVisible(AVisible);
@@ -89,6 +161,23 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
     if (!AForm || !source) return nullptr;
     TkvToolBarHost host;
     host.InContainer = AInContainer;
+    if (IkvApp* app = App()) {
+        host.Admin = app->IsAdmin();
+        host.ManageGridViews = app->CanManageGridViews();
+        host.UseFormFilter = app->CanUseFormFilter();
+    }
+    if (auto* form = qobject_cast<TkvMDIForm*>(AForm)) {
+        QPointer<TkvMDIForm> f(form);
+        host.Filters.SettingsSection = [f] { return f ? f->GetSettingsSection() : QString(); };
+        host.Filters.FormID = [f] { return f && Forms() ? Forms()->GetFormID(f->FormName()) : QString(); };
+        host.Filters.ContextDefaultFilter = [f] { return f ? f->GetContextViewID() : QVariant(); };
+        host.Filters.ParamProvider = [f]() -> IkvSqlParamProvider* { return f.data(); };
+        host.Documents.SettingsSection = host.Filters.SettingsSection;
+        host.Documents.ParamProvider = host.Filters.ParamProvider;
+        host.ShowPage = [f](bool AFormPage) {
+            if (f) f->ShowPage(AFormPage);
+        };
+    }
     if (const TkvFormChildActionsRestrictEx* restrict = source->GetChildActionsRestrict(AForm->objectName()))
         host.Restrictions = restrict->FormRestrictions;
     auto* bar = new TkvToolBarProxy(AForm, std::move(host), [source](TkvChildActionList* AList) {

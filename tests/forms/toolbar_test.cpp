@@ -119,7 +119,7 @@ TkvToolBarProxy::TkvActionCreator AllActions(QStringList AMissing = {}) {
 
 class ToolBar : public ::testing::Test {
 protected:
-    void SetUp() override { form.resize(1900, 120); }
+    void SetUp() override { form.resize(2400, 120); }
     TkvToolBarProxy* make(TkvToolBarHost AHost = {}) {
         auto* bar = new TkvToolBarProxy(&form, std::move(AHost), AllActions());
         layout->addWidget(bar);
