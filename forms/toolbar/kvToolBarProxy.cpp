@@ -124,7 +124,7 @@ TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
     m_bar->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
-    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly); // text for actions without a picture
     Build();
     // The pictures before the combos borrow the icons of their commands.
     const std::pair<QLabel*, const char*> pictures[] = {{m_filters->Image(), "actFormFilter"},

@@ -1,0 +1,240 @@
+// The form tool bar on the documents viewer of the demo plant as a user meets it: saved filters
+// chosen in the bar's combo (the default one applied on opening, one that fails at the server
+// refused with the previous filter kept, the filter cancelled), the record commands following
+// the viewer's sheets, and the grid-view combo once the form hands over a list of views.
+#include "shell_TestSupport.h"
+
+#include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "forms/registry/kvFormsMessages.h"
+#include "forms/toolbar/kvRecordCounter.h"
+#include "forms/toolbar/kvToolBarProxy.h"
+#include "forms/viewer/kvViewer.h"
+#include "platform/data/DataSet.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
+#include "shell/kvMain.h"
+#include "shell/kvStartup.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolBar>
+
+using namespace shelltest;
+
+namespace {
+
+const QString kForm = QStringLiteral("D0C0000000000000000000000000F001");
+const QString kDataSet = QStringLiteral("D0C00000000000000000000000000D01");
+const QString kDesigners = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
+
+class ShellViewerToolBar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureServices();
+        kv::SetUpApplicationObject();
+        db = FreshDatabase(dir.path());
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + db;
+        auto conn = sqlclient::createConnection(params);
+        if (!conn->isOpen()) conn->open(params);
+        schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
+        conn->close();
+        ConnectTo(db);
+        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
+        // The documents list as a dataset of its form, with two saved filters: the designers'
+        // default (orders only) and one whose column the list does not have.
+        Exec(QStringLiteral("INSERT INTO _DataSets (dstID,dstName,dst_frmID,dstValid) VALUES ('%1',"
+                            "'dstvwDocumentsDocuments','%2',1)")
+                 .arg(kDataSet, kForm));
+        AddFilter(QStringLiteral("F0000000000000000000000000000001"), QStringLiteral("Orders"),
+                  QStringLiteral("trADocNo LIKE 'ORD%'"), true, 1);
+        AddFilter(QStringLiteral("F0000000000000000000000000000002"), QStringLiteral("Broken"),
+                  QStringLiteral("NoSuchColumn=1"), false, 2);
+        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
+    }
+    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
+
+    void AddFilter(const QString& AID, const QString& AName, const QString& ACondition, bool ADefault,
+                   int AOrder) {
+        Exec(QStringLiteral("INSERT INTO _Filters (fltID,fltObjectID,fltType,fltPublic,fltDefault,"
+                            "fltFilter,flt_otgID,fltValid) VALUES ('%1','%2',1,1,%3,'%4','%5',1)")
+                 .arg(AID, kDataSet, ADefault ? QStringLiteral("1") : QStringLiteral("0"),
+                      QString(ACondition).replace(u'\'', QStringLiteral("''")), kDesigners));
+        Exec(QStringLiteral("INSERT INTO _FilterExt (fleID,fleOrder,fleHidden) VALUES ('%1',%2,0)")
+                 .arg(AID)
+                 .arg(AOrder));
+        for (int lang : {1033, 1029})
+            Exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) "
+                                "VALUES (16,%1,'%2','%3')")
+                     .arg(lang)
+                     .arg(AID, AName));
+    }
+
+    static void Exec(const QString& ASql) {
+        ASSERT_TRUE(kv::DB()->ExecSQL(ASql, false, true)) << ASql.toStdString();
+    }
+    kv::TkvViewer* OpenDocuments(kv::TfrmBaseMain& AMain) {
+        // The Plant menu's entry.
+        if (QAction* entry = AMain.GetMainAction(QStringLiteral("actDocuments"))) entry->trigger();
+        QTest::qWait(20);
+        auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwDocuments")));
+        // Wide enough for the whole bar, the filter combo included.
+        AMain.resize(1400, 640);
+        if (viewer && viewer->parentWidget()) viewer->parentWidget()->showMaximized();
+        QTest::qWait(30);
+        return viewer;
+    }
+    static kv::TkvToolBarProxy* BarOf(kv::TkvViewer* AViewer) {
+        return AViewer->findChild<kv::TkvToolBarProxy*>();
+    }
+    // Opens the combo by mouse and picks an entry of its drop-down list.
+    static void Pick(QComboBox* ACombo, const QString& AText) {
+        QTest::mouseClick(ACombo, Qt::LeftButton);
+        QAbstractItemView* list = ACombo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+        const int row = ACombo->findText(AText);
+        ASSERT_GE(row, 0) << AText.toStdString();
+        // Moved to the entry with the arrow keys and taken with Enter.
+        const int from = qMax(list->currentIndex().row(), 0);
+        for (int i = from; i < row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        for (int i = from; i > row; --i)
+            QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::qWait(20);
+    }
+    static QWidget* Button(kv::TkvToolBarProxy* ABar, const char* AName) {
+        for (QAction* a : ABar->Bar()->actions())
+            if (a->objectName() == QStringLiteral("tb_") + QString::fromLatin1(AName))
+                return ABar->Bar()->widgetForAction(a);
+        return nullptr;
+    }
+    int Orders() { return CountWhere(QStringLiteral("trADocNo LIKE 'ORD%'")); }
+    int CountWhere(const QString& ACondition) {
+        QVariant n;
+        kv::DB()->QueryVariant(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ") + ACondition, n);
+        return n.toInt();
+    }
+
+    QTemporaryDir dir;
+    QString db;
+    QStringList messages;
+};
+
+TEST_F(ShellViewerToolBar, SavedFiltersAreChosenAppliedRefusedAndCancelledFromTheBar) {
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    kv::TkvViewer* viewer = OpenDocuments(*main);
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TkvToolBarProxy* bar = BarOf(viewer);
+    ASSERT_NE(bar, nullptr);
+    kvdata::DataSet* ds = viewer->RootLevel()->DataSet.get();
+    QComboBox* combo = bar->Filters()->Combo();
+
+    // The designers' default filter was applied before the list opened.
+    ASSERT_GT(Orders(), 0);
+    ASSERT_LT(Orders(), 40);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Orders"));
+    EXPECT_EQ(ds->recordCount(), Orders());
+    EXPECT_EQ(bar->Counter()->CountLabel()->text(), QString::number(Orders()).rightJustified(6, u'0'));
+    EXPECT_TRUE(combo->isVisible() && combo->isEnabled());
+    Screenshot(main.get(), QStringLiteral("toolbar_viewer_default_filter"));
+
+    // A filter the server refuses: the message, and the previous filter stays.
+    Pick(combo, QStringLiteral("Broken"));
+    ASSERT_FALSE(prompts.texts.isEmpty());
+    EXPECT_TRUE(prompts.texts.last().startsWith(QStringLiteral("There is an error while using this filter.")))
+        << prompts.texts.last().toStdString();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Orders"));
+    EXPECT_EQ(ds->recordCount(), Orders());
+
+    // Cancelling the filter shows every document again.
+    QWidget* cancel = Button(bar, "actFormFilterCancel");
+    ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(ds->recordCount(), 40);
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(bar->Counter()->CountLabel()->text(), QStringLiteral("000040"));
+
+    // Chosen again from the combo.
+    Pick(combo, QStringLiteral("Orders"));
+    EXPECT_EQ(ds->recordCount(), Orders());
+    Pick(combo, QStringLiteral("Orders")); // the current one: nothing happens
+    EXPECT_EQ(ds->recordCount(), Orders());
+    Screenshot(main.get(), QStringLiteral("toolbar_viewer_filter_chosen"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(main->close());
+}
+
+TEST_F(ShellViewerToolBar, RecordCommandsFollowTheViewerSheetsAndTheViewComboAppearsWithAList) {
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    kv::TkvViewer* viewer = OpenDocuments(*main);
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TkvToolBarProxy* bar = BarOf(viewer);
+    ASSERT_NE(bar, nullptr);
+    auto act = [bar](const char* AName) { return bar->FindAction(QString::fromLatin1(AName)); };
+    viewer->UpdateToolBarState();
+    // The grid sheet: nothing to save or cancel; no in-grid editing on a viewer.
+    EXPECT_FALSE(act("actSave")->isEnabled());
+    EXPECT_FALSE(act("actCancel")->isEnabled());
+    EXPECT_FALSE(act("actTreeState")->isVisible());
+    EXPECT_EQ(act("actNew")->isEnabled(), viewer->UpdateToolBars().New);
+    EXPECT_TRUE(act("actRefresh")->isEnabled());
+
+    // The page switch opens the edit sheet when the level has an edit form; the filters are
+    // then held by the sheet.
+    QWidget* sw = Button(bar, "actGridFormSwitch");
+    ASSERT_NE(sw, nullptr);
+    if (viewer->CurrentLevel()->HasEditForm()) {
+        ASSERT_TRUE(sw->isEnabled());
+        QTest::mouseClick(sw, Qt::LeftButton);
+        EXPECT_TRUE(viewer->IsEditSheetShown());
+        viewer->UpdateToolBarState();
+        EXPECT_FALSE(bar->Filters()->Combo()->isEnabled());
+        EXPECT_FALSE(act("actFormFilter")->isEnabled());
+        Screenshot(main.get(), QStringLiteral("toolbar_viewer_edit_sheet"));
+        QTest::mouseClick(Button(bar, "actGridFormSwitch"), Qt::LeftButton);
+        EXPECT_FALSE(viewer->IsEditSheetShown());
+    } else {
+        EXPECT_FALSE(sw->isEnabled());
+    }
+
+    // Navigation from the bar moves the counter.
+    QTest::mouseClick(Button(bar, "actLast"), Qt::LeftButton);
+    EXPECT_EQ(bar->Counter()->PositionLabel()->text(), bar->Counter()->CountLabel()->text());
+    QTest::mouseClick(Button(bar, "actPrior"), Qt::LeftButton);
+    QTest::mouseClick(Button(bar, "actFirst"), Qt::LeftButton);
+    EXPECT_EQ(bar->Counter()->PositionLabel()->text(), QStringLiteral("000001"));
+
+    // A list of views handed to the bar shows its combo; a choice of the user reaches the form.
+    EXPECT_FALSE(bar->GridViewCombo()->isVisible());
+    std::unique_ptr<kvdata::DataSet> views(kv::DB()->CreateDataSet(
+        QStringLiteral("SELECT 'V1' AS ViewID,'Plain list' AS lntShortText UNION ALL SELECT 'V2','By date'"),
+        false, true));
+    views->open();
+    int chosen = 0;
+    QObject::connect(bar, &kv::TkvToolBarProxy::GridViewComboChanged, [&] { ++chosen; });
+    bar->SetGridViewDataSet(views.get());
+    QTest::qWait(20);
+    EXPECT_TRUE(bar->GridViewCombo()->isVisible());
+    bar->SetGridViewValue(QStringLiteral("V1"));
+    EXPECT_EQ(chosen, 0);
+    Pick(bar->GridViewCombo(), QStringLiteral("By date"));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(bar->GridViewValue().toString(), QStringLiteral("V2"));
+    Screenshot(main.get(), QStringLiteral("toolbar_viewer_combos"));
+    bar->SetGridViewDataSet(nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(main->close());
+}
+
+} // namespace
