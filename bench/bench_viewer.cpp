@@ -1,6 +1,8 @@
 // The metadata viewers of the demo plant: the documents list to its first painted page (goal:
 // under 50 ms, within 1.5x of the dataset alone), the machinery tree to its first paint (goal:
-// under 0.2 s) and locating its deepest node (goal: under 50 ms).
+// under 0.2 s) and locating its deepest node (goal: under 50 ms); a saved filter of three
+// conditions chosen in the documents viewer's tool bar to the first painted page (goal: under
+// 100 ms), and the bar's count of the filtered documents.
 // KV_VIEWER_PLANT names a plant file: made once with the large plant (1,000,000 documents,
 // 100,100 nodes; about two minutes) when it does not exist, reused afterwards. Without it a
 // medium plant is generated into a temporary folder.
@@ -9,6 +11,8 @@
 #include "data/db/kvImpl_DB.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/toolbar/kvRecordCounter.h"
+#include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
@@ -21,6 +25,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 
 namespace {
@@ -192,6 +198,109 @@ void BM_MachineTreeStatements(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_MachineTreeStatements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- Saved filters through the viewer's tool bar.
+
+const QString kFilterA = QStringLiteral("BF000000000000000000000000000001");
+const QString kFilterB = QStringLiteral("BF000000000000000000000000000002");
+
+// Two saved filters of three conditions each on the documents list (made once per plant).
+void AddSavedFilters() {
+    kv::IkvDB* db = kv::DB();
+    const QString dataSet = QStringLiteral("BD000000000000000000000000000001");
+    db->ExecSQL(QStringLiteral("DELETE FROM _LangText WHERE lnt_obtID=16 AND lntObjectID LIKE 'BF%'"), true,
+                false);
+    db->ExecSQL(QStringLiteral("DELETE FROM _FilterExt WHERE fleID LIKE 'BF%'"), true, false);
+    db->ExecSQL(QStringLiteral("DELETE FROM _Filters WHERE fltID LIKE 'BF%'"), true, false);
+    db->ExecSQL(QStringLiteral("DELETE FROM _DataSets WHERE dstID='%1'").arg(dataSet), true, false);
+    db->ExecSQL(QStringLiteral("INSERT INTO _DataSets (dstID,dstName,dst_frmID,dstValid) VALUES ('%1',"
+                               "'dstvwDocumentsDocuments','D0C0000000000000000000000000F001',1)")
+                    .arg(dataSet),
+                false, true);
+    const std::pair<QString, QString> filters[] = {
+        {kFilterA,
+         QStringLiteral("trADocNo LIKE ''ORD%'' AND tr_ttId=302001 AND trADate>=''20220101''")},
+        {kFilterB,
+         QStringLiteral("trADocNo LIKE ''DWT%'' AND tr_ttId=305010 AND trADate>=''20210101''")}};
+    int order = 0;
+    for (const auto& [id, condition] : filters) {
+        db->ExecSQL(
+            QStringLiteral("INSERT INTO _Filters (fltID,fltObjectID,fltType,fltPublic,fltDefault,fltFilter,"
+                           "fltValid) VALUES ('%1','%2',1,1,0,'%3',1)")
+                .arg(id, dataSet, condition),
+            false, true);
+        db->ExecSQL(QStringLiteral("INSERT INTO _FilterExt (fleID,fleOrder,fleHidden) VALUES ('%1',%2,0)")
+                        .arg(id)
+                        .arg(++order),
+                    false, true);
+        db->ExecSQL(
+            QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                           "(16,1033,'%1','Filter %2')")
+                .arg(id)
+                .arg(order),
+            false, true);
+    }
+}
+
+// The documents viewer with the form tool bar over its list.
+struct FilteredViewer {
+    kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"));
+    kv::TkvToolBarProxy* bar = nullptr;
+    FilteredViewer() {
+        if (!viewer) return;
+        kv::TkvToolBarHost host;
+        host.Filters.SettingsSection = [] { return QStringLiteral("vwDocuments"); };
+        bar = new kv::TkvToolBarProxy(viewer, std::move(host), [](kv::TkvChildActionList* AList) {
+            for (const QString& name : kv::TkvToolBarProxy::RequiredActions)
+                (new kv::TkvChildAction(name, AList))->setObjectName(name);
+        });
+        viewer->layout()->addWidget(bar);
+        bar->SetGrid(viewer->RootLevel()->View);
+    }
+    ~FilteredViewer() { delete viewer; }
+    void Choose(const QString& AFilterID) {
+        bar->Filters()->ChooseFilter(AFilterID, 0);
+        viewer->grab(); // the first page painted
+    }
+};
+
+void BM_DocumentsViewerSavedFilterFirstPaint(benchmark::State& state) {
+    ThePlant();
+    AddSavedFilters();
+    FilteredViewer v;
+    if (!v.bar || v.bar->Filters()->List().size() != 2) {
+        state.SkipWithError("the documents viewer or its saved filters did not open");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state)
+        v.Choose(i++ % 2 ? kFilterB : kFilterA);
+    state.counters["fetched"] = v.viewer->RootLevel()->DataSet->recordCount();
+    std::printf("saved filter of three conditions to the first painted page: goal under 100 ms\n");
+}
+BENCHMARK(BM_DocumentsViewerSavedFilterFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DocumentsViewerCountFiltered(benchmark::State& state) {
+    ThePlant();
+    AddSavedFilters();
+    FilteredViewer v;
+    if (!v.bar) {
+        state.SkipWithError("the documents viewer did not open");
+        return;
+    }
+    int i = 0;
+    QString counted;
+    for (auto _ : state) {
+        state.PauseTiming();
+        v.Choose(i++ % 2 ? kFilterB : kFilterA); // a new statement needs a new count
+        v.bar->Counter()->Update();
+        state.ResumeTiming();
+        v.bar->Counter()->CountRecords();
+        counted = v.bar->Counter()->CountLabel()->text();
+    }
+    state.SetLabel(counted.toStdString());
+}
+BENCHMARK(BM_DocumentsViewerCountFiltered)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
