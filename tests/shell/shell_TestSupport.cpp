@@ -1,6 +1,8 @@
 #include "shell_TestSupport.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
 
@@ -60,6 +62,17 @@ QString FreshDatabase(const QString& ADir) {
     QFile::copy(g_seeded, path);
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+QString FreshDemoPlantDatabase(const QString& ADir) {
+    const QString db = FreshDatabase(ADir);
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + db;
+    auto conn = sqlclient::createConnection(params);
+    if (!conn->isOpen()) conn->open(params);
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
+    conn->close();
+    return db;
 }
 
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra) {

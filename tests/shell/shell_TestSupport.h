@@ -21,6 +21,8 @@ inline const QString kAdminPassword = QStringLiteral("admin-pw-for-shell-tests")
 void EnsureServices();
 // A fresh copy of the seeded database file in ADir; its path.
 QString FreshDatabase(const QString& ADir);
+// The same with the tiny demo plant generated into it.
+QString FreshDemoPlantDatabase(const QString& ADir);
 // Connects the program's data layer to the embedded database file ADatabase.
 void ConnectTo(const QString& ADatabase);
 // Writes a DB.ini naming one entry with AHost; its path.

@@ -11,8 +11,6 @@
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
-#include "platform/sqlfactory/ConnectionFactory.h"
-#include "schema/DemoPlant.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
 
@@ -39,13 +37,7 @@ protected:
     void SetUp() override {
         EnsureServices();
         kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        sqlclient::ConnectParams params;
-        params.host = QStringLiteral("file:") + db;
-        auto conn = sqlclient::createConnection(params);
-        if (!conn->isOpen()) conn->open(params);
-        schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
-        conn->close();
+        db = FreshDemoPlantDatabase(dir.path());
         ConnectTo(db);
         ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
         // The documents list as a dataset of its form, with two saved filters: the designers'
@@ -79,6 +71,14 @@ protected:
 
     static void Exec(const QString& ASql) {
         ASSERT_TRUE(kv::DB()->ExecSQL(ASql, false, true)) << ASql.toStdString();
+    }
+    // The main window with the documents viewer open and its bar.
+    void Open() {
+        main = ShowMainWindow();
+        viewer = OpenDocuments(*main);
+        ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+        bar = BarOf(viewer);
+        ASSERT_NE(bar, nullptr);
     }
     kv::TkvViewer* OpenDocuments(kv::TfrmBaseMain& AMain) {
         // The Plant menu's entry.
@@ -126,15 +126,14 @@ protected:
     QTemporaryDir dir;
     QString db;
     QStringList messages;
+    std::unique_ptr<kv::TfrmDidizivurazMain> main;
+    kv::TkvViewer* viewer = nullptr;
+    kv::TkvToolBarProxy* bar = nullptr;
 };
 
 TEST_F(ShellViewerToolBar, SavedFiltersAreChosenAppliedRefusedAndCancelledFromTheBar) {
-    Prompts prompts;
-    auto main = ShowMainWindow();
-    kv::TkvViewer* viewer = OpenDocuments(*main);
-    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    kv::TkvToolBarProxy* bar = BarOf(viewer);
-    ASSERT_NE(bar, nullptr);
+    Prompts prompts; // after the services, which install their own
+    ASSERT_NO_FATAL_FAILURE(Open());
     kvdata::DataSet* ds = viewer->RootLevel()->DataSet.get();
     QComboBox* combo = bar->Filters()->Combo();
 
@@ -175,13 +174,9 @@ TEST_F(ShellViewerToolBar, SavedFiltersAreChosenAppliedRefusedAndCancelledFromTh
 }
 
 TEST_F(ShellViewerToolBar, RecordCommandsFollowTheViewerSheetsAndTheViewComboAppearsWithAList) {
-    Prompts prompts;
-    auto main = ShowMainWindow();
-    kv::TkvViewer* viewer = OpenDocuments(*main);
-    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    kv::TkvToolBarProxy* bar = BarOf(viewer);
-    ASSERT_NE(bar, nullptr);
-    auto act = [bar](const char* AName) { return bar->FindAction(QString::fromLatin1(AName)); };
+    Prompts prompts; // after the services, which install their own
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto act = [this](const char* AName) { return bar->FindAction(QString::fromLatin1(AName)); };
     viewer->UpdateToolBarState();
     // The grid sheet: nothing to save or cancel; no in-grid editing on a viewer.
     EXPECT_FALSE(act("actSave")->isEnabled());

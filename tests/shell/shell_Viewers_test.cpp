@@ -31,13 +31,7 @@ protected:
     void SetUp() override {
         EnsureServices();
         kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        sqlclient::ConnectParams params;
-        params.host = QStringLiteral("file:") + db;
-        auto conn = sqlclient::createConnection(params);
-        if (!conn->isOpen()) conn->open(params);
-        schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
-        conn->close();
+        db = FreshDemoPlantDatabase(dir.path());
         ConnectTo(db);
         ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
