@@ -8,6 +8,7 @@
 // medium plant is generated into a temporary folder.
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "data/db/kvImpl_DB.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
@@ -218,10 +219,8 @@ void AddSavedFilters() {
                     .arg(dataSet),
                 false, true);
     const std::pair<QString, QString> filters[] = {
-        {kFilterA,
-         QStringLiteral("trADocNo LIKE ''ORD%'' AND tr_ttId=302001 AND trADate>=''20220101''")},
-        {kFilterB,
-         QStringLiteral("trADocNo LIKE ''DWT%'' AND tr_ttId=305010 AND trADate>=''20210101''")}};
+        {kFilterA, QStringLiteral("trADocNo LIKE ''ORD%'' AND tr_ttId=302001 AND trADate>=''20220101''")},
+        {kFilterB, QStringLiteral("trADocNo LIKE ''DWT%'' AND tr_ttId=305010 AND trADate>=''20210101''")}};
     int order = 0;
     for (const auto& [id, condition] : filters) {
         db->ExecSQL(
@@ -284,15 +283,18 @@ void BM_DocumentsViewerCountFiltered(benchmark::State& state) {
     ThePlant();
     AddSavedFilters();
     FilteredViewer v;
-    if (!v.bar) {
-        state.SkipWithError("the documents viewer did not open");
+    if (!v.bar || v.bar->Filters()->List().size() != 2) {
+        state.SkipWithError("the documents viewer or its saved filters did not open");
         return;
     }
     int i = 0;
     QString counted;
     for (auto _ : state) {
+        // A freshly opened filtered list holds its first rows only; its count is one query.
         state.PauseTiming();
-        v.Choose(i++ % 2 ? kFilterB : kFilterA); // a new statement needs a new count
+        const kv::TkvFilterListItem& filter = v.bar->Filters()->List()[i++ % 2];
+        kv::AsDEO(v.viewer->RootLevel()->DataSet.get())->GetSQLObject()->SetFilter(filter.Filter);
+        v.viewer->RootLevel()->Reopen(false);
         v.bar->Counter()->Update();
         state.ResumeTiming();
         v.bar->Counter()->CountRecords();
