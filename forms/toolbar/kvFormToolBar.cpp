@@ -168,8 +168,11 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
     }
     if (auto* form = qobject_cast<TkvMDIForm*>(AForm)) {
         QPointer<TkvMDIForm> f(form);
-        host.Filters.SettingsSection = [f] { return f ? f->GetSettingsSection() : QString(); };
-        host.Filters.FormID = [f] { return f && Forms() ? Forms()->GetFormID(f->FormName()) : QString(); };
+        // Taken now: the documents list stores its column while the form is being destroyed.
+        const QString section = form->GetSettingsSection();
+        const QString formID = Forms() ? Forms()->GetFormID(form->FormName()) : QString();
+        host.Filters.SettingsSection = [section] { return section; };
+        host.Filters.FormID = [formID] { return formID; };
         host.Filters.ContextDefaultFilter = [f] { return f ? f->GetContextViewID() : QVariant(); };
         host.Filters.ParamProvider = [f]() -> IkvSqlParamProvider* { return f.data(); };
         host.Documents.SettingsSection = host.Filters.SettingsSection;

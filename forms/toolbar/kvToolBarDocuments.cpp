@@ -62,7 +62,12 @@ TkvToolBarDocuments::~TkvToolBarDocuments() {
 }
 
 QString TkvToolBarDocuments::ListField() const {
-    return m_fields.value(m_combo->modelColumn());
+    return m_fields.value(m_listColumn);
+}
+
+void TkvToolBarDocuments::SetListColumn(int AColumn) {
+    m_listColumn = AColumn;
+    m_combo->setModelColumn(AColumn);
 }
 
 void TkvToolBarDocuments::SetCommand(const QString& ACommandID) {
@@ -121,7 +126,7 @@ void TkvToolBarDocuments::SetCommand(const QString& ACommandID) {
         if (m_fields[i].compare(remembered, Qt::CaseInsensitive) == 0) column = i;
     if (column > 0)
         m_view->horizontalHeader()->moveSection(m_view->horizontalHeader()->visualIndex(column), 0);
-    m_combo->setModelColumn(column);
+    SetListColumn(column);
     Fill();
     emit Shown();
 }
@@ -155,7 +160,7 @@ void TkvToolBarDocuments::Fill() {
 
 void TkvToolBarDocuments::FirstVisibleColumnLists() {
     const int first = m_view->horizontalHeader()->logicalIndex(0);
-    if (first >= 0) m_combo->setModelColumn(first);
+    if (first >= 0) SetListColumn(first);
 }
 
 } // namespace kv

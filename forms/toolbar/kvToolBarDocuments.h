@@ -49,6 +49,10 @@ public:
     void SetCommand(const QString& ACommandID);
     // The field whose text the combo shows.
     QString ListField() const;
+    // Who opens a chosen document (the documents subsystem).
+    void SetOpenDocument(std::function<void(const QVariant& ADocumentID)> AOpen) {
+        m_host.OpenDocument = std::move(AOpen);
+    }
 
 signals:
     void Shown();
@@ -56,6 +60,8 @@ signals:
 private:
     void Fill();
     void FirstVisibleColumnLists();
+    // Kept apart from the combo: the bar may free the combo before this object.
+    void SetListColumn(int AColumn);
 
     TkvDocumentHost m_host;
     TkvDocumentCombo* m_combo;
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<kvdata::DataSet> m_dataSet;
     QStringList m_fields;
     QString m_keyField;
+    int m_listColumn = 0;
 };
 
 } // namespace kv

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -86,7 +87,7 @@ protected:
         QTest::qWait(20);
         auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwDocuments")));
         // Wide enough for the whole bar, the filter combo included.
-        AMain.resize(1400, 640);
+        AMain.resize(1800, 640);
         if (viewer && viewer->parentWidget()) viewer->parentWidget()->showMaximized();
         QTest::qWait(30);
         return viewer;
@@ -228,6 +229,37 @@ TEST_F(ShellViewerToolBar, RecordCommandsFollowTheViewerSheetsAndTheViewComboApp
     EXPECT_EQ(bar->GridViewValue().toString(), QStringLiteral("V2"));
     Screenshot(main.get(), QStringLiteral("toolbar_viewer_combos"));
     bar->SetGridViewDataSet(nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(main->close());
+}
+
+TEST_F(ShellViewerToolBar, TheDocumentListShowsWithItsCommandAndListsTheDocumentsOfTheCurrentRecord) {
+    Exec(QStringLiteral(
+        "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcListFields,sqcListWidths,"
+        "sqcValid) VALUES ('D0C000000000000000000000000DL01','SELECT trId,trADocNo,trADate FROM "
+        "Transactions WHERE trId=#MasterDMSKeyValue#','trId','trADocNo;trADate;NoSuchField',"
+        "'120;x;50',1)"));
+    Prompts prompts;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    kv::TkvToolBarDocuments* documents = bar->Documents();
+    EXPECT_FALSE(documents->Combo()->isVisible()); // hidden until the form gives a command
+    QVariant opened;
+    documents->SetOpenDocument([&](const QVariant& AID) { opened = AID; });
+    viewer->ToolBar()->SetDMSListCommand(QStringLiteral("D0C000000000000000000000000DL01"));
+    QTest::qWait(20);
+    ASSERT_TRUE(documents->Combo()->isVisible());
+    EXPECT_EQ(documents->ListField(), QStringLiteral("trADocNo"));
+    EXPECT_EQ(documents->View()->columnWidth(0), 120);        // "x" keeps the second width as it was
+    EXPECT_EQ(documents->Combo()->model()->columnCount(), 2); // a field the list lacks is left out
+
+    // Dropped down: the documents of the current record only.
+    const QVariant current = viewer->RootLevel()->GetKeyValue();
+    Pick(documents->Combo(),
+         viewer->RootLevel()->DataSet->fieldByName(QStringLiteral("trADocNo")).asString());
+    EXPECT_EQ(documents->Combo()->model()->rowCount(), 1);
+    EXPECT_EQ(opened.toString().trimmed(), current.toString().trimmed());
+    EXPECT_EQ(documents->Combo()->currentIndex(), -1); // cleared after the choice
+    Screenshot(main.get(), QStringLiteral("toolbar_viewer_document_list"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(main->close());
 }
