@@ -6,6 +6,7 @@
 
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "forms/gridtools/kvGridMenus.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "forms/toolbar/kvToolBarProxy.h"
@@ -21,9 +22,12 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace shelltest;
 
@@ -260,6 +264,64 @@ TEST_F(ShellViewerToolBar, TheDocumentListShowsWithItsCommandAndListsTheDocument
     EXPECT_EQ(opened.toString().trimmed(), current.toString().trimmed());
     EXPECT_EQ(documents->Combo()->currentIndex(), -1); // cleared after the choice
     Screenshot(main.get(), QStringLiteral("toolbar_viewer_document_list"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(main->close());
+}
+
+TEST_F(ShellViewerToolBar, ColumnFiltersOfTheGridMenuAreCancelledOneByOneFromTheBar) {
+    Prompts prompts;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Pick(bar->Filters()->Combo(), QStringLiteral("Orders")); // the saved filter stays throughout
+    auto* view = viewer->RootLevel()->View.data();
+    kvdata::DataSet* ds = viewer->RootLevel()->DataSet.get();
+    QWidget* cancelAll = Button(bar, "actFormFilterCancelAll");
+    ASSERT_NE(cancelAll, nullptr);
+    EXPECT_FALSE(cancelAll->isEnabled());
+
+    // "Filter by cell" on the document type and on the date of the first row.
+    for (const char* field : {"tr_ttId", "trADate"}) {
+        const QPoint cell =
+            view->cellRect(0, view->GetColumnByFieldName(QString::fromLatin1(field))).center();
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, cell);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, cell);
+        QApplication::processEvents();
+        QMenu* menu = kv::CurrentGridMenu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Filter by cell")) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                break;
+            }
+        QApplication::processEvents();
+    }
+    const int both = ds->recordCount();
+    EXPECT_LT(both, Orders());
+    viewer->UpdateToolBarState();
+    ASSERT_TRUE(cancelAll->isEnabled());
+
+    // The arrow lists the column filters; one chosen goes, the others and the saved filter stay.
+    auto* button = qobject_cast<QToolButton*>(cancelAll);
+    ASSERT_NE(button, nullptr);
+    QMenu* list = button->menu();
+    // The arrow runs the list's own event loop: it is answered from inside it.
+    int listed = 0;
+    QTimer::singleShot(50, list, [&] {
+        listed = int(list->actions().size());
+        Screenshot(list, QStringLiteral("toolbar_viewer_cancel_filters"));
+        QTest::mouseClick(list, Qt::LeftButton, {},
+                          list->actionGeometry(list->actions().constLast()).center());
+    });
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+    EXPECT_EQ(listed, 2);
+    QApplication::processEvents();
+    EXPECT_GT(ds->recordCount(), both - 1);
+    EXPECT_LE(ds->recordCount(), Orders());
+    EXPECT_EQ(bar->Filters()->Combo()->currentText(), QStringLiteral("Orders"));
+
+    // The button itself cancels the rest.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
+    EXPECT_EQ(ds->recordCount(), Orders());
+    EXPECT_FALSE(cancelAll->isEnabled());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(main->close());
 }
