@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +56,13 @@ protected:
                   QStringLiteral("trADocNo LIKE 'ORD%'"), true, 1);
         AddFilter(QStringLiteral("F0000000000000000000000000000002"), QStringLiteral("Broken"),
                   QStringLiteral("NoSuchColumn=1"), false, 2);
+        // The document type asked each time the filter applies.
+        AddFilter(QStringLiteral("F0000000000000000000000000000003"), QStringLiteral("Of a type"),
+                  QStringLiteral("tr_ttId=#Row1#"), false, 3);
+        Exec(QStringLiteral(
+            "INSERT INTO _FiltersColumn (flcID,flc_fltID,flcRow,flcColumn,flcOperator,flcValueType,"
+            "flcValue,flcAsk,flcValid) VALUES ('FC000000000000000000000000000001',"
+            "'F0000000000000000000000000000003',1,'tr_ttId','=',0,'302001',1,1)"));
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     }
     void TearDown() override { kv::SetFormsMessageHook(nullptr); }
@@ -322,6 +331,58 @@ TEST_F(ShellViewerToolBar, ColumnFiltersOfTheGridMenuAreCancelledOneByOneFromThe
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
     EXPECT_EQ(ds->recordCount(), Orders());
     EXPECT_FALSE(cancelAll->isEnabled());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(main->close());
+}
+
+// Answers the value dialog of an asked row from inside its event loop: AValue typed into its
+// number editor and Enter, or Escape when AValue is empty.
+void AnswerAskedValue(const QString& AValue, QString* ACaption) {
+    QTimer::singleShot(50, [AValue, ACaption] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (ACaption) *ACaption = dialog->objectName();
+        Screenshot(dialog, QStringLiteral("toolbar_viewer_asked_value"));
+        auto* spin = dialog->findChild<QAbstractSpinBox*>();
+        if (AValue.isEmpty() || !spin) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, AValue);
+        QTest::keyClick(spin, Qt::Key_Return);
+    });
+}
+
+TEST_F(ShellViewerToolBar, AnAskedRowIsAskedWhenTheFilterAppliesAndACancelKeepsThePreviousFilter) {
+    Prompts prompts;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    kvdata::DataSet* ds = viewer->RootLevel()->DataSet.get();
+    QComboBox* combo = bar->Filters()->Combo();
+    const int type2 = CountWhere(QStringLiteral("tr_ttId=305010"));
+    ASSERT_GT(type2, 0);
+
+    QString asked;
+    AnswerAskedValue(QStringLiteral("305010"), &asked);
+    Pick(combo, QStringLiteral("Of a type"));
+    EXPECT_FALSE(asked.isEmpty()) << "the value was not asked";
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Of a type"));
+    EXPECT_EQ(ds->recordCount(), type2);
+
+    // Refresh asks again; cancelled, the filter applied stays.
+    asked.clear();
+    AnswerAskedValue(QString(), &asked);
+    QTest::mouseClick(Button(bar, "actFormFilterRefresh"), Qt::LeftButton);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Of a type"));
+    EXPECT_EQ(ds->recordCount(), type2);
+    // A cancel when choosing it from another filter keeps that one.
+    Pick(combo, QStringLiteral("Orders"));
+    AnswerAskedValue(QString(), nullptr);
+    Pick(combo, QStringLiteral("Of a type"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Orders"));
+    EXPECT_EQ(ds->recordCount(), Orders());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(main->close());
 }
