@@ -10,6 +10,7 @@
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "forms/toolbar/kvToolBarProxy.h"
+#include "forms/tools/kvFilterEditor.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 #include "shell/kvMain.h"
@@ -124,6 +125,7 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
         QTest::qWait(20);
     }
+    kv::TkvChildAction* act(const char* AName) { return bar->FindAction(QString::fromLatin1(AName)); }
     static QWidget* Button(kv::TkvToolBarProxy* ABar, const char* AName) {
         for (QAction* a : ABar->Bar()->actions())
             if (a->objectName() == QStringLiteral("tb_") + QString::fromLatin1(AName))
@@ -190,7 +192,6 @@ TEST_F(ShellViewerToolBar, SavedFiltersAreChosenAppliedRefusedAndCancelledFromTh
 TEST_F(ShellViewerToolBar, RecordCommandsFollowTheViewerSheetsAndTheViewComboAppearsWithAList) {
     Prompts prompts; // after the services, which install their own
     ASSERT_NO_FATAL_FAILURE(Open());
-    auto act = [this](const char* AName) { return bar->FindAction(QString::fromLatin1(AName)); };
     viewer->UpdateToolBarState();
     // The grid sheet: nothing to save or cancel; no in-grid editing on a viewer.
     EXPECT_FALSE(act("actSave")->isEnabled());
@@ -384,6 +385,48 @@ TEST_F(ShellViewerToolBar, AnAskedRowIsAskedWhenTheFilterAppliesAndACancelKeepsT
     EXPECT_EQ(combo->currentText(), QStringLiteral("Orders"));
     EXPECT_EQ(ds->recordCount(), Orders());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(main->close());
+}
+
+TEST_F(ShellViewerToolBar, TheFilterManagerOpensFromOtherToolsForADatasetTheMetadataKnows) {
+    Prompts prompts;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    QWidget* other = nullptr;
+    for (QAction* a : bar->Bar()->actions())
+        if (a->objectName() == QStringLiteral("tbOtherTools")) other = bar->Bar()->widgetForAction(a);
+    ASSERT_NE(other, nullptr);
+    // "Other tools" and the manager each run their own event loop: answered from inside.
+    int listed = -1;
+    auto openManager = [&] {
+        QTimer::singleShot(50, [&] {
+            QMenu* menu = bar->OtherTools();
+            QTimer::singleShot(100, [&] {
+                if (auto* agenda = qobject_cast<kv::TfrmFilterAgend*>(QApplication::activeModalWidget())) {
+                    listed = agenda->cboFilters->count();
+                    Screenshot(agenda, QStringLiteral("toolbar_viewer_filter_manager"));
+                    agenda->reject();
+                }
+            });
+            for (QAction* a : menu->actions())
+                if (a->text() == act("actFormFilter")->text() && a->isEnabled()) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        QTest::mouseClick(other, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    openManager();
+    EXPECT_EQ(listed, 3);
+
+    // A dataset the metadata does not know: the message, and no manager.
+    Exec(QStringLiteral("UPDATE _DataSets SET dstValid=0 WHERE dstID='%1'").arg(kDataSet));
+    listed = -1;
+    openManager();
+    EXPECT_EQ(listed, -1);
+    ASSERT_FALSE(prompts.texts.isEmpty());
+    EXPECT_EQ(prompts.texts.last(), QStringLiteral("Actual dataset is not defined. Filters cannot be used."));
     EXPECT_TRUE(main->close());
 }
 
