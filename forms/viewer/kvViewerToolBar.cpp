@@ -64,6 +64,11 @@ void TkvViewer::UpdateToolBarState() {
             a->SetEnabled(s.ExpandEnabled);
         }
     if (IkvAction* refresh = m_toolBar->GetRefreshAction()) refresh->SetEnabled(true);
+    // Language texts of the current record's entity, when the level names a language object.
+    if (IkvAction* texts = m_toolBar->GetEditLangTextAction()) {
+        texts->SetVisible(m_current && !m_current->LangObjectType.isEmpty());
+        texts->SetEnabled(texts->GetVisible() && !locked && !VarIsNull(m_current->GetEntityItemValue()));
+    }
     if (sys) sys->UpdateActionStates(2);
 }
 
