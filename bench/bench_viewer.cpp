@@ -96,11 +96,11 @@ Plant& ThePlant() {
     return plant;
 }
 
-kv::TkvViewer* OpenViewer(const QString& AName) {
+kv::TkvViewer* OpenViewer(const QString& AName, bool APaint = true) {
     kv::TkvParams params;
     if (!ThePlant().forms->OpenForm(AName, &params)) return nullptr;
     auto* viewer = qobject_cast<kv::TkvViewer*>(ThePlant().forms->FindOpenForm(AName));
-    if (viewer) {
+    if (viewer && APaint) {
         viewer->resize(900, 600);
         viewer->grab(); // the first paint
     }
@@ -124,10 +124,12 @@ void BM_DocumentsDataSetFirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentsDataSetFirstPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Arg 1: to the first painted page; arg 0: opened (registry, structure, statement, controls) but
+// not painted, the viewer's own cost beside the dataset's.
 void BM_DocumentsViewerFirstPaint(benchmark::State& state) {
     ThePlant();
     for (auto _ : state) {
-        kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"));
+        kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"), state.range(0) != 0);
         if (!viewer) {
             state.SkipWithError("the documents viewer did not open");
             return;
@@ -137,7 +139,7 @@ void BM_DocumentsViewerFirstPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DocumentsViewerFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DocumentsViewerFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_MachineTreeFirstPaint(benchmark::State& state) {
     ThePlant();

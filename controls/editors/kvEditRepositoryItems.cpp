@@ -10,6 +10,7 @@
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/editors/kvNumberEdit.h"
+#include "controls/editors/kvProgressBar.h"
 
 #include <QStyleOptionViewItem>
 
@@ -66,6 +67,10 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     image.Paint = PaintImageCell;
     ARegistry.Register(image);
     ARegistry.Register(Kind<TkvLabelProperties, TkvLabel>("kvLabel"));
+    // A progress bar is shown, not edited: its in-place editor is a label.
+    TkvEditorKind progress = Kind<TkvProgressBarProperties, TkvLabel>("kvProgressBar");
+    progress.Paint = PaintProgressBarCell;
+    ARegistry.Register(progress);
 }
 
 } // namespace kv

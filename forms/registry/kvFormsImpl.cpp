@@ -10,15 +10,18 @@
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
+#include "forms/bases/kvProgramIcon.h"
 #include "forms/containers/kvFormContainer.h"
 #include "forms/gridtools/kvGridSetup.h"
 #include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvFormLocalizer.h"
+#include "forms/metaimport/kvFormMetaImport.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
 #include "forms/sysinfo/kvSystemInfo.h"
 #include "forms/toolbar/kvFormToolBar.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -41,6 +44,9 @@ void CheckClass(const QString& AName, TkvFormClass AClass, const QMetaObject* AB
 
 TkvFormsImpl::TkvFormsImpl() {
     g_instance = this;
+    // Windows without an icon of their own (the main window, dialogs) show the program's.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(ProgramIcon(true));
     RegisterPrintLinks();
 }
 
@@ -414,13 +420,6 @@ IkvMainFormStatus* TkvFormsImpl::GetMainFormStatus() {
 // ---- Services of later libraries (entity extender, language editors, tool bar, grids): not
 // part of the registry in this build; they answer "nothing done".
 
-TkvEntityExtender* TkvFormsImpl::CreateEntityExtender(QObject*, kvdata::DataSet*, const QString&) {
-    return nullptr;
-}
-void TkvFormsImpl::CreateEntityExtenderPages(QWidget*, kvdata::DataSet*, const QString&,
-                                             QList<QObject*>& AList) {
-    AList.clear();
-}
 TkvEntityRowInfoPanel* TkvFormsImpl::CreateEntityRowInfoPanel(QObject*, kvdata::DataSet*) {
     return nullptr;
 }
@@ -456,11 +455,12 @@ void TkvFormsImpl::HookGridContentStyles(QObject* AGridViewOrTreeList) {
     if (auto* view = qobject_cast<TkvCustomGridTableView*>(AGridViewOrTreeList))
         kv::HookGridContentStyles(view);
 }
-bool TkvFormsImpl::ImportFormMetadata(QWidget*, const QString&) {
-    return false;
+bool TkvFormsImpl::ImportFormMetadata(QWidget* AForm, const QString& AFormID) {
+    return kv::ImportFormMetadata(AForm, AFormID);
 }
-// The metadata import is not built yet: the hot key stays inert.
-void TkvFormsImpl::ImportActiveFormMetadata() {}
+void TkvFormsImpl::ImportActiveFormMetadata() {
+    kv::ImportActiveFormMetadata();
+}
 void TkvFormsImpl::GetRepositoryBoundControls(const QString&, QStringList&) {}
 bool TkvFormsImpl::IsRepositoryBoundColumn(QObject*, const QString&) {
     return false;

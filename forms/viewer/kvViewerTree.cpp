@@ -180,7 +180,8 @@ void TkvViewer::LoadTreeNodes(TkvTreeListNode* AParent) {
 }
 
 void TkvViewer::TreeExpanding(TkvTreeListNode* ANode) {
-    if (!ANode || ANode->Count() > 0 || m_state == 2) return;
+    // Expand all with a subtree query fills the nodes itself; expand all by levels loads here.
+    if (!ANode || ANode->Count() > 0 || (m_state == 2 && m_subtreeExpanding)) return;
     TkvWaitCursor wait;
     TkvViewerLevel* level = m_root.get();
     const QVariant key = NodeKey(ANode);
@@ -209,6 +210,7 @@ void TkvViewer::ExpandAll() {
     TkvTreeListNode* focused = m_tree->FocusedNode();
     const QList<TkvTreeListNode*> nodes = level->GetSelectedNodes(false);
     m_state = 2;
+    m_subtreeExpanding = subtree;
     try {
         for (TkvTreeListNode* node : nodes) {
             if (subtree)

@@ -28,11 +28,13 @@ public:
     QString IniFile;
     QString TempDir;
     QHash<QString, int> RightLevels; // right id -> level (missing: 2)
+    QString ObjectGroup;             // the user's object group
     QString GetUserID() override { return UserID; }
     int GetLangID() override { return LangID; }
     bool IsAdmin() override { return Admin; }
     QString GetUserIniFile() override { return IniFile; }
     QString GetTempDir() override { return TempDir; }
+    QString GetUserObjectGroup() override { return ObjectGroup; }
     int GetRightLevel(const QString& ARightID, bool) override { return RightLevels.value(ARightID, 2); }
     int GetCodePage() override { return 1250; }
 };

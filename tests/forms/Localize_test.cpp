@@ -93,6 +93,7 @@ TEST_F(Localize, CaptionsHintsAndFormatsFollowTheLanguage) {
         EXPECT_EQ(form->Column()->Properties()->property("DisplayFormat").toString(),
                   QStringLiteral("#,##0.00 Kč"));
         EXPECT_EQ(form->Column()->Properties()->property("DecimalPlaces").toInt(), 2);
+        EXPECT_EQ(form->Column()->summaryDisplayFormat, QStringLiteral("0.0")); // the footer's
         EXPECT_TRUE(Child<QLineEdit>(form, "Price")->isReadOnly());
         EXPECT_TRUE(Child<QLineEdit>(form, "Stock")->isHidden());
         EXPECT_TRUE(Child<QLabel>(form, "lblStock")->isHidden());
