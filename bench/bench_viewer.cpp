@@ -245,6 +245,8 @@ void AddSavedFilters() {
 
 // The documents viewer with the form tool bar over its list.
 struct FilteredViewer {
+    // The plant and its saved filters exist before the viewer opens.
+    bool filters = (ThePlant(), AddSavedFilters(), true);
     kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"));
     kv::TkvToolBarProxy* bar = nullptr;
     FilteredViewer() {
@@ -259,6 +261,12 @@ struct FilteredViewer {
         bar->SetGrid(viewer->RootLevel()->View);
     }
     ~FilteredViewer() { delete viewer; }
+    // The viewer with both saved filters in its bar; otherwise the benchmark is skipped.
+    bool Ready(benchmark::State& AState) {
+        if (bar && bar->Filters()->List().size() == 2) return true;
+        AState.SkipWithError("the documents viewer or its saved filters did not open");
+        return false;
+    }
     void Choose(const QString& AFilterID) {
         bar->Filters()->ChooseFilter(AFilterID, 0);
         viewer->grab(); // the first page painted
@@ -266,13 +274,8 @@ struct FilteredViewer {
 };
 
 void BM_DocumentsViewerSavedFilterFirstPaint(benchmark::State& state) {
-    ThePlant();
-    AddSavedFilters();
     FilteredViewer v;
-    if (!v.bar || v.bar->Filters()->List().size() != 2) {
-        state.SkipWithError("the documents viewer or its saved filters did not open");
-        return;
-    }
+    if (!v.Ready(state)) return;
     int i = 0;
     for (auto _ : state)
         v.Choose(i++ % 2 ? kFilterB : kFilterA);
@@ -282,13 +285,8 @@ void BM_DocumentsViewerSavedFilterFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_DocumentsViewerSavedFilterFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_DocumentsViewerCountFiltered(benchmark::State& state) {
-    ThePlant();
-    AddSavedFilters();
     FilteredViewer v;
-    if (!v.bar || v.bar->Filters()->List().size() != 2) {
-        state.SkipWithError("the documents viewer or its saved filters did not open");
-        return;
-    }
+    if (!v.Ready(state)) return;
     int i = 0;
     QString counted;
     for (auto _ : state) {

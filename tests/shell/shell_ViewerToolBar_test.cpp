@@ -43,11 +43,8 @@ const QString kDesigners = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
 class ShellViewerToolBar : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureServices();
-        kv::SetUpApplicationObject();
-        db = FreshDemoPlantDatabase(dir.path());
-        ConnectTo(db);
-        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
+        db = LoginToFreshDemoPlant(dir.path());
+        ASSERT_FALSE(db.isEmpty());
         // The documents list as a dataset of its form, with two saved filters: the designers'
         // default (orders only) and one whose column the list does not have.
         Exec(QStringLiteral("INSERT INTO _DataSets (dstID,dstName,dst_frmID,dstValid) VALUES ('%1',"
