@@ -3,6 +3,7 @@
 #include "forms/bases/kvMDIForm.h"
 
 #include "controls/grid/kvGrid.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/ui/kvActionProxy.h"
 #include "forms/toolbar/kvRecordCounter.h"
@@ -24,6 +25,10 @@ QObject* TkvFormToolBar::GetGrid() {
 }
 
 void TkvFormToolBar::SetGrid(QObject* AComponent) {
+    if (auto* tree = qobject_cast<TkvTreeList*>(AComponent)) {
+        m_bar->SetTree(tree);
+        return;
+    }
     auto* view = qobject_cast<TkvCustomGridTableView*>(AComponent);
     // A grid answers with its first table view.
     if (!view && AComponent) view = AComponent->findChild<TkvCustomGridTableView*>();
@@ -115,7 +120,9 @@ QObject* TkvFormToolBar::GetContextViewsItem() {
 }
 
 bool TkvFormToolBar::CanUseAsGrid(QObject*& AComponent) {
-    if (!AComponent || qobject_cast<TkvCustomGridTableView*>(AComponent)) return true;
+    if (!AComponent || qobject_cast<TkvCustomGridTableView*>(AComponent) ||
+        qobject_cast<TkvTreeList*>(AComponent))
+        return true;
     if (auto* view = AComponent->findChild<TkvCustomGridTableView*>()) {
         AComponent = view;
         return true;

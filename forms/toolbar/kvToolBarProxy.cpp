@@ -298,6 +298,11 @@ void TkvToolBarProxy::SetGrid(TkvCustomGridTableView* AView) {
     ApplyRestrictions();
 }
 
+void TkvToolBarProxy::SetTree(TkvTreeList* ATree) {
+    SetGrid(nullptr);
+    m_counter->SetTree(ATree);
+}
+
 void TkvToolBarProxy::SetActive(bool AActive) {
     if (AActive == m_active) return;
     if (AActive && !m_host.AttachToolBar()) return;

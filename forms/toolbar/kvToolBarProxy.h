@@ -24,6 +24,7 @@ class QToolButton;
 namespace kv {
 
 class TkvRecordCounter;
+class TkvTreeList;
 
 // What the bar asks of its form and of the user's rights.
 struct TkvToolBarHost {
@@ -71,6 +72,8 @@ public:
     TkvChildActionList* Actions() const { return m_actions; }
 
     void SetGrid(TkvCustomGridTableView* AView);
+    // A tree list served instead: its nodes are counted; it has no dataset of its own here.
+    void SetTree(TkvTreeList* ATree);
     TkvCustomGridTableView* Grid() const { return m_grid; }
     bool IsActive() const { return m_active; }
     void SetActive(bool AActive);

@@ -5,6 +5,7 @@
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/gridtools/kvGridMenus.h"
 #include "forms/registry/kvFormsMessages.h"
@@ -424,6 +425,40 @@ TEST_F(ShellViewerToolBar, TheFilterManagerOpensFromOtherToolsForADatasetTheMeta
     EXPECT_EQ(listed, -1);
     ASSERT_FALSE(prompts.texts.isEmpty());
     EXPECT_EQ(prompts.texts.last(), QStringLiteral("Actual dataset is not defined. Filters cannot be used."));
+    EXPECT_TRUE(main->close());
+}
+
+TEST_F(ShellViewerToolBar, OnTheMachineTreeTheCounterCountsTheNodesInSight) {
+    Prompts prompts;
+    main = ShowMainWindow();
+    main->GetMainAction(QStringLiteral("actMachineTree"))->trigger();
+    QTest::qWait(20);
+    auto* machines = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwMachineTree")));
+    ASSERT_NE(machines, nullptr) << messages.join(u'|').toStdString();
+    kv::TkvToolBarProxy* treeBar = BarOf(machines);
+    ASSERT_NE(treeBar, nullptr);
+    kv::TkvTreeList* tree = machines->TreeList();
+    ASSERT_EQ(tree->TopCount(), 2);
+    QLabel* count = treeBar->Counter()->CountLabel();
+    QLabel* position = treeBar->Counter()->PositionLabel();
+    EXPECT_EQ(count->text(), QStringLiteral("000002"));
+    tree->setFocus();
+    tree->TopNode(1)->SetFocused(true);
+    EXPECT_EQ(position->text(), QStringLiteral("000002"));
+    // The first line opens: its machines come into sight before the second line.
+    tree->TopNode(0)->SetFocused(true);
+    QTest::keyClick(tree, Qt::Key_Right);
+    const int machinesOfLine = tree->TopNode(0)->Count();
+    ASSERT_GT(machinesOfLine, 0);
+    EXPECT_EQ(count->text(), QString::number(2 + machinesOfLine).rightJustified(6, u'0'));
+    QTest::keyClick(tree, Qt::Key_End);
+    EXPECT_EQ(position->text(), count->text());
+    EXPECT_FALSE(treeBar->Counter()->IsLink());
+    machines->UpdateToolBarState();
+    EXPECT_FALSE(treeBar->FindAction(QStringLiteral("actTreeState"))->isVisible()); // no in-grid editing
+    EXPECT_TRUE(treeBar->FindAction(QStringLiteral("actExpand"))->isVisible());
+    Screenshot(main.get(), QStringLiteral("toolbar_viewer_tree_counter"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(main->close());
 }
 
