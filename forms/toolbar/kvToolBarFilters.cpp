@@ -166,7 +166,7 @@ bool TkvToolBarFilters::ApplyFilter(const QString& AFilterID, QString AFilterTex
     sql->SetFilterText(AFilterText);
     if (!m_dataSet->isActive()) return true;
     try {
-        Requery(true);
+        RequeryNearPosition();
         return true;
     } catch (const std::exception&) {
         Inform(QString::fromLatin1(kFilterFailed));
@@ -321,6 +321,36 @@ void TkvToolBarFilters::CancelColumnFilter(int AIndex) {
 
 void TkvToolBarFilters::Requery(bool AReopen) {
     if (IkvDS* ds = m_dataSet ? AsDS(m_dataSet, true) : nullptr) ds->Requery(true, AReopen);
+}
+
+void TkvToolBarFilters::RequeryNearPosition() {
+    IkvDS* ds = AsDS(m_dataSet, true);
+    if (!ds) return;
+    QVariantList key;
+    const QStringList keyFields = m_dataSet->keyFields().split(u';', Qt::SkipEmptyParts);
+    if (m_dataSet->isActive() && !m_dataSet->isEmpty())
+        for (const QString& name : keyFields)
+            key << m_dataSet->fieldByName(name).value();
+    // A requery without keeping the position only opens a closed dataset.
+    m_dataSet->close();
+    ds->Requery(false, true);
+    if (key.isEmpty()) return;
+    // Only the rows read with the first portion are searched: a record the filter moved further
+    // or left out would otherwise have every row of a large list read to look for it.
+    const int fetched = m_dataSet->recordCount();
+    int found = 0;
+    m_dataSet->disableControls();
+    for (int row = 1; row <= fetched && !found; ++row) {
+        m_dataSet->setRecNo(row);
+        bool same = true;
+        for (int i = 0; i < keyFields.size() && same; ++i)
+            same = m_dataSet->fieldByName(keyFields[i]).value() == key[i];
+        if (same) found = row;
+    }
+    m_dataSet->first();
+    m_dataSet->enableControls();
+    // Moved with the controls on, so that the grid follows.
+    if (found > 1) m_dataSet->setRecNo(found);
 }
 
 void TkvToolBarFilters::BuildCancelMenu() {

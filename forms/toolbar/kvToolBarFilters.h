@@ -102,6 +102,9 @@ private:
     bool AskRows(const QString& AFilterID, QString& AText);
     const TkvFilterListItem* Find(const QVariant& AID) const;
     void Requery(bool AReopen);
+    // Reopens on the new condition and stays on the current record when the first rows read
+    // hold it; otherwise the first record becomes current.
+    void RequeryNearPosition();
     void BuildCancelMenu();
 
     TkvFilterHost m_host;

@@ -177,10 +177,21 @@ TEST_F(ShellViewerToolBar, SavedFiltersAreChosenAppliedRefusedAndCancelledFromTh
     EXPECT_FALSE(cancel->isEnabled());
     EXPECT_EQ(bar->Counter()->CountLabel()->text(), QStringLiteral("000040"));
 
-    // Chosen again from the combo.
+    // Chosen again from the combo: the current order stays current.
+    // (an order some rows down the full list made current)
+    int skipped = 0;
+    for (ds->first(); !ds->eof(); ds->next())
+        if (ds->fieldByName(QStringLiteral("trADocNo")).asString().startsWith(QStringLiteral("ORD")) &&
+            ++skipped > 3)
+            break;
+    ASSERT_FALSE(ds->eof());
+    const QVariant order = ds->fieldByName(QStringLiteral("trId")).value();
     Pick(combo, QStringLiteral("Orders"));
     EXPECT_EQ(ds->recordCount(), Orders());
-    Pick(combo, QStringLiteral("Orders")); // the current one: nothing happens
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("trId")).value(), order);
+    EXPECT_NE(bar->Counter()->PositionLabel()->text(), QStringLiteral("000001"));
+    EXPECT_EQ(viewer->RootLevel()->View->focusedRow() + 1, ds->recNo()); // the grid shows it current too
+    Pick(combo, QStringLiteral("Orders"));                               // the current one: nothing happens
     EXPECT_EQ(ds->recordCount(), Orders());
     Screenshot(main.get(), QStringLiteral("toolbar_viewer_filter_chosen"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
