@@ -174,7 +174,7 @@ bool TkvToolBarFilters::ApplyFilter(const QString& AFilterID, QString AFilterTex
         sql->SetFilterText(oldText);
         sql->SetFilter(oldCondition);
         try {
-            Requery(true);
+            RequeryNearPosition();
         } catch (const std::exception& e) {
             ShowFormsMessage(QString::fromUtf8(e.what()));
         }
@@ -221,7 +221,7 @@ void TkvToolBarFilters::ClearFilter() {
     sql->SetFilter(QString());
     if (m_dataSet->isActive() && hadFilter) {
         if (m_host.ReexpandAfterReopen) m_host.ReexpandAfterReopen();
-        Requery(true);
+        RequeryNearPosition();
     }
 }
 
@@ -307,7 +307,7 @@ void TkvToolBarFilters::CancelAllColumnFilters() {
     IkvSQL* sql = SqlOf(m_dataSet);
     if (!sql) return;
     sql->ClearPopupFilters();
-    Requery(false);
+    RequeryNearPosition();
     emit Changed();
 }
 
@@ -315,7 +315,7 @@ void TkvToolBarFilters::CancelColumnFilter(int AIndex) {
     IkvSQL* sql = SqlOf(m_dataSet);
     if (!sql) return;
     sql->DeletePopupFilter(AIndex);
-    Requery(false);
+    RequeryNearPosition();
     emit Changed();
 }
 
