@@ -1,5 +1,6 @@
 // The tree of a tree viewer: columns from the level's fields, nodes loaded parent by parent
 // with a children count per sibling group, expand all with one recursive query, collapse all.
+#include "controls/base/kvColumnWidth.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
@@ -58,6 +59,9 @@ void TkvViewer::BuildTreeColumns() {
         const QString editor = EditorOf(type);
         if (!editor.isEmpty()) column->SetPropertiesClassName(editor);
         if (IsTechnical(name)) column->SetVisible(false);
+        if (kvdata::Field* field = m_root->DataSet->findField(name))
+            column->SetWidth(
+                DefaultColumnWidth(*field, column->Width(), m_tree->fontMetrics().averageCharWidth()));
         m_root->ColumnMap.insert(name.toLower(), column->ItemIndex());
     }
 }

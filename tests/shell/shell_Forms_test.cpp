@@ -305,8 +305,10 @@ TEST_F(ShellSingleGrid, AUnitIsEditedAndAddedInItsFormWithTheToolBarShown) {
     EXPECT_FALSE(form->DataSet()->isEditing());
     QString saved;
     kv::DB()->QueryString(
-        QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=109 AND lntObjectID='%1'")
-            .arg(langID),
+        QStringLiteral(
+            "SELECT lntShortText FROM _LangText WHERE lnt_obtID=109 AND lntObjectID='%1' AND lnt_lngID=%2")
+            .arg(langID)
+            .arg(kv::App()->GetLangID()),
         saved);
     EXPECT_EQ(saved, QStringLiteral("Piece (renamed)"));
     Screenshot(main.get(), QStringLiteral("shell_single_grid_unit_renamed"));

@@ -21,7 +21,7 @@ inline const QString kAdminPassword = QStringLiteral("admin-pw-for-shell-tests")
 void EnsureServices();
 // A fresh copy of the seeded database file in ADir; its path.
 QString FreshDatabase(const QString& ADir);
-// The same with the tiny demo plant generated into it.
+// A fresh copy of the seeded database in ADir with the tiny demo plant generated into it; its path.
 QString FreshDemoPlantDatabase(const QString& ADir);
 // The services with the program connected to a fresh demo-plant database in ADir and the
 // administrator logged in; its path (empty when the login failed).

@@ -297,8 +297,8 @@ TEST_F(ShellViewerToolBar, ColumnFiltersOfTheGridMenuAreCancelledOneByOneFromThe
     ASSERT_NE(cancelAll, nullptr);
     EXPECT_FALSE(cancelAll->isEnabled());
 
-    // "Filter by cell" on the document type and on the date of the first row.
-    for (const char* field : {"tr_ttId", "trADate"}) {
+    // "Filter by cell" on the duration and on the date of the first row.
+    for (const char* field : {"trDuration", "trADate"}) {
         const QPoint cell =
             view->cellRect(0, view->GetColumnByFieldName(QString::fromLatin1(field))).center();
         QTest::mousePress(view->viewport(), Qt::RightButton, {}, cell);
@@ -308,6 +308,7 @@ TEST_F(ShellViewerToolBar, ColumnFiltersOfTheGridMenuAreCancelledOneByOneFromThe
         ASSERT_NE(menu, nullptr);
         for (QAction* a : menu->actions())
             if (a->text() == QStringLiteral("Filter by cell")) {
+                ASSERT_TRUE(a->isVisible() && a->isEnabled()) << field;
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
                 break;
             }

@@ -9,8 +9,6 @@
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
-#include "platform/sqlfactory/ConnectionFactory.h"
-#include "schema/DemoPlant.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
 
