@@ -42,30 +42,31 @@ TkvRecordCounter::TkvRecordCounter(QWidget* AParent)
 }
 
 void TkvRecordCounter::SetView(TkvCustomGridTableView* AView) {
-    if (m_view == AView && !m_tree) return;
-    if (m_view) disconnect(m_view, nullptr, this, nullptr);
-    if (m_tree) disconnect(m_tree, nullptr, this, nullptr);
-    m_tree = nullptr;
-    m_view = AView;
-    m_counted = false;
-    Watch(m_view ? m_view->model() : nullptr);
-    if (m_view) connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, [this] { Update(); });
-    Update();
+    Serve(AView, nullptr);
 }
 
 void TkvRecordCounter::SetTree(TkvTreeList* ATree) {
-    if (m_tree == ATree && !m_view) return;
-    if (m_view) disconnect(m_view, nullptr, this, nullptr);
-    if (m_tree) disconnect(m_tree, nullptr, this, nullptr);
-    m_view = nullptr;
+    Serve(nullptr, ATree);
+}
+
+void TkvRecordCounter::Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree) {
+    if (m_view == AView && m_tree == ATree) return;
+    for (QObject* old : {static_cast<QObject*>(m_view.data()), static_cast<QObject*>(m_tree.data())})
+        if (old) disconnect(old, nullptr, this, nullptr);
+    m_view = AView;
     m_tree = ATree;
     m_counted = false;
-    Watch(m_tree ? m_tree->model() : nullptr);
-    if (m_tree) {
-        const auto update = [this] { Update(); };
+    const auto update = [this] { Update(); };
+    if (m_view) {
+        Watch(m_view->model());
+        connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, update);
+    } else if (m_tree) {
+        Watch(m_tree->model());
         connect(m_tree, &TkvTreeList::FocusedNodeChanged, this, update);
         connect(m_tree, &QTreeView::expanded, this, update);
         connect(m_tree, &QTreeView::collapsed, this, update);
+    } else {
+        Watch(nullptr);
     }
     Update();
 }

@@ -44,6 +44,7 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    void Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree);
     void Watch(QAbstractItemModel* AModel);
 
     QPointer<TkvCustomGridTableView> m_view;
