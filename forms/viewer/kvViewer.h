@@ -152,8 +152,14 @@ private:
     // Shows the edit sheet or the grid sheet; a container's master reports the change.
     void SetSheet(bool AEditSheet);
     bool IsContainerMaster() const;
-    // The grid shows another level: a detail level shown on its own reads its rows.
+    // The grid shows another level: the levels from the root down to it read the rows of their
+    // master's current row where they are not already showing them.
     void GridLevelShown();
+    // The level of the grid's focused view becomes the current level.
+    void GridViewFocused();
+    // The level shown by the grid's active level, or one of its masters.
+    bool IsShownLevel(const TkvViewerLevel* ALevel) const;
+    TkvViewerLevel* FindLevel(const std::function<bool(const TkvViewerLevel*)>& AMatch) const;
     void InstallIncrementalRoot();
     void AskSearchFilter(const QString& AText);
     void SearchQuestionAnswered(bool AFilterApplied);
@@ -188,6 +194,8 @@ private:
     QStringList m_problems;
     IkvToolBar* m_toolBar = nullptr; // a child of the viewer
     QString m_extraFilter;
+    // The detail levels shown by the grid last time (the active one and its masters).
+    QList<TkvViewerLevel*> m_shownLevels;
 };
 
 // Makes metadata viewers (forms of type 3 without a class of their own) open as TkvViewer.

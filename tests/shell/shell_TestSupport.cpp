@@ -98,6 +98,14 @@ void ConnectTo(const QString& ADatabase) {
                          QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
 }
 
+QString AdminOnFreshDatabase(const QString& ADir) {
+    EnsureServices();
+    const QString db = FreshDatabase(ADir);
+    ConnectTo(db);
+    EXPECT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
+    return db;
+}
+
 std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow() {
     auto main = std::make_unique<kv::TfrmDidizivurazMain>();
     main->StartNotice = [](const QStringList&) { return true; };

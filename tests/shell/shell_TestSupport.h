@@ -28,6 +28,8 @@ QString FreshDemoPlantDatabase(const QString& ADir);
 QString LoginToFreshDemoPlant(const QString& ADir);
 // Connects the program's data layer to the embedded database file ADatabase.
 void ConnectTo(const QString& ADatabase);
+// A fresh database in ADir, connected, with the administrator logged in; its path.
+QString AdminOnFreshDatabase(const QString& ADir);
 // Writes a DB.ini naming one entry with AHost; its path.
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra = QString());
 // The program's main window, initialised, shown at 1100x720 and exposed, with the notice program
