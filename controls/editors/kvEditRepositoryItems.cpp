@@ -6,6 +6,7 @@
 #include "controls/editors/kvDateEdit.h"
 #include "controls/editors/kvDBLabel.h"
 #include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvExtLookupComboBox.h"
 #include "controls/editors/kvImageEdit.h"
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
@@ -61,6 +62,7 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     ARegistry.Register(check);
     ARegistry.Register(Kind<TkvComboBoxProperties, TkvComboBox>("kvComboBox"));
     ARegistry.Register(Kind<TkvLookupComboBoxProperties, TkvLookupComboBox>("kvLookupComboBox"));
+    ARegistry.Register(Kind<TkvExtLookupComboBoxProperties, TkvExtLookupComboBox>("kvExtLookupComboBox"));
     ARegistry.Register(Kind<TkvMemoProperties, TkvMemo>("kvMemo"));
     ARegistry.Register(Kind<TkvBlobEditProperties, TkvBlobEdit>("kvBlobEdit"));
     TkvEditorKind image = Kind<TkvImageProperties, TkvDBImage>("kvImage");

@@ -333,6 +333,29 @@ TEST_F(ShellSingleGrid, AUnitIsEditedAndAddedInItsFormWithTheToolBarShown) {
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
 }
 
+// A new transaction type, whose number is hidden in the grid, is numbered and saved.
+TEST_F(ShellSingleGrid, ANewTransactionTypeTakesTheNextNumber) {
+    AddSingleGridForms();
+    Prompts prompts;
+    auto main = Build();
+    main->ExecuteAction(Action(QStringLiteral("frmTranType")));
+    QApplication::processEvents();
+    kv::TfrmSingleGrid* form = OpenForm(*main, QStringLiteral("frmTranType"));
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    const int highest = kv::DB()->QueryInteger(QStringLiteral("SELECT MAX(ttId) FROM TranType"));
+    kvdata::DataSet* ds = form->DataSet();
+    ds->append();
+    ds->fieldByName(QStringLiteral("lntShortCut")).setValue(QStringLiteral("INS"));
+    ds->fieldByName(QStringLiteral("lntShortText")).setValue(QStringLiteral("Inspection"));
+    ds->post();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("ttId")).value().toInt(), highest + 1);
+    EXPECT_EQ(kv::DB()->QueryInteger(
+                  QStringLiteral("SELECT COUNT(*) FROM TranType WHERE ttId=%1").arg(highest + 1)),
+              1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    main->close();
+}
+
 // The checks before saving refuse a row with a message and leave it in editing.
 TEST_F(ShellSingleGrid, RowsMissingARoleFlagOrAUserGroupAreRefusedWithAMessage) {
     Prompts prompts;

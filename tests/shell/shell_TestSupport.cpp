@@ -75,6 +75,14 @@ QString FreshDemoPlantDatabase(const QString& ADir) {
     return db;
 }
 
+QString LoginToFreshDemoPlant(const QString& ADir) {
+    EnsureServices();
+    kv::SetUpApplicationObject();
+    const QString db = FreshDemoPlantDatabase(ADir);
+    ConnectTo(db);
+    return kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}) == 0 ? db : QString();
+}
+
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra) {
     const QString path = ADir + QStringLiteral("/DB.ini");
     QFile f(path);
@@ -88,6 +96,14 @@ QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AEx
 void ConnectTo(const QString& ADatabase) {
     kv::DBSys()->Connect(QStringLiteral("Host=file:") + ADatabase +
                          QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+}
+
+QString AdminOnFreshDatabase(const QString& ADir) {
+    EnsureServices();
+    const QString db = FreshDatabase(ADir);
+    ConnectTo(db);
+    EXPECT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
+    return db;
 }
 
 std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow() {
