@@ -209,8 +209,22 @@ TEST(ItemDelegateInAView, GridLinesFilledAsRectanglesAreThePenStrokes) {
     EXPECT_EQ(stroked, filled);
 }
 
+// The parts table in a record view with a column per field.
+class PartsGrid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ds->open();
+        view.setModel(&model);
+        view.createAllColumns();
+    }
+    gridtest::PartsDatabase db;
+    std::unique_ptr<kvdata::DataSet> ds = db.dataSet();
+    kvdata::DataSetModel model{ds.get()};
+    RecordView view;
+};
+
 // A page paints the rows in sight, the last one perhaps in part, and none past them.
-TEST(ItemDelegateInAView, OnlyTheRowsInSightArePainted) {
+TEST_F(PartsGrid, OnlyTheRowsInSightArePainted) {
     struct Counting : QStyledItemDelegate {
         mutable QSet<int> rows;
         void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -218,13 +232,6 @@ TEST(ItemDelegateInAView, OnlyTheRowsInSightArePainted) {
             QStyledItemDelegate::paint(p, o, i);
         }
     } counting;
-    gridtest::PartsDatabase db;
-    std::unique_ptr<kvdata::DataSet> ds = db.dataSet();
-    ds->open();
-    kvdata::DataSetModel model(ds.get());
-    RecordView view;
-    view.setModel(&model);
-    view.createAllColumns();
     view.setItemDelegate(&counting);
     for (int c = 0; c < view.columnCount(); ++c)
         view.column(c)->setWidth(40); // no horizontal scroll bar under the rows
@@ -243,14 +250,7 @@ TEST(ItemDelegateInAView, OnlyTheRowsInSightArePainted) {
 // The parts table in a record view, painted by the view's delegate and by the style's own
 // item painting: the same picture, with a selection, the focused row, a cut-off column,
 // numbers to the right, alternate rows and a bold row.
-TEST(ItemDelegateInAView, TheGridLooksAsItDidThroughTheStyle) {
-    gridtest::PartsDatabase db;
-    std::unique_ptr<kvdata::DataSet> ds = db.dataSet();
-    ds->open();
-    kvdata::DataSetModel model(ds.get());
-    RecordView view;
-    view.setModel(&model);
-    view.createAllColumns();
+TEST_F(PartsGrid, LooksAsItDidThroughTheStyle) {
     view.columnByFieldName(QStringLiteral("Name"))->setWidth(38);
     view.alternateRows = true;
     view.onContentStyle = [](int row, GridColumn*, CellStyle& style) {
