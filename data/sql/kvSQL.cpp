@@ -2,6 +2,7 @@
 
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
+#include "data/sql/kvOuterOrder.h"
 #include "data/sql/kvSelectParser.h"
 #include "platform/data/DataSet.h"
 
@@ -328,8 +329,11 @@ QString TkvSQL::ComposeSQL() {
             condition = m_conditions;
             if (sortItems.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
                 // Qualified names of the statement's own ORDER BY cannot be seen outside the
-                // derived table: such an ORDER BY is dropped.
-                if (!P.GetOrderBy().contains(u'.')) order = OrderRule(P.GetOrderByItems());
+                // derived table: they are mapped onto the select list's output names, and the
+                // ORDER BY is dropped only when one of them has none.
+                order = OrderRule(P.GetOrderBy().contains(u'.')
+                                      ? OuterOrderItems(P.GetSelectWithoutTop(), P.GetOrderByItems())
+                                      : P.GetOrderByItems());
             } else {
                 order = OrderRule(sortItems);
             }
