@@ -1,4 +1,5 @@
 #include "platform/data/RecordBuffer.h"
+#include "platform/data/RowProvider.h"
 
 #include <algorithm>
 
@@ -55,12 +56,22 @@ const Row& RecordBuffer::peek(int logical) const {
 }
 
 int RecordBuffer::append(Row& row) {
-    const int pos = int(m_rows.size());
     const quint64 id = m_nextId++;
-    if (packRow(row, m_packing))
-        m_rows.push_back(Record{id, m_arena.store(m_packing), nullptr});
-    else
-        m_rows.push_back(Record{id, nullptr, std::make_unique<Row>(std::move(row))});
+    if (packRow(row, m_packing)) return appendRecord(Record{id, m_arena.store(m_packing), nullptr});
+    return appendRecord(Record{id, nullptr, std::make_unique<Row>(std::move(row))});
+}
+
+bool RecordBuffer::appendFetched(RowReader& reader, int width) {
+    m_packer.begin();
+    if (!reader.fetchInto(m_packer)) return false;
+    appendRecord(Record{m_nextId++, m_arena.store(m_packer.finish(width)), nullptr});
+    return true;
+}
+
+int RecordBuffer::appendRecord(Record&& record) {
+    const int pos = int(m_rows.size());
+    const quint64 id = record.id;
+    m_rows.push_back(std::move(record));
     if (m_idIndexValid) m_idIndex.insert(id, pos);
     if (!m_filtered) return pos;
     if (!m_accept(expanded(m_rows.back()))) return -1;

@@ -22,6 +22,8 @@ enum Tag : char {
     DateTime,
     Date,
     Bytes,
+    Utf8,      // text as the cursor gave it
+    NullBytes, // a null byte array
 };
 
 template <typename T> void put(PackBuffer& out, T v) {
@@ -161,8 +163,17 @@ QVariant unpackNext(const char*& p, bool skip) {
         const qint64 day = take<qint64>(p);
         const qint32 ms = take<qint32>(p);
         if (skip) return QVariant();
-        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms)));
+        // Parts of a time a daylight-saving change skips make no valid local time: Null.
+        const QDateTime d(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms));
+        return d.isValid() ? QVariant(d) : nullValue();
     }
+    case Utf8: {
+        const qsizetype n = takeLength(p);
+        p += n;
+        return skip ? QVariant() : QVariant(QString::fromUtf8(p - n, n));
+    }
+    case NullBytes:
+        return QVariant(QByteArray());
     case Date:
         return QVariant(QDate::fromJulianDay(take<qint64>(p)));
     case Bytes: {
@@ -203,6 +214,86 @@ QVariant unpackValue(const char* data, int column) {
     return unpackNext(data, false);
 }
 
+void RowPacker::begin() {
+    m_out.clear();
+    m_out.room(kCountRoom);
+    m_count = 0;
+}
+
+QByteArrayView RowPacker::finish(int width) {
+    for (; m_count < width; ++m_count)
+        m_out.push_back(Unassigned);
+    // The count goes right before the values, in the room kept for it.
+    char count[kCountRoom];
+    size_t n = 0;
+    unsigned v = unsigned(m_count);
+    do {
+        const char low = char(v & 0x7f);
+        v >>= 7;
+        count[n++] = v ? char(0x80 | low) : low;
+    } while (v);
+    char* start = m_out.data() + kCountRoom - n;
+    std::memcpy(start, count, n);
+    return QByteArrayView(start, qsizetype(m_out.size() - (kCountRoom - n)));
+}
+
+void RowPacker::null() {
+    m_out.push_back(Null);
+    ++m_count;
+}
+
+void RowPacker::boolean(bool v) {
+    m_out.push_back(v ? True : False);
+    ++m_count;
+}
+
+void RowPacker::int32(qint32 v) {
+    m_out.push_back(Int);
+    put(m_out, v);
+    ++m_count;
+}
+
+void RowPacker::int64(qint64 v) {
+    m_out.push_back(Int64);
+    put(m_out, v);
+    ++m_count;
+}
+
+void RowPacker::real(double v) {
+    m_out.push_back(Double);
+    put(m_out, v);
+    ++m_count;
+}
+
+void RowPacker::text(const char* utf8, qsizetype size) {
+    if (!utf8) {
+        m_out.push_back(NullString);
+    } else {
+        m_out.push_back(Utf8);
+        putLength(m_out, size);
+        m_out.append(utf8, size_t(size));
+    }
+    ++m_count;
+}
+
+void RowPacker::dateTime(qint64 julianDay, int msecsOfDay) {
+    m_out.push_back(DateTime);
+    put(m_out, julianDay);
+    put(m_out, qint32(msecsOfDay));
+    ++m_count;
+}
+
+void RowPacker::bytes(const char* data, qsizetype size) {
+    if (!data) {
+        m_out.push_back(NullBytes);
+    } else {
+        m_out.push_back(Bytes);
+        putLength(m_out, size);
+        m_out.append(data, size_t(size));
+    }
+    ++m_count;
+}
+
 void PackBuffer::append(const char* bytes, size_t n) {
     if (n) std::memcpy(room(n), bytes, n);
 }
@@ -215,8 +306,8 @@ void PackBuffer::grow(size_t n) {
     m_capacity = capacity;
 }
 
-const char* RowArena::store(const PackBuffer& bytes) {
-    const size_t n = bytes.size();
+const char* RowArena::store(QByteArrayView bytes) {
+    const size_t n = size_t(bytes.size());
     if (m_used + n > m_capacity) {
         m_capacity = std::max(kBlockSize, n);
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));

@@ -166,6 +166,66 @@ QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
     }
 }
 
+void readValueInto(sqlite3_stmt* stmt, int col, TypeKind kind, sqlclient::RowSink& sink) {
+    const int storage = sqlite3_column_type(stmt, col);
+    if (storage == SQLITE_NULL) return sink.null();
+    switch (kind) {
+    case TypeKind::Int:
+        return sink.int32(int(sqlite3_column_int64(stmt, col)));
+    case TypeKind::BigInt:
+        return sink.int64(sqlite3_column_int64(stmt, col));
+    case TypeKind::Float:
+        return sink.real(sqlite3_column_double(stmt, col));
+    case TypeKind::Bit:
+        if (storage != SQLITE_TEXT) return sink.boolean(sqlite3_column_double(stmt, col) != 0);
+        break;
+    case TypeKind::DateTime:
+        if (storage == SQLITE_TEXT) {
+            // The stored form's parts go out as they stand: no local date-time is made
+            // (and no time zone consulted) until somebody reads the value.
+            const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            const int len = sqlite3_column_bytes(stmt, col);
+            if (len == 23 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
+                s[19] == '.') {
+                const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
+                const int h = digits(s + 11, 2), mi = digits(s + 14, 2), sec = digits(s + 17, 2),
+                          ms = digits(s + 20, 3);
+                if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0 && ms >= 0) {
+                    const QDate date(y, mo, d);
+                    if (!date.isValid()) return sink.null();
+                    const QTime time(h, mi, sec, ms); // an invalid time is midnight, as QDateTime takes it
+                    return sink.dateTime(date.toJulianDay(),
+                                         time.isValid() ? time.msecsSinceStartOfDay() : 0);
+                }
+            }
+        }
+        break;
+    case TypeKind::Text:
+        if (storage == SQLITE_BLOB) break;
+        return sink.text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                         sqlite3_column_bytes(stmt, col));
+    case TypeKind::Binary:
+    case TypeKind::Unknown:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_TEXT:
+        if (kind == TypeKind::Unknown || kind == TypeKind::Text)
+            return sink.text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
+                             sqlite3_column_bytes(stmt, col));
+        break;
+    case SQLITE_BLOB:
+        if (kind == TypeKind::Unknown || kind == TypeKind::Text || kind == TypeKind::Binary) {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+            return sink.bytes(p, sqlite3_column_bytes(stmt, col));
+        }
+        break;
+    }
+    // The rare forms (other date texts, day counts, bit texts, integers of no
+    // declared type) through the one reading that defines them.
+    if (!sqlclient::sendValue(readValue(stmt, col, kind), sink)) sink.null();
+}
+
 QVariant coerceValue(const QVariant& v, TypeKind kind) {
     if (isNull(v)) return nullValue();
     switch (kind) {
