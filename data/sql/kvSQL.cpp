@@ -33,8 +33,7 @@ int ReadAskPoint(const QString& S) {
 } // namespace
 
 TkvSQL::TkvSQL(TkvSQLState* AState)
-    : m_state(AState), m_parsed(std::make_unique<TkvSelectParser>(QString())), m_keyValueFilter(Null()),
-      m_keepKeyValue(Null()) {}
+    : m_state(AState), m_parsed(SharedParse(QString())), m_keyValueFilter(Null()), m_keepKeyValue(Null()) {}
 
 TkvSQL::~TkvSQL() = default;
 
@@ -263,7 +262,7 @@ void TkvSQL::ClearAll() {
 
 void TkvSQL::SetSQLText(const QString& S) {
     if (kvdata::DataSet* ds = m_state->GetDataSet()) ds->close();
-    auto parsed = std::make_unique<TkvSelectParser>(S);
+    auto parsed = SharedParse(S);
     if (m_stringColumns &&
         parsed->GetSelectPart().compare(m_parsed->GetSelectPart(), Qt::CaseInsensitive) != 0)
         m_stringColumns.reset();
@@ -365,7 +364,7 @@ QString TkvSQL::ComposeSQL() {
 void TkvSQL::Apply() {
     QString T = PutParams(ComposeSQL());
     if (!m_emptyResult && !T.contains(QStringLiteral("/*NO_OPTION_FAST*/"), Qt::CaseInsensitive) &&
-        !m_state->IsClientSide() && TkvSelectParser(T).IsSelect()) {
+        !m_state->IsClientSide() && SharedParse(T)->IsSelect()) {
         const int limit = m_state->GetLoadLimit();
         T = WithFastHint(T, limit != -1 ? limit : DefaultLoadLimit);
     }

@@ -32,16 +32,17 @@ QVariant RecordBuffer::value(int logical, int column) const {
     if (!r.packed) return column >= 0 && column < r.values->size() ? r.values->at(column) : nullValue();
     if (r.id != m_readId) {
         m_readId = r.id;
-        const int n = packedColumnCount(r.packed);
-        m_read.resize(n);
-        m_readDone.assign(size_t(n), false);
+        packedOffsets(r.packed, m_readOffsets);
+        m_read.resize(qsizetype(m_readOffsets.size()));
+        m_readDone.assign(m_readOffsets.size(), false);
     }
     if (column < 0 || column >= m_read.size()) return nullValue();
+    QVariant& v = m_read.data()[column];
     if (!m_readDone[size_t(column)]) {
-        m_read[column] = unpackValue(r.packed, column);
+        v = unpackValueAt(r.packed + m_readOffsets[size_t(column)]);
         m_readDone[size_t(column)] = true;
     }
-    return m_read.at(column);
+    return v;
 }
 
 const Row& RecordBuffer::peek(int logical) const {

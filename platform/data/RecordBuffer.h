@@ -75,6 +75,7 @@ private:
     mutable quint64 m_readId = 0; // the packed row m_read holds values of (ids start at 1)
     mutable Row m_read;
     mutable std::vector<bool> m_readDone;
+    mutable std::vector<quint32> m_readOffsets; // where each value of that row starts
     mutable quint64 m_peekedId = 0;
     mutable Row m_peeked;
     QVector<int> m_visible; // physical positions of the rows that pass, ascending

@@ -127,6 +127,37 @@ bool packValue(const QVariant& v, PackBuffer& out) {
     }
 }
 
+// Moves past the value at `p` without reading it.
+void skipNext(const char*& p) {
+    switch (Tag(*p++)) {
+    case Int:
+        p += sizeof(qint32);
+        return;
+    case Int64:
+    case Double:
+    case Date:
+        p += sizeof(qint64);
+        return;
+    case DateTime:
+        p += sizeof(qint64) + sizeof(qint32);
+        return;
+    case Ascii:
+    case Bytes:
+    case Utf8: {
+        const qsizetype n = takeLength(p);
+        p += n;
+        return;
+    }
+    case Utf16: {
+        const qsizetype n = takeLength(p);
+        p += n * 2;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 // Reads the value at `p` and moves past it; `skip` only moves.
 QVariant unpackNext(const char*& p, bool skip) {
     switch (Tag(*p++)) {
@@ -210,8 +241,22 @@ QVariant unpackValue(const char* data, int column) {
     const qsizetype n = takeLength(data);
     if (column < 0 || column >= n) return nullValue();
     for (int i = 0; i < column; ++i)
-        unpackNext(data, true);
+        skipNext(data);
     return unpackNext(data, false);
+}
+
+void packedOffsets(const char* data, std::vector<quint32>& offsets) {
+    const char* p = data;
+    const qsizetype n = takeLength(p);
+    offsets.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        offsets[size_t(i)] = quint32(p - data);
+        skipNext(p);
+    }
+}
+
+QVariant unpackValueAt(const char* at) {
+    return unpackNext(at, false);
 }
 
 void RowPacker::begin() {

@@ -71,6 +71,10 @@ void unpackRow(const char* data, Row& row);
 int packedColumnCount(const char* data);
 // One value of the row packed at `data`; Null past the row's end.
 QVariant unpackValue(const char* data, int column);
+// Where each value of the row packed at `data` starts, from `data`: one pass,
+// after which unpackValueAt reads any value without passing the ones before.
+void packedOffsets(const char* data, std::vector<quint32>& offsets);
+QVariant unpackValueAt(const char* at);
 
 // Append-only storage for packed rows, in blocks freed all at once.
 class RowArena {

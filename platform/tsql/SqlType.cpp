@@ -167,24 +167,31 @@ QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
 }
 
 void readValueInto(sqlite3_stmt* stmt, int col, TypeKind kind, sqlclient::RowSink& sink) {
-    const int storage = sqlite3_column_type(stmt, col);
+    // The column's value object once, read through the value calls: half the calls
+    // of asking the statement for the type and then for the value.
+    sqlite3_value* value = sqlite3_column_value(stmt, col);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) return sink.null();
+    auto text = [value, &sink] {
+        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        sink.text(s, sqlite3_value_bytes(value));
+    };
     switch (kind) {
     case TypeKind::Int:
-        return sink.int32(int(sqlite3_column_int64(stmt, col)));
+        return sink.int32(int(sqlite3_value_int64(value)));
     case TypeKind::BigInt:
-        return sink.int64(sqlite3_column_int64(stmt, col));
+        return sink.int64(sqlite3_value_int64(value));
     case TypeKind::Float:
-        return sink.real(sqlite3_column_double(stmt, col));
+        return sink.real(sqlite3_value_double(value));
     case TypeKind::Bit:
-        if (storage != SQLITE_TEXT) return sink.boolean(sqlite3_column_double(stmt, col) != 0);
+        if (storage != SQLITE_TEXT) return sink.boolean(sqlite3_value_double(value) != 0);
         break;
     case TypeKind::DateTime:
         if (storage == SQLITE_TEXT) {
             // The stored form's parts go out as they stand: no local date-time is made
             // (and no time zone consulted) until somebody reads the value.
-            const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            const int len = sqlite3_column_bytes(stmt, col);
+            const char* s = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const int len = sqlite3_value_bytes(value);
             if (len == 23 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
                 s[19] == '.') {
                 const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
@@ -201,24 +208,18 @@ void readValueInto(sqlite3_stmt* stmt, int col, TypeKind kind, sqlclient::RowSin
         }
         break;
     case TypeKind::Text:
-        if (storage == SQLITE_BLOB) break;
-        return sink.text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                         sqlite3_column_bytes(stmt, col));
+        if (storage != SQLITE_BLOB) return text();
+        return sink.bytes(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
     case TypeKind::Binary:
+        if (storage == SQLITE_BLOB)
+            return sink.bytes(static_cast<const char*>(sqlite3_value_blob(value)),
+                              sqlite3_value_bytes(value));
+        break;
     case TypeKind::Unknown:
-        break;
-    }
-    switch (storage) {
-    case SQLITE_TEXT:
-        if (kind == TypeKind::Unknown || kind == TypeKind::Text)
-            return sink.text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                             sqlite3_column_bytes(stmt, col));
-        break;
-    case SQLITE_BLOB:
-        if (kind == TypeKind::Unknown || kind == TypeKind::Text || kind == TypeKind::Binary) {
-            const char* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            return sink.bytes(p, sqlite3_column_bytes(stmt, col));
-        }
+        if (storage == SQLITE_TEXT) return text();
+        if (storage == SQLITE_BLOB)
+            return sink.bytes(static_cast<const char*>(sqlite3_value_blob(value)),
+                              sqlite3_value_bytes(value));
         break;
     }
     // The rare forms (other date texts, day counts, bit texts, integers of no
