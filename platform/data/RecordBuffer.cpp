@@ -9,7 +9,7 @@ void RecordBuffer::clear() {
     m_rows.clear();
     m_arena.clear();
     m_read.clear();
-    m_readDone.clear();
+    m_readOffsets.clear();
     m_readId = 0;
     m_peeked.clear();
     m_peekedId = 0;
@@ -33,14 +33,14 @@ QVariant RecordBuffer::value(int logical, int column) const {
     if (r.id != m_readId) {
         m_readId = r.id;
         packedOffsets(r.packed, m_readOffsets);
-        m_read.resize(qsizetype(m_readOffsets.size()));
-        m_readDone.assign(m_readOffsets.size(), false);
+        m_read.resize(m_readOffsets.size());
     }
-    if (column < 0 || column >= m_read.size()) return nullValue();
-    QVariant& v = m_read.data()[column];
-    if (!m_readDone[size_t(column)]) {
-        v = unpackValueAt(r.packed + m_readOffsets[size_t(column)]);
-        m_readDone[size_t(column)] = true;
+    if (size_t(column) >= m_readOffsets.size()) return nullValue();
+    quint32& at = m_readOffsets[size_t(column)];
+    QVariant& v = m_read[size_t(column)];
+    if (!(at & kDone)) {
+        unpackValueAt(r.packed + at, v);
+        at |= kDone;
     }
     return v;
 }

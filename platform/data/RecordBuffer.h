@@ -70,12 +70,14 @@ private:
     // twice the records while fetching.
     std::deque<Record> m_rows;
     RowArena m_arena;
-    PackBuffer m_packing;         // scratch for the row being packed
-    RowPacker m_packer;           // scratch for the row a reader hands over
-    mutable quint64 m_readId = 0; // the packed row m_read holds values of (ids start at 1)
-    mutable Row m_read;
-    mutable std::vector<bool> m_readDone;
-    mutable std::vector<quint32> m_readOffsets; // where each value of that row starts
+    PackBuffer m_packing; // scratch for the row being packed
+    RowPacker m_packer;   // scratch for the row a reader hands over
+    // The values read of one packed row (ids start at 1): where each starts in the
+    // row, kDone set once it is in m_read.
+    static constexpr quint32 kDone = 0x80000000u;
+    mutable quint64 m_readId = 0;
+    mutable std::vector<quint32> m_readOffsets;
+    mutable std::vector<QVariant> m_read;
     mutable quint64 m_peekedId = 0;
     mutable Row m_peeked;
     QVector<int> m_visible; // physical positions of the rows that pass, ascending

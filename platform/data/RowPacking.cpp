@@ -255,8 +255,28 @@ void packedOffsets(const char* data, std::vector<quint32>& offsets) {
     }
 }
 
-QVariant unpackValueAt(const char* at) {
-    return unpackNext(at, false);
+void unpackValueAt(const char* at, QVariant& out) {
+    // setValue reuses the variant's own storage when it holds a value of the same
+    // type, as a column read row after row does.
+    const char* p = at;
+    switch (Tag(*p++)) {
+    case False:
+        return out.setValue(false);
+    case True:
+        return out.setValue(true);
+    case Int:
+        return out.setValue(int(take<qint32>(p)));
+    case Int64:
+        return out.setValue(qlonglong(take<qint64>(p)));
+    case Double:
+        return out.setValue(take<double>(p));
+    case Utf8: {
+        const qsizetype n = takeLength(p);
+        return out.setValue(QString::fromUtf8(p, n));
+    }
+    default:
+        out = unpackNext(at, false);
+    }
 }
 
 void RowPacker::begin() {

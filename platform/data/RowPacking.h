@@ -74,7 +74,7 @@ QVariant unpackValue(const char* data, int column);
 // Where each value of the row packed at `data` starts, from `data`: one pass,
 // after which unpackValueAt reads any value without passing the ones before.
 void packedOffsets(const char* data, std::vector<quint32>& offsets);
-QVariant unpackValueAt(const char* at);
+void unpackValueAt(const char* at, QVariant& out);
 
 // Append-only storage for packed rows, in blocks freed all at once.
 class RowArena {

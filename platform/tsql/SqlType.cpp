@@ -166,6 +166,39 @@ QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
     }
 }
 
+namespace {
+
+// Two digits at `p` as a number, -1 when one is not a digit.
+inline int twoDigits(const char* p) {
+    const unsigned a = unsigned(p[0] - '0'), b = unsigned(p[1] - '0');
+    return a > 9 || b > 9 ? -1 : int(a * 10 + b);
+}
+
+// The stored form "yyyy-mm-dd hh:mi:ss.mmm" as a Julian day and milliseconds since
+// midnight: 1 when read, 0 when it names no day (Null), -1 when it is another form.
+// An impossible time is midnight, as QDateTime takes a date with an invalid time.
+int storedDateParts(const char* s, int len, qint64& julianDay, int& msecs) {
+    if (len != 23 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':' ||
+        s[19] != '.')
+        return -1;
+    const int yh = twoDigits(s), yl = twoDigits(s + 2), mo = twoDigits(s + 5), d = twoDigits(s + 8);
+    const int h = twoDigits(s + 11), mi = twoDigits(s + 14), sec = twoDigits(s + 17), msh = twoDigits(s + 20),
+              msl = unsigned(s[22] - '0') > 9 ? -1 : s[22] - '0';
+    if (yh < 0 || yl < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0 || msh < 0 || msl < 0) return -1;
+    const int y = yh * 100 + yl;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap)) return 0;
+    // The proleptic Gregorian day number QDate counts in.
+    const int a = (14 - mo) / 12, yy = y + 4800 - a, mm = mo + 12 * a - 3;
+    julianDay = d + (153 * mm + 2) / 5 + 365 * qint64(yy) + yy / 4 - yy / 100 + yy / 400 - 32045;
+    const int ms = msh * 10 + msl;
+    msecs = h < 24 && mi < 60 && sec < 60 ? ((h * 60 + mi) * 60 + sec) * 1000 + ms : 0;
+    return 1;
+}
+
+} // namespace
+
 void readValueInto(sqlite3_stmt* stmt, int col, TypeKind kind, sqlclient::RowSink& sink) {
     // The column's value object once, read through the value calls: half the calls
     // of asking the statement for the type and then for the value.
@@ -191,19 +224,13 @@ void readValueInto(sqlite3_stmt* stmt, int col, TypeKind kind, sqlclient::RowSin
             // The stored form's parts go out as they stand: no local date-time is made
             // (and no time zone consulted) until somebody reads the value.
             const char* s = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            const int len = sqlite3_value_bytes(value);
-            if (len == 23 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':' &&
-                s[19] == '.') {
-                const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
-                const int h = digits(s + 11, 2), mi = digits(s + 14, 2), sec = digits(s + 17, 2),
-                          ms = digits(s + 20, 3);
-                if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && sec >= 0 && ms >= 0) {
-                    const QDate date(y, mo, d);
-                    if (!date.isValid()) return sink.null();
-                    const QTime time(h, mi, sec, ms); // an invalid time is midnight, as QDateTime takes it
-                    return sink.dateTime(date.toJulianDay(),
-                                         time.isValid() ? time.msecsSinceStartOfDay() : 0);
-                }
+            qint64 day = 0;
+            int msecs = 0;
+            switch (storedDateParts(s, sqlite3_value_bytes(value), day, msecs)) {
+            case 1:
+                return sink.dateTime(day, msecs);
+            case 0:
+                return sink.null();
             }
         }
         break;

@@ -37,6 +37,17 @@ protected:
             "'not a date'",
             "45000.25", // a day count
             "''",
+            "'2024-02-29 12:00:00.000'", // leap days and their absence
+            "'2023-02-29 12:00:00.000'",
+            "'1900-02-29 12:00:00.000'",
+            "'2000-02-29 12:00:00.000'",
+            "'0001-01-01 00:00:00.000'",
+            "'9999-12-31 23:59:59.999'",
+            "'0000-01-01 00:00:00.000'",
+            "'2024-04-31 00:00:00.000'",
+            "'2024-13-01 00:00:00.000'",
+            "'2024-12-31 23:60:00.000'",
+            "'2024-1x-01 00:00:00.000'",
         };
         auto& engine = dynamic_cast<tsql::EmbeddedConnection&>(f->Connection());
         int id = 0;
@@ -130,7 +141,7 @@ TEST_F(EngineValues, RowsReadAheadForAnotherStatementReadTheSame) {
     auto ds = make(select(), false);
     ds->setFetchWindow(3);
     ds->open();
-    ASSERT_LT(ds->recordCount(), 15);
+    ASSERT_LT(ds->recordCount(), 26);
     // Another statement on the connection makes the open cursor read its rest.
     exec("UPDATE kvt_Part SET prtQty = 1 WHERE prtID = 'none'");
     ds->fetchAll();
