@@ -3,6 +3,7 @@
 // forms with captions in two languages and rights on every other one, 60 containers of four
 // forms, 150 aliases, 300 call-register rows and 40 styles. Prints the statements the load
 // sends and the time of one load (goal: under 100 ms).
+#include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
 #include "forms/registry/kvFormsImpl.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <QApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -167,10 +167,5 @@ BENCHMARK(BM_FormsStartupLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 // KV_SHOW_PLANS=1 prints SQLite's plan of each translation with its bound values.
 #include "platform/tsql/EmbeddedConnection.h"
 #include "platform/tsql/EngineSession.h"
+#include "platform/tsql/PlanHints.h"
 #include "platform/tsql/Runtime.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
@@ -55,6 +56,15 @@ struct Plant {
         conn.open(params);
         translator = std::make_unique<tsql::EngineSession>(conn.handle(), 999);
     }
+    // A write on the connection (to a temporary table: the plant file stays as it was),
+    // after which the routines keep nothing they read before: what a list costs the
+    // first time after the program changed anything.
+    void write() {
+        sqlite3_exec(
+            conn.handle(),
+            "CREATE TEMP TABLE IF NOT EXISTS bench_write (a); INSERT INTO temp.bench_write VALUES (1)",
+            nullptr, nullptr, nullptr);
+    }
     QString scalarText(const QString& sql) {
         const auto r = conn.execute(sql);
         return r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty()
@@ -90,8 +100,8 @@ Timing runEngine(const QString& sql) {
     return t;
 }
 
-// The statement's translation, prepared once (the engine keeps its statements too),
-// with the literals bound as the engine binds them.
+// The statement's translation, prepared once (the engine keeps its statements too)
+// with the engine's plan hints, and the literals bound as the engine binds them.
 class RawStatement {
 public:
     explicit RawStatement(const QString& sql) {
@@ -101,6 +111,7 @@ public:
         for (const auto& q : batch->queries)
             if (q->returnsRows && (!query || q->sql.size() > query->sql.size())) query = q.get();
         if (!query) return;
+        const tsql::WithoutBloomFilters hint(plant().conn.handle(), query->walksTree);
         sqlite3_prepare_v3(plant().conn.handle(), query->sql.constData(), int(query->sql.size()),
                            SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
         for (const tsql::ParamSource& p : query->params) {
@@ -379,8 +390,9 @@ void BM_ProgramStatement(benchmark::State& state) {
     if (qEnvironmentVariableIntValue("KV_SHOW_PLANS")) raw.printPlan(s.name);
     std::vector<double> first, all, rawFirst, rawAll;
     qint64 rows = 0;
+    Timing cold; // the first run on this connection: nothing translated, paths not yet kept
     for (auto _ : state) {
-        runEngine(sql); // warm: translation cached, pages read
+        cold = runEngine(sql); // then warm: translation cached, pages read, paths kept
         raw.run();
         QElapsedTimer budget;
         budget.start();
@@ -394,32 +406,43 @@ void BM_ProgramStatement(benchmark::State& state) {
             rows = e.rows;
         }
     }
+    plant().write();
+    const Timing afterWrite = runEngine(sql);
     const double ratio = median(all) / std::max(median(rawAll), 1e-6);
     state.counters["rows"] = double(rows);
     state.counters["first65_ms"] = median(first);
     state.counters["all_ms"] = median(all);
     state.counters["raw_all_ms"] = median(rawAll);
     state.counters["ratio"] = ratio;
+    state.counters["cold_all_ms"] = cold.allMs;
+    state.counters["after_write_all_ms"] = afterWrite.allMs;
     std::printf("%-26s %8lld rows  first 65: %9.3f ms (raw %9.3f, goal < %.0f ms%s)  all: %10.3f ms (raw "
-                "%10.3f) ratio %.2fx (goal <= %.1fx%s)\n",
+                "%10.3f; first run %.3f, after a write %.3f) ratio %.2fx (goal <= %.1fx%s)\n",
                 s.name, static_cast<long long>(rows), median(first), median(rawFirst), kFirstPageGoalMs,
-                median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all), median(rawAll), ratio,
-                kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
+                median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all), median(rawAll),
+                cold.allMs, afterWrite.allMs, ratio, kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
 }
 BENCHMARK(BM_ProgramStatement)
     ->DenseRange(0, int(std::size(kStatements)) - 1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The translation of a program statement found in the cache: literals lifted, the
-// schema version checked, the compiled batch looked up. Goal: under 5 us.
-void BM_TranslateCachedProgram(benchmark::State& state) {
+// The translation of a program statement sent again, found in the cache: the schema
+// version checked, the compiled batch looked up by the exact text. Goal: under 5 us.
+// The benchmark's statement, labelled with its length, compiled once into the cache.
+QString compiledStatement(benchmark::State& state) {
     const Statement& s = kStatements[state.range(0)];
     const QString sql = s.text();
     state.SetLabel(QStringLiteral("%1 (%2 chars)").arg(QLatin1String(s.name)).arg(sql.size()).toStdString());
+    tsql::LiftedLiterals lifted;
+    plant().translator->compile(sql, lifted);
+    return sql;
+}
+
+void BM_TranslateCachedProgram(benchmark::State& state) {
+    const QString sql = compiledStatement(state);
     tsql::EngineSession& session = *plant().translator;
     tsql::LiftedLiterals lifted;
-    session.compile(sql, lifted);
     for (auto _ : state)
         benchmark::DoNotOptimize(session.compile(sql, lifted));
 }
@@ -427,8 +450,26 @@ BENCHMARK(BM_TranslateCachedProgram)
     ->DenseRange(0, int(std::size(kStatements)) - 1)
     ->Unit(benchmark::kMicrosecond);
 
+// The same statements when their text is new but differs from a cached one only in
+// its literals: the schema version checked, the literals lifted, the compiled batch
+// looked up by the lifted text (the exact-text level misses).
+void BM_TranslateCachedProgramOtherLiterals(benchmark::State& state) {
+    const QString sql = compiledStatement(state);
+    tsql::EngineSession& session = *plant().translator;
+    tsql::LiftedLiterals lifted;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.schema().refreshIfChanged());
+        lifted = tsql::liftLiterals(sql);
+        benchmark::DoNotOptimize(session.cache().find(lifted));
+    }
+}
+BENCHMARK(BM_TranslateCachedProgramOtherLiterals)
+    ->DenseRange(0, int(std::size(kStatements)) - 1)
+    ->Unit(benchmark::kMicrosecond);
+
 // One stored routine's cost per call: a statement calling it once per row of a
-// list less the same statement without the call, over the rows.
+// list less the same statement without the call, over the rows; with what the
+// routines keep on the connection, and after a write (nothing kept).
 struct RoutineCall {
     const char* name;
     const char* withCall;
@@ -459,20 +500,29 @@ double countMs(const QString& sql, qint64* rows) {
 void BM_RoutinePerCall(benchmark::State& state) {
     const RoutineCall& c = kRoutineCalls[state.range(0)];
     state.SetLabel(c.name);
-    std::vector<double> with, without;
+    std::vector<double> with, withAfterWrite, without;
     qint64 rows = 0;
     for (auto _ : state) {
         countMs(QString::fromLatin1(c.withCall), &rows);
         for (int pair = 0; pair < 5; ++pair) {
             with.push_back(countMs(QString::fromLatin1(c.withCall), nullptr));
             without.push_back(countMs(QString::fromLatin1(c.without), nullptr));
+            plant().write();
+            withAfterWrite.push_back(countMs(QString::fromLatin1(c.withCall), nullptr));
         }
     }
-    const double us = rows > 0 ? (median(with) - median(without)) * 1000.0 / double(rows) : 0;
+    const auto perCall = [&](const std::vector<double>& v) {
+        return rows > 0 ? (median(v) - median(without)) * 1000.0 / double(rows) : 0;
+    };
+    const double us = perCall(with), fresh = perCall(withAfterWrite);
     state.counters["calls"] = double(rows);
     state.counters["us_per_call"] = us;
-    std::printf("%-22s %8lld calls: %.2f us a call%s\n", c.name, static_cast<long long>(rows), us,
-                c.goalUs > 0 ? (us < c.goalUs ? " (goal < 10 us, met)" : " (goal < 10 us, MISSED)") : "");
+    state.counters["us_per_call_after_write"] = fresh;
+    const auto goal = [&](double v) {
+        return c.goalUs <= 0 ? "" : v < c.goalUs ? " (goal < 10 us, met)" : " (goal < 10 us, MISSED)";
+    };
+    std::printf("%-22s %8lld calls: %.2f us a call%s; after a write %.2f us%s\n", c.name,
+                static_cast<long long>(rows), us, goal(us), fresh, goal(fresh));
 }
 BENCHMARK(BM_RoutinePerCall)
     ->DenseRange(0, int(std::size(kRoutineCalls)) - 1)

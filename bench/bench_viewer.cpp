@@ -1,9 +1,12 @@
 // The metadata viewers of the demo plant: the documents list to its first painted page (goal:
 // under 50 ms, within 1.5x of the dataset alone), the machinery tree to its first paint (goal:
-// under 0.2 s) and locating its deepest node (goal: under 50 ms).
+// under 0.2 s) and locating its deepest node (goal: under 50 ms), and a detail level (the
+// documents of the master document's machine) shown by its tab and following the master row.
 // KV_VIEWER_PLANT names a plant file: made once with the large plant (1,000,000 documents,
 // 100,100 nodes; about two minutes) when it does not exist, reused afterwards. Without it a
 // medium plant is generated into a temporary folder.
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
@@ -53,6 +56,35 @@ struct Plant {
     QVariant deepest;
 };
 
+// "vwMachineDocuments": the documents with a detail level listing the documents of the same
+// machine, newest first. Added once to a plant file.
+void AddMachineDocumentsViewer() {
+    if (kv::DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM _Forms WHERE frmName='vwMachineDocuments'")) > 0)
+        return;
+    const QStringList statements = {
+        QStringLiteral("INSERT INTO _Forms (frmID,frmName,frmType,frm_otgID,frmValid) SELECT "
+                       "'BE0C0000000000000000000000000F01','vwMachineDocuments',3,frm_otgID,1 FROM _Forms "
+                       "WHERE frmName='vwDocuments'"),
+        QStringLiteral("INSERT INTO _FormView (frvID,frv_frmID,frv_otgID,frvValid) SELECT "
+                       "'BE0C0000000000000000000000000F01','BE0C0000000000000000000000000F01',frm_otgID,1 "
+                       "FROM _Forms WHERE frmName='vwDocuments'"),
+        QStringLiteral(
+            "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcValid) VALUES "
+            "('BE0C0000000000000000000000000C01','SELECT T.trId,T.tr_cirId,T.trADocNo,T.trADate,"
+            "T.tr_ttId FROM Transactions T ORDER BY T.trADocNo','trId',1),"
+            "('BE0C0000000000000000000000000C02','SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId "
+            "FROM Transactions T WHERE T.tr_cirId=#MDST_tr_cirId# ORDER BY T.trADate DESC','trId',1)"),
+        QStringLiteral("INSERT INTO _ViewerStructure (vwsID,vws_frmID,vws_vwsID,vwsName,vwsType,vwsOrder,"
+                       "vws_sqcID,vwsValid) VALUES ('BE0C0000000000000000000000000V01',"
+                       "'BE0C0000000000000000000000000F01',NULL,'Documents',1,1,"
+                       "'BE0C0000000000000000000000000C01',1),('BE0C0000000000000000000000000V02',"
+                       "'BE0C0000000000000000000000000F01','BE0C0000000000000000000000000V01',"
+                       "'MachineDocuments',1,1,'BE0C0000000000000000000000000C02',1)")};
+    for (const QString& sql : statements)
+        kv::DB()->ExecSQL(sql, true, true);
+}
+
 Plant& ThePlant() {
     static Plant plant;
     if (plant.forms) return plant;
@@ -78,6 +110,7 @@ Plant& ThePlant() {
         QStringLiteral("Database=Didizivuraz\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(plant.file));
     plant.forms = new kv::TkvFormsImpl;
     kv::AppSocket()->RegisterForms(plant.forms);
+    AddMachineDocumentsViewer();
     plant.forms->LoadMetadata();
     kv::InstallViewer(plant.forms);
     // The deepest node: the last component (three levels below the root item).
@@ -89,11 +122,11 @@ Plant& ThePlant() {
     return plant;
 }
 
-kv::TkvViewer* OpenViewer(const QString& AName) {
+kv::TkvViewer* OpenViewer(const QString& AName, bool APaint = true) {
     kv::TkvParams params;
     if (!ThePlant().forms->OpenForm(AName, &params)) return nullptr;
     auto* viewer = qobject_cast<kv::TkvViewer*>(ThePlant().forms->FindOpenForm(AName));
-    if (viewer) {
+    if (viewer && APaint) {
         viewer->resize(900, 600);
         viewer->grab(); // the first paint
     }
@@ -117,10 +150,12 @@ void BM_DocumentsDataSetFirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentsDataSetFirstPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Arg 1: to the first painted page; arg 0: opened (registry, structure, statement, controls) but
+// not painted, the viewer's own cost beside the dataset's.
 void BM_DocumentsViewerFirstPaint(benchmark::State& state) {
     ThePlant();
     for (auto _ : state) {
-        kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"));
+        kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"), state.range(0) != 0);
         if (!viewer) {
             state.SkipWithError("the documents viewer did not open");
             return;
@@ -130,7 +165,7 @@ void BM_DocumentsViewerFirstPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DocumentsViewerFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DocumentsViewerFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_MachineTreeFirstPaint(benchmark::State& state) {
     ThePlant();
@@ -165,6 +200,33 @@ void BM_MachineTreeLocateDeepest(benchmark::State& state) {
     delete viewer;
 }
 BENCHMARK(BM_MachineTreeLocateDeepest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The detail level's tab chosen, then the master moved one row down and back up: each step
+// reads the detail for the focused master (the machine's documents, newest first).
+void BM_DetailLevelFollowsMaster(benchmark::State& state) {
+    kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwMachineDocuments"));
+    if (!viewer || !viewer->Grid() || viewer->RootLevel()->Children.empty()) {
+        state.SkipWithError("the machine documents viewer did not open with its detail level");
+        delete viewer;
+        return;
+    }
+    kv::TkvViewerLevel* root = viewer->RootLevel();
+    kv::TkvViewerLevel* detail = root->Children[0].get();
+    int rows = 0;
+    for (auto _ : state) {
+        viewer->Grid()->SetActiveLevel(detail->GridLevel);
+        root->View->setFocusedRow(1);
+        root->View->setFocusedRow(0);
+        viewer->grab();
+        rows = detail->View->rowCount();
+        state.PauseTiming();
+        viewer->Grid()->SetActiveLevel(root->GridLevel);
+        state.ResumeTiming();
+    }
+    state.counters["detail_rows"] = rows;
+    delete viewer;
+}
+BENCHMARK(BM_DetailLevelFollowsMaster)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The pieces of the tree's first load: the top nodes' statement and their children count.
 void BM_MachineTreeStatements(benchmark::State& state) {

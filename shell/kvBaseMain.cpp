@@ -21,8 +21,11 @@
 #include "shell/kvActionTree.h"
 #include "shell/kvDataRead.h"
 #include "shell/kvImageList.h"
+#include "shell/kvMdiClient.h"
+#include "shell/kvPackedNotify.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartPanel.h"
+#include "shell/kvStayOnTop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -106,8 +109,8 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
     SetSplashStatus(QStringLiteral("Action loading"));
     m_images = new TkvImageList(this);
     m_styles = new TkvStyleRepository(this);
-    m_mdi = new QMdiArea(this);
-    m_mdi->setBackground(Qt::white);
+    m_mdi = new TkvMdiClient(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
     // The window publishes the form registry; its forms open in the MDI area.
     if (!Forms()) {
@@ -334,11 +337,10 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
                 info.exec();
             }
         });
-    } else if (key == QStringLiteral("actchangepass") || key == QStringLiteral("actconfig")) {
-        on([a] {
-            Prompt(Format(QStringLiteral("\"%s\" is not available yet."), {a->text()}), mtInformation,
-                   {mbOK});
-        });
+    } else if (key == QStringLiteral("actchangepass")) {
+        on([this] { ChangePassword(); });
+    } else if (key == QStringLiteral("actconfig")) {
+        on([this] { ShowSettings(); });
     }
 }
 
@@ -467,9 +469,13 @@ bool TfrmBaseMain::Initialize() {
                       {m_unknownActions.join(QStringLiteral(", "))}),
                mtWarning, {mbOK});
     if (!(MainFormOptions() & 2)) m_tbxMain->hide();
+    RestoreWindowState();
     m_listener = new kvwin::LocalChannelListener(
         QString::fromLatin1(kvMainWindowClass),
         [this](const QByteArray& APayload) { ReceiveHandOver(CopyDataToText(APayload)); }, this);
+    m_notifyListener = new kvwin::LocalChannelListener(
+        QString::fromLatin1(kvApplicationNotifyClass),
+        [this](const QByteArray& APayload) { ReceivePackedNotification(CopyDataToText(APayload)); }, this);
     return true;
 }
 
@@ -515,16 +521,6 @@ void TfrmBaseMain::ReadUserSettings() {
     m_showExitButton = flag("ShowExitToolBtn", false);
     DBSys()->SetConfirmSave(flag("ViewConfirmEdit", DBSys()->GetConfirmSave()));
     DBSys()->SetConfirmDelete(flag("ViewConfirmDelete", DBSys()->GetConfirmDelete()));
-}
-
-void TfrmBaseMain::WriteUserSettings() {
-    try {
-        const bool autoHide = m_startPanel && !m_startPanel->isVisible();
-        Tools()->WriteIniValue(SettingsSection(), QStringLiteral("InitShowStartPanelAutoHide"), autoHide,
-                               App()->GetUserIniFile());
-    } catch (const std::exception& E) {
-        qWarning("Didizivuraz: the window settings were not stored: %s", E.what());
-    }
 }
 
 void TfrmBaseMain::CreateDockPanels() {
@@ -728,6 +724,21 @@ void TfrmBaseMain::ReceiveHandOver(const QString& AText) {
     QTimer::singleShot(0, this, [this] { RunStartAction(true); });
 }
 
+void TfrmBaseMain::Notify(const QString& AEvent, QObject* AParam) {
+    ActionNotify(AEvent, dynamic_cast<TkvParams*>(AParam));
+}
+
+void TfrmBaseMain::ReceivePackedNotification(const QString& APacked) {
+    TkvParams params;
+    const QString name = UnpackNotification(APacked, params);
+    if (name.isEmpty()) return;
+    try {
+        ActionNotify(name, &params);
+    } catch (const std::exception& E) {
+        HandleApplicationException(E);
+    }
+}
+
 void TfrmBaseMain::ConnectionLost(const QString& AText) {
     if (m_disconnected) return;
     m_disconnected = true;
@@ -783,7 +794,18 @@ void TfrmBaseMain::showEvent(QShowEvent* AEvent) {
     QMainWindow::showEvent(AEvent);
     if (!m_firstShow) return;
     m_firstShow = false;
+    m_stayOnTop = new TkvStayOnTopKeeper(this);
     QTimer::singleShot(0, this, [this] { RunStartAction(false); });
+}
+
+void TfrmBaseMain::changeEvent(QEvent* AEvent) {
+    QMainWindow::changeEvent(AEvent);
+    if (AEvent->type() != QEvent::WindowStateChange || !m_stayOnTop) return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(AEvent);
+    if (windowState() & Qt::WindowMinimized)
+        m_stayOnTop->Minimized();
+    else if (change->oldState() & Qt::WindowMinimized)
+        m_stayOnTop->Restored();
 }
 
 // --------------------------------------------------------------------------------- closing

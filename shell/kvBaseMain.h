@@ -21,6 +21,9 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
+namespace kvdata {
+class DataSet;
+}
 namespace kvwin {
 class LocalChannelListener;
 }
@@ -33,6 +36,8 @@ class TkvStatusBar;
 class TkvStyleRepository;
 class TkvStartPanelForm;
 class TkvFormsImpl;
+class TfrmConfig;
+class TkvStayOnTopKeeper;
 
 // The window class a second start looks for.
 inline constexpr const char* kvMainWindowClass = "TfrmDidizivurazMain";
@@ -99,7 +104,12 @@ public:
     IkvAction* FindAction(const QString& AName, bool AAllowMissing) override;
     void PopupUserMenu() override;
     // --- IkvActionNotify
-    void Notify(const QString& AEvent, QObject* AParam) override {}
+    void Notify(const QString& AEvent, QObject* AParam) override;
+    // A notification to the window (from the modules or packed by another program); the
+    // application's window acts on those it knows.
+    virtual void ActionNotify(const QString& AName, TkvParams* AParams) {}
+    // A packed notification received on the notification channel.
+    void ReceivePackedNotification(const QString& APacked);
 
     // The record of an action (nullptr when unknown) and the one that must exist.
     TkvActionInfoEx* FindActionInfo(const QString& AName) const;
@@ -119,6 +129,18 @@ public:
     bool CloseWithoutConfirmation();
     // Closes every MDI child that agrees; stops when a pass closes none.
     void CloseAllChildren();
+
+    // The general page of the settings dialog: filled from the window's values, and applied to
+    // them and stored in the user's settings.
+    void LoadGeneralSettings(TfrmConfig* AConfig);
+    void SaveGeneralSettings(TfrmConfig* AConfig);
+    // The settings dialog (actConfig) and the password dialog (actChangePass), modal.
+    void ShowSettings();
+    void ChangePassword();
+    // The places of the bars and panels as stored at close.
+    QByteArray WindowState() const;
+    // The keeper of the stay-on-top windows (from the first show on).
+    TkvStayOnTopKeeper* StayOnTop() const { return m_stayOnTop; }
 
     // The child actions lent to the form tool bars.
     TkvActionCache* FindChildAction(const QString& AName) const;
@@ -164,6 +186,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
     bool event(QEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void LayOutStatusBar();
@@ -184,6 +207,7 @@ private:
     void ExecuteByType(const QString& AName, int AType, const QString& AExtInfo);
     void ReadUserSettings();
     void WriteUserSettings();
+    void RestoreWindowState();
     void CreateDockPanels();
     void BuildMainMenu();
     void BuildToolBars();
@@ -204,6 +228,7 @@ private:
     TkvStyleRepository* m_styles = nullptr;
     TkvFormsImpl* m_forms = nullptr; // owned while published by this window
     kvwin::LocalChannelListener* m_listener = nullptr;
+    kvwin::LocalChannelListener* m_notifyListener = nullptr;
     std::map<QString, std::unique_ptr<TkvActionInfoEx>> m_actions;   // key: lower-case name
     std::vector<std::unique_ptr<TkvActionCache>> m_childActions;     // in the order read
     std::map<QString, TkvFormChildActionsRestrictEx> m_restrictions; // key: lower-case form name
@@ -226,6 +251,8 @@ private:
     bool m_skipConfirmation = false;
     QString m_statusText;
     QPixmap m_statusImage;
+    TkvStayOnTopKeeper* m_stayOnTop = nullptr;
+    std::unique_ptr<kvdata::DataSet> m_launchActions; // the start-action list while the settings are open
 };
 
 } // namespace kv

@@ -214,7 +214,9 @@ const FormDataSet kForms[] = {
          C.NewId("rsdtLangTextID");
          C.Texts("127", "rsdtLangTextID");
      }},
-    {"frmTranType", KV_CODE_LIST("TranType", "ttLangTextId", "125", ""), "ttId", 0, "TranType", false,
+    // The key of a transaction type is a hidden number the program refers to by value: a new type
+    // takes the highest plus one, so that the existing numbers stay as they are.
+    {"frmTranType", KV_CODE_LIST("TranType", "ttLangTextId", "125", ""), "ttId", 2, "TranType", false,
      [](const Context& C) {
          C.NewId("ttLangTextID");
          C.Texts("125", "ttLangTextID");

@@ -1,6 +1,9 @@
 // The forms the application data module registers when the main window exists.
 #include "shell/kvDatMod.h"
 
+#include "forms/tools/kvKioskConfigPage.h"
+#include "forms/tools/kvPlantConfigPage.h"
+
 namespace kv {
 
 namespace {
@@ -43,6 +46,23 @@ const std::pair<const char*, const char*> kSingleGridForms[] = {
     {"frmCatStatus", ""},
 };
 
+// A settings page shown only to users who may open a form of the page's name.
+template <class TPage> TfrmConfig::PageFactory GuardedPage(const char* AFormName) {
+    return [name = QString::fromLatin1(AFormName)](QWidget* AParent) -> TkvConfigPage* {
+        if (!Forms() || !Forms()->HasAccess(name, true)) return nullptr;
+        return new TPage(AParent);
+    };
+}
+
+void RegisterConfigPages() {
+    // The dialog's page list lives as long as the program: the pages go in once.
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    TfrmConfig::RegisterConfigPage(GuardedPage<TfrmKTPConfig>("frmKTPConfig"));
+    TfrmConfig::RegisterConfigPage(GuardedPage<TfrmKTPThinConfig>("frmKTPThinConfig"));
+}
+
 } // namespace
 
 void TdmoGlobal::RegisterForms() {
@@ -50,6 +70,7 @@ void TdmoGlobal::RegisterForms() {
     if (!forms) return;
     for (const auto& [name, detail] : kSingleGridForms)
         forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
+    RegisterConfigPages();
 }
 
 QStringList TdmoGlobal::SingleGridFormNames() {

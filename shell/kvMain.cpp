@@ -1,5 +1,7 @@
 #include "shell/kvMain.h"
 
+#include "shell/kvPictures.h"
+
 #include "controls/statusbar/kvStatusBar.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 
@@ -79,9 +81,10 @@ TfrmAbout::TfrmAbout(QWidget* AParent) : QDialog(AParent) {
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
-    auto* title =
-        new QLabel(QStringLiteral("<b style='font-size:14pt;color:#0E1F54'>K\u2022DIDIZIVURAZ</b>"), this);
-    layout->addWidget(title);
+    auto* theme = new QLabel(this);
+    theme->setObjectName(QStringLiteral("imgTheme"));
+    theme->setPixmap(SplashPicture(QSize(420, 120)));
+    layout->addWidget(theme);
     layout->addLayout(form);
     layout->addWidget(ok, 0, Qt::AlignRight);
 }

@@ -1,5 +1,8 @@
 #include "shell/kvSplash.h"
 
+#include "shell/kvDomainLogon.h"
+#include "shell/kvPictures.h"
+
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvExeParams.h"
 #include "core/services/kvPrompter.h"
@@ -64,8 +67,9 @@ TfrmSplash::TfrmSplash(const TkvCoreExeParams* AParams, const QString& ADbIniFil
 
     pgcSplash = new QStackedWidget(this);
     auto* tabLogin = new QWidget;
-    auto* title =
-        new QLabel(QStringLiteral("<b style='font-size:16pt;color:#0E1F54'>K\u2022DIDIZIVURAZ</b>"));
+    auto* title = new QLabel;
+    title->setObjectName(QStringLiteral("imgLogin"));
+    title->setPixmap(SplashPicture(QSize(440, 110)));
     edUserName = new QLineEdit;
     edUserName->setObjectName(QStringLiteral("edUserName"));
     edPassword = new QLineEdit;
@@ -102,8 +106,9 @@ TfrmSplash::TfrmSplash(const TkvCoreExeParams* AParams, const QString& ADbIniFil
 
     auto* tabImage = new QWidget;
     auto* imageLayout = new QVBoxLayout(tabImage);
-    auto* imgSplash =
-        new QLabel(QStringLiteral("<b style='font-size:20pt;color:#0E1F54'>K\u2022DIDIZIVURAZ</b>"));
+    auto* imgSplash = new QLabel;
+    imgSplash->setObjectName(QStringLiteral("imgSplash"));
+    imgSplash->setPixmap(SplashPicture(QSize(440, 190)));
     imgSplash->setAlignment(Qt::AlignCenter);
     lblProgress = new QLabel;
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
@@ -120,7 +125,7 @@ TfrmSplash::TfrmSplash(const TkvCoreExeParams* AParams, const QString& ADbIniFil
         m_dbList->ChooseIndex(m_params && m_params->DbId != -1 ? m_params->DbId : -1));
 
     // Domain login only where the logon is a domain logon.
-    const bool domain = TkvDomainInfo::IsSupported() && TkvDomainInfo::IsDomainLogon();
+    const bool domain = DomainLogonAvailable();
     cbDomainLogin->setVisible(domain);
     if (!domain) cbDomainLogin->setChecked(false);
     connect(cbDomainLogin, &QCheckBox::toggled, this, &TfrmSplash::DomainLoginClicked);
@@ -196,7 +201,7 @@ void TfrmSplash::RememberName() {
 void TfrmSplash::DomainLoginClicked(bool AChecked) {
     if (AChecked) {
         m_keptUserName = edUserName->text();
-        edUserName->setText(TkvDomainInfo::GetDomainUserName());
+        edUserName->setText(CurrentDomainUserName());
         edPassword->clear();
     } else {
         edUserName->setText(m_keptUserName);

@@ -1,5 +1,7 @@
 #include "shell/kvStartup.h"
 
+#include "shell/kvDomainLogon.h"
+
 #include "core/app/kvAppStatusController.h"
 #include "core/app/kvImpl_App.h"
 #include "core/app/kvModules.h"
@@ -102,7 +104,7 @@ std::unique_ptr<TfrmBaseMain> RunApplication(const TkvStartOptions& AOptions) {
         if (AOptions.OnStep) AOptions.OnStep(QString::fromLatin1(AName), clock.restart());
     };
     try {
-        auto params = std::make_unique<TkvCoreExeParams>();
+        auto params = std::make_unique<TkvShellExeParams>();
         if (!params->ParseArguments(arguments)) params.reset();
 
         // A running instance takes the command line and comes to the front; this one ends.

@@ -25,7 +25,8 @@ public:
         : TkvCustomEditProperties(AParent) {}
     QVariant ValueChecked = true;
     QVariant ValueUnchecked = false;
-    TkvNullStyle NullStyle = nssGrayedChecked;
+    // A Null value shows as an empty box, as forms and the metadata's formats expect.
+    TkvNullStyle NullStyle = nssUnchecked;
     bool AllowGrayed = false;
     QString Caption;
 
@@ -37,7 +38,7 @@ public:
 // Paints the box into ARect (13 x 13, centred) with the framework's colours.
 struct TkvCheckBoxLook {
     TkvCheckBoxProperties::TkvCheckState State = TkvCheckBoxProperties::cbsUnchecked;
-    TkvCheckBoxProperties::TkvNullStyle NullStyle = TkvCheckBoxProperties::nssGrayedChecked;
+    TkvCheckBoxProperties::TkvNullStyle NullStyle = TkvCheckBoxProperties::nssUnchecked;
     bool ReadOnly = false;
     bool Enabled = true;
     bool Hot = false;

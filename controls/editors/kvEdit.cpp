@@ -288,6 +288,12 @@ bool TkvCustomEdit::UserChanging() {
     return true;
 }
 
+void TkvCustomEdit::UserClear() {
+    if (!CanModify()) return;
+    UserSetValue(Null());
+    if (IsInplace()) emit EditingFinished();
+}
+
 bool TkvCustomEdit::UserSetValue(const QVariant& AValue) {
     if (!UserChanging()) return false;
     SetValueInternal(AValue);

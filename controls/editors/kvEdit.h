@@ -147,6 +147,8 @@ protected:
     bool UserChanging();
     // The user picked a value (check box, lists): checks, stores, posts when ImmediatePost.
     bool UserSetValue(const QVariant& AValue);
+    // The user cleared the value (lookups' clear key): nothing when the value may not change.
+    void UserClear();
     // Re-reads the bound field's value (not while a user modification is pending).
     void LoadFromField();
     virtual void PropertiesChangedEvent();

@@ -6,10 +6,12 @@
 #include "controls/editors/kvDateEdit.h"
 #include "controls/editors/kvDBLabel.h"
 #include "controls/editors/kvEditorRegistry.h"
+#include "controls/editors/kvExtLookupComboBox.h"
 #include "controls/editors/kvImageEdit.h"
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/editors/kvNumberEdit.h"
+#include "controls/editors/kvProgressBar.h"
 
 #include <QStyleOptionViewItem>
 
@@ -60,12 +62,17 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     ARegistry.Register(check);
     ARegistry.Register(Kind<TkvComboBoxProperties, TkvComboBox>("kvComboBox"));
     ARegistry.Register(Kind<TkvLookupComboBoxProperties, TkvLookupComboBox>("kvLookupComboBox"));
+    ARegistry.Register(Kind<TkvExtLookupComboBoxProperties, TkvExtLookupComboBox>("kvExtLookupComboBox"));
     ARegistry.Register(Kind<TkvMemoProperties, TkvMemo>("kvMemo"));
     ARegistry.Register(Kind<TkvBlobEditProperties, TkvBlobEdit>("kvBlobEdit"));
     TkvEditorKind image = Kind<TkvImageProperties, TkvDBImage>("kvImage");
     image.Paint = PaintImageCell;
     ARegistry.Register(image);
     ARegistry.Register(Kind<TkvLabelProperties, TkvLabel>("kvLabel"));
+    // A progress bar is shown, not edited: its in-place editor is a label.
+    TkvEditorKind progress = Kind<TkvProgressBarProperties, TkvLabel>("kvProgressBar");
+    progress.Paint = PaintProgressBarCell;
+    ARegistry.Register(progress);
 }
 
 } // namespace kv

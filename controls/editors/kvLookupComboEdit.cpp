@@ -1,6 +1,7 @@
 #include "controls/editors/kvLookupComboEdit.h"
 
 #include "controls/editors/kvDropDown.h"
+#include "controls/editors/kvLookupKeys.h"
 #include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -16,12 +17,6 @@
 #include <QWheelEvent>
 
 namespace kv {
-
-namespace {
-QString FirstName(const QString& ANames) {
-    return ANames.section(u';', 0, 0).trimmed();
-}
-} // namespace
 
 TkvLookupComboBoxProperties::TkvLookupComboBoxProperties(QObject* AParent)
     : TkvCustomEditProperties(AParent) {
@@ -101,10 +96,7 @@ QLineEdit* TkvCustomLookupComboBox::LineEdit() const {
 }
 
 kvdata::Field* TkvCustomLookupComboBox::ValueField() const {
-    kvdata::Field* field = Field();
-    if (field && field->isLookup() && field->dataSet())
-        return field->dataSet()->findField(FirstName(field->keyFields));
-    return field;
+    return LookupValueField(Field());
 }
 
 void TkvCustomLookupComboBox::FirePopupEvent(std::function<void(QObject*)> TkvCustomEditProperties::*AEvent) {
@@ -118,7 +110,7 @@ TkvCustomLookupComboBox::TkvListInfo TkvCustomLookupComboBox::List() const {
     TkvListInfo info;
     if (props->ListSource()) {
         info.DataSet = props->ListDataSet();
-        info.KeyField = FirstName(props->KeyFieldNames);
+        info.KeyField = FirstFieldName(props->KeyFieldNames);
         info.ListFields = props->ListFieldNames.split(u';', Qt::SkipEmptyParts);
         info.ListField = props->ListFieldName();
         return info;
@@ -127,8 +119,8 @@ TkvCustomLookupComboBox::TkvListInfo TkvCustomLookupComboBox::List() const {
     const kvdata::Field* field = Field();
     if (field && field->isLookup() && field->lookupDataSet && field->lookupDataSet->isActive()) {
         info.DataSet = field->lookupDataSet;
-        info.KeyField = FirstName(field->lookupKeyFields);
-        info.ListField = FirstName(field->lookupResultField);
+        info.KeyField = FirstFieldName(field->lookupKeyFields);
+        info.ListField = FirstFieldName(field->lookupResultField);
         info.ListFields = QStringList{info.ListField};
     }
     return info;
@@ -290,66 +282,31 @@ void TkvCustomLookupComboBox::Search(const QString& AText) {
 }
 
 bool TkvCustomLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
-    switch (AEvent->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        PickRow(m_view->currentIndex().row());
-        return true;
-    case Qt::Key_Escape:
-    case Qt::Key_F4:
-        CloseUp();
-        return true;
-    case Qt::Key_Backspace:
-        Search(m_search.left(m_search.size() - 1));
-        return true;
-    default:
-        break;
-    }
-    const QString text = AEvent->text();
-    if (text.size() == 1 && text[0].isPrint() &&
-        !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        Search(m_search + text);
-        return true;
-    }
-    return false;
+    return RunOpenLookupKey(
+        AEvent, m_search, [this] { PickRow(m_view->currentIndex().row()); }, [this] { CloseUp(); },
+        [this](const QString& AText) { Search(AText); });
 }
 
 bool TkvCustomLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
     const TkvLookupComboBoxProperties* props = LookupProperties();
-    const Qt::KeyboardModifiers mods =
-        AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (AEvent->matches(QKeySequence::Paste)) {
         PasteFromClipboard();
         return true;
     }
-    if (AEvent->key() == Qt::Key_Delete && props->ClearKey == TkvLookupComboBoxProperties::DeleteKey &&
-        !mods) {
-        if (CanModify()) {
-            UserSetValue(Null());
-            if (IsInplace()) emit EditingFinished();
-        }
+    switch (ClosedLookupKey(AEvent, props->ClearKey)) {
+    case TkvClosedLookupKey::Clear:
+        UserClear();
         return true;
-    }
-    if ((AEvent->key() == Qt::Key_Up || AEvent->key() == Qt::Key_Down ||
-         AEvent->key() == Qt::Key_Backspace) &&
-        !mods) {
+    case TkvClosedLookupKey::Open:
         DropDown(); // the key itself only opens the list (and is dropped when it cannot)
         return true;
-    }
-    if (AEvent->key() == Qt::Key_F4 || (AEvent->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
-        DropDown();
+    case TkvClosedLookupKey::Type:
+        if (props->ImmediateDropDown && !m_open && DropDown()) Search(AEvent->text());
+        // Without a list the character is dropped (a lookup's text never edits the value).
         return true;
+    default:
+        return TkvCustomEdit::InnerKeyPress(AEvent);
     }
-    const QString text = AEvent->text();
-    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 255 && text[0].isPrint() &&
-        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (props->ImmediateDropDown && !m_open) {
-            if (DropDown()) Search(text);
-            // Without a list the character is dropped (a lookup's text never edits the value).
-        }
-        return true;
-    }
-    return TkvCustomEdit::InnerKeyPress(AEvent);
 }
 
 void TkvCustomLookupComboBox::PasteFromClipboard() {
@@ -404,7 +361,7 @@ kvdata::Field* TkvCustomLookupComboBox::KitLookupKeyField(bool AListSide) {
     const TkvLookupComboBoxProperties* props = LookupProperties();
     if (kvdata::DataSource* source = props->ListSource()) {
         if (AListSide)
-            return source->dataSet() ? source->dataSet()->findField(FirstName(props->KeyFieldNames))
+            return source->dataSet() ? source->dataSet()->findField(FirstFieldName(props->KeyFieldNames))
                                      : nullptr;
         return KitField();
     }

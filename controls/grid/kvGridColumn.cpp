@@ -26,6 +26,14 @@ void TkvGridColumn::setVisible(bool AVisible) {
     m_packVisible = AVisible && (m_access & afVisible);
     if (!(m_access & afVisible)) m_packHidden = true;
     GridColumn::setVisible(m_packVisible);
+    // Keys and searches go to a column the user sees: the focus leaves a column that is hidden.
+    TkvCustomGridTableView* view = View();
+    if (m_packVisible || !view || view->focusedColumn() != this) return;
+    for (int i = 0; i < view->columnCount(); ++i)
+        if (view->column(i)->isVisible()) {
+            view->setFocusedColumn(view->column(i));
+            return;
+        }
 }
 
 bool TkvGridColumn::isHidden() const {

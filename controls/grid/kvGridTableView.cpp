@@ -1,5 +1,6 @@
 #include "controls/grid/kvGridTableView.h"
 
+#include "controls/base/kvColumnWidth.h"
 #include "controls/base/kvComponents.h"
 #include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditorDelegate.h"
@@ -57,7 +58,7 @@ void TkvCustomGridTableView::CreateAllItems() {
         c->setVisible(f->isVisible());
         c->setHidden(!f->isVisible());
         c->SetPropertiesClassName(TkvEditorRegistry::DefaultPropertiesFor(*f));
-        if (f->displayWidth() > 0) c->setWidth(f->displayWidth() * fontMetrics().averageCharWidth() + 8);
+        c->setWidth(DefaultColumnWidth(*f, c->width(), fontMetrics().averageCharWidth()));
     }
 }
 

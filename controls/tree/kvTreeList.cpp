@@ -89,6 +89,16 @@ bool TkvTreeListColumn::Visible() const {
 
 void TkvTreeListColumn::SetVisible(bool AVisible) {
     m_tree->setColumnHidden(m_index, !AVisible);
+    // The branch lines and expand marks go with the first shown column, so that hiding the
+    // leading key column keeps the tree a tree.
+    QHeaderView* header = m_tree->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            m_tree->setTreePosition(logical);
+            break;
+        }
+    }
 }
 
 QString TkvTreeListColumn::PropertiesClassName() const {

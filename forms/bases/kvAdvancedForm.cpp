@@ -1,8 +1,12 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "forms/bases/kvProgramIcon.h"
+#include "forms/dialogs/kvHelpForm.h"
+#include "forms/metaimport/kvFormMetaImport.h"
 #include "forms/registry/kvFormsImpl.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -47,6 +51,8 @@ void ShowAsMdiChild(QWidget* AForm) {
         const QSize designed = AForm->size(); // the size the form gave itself
         QMdiSubWindow* sub = area->addSubWindow(AForm);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowFlags(sub->windowFlags() | Qt::WindowContextHelpButtonHint);
+        sub->setWindowIcon(AForm->windowIcon());
         sub->resize(sub->sizeHint() + designed.expandedTo(AForm->sizeHint()) - AForm->sizeHint());
         sub->show();
         area->setActiveSubWindow(sub);
@@ -57,7 +63,36 @@ void ShowAsMdiChild(QWidget* AForm) {
     if (registry) registry->EndMainFormUpdate();
 }
 
-TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {}
+TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {
+    setWindowIcon(ProgramIcon(false));
+    setWindowFlag(Qt::WindowContextHelpButtonHint);
+}
+
+bool TkvAdvancedForm::event(QEvent* AEvent) {
+    // The help button puts the program into "What's this?" mode; the request for the clicked
+    // control comes up to its form, which answers it with the control help dialog (no control
+    // carries a "What's this?" text of its own).
+    if (AEvent->type() == QEvent::QueryWhatsThis) {
+        AEvent->accept();
+        return true;
+    }
+    // F1 asks for the help of the control under the mouse, as the help button does. A key
+    // press (not a shortcut) so that a form docked in a container answers before the container.
+    if (AEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            AEvent->accept();
+            ShowContextHelp();
+            return true;
+        }
+    }
+    if (AEvent->type() == QEvent::WhatsThis) {
+        AEvent->accept();
+        QTimer::singleShot(0, this, [] { ShowContextHelp(); });
+        return true;
+    }
+    return QWidget::event(AEvent);
+}
 
 QString TkvAdvancedForm::GetSettingsSection() const {
     return SettingsSectionOfName(objectName());
@@ -104,7 +139,10 @@ void TkvAdvancedForm::showEvent(QShowEvent* AEvent) {
     if (!m_firstShowPending) return;
     m_firstShowPending = false;
     LoadPlacement();
-    QTimer::singleShot(0, this, [this] { AfterFirstShow(); });
+    QTimer::singleShot(0, this, [this] {
+        AddImportMenuEntry(this);
+        AfterFirstShow();
+    });
 }
 
 void TkvAdvancedForm::closeEvent(QCloseEvent* AEvent) {

@@ -1,7 +1,8 @@
 #pragma once
 // The common base of the program's windows (MDI forms and containers): its settings section,
-// the per-user placement in the settings file, the notification entry and the hook run once
-// after the first show.
+// the per-user placement in the settings file, the notification entry, the hook run once after
+// the first show, the program's child-window icon and the help button (and F1), which open the
+// control help dialog for the control under the mouse.
 #include "core/interfaces/kvCore_Interfaces.h"
 
 #include <QWidget>
@@ -34,6 +35,7 @@ protected:
     virtual void AfterFirstShow() {}
     // False keeps the window open.
     virtual bool CloseQuery() { return true; }
+    bool event(QEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
 

@@ -18,6 +18,8 @@ public:
     bool Relocate = false;
     bool Failed = false;
     bool ValidityChanged = false;
+    // The saved tree node's children changed: they are read again on the next expand.
+    bool ChildrenChanged = false;
 };
 
 class TkvEditForm : public QWidget, public IkvCallerForm, public IkvActionNotify {

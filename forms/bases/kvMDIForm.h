@@ -52,6 +52,10 @@ public:
     virtual bool CheckUnsavedChanges(bool AAsk) { return true; }
     // Reads the form's data again (timed refresh of a dock container, the master of a detail).
     virtual bool RefreshData(bool ACurrentRecordOnly) { return true; }
+    // A detail form reads its data for a new master record (a container's RequeryDetail).
+    virtual void Requery() { RefreshData(false); }
+    // A new record is being entered (a container's master asked by its details).
+    virtual bool IsInserting() { return false; }
     // Hands the current record back to the caller and closes (the return-value command).
     virtual void ReturnValueToCaller();
     // Closes the form, or its container when docked.

@@ -1,10 +1,12 @@
 #include "forms/bases/kvModalForm.h"
 
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/registry/kvFormsMessages.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -24,6 +26,15 @@ bool IsEmptyControl(QWidget* AControl) {
 } // namespace
 
 TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {}
+
+void TkvModalForm::keyPressEvent(QKeyEvent* AEvent) {
+    // The main window's hot key does not reach a modal dialog: the dialog answers it itself.
+    if (AEvent->key() == Qt::Key_F12 && AEvent->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        if (IkvFormsSys* forms = Forms() ? FormsSys() : nullptr) forms->ImportActiveFormMetadata();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
+}
 
 void TkvModalForm::AddMandatoryControl(QWidget* AControl, const QString& ACaption) {
     for (const Mandatory& m : m_mandatory)

@@ -25,6 +25,10 @@ public:
     // Localized once, before the first show lays the dialog out.
     void setVisible(bool AVisible) override;
 
+protected:
+    // Ctrl+Alt+F12: the metadata import of the dialog.
+    void keyPressEvent(QKeyEvent* AEvent) override;
+
 private:
     struct Mandatory {
         QPointer<QWidget> Control;

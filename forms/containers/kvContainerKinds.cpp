@@ -159,7 +159,12 @@ TkvMDIForm* TfrmMasterDetailContainer::GetMasterForm() {
 }
 
 bool TfrmMasterDetailContainer::IsMasterForm(QWidget* AForm) {
-    return AForm && AForm == GetMasterForm();
+    if (!AForm || !m_master) return false;
+    if (m_master->Form) return AForm == m_master->Form;
+    // The master being built (its entry gets the form once it is initialized) knows it already.
+    auto* form = qobject_cast<TkvMDIForm*>(AForm);
+    return form && form->Container() == this &&
+           form->FormName().compare(m_master->FormName(), Qt::CaseInsensitive) == 0;
 }
 
 void TfrmMasterDetailContainer::Notify(const QString& AEvent, QObject* AParam) {
@@ -194,7 +199,30 @@ QString TfrmMasterDetailContainer::GetDetailFormName() {
 void TfrmMasterDetailContainer::RequeryDetail() {
     if (!m_details) return;
     TkvIFInfo* entry = m_detailEntries.value(m_details->currentIndex());
-    if (entry && entry->Form) entry->Form->RefreshData(false);
+    if (entry && entry->Form) entry->Form->Requery();
+}
+
+bool TfrmMasterDetailContainer::IsMasterInserting() {
+    TkvMDIForm* master = GetMasterForm();
+    return master && master->IsInserting();
+}
+
+QVariant TfrmMasterDetailContainer::GetMasterFieldValue(const QString& AFieldName) {
+    TkvMDIForm* master = GetMasterForm();
+    IkvAbstractData* data = master ? master->GetAbstractData() : nullptr;
+    return data && data->FieldExists(AFieldName) ? data->GetFieldValue(AFieldName) : Null();
+}
+
+bool TfrmMasterDetailContainer::MasterFieldExists(const QString& AFieldName) {
+    TkvMDIForm* master = GetMasterForm();
+    IkvAbstractData* data = master ? master->GetAbstractData() : nullptr;
+    return data && data->FieldExists(AFieldName);
+}
+
+bool TfrmMasterDetailContainer::IsMasterEmpty() {
+    TkvMDIForm* master = GetMasterForm();
+    IkvAbstractData* data = master ? master->GetAbstractData() : nullptr;
+    return !data || data->IsEmpty();
 }
 
 bool TfrmMasterDetailContainer::RefreshMaster(bool ACurrentRecordOnly) {

@@ -48,6 +48,10 @@ public:
     QString GetDetailFormName() override;
     void RequeryDetail() override;
     bool RefreshMaster(bool ACurrentRecordOnly) override;
+    bool IsMasterInserting() override;
+    QVariant GetMasterFieldValue(const QString& AFieldName) override;
+    bool MasterFieldExists(const QString& AFieldName) override;
+    bool IsMasterEmpty() override;
 
 private:
     bool ShowDetail(int APage);

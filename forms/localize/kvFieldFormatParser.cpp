@@ -86,6 +86,8 @@ bool ApplyFieldFormat(QObject* AColumn, const TkvFieldFormat& AFormat) {
         p->setProperty("DecimalPlaces", AFormat.DecimalPlaces);
         p->setProperty("DisplayFormat", AFormat.DisplayFormat);
         p->setProperty("EditFormat", AFormat.DisplayFormat); // used also when editing
+        if (auto* grid = qobject_cast<TkvGridColumn*>(AColumn))
+            grid->summaryDisplayFormat = AFormat.FooterFormat;
     } else if (AFormat.PropertiesClass == QLatin1String("TkvDateEditProperties")) {
         p->setProperty("ShowTime", AFormat.WithTime);
     } else if (AFormat.PropertiesClass == QLatin1String("TkvTimeEditProperties")) {

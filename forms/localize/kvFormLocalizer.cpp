@@ -4,6 +4,7 @@
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditProperties.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
@@ -71,6 +72,13 @@ void ApplyControlMetadata(QObject* AComponent, const ControlRow& ARow, bool ARec
         if (!ARow.Editable) flags |= afReadOnly;
         if (ARow.Mandatory) flags |= afStyled;
         access->SetAccess(flags);
+    }
+    // A tree-list column is shown by the row (a column the form hid stays hidden outside the
+    // record-type mode) and takes the caption.
+    if (auto* column = qobject_cast<TkvTreeListColumn*>(AComponent)) {
+        if (!ARow.Caption.isEmpty()) column->SetCaption(ARow.Caption);
+        column->SetVisible(ARow.Visible && (ARecordTypeMode || column->Visible()));
+        return;
     }
     auto* widget = qobject_cast<QWidget*>(AComponent);
     if (!widget) {

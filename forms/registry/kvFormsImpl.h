@@ -195,4 +195,8 @@ private:
     QPointer<QWidget> m_trackedContainer;
 };
 
+// An entity id as a SQL literal: a number as it is, anything else quoted (a caller's ready
+// literal is unquoted first), so an id can never change the statement it goes into.
+QString EntityIDLiteral(const QString& AEntityID);
+
 } // namespace kv

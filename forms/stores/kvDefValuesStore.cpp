@@ -9,6 +9,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace kv {
@@ -309,6 +310,63 @@ bool TkvDefValuesStore::StoreDefaultValues(kvdata::DataSet* ADataSet, const QStr
         Fail(QStringLiteral("Save settings error.\r\n") + QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+void TkvDefValuesStore::ImportFieldTable(kvdata::DataSet* ATable, kvdata::Field* ABlobField) {
+    if (!ATable || !ABlobField) return;
+    struct Entry {
+        QString ID, Cond, Line;
+    };
+    QList<Entry> entries;
+    kvdata::Field& id = ATable->fieldByName(QStringLiteral("ID"));
+    kvdata::Field& cond = ATable->fieldByName(QStringLiteral("Cond"));
+    kvdata::Field& field = ATable->fieldByName(QStringLiteral("Field"));
+    kvdata::Field& value = ATable->fieldByName(QStringLiteral("Value"));
+    ATable->fetchAll();
+    for (ATable->first(); !ATable->eof(); ATable->next())
+        entries << Entry{id.asString(), cond.asString(), field.asString() + u'=' + value.asString()};
+    // Grouped by ID and Cond; the order of the lines within a set stays.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& A, const Entry& B) {
+        return A.ID != B.ID ? A.ID < B.ID : A.Cond < B.Cond;
+    });
+    QHash<QString, int> forms;
+    for (const ValueSet& set : std::as_const(m_sets))
+        forms.insert(set.ID + u'\n' + set.Cond, set.Form);
+    m_sets.clear();
+    m_loaded = true;
+    for (const Entry& entry : std::as_const(entries)) {
+        if (m_sets.isEmpty() || m_sets.last().ID != entry.ID || m_sets.last().Cond != entry.Cond)
+            m_sets << ValueSet{entry.ID, entry.Cond, {}, forms.value(entry.ID + u'\n' + entry.Cond, 2)};
+        m_sets.last().Lines << entry.Line;
+    }
+    ABlobField->setAsBytes(SaveToBlob());
+}
+
+bool TkvDefValuesStore::ExportFieldTable(kvdata::DataSet* ATable, kvdata::Field* ABlobField) {
+    if (!ATable || !ABlobField) return false;
+    if (!LoadFromBlob(ABlobField->asBytes())) return false;
+    try {
+        ATable->fetchAll();
+        ATable->first();
+        while (!ATable->isEmpty())
+            ATable->deleteRecord();
+        for (const ValueSet& set : std::as_const(m_sets))
+            for (const QString& line : set.Lines) {
+                const qsizetype eq = line.indexOf(u'=');
+                ATable->append();
+                ATable->fieldByName(QStringLiteral("ID")).setAsString(set.ID);
+                ATable->fieldByName(QStringLiteral("Cond")).setAsString(set.Cond);
+                ATable->fieldByName(QStringLiteral("Field")).setAsString(eq < 0 ? line : line.left(eq));
+                ATable->fieldByName(QStringLiteral("Value"))
+                    .setAsString(eq < 0 ? QString() : line.mid(eq + 1));
+                ATable->post();
+            }
+    } catch (const std::exception& e) {
+        if (ATable->isEditingOrInserting()) ATable->cancel();
+        Fail(QStringLiteral("Error on restoring default values.\r\n") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kv

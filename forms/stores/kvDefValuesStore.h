@@ -10,7 +10,8 @@
 
 namespace kvdata {
 class DataSet;
-}
+class Field;
+} // namespace kvdata
 
 namespace kv {
 
@@ -42,6 +43,14 @@ public:
     bool StoreDefaultValues(kvdata::DataSet* ADataSet, const QString& ACondition, const QString& AOnlyFields,
                             const QString& AExceptFields);
     QString LastError() const { return m_lastError; }
+
+    // The administration's editing table: one row per value with the fields "ID" (dataset),
+    // "Cond", "Field" and "Value". Import builds the sets from ATable (grouped by ID and Cond)
+    // and writes their blob into ABlobField, whose dataset is in edit or insert state; a set
+    // that was stored as locale text keeps that reading. Export fills ATable from the blob in
+    // ABlobField, replacing its rows; false (reported) when the blob cannot be read.
+    void ImportFieldTable(kvdata::DataSet* ATable, kvdata::Field* ABlobField);
+    bool ExportFieldTable(kvdata::DataSet* ATable, kvdata::Field* ABlobField);
 
 private:
     struct ValueSet {

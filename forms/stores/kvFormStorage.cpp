@@ -5,6 +5,7 @@
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
 #include "core/util/kvUtils.h"
@@ -15,7 +16,9 @@
 #include "platform/grid/ViewLayout.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
@@ -345,6 +348,29 @@ void TkvFormStorage::DeleteStore(const QString& AObjectID, int AIndex, const QSt
                 AIndex, ConditionClause(ACondition), IsDefaultEditor() ? 1 : 0});
     if (!IsDefaultEditor()) sql += QStringLiteral(" AND pse_usgID=") + VarToQuotedSQL(app->GetUserID());
     DB()->ExecSQL(sql, true, true);
+}
+
+namespace {
+
+const QString kStorageFileFilter = QStringLiteral("Property storage file (*.stg)|*.stg");
+
+} // namespace
+
+bool TkvFormStorage::ExportToFile() {
+    QString name;
+    if (!AskFileName(name, true, kStorageFileFilter) || name.isEmpty()) return false;
+    // The file always has the storage extension, in place of any other the user typed.
+    const QFileInfo info(name);
+    if (info.suffix().compare(QStringLiteral("stg"), Qt::CaseInsensitive) != 0)
+        name = info.dir().filePath(info.suffix().isEmpty() ? info.fileName() : info.completeBaseName()) +
+               QStringLiteral(".stg");
+    return ExportToFile(name);
+}
+
+bool TkvFormStorage::ImportFromFile() {
+    QString name;
+    if (!AskFileName(name, false, kStorageFileFilter) || name.isEmpty()) return false;
+    return ImportFromFile(name);
 }
 
 bool TkvFormStorage::ExportToFile(const QString& AFileName) {

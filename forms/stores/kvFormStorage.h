@@ -46,7 +46,10 @@ public:
     bool HasStoredLayout(const QString& AObjectID, int AIndex, const QString& ACondition);
     QString LastError() const { return m_lastError; }
 
-    // ---- ".stg" files: one row per store, in index order.
+    // ---- ".stg" files: one row per store, in index order. Without a name the user chooses the
+    // file (the file-name prompter); a cancel does nothing and answers false.
+    bool ExportToFile();
+    bool ImportFromFile();
     bool ExportToFile(const QString& AFileName);
     bool ImportFromFile(const QString& AFileName);
 

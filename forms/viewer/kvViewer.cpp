@@ -12,6 +12,7 @@
 #include "forms/bases/kvWaitCursor.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/viewer/kvPlainViewer.h"
 #include "forms/viewer/kvViewerText.h"
 #include "platform/data/DataSet.h"
 
@@ -57,6 +58,8 @@ QWidget* TkvViewer::LevelControl() const {
 
 void TkvViewer::Initialize(TkvParams* AParams) {
     if (!m_built) {
+        // The root may open on its data while it is built: its parameters are known first.
+        if (AParams) m_extraFilter = AParams->GetValue(QStringLiteral("cp_ExtraFilter")).toString();
         QString formID = Forms() ? Forms()->GetFormID(FormName()) : QString();
         if (formID.isEmpty()) formID = ViewID();
         BuildRoot(formID);
@@ -79,6 +82,7 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     if (rows->eof())
         throw Exception(QStringLiteral("The viewer '%1' has no valid structure row.").arg(FormName()));
     m_root = std::make_unique<TkvViewerLevel>(this, nullptr);
+    m_root->ExtraFilter = m_extraFilter;
     const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
     const int kind = type && !type->isNull() ? type->asInteger() : 0;
     if (kind != vlkTable && kind != vlkTree) {
@@ -107,8 +111,12 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_grid->setObjectName(QStringLiteral("grd") + m_root->LevelName);
         m_gridSheet->layout()->addWidget(m_grid);
         m_root->GridLevel = m_grid->GetLevels();
+        m_root->GridLevel->SetCaption(m_root->LevelName);
         CreateLevelView(m_root.get());
         BuildDetailLevels(m_root.get());
+        connect(m_grid, &TkvGrid::ActiveLevelChanged, this, [this] { GridLevelShown(); });
+        connect(m_grid, &TkvGrid::FocusedViewChanged, this, [this] { GridViewFocused(); });
+        InstallIncrementalRoot();
     }
     if (IkvForms* forms = Forms()) forms->SetupGridEx(LevelControl());
     m_current = m_root.get();
@@ -132,7 +140,12 @@ void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
                 column->setVisible(false);
                 column->setHidden(true);
             }
-    if (ALevel->IsRootLevel()) view->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
+    if (ALevel->IsRootLevel())
+        view->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
+    else
+        view->SetOnFocusChangedHook([this, ALevel](QObject*) {
+            if (m_state == 0) ReloadDetails(ALevel);
+        });
 }
 
 void TkvViewer::BuildDetailLevels(TkvViewerLevel* AParent) {
@@ -155,7 +168,7 @@ void TkvViewer::BuildDetailLevels(TkvViewerLevel* AParent) {
             child->GridLevel = AParent->GridLevel->Add();
             child->GridLevel->setObjectName(QStringLiteral("grd") + child->LevelName +
                                             QStringLiteral("Level"));
-            child->GridLevel->Caption = child->GridLevel->objectName();
+            child->GridLevel->SetCaption(child->GridLevel->objectName());
             CreateLevelView(child);
             BuildDetailLevels(child);
         } catch (const std::exception& e) {
@@ -172,18 +185,24 @@ bool TkvViewer::Reinitialize(TkvParams* AParams, bool AKeepPosition) {
         m_openedWithShift = AParams->GetValue(QStringLiteral("_ShiftKeyPressed_")).toBool();
     }
     QVariant key = AKeepPosition && !m_root->IsEmpty() ? m_root->GetKeyValue() : Null();
-    m_root->Reopen(false);
+    if (m_root->OpenedWithData && m_root->DataSet->isActive())
+        m_root->OpenedWithData = false; // built a moment ago on the same parameters
+    else
+        m_root->Reopen(false);
     if (IsDocked() && IsEditSheetShown()) ShowGridSheet();
     if (AParams)
         key = AParams->Exists(QStringLiteral("LocateID")) ? AParams->GetValue(QStringLiteral("LocateID"))
                                                           : Null();
     if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirst();
+    ReloadDetails(m_root.get());
     RecordChanged();
     return true;
 }
 
 void TkvViewer::LoadLayout() {
     if (StoreSeams().LoadLayout) StoreSeams().LoadLayout(this);
+    // A layout may have made columns progress bars.
+    InstallProgressColumns();
     // Technical columns stay hidden whatever a stored layout says.
     if (m_tree)
         for (int i = 0; i < m_tree->ColumnCount(); ++i) {
@@ -230,6 +249,7 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
         throw;
     }
     m_state = 0;
+    if (!ACurrentRecordOnly) ReloadDetails(m_root.get());
     RecordChanged();
     FollowRecordOnEditSheet();
     return true;
@@ -237,7 +257,7 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
 
 void InstallViewer(TkvFormsImpl* AForms) {
     if (!AForms) return;
-    AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TkvViewer::staticMetaObject);
+    AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TfrmViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TkvViewer::staticMetaObject);
     InstallViewerStores();
 }

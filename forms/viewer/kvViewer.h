@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace kv {
 
 class TkvGrid;
+class TkvProgressBarProperties;
 class TkvTreeList;
 class TkvTreeListNode;
 
@@ -75,6 +76,37 @@ public:
     virtual bool ConfirmDelete();
     TkvViewerActionStates UpdateToolBars();
 
+    // ---- Inside a form container.
+    // Docked in a container that does not count it as its master form.
+    bool IsDetailInContainer() const;
+    bool IsInserting() override;
+    // A new master record: the root reads its data again from the first record.
+    void Requery() override;
+    void Notify(const QString& AEvent, QObject* AParam) override;
+    // Notifications of descendants; a handled one goes no further.
+    virtual void HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) {}
+    // The shown detail levels under ALevel read their rows for its current record; the others
+    // close and read when they are shown.
+    void ReloadDetails(TkvViewerLevel* ALevel);
+
+    // ---- An incrementally loaded root.
+    // Asks whether to filter by the typed text (the text, ending with "*", may be edited);
+    // true for Yes. Replaceable so that tests answer without a dialog.
+    using TkvSearchQuestion = std::function<bool(const QString& AMessage, QString& AText)>;
+    static TkvSearchQuestion& SearchQuestion();
+    // Reads every remaining row (before all rows are selected, or grouped).
+    void LoadAllRootRows();
+    // On the extra row past the portion read: the next portion.
+    void LoadNextRootPortion();
+    // Search by typing past the rows read; false when nothing was found in the whole list.
+    bool SearchRoot(const QString& AText);
+
+    // ---- Progress-bar columns: a value above 100 gets a red bar scaled to the value (one
+    // copy of the column's properties per value); others the column's own properties.
+    void InstallProgressColumns();
+    const TkvProgressBarProperties* ProgressProperties(const TkvProgressBarProperties* AColumn,
+                                                       const QVariant& AValue);
+
     // ---- Commands.
     bool RefreshData(bool ACurrentRecordOnly) override;
     void GotoFirst();
@@ -102,6 +134,23 @@ private:
     void BuildTreeColumns();
     void ApplyEditFormReadOnly();
     void NotifyContainerMaster();
+    // Shows the edit sheet or the grid sheet; a container's master reports the change.
+    void SetSheet(bool AEditSheet);
+    bool IsContainerMaster() const;
+    // The grid shows another level: the levels from the root down to it read the rows of their
+    // master's current row where they are not already showing them.
+    void GridLevelShown();
+    // The level of the grid's focused view becomes the current level.
+    void GridViewFocused();
+    // The level shown by the grid's active level, or one of its masters.
+    bool IsShownLevel(const TkvViewerLevel* ALevel) const;
+    TkvViewerLevel* FindLevel(const std::function<bool(const TkvViewerLevel*)>& AMatch) const;
+    void InstallIncrementalRoot();
+    void AskSearchFilter(const QString& AText);
+    void SearchQuestionAnswered(bool AFilterApplied);
+    int m_viewUpdates = 0;
+    bool m_subtreeExpanding = false;
+    QHash<QString, TkvProgressBarProperties*> m_progressCache;
     // On the edit sheet: the edit form opens the current record, or the grid sheet comes back.
     void FollowRecordOnEditSheet();
     void FocusChanged();
@@ -125,6 +174,9 @@ private:
     bool m_built = false;
     bool m_openedWithShift = false;
     QStringList m_problems;
+    QString m_extraFilter;
+    // The detail levels shown by the grid last time (the active one and its masters).
+    QList<TkvViewerLevel*> m_shownLevels;
 };
 
 // Makes metadata viewers (forms of type 3 without a class of their own) open as TkvViewer.

@@ -61,21 +61,20 @@ void TkvViewer::ShowEditForm() {
     if (!IsEditSheetShown()) {
         for (TkvEditForm* f : m_editSheet->findChildren<TkvEditForm*>(Qt::FindDirectChildrenOnly))
             f->setVisible(f == m_current->EditForm);
-        m_pages->setCurrentWidget(m_editSheet);
+        // The container's details read the record before they are shown with the edit sheet.
+        if (IsContainerMaster()) {
+            Container()->SetValue(QStringLiteral("fc_MasterKeyValue"), m_current->EditForm->GetKeyValue());
+            Container()->SetValue(QStringLiteral("MasterDMSKeyValue"), m_current->GetEntityItemValue());
+        }
+        SetSheet(true);
     }
     NotifyContainerMaster();
 }
 
 void TkvViewer::ShowGridSheet() {
     if (IsEditSheetShown() && m_current && m_current->EditForm) m_current->EditForm->CloseRecord();
-    m_pages->setCurrentWidget(m_gridSheet);
+    SetSheet(false);
     if (QWidget* control = LevelControl()) control->setFocus();
-}
-
-void TkvViewer::NotifyContainerMaster() {
-    TkvFormContainer* container = Container();
-    if (!IsEditSheetShown() || !container || container->GetMasterForm() != this) return;
-    container->Notify(QStringLiteral("fc_AfterMasterSeek"), nullptr);
 }
 
 void TkvViewer::AddRecord(bool AAsChild) {
@@ -95,7 +94,7 @@ void TkvViewer::AddRecord(bool AAsChild) {
     if (!IsEditSheetShown()) {
         for (TkvEditForm* f : m_editSheet->findChildren<TkvEditForm*>(Qt::FindDirectChildrenOnly))
             f->setVisible(f == level->EditForm);
-        m_pages->setCurrentWidget(m_editSheet);
+        SetSheet(true);
     }
     NotifyContainerMaster();
 }
@@ -139,6 +138,13 @@ void TkvViewer::SaveEditForm() {
             if (!found && (level->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
         } else {
             level->Reopen(true);
+            if (info.ChildrenChanged && m_tree && m_tree->FocusedNode() &&
+                m_tree->FocusedNode()->Count() > 0) {
+                TkvTreeListNode* node = m_tree->FocusedNode();
+                node->Collapse(false);
+                node->DeleteChildren();
+                node->SetHasChildren(true);
+            }
             RecordChanged();
         }
     } catch (...) {
@@ -260,6 +266,8 @@ void TkvViewer::FollowRecordOnEditSheet() {
 void TkvViewer::FocusChanged() {
     if (m_state != 0) return;
     CheckUnsavedChanges(false);
+    if (m_grid) LoadNextRootPortion();
+    ReloadDetails(m_root.get());
     RecordChanged();
     FollowRecordOnEditSheet();
 }

@@ -121,12 +121,16 @@ void TkvViewerLevel::LoadFromRow(kvdata::DataSet* ARow) {
     DetailPart = Text(command.get(), "sqcDetailPart");
     const QString connection = Text(command.get(), "sqc_conID").trimmed();
     command.reset();
+    // An incrementally loaded root reads its portions through a client-side cursor.
+    Incremental =
+        IsRootLevel() && !IsTreeLevel() && text.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive);
+    const bool clientCursor = clientSide || Incremental;
 
     if (connection.isEmpty()) {
-        DataSet.reset(DB()->CreateDataSet(QString(), false, clientSide));
+        DataSet.reset(DB()->CreateDataSet(QString(), false, clientCursor));
     } else {
         ConnectionFactory = DB()->CreateConnectionFactory(connection);
-        DataSet.reset(ConnectionFactory->CreateDataSet(QString(), false, clientSide));
+        DataSet.reset(ConnectionFactory->CreateDataSet(QString(), false, clientCursor));
     }
     SplitStatementList(text, StatementHead, SQL);
     if (!StatementHead.isEmpty()) {
@@ -139,22 +143,28 @@ void TkvViewerLevel::LoadFromRow(kvdata::DataSet* ARow) {
     if (!KeyField.isEmpty()) AsDEO(DataSet.get())->GetSQLObject()->SetKeyFieldName(KeyField);
     MasterFieldNames = viewer::MasterFieldNames(SQL + MasterPart + DetailPart);
 
-    // The fields come from an empty open; a statement that fails is reported with its row.
+    // The fields come from an empty open; a statement that fails is reported with its row. The
+    // root of a grid opens on its data at once instead: the viewer shows it right after building,
+    // and one open of the statement costs half of two.
+    const bool openWithData = IsRootLevel() && !IsTreeLevel();
     try {
-        Reload(true);
+        Reload(!openWithData);
     } catch (const std::exception& e) {
         throw Exception(
             QStringLiteral("%1: its statement fails: %2").arg(where, QString::fromUtf8(e.what())));
     }
-    // One persistent field per result column, so views and trees get their columns while the
-    // dataset is closed.
     const QVector<kvdata::FieldDef> defs = DataSet->fieldDefs();
     const bool hasKey = KeyField.isEmpty() || DataSet->findField(KeyField);
-    CloseDataSet();
     Fields.clear();
-    for (const kvdata::FieldDef& def : defs) {
+    for (const kvdata::FieldDef& def : defs)
         Fields.append({def.name, def.type});
-        DataSet->addField(kvdata::FieldFactory::create(def));
+    OpenedWithData = openWithData;
+    if (!openWithData) {
+        // One persistent field per result column, so detail views and trees get their columns
+        // while the dataset is closed.
+        CloseDataSet();
+        for (const kvdata::FieldDef& def : defs)
+            DataSet->addField(kvdata::FieldFactory::create(def));
     }
     if (!hasKey)
         throw Exception(
@@ -169,14 +179,31 @@ bool TkvViewerLevel::GetMasterValue(const QString& AName, QVariant& AValue) {
         return true;
     }
     AValue = Null();
+    if (!Viewer->IsDetailInContainer()) return true;
+    // A detail viewer's master is the container's master form; while it enters a new record
+    // there is nothing to show.
+    TkvFormContainer* container = Viewer->Container();
+    if (container->IsMasterInserting()) return true;
+    if (!container->MasterFieldExists(AName)) return false;
+    AValue = container->GetMasterFieldValue(AName);
     return true;
+}
+
+QVariant TkvViewerLevel::GetRootValue() const {
+    if (!Viewer->IsDetailInContainer()) return MasterRootValue;
+    if (DetailRootField.isEmpty()) return Null();
+    return Viewer->Container()->GetMasterFieldValue(DetailRootField);
 }
 
 void TkvViewerLevel::PrepareSQL(bool AForFields) {
     QString sql = SQL;
+    const bool detail = IsRootLevel() && Viewer->IsDetailInContainer();
     if (IsRootLevel()) {
-        // A root level outside a container shows its master part; a tree too once it has nodes.
-        sql = ReplaceAllNoCase(sql, QStringLiteral("#MDPART#"), MasterPart);
+        // A detail in a container shows its detail part (a tree only until it has nodes); any
+        // other root its master part.
+        const bool treeEmpty = !Viewer->TreeList() || Viewer->TreeList()->TopCount() == 0;
+        sql = ReplaceAllNoCase(sql, QStringLiteral("#MDPART#"),
+                               detail && (!IsTreeLevel() || treeEmpty) ? DetailPart : MasterPart);
     }
     sql = ReplaceAllNoCase(sql, QStringLiteral("#ExtraFilter#"), ExtraFilter);
     IkvDSFactory* factory = GetFactory();
@@ -190,7 +217,9 @@ void TkvViewerLevel::PrepareSQL(bool AForFields) {
     if (TreeFullyLoaded) sql += QStringLiteral(" ORDER BY TreeLevelId,ParentId");
     IkvDS* ds = AsDS(DataSet.get());
     ds->SetSQL(sql);
-    AsDEO(DataSet.get())->GetSQLObject()->SetEmptyResult(AForFields);
+    AsDEO(DataSet.get())
+        ->GetSQLObject()
+        ->SetEmptyResult(AForFields || (detail && Viewer->Container()->IsMasterInserting()));
     if (IsTreeLevel()) SetTreeParentFilter(GetRootValue());
 }
 

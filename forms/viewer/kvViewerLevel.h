@@ -67,7 +67,9 @@ public:
     QVariant GetKeyValue();
     QString GetKeyValueText();
     QVariant GetMasterKeyValue();
-    QVariant GetRootValue() const { return MasterRootValue; }
+    // The value the top of a tree hangs under: the stored root value, or for a detail in a
+    // container its master's field named by the detail root field.
+    QVariant GetRootValue() const;
     QVariant GetEntityItemValue();
     QVariant GetEditFieldValue(const QString& AName);
     void FillRecordParams(TkvParams* AParams);
@@ -98,6 +100,11 @@ public:
     bool MultiEdit = false;
     bool EditReadOnly = true, InsertDisabled = true, DeleteDisabled = true;
     bool TreeFullyLoaded = false;
+    // The root grid level was opened on its data while being built: the first showing needs no
+    // second open.
+    bool OpenedWithData = false;
+    // The root grid's statement reads its rows in portions ("/*INCLOAD*/").
+    bool Incremental = false;
     int ExpandDepth = 2;
     QString ExtraFilter;
     QVariant MasterRootValue;

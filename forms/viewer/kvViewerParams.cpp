@@ -62,7 +62,10 @@ TkvViewerActionStates TkvViewer::UpdateToolBars() {
     const bool empty = m_current->IsEmpty();
     s.GridPageEnabled = editSheet;
     s.FormPageEnabled = !editSheet && !empty;
-    s.New = !m_current->InsertDisabled && m_editable && !m_current->EditReadOnly;
+    // A detail viewer adds records only under a master record that exists.
+    const bool masterReady =
+        !IsDetailInContainer() || (!Container()->IsMasterEmpty() && !Container()->IsMasterInserting());
+    s.New = !m_current->InsertDisabled && m_editable && !m_current->EditReadOnly && masterReady;
     s.NewChild = s.New && !empty;
     s.Delete = !m_current->DeleteDisabled && m_editable && !m_current->EditReadOnly && !empty;
     s.Save = s.Cancel = editSheet && !IsViewerReadOnly() && m_current->EditFormHasChanges();

@@ -1,5 +1,6 @@
 // The tree of a tree viewer: columns from the level's fields, nodes loaded parent by parent
 // with a children count per sibling group, expand all with one recursive query, collapse all.
+#include "controls/base/kvColumnWidth.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
@@ -58,6 +59,9 @@ void TkvViewer::BuildTreeColumns() {
         const QString editor = EditorOf(type);
         if (!editor.isEmpty()) column->SetPropertiesClassName(editor);
         if (IsTechnical(name)) column->SetVisible(false);
+        if (kvdata::Field* field = m_root->DataSet->findField(name))
+            column->SetWidth(
+                DefaultColumnWidth(*field, column->Width(), m_tree->fontMetrics().averageCharWidth()));
         m_root->ColumnMap.insert(name.toLower(), column->ItemIndex());
     }
 }
@@ -180,7 +184,8 @@ void TkvViewer::LoadTreeNodes(TkvTreeListNode* AParent) {
 }
 
 void TkvViewer::TreeExpanding(TkvTreeListNode* ANode) {
-    if (!ANode || ANode->Count() > 0 || m_state == 2) return;
+    // Expand all with a subtree query fills the nodes itself; expand all by levels loads here.
+    if (!ANode || ANode->Count() > 0 || (m_state == 2 && m_subtreeExpanding)) return;
     TkvWaitCursor wait;
     TkvViewerLevel* level = m_root.get();
     const QVariant key = NodeKey(ANode);
@@ -209,6 +214,7 @@ void TkvViewer::ExpandAll() {
     TkvTreeListNode* focused = m_tree->FocusedNode();
     const QList<TkvTreeListNode*> nodes = level->GetSelectedNodes(false);
     m_state = 2;
+    m_subtreeExpanding = subtree;
     try {
         for (TkvTreeListNode* node : nodes) {
             if (subtree)

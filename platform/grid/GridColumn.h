@@ -56,6 +56,9 @@ public:
     void setSummaryKind(SummaryKind kind);
     // A QString::arg pattern for the footer text ("%1" = the value), empty: the value alone.
     QString summaryFormat;
+    // A number display pattern for the footer's sum, minimum, maximum and average ("#,##0.00",
+    // with text around it kept: "Sum: ,0.00 pcs"); empty: two decimals in the user's locale.
+    QString summaryDisplayFormat;
 
     // The editor used for its cells (the view's delegate when unset).
     QPointer<QAbstractItemDelegate> delegate;

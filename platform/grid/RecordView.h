@@ -37,6 +37,9 @@ class Field;
 
 namespace kvgrid {
 
+// A footer value by a number display pattern with literal text around the number part.
+QString formatSummaryNumber(double value, const QString& pattern);
+
 struct SummaryItem {
     GridColumn* column = nullptr;
     SummaryKind kind = SummaryKind::None;

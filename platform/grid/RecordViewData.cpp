@@ -5,12 +5,14 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/data/FieldFormat.h"
 
 #include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace kvgrid {
 
@@ -185,12 +187,29 @@ void RecordView::recalculateSummaries() {
     if (onAfterSummary) onAfterSummary(m_summaries);
 }
 
+QString formatSummaryNumber(double value, const QString& pattern) {
+    // The number part: placeholders with their separators; the text around it stays, without
+    // the quotes a pattern may put around literal text.
+    static const QRegularExpression numberPart(QStringLiteral("[#0,.]*[#0][#0,.]*"));
+    const QRegularExpressionMatch m = numberPart.match(pattern);
+    if (!m.hasMatch()) return pattern;
+    auto literal = [](QString text) { return text.remove(QLatin1Char('"')).remove(QLatin1Char('\'')); };
+    return literal(pattern.left(m.capturedStart())) +
+           kvdata::fieldTextFormats().formatFloat(value, m.captured()) +
+           literal(pattern.mid(m.capturedEnd()));
+}
+
 QString RecordView::footerText(const SummaryItem& item) const {
     if (!item.value.isValid() || item.value.isNull()) return {};
     QString text;
     const int type = item.value.metaType().id();
+    const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
+                        type == QMetaType::LongLong || type == QMetaType::UInt ||
+                        type == QMetaType::ULongLong;
     if (item.kind == SummaryKind::Count)
         text = QLocale().toString(item.value.toLongLong());
+    else if (number && item.column && !item.column->summaryDisplayFormat.isEmpty())
+        text = formatSummaryNumber(item.value.toDouble(), item.column->summaryDisplayFormat);
     else if (type == QMetaType::Double || type == QMetaType::Float)
         text = QLocale().toString(item.value.toDouble(), 'f', 2);
     else if (type == QMetaType::QDateTime || type == QMetaType::QDate)

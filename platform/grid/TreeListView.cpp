@@ -96,8 +96,8 @@ TreeHitInfo TreeListView::hitTestAt(const QPoint& pos) const {
     hit.node = m_nodes->nodeOf(index);
     hit.column = index.column();
     hit.flags = TreeHitNode;
-    if (index.column() == 0) {
-        // The first column holds the indent and the expand button.
+    if (index.column() == qMax(0, treePosition())) {
+        // The tree column (the first one unless it is hidden) holds the indent and the expand button.
         const int depth = hit.node->level() + (rootIsDecorated() ? 1 : 0);
         const int cellLeft = visualRect(index).left();
         const int indentLeft = cellLeft - depth * indentation();

@@ -5,6 +5,7 @@
 #include "platform/tsql/Decimal.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
+#include "platform/tsql/PlanHints.h"
 #include "platform/tsql/ResultReader.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SqliteStatement.h"
@@ -81,13 +82,18 @@ TranslatedQuery& BatchInterpreter::query(const void* node, int slot) const {
     return *q;
 }
 
+static std::shared_ptr<SqliteStatement> prepare(sqlite3* db, const TranslatedQuery& q) {
+    const WithoutBloomFilters hint(db, q.walksTree);
+    return std::make_shared<SqliteStatement>(db, q.sql);
+}
+
 std::shared_ptr<SqliteStatement> BatchInterpreter::acquire(TranslatedQuery& q, bool& shared) {
     if (q.preparedBusy) { // stepping elsewhere (an open cursor): a statement of our own
         shared = false;
-        return std::make_shared<SqliteStatement>(m_session.db(), q.sql);
+        return prepare(m_session.db(), q);
     }
     if (!q.prepared) {
-        q.prepared = std::make_shared<SqliteStatement>(m_session.db(), q.sql);
+        q.prepared = prepare(m_session.db(), q);
         q.prepared->setStatementKind(q.verb);
     }
     q.preparedBusy = true;

@@ -32,15 +32,20 @@ void EngineSession::schemaChanged() {
 }
 
 CompiledBatchPtr EngineSession::compile(const QString& text, LiftedLiterals& lifted) {
-    lifted = liftLiterals(text);
-    if (m_depth > 0) // table variables are named per nesting level
-        lifted.key.prepend(QString::number(m_depth) + u':');
     if (m_depth <= 0 && m_schema.refreshIfChanged()) // another connection changed the schema
         m_cache.clear();
-    if (CompiledBatchPtr hit = m_cache.find(lifted)) return hit;
-    BatchCompiler compiler(m_schema, lifted, m_depth);
-    CompiledBatchPtr batch = compiler.compile(text);
-    if (batch->cacheable) m_cache.insert(lifted, batch);
+    const int level = std::max(m_depth, 0); // table variables are named per nesting level
+    if (CompiledBatchPtr hit = m_cache.findExact(level, text, lifted)) return hit;
+    lifted = liftLiterals(text);
+    if (level > 0) lifted.key.prepend(QString::number(level) + u':');
+    CompiledBatchPtr batch = m_cache.find(lifted);
+    if (!batch) {
+        BatchCompiler compiler(m_schema, lifted, m_depth);
+        batch = compiler.compile(text);
+        if (!batch->cacheable) return batch;
+        m_cache.insert(lifted, batch);
+    }
+    m_cache.remember(level, text, lifted, batch);
     return batch;
 }
 

@@ -56,7 +56,8 @@ struct TranslatedQuery {
     // row in the statement's order, and each of these "SELECT expr" computes its
     // variable's new value from that row (RowValue parameters) and the current values.
     std::vector<TranslatedQueryPtr> rowAssign;
-    QString verb; // "SELECT", "INSERT", "UPDATE", "DELETE"
+    QString verb;           // "SELECT", "INSERT", "UPDATE", "DELETE"
+    bool walksTree = false; // has a recursive common table expression (see PlanHints.h)
 
     // The prepared statement, kept with the translation and reused; a second user
     // while it is stepping (an open cursor) prepares its own.

@@ -67,8 +67,36 @@ CompiledBatchPtr TranslationCache::find(const LiftedLiterals& lifted) const {
     return nullptr;
 }
 
+CompiledBatchPtr TranslationCache::findExact(int level, const QString& text, LiftedLiterals& lifted) const {
+    auto it = m_exact.constFind(qMakePair(level, text));
+    if (it == m_exact.constEnd()) return nullptr;
+    lifted = it->lifted;
+    return it->batch;
+}
+
+void TranslationCache::remember(int level, const QString& text, const LiftedLiterals& lifted,
+                                const CompiledBatchPtr& batch) {
+    // Entries share the batches of the lifted level; bounded the same way, and by
+    // the texts and literals they hold (the program sends IN lists of thousands of
+    // keys). The lifted key is not needed again.
+    const qsizetype cost = text.size() + kCostOfALiteral * lifted.values.size();
+    if (cost > kMaxExactCost / 16) return;
+    if (m_exact.size() >= kMaxEntries || m_exactCost + cost > kMaxExactCost) {
+        m_exact.clear();
+        m_exactCost = 0;
+    }
+    m_exactCost += cost;
+    ExactEntry& e = m_exact[qMakePair(level, text)];
+    e.lifted.values = lifted.values;
+    e.lifted.offsets = lifted.offsets;
+    e.batch = batch;
+}
+
 void TranslationCache::insert(const LiftedLiterals& lifted, CompiledBatchPtr batch) {
-    if (m_size >= kMaxEntries) clear();
+    if (m_size >= kMaxEntries) {
+        m_entries.clear();
+        m_size = 0;
+    }
     auto& list = m_entries[lifted.key];
     if (list.size() >= 8) // one template with many inline variants: keep the newest few
         list.removeFirst(), --m_size;

@@ -47,22 +47,40 @@ struct CompiledBatch {
 };
 using CompiledBatchPtr = std::shared_ptr<CompiledBatch>;
 
+// Two levels: the exact text (the program sends the same statements again and
+// again, and hashing a text is far cheaper than tokenizing it), then the text with
+// its literals lifted. `level` tells apart nesting levels, which compile apart.
 class TranslationCache {
 public:
+    // The batch compiled for exactly this text, with its lifted literals; null otherwise.
+    CompiledBatchPtr findExact(int level, const QString& text, LiftedLiterals& lifted) const;
     // A compiled batch whose inline literals equal those of `lifted`; null otherwise.
     CompiledBatchPtr find(const LiftedLiterals& lifted) const;
+    // Keeps a new batch under its lifted key; `remember` keeps a batch under its exact text.
     void insert(const LiftedLiterals& lifted, CompiledBatchPtr batch);
+    void remember(int level, const QString& text, const LiftedLiterals& lifted,
+                  const CompiledBatchPtr& batch);
     void clear() {
         m_entries.clear();
+        m_exact.clear();
+        m_exactCost = 0;
         m_size = 0;
     }
-    int size() const { return m_size; }
+    int size() const { return m_size; } // compiled batches by lifted key
 
 private:
+    struct ExactEntry {
+        LiftedLiterals lifted;
+        CompiledBatchPtr batch;
+    };
     QHash<QString, QVector<CompiledBatchPtr>> m_entries;
+    QHash<QPair<int, QString>, ExactEntry> m_exact;
+    qsizetype m_exactCost = 0; // characters of the texts, and literals weighted as characters
     int m_size = 0;
     // Each entry keeps its prepared statements: bounded, emptied when full.
     static constexpr int kMaxEntries = 2000;
+    static constexpr qsizetype kCostOfALiteral = 32;
+    static constexpr qsizetype kMaxExactCost = 8 * 1024 * 1024; // about 16 MB of texts
 };
 
 } // namespace tsql

@@ -108,6 +108,8 @@ private:
     QVector<ParamSource> m_params;
     QSet<int> m_boundLiterals;
     std::vector<QHash<QString, QVector<ResultColumn>>> m_cteStack;
+    QStringList m_ctesDefining; // lower-case names of the CTEs whose bodies are being translated
+    bool m_walksTree = false;   // a CTE's body reads the CTE itself
     int m_minDepthSeen = INT_MAX;
     QString m_extraCondition;
     const ast::TableRef* m_updateTarget = nullptr;   // renamed in FROM (UPDATE/DELETE ... FROM)

@@ -87,6 +87,7 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
                 auto found = it->constFind(name.toLower());
                 if (found != it->constEnd()) {
                     cte = true;
+                    if (m_ctesDefining.contains(name.toLower())) m_walksTree = true;
                     src.known = !found->isEmpty();
                     for (const ResultColumn& c : *found)
                         src.columns << SourceColumn{c, QString()};
@@ -583,7 +584,9 @@ void Translator::ctes(const std::vector<Cte>& list, Scope* parent, QString& out)
     for (const Cte& c : list) {
         const QString key = c.name.toLower();
         m_cteStack.back().insert(key, {}); // visible to its own (recursive) body
+        m_ctesDefining << key;
         QueryOut q = queryOut(*c.query, parent);
+        m_ctesDefining.removeLast();
         if (!c.columns.isEmpty()) {
             for (int i = 0; i < q.columns.size() && i < c.columns.size(); ++i)
                 q.columns[i].name = c.columns[i];
@@ -625,6 +628,8 @@ void Translator::startStatement(TranslatedQuery& q) {
     m_params.clear();
     m_boundLiterals.clear();
     m_cteStack.clear();
+    m_ctesDefining.clear();
+    m_walksTree = false;
     m_minDepthSeen = INT_MAX;
     m_updateTarget = nullptr;
     m_itemContext = nullptr;
@@ -664,6 +669,7 @@ void Translator::finish(TranslatedQuery& q, QString sql) {
         if (c.lengthOfParam >= 0) c.lengthOfParam = firstUse.value(c.lengthOfParam, -1);
     q.sql = out.toUtf8();
     q.params = std::move(params);
+    q.walksTree = m_walksTree;
 }
 
 TranslatedQuery Translator::select(const SelectStmt& s) {

@@ -1,5 +1,5 @@
-#include "platform/tsql/ConnectionHooks.h"
 #include "schema/routines/NativeQuery.h"
+#include "schema/routines/RoutineMemo.h"
 #include "schema/routines/RoutineValues.h"
 #include "schema/routines/TreeRoutines.h"
 #include <QDate>
@@ -20,43 +20,6 @@ constexpr PathKind kResource{123, 7706, 7712};
 constexpr PathKind kGroup{108, 7707, 7713};
 constexpr PathKind kLocation{115, 7708, 7714};
 
-// The settings of group 0 valid today and the path parts of tree items (by text
-// type, language, form and item), read once and kept on the connection while
-// nothing changes the database (on this connection or another) and the day stays.
-// Inside a transaction they are read afresh and not kept: a rollback takes back
-// changes without a trace in the change counters.
-struct SettingMemo {
-    qint64 changes = -1;
-    qint64 dataVersion = -1;
-    QDate day;
-    QHash<qint64, QVariant> texts, numbers;
-    QHash<QString, QString> parts;
-};
-
-SettingMemo& settingMemo(sqlite3* db) {
-    static thread_local SettingMemo unkept; // not kept: read for this call only
-    std::shared_ptr<void>* slot =
-        sqlite3_get_autocommit(db) ? tsql::routineKept(db, "PathRoutines.settings") : nullptr;
-    if (!slot) {
-        unkept = SettingMemo();
-        return unkept;
-    }
-    if (!*slot) *slot = std::make_shared<SettingMemo>();
-    auto& memo = *static_cast<SettingMemo*>(slot->get());
-    unsigned int version = 0; // the pager's count of changes to the file, by any connection
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    const qint64 dataVersion = version;
-    const qint64 changes = sqlite3_total_changes64(db);
-    const QDate today = QDate::currentDate();
-    if (memo.changes != changes || memo.dataVersion != dataVersion || memo.day != today) {
-        memo = SettingMemo();
-        memo.changes = changes;
-        memo.dataVersion = dataVersion;
-        memo.day = today;
-    }
-    return memo;
-}
-
 QVariant readSetting(sqlite3* db, qint64 code, const char* column) {
     const QDate today = QDate::currentDate();
     KeptQuery q(db, QByteArray("SELECT ") + column +
@@ -68,14 +31,14 @@ QVariant readSetting(sqlite3* db, qint64 code, const char* column) {
 }
 
 QString settingText(sqlite3* db, qint64 code) {
-    SettingMemo& memo = settingMemo(db);
+    RoutineMemo& memo = routineMemo(db);
     auto it = memo.texts.constFind(code);
     if (it == memo.texts.constEnd()) it = memo.texts.insert(code, readSetting(db, code, "paramValText"));
     return it->isNull() ? QString() : it->toString();
 }
 
 qint64 settingNumber(sqlite3* db, qint64 code) {
-    SettingMemo& memo = settingMemo(db);
+    RoutineMemo& memo = routineMemo(db);
     auto it = memo.numbers.constFind(code);
     if (it == memo.numbers.constEnd()) {
         const QDate today = QDate::currentDate();
@@ -123,9 +86,9 @@ QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortN
 // text type, language and form apart in the memo.
 QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 language, bool shortNames,
                  const char* codeByIdSql, const QString& memoPrefix) {
-    SettingMemo& memo = settingMemo(db);
+    RoutineMemo& memo = routineMemo(db);
     const QString key = memoPrefix + item;
-    if (auto it = memo.parts.constFind(key); it != memo.parts.constEnd()) return *it;
+    if (std::optional<QString> kept = memo.parts.find(key)) return *kept;
     KeptQuery q(db, "SELECT lntShortcut, lntShortText FROM _LangText"
                     " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND lnt_lngID=?3");
     q->bind(1, item).bind(2, kind.textType).bind(3, language);
@@ -139,39 +102,52 @@ QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 
         part = firstText(code->bind(1, item));
     }
     part = part.trimmed();
-    constexpr int kMaxParts = 500000; // a bound for plants beyond any known size
-    if (memo.parts.size() >= kMaxParts) memo.parts.clear();
-    memo.parts.insert(key, part);
+    RoutineMemo::keep(routineMemo(db).parts, key, part);
     return part;
 }
 
 // The path of a tree position: its ancestors' items, then its own. Items shared by
-// many positions (lines, machines) are named once per connection.
+// many positions (lines, machines) are named once per connection, and so is each
+// position's whole path (lists show the same positions again on every refresh).
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
                       const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
     const bool shortNames = shortForm(db, kind, form);
     const qint64 lang = intArg(language).value_or(0);
+    const QString memoPrefix = QString::number(kind.textType) + u':' + QString::number(lang) +
+                               (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
+    const QString pathKey = memoPrefix + position;
+    {
+        const RoutineMemo& memo = routineMemo(db);
+        if (std::optional<QString> kept = memo.paths.find(pathKey))
+            return kept->isNull() ? QVariant() : QVariant(*kept);
+    }
     QStringList items;
     {
-        KeptQuery q(db, "SELECT eitId FROM ("
-                        " SELECT erefTop_eitId AS eitId, erefTopLevelId AS lvl FROM EntityReferences"
-                        " WHERE eref_e2eID=?1"
-                        " UNION ALL SELECT e2e_eitID, 2147483647 FROM EI2EI WHERE e2eID=?1)"
-                        " ORDER BY lvl");
+        KeptQuery q(db,
+                    "SELECT erefTop_eitId FROM EntityReferences WHERE eref_e2eID=?1 ORDER BY erefTopLevelId");
         q->bind(1, position);
         while (q->next())
             items << q->text(0);
     }
-    if (items.isEmpty()) return {};
-    const QString memoPrefix = QString::number(kind.textType) + u':' + QString::number(lang) +
-                               (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
-    QStringList parts;
-    for (const QString& item : items)
-        parts << itemPart(db, kind, item, lang, shortNames, codeByIdSql, memoPrefix);
-    QString separator = settingText(db, kind.separatorCode);
-    if (separator.isEmpty()) separator = QStringLiteral("\\");
-    return parts.join(separator);
+    if (std::optional<QString> own = routineMemo(db).items.find(position)) { // found as an item's position
+        items << *own;
+    } else {
+        KeptQuery q(db, "SELECT e2e_eitID FROM EI2EI WHERE e2eID=?1");
+        q->bind(1, position);
+        if (q->next()) items << q->text(0);
+    }
+    QString path; // null: no such position
+    if (!items.isEmpty()) {
+        QStringList parts;
+        for (const QString& item : items)
+            parts << itemPart(db, kind, item, lang, shortNames, codeByIdSql, memoPrefix);
+        QString separator = settingText(db, kind.separatorCode);
+        if (separator.isEmpty()) separator = QStringLiteral("\\");
+        path = parts.join(separator);
+    }
+    RoutineMemo::keep(routineMemo(db).paths, pathKey, path);
+    return path.isNull() ? QVariant() : QVariant(path);
 }
 
 // The path of a row of a self-referencing table (group or location tree).

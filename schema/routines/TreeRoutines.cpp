@@ -1,5 +1,6 @@
 #include "schema/routines/TreeRoutines.h"
 #include "schema/routines/NativeQuery.h"
+#include "schema/routines/RoutineMemo.h"
 #include "schema/routines/RoutineValues.h"
 
 namespace schema::routines {
@@ -7,11 +8,22 @@ namespace schema::routines {
 QString positionAt(sqlite3* db, const QString& item, qint64 structure, const QVariant& date) {
     const auto day = dateArg(date);
     if (item.isNull() || !day) return {};
-    KeptQuery q(db,
-                "SELECT e2eID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=?2 AND e2eFrom<=?3 AND e2eTo>=?4"
-                " ORDER BY e2eFrom DESC LIMIT 1");
+    // Lists ask for the positions of the same items on the same day on every refresh.
+    const QString key =
+        item + u':' + QString::number(structure) + u':' + QString::number(day->date().toJulianDay());
+    RoutineMemo& memo = routineMemo(db);
+    if (std::optional<QString> kept = memo.positions.find(key)) return *kept;
+    KeptQuery q(db, "SELECT e2eID, e2e_eitID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=?2 AND e2eFrom<=?3"
+                    " AND e2eTo>=?4 ORDER BY e2eFrom DESC LIMIT 1");
     q->bind(1, item).bind(2, structure).bind(3, dayEnd(day->date())).bind(4, dayStart(day->date()));
-    return firstText(*q);
+    QString position;
+    if (q->next()) {
+        position = q->text(0);
+        // Its path is asked next, as often as not: the position's item as stored.
+        if (!position.isNull()) RoutineMemo::keep(memo.items, position, q->text(1));
+    }
+    RoutineMemo::keep(memo.positions, key, position);
+    return position;
 }
 
 QVariant getE2eFromCir(sqlite3* db, const Args& a) {

@@ -5,6 +5,8 @@
 #include "controls/editors/kvDBLabel.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/editors/kvNumberEdit.h"
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -193,6 +195,51 @@ TEST(CheckBoxLook, ReadOnlyBoxStaysGreyWithAShadowFrameUnderTheMouse) {
     hot.end();
     EXPECT_EQ(image.pixelColor(box.left(), box.center().y()).rgb(),
               QPalette().color(QPalette::Highlight).rgb());
+}
+
+} // namespace
+
+namespace {
+
+QImage CellImage(TkvGridDBTableView* AView, int ARow) {
+    const QRect cell = AView->cellRect(ARow, AView->GetColumnByFieldName("Done"));
+    return AView->viewport()->grab(cell).toImage();
+}
+
+// A Null Boolean shows an empty box, exactly as False does, in a grid cell and in an editor;
+// True keeps its tick.
+TEST(CheckBoxLook, NullShowsAsAnEmptyBoxInTheGridAndTheEditor) {
+    using kvdata::makeColumn;
+    MemoryTable table({makeColumn("ID", "int", 0, "Tasks", true), makeColumn("Done", "bit")},
+                      {{1, Null()}, {2, true}, {3, false}, {4, false}}, "Tasks");
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* grid = new TkvGrid(&form);
+    layout->addWidget(grid);
+    auto* view = static_cast<TkvGridDBTableView*>(grid->CreateView("DB Table"));
+    view->setObjectName("grdTasksView");
+    view->SetDataSource(&table.source);
+    view->CreateAllItems();
+    grid->GetLevels()->SetGridView(view);
+    auto* editor = new TkvCheckBox(&form);
+    layout->addWidget(editor);
+    form.resize(260, 200);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Focus and selection marks stay off the compared rows.
+    view->setFocusedRow(3);
+    QApplication::processEvents();
+    Shot(&form, "checkbox_null_in_grid");
+    EXPECT_TRUE(CellImage(view, 0) == CellImage(view, 2));
+    EXPECT_TRUE(CellImage(view, 1) != CellImage(view, 2));
+
+    editor->SetEditValue(false);
+    const QImage unticked = editor->grab().toImage();
+    editor->SetEditValue(Null());
+    EXPECT_EQ(editor->State(), TkvCheckBoxProperties::cbsGrayed);
+    EXPECT_TRUE(editor->grab().toImage() == unticked);
+    editor->SetEditValue(true);
+    EXPECT_TRUE(editor->grab().toImage() != unticked);
 }
 
 } // namespace

@@ -291,9 +291,9 @@ struct DefaultCase {
 
 TEST(Registry, KindsResolveByBothNamesAndFieldsGetTheirDefaultEditors) {
     TkvEditorRegistry& registry = TkvEditorRegistry::Instance();
-    for (const char* name :
-         {"kvMaskEdit", "kvButtonEdit", "kvNumberEdit", "kvCurrencyEdit", "kvDateEdit", "kvTimeEdit",
-          "kvCheckBox", "kvComboBox", "kvLookupComboBox", "kvMemo", "kvBlobEdit", "kvImage", "kvLabel"}) {
+    for (const char* name : {"kvMaskEdit", "kvButtonEdit", "kvNumberEdit", "kvCurrencyEdit", "kvDateEdit",
+                             "kvTimeEdit", "kvCheckBox", "kvComboBox", "kvLookupComboBox",
+                             "kvExtLookupComboBox", "kvMemo", "kvBlobEdit", "kvImage", "kvLabel"}) {
         SCOPED_TRACE(name);
         const TkvEditorKind* kind = registry.Find(name);
         ASSERT_TRUE(kind);

@@ -158,6 +158,31 @@ TEST_F(GridOnForm, TheVisibilityGateHoldsUntilVisibleIsWrittenAgain) {
     EXPECT_FALSE(name->isHidden());
 }
 
+// A key column hidden by the metadata (access without afVisible) or by code hands the focus to the
+// first column shown, so typing searches in a column the user sees.
+TEST_F(GridOnForm, HidingTheFocusedColumnMovesTheFocusToTheFirstShownColumn) {
+    ASSERT_EQ(view->focusedColumn(), col("ID"));
+    col("ID")->SetAccess(0);
+    EXPECT_EQ(view->focusedColumn(), col("Name"));
+    view->setFocus();
+    QTest::keyClicks(view, "scr");
+    EXPECT_EQ(ds.fieldByName("Name").asString(), "Screw");
+    col("Name")->setVisible(false);
+    EXPECT_EQ(view->focusedColumn(), col("Qty"));
+    col("ID")->setVisible(false); // not focused: the focus stays
+    EXPECT_EQ(view->focusedColumn(), col("Qty"));
+}
+
+// New columns are wide enough for their text: a varchar(30) name shows 24 characters, a number keeps
+// the default width.
+TEST_F(GridOnForm, TextColumnsAreWideEnoughForTheirDeclaredSize) {
+    const int charWidth = view->fontMetrics().averageCharWidth();
+    EXPECT_EQ(col("Name")->width(), qMax(100, 24 * charWidth + 8));
+    EXPECT_GT(col("Name")->width(), 100);
+    EXPECT_EQ(col("Qty")->width(), 100);
+    EXPECT_EQ(col("ID")->width(), 100);
+}
+
 TEST_F(GridOnForm, OnlyAfReadOnlyRefusesCellEditing) {
     view->setEditing(true);
     col("Name")->SetPropertiesClassName("TkvMaskEditProperties");

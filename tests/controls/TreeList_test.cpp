@@ -159,6 +159,22 @@ TEST_F(PlantTree, HitFlagsTellTheButtonFromTheCellAndTheEmptyArea) {
     EXPECT_EQ(tree.LastHitTest().node, tree.TopNode(1));
 }
 
+// With the leading column hidden the tree lines and expand marks move to the first shown column:
+// a click on the mark there expands the node; showing the column again gives them back.
+TEST_F(PlantTree, HidingTheFirstColumnKeepsTheExpandMarks) {
+    tree.GetColumn(0)->SetVisible(false);
+    QApplication::processEvents();
+    TkvTreeListNode* boiler = tree.TopNode(0);
+    const QRect code = rectOf(boiler, 1);
+    const QPoint mark(code.left() - tree.indentation() / 2, code.center().y());
+    EXPECT_TRUE(tree.HitTest(mark).flags & kvgrid::TreeHitButton);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, mark);
+    EXPECT_TRUE(boiler->Expanded());
+    screenshot(tree, "tree_first_column_hidden");
+    tree.GetColumn(0)->SetVisible(true);
+    EXPECT_TRUE(tree.HitTest(buttonOf(boiler)).flags & kvgrid::TreeHitButton);
+}
+
 TEST_F(PlantTree, ColumnEditorsByClassNameAndNestedUpdateLocks) {
     TkvEditorKind kind;
     kind.PropertiesClassName = QStringLiteral("TkvCustomEditProperties");

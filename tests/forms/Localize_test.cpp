@@ -6,7 +6,10 @@
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/TestForms.h"
 
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvUtils.h"
 #include "platform/data/DataSet.h"
 
 #include <QApplication>
@@ -93,6 +96,7 @@ TEST_F(Localize, CaptionsHintsAndFormatsFollowTheLanguage) {
         EXPECT_EQ(form->Column()->Properties()->property("DisplayFormat").toString(),
                   QStringLiteral("#,##0.00 Kč"));
         EXPECT_EQ(form->Column()->Properties()->property("DecimalPlaces").toInt(), 2);
+        EXPECT_EQ(form->Column()->summaryDisplayFormat, QStringLiteral("0.0")); // the footer's
         EXPECT_TRUE(Child<QLineEdit>(form, "Price")->isReadOnly());
         EXPECT_TRUE(Child<QLineEdit>(form, "Stock")->isHidden());
         EXPECT_TRUE(Child<QLabel>(form, "lblStock")->isHidden());
@@ -120,6 +124,64 @@ TEST_F(Localize, ControlRightLevelZeroHidesTheControlAndItsLabel) {
     forms->LocalizeForm(form, QStringLiteral("frmParts"), 0, QString());
     EXPECT_TRUE(Child<QWidget>(form, "PartName")->isHidden());
     EXPECT_TRUE(Child<QLabel>(form, "lblPartName")->isHidden());
+}
+
+// Tree-list columns (as a tree viewer names them): the rows give captions in the current language,
+// hide the key and parent columns, leave a column the form hid hidden, and give the duration column
+// the time format of its repository item.
+TEST_F(Localize, TreeColumnsTakeCaptionsVisibilityAndFormats) {
+    const QString plant = AddForm(QStringLiteral("frmPlantTree"));
+    Exec(QStringLiteral("INSERT INTO _FormatRepository (fryID,fryCode,fryType,fryFormat,fryValid) VALUES "
+                        "('F2','Duration','DATETIME','Format=2',1)"));
+    Exec(QStringLiteral("INSERT INTO _ItemRepository (iryID,iryCode,iry_fryID,iry_otgID,iryValid) VALUES "
+                        "('I2','Duration','F2','%1',1)")
+             .arg(kSystemGroup));
+    AddText(17, 1033, QStringLiteral("I2"), QStringLiteral("Duration"));
+    struct Row {
+        const char* field;
+        bool visible;
+        const char* caption;
+        const char* item;
+    };
+    const Row rows[] = {{"cirId", false, "Identifier", nullptr},
+                        {"ParentId", false, "Parent", nullptr},
+                        {"cirName", true, "Name", nullptr},
+                        {"Retired", true, "Retired", nullptr},
+                        {"Duration", true, nullptr, "Duration"}};
+    int n = 0;
+    for (const Row& r : rows) {
+        const QString id = QStringLiteral("TC%1").arg(++n);
+        Exec(Format(QStringLiteral("INSERT INTO _FormControls (frcID,frc_frvID,frcParentGrid,frcFieldName,"
+                                   "frcDefault,frcVisible,frcEditable,frcIryCode,frcValid) VALUES "
+                                   "(%s,%s,'dbtPlant',%s,1,%d,1,%s,1)"),
+                    {VarToQuotedSQL(id), VarToQuotedSQL(plant), VarToQuotedSQL(QString::fromLatin1(r.field)),
+                     r.visible ? 1 : 0,
+                     r.item ? VarToQuotedSQL(QString::fromLatin1(r.item)) : QStringLiteral("NULL")}));
+        if (r.caption) AddText(4, 1033, id, QString::fromLatin1(r.caption));
+    }
+    Reload();
+    QWidget form;
+    auto* tree = new TkvTreeList(&form);
+    tree->setObjectName(QStringLiteral("dbtPlant"));
+    for (const Row& r : rows) {
+        TkvTreeListColumn* column = tree->CreateColumn();
+        column->setObjectName(QStringLiteral("dbtPlant") + QString::fromLatin1(r.field));
+        column->SetCaption(QString::fromLatin1(r.field));
+    }
+    tree->GetColumn(3)->SetVisible(false); // the form hides it
+    TkvFormMetaDataLocalizator::Localize(&form, QStringLiteral("frmPlantTree"), 1033, QString());
+    EXPECT_FALSE(tree->GetColumn(0)->Visible());
+    EXPECT_FALSE(tree->GetColumn(1)->Visible());
+    EXPECT_TRUE(tree->GetColumn(2)->Visible());
+    EXPECT_EQ(tree->GetColumn(2)->Caption(), QStringLiteral("Name"));
+    EXPECT_FALSE(tree->GetColumn(3)->Visible());
+    EXPECT_EQ(tree->GetColumn(4)->Caption(), QStringLiteral("Duration"));
+    EXPECT_EQ(tree->GetColumn(4)->PropertiesClassName(), QStringLiteral("TkvTimeEditProperties"));
+    // In record-type mode the row may show a column the form hid.
+    TkvFormMetaDataLocalizator::Localize(&form, QStringLiteral("frmPlantTree"), 1033, QStringLiteral("1"));
+    EXPECT_TRUE(tree->GetColumn(3)->Visible());
+    EXPECT_FALSE(tree->GetColumn(0)->Visible());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Localize, UserWithoutTheFormRightIsRefused) {

@@ -6,6 +6,7 @@
 #include "forms/stores/kvDefValuesStore.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/VectorRowProvider.h"
 #include "tests/forms/FormsFixture.h"
 
 #include <QLocale>
@@ -209,6 +210,98 @@ TEST_F(StoresDefValues, DefaultEditorWithoutFormViewRowWritesNothing) {
     EXPECT_FALSE(store.StoreDefaultValues(row.get(), QString(), QString(), QString()));
     EXPECT_EQ(QStringLiteral("Current form hasn't record in the database. Settings cannot be saved."),
               store.LastError());
+}
+
+// The administration's editing table: ID, Cond, Field, Value in memory.
+std::unique_ptr<kvdata::DataSet> EditingTable(QVector<kvdata::Row> ARows = {}) {
+    auto rows = std::make_shared<kvdata::VectorRowProvider>();
+    rows->columns = {kvdata::makeColumn("ID", "varchar", 250), kvdata::makeColumn("Cond", "varchar", 250),
+                     kvdata::makeColumn("Field", "varchar", 250),
+                     kvdata::makeColumn("Value", "varchar", 4000)};
+    rows->rows = std::move(ARows);
+    auto table = std::make_unique<kvdata::DataSet>();
+    table->setProvider(rows);
+    table->open();
+    return table;
+}
+
+QStringList TableRows(kvdata::DataSet& ATable) {
+    QStringList rows;
+    for (ATable.first(); !ATable.eof(); ATable.next())
+        rows << QStringList{ATable.fieldByName("ID").asString(), ATable.fieldByName("Cond").asString(),
+                            ATable.fieldByName("Field").asString(), ATable.fieldByName("Value").asString()}
+                    .join(u'|');
+    return rows;
+}
+
+TEST_F(StoresDefValues, FieldTableExportAndImportRoundTrip) {
+    // Two sets: one in the locale-text form, one current.
+    TkvStoreTable stored;
+    stored.Kind = TkvStoreKind::DefValues;
+    stored.Rows << QVariantMap{{QStringLiteral("ID"), QStringLiteral("dstParts")},
+                               {QStringLiteral("Cond"), QString()},
+                               {QStringLiteral("Store"), QStringList{QStringLiteral("parPrice=1,5")}}}
+                << QVariantMap{{QStringLiteral("ID"), QStringLiteral("dstAll")},
+                               {QStringLiteral("Cond"), QStringLiteral("K")},
+                               {QStringLiteral("Store"),
+                                QStringList{QStringLiteral("parNote=a/nr/b"), QStringLiteral("parName=x=y")}},
+                               {QStringLiteral("Form"), 2}};
+    std::unique_ptr<kvdata::DataSet> holder(
+        DB()->CreateDataSet(QStringLiteral("SELECT frvID,frvDefValues FROM _FormView"), true, true));
+    holder->open();
+    ASSERT_FALSE(holder->isEmpty());
+    holder->edit();
+    holder->fieldByName("frvDefValues").setAsBytes(WriteStoreTable(stored));
+
+    TkvDefValuesStore store;
+    auto table = EditingTable({{QStringLiteral("old"), QString(), QStringLiteral("f"), QStringLiteral("v")}});
+    ASSERT_TRUE(store.ExportFieldTable(table.get(), &holder->fieldByName("frvDefValues")));
+    EXPECT_EQ(TableRows(*table), QStringList({QStringLiteral("dstParts||parPrice|1,5"),
+                                              QStringLiteral("dstAll|K|parNote|a/nr/b"),
+                                              QStringLiteral("dstAll|K|parName|x=y")}));
+
+    // The administrator edits a value and adds a set for another dataset.
+    table->first();
+    table->edit();
+    table->fieldByName("Value").setAsString(QStringLiteral("2,5"));
+    table->post();
+    table->append();
+    table->fieldByName("ID").setAsString(QStringLiteral("dstAll"));
+    table->fieldByName("Cond").setAsString(QString());
+    table->fieldByName("Field").setAsString(QStringLiteral("parQty"));
+    table->fieldByName("Value").setAsString(QStringLiteral("4"));
+    table->post();
+    store.ImportFieldTable(table.get(), &holder->fieldByName("frvDefValues"));
+
+    TkvDefValuesStore read;
+    ASSERT_TRUE(read.LoadFromBlob(holder->fieldByName("frvDefValues").asBytes()));
+    QStringList lines;
+    ASSERT_TRUE(read.GetValues(lines, QStringLiteral("dstAll"), QStringLiteral("K")));
+    EXPECT_EQ(lines, QStringList({QStringLiteral("parNote=a/nr/b"), QStringLiteral("parName=x=y")}));
+    ASSERT_TRUE(read.GetValues(lines, QStringLiteral("dstAll"), QString()));
+    EXPECT_EQ(lines, QStringList({QStringLiteral("parQty=4")}));
+    // The set stored as locale text keeps that reading; new and current sets are locale-independent.
+    TkvStoreTable written;
+    ASSERT_EQ(ReadStoreTable(holder->fieldByName("frvDefValues").asBytes(), TkvStoreKind::DefValues, written),
+              TkvBlobState::Ok);
+    QStringList forms;
+    for (const QVariantMap& row : written.Rows)
+        forms << row.value(QStringLiteral("ID")).toString() + u'/' +
+                     row.value(QStringLiteral("Cond")).toString() + u'=' +
+                     row.value(QStringLiteral("Form")).toString();
+    EXPECT_EQ(forms, QStringList({QStringLiteral("dstAll/=2"), QStringLiteral("dstAll/K=2"),
+                                  QStringLiteral("dstParts/=1")}));
+    holder->cancel();
+
+    // A blob that cannot be read leaves the table as it was and says why.
+    auto bad = EditingTable({{QStringLiteral("keep"), QString(), QStringLiteral("f"), QStringLiteral("v")}});
+    holder->edit();
+    holder->fieldByName("frvDefValues").setAsBytes(QByteArray("\x01\x02", 2));
+    messages.clear();
+    EXPECT_FALSE(store.ExportFieldTable(bad.get(), &holder->fieldByName("frvDefValues")));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(TableRows(*bad), QStringList({QStringLiteral("keep||f|v")}));
+    holder->cancel();
 }
 
 TEST_F(StoresDefValues, UnreadableSetIsReportedAndIgnored) {

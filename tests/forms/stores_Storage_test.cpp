@@ -1,11 +1,15 @@
 // Layout stores in _PropertyStore: personal and default rows, fall-backs, deletes, ".stg" files,
 // blobs the program cannot read, the server's time as the stamp.
 #include "controls/grid/kvGridTableView.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/db/kvImpl_DB.h"
 #include "forms/stores/kvFormStorage.h"
 #include "tests/forms/FormsFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QCborArray>
 #include <QCborValue>
@@ -228,6 +232,40 @@ TEST_F(StoresStorage, StgFileCarriesEveryStore) {
     EXPECT_EQ(QStringLiteral("Error on restoring settings."), other.storage.LastError());
     EXPECT_FALSE(other.storage.ImportFromFile(dir.filePath(QStringLiteral("missing.stg"))));
     EXPECT_EQ(QStringLiteral("Load settings error."), other.storage.LastError());
+}
+
+TEST_F(StoresStorage, StgFileNameIsAskedAndGetsTheStorageExtension) {
+    LayoutForm form;
+    form.Set(140, 320, true);
+    QString answer;
+    QStringList asked;
+    const TkvFileNamePrompter previous =
+        SetFileNamePrompter([&](QString& AFileName, bool ASave, const QString& AFilter) {
+            asked << QStringLiteral("%1 %2").arg(ASave ? QStringLiteral("save") : QStringLiteral("open"),
+                                                 AFilter);
+            AFileName = answer;
+            return !answer.isEmpty();
+        });
+    // A cancel writes and reads nothing.
+    EXPECT_FALSE(form.storage.ExportToFile());
+    EXPECT_FALSE(form.storage.ImportFromFile());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    answer = dir.filePath(QStringLiteral("my.layout.txt"));
+    ASSERT_TRUE(form.storage.ExportToFile());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("my.layout.stg"))));
+    EXPECT_FALSE(QFileInfo::exists(answer));
+    answer = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(form.storage.ExportToFile());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("plain.stg"))));
+
+    form.Set(10, 10, true);
+    answer = dir.filePath(QStringLiteral("my.layout.stg"));
+    ASSERT_TRUE(form.storage.ImportFromFile());
+    EXPECT_EQ(140, form.Width());
+    EXPECT_EQ(asked.first(), QStringLiteral("save Property storage file (*.stg)|*.stg"));
+    EXPECT_EQ(asked.last(), QStringLiteral("open Property storage file (*.stg)|*.stg"));
+    SetFileNamePrompter(previous);
 }
 
 TEST_F(StoresStorage, ComponentNamesAreCheckedAndDeadComponentsLeave) {

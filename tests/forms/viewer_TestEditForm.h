@@ -63,6 +63,7 @@ public:
                               false, true);
         }
         AInfo->Relocate = RelocateOnSave;
+        AInfo->ChildrenChanged = ChildrenChangedOnSave;
         m_editing = m_inserting = false;
     }
     void CancelRecord() override { m_editing = m_inserting = false; }
@@ -88,6 +89,7 @@ public:
     QLineEdit* Name;
     int Saves = 0;
     bool RelocateOnSave = false;
+    bool ChildrenChangedOnSave = false;
     kv::TkvParams LastParams;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // Small viewer definitions over two test tables: Docs (a flat list) and Nodes (a tree of
 // depth five). Each helper adds a _Forms row of type 3, its statement and structure rows.
+#include "core/interfaces/kvKitIntrospect.h"
 #include "core/services/kvPrompter.h"
 #include "forms/viewer/kvViewer.h"
 #include "tests/forms/FormsFixture.h"
@@ -13,6 +14,11 @@ class ViewerTestTools : public FormsTestTools {
 public:
     QString ExpandMacros(const QString& AText, kv::IkvSqlParamProvider*, bool) override {
         return QString(AText).replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+    }
+    // The field of a kit control (a grid column for its pop-up filter).
+    kvdata::Field* GetComponentField(QObject* AComponent) override {
+        auto* kit = dynamic_cast<kv::IkvKitIntrospect*>(AComponent);
+        return kit ? kit->KitField() : nullptr;
     }
 };
 
@@ -32,6 +38,8 @@ protected:
     QString AddTreeViewer(const QString& ACommand = QString());
     kv::TkvViewer* Open(const QString& AName, kv::TkvParams* AParams = nullptr);
     int Count(const QString& ASql);
+    // The table Lines (lnID, ln_docID, lnText): document n has n lines (documents 1 to 3).
+    void AddLinesTable();
 
     // A tiny demo plant in this test's database.
     void GenerateDemoPlant();

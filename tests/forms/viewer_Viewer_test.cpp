@@ -2,7 +2,9 @@
 // navigated with keys, edited on the edit sheet, saved (also a failed save), deleting several
 // rows in one transaction, keep-key relocation, on-demand expansion, locating a deep node, and
 // bad structure rows.
+#include "controls/editors/kvProgressBar.h"
 #include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "platform/data/DataSet.h"
@@ -273,6 +275,34 @@ TEST_F(Viewer, DemoPlantViewersOpenOnTheGeneratedPlant) {
     ASSERT_TRUE(machines->RootLevel()->LocateKey(component));
     EXPECT_EQ(tree->FocusedNode()->Level(), 2);
     Screenshot(machines, QStringLiteral("viewer_demo_machine_tree"));
+}
+
+TEST_F(Viewer, ProgressColumnsDrawOverrunsRedOnTheirOwnScale) {
+    const QString form = AddForm(QStringLiteral("vwProgress"), 3);
+    AddFormRight(form, true);
+    AddLevel(form, QString(), QStringLiteral("Progress"), 1,
+             AddStatement(QStringLiteral("SELECT docID,docName,docID*25 AS Done FROM Docs ORDER BY docID"),
+                          QStringLiteral("docID")));
+    TkvViewer* viewer = Open(QStringLiteral("vwProgress"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvGridColumn* done = viewer->RootLevel()->View->GetColumn(2);
+    ASSERT_EQ(done->fieldName(), QStringLiteral("Done"));
+    done->SetPropertiesClassName(QStringLiteral("TkvProgressBarProperties"));
+    viewer->LoadLayout();
+    auto* props = qobject_cast<TkvProgressBarProperties*>(done->ActiveProperties());
+    ASSERT_NE(props, nullptr);
+    ASSERT_TRUE(props->CellProperties);
+    for (const QVariant& value : {QVariant(50), QVariant(100), QVariant(), QVariant(QStringLiteral("x"))})
+        EXPECT_EQ(props->CellProperties(value), props) << value.toString().toStdString();
+    const TkvProgressBarProperties* over = props->CellProperties(150);
+    ASSERT_NE(over, props);
+    EXPECT_EQ(over->Max, 150);
+    EXPECT_EQ(over->BeginColor, QColor(Qt::red));
+    EXPECT_EQ(props->CellProperties(QStringLiteral("150")), over) << "one copy per value";
+    EXPECT_NE(props->CellProperties(200), over);
+    EXPECT_EQ(props->Max, 100) << "the column keeps its own scale";
+    done->setWidth(160);
+    Screenshot(viewer, QStringLiteral("viewer_progress_columns"));
 }
 
 } // namespace

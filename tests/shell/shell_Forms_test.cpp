@@ -305,8 +305,10 @@ TEST_F(ShellSingleGrid, AUnitIsEditedAndAddedInItsFormWithTheToolBarShown) {
     EXPECT_FALSE(form->DataSet()->isEditing());
     QString saved;
     kv::DB()->QueryString(
-        QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=109 AND lntObjectID='%1'")
-            .arg(langID),
+        QStringLiteral(
+            "SELECT lntShortText FROM _LangText WHERE lnt_obtID=109 AND lntObjectID='%1' AND lnt_lngID=%2")
+            .arg(langID)
+            .arg(kv::App()->GetLangID()),
         saved);
     EXPECT_EQ(saved, QStringLiteral("Piece (renamed)"));
     Screenshot(main.get(), QStringLiteral("shell_single_grid_unit_renamed"));
@@ -329,6 +331,29 @@ TEST_F(ShellSingleGrid, AUnitIsEditedAndAddedInItsFormWithTheToolBarShown) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     main->close();
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+}
+
+// A new transaction type, whose number is hidden in the grid, is numbered and saved.
+TEST_F(ShellSingleGrid, ANewTransactionTypeTakesTheNextNumber) {
+    AddSingleGridForms();
+    Prompts prompts;
+    auto main = Build();
+    main->ExecuteAction(Action(QStringLiteral("frmTranType")));
+    QApplication::processEvents();
+    kv::TfrmSingleGrid* form = OpenForm(*main, QStringLiteral("frmTranType"));
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    const int highest = kv::DB()->QueryInteger(QStringLiteral("SELECT MAX(ttId) FROM TranType"));
+    kvdata::DataSet* ds = form->DataSet();
+    ds->append();
+    ds->fieldByName(QStringLiteral("lntShortCut")).setValue(QStringLiteral("INS"));
+    ds->fieldByName(QStringLiteral("lntShortText")).setValue(QStringLiteral("Inspection"));
+    ds->post();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("ttId")).value().toInt(), highest + 1);
+    EXPECT_EQ(kv::DB()->QueryInteger(
+                  QStringLiteral("SELECT COUNT(*) FROM TranType WHERE ttId=%1").arg(highest + 1)),
+              1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    main->close();
 }
 
 // The checks before saving refuse a row with a message and leave it in editing.

@@ -33,12 +33,7 @@ namespace {
 
 class ShellMainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        EnsureServices();
-        db = FreshDatabase(dir.path());
-        ConnectTo(db);
-        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
-    }
+    void SetUp() override { db = AdminOnFreshDatabase(dir.path()); }
     void Exec(const QString& ASql) { ASSERT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
     // Builds the window as the start-up does.
     std::unique_ptr<kv::TfrmDidizivurazMain> Build() {

@@ -71,7 +71,8 @@ TEST_F(ShellStartup, LoginShowsTheMainWindowWithMenusStartPanelAndStatusBarAndCl
     login.screenshot = QStringLiteral("login_page");
     std::unique_ptr<kv::TfrmBaseMain> main =
         kv::RunApplication(login.Options(WriteDbIni(dir.path(), QStringLiteral("file:") + db)));
-    ASSERT_TRUE(main) << prompts.texts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(main) << prompts.texts.join(QStringLiteral(" | ")).toStdString()
+                      << login.message.toStdString() << login.waits;
     EXPECT_EQ(login.waits, 1);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(kv::GetMainForm(), main.get());

@@ -1,6 +1,8 @@
 #include "shell_TestSupport.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
 
@@ -62,6 +64,17 @@ QString FreshDatabase(const QString& ADir) {
     return path;
 }
 
+QString FreshDemoPlantDatabase(const QString& ADir) {
+    const QString db = FreshDatabase(ADir);
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + db;
+    auto conn = sqlclient::createConnection(params);
+    if (!conn->isOpen()) conn->open(params);
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
+    conn->close();
+    return db;
+}
+
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra) {
     const QString path = ADir + QStringLiteral("/DB.ini");
     QFile f(path);
@@ -75,6 +88,14 @@ QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AEx
 void ConnectTo(const QString& ADatabase) {
     kv::DBSys()->Connect(QStringLiteral("Host=file:") + ADatabase +
                          QStringLiteral("\r\nDatabase=Didizivuraz\r\n"));
+}
+
+QString AdminOnFreshDatabase(const QString& ADir) {
+    EnsureServices();
+    const QString db = FreshDatabase(ADir);
+    ConnectTo(db);
+    EXPECT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
+    return db;
 }
 
 std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow() {

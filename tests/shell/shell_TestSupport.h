@@ -21,8 +21,12 @@ inline const QString kAdminPassword = QStringLiteral("admin-pw-for-shell-tests")
 void EnsureServices();
 // A fresh copy of the seeded database file in ADir; its path.
 QString FreshDatabase(const QString& ADir);
+// A fresh copy of the seeded database in ADir with the tiny demo plant generated into it; its path.
+QString FreshDemoPlantDatabase(const QString& ADir);
 // Connects the program's data layer to the embedded database file ADatabase.
 void ConnectTo(const QString& ADatabase);
+// A fresh database in ADir, connected, with the administrator logged in; its path.
+QString AdminOnFreshDatabase(const QString& ADir);
 // Writes a DB.ini naming one entry with AHost; its path.
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra = QString());
 // The program's main window, initialised, shown at 1100x720 and exposed, with the notice program

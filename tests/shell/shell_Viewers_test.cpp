@@ -9,8 +9,6 @@
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
-#include "platform/sqlfactory/ConnectionFactory.h"
-#include "schema/DemoPlant.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
 
@@ -31,13 +29,7 @@ protected:
     void SetUp() override {
         EnsureServices();
         kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        sqlclient::ConnectParams params;
-        params.host = QStringLiteral("file:") + db;
-        auto conn = sqlclient::createConnection(params);
-        if (!conn->isOpen()) conn->open(params);
-        schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 3);
-        conn->close();
+        db = FreshDemoPlantDatabase(dir.path());
         ConnectTo(db);
         ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });

@@ -2,6 +2,7 @@
 // shown view, checked against the dataset under it.
 #include "GridTestSupport.h"
 
+#include "platform/data/FieldFormat.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/RecordView.h"
@@ -170,6 +171,36 @@ TEST_F(PartsView, FooterSummariesMatchSqlOverTheSameRowsAndTheHookMayOverrideThe
     view->recalculateSummaries();
     EXPECT_EQ(view->footerText(view->summaries()[2]), QLocale().toString(999.5, 'f', 2));
     screenshot(*view, "platform/grid", "record_view_footer");
+}
+
+TEST_F(PartsView, FooterDisplayFormatsFormatTheNumberAndKeepTheTextAroundIt) {
+    kvdata::FieldTextFormats& formats = kvdata::fieldTextFormats();
+    const QLocale kept = formats.locale;
+    formats.locale = QLocale::c();
+    view->setGridMode(false);
+    view->setShowFooter(true);
+    col("Qty")->setSummaryKind(SummaryKind::Sum);
+    view->onAfterSummary = [](QList<SummaryItem>& list) { list[0].value = 1234.56; };
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.0", "1234.6"},
+        {"#,##0.00", "1,234.56"},
+        {"Sum: ,0.00 pcs", "Sum: 1,234.56 pcs"},
+        {"\"Total \"0", "Total 1235"},
+        {"0.##", "1234.56"},
+    };
+    for (const auto& [pattern, expected] : cases) {
+        col("Qty")->summaryDisplayFormat = QString::fromUtf8(pattern);
+        view->recalculateSummaries();
+        EXPECT_EQ(view->footerText(view->summaries()[0]), QString::fromUtf8(expected)) << pattern;
+    }
+    screenshot(*view, "platform/grid", "record_view_footer_format");
+    // A count stays a plain count.
+    col("Qty")->setSummaryKind(SummaryKind::Count);
+    view->onAfterSummary = nullptr;
+    view->recalculateSummaries();
+    EXPECT_EQ(view->footerText(view->summaries()[0]),
+              QString::number(view->summaries()[0].value.toLongLong()));
+    formats.locale = kept;
 }
 
 TEST_F(PartsView, MultiSelectionKeepsTheUserOrderAndGotoSelectedRecordUsesBookmarks) {

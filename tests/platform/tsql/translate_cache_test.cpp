@@ -3,6 +3,7 @@
 #include "exec_fixture.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/TranslationCache.h"
+#include <QTemporaryDir>
 
 using namespace exectest;
 
@@ -106,6 +107,68 @@ TEST_F(CacheTest, AFortyThousandKeyInListBindsEveryKey) {
     QStringList ids;
     for (int i = 0; i < 40000; ++i)
         ids << QString::number(i % 3 + 1);
-    EXPECT_EQ(run2(QStringLiteral("SELECT COUNT(*) FROM T WHERE id IN (%1)").arg(ids.join(u','))),
-              QStringLiteral("3"));
+    const QString text = QStringLiteral("SELECT COUNT(*) FROM T WHERE id IN (%1)").arg(ids.join(u','));
+    EXPECT_EQ(run2(text), QStringLiteral("3"));
+    // Too large to be kept by its exact text: found again by its lifted text.
+    tsql::LiftedLiterals first, again;
+    const tsql::CompiledBatchPtr batch = session->compile(text, first);
+    EXPECT_EQ(session->compile(text, again), batch);
+    EXPECT_EQ(again.values.size(), 40000);
+    EXPECT_EQ(run2(text), QStringLiteral("3"));
+}
+
+TEST_F(CacheTest, TheSameTextAgainReusesItsBatchWithItsOwnLiterals) {
+    const QString text = QStringLiteral("SELECT name FROM T WHERE id > 1 AND name <> 'beta'");
+    tsql::LiftedLiterals first, again;
+    const tsql::CompiledBatchPtr batch = session->compile(text, first);
+    EXPECT_EQ(session->compile(text, again), batch);
+    EXPECT_EQ(again.values, first.values);
+    // A text differing only in a literal shares the batch but binds its own values.
+    tsql::LiftedLiterals other;
+    EXPECT_EQ(session->compile(QStringLiteral("SELECT name FROM T WHERE id > 0 AND name <> 'gamma'"), other),
+              batch);
+    EXPECT_EQ(other.values.value(1), QVariant(QStringLiteral("gamma")));
+    EXPECT_EQ(session->cache().size(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(run2(text), QStringLiteral("gamma"));
+        EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id > 0 AND name <> 'gamma'")),
+                  QStringLiteral("alpha,beta"));
+    }
+}
+
+TEST_F(CacheTest, TheSameTextSeesSchemaChangesOfEveryKind) {
+    const QString text = QStringLiteral("SELECT * FROM T WHERE id=1");
+    const auto columns = [&] { return session->execute(text).resultSets.value(0).columns.size(); };
+    EXPECT_EQ(columns(), 3);
+    session->execute(QStringLiteral("ALTER TABLE T ADD extra bit")); // on this session
+    EXPECT_EQ(columns(), 4);
+    run(QStringLiteral("ALTER TABLE T DROP COLUMN extra")); // on another
+    EXPECT_EQ(columns(), 3);
+    // Inside a transaction the added column shows; after the rollback it is gone.
+    session->execute(QStringLiteral("BEGIN TRANSACTION"));
+    session->execute(QStringLiteral("ALTER TABLE T ADD extra bit"));
+    EXPECT_EQ(columns(), 4);
+    session->execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(columns(), 3);
+    // Written rows show at once: only translations are kept, never data.
+    session->execute(QStringLiteral("BEGIN TRANSACTION"));
+    session->execute(QStringLiteral("UPDATE T SET name='changed' WHERE id=1"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id=1")), QStringLiteral("changed"));
+    session->execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(run2(QStringLiteral("SELECT name FROM T WHERE id=1")), QStringLiteral("alpha"));
+}
+
+TEST(TranslationCacheFile, TheSameTextSeesASchemaChangeMadeByAnotherConnection) {
+    QTemporaryDir dir;
+    const QString host = QStringLiteral("file:") + dir.filePath(QStringLiteral("cache.sqlite"));
+    auto one = openConnection(host);
+    auto two = openConnection(host);
+    one->execute(QStringLiteral("CREATE TABLE T (id int NOT NULL PRIMARY KEY, name varchar(10))"));
+    one->execute(QStringLiteral("INSERT INTO T VALUES (1, 'alpha')"));
+    const QString text = QStringLiteral("SELECT * FROM T");
+    EXPECT_EQ(two->execute(text).resultSets.value(0).columns.size(), 2);
+    one->execute(QStringLiteral("ALTER TABLE T ADD extra varchar(5) NOT NULL DEFAULT 'x'"));
+    const auto rs = two->execute(text).resultSets.value(0);
+    ASSERT_EQ(rs.columns.size(), 3);
+    EXPECT_EQ(rs.rows.value(0).value(2).toString(), QStringLiteral("x"));
 }

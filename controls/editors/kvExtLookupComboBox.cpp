@@ -1,0 +1,285 @@
+#include "controls/editors/kvExtLookupComboBox.h"
+
+#include "controls/editors/kvDropDown.h"
+#include "controls/editors/kvExtLookupView.h"
+#include "controls/editors/kvLookupKeys.h"
+#include "core/util/kvTypes.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/data/Field.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace kv {
+
+TkvExtLookupComboBoxProperties::TkvExtLookupComboBoxProperties(QObject* AParent)
+    : TkvCustomEditProperties(AParent) {
+    ImmediatePost = true;
+    Buttons().Add(TkvEditButton::bkDown);
+}
+
+void TkvExtLookupComboBoxProperties::SetView(TkvExtLookupView* AView) {
+    if (m_view == AView) return;
+    m_view = AView;
+    emit PropertiesChanged();
+}
+
+void TkvExtLookupComboBoxProperties::SetListFieldItem(TkvGridColumn* AColumn) {
+    if (m_listColumn == AColumn) return;
+    m_listColumn = AColumn;
+    emit PropertiesChanged();
+}
+
+QString TkvExtLookupComboBoxProperties::DisplayText(const QVariant& AValue, bool) const {
+    kvdata::DataSet* ds = m_view ? m_view->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || !m_listColumn || VarIsClear(AValue) || KeyFieldNames.isEmpty())
+        return QString();
+    try {
+        const QVariant text = ds->lookup(FirstFieldName(KeyFieldNames), {AValue}, m_listColumn->fieldName());
+        return VarIsClear(text) ? QString() : text.toString();
+    } catch (const std::exception&) {
+        return QString(); // a key that does not compare with the key field finds nothing
+    }
+}
+
+bool TkvExtLookupComboBoxProperties::ValueFromText(const QString&, QVariant& AValue, QString&) const {
+    AValue = QVariant(); // typed text only searches; the value changes by a pick
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TkvCustomExtLookupComboBox::TkvCustomExtLookupComboBox(QWidget* AParent)
+    : TkvCustomEdit(new TkvExtLookupComboBoxProperties, AParent) {
+    auto* line = new QLineEdit(this);
+    line->setReadOnly(true);
+    SetInner(line);
+    // The shown text follows a new list column at once.
+    connect(Properties(), &TkvCustomEditProperties::PropertiesChanged, this,
+            &TkvCustomExtLookupComboBox::UpdateDisplay);
+}
+
+TkvCustomExtLookupComboBox::~TkvCustomExtLookupComboBox() {
+    if (m_popup) {
+        disconnect(m_popup, nullptr, this, nullptr);
+        ReleaseView(); // the view is not ours: it must not go with the pop-up
+    }
+}
+
+TkvExtLookupComboBoxProperties* TkvCustomExtLookupComboBox::ExtProperties() const {
+    auto* props = qobject_cast<TkvExtLookupComboBoxProperties*>(ActiveProperties());
+    return props ? props : static_cast<TkvExtLookupComboBoxProperties*>(Properties());
+}
+
+QLineEdit* TkvCustomExtLookupComboBox::LineEdit() const {
+    return static_cast<QLineEdit*>(Inner());
+}
+
+kvdata::Field* TkvCustomExtLookupComboBox::ValueField() const {
+    return LookupValueField(Field());
+}
+
+QWidget* TkvCustomExtLookupComboBox::PopupWindow() const {
+    return m_open ? m_popup : nullptr;
+}
+
+void TkvCustomExtLookupComboBox::FirePopupEvent(
+    std::function<void(QObject*)> TkvCustomEditProperties::*AEvent) {
+    if (auto& handler = Properties()->*AEvent) handler(this);
+    if (RepositoryItem() && RepositoryItem() != Properties())
+        if (auto& handler = RepositoryItem()->*AEvent) handler(this);
+}
+
+void TkvCustomExtLookupComboBox::UpdateDisplay() {
+    m_updating = true;
+    SetInnerText(ExtProperties()->DisplayText(m_value, false));
+    m_updating = false;
+}
+
+bool TkvCustomExtLookupComboBox::DropDown() {
+    if (m_open) return true;
+    FirePopupEvent(&TkvCustomEditProperties::OnInitPopup);
+    TkvExtLookupComboBoxProperties* props = ExtProperties();
+    TkvExtLookupView* view = props->View();
+    kvdata::DataSet* ds = view ? view->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || ds->isEmpty() || !ds->findField(FirstFieldName(props->KeyFieldNames)) ||
+        !CanModify()) {
+        FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
+        FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
+        return false;
+    }
+    if (view->isGridMode() != props->GridMode) view->setGridMode(props->GridMode);
+    m_popup = new TkvDropDown(this);
+    m_popup->SetSizeable(props->DropDownSizeable);
+    view->setParent(m_popup);
+    m_popup->SetContent(view);
+    view->show();
+    m_shown = view;
+    view->installEventFilter(this);
+    view->onMouseUp = [this](const kvgrid::HitInfo& AHit, Qt::MouseButton AButton, Qt::KeyboardModifiers) {
+        if (AButton == Qt::LeftButton && AHit.code == kvgrid::HitCode::Cell) PickRow(AHit.row);
+    };
+    connect(m_popup, &TkvDropDown::Closed, this, &TkvCustomExtLookupComboBox::Closed);
+    m_search.clear();
+    m_searchRow = -1;
+
+    int columnsWidth = 0;
+    for (kvgrid::GridColumn* c : view->visibleColumns())
+        columnsWidth += c->width();
+    const int rows = qMin(props->DropDownRows, qMax(1, view->rowCount()));
+    // Whole rows: the header, the view's frame, the pop-up's frame and margins and the size grip.
+    const int height = rows * view->rowHeight() + (view->showHeader ? view->rowHeight() + 2 : 0) +
+                       2 * view->frameWidth() + 6 + (props->DropDownSizeable ? 16 : 0);
+    int width = props->DropDownWidth > 0
+                    ? props->DropDownWidth
+                    : qMax(this->width(), columnsWidth + view->verticalScrollBar()->sizeHint().width() + 4);
+    m_open = true;
+    m_popup->Popup(QSize(width, height));
+    // Positioned on the current value.
+    try {
+        if (!VarIsClear(m_value) && ds->locate(FirstFieldName(props->KeyFieldNames), m_value)) {
+            const int row = view->viewRow(ds->currentRow());
+            if (row >= 0) {
+                view->setFocusedRow(row);
+                view->makeRowVisible(row);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    view->setFocus();
+    FirePopupEvent(&TkvCustomEditProperties::OnPopup);
+    return true;
+}
+
+void TkvCustomExtLookupComboBox::CloseUp() {
+    if (m_popup && m_open) m_popup->hide();
+}
+
+void TkvCustomExtLookupComboBox::ReleaseView() {
+    if (!m_shown) return;
+    TkvExtLookupView* view = m_shown;
+    m_shown = nullptr;
+    view->removeEventFilter(this);
+    view->onMouseUp = nullptr;
+    view->hide();
+    view->setParent(nullptr);
+}
+
+void TkvCustomExtLookupComboBox::Closed() {
+    if (!m_open) return;
+    m_open = false;
+    // A list the user sized keeps its width for the next opening (and the stored layout).
+    if (m_popup->RememberedSize().isValid())
+        ExtProperties()->DropDownWidth = m_popup->RememberedSize().width();
+    ReleaseView();
+    m_popup->deleteLater();
+    m_popup = nullptr;
+    FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
+    FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
+    if (Inner()) Inner()->setFocus();
+}
+
+bool TkvCustomExtLookupComboBox::PickRow(int ARow) {
+    TkvExtLookupView* view = m_shown;
+    if (!view || !view->model() || ARow < 0 || ARow >= view->rowCount()) return false;
+    kvdata::DataSet* ds = view->dataSet();
+    const kvdata::Field* key = ds ? ds->findField(FirstFieldName(ExtProperties()->KeyFieldNames)) : nullptr;
+    if (!key) return false;
+    const int modelRow = view->modelRow(ARow);
+    const QVariant value = view->model()->data(view->model()->index(modelRow, key->index()), Qt::EditRole);
+    CloseUp();
+    const bool changed = UserSetValue(VarIsEmpty(value) ? Null() : value);
+    if (changed && IsInplace()) emit EditingFinished();
+    return changed;
+}
+
+void TkvCustomExtLookupComboBox::Search(const QString& AText) {
+    // A longer text can only match at or after the row the shorter one matched (and nowhere when
+    // the shorter one matched nothing): typing on goes on from there.
+    const bool extends = !m_search.isEmpty() && AText.startsWith(m_search, Qt::CaseInsensitive);
+    int from = 0;
+    if (extends) {
+        if (m_searchRow < 0) {
+            m_search = AText;
+            return;
+        }
+        from = m_searchRow;
+    }
+    m_search = AText;
+    m_searchRow = -1;
+    TkvExtLookupView* view = m_shown;
+    TkvGridColumn* column = ExtProperties()->ListFieldItem();
+    if (!view || !column || AText.isEmpty()) return;
+    for (int row = from;; ++row) {
+        if (row >= view->rowCount()) {
+            kvdata::DataSetModel* model = view->model();
+            if (!model || !model->canFetchMore(QModelIndex())) return;
+            model->fetchMore(QModelIndex());
+            if (row >= view->rowCount()) return;
+        }
+        if (view->cellText(row, column).startsWith(AText, Qt::CaseInsensitive)) {
+            m_searchRow = row;
+            view->setFocusedRow(row);
+            view->makeRowVisible(row);
+            return;
+        }
+    }
+}
+
+bool TkvCustomExtLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
+    return RunOpenLookupKey(
+        AEvent, m_search,
+        [this] {
+            if (m_shown) PickRow(m_shown->focusedRow());
+        },
+        [this] { CloseUp(); }, [this](const QString& AText) { Search(AText); });
+}
+
+bool TkvCustomExtLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
+    const TkvExtLookupComboBoxProperties* props = ExtProperties();
+    switch (ClosedLookupKey(AEvent, props->ClearKey)) {
+    case TkvClosedLookupKey::Clear:
+        UserClear();
+        return true;
+    case TkvClosedLookupKey::Open:
+        DropDown();
+        return true;
+    case TkvClosedLookupKey::Type:
+        if (props->ImmediateDropDown && !m_open && DropDown()) Search(AEvent->text());
+        return true;
+    default:
+        return TkvCustomEdit::InnerKeyPress(AEvent);
+    }
+}
+
+bool TkvCustomExtLookupComboBox::ReadDisplay(QVariant& AValue, QString&) {
+    AValue = m_value;
+    return true;
+}
+
+void TkvCustomExtLookupComboBox::ButtonClicked(int AIndex) {
+    if (AIndex == 0) {
+        if (m_open)
+            CloseUp();
+        else
+            DropDown();
+        return;
+    }
+    FireButtonClick(AIndex);
+}
+
+bool TkvCustomExtLookupComboBox::eventFilter(QObject* AWatched, QEvent* AEvent) {
+    if (m_shown && AWatched == m_shown.data() && AEvent->type() == QEvent::KeyPress)
+        return ListKeyPress(static_cast<QKeyEvent*>(AEvent));
+    if (AWatched == Inner() && AEvent->type() == QEvent::Wheel) return true;
+    return TkvCustomEdit::eventFilter(AWatched, AEvent);
+}
+
+void TkvCustomExtLookupComboBox::wheelEvent(QWheelEvent* AEvent) {
+    AEvent->accept();
+}
+
+} // namespace kv

@@ -1,0 +1,40 @@
+#pragma once
+// What the routines remember on a connection between calls: settings valid today,
+// the path parts of tree items, whole paths of positions and the position of an
+// item in a structure on a day. Kept while nothing changes the database (on this
+// connection or another) and the day stays; inside a transaction everything is
+// read afresh and not kept, since a rollback takes back changes without a trace
+// in the change counters.
+#include "schema/routines/TextMemo.h"
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+
+namespace schema::routines {
+
+struct RoutineMemo {
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    QDate day;
+    QHash<qint64, QVariant> texts, numbers; // settings of group 0 by code
+    TextMemo parts;                         // path part by text type, language, form and item
+    TextMemo paths;     // whole path (null: none) by text type, language, form and position
+    TextMemo positions; // position (null: none) by item, structure and day
+    TextMemo items;     // item of a position found by the above, as stored
+
+    // Inserts into one of the memos, emptying it first when it holds a plant's worth.
+    static void keep(TextMemo& memo, QStringView key, const QString& value) {
+        constexpr int kMaxEntries = 500000; // a bound for plants beyond any known size
+        if (memo.size() >= kMaxEntries) memo.clear();
+        memo.insert(key, value);
+    }
+};
+
+// The memo of the connection, current as of now (emptied when the database or the
+// day changed); a scratch memo emptied at every call inside a transaction.
+RoutineMemo& routineMemo(sqlite3* db);
+
+} // namespace schema::routines

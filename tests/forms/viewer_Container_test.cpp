@@ -1,0 +1,251 @@
+// Viewers with details: a viewer docked as the detail of a master-detail container reads its
+// master's record (detail part, master fields, nothing while the master inserts), a master
+// viewer reports its record and sheets to the container, detail levels shown on their own read
+// the rows of their master row, and a saved tree node with changed children reads them again.
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvNotifications.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvUtils.h"
+#include "forms/containers/kvContainerKinds.h"
+#include "platform/data/DataSet.h"
+#include "tests/forms/viewer_ViewerFixture.h"
+
+#include <QTest>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+class ViewerDetails : public ViewerFixture {
+protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        AddLinesTable();
+    }
+    // The lines statement: all lines on its own, the master document's lines as a detail.
+    QString LinesStatement() {
+        const QString id =
+            AddStatement(QStringLiteral("SELECT lnID,ln_docID,lnText FROM Lines WHERE #MDPART# "
+                                        "ORDER BY lnID"),
+                         QStringLiteral("lnID"));
+        Exec(QStringLiteral(
+                 "UPDATE _SqlCommands SET sqcMasterPart='1=1',sqcDetailPart='ln_docID=#MDST_docID#' "
+                 "WHERE sqcID='%1'")
+                 .arg(id));
+        return id;
+    }
+    QString AddLinesViewer() {
+        const QString form = AddForm(QStringLiteral("vwLines"), 3);
+        AddFormRight(form, true);
+        AddLevel(form, QString(), QStringLiteral("Lines"), 1, LinesStatement());
+        return form;
+    }
+    TfrmMasterDetailContainer* OpenContainer() {
+        const QString id = AddContainer(QStringLiteral("cntDocs"), 1, QString(), QStringLiteral("Documents"));
+        AddInner(id, QStringLiteral("vwDocs"), true, 1);
+        AddInner(id, QStringLiteral("vwLines"), false, 2);
+        Reload();
+        InstallViewer(forms);
+        forms->RegisterEditForm(QStringLiteral("edDoc"), &TestDocEditForm::staticMetaObject);
+        EXPECT_TRUE(forms->OpenContainerEx(QStringLiteral("cntDocs"), nullptr, nullptr, {}))
+            << messages.join(QLatin1Char('\n')).toStdString();
+        auto* container =
+            qobject_cast<TfrmMasterDetailContainer*>(forms->FindOpenForm(QStringLiteral("cntDocs")));
+        if (container) container->FrameWindow()->resize(700, 560);
+        return container;
+    }
+    static TkvViewer* Inner(TfrmMasterDetailContainer* AContainer, const char* AName) {
+        TkvIFInfo* info = AContainer->FindInnerInfo(QLatin1String(AName));
+        return info ? qobject_cast<TkvViewer*>(info->Form.data()) : nullptr;
+    }
+    static QList<int> Keys(TkvViewerLevel* ALevel) {
+        QList<int> keys;
+        kvdata::DataSet* ds = ALevel->DataSet.get();
+        if (!ds->isActive()) return keys;
+        ds->fetchAll();
+        for (ds->first(); !ds->eof(); ds->next())
+            keys << ds->fieldByName(ALevel->KeyField).asInteger();
+        return keys;
+    }
+};
+
+TEST_F(ViewerDetails, DetailViewerInAContainerFollowsItsMasterViewer) {
+    AddDocsViewer();
+    AddLinesViewer();
+    // On its own the lines viewer shows the master part: every line.
+    TkvViewer* alone = Open(QStringLiteral("vwLines"));
+    ASSERT_NE(alone, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(alone->IsDetailInContainer());
+    EXPECT_EQ(Keys(alone->RootLevel()).size(), 6);
+    alone->FrameWindow()->close();
+
+    TfrmMasterDetailContainer* container = OpenContainer();
+    ASSERT_NE(container, nullptr);
+    TkvViewer* docs = Inner(container, "vwDocs");
+    TkvViewer* lines = Inner(container, "vwLines");
+    ASSERT_NE(docs, nullptr);
+    ASSERT_NE(lines, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(docs->IsDetailInContainer());
+    EXPECT_TRUE(lines->IsDetailInContainer());
+    EXPECT_EQ(Keys(lines->RootLevel()), QList<int>({1})) << "the lines of the master's first document";
+
+    QStringList events;
+    for (const char* name :
+         {"_SysEditSheetOpening_", "_SysEditSheetOpened_", "_SysSeekSheetOpened_", "fc_AfterMasterSeek"}) {
+        const QString event = QLatin1String(name);
+        container->AddEventHandler(event,
+                                   TkvPropertyEvent(this, [&events, event](QObject*) { events << event; }));
+    }
+
+    // The master opens document 3 on its edit sheet: the details read its lines.
+    docs->RootLevel()->View->setFocus();
+    QTest::keyClick(docs->RootLevel()->View, Qt::Key_Down);
+    QTest::keyClick(docs->RootLevel()->View, Qt::Key_Down);
+    docs->ShowEditForm();
+    ASSERT_TRUE(docs->IsEditSheetShown());
+    EXPECT_EQ(container->GetValue(QStringLiteral("fc_MasterKeyValue")).toInt(), 3);
+    EXPECT_EQ(Keys(lines->RootLevel()), QList<int>({4, 5, 6}));
+    EXPECT_EQ(events,
+              QStringList({QStringLiteral("_SysEditSheetOpening_"), QStringLiteral("_SysEditSheetOpened_"),
+                           QStringLiteral("fc_AfterMasterSeek")}));
+    Screenshot(container->FrameWindow(), QStringLiteral("viewer_detail_in_container"));
+
+    // While the master enters a new document the detail shows nothing.
+    events.clear();
+    docs->AddRecord(false);
+    ASSERT_TRUE(docs->IsInserting());
+    EXPECT_TRUE(container->IsMasterInserting());
+    EXPECT_TRUE(Keys(lines->RootLevel()).isEmpty());
+    EXPECT_FALSE(lines->UpdateToolBars().New) << "no new detail under a master being entered";
+    docs->CancelEdit();
+    EXPECT_TRUE(lines->UpdateToolBars().New);
+    docs->ShowGridSheet();
+    EXPECT_TRUE(events.contains(QStringLiteral("_SysSeekSheetOpened_")));
+    EXPECT_EQ(Keys(lines->RootLevel()), QList<int>({4, 5, 6}));
+    Screenshot(container->FrameWindow(), QStringLiteral("viewer_detail_master_back_on_grid"));
+}
+
+TEST_F(ViewerDetails, DetailLevelShownOnItsOwnReadsTheLinesOfTheMasterRow) {
+    const QString form = AddDocsViewer();
+    std::unique_ptr<kvdata::DataSet> rows(DB()->CreateDataSet(
+        QStringLiteral("SELECT vwsID FROM _ViewerStructure WHERE vwsName='Docs'"), false, true));
+    rows->open();
+    AddLevel(
+        form, rows->field(0)->asString(), QStringLiteral("DocLines"), 1,
+        AddStatement(QStringLiteral("SELECT lnID,ln_docID,lnText FROM Lines WHERE ln_docID=#MDST_docID#"),
+                     QStringLiteral("lnID")));
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(viewer->RootLevel()->Children.size(), 1u);
+    TkvViewerLevel* detail = viewer->RootLevel()->Children[0].get();
+    EXPECT_FALSE(detail->DataSet->isActive()) << "not shown, not read";
+
+    viewer->RootLevel()->View->setFocusedRow(1);
+    viewer->Grid()->SetActiveLevel(detail->GridLevel);
+    EXPECT_EQ(viewer->CurrentLevel(), detail);
+    EXPECT_EQ(Keys(detail), QList<int>({2, 3}));
+    Screenshot(viewer, QStringLiteral("viewer_detail_level_shown"));
+
+    // Another master row: the shown detail follows.
+    viewer->RootLevel()->View->setFocusedRow(2);
+    EXPECT_EQ(Keys(detail), QList<int>({4, 5, 6}));
+    viewer->RootLevel()->View->setFocusedRow(4);
+    EXPECT_TRUE(Keys(detail).isEmpty());
+
+    // Back on the master: the hidden detail closes and reads again when shown.
+    viewer->Grid()->SetActiveLevel(viewer->RootLevel()->GridLevel);
+    EXPECT_EQ(viewer->CurrentLevel(), viewer->RootLevel());
+    viewer->RootLevel()->View->setFocusedRow(0);
+    EXPECT_FALSE(detail->DataSet->isActive());
+    viewer->Grid()->SetActiveLevel(detail->GridLevel);
+    EXPECT_EQ(Keys(detail), QList<int>({1}));
+
+    // A detail statement that fails is told once per move; the master row still moves.
+    Exec(QStringLiteral("DROP TABLE Lines"));
+    messages.clear();
+    viewer->RootLevel()->View->setFocusedRow(1);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 2);
+}
+
+TEST_F(ViewerDetails, SavedTreeNodeWithChangedChildrenReadsThemAgainOnExpand) {
+    AddTreeViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwTree"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvTreeList* tree = viewer->TreeList();
+    TkvTreeListNode* machine = tree->TopNode(0);
+    machine->Expand(false);
+    ASSERT_EQ(machine->Count(), 2);
+    machine->SetFocused(true);
+    viewer->ShowEditForm();
+    auto* form = qobject_cast<TestDocEditForm*>(viewer->CurrentLevel()->EditForm.data());
+    ASSERT_NE(form, nullptr);
+    // A third unit comes under the machine while its record is saved.
+    Exec(QStringLiteral("INSERT INTO Nodes VALUES (50,1,'Unit 50')"));
+    form->ChildrenChangedOnSave = true;
+    QTest::keyClicks(form->Name, QStringLiteral(" A"));
+    viewer->SaveEditForm();
+    viewer->ShowGridSheet();
+    ASSERT_EQ(tree->TopNode(0), machine);
+    EXPECT_EQ(machine->Count(), 0);
+    EXPECT_TRUE(machine->HasChildren());
+    machine->Expand(false);
+    EXPECT_EQ(machine->Count(), 3);
+}
+
+TEST_F(ViewerDetails, FullyLoadedTreeReadsEveryNodeInOneStatement) {
+    AddTreeViewer(QStringLiteral("SELECT ndID,ndParent AS ParentId,ndName,"
+                                 "CASE WHEN ndParent IS NULL THEN 0 ELSE 1 END AS TreeLevelId FROM Nodes"));
+    Exec(QStringLiteral("UPDATE _ViewerStructure SET vwsExtInfo='TreeFullyLoaded=1;GetParentSQL=SELECT "
+                        "ndParent FROM Nodes WHERE ndID=%s' WHERE vwsName='Tree'"));
+    TkvViewer* viewer = Open(QStringLiteral("vwTree"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(viewer->RootLevel()->TreeFullyLoaded);
+    TkvTreeList* tree = viewer->TreeList();
+    EXPECT_EQ(tree->TopCount(), 3);
+    kvdata::DataSet* ds = viewer->RootLevel()->DataSet.get();
+    ds->fetchAll();
+    EXPECT_EQ(ds->recordCount(), 12) << "every node read at once";
+    // Expand all goes to the bottom of the focused subtree from the rows already read.
+    tree->TopNode(0)->SetFocused(true);
+    viewer->ExpandAll();
+    EXPECT_EQ(tree->NodeCount(), 3 + 2 + 3);
+    EXPECT_EQ(ds->recordCount(), 12);
+    viewer->CollapseAll();
+    ASSERT_TRUE(viewer->RootLevel()->LocateKey(12));
+    EXPECT_EQ(tree->FocusedNode()->Level(), 4);
+    Screenshot(viewer, QStringLiteral("viewer_tree_fully_loaded"));
+}
+
+TEST_F(ViewerDetails, NotificationsReachTheBaseAndANewCallKeepsUnsavedEdits) {
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr);
+    QStringList notified;
+    QObject::connect(viewer, &TkvAdvancedForm::notified, viewer,
+                     [&](const QString& AEvent) { notified << AEvent; });
+    viewer->Notify(kvnBeforeLocalize, viewer);
+    EXPECT_FALSE(viewer->Grid()->updatesEnabled()) << "one paint after localizing";
+    viewer->Notify(kvnAfterLocalize, viewer);
+    EXPECT_TRUE(viewer->Grid()->updatesEnabled());
+    EXPECT_EQ(notified, QStringList({kvnBeforeLocalize, kvnAfterLocalize}));
+
+    // A new call with unsaved edits on the edit sheet leaves the record and the edits alone.
+    viewer->ShowEditForm();
+    auto* form = qobject_cast<TestDocEditForm*>(viewer->CurrentLevel()->EditForm.data());
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->Name, QStringLiteral(" draft"));
+    TkvParams params;
+    params.SetValue(QStringLiteral("LocateID"), 5);
+    viewer->Notify(kvnCallInitialization, &params);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 1);
+    EXPECT_TRUE(form->IsEditing());
+    viewer->CancelEdit();
+    viewer->Notify(kvnCallInitialization, &params);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 5);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// Paths and positions the routines keep on their connection: every write to the
+// tree, on this connection or another, inside a transaction or rolled back, shows
+// at the next call.
+#include "EmbeddedTestSupport.h"
+#include "schema/routines/TextMemo.h"
+#include <QTemporaryDir>
+
+using namespace schematest;
+
+namespace {
+
+QString quoted(const QString& s) {
+    return u'\'' + s + u'\'';
+}
+
+// The tree of the production line on one connection, asked as the lists ask.
+struct Tree {
+    sqlclient::Connection& conn;
+    QString node(const QString& code) const {
+        return scalar(conn,
+                      QStringLiteral("SELECT cirId FROM CatItemRole WHERE cirCode=%1").arg(quoted(code)))
+            .toString();
+    }
+    QString position(const QString& code) const {
+        return scalar(conn, QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2e_esuID=45001 AND e2e_eitID=%1")
+                                .arg(quoted(node(code))))
+            .toString();
+    }
+    QString path(const QString& code) const { // through the node's position today, short names
+        return scalar(conn, QStringLiteral("SELECT dbo.GetCirPath(dbo.GetE2eFromCir(%1,GETDATE()),1033,1)")
+                                .arg(quoted(node(code))))
+            .toString();
+    }
+    QVariant positionOn(const QString& code, const char* day) const {
+        return scalar(conn, QStringLiteral("SELECT dbo.GetE2eFromCir(%1,'%2')").arg(quoted(node(code)), day));
+    }
+    void move(const QString& code, const QString& parentCode) const {
+        conn.execute(
+            QStringLiteral("UPDATE EI2EI SET e2eParent_e2eID=%1, e2eParent_eitID=%2 WHERE e2eID=%3")
+                .arg(quoted(position(parentCode)), quoted(node(parentCode)), quoted(position(code))));
+    }
+};
+
+const QString kComponent = QStringLiteral("L001-M001-C02");
+const QString kOwnPath = QStringLiteral("L001\\L001-M001\\L001-M001-C02");
+const QString kMovedPath = QStringLiteral("L001\\L001-M002\\L001-M001-C02");
+
+} // namespace
+
+class RoutineMemo : public TinyPlant {};
+
+TEST_F(RoutineMemo, PathsAndPositionsFollowWritesOnTheConnection) {
+    const Tree tree{db()};
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+    EXPECT_EQ(tree.path(kComponent), kOwnPath); // kept
+    tree.move(kComponent, QStringLiteral("L001-M002"));
+    EXPECT_EQ(tree.path(kComponent), kMovedPath);
+    tree.move(kComponent, QStringLiteral("L001-M001"));
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+
+    const QVariant position = tree.positionOn(kComponent, "2024-05-01");
+    EXPECT_EQ(position.toString(), tree.position(kComponent));
+    const QString end = scalar(db(), QStringLiteral("SELECT CONVERT(varchar(23), e2eTo, 121) FROM EI2EI "
+                                                    "WHERE e2eID=%1")
+                                         .arg(quoted(position.toString())))
+                            .toString();
+    const QString setEnd = QStringLiteral("UPDATE EI2EI SET e2eTo=%1 WHERE e2eID=%2");
+    db().execute(setEnd.arg(quoted(QStringLiteral("2024-04-30")), quoted(position.toString())));
+    EXPECT_TRUE(tree.positionOn(kComponent, "2024-05-01").isNull());
+    db().execute(setEnd.arg(quoted(end), quoted(position.toString())));
+    EXPECT_EQ(tree.positionOn(kComponent, "2024-05-01"), position);
+}
+
+TEST_F(RoutineMemo, NothingReadInsideATransactionOutlivesIt) {
+    const Tree tree{db()};
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+    db().execute(QStringLiteral("BEGIN TRANSACTION"));
+    tree.move(kComponent, QStringLiteral("L001-M002"));
+    EXPECT_EQ(tree.path(kComponent), kMovedPath);
+    EXPECT_EQ(tree.path(kComponent), kMovedPath);
+    db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+    // A whole list read inside a transaction, then the same after its rollback.
+    const QString list =
+        QStringLiteral("SELECT dbo.GetCirPath(e2eID,1033,1) FROM EI2EI WHERE e2e_esuID=45001 "
+                       "AND e2e_eitID=%1")
+            .arg(quoted(tree.node(kComponent)));
+    db().execute(QStringLiteral("BEGIN TRANSACTION"));
+    tree.move(kComponent, QStringLiteral("L001-M002"));
+    EXPECT_EQ(scalar(db(), list).toString(), kMovedPath);
+    db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(scalar(db(), list).toString(), kOwnPath);
+}
+
+TEST(RoutineMemoFile, PathsFollowWritesOfAnotherConnection) {
+    schema::registerRoutines();
+    QTemporaryDir dir;
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("plant.sqlite"));
+    params.database = QStringLiteral("Didizivuraz");
+    schema::ensureEmbeddedDatabase(params, kAdminPassword);
+    tsql::EmbeddedConnection reader, writer;
+    writer.open(params);
+    schema::generateDemoPlant(writer, schema::DemoPlantSize::tiny(), 7);
+    reader.open(params);
+    const Tree readerTree{reader}, writerTree{writer};
+    EXPECT_EQ(readerTree.path(kComponent), kOwnPath);
+    writerTree.move(kComponent, QStringLiteral("L001-M002"));
+    EXPECT_EQ(readerTree.path(kComponent), kMovedPath);
+    writer.execute(
+        QStringLiteral("UPDATE _LangText SET lntShortcut='LX' WHERE lnt_obtID=112 AND lntShortcut='L001'"));
+    EXPECT_EQ(readerTree.path(kComponent), QStringLiteral("LX\\L001-M002\\L001-M001-C02"));
+}
+
+TEST(TextMemo, KeepsTextsEmptyTextsAndNoneApart) {
+    schema::routines::TextMemo memo;
+    memo.insert(u"a", QStringLiteral("path"));
+    memo.insert(u"b", QStringLiteral(""));
+    memo.insert(u"c", QString());
+    memo.insert(u"a", QStringLiteral("other")); // the first one stays
+    EXPECT_EQ(memo.size(), 3);
+    EXPECT_EQ(memo.find(u"a"), std::optional<QString>(QStringLiteral("path")));
+    ASSERT_TRUE(memo.find(u"b").has_value());
+    EXPECT_TRUE(memo.find(u"b")->isEmpty());
+    EXPECT_FALSE(memo.find(u"b")->isNull());
+    ASSERT_TRUE(memo.find(u"c").has_value());
+    EXPECT_TRUE(memo.find(u"c")->isNull());
+    EXPECT_FALSE(memo.find(u"d").has_value());
+    for (int i = 0; i < 10000; ++i)
+        memo.insert(QString::number(i), QString::number(i * 2));
+    EXPECT_EQ(memo.find(u"9999"), std::optional<QString>(QStringLiteral("19998")));
+    memo.clear();
+    EXPECT_EQ(memo.size(), 0);
+    EXPECT_FALSE(memo.find(u"a").has_value());
+}
