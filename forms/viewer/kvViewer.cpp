@@ -64,6 +64,7 @@ void TkvViewer::Initialize(TkvParams* AParams) {
         if (formID.isEmpty()) formID = ViewID();
         BuildRoot(formID);
         m_built = true;
+        CreateToolBar();
         Reinitialize(AParams, false);
         // The layout read at creation had no controls to apply to; now they exist.
         LoadLayout();

@@ -116,6 +116,21 @@ public:
     // The form's condition text for ":Condition".
     QString ConditionText;
 
+    // ---- The form tool bar (kvViewerToolBar.cpp): its actions follow the states above and run
+    // the viewer's record commands.
+    IkvToolBar* ToolBar() const { return m_toolBar; }
+    void UpdateToolBarState();
+    void ShowPage(bool AFormPage) override;
+    void GotoPrior() override;
+    void GotoLast() override;
+    void NewRecord() override { AddRecord(false); }
+    void NewChildRecord() override { AddRecord(true); }
+    void EditRecord() override { ShowEditForm(); }
+    void SaveRecord() override { SaveEditForm(); }
+    void CancelRecord() override { CancelEdit(); }
+    void DeleteRecord() override { DeleteSelectedRecords(); }
+    void RefreshAll() override;
+
     // ---- Tree.
     void AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentValue,
                        QList<TkvTreeListNode*>* AList);
@@ -161,6 +176,9 @@ private:
     // Key text -> has children, for the sibling group from the dataset's current row on.
     QHash<QString, bool> CountChildren(const QVariant& AParentValue);
     void ExpandLevels(TkvTreeListNode* ANode, int AFromLevel);
+    // The bar over the sheets, serving the root level's control, with the default filter set
+    // before the data opens. False when the user cancelled the asked values.
+    bool CreateToolBar();
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_gridSheet = nullptr;
@@ -174,6 +192,7 @@ private:
     bool m_built = false;
     bool m_openedWithShift = false;
     QStringList m_problems;
+    IkvToolBar* m_toolBar = nullptr; // a child of the viewer
     QString m_extraFilter;
     // The detail levels shown by the grid last time (the active one and its masters).
     QList<TkvViewerLevel*> m_shownLevels;
