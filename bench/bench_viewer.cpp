@@ -1,14 +1,22 @@
 // The metadata viewers of the demo plant: the documents list to its first painted page (goal:
 // under 50 ms, within 1.5x of the dataset alone), the machinery tree to its first paint (goal:
-// under 0.2 s) and locating its deepest node (goal: under 50 ms).
+// under 0.2 s) and locating its deepest node (goal: under 50 ms), a detail level (the
+// documents of the master document's machine) shown by its tab and following the master row, a
+// saved filter of three conditions chosen in the documents viewer's tool bar to the first
+// painted page (goal: under 100 ms), and the bar's count of the filtered documents.
 // KV_VIEWER_PLANT names a plant file: made once with the large plant (1,000,000 documents,
 // 100,100 nodes; about two minutes) when it does not exist, reused afterwards. Without it a
 // medium plant is generated into a temporary folder.
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvDataInterfaces.h"
 #include "data/db/kvImpl_DB.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/toolbar/kvRecordCounter.h"
+#include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
@@ -21,6 +29,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,6 +63,35 @@ struct Plant {
     QVariant deepest;
 };
 
+// "vwMachineDocuments": the documents with a detail level listing the documents of the same
+// machine, newest first. Added once to a plant file.
+void AddMachineDocumentsViewer() {
+    if (kv::DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM _Forms WHERE frmName='vwMachineDocuments'")) > 0)
+        return;
+    const QStringList statements = {
+        QStringLiteral("INSERT INTO _Forms (frmID,frmName,frmType,frm_otgID,frmValid) SELECT "
+                       "'BE0C0000000000000000000000000F01','vwMachineDocuments',3,frm_otgID,1 FROM _Forms "
+                       "WHERE frmName='vwDocuments'"),
+        QStringLiteral("INSERT INTO _FormView (frvID,frv_frmID,frv_otgID,frvValid) SELECT "
+                       "'BE0C0000000000000000000000000F01','BE0C0000000000000000000000000F01',frm_otgID,1 "
+                       "FROM _Forms WHERE frmName='vwDocuments'"),
+        QStringLiteral(
+            "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcValid) VALUES "
+            "('BE0C0000000000000000000000000C01','SELECT T.trId,T.tr_cirId,T.trADocNo,T.trADate,"
+            "T.tr_ttId FROM Transactions T ORDER BY T.trADocNo','trId',1),"
+            "('BE0C0000000000000000000000000C02','SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId "
+            "FROM Transactions T WHERE T.tr_cirId=#MDST_tr_cirId# ORDER BY T.trADate DESC','trId',1)"),
+        QStringLiteral("INSERT INTO _ViewerStructure (vwsID,vws_frmID,vws_vwsID,vwsName,vwsType,vwsOrder,"
+                       "vws_sqcID,vwsValid) VALUES ('BE0C0000000000000000000000000V01',"
+                       "'BE0C0000000000000000000000000F01',NULL,'Documents',1,1,"
+                       "'BE0C0000000000000000000000000C01',1),('BE0C0000000000000000000000000V02',"
+                       "'BE0C0000000000000000000000000F01','BE0C0000000000000000000000000V01',"
+                       "'MachineDocuments',1,1,'BE0C0000000000000000000000000C02',1)")};
+    for (const QString& sql : statements)
+        kv::DB()->ExecSQL(sql, true, true);
+}
+
 Plant& ThePlant() {
     static Plant plant;
     if (plant.forms) return plant;
@@ -78,6 +117,7 @@ Plant& ThePlant() {
         QStringLiteral("Database=Didizivuraz\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(plant.file));
     plant.forms = new kv::TkvFormsImpl;
     kv::AppSocket()->RegisterForms(plant.forms);
+    AddMachineDocumentsViewer();
     plant.forms->LoadMetadata();
     kv::InstallViewer(plant.forms);
     // The deepest node: the last component (three levels below the root item).
@@ -168,6 +208,33 @@ void BM_MachineTreeLocateDeepest(benchmark::State& state) {
 }
 BENCHMARK(BM_MachineTreeLocateDeepest)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The detail level's tab chosen, then the master moved one row down and back up: each step
+// reads the detail for the focused master (the machine's documents, newest first).
+void BM_DetailLevelFollowsMaster(benchmark::State& state) {
+    kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwMachineDocuments"));
+    if (!viewer || !viewer->Grid() || viewer->RootLevel()->Children.empty()) {
+        state.SkipWithError("the machine documents viewer did not open with its detail level");
+        delete viewer;
+        return;
+    }
+    kv::TkvViewerLevel* root = viewer->RootLevel();
+    kv::TkvViewerLevel* detail = root->Children[0].get();
+    int rows = 0;
+    for (auto _ : state) {
+        viewer->Grid()->SetActiveLevel(detail->GridLevel);
+        root->View->setFocusedRow(1);
+        root->View->setFocusedRow(0);
+        viewer->grab();
+        rows = detail->View->rowCount();
+        state.PauseTiming();
+        viewer->Grid()->SetActiveLevel(root->GridLevel);
+        state.ResumeTiming();
+    }
+    state.counters["detail_rows"] = rows;
+    delete viewer;
+}
+BENCHMARK(BM_DetailLevelFollowsMaster)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // The pieces of the tree's first load: the top nodes' statement and their children count.
 void BM_MachineTreeStatements(benchmark::State& state) {
     ThePlant();
@@ -194,6 +261,108 @@ void BM_MachineTreeStatements(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_MachineTreeStatements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- Saved filters through the viewer's tool bar.
+
+const QString kFilterA = QStringLiteral("BF000000000000000000000000000001");
+const QString kFilterB = QStringLiteral("BF000000000000000000000000000002");
+
+// Two saved filters of three conditions each on the documents list (made once per plant).
+void AddSavedFilters() {
+    kv::IkvDB* db = kv::DB();
+    const QString dataSet = QStringLiteral("BD000000000000000000000000000001");
+    db->ExecSQL(QStringLiteral("DELETE FROM _LangText WHERE lnt_obtID=16 AND lntObjectID LIKE 'BF%'"), true,
+                false);
+    db->ExecSQL(QStringLiteral("DELETE FROM _FilterExt WHERE fleID LIKE 'BF%'"), true, false);
+    db->ExecSQL(QStringLiteral("DELETE FROM _Filters WHERE fltID LIKE 'BF%'"), true, false);
+    db->ExecSQL(QStringLiteral("DELETE FROM _DataSets WHERE dstID='%1'").arg(dataSet), true, false);
+    db->ExecSQL(QStringLiteral("INSERT INTO _DataSets (dstID,dstName,dst_frmID,dstValid) VALUES ('%1',"
+                               "'dstvwDocumentsDocuments','D0C0000000000000000000000000F001',1)")
+                    .arg(dataSet),
+                false, true);
+    const std::pair<QString, QString> filters[] = {
+        {kFilterA, QStringLiteral("trADocNo LIKE ''ORD%'' AND tr_ttId=302001 AND trADate>=''20220101''")},
+        {kFilterB, QStringLiteral("trADocNo LIKE ''DWT%'' AND tr_ttId=305010 AND trADate>=''20210101''")}};
+    int order = 0;
+    for (const auto& [id, condition] : filters) {
+        db->ExecSQL(
+            QStringLiteral("INSERT INTO _Filters (fltID,fltObjectID,fltType,fltPublic,fltDefault,fltFilter,"
+                           "fltValid) VALUES ('%1','%2',1,1,0,'%3',1)")
+                .arg(id, dataSet, condition),
+            false, true);
+        db->ExecSQL(QStringLiteral("INSERT INTO _FilterExt (fleID,fleOrder,fleHidden) VALUES ('%1',%2,0)")
+                        .arg(id)
+                        .arg(++order),
+                    false, true);
+        db->ExecSQL(
+            QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                           "(16,1033,'%1','Filter %2')")
+                .arg(id)
+                .arg(order),
+            false, true);
+    }
+}
+
+// The documents viewer with the form tool bar over its list.
+struct FilteredViewer {
+    // The plant and its saved filters exist before the viewer opens.
+    bool filters = (ThePlant(), AddSavedFilters(), true);
+    kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwDocuments"));
+    kv::TkvToolBarProxy* bar = nullptr;
+    FilteredViewer() {
+        if (!viewer) return;
+        kv::TkvToolBarHost host;
+        host.Filters.SettingsSection = [] { return QStringLiteral("vwDocuments"); };
+        bar = new kv::TkvToolBarProxy(viewer, std::move(host), [](kv::TkvChildActionList* AList) {
+            for (const QString& name : kv::TkvToolBarProxy::RequiredActions)
+                (new kv::TkvChildAction(name, AList))->setObjectName(name);
+        });
+        viewer->layout()->addWidget(bar);
+        bar->SetGrid(viewer->RootLevel()->View);
+    }
+    ~FilteredViewer() { delete viewer; }
+    // The viewer with both saved filters in its bar; otherwise the benchmark is skipped.
+    bool Ready(benchmark::State& AState) {
+        if (bar && bar->Filters()->List().size() == 2) return true;
+        AState.SkipWithError("the documents viewer or its saved filters did not open");
+        return false;
+    }
+    void Choose(const QString& AFilterID) {
+        bar->Filters()->ChooseFilter(AFilterID, 0);
+        viewer->grab(); // the first page painted
+    }
+};
+
+void BM_DocumentsViewerSavedFilterFirstPaint(benchmark::State& state) {
+    FilteredViewer v;
+    if (!v.Ready(state)) return;
+    int i = 0;
+    for (auto _ : state)
+        v.Choose(i++ % 2 ? kFilterB : kFilterA);
+    state.counters["fetched"] = v.viewer->RootLevel()->DataSet->recordCount();
+    std::printf("saved filter of three conditions to the first painted page: goal under 100 ms\n");
+}
+BENCHMARK(BM_DocumentsViewerSavedFilterFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DocumentsViewerCountFiltered(benchmark::State& state) {
+    FilteredViewer v;
+    if (!v.Ready(state)) return;
+    int i = 0;
+    QString counted;
+    for (auto _ : state) {
+        // A freshly opened filtered list holds its first rows only; its count is one query.
+        state.PauseTiming();
+        const kv::TkvFilterListItem& filter = v.bar->Filters()->List()[i++ % 2];
+        kv::AsDEO(v.viewer->RootLevel()->DataSet.get())->GetSQLObject()->SetFilter(filter.Filter);
+        v.viewer->RootLevel()->Reopen(false);
+        v.bar->Counter()->Update();
+        state.ResumeTiming();
+        v.bar->Counter()->CountRecords();
+        counted = v.bar->Counter()->CountLabel()->text();
+    }
+    state.SetLabel(counted.toStdString());
+}
+BENCHMARK(BM_DocumentsViewerCountFiltered)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #pragma once
-// The framework grid: a flat container of levels, each showing one view; the active level's
-// view is shown. Enter and exit hooks run before the grid's own entered/exited signals.
-// Levels below the root (in-grid details) are held but not shown yet.
+// The framework grid: a tree of levels, each showing one view. The active level's view is
+// shown; a detail level shows below its master level's view, so that moving the master shows
+// the detail of the new master row. With more than one level a tab strip at the top offers
+// every level (Ctrl+PgDown / Ctrl+PgUp step through them). Enter and exit hooks run before the
+// grid's own entered/exited signals.
 #include "controls/base/kvHooks.h"
 #include "core/interfaces/kvKitGridExport.h"
 #include "core/interfaces/kvKitIntrospect.h"
@@ -9,7 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
-class QStackedLayout;
+class QSplitter;
+class QTabBar;
 
 namespace kv {
 
@@ -18,8 +21,8 @@ class TkvGrid;
 
 class TkvGridLevel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER Caption)
-    Q_PROPERTY(bool Visible MEMBER Visible)
+    Q_PROPERTY(QString Caption MEMBER Caption NOTIFY Changed)
+    Q_PROPERTY(bool Visible MEMBER Visible NOTIFY Changed)
     Q_PROPERTY(QVariant Tag MEMBER Tag)
 
 public:
@@ -36,9 +39,17 @@ public:
     // The view shown by the level; the grid takes it as its child.
     void SetGridView(TkvCustomGridTableView* AView);
 
+    // Caption and Visible set as fields: the grid's level tabs follow on the next change of
+    // levels; SetCaption/SetVisible (or the properties) update them at once.
+    void SetCaption(const QString& ACaption);
+    void SetVisible(bool AVisible);
+
     QString Caption;
     bool Visible = true;
     QVariant Tag;
+
+signals:
+    void Changed();
 
 private:
     TkvGrid* m_grid;
@@ -53,8 +64,13 @@ public:
 
     TkvGridLevel* GetLevels() const { return m_root; }
     TkvGridLevel* ActiveLevel() const { return m_active; }
-    // Nil: the root's first child, else the root.
+    // Nil: the root's first child, else the root. When the focus was in the grid it moves to
+    // the newly shown view.
     void SetActiveLevel(TkvGridLevel* ALevel);
+    // The levels a user can switch to (those with a view, visible, under visible parents),
+    // in tab order: a master before its details.
+    QList<TkvGridLevel*> TabLevels() const;
+    QTabBar* LevelTabs() const { return m_tabs; }
     // The view with the focus, else the active level's view, else the first view.
     TkvCustomGridTableView* FocusedView() const;
     QList<TkvCustomGridTableView*> Views() const;
@@ -84,15 +100,28 @@ signals:
     void Entered();
     void Exited();
     void FocusedViewChanged();
+    // Another level is shown (by code, a tab or a key).
+    void ActiveLevelChanged();
 
 private:
     friend class TkvGridLevel;
     void LevelViewChanged(TkvGridLevel* ALevel);
+    void LevelsChanged();
     void FocusMoved(QWidget* AOld, QWidget* ANew);
+    // A tab or key chose the level at AIndex of the tab strip.
+    void TabChosen(int AIndex);
+    void StepLevel(int ADelta);
+    // Shows the active level's view and, for a detail, its master's view above it.
+    void ShowActiveViews();
+    void RefillTabs();
 
     TkvGridLevel* m_root;
     TkvGridLevel* m_active = nullptr;
-    QStackedLayout* m_stack;
+    QTabBar* m_tabs;
+    QSplitter* m_views;
+    QList<TkvGridLevel*> m_tabLevels;
+    QPointer<TkvCustomGridTableView> m_focusedView;
+    bool m_fillingTabs = false;
     IkvGridEvents m_events;
     bool m_inside = false;
 };

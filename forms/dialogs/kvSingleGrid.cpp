@@ -96,7 +96,11 @@ void TfrmSingleGrid::Initialize(TkvParams* AParams) {
         forms->HookGridContentStyles(m_view);
     }
     if (IkvFormsSys* forms = FormsSys())
-        if ((m_toolBar = forms->CreateFormToolBar(this, Container() != nullptr))) m_toolBar->SetGrid(m_view);
+        if ((m_toolBar = forms->CreateFormToolBar(this, Container() != nullptr))) {
+            m_toolBar->SetGrid(m_view);
+            // The default saved filter goes into the statement before the rows are read.
+            if (auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar)) sys->ApplyDefaultFilter();
+        }
     const QString key = m_dataSet->KeyFieldName();
     if (!key.isEmpty()) {
         if (m_dataSet->DefaultValueExceptions.isEmpty())

@@ -326,6 +326,12 @@ QMenu* CurrentGridMenu() {
     return m && m->isVisible() ? m : nullptr;
 }
 
+void SetCurrentGridMenu(QMenu* AMenu) {
+    if (AMenu == LastMenu().data()) return;
+    DropLastMenu();
+    LastMenu() = AMenu;
+}
+
 void PopupGridMenu(TkvCustomGridTableView* AView) {
     if (!AView) return;
     PopupGridMenuAt(AView, AView->viewport()->mapFromGlobal(QCursor::pos()));

@@ -22,6 +22,8 @@ void PopupGridMenuAt(TkvCustomGridTableView* AView, const QPoint& AViewportPos);
 void PopupGridMenuFor(TkvCustomGridTableView* AView, const kvgrid::HitInfo& AHit, const QPoint& AGlobalPos);
 // The menu opened last (nullptr when none is open).
 QMenu* CurrentGridMenu();
+// Makes AMenu the menu opened last; the previous one goes.
+void SetCurrentGridMenu(QMenu* AMenu);
 
 // Object names of the menus' actions, for callers that look them up.
 namespace gridmenu {

@@ -3,6 +3,7 @@
 #include "controls/base/kvStyles.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/interfaces/kvFormInterfaces.h"
@@ -10,12 +11,16 @@
 #include "core/util/kvUtils.h"
 #include "forms/gridtools/kvAggregateStatement.h"
 #include "forms/gridtools/kvGridMenus.h"
+#include "forms/gridtools/kvHeaderPainters.h"
+#include "forms/gridtools/kvTreeMenus.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
 #include <memory>
 #include <QDebug>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace kv {
 
@@ -80,11 +85,12 @@ void ServerSummaries(TkvCustomGridTableView* AView, QList<kvgrid::SummaryItem>& 
     AView->setProperty(valuesProperty, values);
 }
 
-// A right-button release with no modifier key or other button held opens the grid menu at
-// that point.
-class GridMenuTrigger : public QObject {
+// A right-button release with no modifier key or other button held opens the menu at that point
+// (of the watched widget).
+class MenuTrigger : public QObject {
 public:
-    explicit GridMenuTrigger(TkvCustomGridTableView* AView) : QObject(AView), m_view(AView) {}
+    MenuTrigger(QObject* AOwner, std::function<void(const QPoint&)> AOpen)
+        : QObject(AOwner), m_open(std::move(AOpen)) {}
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
@@ -94,15 +100,22 @@ protected:
                 e->modifiers() == Qt::NoModifier) {
                 const QPoint pos = e->position().toPoint();
                 QMetaObject::invokeMethod(
-                    m_view, [view = m_view, pos] { PopupGridMenuAt(view, pos); }, Qt::QueuedConnection);
+                    this, [this, pos] { m_open(pos); }, Qt::QueuedConnection);
             }
         }
         return QObject::eventFilter(AWatched, AEvent);
     }
 
 private:
-    TkvCustomGridTableView* m_view;
+    std::function<void(const QPoint&)> m_open;
 };
+
+// Installs the trigger once on AWidget.
+void AddMenuTrigger(QWidget* AWidget, QObject* AOwner, std::function<void(const QPoint&)> AOpen) {
+    if (AWidget->property("kvGridMenus").toBool()) return;
+    AWidget->setProperty("kvGridMenus", true);
+    AWidget->installEventFilter(new MenuTrigger(AOwner, std::move(AOpen)));
+}
 
 } // namespace
 
@@ -112,16 +125,25 @@ void SetupGridControl(QObject* AControl) {
             SetupGridView(view);
     } else if (auto* view = qobject_cast<TkvCustomGridTableView*>(AControl)) {
         SetupGridView(view);
+    } else if (auto* tree = qobject_cast<TkvTreeList*>(AControl)) {
+        SetupTreeList(tree);
     }
+}
+
+void SetupTreeList(TkvTreeList* ATree) {
+    if (!ATree) return;
+    QPointer<TkvTreeList> tree(ATree);
+    AddMenuTrigger(ATree->viewport(), ATree,
+                   [tree](const QPoint& APos) { PopupTreeMenuAtViewport(tree, APos); });
+    AddMenuTrigger(ATree->header()->viewport(), ATree,
+                   [tree](const QPoint& APos) { PopupTreeMenuAtHeader(tree, APos); });
+    SetModernHeaderStyle(ATree->header());
 }
 
 void SetupGridView(TkvCustomGridTableView* AView) {
     if (!AView) return;
     if (IkvDEO* deo = ExtensionOf(AView->dataSet())) deo->InstallFilterRoutine();
-    if (!AView->viewport()->property("kvGridMenus").toBool()) {
-        AView->viewport()->setProperty("kvGridMenus", true);
-        AView->viewport()->installEventFilter(new GridMenuTrigger(AView));
-    }
+    AddMenuTrigger(AView->viewport(), AView, [AView](const QPoint& APos) { PopupGridMenuAt(AView, APos); });
     if (!AView->onSortingChanged) AView->onSortingChanged = [AView] { ApplyServerSort(AView); };
     if (!AView->onAfterSummary)
         AView->onAfterSummary = [AView](QList<kvgrid::SummaryItem>& AItems) {

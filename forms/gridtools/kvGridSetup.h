@@ -10,10 +10,13 @@ class QObject;
 namespace kv {
 
 class TkvCustomGridTableView;
+class TkvTreeList;
 
-// A TkvGrid (each of its views) or a table view.
+// A TkvGrid (each of its views), a table view or a tree list.
 void SetupGridControl(QObject* AControl);
 void SetupGridView(TkvCustomGridTableView* AView);
+// The column menu on a right click and the flat header.
+void SetupTreeList(TkvTreeList* ATree);
 // Row style from the column bound to "FS__", cell style from "FS__<field>", and
 // "FS__IgnoreColumnStyles__" over both; codes name styles of the form registry (AStyles
 // answers them in its place when given).

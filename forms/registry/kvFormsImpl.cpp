@@ -5,6 +5,7 @@
 #include "core/app/kvModules.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvTypes.h"
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvAdvancedForm.h"
 #include "forms/bases/kvEditForm.h"
@@ -20,6 +21,9 @@
 #include "forms/registry/kvFormsStatements.h"
 #include "forms/sysinfo/kvSystemInfo.h"
 #include "forms/toolbar/kvFormToolBar.h"
+#include "forms/tools/kvEntityRowInfoPanel.h"
+#include "forms/tools/kvLangEditDialogs.h"
+#include "platform/data/DataSet.h"
 
 #include <QApplication>
 #include <QFile>
@@ -417,11 +421,12 @@ IkvMainFormStatus* TkvFormsImpl::GetMainFormStatus() {
     return Supports<IkvMainFormStatus>(GetMainForm());
 }
 
-// ---- Services of later libraries (entity extender, language editors, tool bar, grids): not
-// part of the registry in this build; they answer "nothing done".
+// ---- Services of the form tools: the row information panel and the language-text editors; the
+// focused variants answer "nothing done".
 
-TkvEntityRowInfoPanel* TkvFormsImpl::CreateEntityRowInfoPanel(QObject*, kvdata::DataSet*) {
-    return nullptr;
+TkvEntityRowInfoPanel* TkvFormsImpl::CreateEntityRowInfoPanel(QObject* AOwner,
+                                                              kvdata::DataSet* AMasterDataSet) {
+    return new TkvEntityRowInfoPanel(qobject_cast<QWidget*>(AOwner), AMasterDataSet);
 }
 bool TkvFormsImpl::IsGridReadOnly(QObject*) {
     return false;
@@ -429,16 +434,37 @@ bool TkvFormsImpl::IsGridReadOnly(QObject*) {
 bool TkvFormsImpl::EditFocusedLangTexts(QObject*, const QString&, const QString&) {
     return false;
 }
-bool TkvFormsImpl::EditLangTexts(const QString&, const QString&) {
-    return false;
+// The active MDI form hears what a language-text editor changed.
+static void SendLangTextLog(QMdiArea* AArea, TkvLangTextLog* ALog) {
+    QMdiSubWindow* sub = AArea ? AArea->currentSubWindow() : nullptr;
+    if (auto* form = sub ? qobject_cast<TkvMDIForm*>(sub->widget()) : nullptr;
+        form && ALog && ALog->Count() > 0)
+        form->Notify(kvnLangTextLog, ALog);
 }
-bool TkvFormsImpl::ShowTranslationPanel(kvdata::DataSet*, const QString&, const QString&, int) {
-    return false;
+bool TkvFormsImpl::EditLangTexts(const QString& AObjectType, const QString& AObjectID) {
+    TfrmLngEditLocal dialog(QApplication::activeWindow());
+    const bool ok = dialog.Execute(AObjectType.toInt(), AObjectID);
+    SendLangTextLog(m_mdiArea, dialog.Log());
+    return ok;
+}
+bool TkvFormsImpl::ShowTranslationPanel(kvdata::DataSet* ADataSet, const QString& AObjectType,
+                                        const QString& AKeyFieldName, int ATextKinds) {
+    if (!ADataSet || !ADataSet->isActive()) return false;
+    QStringList ids;
+    for (ADataSet->first(); !ADataSet->eof(); ADataSet->next())
+        ids << ADataSet->fieldByName(AKeyFieldName).asString().trimmed();
+    TfrmLngEditGlobal dialog(QApplication::activeWindow());
+    const bool ok = dialog.Execute(AObjectType.toInt(), ids, ATextKinds);
+    SendLangTextLog(m_mdiArea, dialog.Log());
+    return ok;
 }
 bool TkvFormsImpl::ShowFocusedTranslationPanel(QObject*, const QString&, const QString&, int) {
     return false;
 }
-void TkvFormsImpl::EditComments(const QString&, const QString&) {}
+void TkvFormsImpl::EditComments(const QString& AObjectType, const QString& AObjectID) {
+    TfrmEditComments dialog(QApplication::activeWindow());
+    dialog.Execute(AObjectType.toInt(), AObjectID);
+}
 void TkvFormsImpl::SetupGrid(QObject* AGridOrTreeList) {
     SetupGridControl(AGridOrTreeList);
 }

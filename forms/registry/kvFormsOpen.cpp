@@ -9,11 +9,11 @@
 #include "forms/containers/kvContainerKinds.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/tools/kvRecordList.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QMdiSubWindow>
 
 namespace kv {
@@ -112,22 +112,11 @@ bool TkvFormsImpl::OpenContainerEx(const QString& AName, const QStringList* AGro
 void TkvFormsImpl::OpenContainerForRecord(const QString& AStatementFormat, const QString& AContainerName,
                                           const QVariant& AValue) {
     if (!HasDB()) return;
-    // The value goes into the statement as a quoted literal.
-    std::unique_ptr<kvdata::DataSet> ds(
-        DB()->CreateDataSet(Format(AStatementFormat, {VarToQuotedSQL(AValue)}), false, true));
-    ds->open();
-    QStringList values;
-    for (; !ds->eof(); ds->next())
-        values << ds->field(0)->asString();
-    QString value = values.size() == 1 ? values.first() : QString();
-    if (values.size() > 1) {
-        // Several records: the user picks one; cancelling takes none.
-        bool ok = false;
-        const QString chosen =
-            QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Record list"),
-                                  QStringLiteral("Select a record:"), values, 0, false, &ok);
-        if (ok) value = chosen;
-    }
+    // The value goes into the statement as a quoted literal; the user picks one of several rows.
+    TfrmRecordList list(QApplication::activeWindow());
+    list.LoadRecords(Format(AStatementFormat, {VarToQuotedSQL(AValue)}));
+    if (list.GetRecordCount() > 1 && list.exec() != QDialog::Accepted) return;
+    const QString value = list.GetSelectedKey();
     if (value.isEmpty()) return;
     const QStringList group{value};
     OpenContainerEx(AContainerName, &group, nullptr, {});

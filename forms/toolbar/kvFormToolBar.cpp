@@ -1,6 +1,9 @@
 #include "forms/toolbar/kvFormToolBar.h"
 
+#include "forms/bases/kvMDIForm.h"
+
 #include "controls/grid/kvGrid.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/ui/kvActionProxy.h"
 #include "forms/toolbar/kvRecordCounter.h"
@@ -8,6 +11,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 
 namespace kv {
 
@@ -20,6 +25,10 @@ QObject* TkvFormToolBar::GetGrid() {
 }
 
 void TkvFormToolBar::SetGrid(QObject* AComponent) {
+    if (auto* tree = qobject_cast<TkvTreeList*>(AComponent)) {
+        m_bar->SetTree(tree);
+        return;
+    }
     auto* view = qobject_cast<TkvCustomGridTableView*>(AComponent);
     // A grid answers with its first table view.
     if (!view && AComponent) view = AComponent->findChild<TkvCustomGridTableView*>();
@@ -53,6 +62,76 @@ void TkvFormToolBar::SetActive(bool AActive) {
 
 bool TkvFormToolBar::GetTreeStateChecked() {
     return m_bar->GetTreeStateChecked();
+}
+
+bool TkvFormToolBar::GetFilterComboVisible() {
+    return m_bar->Filters()->IsVisible();
+}
+
+void TkvFormToolBar::SetFilterComboVisible(bool AVisible) {
+    m_bar->SetFilterComboVisible(AVisible);
+}
+
+QVariant TkvFormToolBar::GetGridViewValue() {
+    return m_bar->GridViewValue();
+}
+
+void TkvFormToolBar::SetGridViewValue(const QVariant& AValue) {
+    m_bar->SetGridViewValue(AValue);
+}
+
+void TkvFormToolBar::SetDMSListCommand(const QVariant& ACommandID) {
+    m_bar->SetDMSListCommand(ACommandID.toString());
+}
+
+void TkvFormToolBar::SelectFilter(const QVariant& AFilterID) {
+    m_bar->Filters()->ChooseFilter(AFilterID, 0);
+}
+
+void TkvFormToolBar::SetGridViewDataSet(kvdata::DataSet* ADataSet) {
+    m_bar->SetGridViewDataSet(ADataSet);
+}
+
+kvdata::DataSet* TkvFormToolBar::GetDataSet() {
+    return m_bar->Filters()->DataSet();
+}
+
+void TkvFormToolBar::UpdateActionStates(int AKind) {
+    m_bar->UpdateActionStates(AKind);
+}
+
+void TkvFormToolBar::UpdateActionLock() {
+    m_bar->UpdateActionLock();
+}
+
+QWidget* TkvFormToolBar::GetGridControl() {
+    QWidget* view = m_bar->Grid();
+    for (QWidget* w = view; w; w = w->parentWidget())
+        if (qobject_cast<TkvGrid*>(w)) return w;
+    return view;
+}
+
+void TkvFormToolBar::SetTreeStateChecked(bool AValue) {
+    m_bar->SetTreeStateChecked(AValue);
+}
+
+QObject* TkvFormToolBar::GetContextViewsItem() {
+    return m_bar->ContextViews();
+}
+
+bool TkvFormToolBar::CanUseAsGrid(QObject*& AComponent) {
+    if (!AComponent || qobject_cast<TkvCustomGridTableView*>(AComponent) ||
+        qobject_cast<TkvTreeList*>(AComponent))
+        return true;
+    if (auto* view = AComponent->findChild<TkvCustomGridTableView*>()) {
+        AComponent = view;
+        return true;
+    }
+    return false;
+}
+
+bool TkvFormToolBar::ApplyDefaultFilter() {
+    return m_bar->ApplyDefaultFilter();
 }
 
 void TkvFormToolBar::SetPageActionsVisible(bool AVisible) {
@@ -89,6 +168,26 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
     if (!AForm || !source) return nullptr;
     TkvToolBarHost host;
     host.InContainer = AInContainer;
+    if (IkvApp* app = App()) {
+        host.Admin = app->IsAdmin();
+        host.ManageGridViews = app->CanManageGridViews();
+        host.UseFormFilter = app->CanUseFormFilter();
+    }
+    if (auto* form = qobject_cast<TkvMDIForm*>(AForm)) {
+        QPointer<TkvMDIForm> f(form);
+        // Taken now: the documents list stores its column while the form is being destroyed.
+        const QString section = form->GetSettingsSection();
+        const QString formID = Forms() ? Forms()->GetFormID(form->FormName()) : QString();
+        host.Filters.SettingsSection = [section] { return section; };
+        host.Filters.FormID = [formID] { return formID; };
+        host.Filters.ContextDefaultFilter = [f] { return f ? f->GetContextViewID() : QVariant(); };
+        host.Filters.ParamProvider = [f]() -> IkvSqlParamProvider* { return f.data(); };
+        host.Documents.SettingsSection = host.Filters.SettingsSection;
+        host.Documents.ParamProvider = host.Filters.ParamProvider;
+        host.ShowPage = [f](bool AFormPage) {
+            if (f) f->ShowPage(AFormPage);
+        };
+    }
     if (const TkvFormChildActionsRestrictEx* restrict = source->GetChildActionsRestrict(AForm->objectName()))
         host.Restrictions = restrict->FormRestrictions;
     auto* bar = new TkvToolBarProxy(AForm, std::move(host), [source](TkvChildActionList* AList) {

@@ -2,6 +2,7 @@
 // The tool bar a form asks the registry for: the bar with the main window's child actions, placed
 // at the top of the form, answered to the form through the tool-bar interface.
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
 
 #include <map>
 #include <memory>
@@ -15,7 +16,7 @@ namespace kv {
 class TkvActionInfo;
 class TkvToolBarProxy;
 
-class TkvFormToolBar : public QObject, public IkvToolBar {
+class TkvFormToolBar : public QObject, public IkvToolBar, public IkvToolBarSys {
 public:
     // Lives as long as ABar (it is ABar's child).
     explicit TkvFormToolBar(TkvToolBarProxy* ABar);
@@ -45,9 +46,8 @@ public:
     void SetGrid(QObject* AComponent) override;
     bool GetRecordCounterVisible() override;
     void SetRecordCounterVisible(bool AVisible) override;
-    // The filter combo comes with saved filters; until then it is never shown.
-    bool GetFilterComboVisible() override { return false; }
-    void SetFilterComboVisible(bool) override {}
+    bool GetFilterComboVisible() override;
+    void SetFilterComboVisible(bool AVisible) override;
     bool GetEnabled() override;
     void SetEnabled(bool AEnabled) override;
     bool GetActive() override;
@@ -55,24 +55,37 @@ public:
     bool GetTreeStateChecked() override;
     bool GetPageActionsVisible() override { return m_pageActionsVisible; }
     void SetPageActionsVisible(bool AVisible) override;
-    QVariant GetGridViewValue() override { return m_gridView; }
-    void SetGridViewValue(const QVariant& AValue) override { m_gridView = AValue; }
+    QVariant GetGridViewValue() override;
+    void SetGridViewValue(const QVariant& AValue) override;
     IkvAction* FindAction(const QString& AName, bool ASilent) override;
     void SetPageState(bool AFormPage, bool AGridPageEnabled, bool AFormPageEnabled) override;
     void HideFormActions() override;
     void UpdateExtFunctions() override;
     void AddControl(QWidget* AControl, int APosition) override;
-    // The document list and saved filters are not part of the bar yet.
-    void SetDMSListCommand(const QVariant&) override {}
-    void SelectFilter(const QVariant&) override {}
-    void SetGridViewDataSet(kvdata::DataSet*) override {}
+    void SetDMSListCommand(const QVariant& ACommandID) override;
+    void SelectFilter(const QVariant& AFilterID) override;
+    void SetGridViewDataSet(kvdata::DataSet* ADataSet) override;
+
+    // IkvToolBarSys
+    kvdata::DataSet* GetDataSet() override;
+    // The dataset of the served grid is bound with the grid; another one is not taken.
+    void BindDataSet(kvdata::DataSet*) override {}
+    void UpdateActionStates(int AKind) override;
+    void UpdateActionLock() override;
+    QWidget* GetGridControl() override;
+    void SetFocusedControl(QWidget*) override {}
+    void SetTreeStateChecked(bool AValue) override;
+    QObject* GetContextViewsItem() override;
+    bool CanUseAsGrid(QObject*& AComponent) override;
+    // The bar stays where the form put it.
+    void SetDock(QObject*) override {}
+    bool ApplyDefaultFilter() override;
 
 private:
     IkvAction* Named(const char* AName) { return FindAction(QString::fromLatin1(AName), true); }
 
     TkvToolBarProxy* m_bar;
     std::map<QString, std::unique_ptr<TkvActionInfo>> m_infos; // lower-case name
-    QVariant m_gridView;
     bool m_pageActionsVisible = true;
 };
 

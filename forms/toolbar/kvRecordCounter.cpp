@@ -3,6 +3,7 @@
 #include "platform/data/DataSetModel.h"
 
 #include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvTypes.h"
 #include "core/util/kvUtils.h"
@@ -41,31 +42,71 @@ TkvRecordCounter::TkvRecordCounter(QWidget* AParent)
 }
 
 void TkvRecordCounter::SetView(TkvCustomGridTableView* AView) {
-    if (m_view == AView) return;
-    if (m_view) disconnect(m_view, nullptr, this, nullptr);
-    if (m_model) disconnect(m_model, nullptr, this, nullptr);
-    m_model = nullptr;
+    Serve(AView, nullptr);
+}
+
+void TkvRecordCounter::SetTree(TkvTreeList* ATree) {
+    Serve(nullptr, ATree);
+}
+
+void TkvRecordCounter::Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree) {
+    if (m_view == AView && m_tree == ATree) return;
+    for (QObject* old : {static_cast<QObject*>(m_view.data()), static_cast<QObject*>(m_tree.data())})
+        if (old) disconnect(old, nullptr, this, nullptr);
     m_view = AView;
+    m_tree = ATree;
     m_counted = false;
+    const auto update = [this] { Update(); };
     if (m_view) {
-        connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, [this] { Update(); });
-        // Opening, requerying, adding and deleting rows change the count without moving the focus.
-        if (kvdata::DataSetModel* model = m_view->model()) {
-            m_model = model;
-            const auto update = [this] { Update(); };
-            connect(model, &QAbstractItemModel::modelReset, this, update);
-            connect(model, &QAbstractItemModel::rowsInserted, this, update);
-            connect(model, &QAbstractItemModel::rowsRemoved, this, update);
-        }
+        Watch(m_view->model());
+        connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, update);
+    } else if (m_tree) {
+        Watch(m_tree->model());
+        connect(m_tree, &TkvTreeList::FocusedNodeChanged, this, update);
+        connect(m_tree, &QTreeView::expanded, this, update);
+        connect(m_tree, &QTreeView::collapsed, this, update);
+    } else {
+        Watch(nullptr);
     }
     Update();
 }
+
+void TkvRecordCounter::Watch(QAbstractItemModel* AModel) {
+    if (m_model) disconnect(m_model, nullptr, this, nullptr);
+    m_model = AModel;
+    if (!AModel) return;
+    // Opening, requerying, adding and deleting rows change the count without moving the focus.
+    const auto update = [this] { Update(); };
+    connect(AModel, &QAbstractItemModel::modelReset, this, update);
+    connect(AModel, &QAbstractItemModel::rowsInserted, this, update);
+    connect(AModel, &QAbstractItemModel::rowsRemoved, this, update);
+    connect(AModel, &QAbstractItemModel::layoutChanged, this, update);
+}
+
+namespace {
+
+// The nodes a user can see below AParent (expanded parents only), and the place of AFocused
+// among them (0 when it is not seen).
+void CountVisible(const TkvTreeList* ATree, const kvgrid::TreeNode* AParent, const kvgrid::TreeNode* AFocused,
+                  qint64& ACount, qint64& APosition) {
+    for (int i = 0; i < AParent->childCount(); ++i) {
+        const kvgrid::TreeNode* node = AParent->child(i);
+        ++ACount;
+        if (node == AFocused) APosition = ACount;
+        if (ATree->isExpanded(node)) CountVisible(ATree, node, AFocused, ACount, APosition);
+    }
+}
+
+} // namespace
 
 void TkvRecordCounter::Update() {
     m_partial = false;
     qint64 position = 0, count = 0;
     kvdata::DataSet* ds = m_view ? m_view->dataSet() : nullptr;
-    if (ds && ds->isActive()) {
+    if (m_tree) {
+        CountVisible(m_tree, m_tree->nodes()->root(), m_tree->focusedNode(), count, position);
+        m_counted = false;
+    } else if (ds && ds->isActive()) {
         IkvDS* dsx = AsDS(ds, true);
         IkvDEO* deo = AsDEO(ds, true);
         // A count belongs to the statement it counted: a new filter or order needs a new one.

@@ -13,6 +13,8 @@ class DataSet;
 
 namespace kv {
 
+class TkvTreeList;
+
 // The label text of a number: six digits padded with zeros; longer ones are cut to five
 // digits with "~" on the cut side (position: "~" and the last digits; count: the first digits
 // and "~"), the full number then being the hint.
@@ -29,6 +31,9 @@ public:
     QLabel* PositionLabel() const { return m_position; }
     QLabel* CountLabel() const { return m_count; }
     void SetView(TkvCustomGridTableView* AView);
+    // An unbound tree list: its visible nodes are counted, the focused one's place among them
+    // is the position.
+    void SetTree(TkvTreeList* ATree);
     void Update();
     // The count query (a click on the count label when it is a link).
     void CountRecords();
@@ -39,7 +44,11 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    void Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree);
+    void Watch(QAbstractItemModel* AModel);
+
     QPointer<TkvCustomGridTableView> m_view;
+    QPointer<TkvTreeList> m_tree;
     QPointer<QAbstractItemModel> m_model;
     QLabel* m_position;
     QLabel* m_count;

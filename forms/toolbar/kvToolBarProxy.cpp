@@ -5,7 +5,12 @@
 #include "forms/toolbar/kvRecordCounter.h"
 #include "platform/common/Exception.h"
 
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
@@ -84,7 +89,9 @@ void SetImage(QAction* AAction, int AIndex) {
 TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
                                  const TkvActionCreator& ACreateActions)
     : QWidget(AParent), m_host(std::move(AHost)), m_actions(new TkvChildActionList(this)),
-      m_bar(new QToolBar(this)), m_counter(new TkvRecordCounter(this)) {
+      m_bar(new QToolBar(this)), m_counter(new TkvRecordCounter(this)),
+      m_filters(new TkvToolBarFilters(this, m_host.Filters)),
+      m_documents(new TkvToolBarDocuments(this, m_host.Documents)) {
     if (ACreateActions) ACreateActions(m_actions);
     for (QObject* child : m_actions->children())
         if (auto* a = dynamic_cast<TkvChildAction*>(child)) m_registry.insert(a->objectName().toLower(), a);
@@ -100,6 +107,14 @@ TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
         connect(Act(name), &QAction::triggered, this, [this, kind = kind] {
             if (m_host.ExportGrid) m_host.ExportGrid(kind);
         });
+    const std::pair<const char*, void (TkvToolBarFilters::*)()> filterCommands[] = {
+        {"actFormFilter", &TkvToolBarFilters::EditFilters},
+        {"actFormFilterRefresh", &TkvToolBarFilters::RefreshFilter},
+        {"actFormFilterCancel", &TkvToolBarFilters::CancelFilter},
+        {"actFormFilterCancelAll", &TkvToolBarFilters::CancelAllColumnFilters}};
+    for (const auto& [name, command] : filterCommands)
+        connect(Act(name), &QAction::triggered, m_filters, command);
+    connect(m_filters, &TkvToolBarFilters::Changed, this, [this] { UpdateFilterStates(FiltersLocked()); });
     TkvChildAction* sw = Act("actGridFormSwitch");
     SetImage(sw, 7);
     connect(sw, &QAction::triggered, this, [this] {
@@ -109,8 +124,15 @@ TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
     m_bar->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
-    m_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly); // text for actions without a picture
     Build();
+    // The pictures before the combos borrow the icons of their commands.
+    const std::pair<QLabel*, const char*> pictures[] = {{m_filters->Image(), "actFormFilter"},
+                                                        {m_viewImage, "actAddGridView"},
+                                                        {m_documents->Image(), "actDMSFilesCheckOut"}};
+    for (const auto& [label, name] : pictures)
+        if (TkvChildAction* a = label ? Act(name) : nullptr; a && !a->icon().isNull())
+            label->setPixmap(a->icon().pixmap(16, 16));
     ApplyRestrictions();
 }
 
@@ -191,8 +213,8 @@ void TkvToolBarProxy::Build() {
     AddGap();
     addAll({"actExpand", "actColapse"});
     AddGap();
-    addAll({"actFormFilterRefresh", "actFormFilterCancel", "actFormFilterCancelAll"});
-    AddGap();
+    if (!m_host.InContainer) AddGridViewItems();
+    AddFilterItems();
 
     m_otherTools = new QMenu(QStringLiteral("Other tools"), m_bar);
     submenu(m_otherTools,
@@ -212,13 +234,73 @@ void TkvToolBarProxy::Build() {
     if (auto* b = qobject_cast<QToolButton*>(m_bar->widgetForAction(other)))
         b->setPopupMode(QToolButton::InstantPopup);
     if (!xlsInMenu) addAll({"actExport2XLS"});
+    AddDocumentItems();
+}
+
+void TkvToolBarProxy::AddFilterItems() {
+    m_filterItems << m_bar->addWidget(m_filters->Image()) << m_bar->addWidget(m_filters->Combo());
+    for (const char* n : {"actFormFilterRefresh", "actFormFilterCancel"})
+        AddAction(QString::fromLatin1(n));
+    // Cancel all: the button runs the action, its arrow lists the column filters one by one.
+    if (QToolButton* all = AddAction(QStringLiteral("actFormFilterCancelAll"))) {
+        all->setMenu(m_filters->CancelMenu());
+        all->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    AddGap();
+}
+
+void TkvToolBarProxy::AddGridViewItems() {
+    auto* image = m_viewImage = new QLabel(m_bar);
+    image->setObjectName(QStringLiteral("imgGridView"));
+    image->setProperty(kvImageIndexProperty, 6);
+    image->setFixedSize(18, 16);
+    m_viewCombo = new QComboBox(m_bar);
+    m_viewCombo->setObjectName(QStringLiteral("cboGridView"));
+    m_viewCombo->setFixedWidth(180);
+    m_viewCombo->setFocusPolicy(Qt::ClickFocus);
+    m_viewCombo->setToolTip(QStringLiteral("Grid views"));
+    // A choice of the user reaches the form; values set from code do not.
+    connect(m_viewCombo, &QComboBox::activated, this, [this] {
+        if (m_gridViewList) emit GridViewComboChanged();
+    });
+    m_viewItems << m_bar->addWidget(image) << m_bar->addWidget(m_viewCombo);
+    AddGap();
+    m_viewItems << m_bar->actions().constLast();
+    for (QAction* item : std::as_const(m_viewItems))
+        item->setVisible(false);
+}
+
+void TkvToolBarProxy::AddDocumentItems() {
+    m_documentItems << m_bar->addWidget(m_documents->Image()) << m_bar->addWidget(m_documents->Combo());
+    for (QAction* item : std::as_const(m_documentItems))
+        item->setVisible(false);
+    connect(m_documents, &TkvToolBarDocuments::Shown, this, [this] {
+        for (QAction* item : std::as_const(m_documentItems))
+            item->setVisible(true);
+    });
 }
 
 void TkvToolBarProxy::SetGrid(TkvCustomGridTableView* AView) {
     if (m_grid == AView) return;
     m_grid = AView;
     m_counter->SetView(AView);
+    kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
+    if (ds != m_filters->DataSet()) {
+        // The dataset is named after the control that shows it: a view inside a grid by the grid.
+        QWidget* control = AView;
+        for (QWidget* w = AView; w; w = w->parentWidget())
+            if (w->inherits("kv::TkvGrid")) {
+                control = w;
+                break;
+            }
+        m_filters->Bind(ds, control ? control->objectName() : QString());
+    }
     ApplyRestrictions();
+}
+
+void TkvToolBarProxy::SetTree(TkvTreeList* ATree) {
+    SetGrid(nullptr);
+    m_counter->SetTree(ATree);
 }
 
 void TkvToolBarProxy::SetActive(bool AActive) {
@@ -245,7 +327,7 @@ bool TkvToolBarProxy::GetTreeStateChecked() {
 void TkvToolBarProxy::UpdateActionStates(int AKind) {
     static const char* const records[] = {"actNew",  "actNewChild", "actDelete",
                                           "actEdit", "actSave",     "actCancel"};
-    const bool filtersLocked = m_host.IsEditSheetActive() && !m_host.KeepFilters;
+    const bool filtersLocked = FiltersLocked();
     if (AKind == 1) {
         TkvChildAction* tree = Act("actTreeState");
         tree->setCheckable(true);
@@ -292,13 +374,64 @@ void TkvToolBarProxy::UpdateActionStates(int AKind) {
         for (const char* n : {"actExport2XLS", "actExport2HTML", "actExport2XML", "actExport2TXT"})
             Act(n)->setEnabled(hasGrid && m_grid && !filtersLocked);
         const bool views = GridViewsReachable();
+        const bool chosen = views && !GridViewValue().isNull();
         Act("actAddGridView")->setEnabled(views);
-        for (const char* n : {"actAddGridView", "actEditGridView", "actDeleteGridView"}) {
+        Act("actEditGridView")->setEnabled(chosen);
+        Act("actDeleteGridView")->setEnabled(chosen);
+        for (const char* n : {"actAddGridView", "actEditGridView", "actDeleteGridView"})
             Act(n)->setVisible(m_host.ManageGridViews && !m_host.InContainer);
-            if (!views) Act(n)->setEnabled(false);
-        }
+        UpdateFilterStates(filtersLocked);
     }
     ApplyRestrictions();
+}
+
+bool TkvToolBarProxy::FiltersLocked() const {
+    return m_host.IsEditSheetActive() && !m_host.KeepFilters;
+}
+
+void TkvToolBarProxy::UpdateFilterStates(bool AFiltersLocked) {
+    m_filters->Combo()->setEnabled(m_filters->ComboEnabled(AFiltersLocked));
+    Act("actFormFilter")->setEnabled(m_filters->CanEdit(AFiltersLocked) && m_host.UseFormFilter);
+    Act("actFormFilterRefresh")->setEnabled(m_filters->CanRefresh(AFiltersLocked));
+    Act("actFormFilterCancel")->setEnabled(m_filters->CanCancel(AFiltersLocked));
+    Act("actFormFilterCancelAll")->setEnabled(m_filters->CanCancelAll(AFiltersLocked));
+    for (const char* n :
+         {"actFormFilter", "actFormFilterRefresh", "actFormFilterCancel", "actFormFilterCancelAll"})
+        Act(n)->setVisible(m_filters->IsVisible());
+}
+
+void TkvToolBarProxy::SetFilterComboVisible(bool AVisible) {
+    m_filters->SetVisible(AVisible);
+    for (QAction* item : std::as_const(m_filterItems))
+        item->setVisible(AVisible);
+}
+
+void TkvToolBarProxy::SetGridViewDataSet(kvdata::DataSet* ADataSet) {
+    m_gridViewList = ADataSet != nullptr;
+    if (!m_viewCombo) return;
+    const QSignalBlocker block(m_viewCombo);
+    m_viewCombo->clear();
+    if (ADataSet && ADataSet->isActive()) {
+        const kvdata::Field* id = ADataSet->findField(QStringLiteral("ViewID"));
+        const kvdata::Field* text = ADataSet->findField(QStringLiteral("lntShortText"));
+        if (id && text)
+            for (ADataSet->first(); !ADataSet->eof(); ADataSet->next())
+                m_viewCombo->addItem(text->asString(), id->value());
+    }
+    m_viewCombo->setCurrentIndex(-1);
+    for (QAction* item : std::as_const(m_viewItems))
+        item->setVisible(m_gridViewList);
+}
+
+QVariant TkvToolBarProxy::GridViewValue() const {
+    if (!m_viewCombo || m_viewCombo->currentIndex() < 0) return QVariant();
+    return m_viewCombo->currentData();
+}
+
+void TkvToolBarProxy::SetGridViewValue(const QVariant& AValue) {
+    if (!m_viewCombo) return;
+    const QSignalBlocker block(m_viewCombo);
+    m_viewCombo->setCurrentIndex(AValue.isNull() ? -1 : m_viewCombo->findData(AValue));
 }
 
 bool TkvToolBarProxy::GridViewsReachable() const {
@@ -307,6 +440,8 @@ bool TkvToolBarProxy::GridViewsReachable() const {
 
 void TkvToolBarProxy::SetGridViewListAvailable(bool AAvailable) {
     m_gridViewList = AAvailable;
+    for (QAction* item : std::as_const(m_viewItems))
+        item->setVisible(AAvailable);
 }
 
 void TkvToolBarProxy::SetPageState(bool AFormPage, bool AGridPageEnabled, bool AFormPageEnabled) {

@@ -6,6 +6,8 @@
 // serves and locks them while its form is not the active one.
 #include "controls/grid/kvGridTableView.h"
 #include "core/ui/kvChildAction.h"
+#include "forms/toolbar/kvToolBarDocuments.h"
+#include "forms/toolbar/kvToolBarFilters.h"
 
 #include <functional>
 #include <QHash>
@@ -13,6 +15,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QComboBox;
+class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -20,6 +24,7 @@ class QToolButton;
 namespace kv {
 
 class TkvRecordCounter;
+class TkvTreeList;
 
 // What the bar asks of its form and of the user's rights.
 struct TkvToolBarHost {
@@ -44,6 +49,8 @@ struct TkvToolBarHost {
     bool ShowExitButton = false;
     quint32 MainOptions = 0;  // bit value 4: the spreadsheet export stands in "Other tools"
     QStringList Restrictions; // actions this user may not run on this form
+    TkvFilterHost Filters;
+    TkvDocumentHost Documents;
 };
 
 class TkvToolBarProxy : public QWidget {
@@ -65,6 +72,8 @@ public:
     TkvChildActionList* Actions() const { return m_actions; }
 
     void SetGrid(TkvCustomGridTableView* AView);
+    // A tree list served instead: its nodes are counted; it has no dataset of its own here.
+    void SetTree(TkvTreeList* ATree);
     TkvCustomGridTableView* Grid() const { return m_grid; }
     bool IsActive() const { return m_active; }
     void SetActive(bool AActive);
@@ -84,6 +93,19 @@ public:
     // Whether a grid-view choice is offered (a list was given and views may be managed).
     bool GridViewsReachable() const;
     void SetGridViewListAvailable(bool AAvailable);
+    // The views the form offers (ViewID and lntShortText of each row; nullptr: none). The combo
+    // shows once a list is given, outside containers.
+    void SetGridViewDataSet(kvdata::DataSet* ADataSet);
+    QVariant GridViewValue() const;
+    // From code: the form is not notified.
+    void SetGridViewValue(const QVariant& AValue);
+    QComboBox* GridViewCombo() const { return m_viewCombo; }
+
+    TkvToolBarFilters* Filters() const { return m_filters; }
+    void SetFilterComboVisible(bool AVisible);
+    bool ApplyDefaultFilter() { return m_filters->ApplyDefaultFilter(); }
+    TkvToolBarDocuments* Documents() const { return m_documents; }
+    void SetDMSListCommand(const QString& ACommandID) { m_documents->SetCommand(ACommandID); }
 
 signals:
     void GridViewComboChanged();
@@ -95,6 +117,12 @@ private:
     void Build();
     QToolButton* AddAction(const QString& AName);
     void AddGap();
+    void AddFilterItems();
+    void AddGridViewItems();
+    void AddDocumentItems();
+    void UpdateFilterStates(bool AFiltersLocked);
+    // The edit sheet holds the filters (unless the bar keeps them).
+    bool FiltersLocked() const;
     TkvChildAction* Act(const char* AName) const { return FindAction(QString::fromLatin1(AName), true); }
 
     TkvToolBarHost m_host;
@@ -104,6 +132,13 @@ private:
     QMenu* m_otherTools = nullptr;
     QMenu* m_contextViews = nullptr;
     TkvRecordCounter* m_counter;
+    TkvToolBarFilters* m_filters;
+    TkvToolBarDocuments* m_documents;
+    QComboBox* m_viewCombo = nullptr;
+    QLabel* m_viewImage = nullptr;
+    QList<QAction*> m_filterItems;   // the picture and the combo on the bar
+    QList<QAction*> m_viewItems;     // the same for the grid views
+    QList<QAction*> m_documentItems; // the same for the document list
     QPointer<TkvCustomGridTableView> m_grid;
     bool m_active = false;
     bool m_treeLatch = false;

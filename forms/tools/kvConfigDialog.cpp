@@ -3,12 +3,12 @@
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvDatedParams.h"
+#include "core/services/kvPrompter.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -89,9 +89,9 @@ TfrmConfig::TfrmConfig(QWidget* AParent) : TkvModalForm(AParent) {
         try {
             page = factory(this);
         } catch (const std::exception& e) {
-            QMessageBox::warning(this, windowTitle(),
-                                 tr("Error occured during creating page %1\r\n").arg(QString()) +
-                                     QString::fromUtf8(e.what()));
+            Prompt(tr("Error occured during creating page %1\r\n").arg(QString()) +
+                       QString::fromUtf8(e.what()),
+                   mtWarning, {mbOK});
         }
         if (!page) continue;
         m_pages << page;
@@ -163,7 +163,7 @@ void TfrmConfig::ApplyChanges() {
                                edPDFDirectSend->isChecked(), params::ParamType::Boolean);
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+        ShowError(QString::fromUtf8(e.what()));
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -176,8 +176,8 @@ void TfrmConfig::accept() {
 }
 
 void TfrmConfig::reject() {
-    if (m_apply->isEnabled() && QMessageBox::question(this, windowTitle(), tr("Save changes before quit?"),
-                                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+    if (m_apply->isEnabled() &&
+        Prompt(tr("Save changes before quit?"), mtConfirmation, {mbYes, mbNo}) == mrYes)
         ApplyChanges();
     m_apply->setEnabled(false);
     TkvModalForm::reject();

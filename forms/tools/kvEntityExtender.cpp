@@ -12,6 +12,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/dataset/kvDataSet.h"
+#include "forms/bases/kvWaitCursor.h"
 #include "forms/tools/kvFilterCondition.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -22,6 +23,12 @@
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+// A look-up list parameter named with this prefix takes the value of the master field named by
+// the rest of its name.
+const QString kMasterParamPrefix = QStringLiteral("MDST_");
+} // namespace
 
 TkvEntityExtender::TkvEntityExtender(QWidget* AParent, TkvDataSet* AMaster, const QString& AEntityName)
     : m_parent(AParent), m_master(AMaster), m_entityName(AEntityName) {
@@ -214,6 +221,9 @@ void TkvEntityExtender::SetUpList(Item& AItem, const QString& ACommandID) {
     p->KeyFieldNames = ds->fieldByName(QStringLiteral("sqcKeyField")).asString().trimmed();
     p->ListFieldNames = ds->fieldByName(QStringLiteral("sqcListFields")).asString().trimmed();
     p->SetListSource(AItem.ListSource.get());
+    IkvDS* params = AItem.List->DS();
+    for (int i = 0; params && !m_hasMasterParams && i < params->GetParamCount(); ++i)
+        m_hasMasterParams = params->GetParamName(i).startsWith(kMasterParamPrefix, Qt::CaseInsensitive);
     try {
         AItem.List->GetDataSet()->open();
     } catch (const std::exception&) {
@@ -233,8 +243,52 @@ QLabel* TkvEntityExtender::GetItemLabel(const QString& AFieldName) const {
     return nullptr;
 }
 
+TkvDataSet* TkvEntityExtender::ItemList(const QString& AFieldName) const {
+    for (const auto& item : m_items)
+        if (item->FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0) return item->List.get();
+    return nullptr;
+}
+
+void TkvEntityExtender::FillMasterParams(Item& AItem, kvdata::Field* AField) {
+    if (!AItem.List || !m_master) return;
+    IkvDS* params = AItem.List->DS();
+    kvdata::DataSet* master = m_master->GetDataSet();
+    bool set = false;
+    for (int i = 0; params && i < params->GetParamCount(); ++i) {
+        const QString name = params->GetParamName(i);
+        if (!name.startsWith(kMasterParamPrefix, Qt::CaseInsensitive)) continue;
+        const QString fieldName = name.mid(kMasterParamPrefix.size());
+        if (AField && fieldName.compare(AField->fieldName(), Qt::CaseInsensitive) != 0) continue;
+        kvdata::Field* field = AField ? AField : master->findField(fieldName);
+        if (!field) continue;
+        if (AField) {
+            // The value chosen for the old master value no longer fits.
+            kvdata::DataSet* ext = m_ext->GetDataSet();
+            if (ext->isActive()) {
+                if (ext->state() != kvdata::DataSetState::Edit &&
+                    ext->state() != kvdata::DataSetState::Insert)
+                    ext->edit();
+                ext->fieldByName(AItem.FieldName).setValue(QVariant());
+            }
+        }
+        // The master value enters the list statement as a literal, never as text of its own.
+        params->SetParam(name, DB()->VarToSQL(field->value()));
+        set = true;
+    }
+    if (!set && AField) return;
+    try {
+        if (!AItem.List->GetDataSet()->isActive()) AItem.List->GetDataSet()->open();
+    } catch (const std::exception&) {
+        // The list stays closed; it is opened again before it drops down.
+    }
+}
+
 void TkvEntityExtender::Open(const QString& AID) {
     if (!m_ext) return;
+    TkvWaitCursor wait;
+    if (m_hasMasterParams)
+        for (const auto& item : m_items)
+            if (item->Type == Lookup) FillMasterParams(*item, nullptr);
     m_ext->SetSQL(
         QStringLiteral("SELECT * FROM %1 WHERE ID=%2").arg(QuoteTableName(m_tableName), QuoteString(AID)));
     m_ext->GetDataSet()->close();
@@ -274,8 +328,10 @@ void TkvEntityExtender::Close() {
     if (m_ext) m_ext->GetDataSet()->close();
 }
 
-void TkvEntityExtender::MasterFieldChanged(kvdata::Field*) {
-    // Lists that depend on master fields are refilled when they drop down.
+void TkvEntityExtender::MasterFieldChanged(kvdata::Field* AField) {
+    if (!m_hasMasterParams || !AField) return;
+    for (const auto& item : m_items)
+        if (item->Type == Lookup) FillMasterParams(*item, AField);
 }
 
 void TkvEntityExtender::RememberValues() {

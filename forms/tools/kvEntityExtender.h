@@ -40,6 +40,10 @@ public:
     TkvDataSet* ExtDataSet() const { return m_ext.get(); }
     QString TableName() const { return m_tableName; }
     QWidget* ScrollBox() const;
+    // Some look-up list depends on fields of the master record ("#MDST_<field>#" parameters).
+    bool HasMasterParams() const { return m_hasMasterParams; }
+    // The list dataset of a look-up field; nullptr for other fields.
+    TkvDataSet* ItemList(const QString& AFieldName) const;
 
     // A table name as a quoted identifier (each part of "schema.table" bracketed).
     static QString QuoteTableName(const QString& AName);
@@ -72,11 +76,15 @@ private:
                  const QString& ADefault, const QString& APosition, const QString& AListCommand,
                  bool AEditable);
     void SetUpList(Item& AItem, const QString& ACommandID);
+    // Gives the list's master parameters the values of the master record's fields; with
+    // AField only the parameter of that field, clearing the item's value when it has one.
+    void FillMasterParams(Item& AItem, kvdata::Field* AField);
 
     QPointer<QWidget> m_parent;
     TkvDataSet* m_master;
     QString m_entityName;
     QString m_tableName;
+    bool m_hasMasterParams = false;
     std::unique_ptr<TkvDataSet> m_ext;
     std::unique_ptr<kvdata::DataSource> m_source;
     QScrollArea* m_scroll = nullptr;

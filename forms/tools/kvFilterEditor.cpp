@@ -3,16 +3,27 @@
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
+#include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
+#include "forms/tools/kvEditNote.h"
+#include "forms/tools/kvFilterListValues.h"
 #include "forms/tools/kvFilterNameDialog.h"
 #include "forms/tools/kvFilterParams.h"
+#include "forms/tools/kvFilterValueEditors.h"
+#include "forms/tools/kvQueryDef.h"
+#include "forms/tools/kvQueryDefinition.h"
+#include "platform/data/DataSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,12 +33,6 @@ namespace kv {
 using namespace filters;
 
 namespace {
-
-const QStringList kOperators = {
-    QStringLiteral("="),        QStringLiteral("<>"),          QStringLiteral("<"),
-    QStringLiteral(">"),        QStringLiteral("<="),          QStringLiteral(">="),
-    QStringLiteral("IS NULL"),  QStringLiteral("IS NOT NULL"), QStringLiteral("LIKE"),
-    QStringLiteral("NOT LIKE"), QStringLiteral("IN"),          QStringLiteral("NOT IN")};
 
 QComboBox* FixedCombo(const QStringList& AItems, const QString& ACurrent) {
     auto* combo = new QComboBox;
@@ -51,6 +56,25 @@ QString TestLiteral(kvdata::FieldType AType, IkvSQLFormatter* AFormatter) {
     if (AType == FieldType::DateTime || AType == FieldType::Time)
         return AFormatter->DateTimeToSQL(QDateTime::currentDateTime());
     return QStringLiteral("'test'");
+}
+
+// An editor with an ellipsis button beside it, sharing one cell; the editor takes the focus.
+struct EditorWithButton {
+    QWidget* Box;
+    QToolButton* Button;
+};
+EditorWithButton WithEllipsis(QWidget* AEditor, const char* AButtonName) {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* button = new QToolButton;
+    button->setText(QStringLiteral("…"));
+    button->setObjectName(QString::fromLatin1(AButtonName));
+    layout->addWidget(AEditor, 1);
+    layout->addWidget(button);
+    box->setFocusProxy(AEditor);
+    return {box, button};
 }
 
 } // namespace
@@ -88,8 +112,8 @@ TfrmFilterAgend::TfrmFilterAgend(int AKind, const QString& AObjectID, const QStr
     grdFilter = new QTableWidget(0, colCount);
     grdFilter->setObjectName(QStringLiteral("grdFilter"));
     grdFilter->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("("), tr("Column"), tr("Oper."),
-                                          tr("Ask"), tr("Value Type"), tr("Value"), QStringLiteral(")"),
-                                          tr("Row op.")});
+                                          tr("Ask"), tr("Value Type"), tr("Value"), tr("Value SQL"),
+                                          QStringLiteral(")"), tr("Row op.")});
     grdFilter->verticalHeader()->hide();
     grdFilter->horizontalHeader()->setSectionResizeMode(colValue, QHeaderView::Stretch);
     grdFilter->setColumnWidth(colRow, 36);
@@ -99,6 +123,8 @@ TfrmFilterAgend::TfrmFilterAgend(int AKind, const QString& AObjectID, const QStr
     grdFilter->setColumnWidth(colOperator, 110);
     grdFilter->setColumnWidth(colAsk, 40);
     grdFilter->setColumnWidth(colValueType, 100);
+    grdFilter->setColumnWidth(colValueSQL, 150);
+    grdFilter->verticalHeader()->setDefaultSectionSize(26);
     connect(grdFilter, &QTableWidget::itemChanged, this, [this] { SetModified(true); });
 
     btnNewRow = new QPushButton(tr("New row"));
@@ -138,6 +164,7 @@ TfrmFilterAgend::TfrmFilterAgend(int AKind, const QString& AObjectID, const QStr
     });
     resize(975, 365);
     setMinimumSize(560, 200);
+    LoadListCommands();
     LoadFilters(QString());
 }
 
@@ -158,6 +185,12 @@ void TfrmFilterAgend::LoadFilters(const QString& ASelect) {
 
 void TfrmFilterAgend::SelectFilter(const QString& AFilterID) {
     cboFilters->setCurrentIndex(cboFilters->findData(AFilterID));
+}
+
+void TfrmFilterAgend::SetLookupLists(const QHash<QString, FilterLookupList>& ALists) {
+    m_lookups = ALists;
+    for (int row = 0; row < grdFilter->rowCount(); ++row)
+        RefreshRow(row, false);
 }
 
 QString TfrmFilterAgend::CurrentFilterID() const {
@@ -191,7 +224,6 @@ void TfrmFilterAgend::SetRow(int AIndex, const FilterRow& ARow) {
     auto* number = new QTableWidgetItem(QString::number(ARow.Row));
     number->setData(Qt::UserRole, ARow.ID);
     grdFilter->setItem(AIndex, colRow, number);
-    QStringList captions;
     int current = -1;
     auto* column = new QComboBox;
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -206,24 +238,288 @@ void TfrmFilterAgend::SetRow(int AIndex, const FilterRow& ARow) {
     }
     column->setCurrentIndex(current);
     auto modified = [this] { SetModified(true); };
+    const int valueType = std::clamp(ARow.ValueType, 0, 3);
+    QStringList operators = OperatorsFor(FindFilterColumn(m_columns, ARow.Column), valueType);
+    const QString op = ARow.Operator.isEmpty() ? QStringLiteral("=") : ARow.Operator.trimmed().toUpper();
+    if (!operators.contains(op)) operators << op; // as stored; the test decides whether it still fits
     QComboBox* combos[] = {
         FixedCombo(Runs(QLatin1Char('(')), ARow.ParenOpen),
         column,
-        FixedCombo(kOperators, ARow.Operator.isEmpty() ? QStringLiteral("=") : ARow.Operator),
+        FixedCombo(operators, op),
         FixedCombo({tr("Constant"), tr("Variable"), tr("List"), tr("Phrase")}, QString()),
         FixedCombo(Runs(QLatin1Char(')')), ARow.ParenClose),
         FixedCombo({QString(), QStringLiteral("AND"), QStringLiteral("OR")}, ARow.RowOper)};
-    combos[3]->setCurrentIndex(std::clamp(ARow.ValueType, 0, 3));
+    combos[3]->setCurrentIndex(valueType);
     const int columns[] = {colOpen, colColumn, colOperator, colValueType, colClose, colRowOper};
     for (int i = 0; i < 6; ++i) {
         grdFilter->setCellWidget(AIndex, columns[i], combos[i]);
         connect(combos[i], &QComboBox::currentIndexChanged, this, modified);
     }
+    // A new column or value type changes the operators offered; any of the three the value editor.
+    for (int c : {colColumn, colOperator, colValueType}) {
+        QComboBox* combo = combos[c == colColumn ? 1 : c == colOperator ? 2 : 3];
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, c] {
+            if (m_loading) return;
+            const int row = RowOf(combo, c);
+            if (row >= 0) RefreshRow(row, c != colOperator);
+        });
+    }
     auto* ask = new QCheckBox;
     ask->setChecked(ARow.Ask);
     connect(ask, &QCheckBox::toggled, this, modified);
     grdFilter->setCellWidget(AIndex, colAsk, ask);
-    grdFilter->setItem(AIndex, colValue, new QTableWidgetItem(ARow.ValueText));
+    auto* value = new QTableWidgetItem(ARow.ValueText);
+    value->setData(Qt::UserRole + 1, ARow.ListCommandID);
+    grdFilter->setItem(AIndex, colValue, value);
+    grdFilter->setCellWidget(AIndex, colValueSQL, CreateValueSQLEditor(ARow.DefaultCommandID));
+    grdFilter->setCellWidget(AIndex, colValue, CreateValueEditor(AIndex));
+}
+
+int TfrmFilterAgend::RowOf(QWidget* AWidget, int AColumn) const {
+    for (int i = 0; i < grdFilter->rowCount(); ++i)
+        if (grdFilter->cellWidget(i, AColumn) == AWidget) return i;
+    return -1;
+}
+
+void TfrmFilterAgend::RefreshRow(int ARow, bool AOperators) {
+    auto* opCombo = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colOperator));
+    const int valueType = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colValueType))->currentIndex();
+    const FilterColumn* column = FindFilterColumn(
+        m_columns,
+        qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colColumn))->currentData().toString());
+    if (AOperators) {
+        const QString current = opCombo->currentText();
+        const QStringList operators = OperatorsFor(column, valueType);
+        const QSignalBlocker quiet(opCombo);
+        opCombo->clear();
+        opCombo->addItems(operators);
+        opCombo->setCurrentIndex(std::max(0, int(operators.indexOf(current))));
+    }
+    QTableWidgetItem* value = grdFilter->item(ARow, colValue);
+    // A row that takes no value keeps none; a value keeps only where the new editor reads it.
+    const FilterLookupList lookup =
+        column ? m_lookups.value(column->FieldName.toLower()) : FilterLookupList{};
+    const ValueEditorKind kind =
+        ValueEditorFor(column, opCombo->currentText(), valueType, lookup.List != nullptr);
+    QWidget* old = grdFilter->cellWidget(ARow, colValue);
+    const auto oldKind = old ? ValueEditorKind(old->property("kvValueKind").toInt()) : kind;
+    bool number = false;
+    value->text().toDouble(&number);
+    const bool fits = kind == oldKind || kind == ValueEditorKind::Text || kind == ValueEditorKind::Phrase ||
+                      (kind == ValueEditorKind::Number && number);
+    if ((kind == ValueEditorKind::Disabled || !fits) && !value->text().isEmpty()) value->setText(QString());
+    grdFilter->setCellWidget(ARow, colValue, CreateValueEditor(ARow));
+}
+
+QWidget* TfrmFilterAgend::CreateValueEditor(int ARow) {
+    QWidget* editor = CreateTypedValueEditor(ARow);
+    const QString op = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colOperator))->currentText();
+    const int valueType = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colValueType))->currentIndex();
+    const FilterColumn* column = FindFilterColumn(
+        m_columns,
+        qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colColumn))->currentData().toString());
+    const FilterLookupList lookup =
+        column ? m_lookups.value(column->FieldName.toLower()) : FilterLookupList{};
+    // Remembered, so that a change of column or kind knows whether the value still fits.
+    editor->setProperty("kvValueKind", int(ValueEditorFor(column, op, valueType, lookup.List != nullptr)));
+    return editor;
+}
+
+QWidget* TfrmFilterAgend::CreateTypedValueEditor(int ARow) {
+    using kvdata::FieldType;
+    QTableWidgetItem* item = grdFilter->item(ARow, colValue);
+    const QString op = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colOperator))->currentText();
+    const int valueType = qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colValueType))->currentIndex();
+    const FilterColumn* column = FindFilterColumn(
+        m_columns,
+        qobject_cast<QComboBox*>(grdFilter->cellWidget(ARow, colColumn))->currentData().toString());
+    const QString text = item->text();
+    // Every editor writes its value into the row's cell in its stored text form.
+    auto store = [item](const QString& AText) {
+        if (item->text() != AText) item->setText(AText);
+    };
+    const FieldType type = column ? column->Type : FieldType::String;
+    const FilterLookupList lookup =
+        column ? m_lookups.value(column->FieldName.toLower()) : FilterLookupList{};
+    switch (ValueEditorFor(column, op, valueType, lookup.List != nullptr)) {
+    case ValueEditorKind::Disabled: {
+        auto* e = new QLineEdit;
+        e->setEnabled(false);
+        return e;
+    }
+    case ValueEditorKind::Variable: {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        combo->addItems(VariablesFor(column));
+        combo->setCurrentText(text);
+        connect(combo, &QComboBox::currentTextChanged, this, store);
+        return combo;
+    }
+    case ValueEditorKind::List:
+        return CreateListEditor(ARow, item);
+    case ValueEditorKind::Lookup: {
+        // The look-up's own list, shown by its result field and stored by its key.
+        auto* combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("cboLookup"));
+        combo->addItem(QString(), QString());
+        try {
+            for (const auto& choice : LookupChoices(lookup))
+                combo->addItem(choice.second, choice.first);
+        } catch (const std::exception&) {
+            // The list stays empty; a stored key is still shown below.
+        }
+        int at = combo->findData(text.trimmed());
+        if (at < 0 && !text.isEmpty()) {
+            combo->addItem(text, text);
+            at = combo->count() - 1;
+        }
+        combo->setCurrentIndex(std::max(0, at));
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [combo, store] { store(combo->currentData().toString()); });
+        return combo;
+    }
+    case ValueEditorKind::Boolean: {
+        auto* box = new QCheckBox;
+        box->setChecked(text.trimmed() == QLatin1String("1") ||
+                        text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        if (text.isEmpty()) store(QStringLiteral("0"));
+        connect(box, &QCheckBox::toggled, this,
+                [store](bool AOn) { store(AOn ? QStringLiteral("1") : QStringLiteral("0")); });
+        return box;
+    }
+    case ValueEditorKind::Date:
+    case ValueEditorKind::DateTime:
+    case ValueEditorKind::Time: {
+        const ValueEditorKind kind = ValueEditorFor(column, op, valueType);
+        auto* e = kind == ValueEditorKind::Date   ? new QDateEdit
+                  : kind == ValueEditorKind::Time ? static_cast<QDateTimeEdit*>(new QTimeEdit)
+                                                  : new QDateTimeEdit;
+        e->setCalendarPopup(kind != ValueEditorKind::Time);
+        const QVariant v = FilterValueFromText(text, type);
+        e->setDateTime(v.isValid() && v.toDateTime().isValid()
+                           ? v.toDateTime()
+                           : QDateTime(QDate::currentDate(), QTime(0, 0)));
+        if (text.isEmpty() || !v.isValid()) store(FilterValueToText(e->dateTime(), type));
+        connect(e, &QDateTimeEdit::dateTimeChanged, this,
+                [store, type](const QDateTime& AValue) { store(FilterValueToText(AValue, type)); });
+        return e;
+    }
+    case ValueEditorKind::Number: {
+        auto* e = new QLineEdit(text);
+        auto* validator = new QDoubleValidator(e);
+        validator->setLocale(QLocale::c());
+        e->setValidator(validator);
+        connect(e, &QLineEdit::textChanged, this, store);
+        return e;
+    }
+    case ValueEditorKind::Phrase:
+    case ValueEditorKind::Text:
+    default: {
+        // A longer text is edited in the note editor behind the button.
+        auto* e = new QLineEdit(text);
+        const auto [box, more] = WithEllipsis(e, "btnNote");
+        connect(e, &QLineEdit::textChanged, this, store);
+        connect(more, &QToolButton::clicked, this, [this, e] {
+            QString note = e->text();
+            if (EditNote(note, this)) e->setText(note);
+        });
+        return box;
+    }
+    }
+}
+
+QWidget* TfrmFilterAgend::CreateListEditor(int ARow, QTableWidgetItem* AItem) {
+    Q_UNUSED(ARow);
+    auto* combo = new QComboBox;
+    combo->setObjectName(QStringLiteral("cboRowList"));
+    const auto [box, more] = WithEllipsis(combo, "btnRowList");
+    more->setToolTip(tr("List"));
+    const QString command = AItem->data(Qt::UserRole + 1).toString();
+    combo->addItem(QString(), QString());
+    // The values the stored list command offers; a list that fails to run stays empty.
+    try {
+        for (const auto& choice : ListCommandChoices(command))
+            combo->addItem(choice.second, choice.first);
+    } catch (const std::exception&) {
+    }
+    const int at = combo->findData(AItem->text().trimmed());
+    if (at >= 0) {
+        combo->setCurrentIndex(at);
+    } else if (!AItem->text().isEmpty()) {
+        combo->addItem(AItem->text(), AItem->text()); // a stored key the list no longer offers
+        combo->setCurrentIndex(combo->count() - 1);
+    }
+    connect(combo, &QComboBox::currentIndexChanged, this, [combo, AItem] {
+        const QString key = combo->currentData().toString();
+        if (AItem->text() != key) AItem->setText(key);
+    });
+    connect(more, &QToolButton::clicked, this, [this, AItem] {
+        const QString before = AItem->data(Qt::UserRole + 1).toString();
+        const QString chosen = EditListCommand(before);
+        if (chosen == before) return;
+        AItem->setData(Qt::UserRole + 1, chosen);
+        SetModified(true);
+        const int row = AItem->row();
+        if (row >= 0) grdFilter->setCellWidget(row, colValue, CreateValueEditor(row));
+    });
+    return box;
+}
+
+QWidget* TfrmFilterAgend::CreateValueSQLEditor(const QString& ACommandID) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(QStringLiteral("cboValueSQL"));
+    combo->addItem(QString(), QString());
+    for (const auto& command : m_listCommands)
+        combo->addItem(command.second, command.first);
+    int at = combo->findData(ACommandID.trimmed());
+    if (at < 0 && !ACommandID.isEmpty()) {
+        combo->addItem(ACommandID, ACommandID);
+        at = combo->count() - 1;
+    }
+    combo->setCurrentIndex(std::max(0, at));
+    const auto [box, more] = WithEllipsis(combo, "btnValueSQL");
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { SetModified(true); });
+    connect(more, &QToolButton::clicked, this, [this, combo] {
+        const QString before = combo->currentData().toString();
+        const QString chosen = EditListCommand(before);
+        if (chosen == before) return;
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItem(QString(), QString());
+        for (const auto& command : m_listCommands)
+            combo->addItem(command.second, command.first);
+        combo->setCurrentIndex(std::max(0, int(combo->findData(chosen))));
+        SetModified(true);
+    });
+    return box;
+}
+
+QString TfrmFilterAgend::EditListCommand(const QString& ACurrent) {
+    TkvQueryDefHelper def(DB());
+    def.Load(ACurrent.isEmpty() ? QVariant() : QVariant(ACurrent), QVariant());
+    if (!def.Execute(TfrmQueryDefinition::optConnection | TfrmQueryDefinition::optList, this))
+        return ACurrent;
+    LoadListCommands();
+    return def.CommandID.toString();
+}
+
+void TfrmFilterAgend::LoadListCommands() {
+    m_listCommands.clear();
+    try {
+        std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(
+            Format(QStringLiteral(
+                       "SELECT S.sqcID,L.lntShortText FROM _SqlCommands S LEFT JOIN _LangText L ON "
+                       "lnt_obtID=24 AND lnt_lngID=%d AND S.sqcID=L.lntObjectID WHERE S.sqcList=1 AND "
+                       "S.sqcValid<>0 ORDER BY L.lntShortText"),
+                   {App() ? App()->GetLangID() : 0}),
+            false, true));
+        ds->open();
+        for (ds->first(); !ds->eof(); ds->next())
+            m_listCommands << qMakePair(ds->fieldByName(QStringLiteral("sqcID")).asString().trimmed(),
+                                        ds->fieldByName(QStringLiteral("lntShortText")).asString());
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    }
 }
 
 QList<FilterRow> TfrmFilterAgend::Rows() const {
@@ -241,6 +537,12 @@ QList<FilterRow> TfrmFilterAgend::Rows() const {
         r.Ask = qobject_cast<QCheckBox*>(grdFilter->cellWidget(i, colAsk))->isChecked();
         r.ValueType = combo(i, colValueType)->currentIndex();
         r.ValueText = grdFilter->item(i, colValue) ? grdFilter->item(i, colValue)->text() : QString();
+        r.ListCommandID = grdFilter->item(i, colValue)
+                              ? grdFilter->item(i, colValue)->data(Qt::UserRole + 1).toString()
+                              : QString();
+        if (r.ValueType != int(FilterValueKind::List)) r.ListCommandID.clear();
+        if (QWidget* sql = grdFilter->cellWidget(i, colValueSQL))
+            r.DefaultCommandID = sql->findChild<QComboBox*>()->currentData().toString();
         r.ParenClose = combo(i, colClose)->currentText();
         r.RowOper = combo(i, colRowOper)->currentText();
         rows << r;

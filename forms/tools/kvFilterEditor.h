@@ -3,11 +3,13 @@
 // copy and delete filters and edit their condition rows; saving tests the condition first.
 #include "forms/bases/kvModalForm.h"
 #include "forms/tools/kvFilterStore.h"
+#include "forms/tools/kvFilterValueEditors.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace kv {
@@ -23,6 +25,8 @@ public:
     // Chooses a filter by id (empty: none).
     void SelectFilter(const QString& AFilterID);
     QString CurrentFilterID() const;
+    // The lists look-up columns offer their constants from, by field name (lower case).
+    void SetLookupLists(const QHash<QString, filters::FilterLookupList>& ALists);
     // True when something was saved, copied or deleted.
     bool Changed() const { return m_changed; }
 
@@ -53,6 +57,7 @@ public:
         colAsk,
         colValueType,
         colValue,
+        colValueSQL,
         colClose,
         colRowOper,
         colCount
@@ -63,6 +68,17 @@ private:
     void LoadRows();
     void SetRow(int AIndex, const filters::FilterRow& ARow);
     QList<filters::FilterRow> Rows() const;
+    // The row whose cell in AColumn holds AWidget; -1 when none.
+    int RowOf(QWidget* AWidget, int AColumn) const;
+    // The operator list and the value editor that fit the row's column, operator and value type.
+    void RefreshRow(int ARow, bool AOperators);
+    QWidget* CreateValueEditor(int ARow);
+    QWidget* CreateTypedValueEditor(int ARow);
+    QWidget* CreateListEditor(int ARow, QTableWidgetItem* AItem);
+    QWidget* CreateValueSQLEditor(const QString& ACommandID);
+    // Lets the user define or choose a named list command; the chosen id, or ACurrent.
+    QString EditListCommand(const QString& ACurrent);
+    void LoadListCommands();
     void SetModified(bool AValue);
     void UpdateButtons();
 
@@ -74,6 +90,8 @@ private:
     QList<filters::SavedFilter> m_filters;
     QHash<QString, QHash<int, QString>> m_newNames; // names of filters not yet saved
     QList<QString> m_rowIDs;
+    QList<QPair<QString, QString>> m_listCommands; // id, name
+    QHash<QString, filters::FilterLookupList> m_lookups;
     QLabel* lblFilterCap;
     QPushButton* btnNewRow;
     QPushButton* btnDeleteRow;

@@ -1,7 +1,9 @@
 #include "forms/tools/kvFilterParams.h"
 
+#include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvUtils.h"
+#include "forms/tools/kvFilterListValues.h"
 
 #include <algorithm>
 #include <QDate>
@@ -45,7 +47,7 @@ QVariant ProposedRowValue(const FilterRow& ARow, kvdata::FieldType AType) {
 } // namespace
 
 QList<AskedValue> AskedRowsOf(const QList<FilterRow>& ARows, const QList<FilterColumn>& AColumns,
-                              QStringList* ASkipped) {
+                              QStringList* ASkipped, const QHash<QString, FilterLookupList>* ALookups) {
     QList<AskedValue> out;
     QStringList names;
     for (const FilterRow& row : ARows) {
@@ -67,8 +69,15 @@ QList<AskedValue> AskedRowsOf(const QList<FilterRow>& ARows, const QList<FilterC
         v.Type = column->Type;
         v.Pattern = row.Operator.contains(QLatin1String("LIKE"), Qt::CaseInsensitive);
         v.Value = ProposedRowValue(row, column->Type);
+        // A variable on a look-up column stands for the current user.
+        if (!column->LookupKeyField.isEmpty() && row.ValueType == int(FilterValueKind::Variable) && HasApp())
+            v.Value = App()->GetUserID();
+        if (ALookups && row.ValueType == int(FilterValueKind::Constant))
+            v.Choices = LookupChoices(ALookups->value(column->FieldName.toLower()));
         out << v;
     }
+    // List rows offer their command's values; a default-value command proposes its first value.
+    if (HasDB()) FillAskedFromCommands(out, ARows);
     return out;
 }
 

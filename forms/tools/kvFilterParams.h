@@ -2,6 +2,9 @@
 // Values asked when a saved filter or a dataset is applied: what each asked row proposes, and
 // how the answers replace the placeholders of the condition text as literals of their type.
 #include "forms/tools/kvFilterCondition.h"
+#include "forms/tools/kvFilterValueEditors.h"
+
+#include <QHash>
 
 #include <QPair>
 
@@ -21,8 +24,11 @@ struct AskedValue {
 
 // The asked rows of a filter, one per placeholder, with the value each proposes. A row whose
 // column the dataset no longer has is left out and its message added to ASkipped.
+// A constant on a look-up column offers the look-up's list when ALookups (by lower-case field
+// name) holds it.
 QList<AskedValue> AskedRowsOf(const QList<FilterRow>& ARows, const QList<FilterColumn>& AColumns,
-                              QStringList* ASkipped);
+                              QStringList* ASkipped,
+                              const QHash<QString, FilterLookupList>* ALookups = nullptr);
 
 // The SQL literal of an answer (Null: the type's default, as the dialog applies it).
 QString AskedValueLiteral(const AskedValue& AValue, IkvSQLFormatter* AFormatter);

@@ -1,7 +1,10 @@
 #include "forms/tools/kvKioskConfigPage.h"
 
+#include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvDatedParams.h"
+#include "forms/bases/kvWaitCursor.h"
+#include "forms/tools/kvComponentChecklist.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -38,9 +41,15 @@ TfrmKTPThinConfig::TfrmKTPThinConfig(QWidget* AParent) : TkvConfigPage(AParent) 
     auto* form = new QFormLayout(paths);
     form->addRow(tr("Kiosek form path type"), edFormPathType);
     form->addRow(tr("Kiosek grid path type"), edGridPathType);
+    edRestrictiveComponents = new TkvComponentChecklist;
+    edRestrictiveComponents->setObjectName(QStringLiteral("edRestrictiveComponents"));
+    edRestrictiveComponents->LoadComponents(App() ? App()->GetLangID() : 0);
+    const QVariant components = params::ReadParam(DB(), 0, kRestrictiveComponents, Today());
+    edRestrictiveComponents->SetValueText(components.isNull() ? QString() : components.toString());
     auto* other = new QGroupBox;
-    auto* otherLayout = new QVBoxLayout(other);
-    otherLayout->addWidget(edNoteInPath);
+    auto* otherLayout = new QFormLayout(other);
+    otherLayout->addRow(edNoteInPath);
+    otherLayout->addRow(tr("List of components for task multi-selection"), edRestrictiveComponents);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paths);
     layout->addWidget(other);
@@ -52,6 +61,7 @@ TfrmKTPThinConfig::TfrmKTPThinConfig(QWidget* AParent) : TkvConfigPage(AParent) 
     for (QComboBox* combo : {edFormPathType, edGridPathType})
         connect(combo, &QComboBox::currentIndexChanged, this, &TkvConfigPage::Changed);
     connect(edNoteInPath, &QCheckBox::toggled, this, &TkvConfigPage::Changed);
+    connect(edRestrictiveComponents, &TkvComponentChecklist::changed, this, &TkvConfigPage::Changed);
 }
 
 void TfrmKTPThinConfig::showEvent(QShowEvent* AEvent) {
@@ -65,12 +75,15 @@ void TfrmKTPThinConfig::showEvent(QShowEvent* AEvent) {
 
 void TfrmKTPThinConfig::SaveConfig() {
     using params::ParamType;
+    TkvWaitCursor wait;
     auto typeOf = [](QComboBox* ACombo) {
         return ACombo->currentIndex() < 0 ? QVariant() : QVariant(ACombo->currentText().toInt());
     };
     params::WriteParam(DB(), 0, kFormPathType, Today(), typeOf(edFormPathType), ParamType::Number);
     params::WriteParam(DB(), 0, kGridPathType, Today(), typeOf(edGridPathType), ParamType::Number);
     params::WriteParam(DB(), 0, kNoteInPath, Today(), edNoteInPath->isChecked(), ParamType::Boolean);
+    params::WriteParam(DB(), 0, kRestrictiveComponents, Today(), edRestrictiveComponents->ValueText(),
+                       ParamType::Text);
 }
 
 } // namespace kv

@@ -7,12 +7,15 @@ class QComboBox;
 
 namespace kv {
 
+class TkvComponentChecklist;
+
 class TfrmKTPThinConfig : public TkvConfigPage {
     Q_OBJECT
 public:
     static constexpr int kFormPathType = 7732;
     static constexpr int kGridPathType = 7731;
     static constexpr int kNoteInPath = 7733;
+    static constexpr int kRestrictiveComponents = 7730;
 
     explicit TfrmKTPThinConfig(QWidget* AParent = nullptr);
     void SaveConfig() override;
@@ -20,6 +23,7 @@ public:
     QComboBox* edFormPathType;
     QComboBox* edGridPathType;
     QCheckBox* edNoteInPath;
+    TkvComponentChecklist* edRestrictiveComponents;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;

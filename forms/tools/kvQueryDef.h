@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 namespace kv {
 class IkvDB;
 }
@@ -40,6 +42,9 @@ public:
     void MarkDeleted(bool AValue);
     // Deletes the cleared command: physically, or marked invalid when the database deletes softly.
     void ApplyDelete();
+    // Edits the command in the definition dialog (options of TfrmQueryDefinition); true when it
+    // ended with Save or Clear.
+    bool Execute(quint8 AOptions, QWidget* AParent = nullptr);
 
     // Runs the statement as the test page does ("#MDPART#" replaced by the master part, the test
     // values set); the caller owns the open dataset. Raises the database error.

@@ -64,6 +64,7 @@ void TkvViewer::Initialize(TkvParams* AParams) {
         if (formID.isEmpty()) formID = ViewID();
         BuildRoot(formID);
         m_built = true;
+        CreateToolBar();
         Reinitialize(AParams, false);
         // The layout read at creation had no controls to apply to; now they exist.
         LoadLayout();
@@ -111,9 +112,11 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_grid->setObjectName(QStringLiteral("grd") + m_root->LevelName);
         m_gridSheet->layout()->addWidget(m_grid);
         m_root->GridLevel = m_grid->GetLevels();
+        m_root->GridLevel->SetCaption(m_root->LevelName);
         CreateLevelView(m_root.get());
         BuildDetailLevels(m_root.get());
-        connect(m_grid, &TkvGrid::FocusedViewChanged, this, [this] { GridLevelShown(); });
+        connect(m_grid, &TkvGrid::ActiveLevelChanged, this, [this] { GridLevelShown(); });
+        connect(m_grid, &TkvGrid::FocusedViewChanged, this, [this] { GridViewFocused(); });
         InstallIncrementalRoot();
     }
     if (IkvForms* forms = Forms()) forms->SetupGridEx(LevelControl());
@@ -166,7 +169,7 @@ void TkvViewer::BuildDetailLevels(TkvViewerLevel* AParent) {
             child->GridLevel = AParent->GridLevel->Add();
             child->GridLevel->setObjectName(QStringLiteral("grd") + child->LevelName +
                                             QStringLiteral("Level"));
-            child->GridLevel->Caption = child->GridLevel->objectName();
+            child->GridLevel->SetCaption(child->GridLevel->objectName());
             CreateLevelView(child);
             BuildDetailLevels(child);
         } catch (const std::exception& e) {

@@ -116,6 +116,21 @@ public:
     // The form's condition text for ":Condition".
     QString ConditionText;
 
+    // ---- The form tool bar (kvViewerToolBar.cpp): its actions follow the states above and run
+    // the viewer's record commands.
+    IkvToolBar* ToolBar() const { return m_toolBar; }
+    void UpdateToolBarState();
+    void ShowPage(bool AFormPage) override;
+    void GotoPrior() override;
+    void GotoLast() override;
+    void NewRecord() override { AddRecord(false); }
+    void NewChildRecord() override { AddRecord(true); }
+    void EditRecord() override { ShowEditForm(); }
+    void SaveRecord() override { SaveEditForm(); }
+    void CancelRecord() override { CancelEdit(); }
+    void DeleteRecord() override { DeleteSelectedRecords(); }
+    void RefreshAll() override;
+
     // ---- Tree.
     void AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentValue,
                        QList<TkvTreeListNode*>* AList);
@@ -137,8 +152,14 @@ private:
     // Shows the edit sheet or the grid sheet; a container's master reports the change.
     void SetSheet(bool AEditSheet);
     bool IsContainerMaster() const;
-    // The grid shows another level: a detail level shown on its own reads its rows.
+    // The grid shows another level: the levels from the root down to it read the rows of their
+    // master's current row where they are not already showing them.
     void GridLevelShown();
+    // The level of the grid's focused view becomes the current level.
+    void GridViewFocused();
+    // The level shown by the grid's active level, or one of its masters.
+    bool IsShownLevel(const TkvViewerLevel* ALevel) const;
+    TkvViewerLevel* FindLevel(const std::function<bool(const TkvViewerLevel*)>& AMatch) const;
     void InstallIncrementalRoot();
     void AskSearchFilter(const QString& AText);
     void SearchQuestionAnswered(bool AFilterApplied);
@@ -155,6 +176,9 @@ private:
     // Key text -> has children, for the sibling group from the dataset's current row on.
     QHash<QString, bool> CountChildren(const QVariant& AParentValue);
     void ExpandLevels(TkvTreeListNode* ANode, int AFromLevel);
+    // The bar over the sheets, serving the root level's control, with the default filter set
+    // before the data opens. False when the user cancelled the asked values.
+    bool CreateToolBar();
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_gridSheet = nullptr;
@@ -168,7 +192,10 @@ private:
     bool m_built = false;
     bool m_openedWithShift = false;
     QStringList m_problems;
+    IkvToolBar* m_toolBar = nullptr; // a child of the viewer
     QString m_extraFilter;
+    // The detail levels shown by the grid last time (the active one and its masters).
+    QList<TkvViewerLevel*> m_shownLevels;
 };
 
 // Makes metadata viewers (forms of type 3 without a class of their own) open as TkvViewer.

@@ -99,7 +99,7 @@ void TkvViewer::Notify(const QString& AEvent, QObject* AParam) {
 void TkvViewer::ReloadDetails(TkvViewerLevel* ALevel) {
     if (!m_grid || !ALevel) return;
     for (auto& child : ALevel->Children) {
-        if (child->GridLevel && child->GridLevel == m_grid->ActiveLevel()) {
+        if (IsShownLevel(child.get())) {
             // Called from focus changes: a failing detail statement is told, the master stays.
             try {
                 child->Reload(false);
@@ -114,24 +114,55 @@ void TkvViewer::ReloadDetails(TkvViewerLevel* ALevel) {
     }
 }
 
-void TkvViewer::GridLevelShown() {
-    if (!m_grid || !m_built) return;
+TkvViewerLevel* TkvViewer::FindLevel(const std::function<bool(const TkvViewerLevel*)>& AMatch) const {
     std::function<TkvViewerLevel*(TkvViewerLevel*)> find = [&](TkvViewerLevel* ALevel) -> TkvViewerLevel* {
-        if (ALevel->GridLevel == m_grid->ActiveLevel()) return ALevel;
+        if (AMatch(ALevel)) return ALevel;
         for (auto& child : ALevel->Children)
             if (TkvViewerLevel* found = find(child.get())) return found;
         return nullptr;
     };
-    TkvViewerLevel* level = find(m_root.get());
-    if (!level || level == m_current) return;
-    m_current = level;
-    if (level->IsRootLevel()) return;
-    try {
-        level->Reload(false);
-    } catch (const std::exception& e) {
-        ShowFormsMessage(QString::fromUtf8(e.what()));
+    return m_root ? find(m_root.get()) : nullptr;
+}
+
+bool TkvViewer::IsShownLevel(const TkvViewerLevel* ALevel) const {
+    if (!m_grid || !ALevel->GridLevel) return false;
+    for (TkvGridLevel* level = m_grid->ActiveLevel(); level; level = level->ParentLevel())
+        if (level == ALevel->GridLevel) return true;
+    return false;
+}
+
+void TkvViewer::GridLevelShown() {
+    if (!m_grid || !m_built) return;
+    TkvGridLevel* active = m_grid->ActiveLevel();
+    TkvViewerLevel* level =
+        FindLevel([active](const TkvViewerLevel* ALevel) { return ALevel->GridLevel == active; });
+    if (!level) return;
+    QList<TkvViewerLevel*> shown;
+    for (TkvViewerLevel* l = level; l && !l->IsRootLevel(); l = l->Parent)
+        shown.prepend(l);
+    // An open detail already shows its master's row (a master move closes hidden details), so
+    // going back from a detail to its master keeps the master's focused row. A level newly on
+    // show reads again.
+    for (TkvViewerLevel* l : shown) {
+        if (l->DataSet->isActive() && (l != level || m_shownLevels.contains(l))) continue;
+        try {
+            l->Reload(false);
+        } catch (const std::exception& e) {
+            ShowFormsMessage(QString::fromUtf8(e.what()));
+        }
+        if (l->View) l->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
     }
-    if (level->View) level->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
+    m_shownLevels = shown;
+    GridViewFocused();
+}
+
+void TkvViewer::GridViewFocused() {
+    if (!m_grid || !m_built) return;
+    TkvCustomGridTableView* view = m_grid->FocusedView();
+    if (TkvViewerLevel* level = FindLevel([view](const TkvViewerLevel* ALevel) {
+            return view && ALevel->View && static_cast<TkvCustomGridTableView*>(ALevel->View.data()) == view;
+        }))
+        m_current = level;
 }
 
 } // namespace kv

@@ -1,5 +1,8 @@
 #include "platform/grid/TreeNodeModel.h"
 
+#include <algorithm>
+#include <QDateTime>
+
 #include <QFont>
 
 namespace kvgrid {
@@ -26,13 +29,55 @@ void TreeNodeModel::renumber(TreeNode* parent, int from) {
         parent->m_children[size_t(i)]->m_row = i;
 }
 
+namespace {
+
+// Nulls first, numbers by value, dates by time, anything else as text without regard to case.
+bool LessValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && !b.isNull();
+    const auto numeric = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (numeric(a) && numeric(b)) return a.toDouble() < b.toDouble();
+    if (a.canConvert<QDateTime>() && b.canConvert<QDateTime>() &&
+        (a.typeId() == QMetaType::QDateTime || a.typeId() == QMetaType::QDate) &&
+        (b.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDate))
+        return a.toDateTime() < b.toDateTime();
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
 TreeNode* TreeNodeModel::addNode(TreeNode* parent, const QVariantList& values, int position) {
     if (!parent) parent = m_root.get();
+    if (position < 0 && m_sortColumn >= 0) {
+        // The sorted place: after the equal ones, so equal values keep the order they came in.
+        const QVariant v = values.value(m_sortColumn);
+        const auto& c = parent->m_children;
+        const auto it = std::upper_bound(c.begin(), c.end(), v, [this](const QVariant& x, const auto& n) {
+            return m_sortOrder == Qt::AscendingOrder ? LessValue(x, n->value(m_sortColumn))
+                                                     : LessValue(n->value(m_sortColumn), x);
+        });
+        position = int(it - c.begin());
+    }
     if (position < 0 || position > parent->childCount()) position = parent->childCount();
     beginInsertRows(indexOf(parent), position, position);
     std::unique_ptr<TreeNode> node = makeNode ? makeNode() : std::make_unique<TreeNode>();
     node->m_parent = parent;
     node->m_values = values;
+    node->m_sequence = m_nextSequence++;
     TreeNode* raw = node.get();
     parent->m_children.insert(parent->m_children.begin() + position, std::move(node));
     renumber(parent, position);
@@ -187,6 +232,35 @@ void TreeNodeModel::fetchMore(const QModelIndex& parent) {
         node->m_childrenAsked = false;
         emit expandRefused(indexOf(node));
     }
+}
+
+void TreeNodeModel::sort(int column, Qt::SortOrder order) {
+    if (column >= columnCount()) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<std::pair<TreeNode*, int>> kept;
+    for (const QModelIndex& index : before)
+        kept.append({nodeOf(index), index.column()});
+    m_sortColumn = column;
+    m_sortOrder = order;
+    const auto less = [column, order](const std::unique_ptr<TreeNode>& x,
+                                      const std::unique_ptr<TreeNode>& y) {
+        if (column < 0) return x->m_sequence < y->m_sequence;
+        return order == Qt::AscendingOrder ? LessValue(x->value(column), y->value(column))
+                                           : LessValue(y->value(column), x->value(column));
+    };
+    std::function<void(TreeNode*)> sortChildren = [&](TreeNode* parent) {
+        std::stable_sort(parent->m_children.begin(), parent->m_children.end(), less);
+        renumber(parent, 0);
+        for (const auto& child : parent->m_children)
+            sortChildren(child.get());
+    };
+    sortChildren(m_root.get());
+    QModelIndexList after;
+    for (const auto& [node, col] : kept)
+        after.append(node ? indexOf(node, col) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace kvgrid

@@ -44,6 +44,7 @@ private:
     std::vector<std::unique_ptr<TreeNode>> m_children;
     bool m_hasChildrenMark = false;
     bool m_childrenAsked = false;
+    quint64 m_sequence = 0; // the order it was added in
 };
 
 class TreeNodeModel : public QAbstractItemModel {
@@ -86,6 +87,12 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // Sorts the children of every node by the column's values; column -1 puts them back into the
+    // order they were added. Nodes added while sorted take their sorted place.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
     bool editable = false;
 
 signals:
@@ -99,6 +106,9 @@ private:
     std::unique_ptr<TreeNode> m_root;
     QStringList m_captions;
     int m_count = 0;
+    quint64 m_nextSequence = 0;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace kvgrid

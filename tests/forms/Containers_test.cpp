@@ -2,6 +2,7 @@
 // dock arrangement and the timed refresh.
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/containers/kvContainerKinds.h"
+#include "forms/tools/kvRecordList.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/TestForms.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -217,6 +219,30 @@ TEST_F(Containers, ContainerForARecordOpensWithTheRecordAsItsGroup) {
     auto* both = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal_1")));
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(both->Pages()->count(), 3);
+}
+
+// Several records: the record list shows them (key, code, name) and the one double-clicked opens.
+TEST_F(Containers, ContainerForOneOfSeveralRecordsIsPickedFromTheRecordList) {
+    Make(QStringLiteral("cntPaginal"), 3);
+    Reload();
+    Register();
+    int listed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<TfrmRecordList*>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        listed = list->GetRecordCount();
+        const QRect cell = list->TableView->visualItemRect(list->TableView->item(0, 1));
+        QTest::mouseClick(list->TableView->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->TableView->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    forms->OpenContainerForRecord(
+        QStringLiteral("SELECT ctrGroup,ctrGroup,ctrFrmName FROM _ContainerRegister "
+                       "WHERE ctrFrmName<>%s ORDER BY ctrGroup,ctrFrmName"),
+        QStringLiteral("cntPaginal"), QStringLiteral("frmParts"));
+    EXPECT_EQ(listed, 2);
+    auto* container = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal")));
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->Pages()->count(), 2); // the forms of group B
 }
 
 TEST_F(Containers, ContainerWithoutCaptionInTheLanguageKeepsItsId) {

@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QSettings>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace kv;
 
@@ -188,6 +191,18 @@ QString FormsFixture::Screenshot(QWidget* AWidget, const QString& AName) {
     const QString path = folder + QLatin1Char('/') + AName + QStringLiteral(".png");
     AWidget->window()->grab().save(path);
     return path;
+}
+
+void FormsFixture::TypeIntoCell(QTableWidget* AGrid, int ARow, int AColumn, const QString& AText,
+                                bool ALeave) {
+    AGrid->setCurrentCell(ARow, AColumn);
+    AGrid->setFocus();
+    QTest::keyClick(AGrid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(AGrid->indexWidget(AGrid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, AText);
+    if (ALeave) QTest::keyClick(editor, Qt::Key_Tab);
 }
 
 } // namespace kvtest

@@ -3,6 +3,7 @@
 // (user, language, rights, settings file, temporary folder), the form registry published
 // through the socket and a main window with an MDI area; helpers that insert form metadata
 // and write screenshots into the build folder.
+#include "core/services/kvPrompter.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "tests/common/kvNullServices.h"
 #include "tests/data/meta_SeededDatabase.h"
@@ -12,6 +13,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QTemporaryDir>
+
+class QTableWidget;
 
 namespace kvtest {
 
@@ -58,6 +61,21 @@ public:
                         const QString& AFileName) override;
 };
 
+// Records every question and notice the code under test shows and answers it with Answer.
+class PromptRecorder {
+public:
+    PromptRecorder()
+        : m_scope([this](const kv::TkvPrompt& APrompt) {
+              Prompts << APrompt.Text;
+              return Answer;
+          }) {}
+    QStringList Prompts;
+    int Answer = kv::mrNo;
+
+private:
+    kv::TkvPrompterScope m_scope;
+};
+
 class FormsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -83,6 +101,10 @@ protected:
                   const QString& AGroup = QString());
     // A fresh registry over what the database holds now.
     void Reload();
+    // Types into a cell of a string grid as a user does: F2, the text over the old one, and Tab
+    // to leave the cell (ALeave false keeps the editor open).
+    static void TypeIntoCell(QTableWidget* AGrid, int ARow, int AColumn, const QString& AText,
+                             bool ALeave = true);
     // Writes the window into <build>/screenshots/<name>.png and returns the path.
     QString Screenshot(QWidget* AWidget, const QString& AName);
 

@@ -119,7 +119,7 @@ TkvToolBarProxy::TkvActionCreator AllActions(QStringList AMissing = {}) {
 
 class ToolBar : public ::testing::Test {
 protected:
-    void SetUp() override { form.resize(1900, 120); }
+    void SetUp() override { form.resize(2400, 120); }
     TkvToolBarProxy* make(TkvToolBarHost AHost = {}) {
         auto* bar = new TkvToolBarProxy(&form, std::move(AHost), AllActions());
         layout->addWidget(bar);
@@ -297,6 +297,58 @@ TEST_F(ToolBar, TheGridViewChoiceIsReachableOnceAListIsGivenToAUserWhoManagesVie
     inner->SetGridViewListAvailable(true);
     EXPECT_FALSE(inner->GridViewsReachable());
     EXPECT_FALSE(menuTexts(inner->OtherTools()).contains(QStringLiteral("AddGridView")));
+}
+
+// The filter controls over a dataset with a statement composer: the edit sheet holds them unless
+// the bar keeps its filters; "cancel all" only with column filters.
+class FilterStates : public kvtest::PartsGridFixture {
+protected:
+    void SetUp() override { MakeGrid(50); }
+    TkvToolBarProxy* make(bool AKeep) {
+        TkvToolBarHost host;
+        host.IsEditSheetActive = [this] { return sheet; };
+        host.KeepFilters = AKeep;
+        auto* bar = new TkvToolBarProxy(&form, std::move(host), AllActions());
+        bar->SetGrid(view);
+        return bar;
+    }
+    bool sheet = false;
+};
+
+TEST_F(FilterStates, TheEditSheetHoldsTheFiltersUnlessTheBarKeepsThemAndCancelAllNeedsColumnFilters) {
+    TkvToolBarProxy* bar = make(false);
+    TkvToolBarProxy* keeping = make(true);
+    auto enabled = [](TkvToolBarProxy* ABar, const char* AName) {
+        return ABar->FindAction(QString::fromLatin1(AName))->isEnabled();
+    };
+    bar->UpdateActionStates(2);
+    EXPECT_TRUE(bar->Filters()->Combo()->isEnabled());
+    EXPECT_FALSE(enabled(bar, "actFormFilterCancel")); // no saved filter chosen
+    EXPECT_FALSE(enabled(bar, "actFormFilterCancelAll"));
+    EXPECT_FALSE(enabled(bar, "actFormFilterRefresh"));
+
+    IkvSQL* sql = AsDEO(ds.get())->GetSQLObject();
+    sql->AddPopupFilter(0, view->GetColumnByFieldName(QStringLiteral("prtQty")), QVariant());
+    bar->UpdateActionStates(2);
+    EXPECT_TRUE(enabled(bar, "actFormFilterCancelAll"));
+
+    sheet = true;
+    for (TkvToolBarProxy* b : {bar, keeping})
+        b->UpdateActionStates(2);
+    EXPECT_FALSE(bar->Filters()->Combo()->isEnabled());
+    EXPECT_FALSE(enabled(bar, "actFormFilterCancelAll"));
+    EXPECT_TRUE(keeping->Filters()->Combo()->isEnabled());
+    EXPECT_TRUE(enabled(keeping, "actFormFilterCancelAll"));
+
+    // Hidden filter combo: the four commands hide with it.
+    bar->SetFilterComboVisible(false);
+    bar->UpdateActionStates(2);
+    EXPECT_FALSE(bar->FindAction(QStringLiteral("actFormFilter"))->isVisible());
+    EXPECT_FALSE(bar->FindAction(QStringLiteral("actFormFilterCancelAll"))->isVisible());
+
+    // Cancel all from the bar empties the column filters.
+    keeping->Filters()->CancelAllColumnFilters();
+    EXPECT_FALSE(sql->HasPopupFilters());
 }
 
 } // namespace

@@ -138,4 +138,62 @@ TEST_F(EntityExtender, UnknownNameLoadsNothing) {
     EXPECT_FALSE(extender.Load());
 }
 
+// A look-up whose list names a master field ("#MDST_<field>#") is refilled when that field
+// changes during editing, its value cleared; the master values enter the list as literals.
+TEST_F(EntityExtender, LookupFollowsAMasterField) {
+    Exec(QStringLiteral(
+        "CREATE TABLE TstMachine (mID char(32) NOT NULL PRIMARY KEY, mKind int, mName varchar(50))"));
+    Exec(QStringLiteral("CREATE TABLE ExtMachine (ID char(32) NOT NULL PRIMARY KEY, xUser char(32))"));
+    Exec(QStringLiteral(
+        "INSERT INTO EntityExtenders (eexID,eex_entID,eexOrder,eexIntName,eexTableName) VALUES "
+        "('E0000000000000000000000000000002',1,1,'MachineExtras','ExtMachine')"));
+    Exec(QStringLiteral(
+        "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcListFields,sqcValid,sqcList) VALUES "
+        "('E0000000000000000000000000000098','SELECT usgID,usgName FROM _UsersGroups WHERE "
+        "usgType=#MDST_mKind# "
+        "OR usgName=#MDST_mName#','usgID','usgName',1,1)"));
+    Exec(QStringLiteral(
+        "INSERT INTO EntityExtenderItems (eeiID,eei_eexID,eeiOrder,eeiType,eeiIntName,eeiEditable,"
+        "eei_sqcID,eeiMandatory) VALUES ('E0000000000000000000000000000201',"
+        "'E0000000000000000000000000000002',0,5,'xUser',1,'E0000000000000000000000000000098',0)"));
+    AddText(95, 1033, QStringLiteral("E0000000000000000000000000000201"), QStringLiteral("Responsible"));
+    const QString machine = QStringLiteral("M0000000000000000000000000000001");
+    Exec(QStringLiteral("INSERT INTO TstMachine VALUES ('%1',1,'x'' OR ''1''=''1')").arg(machine));
+    Exec(QStringLiteral("INSERT INTO ExtMachine VALUES ('%1','%2')").arg(machine, kvtest::kUser));
+    auto count = [this](int AType) {
+        return DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgType=%1").arg(AType));
+    };
+    ASSERT_NE(count(1), count(2));
+
+    TkvDataSet master(QStringLiteral("SELECT * FROM TstMachine"), QStringLiteral("mID"), true, 0,
+                      QStringLiteral("TstMachine"), true);
+    QWidget panel;
+    panel.resize(420, 80);
+    TkvEntityExtender extender(&panel, &master, QStringLiteral("MachineExtras"));
+    ASSERT_TRUE(extender.Load());
+    EXPECT_TRUE(extender.HasMasterParams());
+    master.GetDataSet()->open();
+    kvdata::DataSet* list = extender.ItemList(QStringLiteral("xUser"))->GetDataSet();
+    ASSERT_TRUE(list->isActive());
+    EXPECT_EQ(list->recordCount(), count(1)); // the quoted name matches no row, and nothing more
+    kvdata::DataSet* ext = extender.ExtDataSet()->GetDataSet();
+    EXPECT_EQ(ext->fieldByName(QStringLiteral("xUser")).asString().trimmed(), kvtest::kUser);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    Screenshot(&panel, QStringLiteral("tools_extender_master_lookup"));
+
+    master.GetDataSet()->edit();
+    master.GetDataSet()->fieldByName(QStringLiteral("mKind")).setValue(2);
+    EXPECT_EQ(list->recordCount(), count(2));
+    EXPECT_TRUE(ext->fieldByName(QStringLiteral("xUser")).isNull());
+    master.GetDataSet()->fieldByName(QStringLiteral("mName")).setValue(QStringLiteral("Administrator"));
+    EXPECT_EQ(list->recordCount(), count(2) + 1);
+    master.GetDataSet()->post();
+    EXPECT_EQ(
+        DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM ExtMachine WHERE ID='%1' AND xUser IS NULL").arg(machine)),
+        1);
+}
+
 } // namespace

@@ -5,9 +5,12 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvUtils.h"
+#include "data/dataset/kvDataSet.h"
 #include "forms/tools/kvFilterEditor.h"
 #include "forms/tools/kvFilterNameDialog.h"
+#include "forms/tools/kvFilterObject.h"
 #include "forms/tools/kvFilterParamsDialog.h"
+#include "platform/data/DataSet.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -61,16 +64,23 @@ protected:
             QTest::keyClick(ACombo, Qt::Key_Down);
         ASSERT_EQ(ACombo->currentText(), AText);
     }
+    // Types into the row's value editor (a line edit, alone or beside its note button).
     static void TypeValue(QTableWidget* AGrid, int ARow, const QString& AText) {
-        AGrid->setCurrentCell(ARow, TfrmFilterAgend::colValue);
-        AGrid->setFocus();
-        QTest::keyClick(AGrid, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(AGrid->indexWidget(AGrid->currentIndex()));
-        ASSERT_NE(editor, nullptr) << AGrid->isEnabled() << " " << AGrid->currentRow() << " "
-                                   << AGrid->currentColumn();
+        QWidget* cell = AGrid->cellWidget(ARow, TfrmFilterAgend::colValue);
+        ASSERT_NE(cell, nullptr);
+        auto* editor = qobject_cast<QLineEdit*>(cell);
+        if (!editor) editor = cell->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << cell->metaObject()->className();
+        editor->setFocus();
         editor->selectAll();
         QTest::keyClicks(editor, AText);
-        QTest::keyClick(editor, Qt::Key_Tab); // leaving the cell commits the text
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    static QStringList Items(QComboBox* ACombo) {
+        QStringList out;
+        for (int i = 0; i < ACombo->count(); ++i)
+            out << ACombo->itemText(i);
+        return out;
     }
     int CountWhere(const QString& ACondition) {
         return DB()->QueryInteger(
@@ -116,15 +126,18 @@ TEST_F(FilterEditor, CreateSaveApplyCopyAndDelete) {
     TypeValue(grid, 0, QStringLiteral("te*"));
     Choose(Combo(grid, 1, TfrmFilterAgend::colColumn), QStringLiteral("Type"));
     Choose(Combo(grid, 2, TfrmFilterAgend::colColumn), QStringLiteral("Administrator"));
-    TypeValue(grid, 2, QStringLiteral("0"));
+    ASSERT_NE(qobject_cast<QCheckBox*>(grid->cellWidget(2, TfrmFilterAgend::colValue)), nullptr);
+    EXPECT_FALSE(Items(Combo(grid, 2, TfrmFilterAgend::colOperator)).contains(QStringLiteral("LIKE")));
     Choose(Combo(grid, 3, TfrmFilterAgend::colColumn), QStringLiteral("Changed"));
     Choose(Combo(grid, 3, TfrmFilterAgend::colOperator), QStringLiteral(">="));
+    ASSERT_NE(qobject_cast<QDateTimeEdit*>(grid->cellWidget(3, TfrmFilterAgend::colValue)), nullptr);
     for (int i = 0; i < 4; ++i) {
         if (i < 3) Choose(Combo(grid, i, TfrmFilterAgend::colRowOper), QStringLiteral("AND"));
         QTest::mouseClick(qobject_cast<QCheckBox*>(grid->cellWidget(i, TfrmFilterAgend::colAsk)),
                           Qt::LeftButton, {}, QPoint(6, 8));
     }
     EXPECT_TRUE(editor.btnSave->isEnabled());
+    QTest::qWait(20);
     Screenshot(&editor, QStringLiteral("tools_filter_editor"));
     QTest::mouseClick(editor.btnSave, Qt::LeftButton);
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
@@ -242,6 +255,249 @@ TEST_F(FilterEditor, OnePublicDefaultPerGroup) {
     EXPECT_TRUE(other.CanBeDefault());
     app->RightLevels.insert(TfrmFilterEdit::kDefaultFilterRight, 0);
     EXPECT_FALSE(other.CanBeDefault()); // without the right
+}
+
+// Each row gets the editor and the operators of its column and value type: variables by type,
+// values offered by a stored list, a default-value command in "Value SQL"; all of it is stored.
+TEST_F(FilterEditor, RowEditorsFollowTypeAndValueKind) {
+    const QString list = QStringLiteral("5E000000000000000000000000000001");
+    Exec(QStringLiteral(
+             "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcListFields,sqcValid,sqcList) VALUES "
+             "('%1','SELECT usgLoginName,usgName FROM _UsersGroups WHERE usgType=1','usgLoginName',"
+             "'usgName',1,1)")
+             .arg(list));
+    AddText(24, 1033, list, QStringLiteral("Users"));
+    FilterStore store(DB(), app.get());
+    SavedFilter f{GuidWithoutDashes(), kObject, 1, {}, false, false, QString(), {}, {}};
+    FilterRow byList;
+    byList.Row = 1;
+    byList.Column = QStringLiteral("usgLoginName");
+    byList.Operator = QStringLiteral("=");
+    byList.ValueType = 2;
+    byList.ListCommandID = list;
+    QList<FilterRow> rows = {byList};
+    QString error;
+    ASSERT_TRUE(store.Save(f, rows, {{1033, QStringLiteral("Typed")}}, &error)) << error.toStdString();
+
+    TfrmFilterAgend editor(1, kObject, kStatement, Columns(), mainWindow);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.SelectFilter(f.ID);
+    QTableWidget* grid = editor.grdFilter;
+    ASSERT_EQ(grid->rowCount(), 1);
+    // The list row offers the names the command returns and stores the chosen key.
+    auto* values =
+        grid->cellWidget(0, TfrmFilterAgend::colValue)->findChild<QComboBox*>(QStringLiteral("cboRowList"));
+    ASSERT_NE(values, nullptr);
+    Choose(values, QStringLiteral("Administrator"));
+    EXPECT_EQ(grid->item(0, TfrmFilterAgend::colValue)->text(), QStringLiteral("admin"));
+    auto* valueSQL = grid->cellWidget(0, TfrmFilterAgend::colValueSQL)->findChild<QComboBox*>();
+    ASSERT_NE(valueSQL, nullptr);
+    Choose(valueSQL, QStringLiteral("Users"));
+
+    // Variables by column type; the operators of a phrase include IN.
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnNewRow")), Qt::LeftButton);
+    Choose(Combo(grid, 0, TfrmFilterAgend::colRowOper), QStringLiteral("AND"));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colColumn), QStringLiteral("Changed"));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colValueType), QStringLiteral("Variable"));
+    auto* variables = qobject_cast<QComboBox*>(grid->cellWidget(1, TfrmFilterAgend::colValue));
+    ASSERT_NE(variables, nullptr);
+    EXPECT_EQ(Items(variables), (QStringList{"#NOW#", "#DATE#", "#DATE+1#"}));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colColumn), QStringLiteral("Login"));
+    variables = qobject_cast<QComboBox*>(grid->cellWidget(1, TfrmFilterAgend::colValue));
+    EXPECT_EQ(Items(variables), (QStringList{"#USERNAME#", "#USERFULLNAME#"}));
+    EXPECT_FALSE(Items(Combo(grid, 1, TfrmFilterAgend::colOperator)).contains(QStringLiteral("IN")));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colValueType), QStringLiteral("Phrase"));
+    EXPECT_TRUE(Items(Combo(grid, 1, TfrmFilterAgend::colOperator)).contains(QStringLiteral("NOT IN")));
+    Choose(Combo(grid, 1, TfrmFilterAgend::colValueType), QStringLiteral("Constant"));
+    TypeValue(grid, 1, QStringLiteral("gone"));
+    // IS NULL takes no value: the editor is disabled and the value cleared.
+    Choose(Combo(grid, 1, TfrmFilterAgend::colOperator), QStringLiteral("IS NOT NULL"));
+    EXPECT_FALSE(grid->cellWidget(1, TfrmFilterAgend::colValue)->isEnabled());
+    EXPECT_TRUE(grid->item(1, TfrmFilterAgend::colValue)->text().isEmpty());
+    QTest::qWait(20); // the view places replaced editors on its next layout
+    Screenshot(&editor, QStringLiteral("tools_filter_editor_rows"));
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+
+    const QList<FilterRow> saved = store.LoadRows(f.ID);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].ValueText, QStringLiteral("admin"));
+    EXPECT_EQ(saved[0].ListCommandID, list);
+    EXPECT_EQ(saved[0].DefaultCommandID, list);
+    EXPECT_EQ(saved[1].Operator, QStringLiteral("IS NOT NULL"));
+    EXPECT_TRUE(saved[1].ValueText.isEmpty());
+    const QString condition = store.LoadFilters(kObject).value(0).Condition;
+    EXPECT_EQ(CountWhere(condition), CountWhere(QStringLiteral("usgLoginName='admin'")))
+        << condition.toStdString();
+}
+
+// Report filters work on the report's default dataset (its test values filled in): the columns
+// are its fields with a control row in the report's form; a report without one gives a message.
+TEST_F(FilterEditor, ReportFiltersUseTheReportsDefaultDataset) {
+    const QString report = QStringLiteral("A1000000000000000000000000000001");
+    const QString form = AddForm(QStringLiteral("frmReportTest"));
+    AddText(4, 1033, AddControl(form, QStringLiteral("usgLoginName")), QStringLiteral("Login"));
+    AddControl(form, QStringLiteral("usgType"));
+    Exec(QStringLiteral("INSERT INTO _Reports (repID,rep_frmID) VALUES ('%1','%2')").arg(report, form));
+    EXPECT_FALSE(ShowReportFilterAgenda(report, QString(), mainWindow));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], QStringLiteral("Default SQL query for report dataset wasn't defined."));
+    prompts.clear();
+
+    Exec(QStringLiteral(
+        "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcDefParams,sqcValid,sqcList) VALUES "
+        "('5E000000000000000000000000000002','SELECT usgLoginName,usgType,usgName FROM _UsersGroups "
+        "WHERE usgType<>#Skip#','Skip=9',1,0)"));
+    Exec(QStringLiteral(
+        "INSERT INTO _DataSets (dstID,dstName,dstType,dst_sqcID,dstValid) VALUES "
+        "('D1000000000000000000000000000001','ReportData',2,'5E000000000000000000000000000002',1)"));
+    Exec(QStringLiteral(
+             "INSERT INTO _Reports2DataSets (rep2dst_repID,rep2dst_dstID,rep2dstDefault,rep2dstValid) "
+             "VALUES ('%1','D1000000000000000000000000000001',1,1)")
+             .arg(report));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TfrmFilterAgend*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->CreateFilter({{1033, QStringLiteral("Report users")}}, false, false);
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("btnNewRow")), Qt::LeftButton);
+        offered = Items(Combo(editor->grdFilter, 0, TfrmFilterAgend::colColumn));
+        Choose(Combo(editor->grdFilter, 0, TfrmFilterAgend::colColumn), QStringLiteral("usgType"));
+        TypeValue(editor->grdFilter, 0, QStringLiteral("1"));
+        QTest::mouseClick(editor->btnSave, Qt::LeftButton);
+        editor->reject();
+    });
+    EXPECT_TRUE(ShowReportFilterAgenda(report, QString(), mainWindow));
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Login"), QStringLiteral("usgType")}));
+    EXPECT_EQ(DB()->QueryInteger(
+                  QStringLiteral("SELECT COUNT(*) FROM _Filters WHERE fltObjectID='%1' AND fltType=2 AND "
+                                 "fltFilter LIKE '%%usgType = 1%%'")
+                      .arg(report)),
+              1);
+}
+
+// A look-up column offers the look-up's own list and stores the chosen key.
+TEST_F(FilterEditor, LookupColumnOffersItsList) {
+    QList<FilterColumn> columns = Columns();
+    columns << FilterColumn{QStringLiteral("usg_lngID"), QStringLiteral("Language"),
+                            kvdata::FieldType::Integer, QStringLiteral("usg_lngID")};
+    TkvDataSet languages(QStringLiteral("SELECT lngID,lngLangCode FROM _Language"), QStringLiteral("lngID"),
+                         false, 0, QString(), true);
+    TfrmFilterAgend editor(1, kObject, kStatement, columns, mainWindow);
+    editor.SetLookupLists(
+        {{QStringLiteral("usg_lngid"),
+          {languages.GetDataSet(), QStringLiteral("lngID"), QStringLiteral("lngLangCode")}}});
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    editor.CreateFilter({{1033, QStringLiteral("Czech users")}}, false, false);
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnNewRow")), Qt::LeftButton);
+    Choose(Combo(editor.grdFilter, 0, TfrmFilterAgend::colColumn), QStringLiteral("Language"));
+    EXPECT_FALSE(
+        Items(Combo(editor.grdFilter, 0, TfrmFilterAgend::colOperator)).contains(QStringLiteral("LIKE")));
+    auto* list = qobject_cast<QComboBox*>(editor.grdFilter->cellWidget(0, TfrmFilterAgend::colValue));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(Items(list).contains(QStringLiteral("CSY")));
+    Choose(list, QStringLiteral("CSY"));
+    EXPECT_EQ(editor.grdFilter->item(0, TfrmFilterAgend::colValue)->text(), QStringLiteral("1029"));
+    QTest::qWait(20);
+    Screenshot(&editor, QStringLiteral("tools_filter_editor_lookup"));
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    FilterStore store(DB(), app.get());
+    EXPECT_EQ(store.LoadFilters(kObject).value(0).Condition, QStringLiteral(" VudodIrudi.usg_lngID = 1029 "));
+    // Asked, the same row offers the look-up's list.
+    FilterRow asked = store.LoadRows(editor.CurrentFilterID()).value(0);
+    asked.Ask = true;
+    const QHash<QString, FilterLookupList> lookups = {
+        {QStringLiteral("usg_lngid"),
+         {languages.GetDataSet(), QStringLiteral("lngID"), QStringLiteral("lngLangCode")}}};
+    const QList<AskedValue> values = AskedRowsOf({asked}, columns, nullptr, &lookups);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_TRUE(
+        values[0].Choices.contains(qMakePair(QVariant(QStringLiteral("1029")), QStringLiteral("CSY"))));
+}
+
+// The columns a filter may name: the fields with a control row in the form view, captioned by the
+// control text, sorted by caption; a look-up field is filtered over its key field and brings its list.
+TEST_F(FilterEditor, AllowedColumnsAreTheFieldsWithControls) {
+    const QString form = AddForm(QStringLiteral("frmColumnsTest"));
+    AddText(4, 1033, AddControl(form, QStringLiteral("usgLoginName")), QStringLiteral("Login"));
+    AddText(4, 1033, AddControl(form, QStringLiteral("Language")), QStringLiteral("Language"));
+    AddControl(form, QStringLiteral("usgType"));
+    TkvDataSet languages(QStringLiteral("SELECT lngID,lngLangCode FROM _Language"), QStringLiteral("lngID"),
+                         false, 0, QString(), true);
+    TkvDataSet users(QStringLiteral("SELECT usgID,usgLoginName,usg_lngID,usgType FROM _UsersGroups"),
+                     QStringLiteral("usgID"), false, 0, QString(), true);
+    users.AddLookup(QStringLiteral("Language"), QStringLiteral("usg_lngID"), &languages,
+                    QStringLiteral("lngLangCode"), QStringLiteral("lngID"));
+    users.GetDataSet()->open();
+    QHash<QString, FilterLookupList> lookups;
+    const QList<FilterColumn> columns = AllowedColumns(&users, form, QString(), &lookups);
+    QStringList captions;
+    for (const FilterColumn& c : columns)
+        captions << c.Caption;
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Language"), QStringLiteral("Login"), QStringLiteral("usgType")}));
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_EQ(columns[0].LookupKeyField, QStringLiteral("usg_lngID"));
+    ASSERT_TRUE(lookups.contains(QStringLiteral("language")));
+    EXPECT_EQ(lookups.value(QStringLiteral("language")).KeyField, QStringLiteral("lngID"));
+    EXPECT_EQ(columns[2].Type, kvdata::FieldType::Integer);
+}
+
+// An asked list row offers its command's values; its default-value command proposes the first.
+TEST_F(FilterEditor, AskedListRowOffersTheListAndItsDefault) {
+    const QString list = QStringLiteral("5E000000000000000000000000000011");
+    const QString proposal = QStringLiteral("5E000000000000000000000000000012");
+    Exec(QStringLiteral(
+             "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcListFields,sqcValid,sqcList) VALUES "
+             "('%1','SELECT usgLoginName,usgName FROM _UsersGroups WHERE usgType=1','usgLoginName',"
+             "'usgName',1,1)")
+             .arg(list));
+    Exec(QStringLiteral("INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcValid,sqcList) VALUES "
+                        "('%1','SELECT ''admin'' AS x','x',1,1)")
+             .arg(proposal));
+    FilterRow row;
+    row.Row = 1;
+    row.Column = QStringLiteral("usgLoginName");
+    row.Operator = QStringLiteral("=");
+    row.ValueType = 2;
+    row.ListCommandID = list;
+    row.DefaultCommandID = proposal;
+    row.Ask = true;
+    QList<AskedValue> values = AskedRowsOf({row}, Columns(), nullptr);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].Value.toString(), QStringLiteral("admin"));
+    EXPECT_TRUE(values[0].Choices.contains(
+        qMakePair(QVariant(QStringLiteral("admin")), QStringLiteral("Administrator"))));
+    TfrmFilterDialog dialog(values, mainWindow);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* combo = qobject_cast<QComboBox*>(dialog.Editor(0));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Administrator"));
+    Screenshot(&dialog, QStringLiteral("tools_filter_parameters_list"));
+    values = dialog.Values();
+    EXPECT_EQ(
+        CountWhere(ApplyAskedValues(QStringLiteral(" VudodIrudi.usgLoginName = #Row1# "), values, DB())), 1);
+}
+
+// A variable on a look-up column asks with the current user proposed.
+TEST_F(FilterEditor, AskedUserVariableProposesTheCurrentUser) {
+    FilterRow row;
+    row.Row = 2;
+    row.Column = QStringLiteral("usgID");
+    row.Operator = QStringLiteral("=");
+    row.ValueType = 1;
+    row.ValueText = QStringLiteral("#USERID#");
+    row.Ask = true;
+    const QList<FilterColumn> columns = {{QStringLiteral("usgID"), QStringLiteral("User"),
+                                          kvdata::FieldType::String, QStringLiteral("usgID")}};
+    const QList<AskedValue> values = AskedRowsOf({row}, columns, nullptr);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].Value.toString(), kvtest::kUser);
 }
 
 } // namespace

@@ -23,13 +23,7 @@ class ViewerDetails : public ViewerFixture {
 protected:
     void SetUp() override {
         ViewerFixture::SetUp();
-        Exec(QStringLiteral(
-            "CREATE TABLE Lines (lnID int NOT NULL PRIMARY KEY, ln_docID int, lnText varchar(50))"));
-        // Document n has n lines (documents 1 to 3).
-        int id = 1;
-        for (int doc = 1; doc <= 3; ++doc)
-            for (int n = 0; n < doc; ++n, ++id)
-                Exec(QStringLiteral("INSERT INTO Lines VALUES (%1,%2,'Line %1 of %2')").arg(id).arg(doc));
+        AddLinesTable();
     }
     // The lines statement: all lines on its own, the master document's lines as a detail.
     QString LinesStatement() {

@@ -96,6 +96,15 @@ TkvViewer* ViewerFixture::Open(const QString& AName, TkvParams* AParams) {
     return viewer;
 }
 
+void ViewerFixture::AddLinesTable() {
+    Exec(QStringLiteral(
+        "CREATE TABLE Lines (lnID int NOT NULL PRIMARY KEY, ln_docID int, lnText varchar(50))"));
+    int id = 1;
+    for (int doc = 1; doc <= 3; ++doc)
+        for (int n = 0; n < doc; ++n, ++id)
+            Exec(QStringLiteral("INSERT INTO Lines VALUES (%1,%2,'Line %1 of %2')").arg(id).arg(doc));
+}
+
 void ViewerFixture::GenerateDemoPlant() {
     sqlclient::ConnectParams params;
     params.host = QStringLiteral("file:") + seeded.Path();

@@ -38,6 +38,8 @@ protected:
     QString AddTreeViewer(const QString& ACommand = QString());
     kv::TkvViewer* Open(const QString& AName, kv::TkvParams* AParams = nullptr);
     int Count(const QString& ASql);
+    // The table Lines (lnID, ln_docID, lnText): document n has n lines (documents 1 to 3).
+    void AddLinesTable();
 
     // A tiny demo plant in this test's database.
     void GenerateDemoPlant();

@@ -75,6 +75,14 @@ QString FreshDemoPlantDatabase(const QString& ADir) {
     return db;
 }
 
+QString LoginToFreshDemoPlant(const QString& ADir) {
+    EnsureServices();
+    kv::SetUpApplicationObject();
+    const QString db = FreshDemoPlantDatabase(ADir);
+    ConnectTo(db);
+    return kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}) == 0 ? db : QString();
+}
+
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra) {
     const QString path = ADir + QStringLiteral("/DB.ini");
     QFile f(path);

@@ -23,6 +23,9 @@ void EnsureServices();
 QString FreshDatabase(const QString& ADir);
 // A fresh copy of the seeded database in ADir with the tiny demo plant generated into it; its path.
 QString FreshDemoPlantDatabase(const QString& ADir);
+// The services with the program connected to a fresh demo-plant database in ADir and the
+// administrator logged in; its path (empty when the login failed).
+QString LoginToFreshDemoPlant(const QString& ADir);
 // Connects the program's data layer to the embedded database file ADatabase.
 void ConnectTo(const QString& ADatabase);
 // A fresh database in ADir, connected, with the administrator logged in; its path.

@@ -27,11 +27,8 @@ namespace {
 class ShellViewers : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureServices();
-        kv::SetUpApplicationObject();
-        db = FreshDemoPlantDatabase(dir.path());
-        ConnectTo(db);
-        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
+        db = LoginToFreshDemoPlant(dir.path());
+        ASSERT_FALSE(db.isEmpty());
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     }
     void TearDown() override { kv::SetFormsMessageHook(nullptr); }

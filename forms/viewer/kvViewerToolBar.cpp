@@ -1,0 +1,103 @@
+// The viewer's form tool bar: created over the sheets, its record, page and expand actions kept
+// in step with the viewer's states, and the record commands the bar runs.
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvKitIntrospect.h"
+#include "core/util/kvTypes.h"
+#include "forms/bases/kvWaitCursor.h"
+#include "forms/viewer/kvViewer.h"
+
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+void SetAction(IkvAction* AAction, bool AEnabled) {
+    if (AAction) AAction->SetEnabled(AEnabled);
+}
+
+} // namespace
+
+bool TkvViewer::CreateToolBar() {
+    IkvFormsSys* forms = FormsSys();
+    if (!forms || m_toolBar) return true;
+    m_toolBar = forms->CreateFormToolBar(this, IsDocked());
+    if (!m_toolBar) return true;
+    m_toolBar->SetGrid(m_grid ? static_cast<QObject*>(m_root->View.data()) : static_cast<QObject*>(m_tree));
+    // The states follow the page, the focused record and the edit form; edits in the form
+    // change nothing the viewer is told of, so the states are also refreshed while it shows.
+    connect(m_pages, &QStackedWidget::currentChanged, this, [this] { UpdateToolBarState(); });
+    if (m_root->View)
+        connect(m_root->View, &kvgrid::RecordView::focusedRowChanged, this, [this] { UpdateToolBarState(); });
+    auto* timer = new QTimer(this);
+    timer->setInterval(200);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (isVisible()) UpdateToolBarState();
+    });
+    timer->start();
+    auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar);
+    return !sys || sys->ApplyDefaultFilter();
+}
+
+void TkvViewer::UpdateToolBarState() {
+    if (!m_toolBar) return;
+    auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar);
+    const TkvViewerActionStates s = UpdateToolBars();
+    const bool locked = m_toolBar->GetTreeStateChecked();
+    m_toolBar->SetPageState(s.FormPage, s.GridPageEnabled, s.FormPageEnabled);
+    SetAction(m_toolBar->GetNewAction(), s.New && !locked);
+    SetAction(m_toolBar->GetNewChildAction(), s.NewChild && !locked);
+    SetAction(m_toolBar->GetDeleteAction(), s.Delete && !locked);
+    SetAction(m_toolBar->GetSaveAction(), s.Save);
+    SetAction(m_toolBar->GetCancelAction(), s.Cancel);
+    SetAction(m_toolBar->GetEditAction(), s.FormPageEnabled);
+    SetAction(m_toolBar->GetTreeStateAction(), true);
+    if (sys) sys->UpdateActionStates(1);
+    if (IkvAction* tree = m_toolBar->GetTreeStateAction()) tree->SetVisible(false);
+    for (IkvAction* a : {m_toolBar->GetExpandAction(), m_toolBar->GetColapseAction()})
+        if (a) {
+            a->SetVisible(s.ExpandVisible);
+            a->SetEnabled(s.ExpandEnabled);
+        }
+    if (IkvAction* refresh = m_toolBar->GetRefreshAction()) refresh->SetEnabled(true);
+    // Language texts of the current record's entity, when the level names a language object.
+    if (IkvAction* texts = m_toolBar->GetEditLangTextAction()) {
+        texts->SetVisible(m_current && !m_current->LangObjectType.isEmpty());
+        texts->SetEnabled(texts->GetVisible() && !locked && !VarIsNull(m_current->GetEntityItemValue()));
+    }
+    if (sys) sys->UpdateActionStates(2);
+}
+
+void TkvViewer::ShowPage(bool AFormPage) {
+    if (AFormPage)
+        ShowEditForm();
+    else if (CheckUnsavedChanges(true))
+        ShowGridSheet();
+    UpdateToolBarState();
+}
+
+void TkvViewer::GotoPrior() {
+    if (!CheckUnsavedChanges(true)) return;
+    QObject* control = m_grid ? static_cast<QObject*>(m_root->View.data()) : static_cast<QObject*>(m_tree);
+    if (auto* nav = dynamic_cast<IkvKitIntrospect*>(control))
+        nav->KitGoto(IkvKitIntrospect::TkvKitNavigation::Prior);
+}
+
+void TkvViewer::GotoLast() {
+    if (!CheckUnsavedChanges(true)) return;
+    QObject* control = m_grid ? static_cast<QObject*>(m_root->View.data()) : static_cast<QObject*>(m_tree);
+    if (auto* nav = dynamic_cast<IkvKitIntrospect*>(control))
+        nav->KitGoto(IkvKitIntrospect::TkvKitNavigation::Last);
+}
+
+void TkvViewer::RefreshAll() {
+    if (!CheckUnsavedChanges(true)) return;
+    TkvWaitCursor hourglass;
+    RefreshData(IsEditSheetShown());
+}
+
+} // namespace kv
