@@ -1,9 +1,12 @@
 #include "platform/grid/LocalSort.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QThread>
+#include <thread>
 #include <vector>
 
 namespace kvgrid {
@@ -22,6 +25,7 @@ struct PreparedKey {
     std::vector<QCollatorSortKey> textKeys;
 };
 
+// Decides how a key compares; a text key gets room for its collation keys (made per range).
 PreparedKey prepare(const LocalSortKey& key, int count, const QCollator& collator) {
     PreparedKey prepared;
     prepared.key = &key;
@@ -33,15 +37,18 @@ PreparedKey prepare(const LocalSortKey& key, int count, const QCollator& collato
     });
     if (!prepared.text) return prepared;
     prepared.nulls.resize(size_t(count));
-    prepared.textKeys.reserve(size_t(count));
     const QCollatorSortKey empty = collator.sortKey(QString());
-    for (int r = 0; r < count; ++r) {
-        const QVariant& v = key.values[r];
+    prepared.textKeys.assign(size_t(count), empty);
+    return prepared;
+}
+
+void makeTextKeys(PreparedKey& prepared, int from, int to, const QCollator& collator) {
+    for (int r = from; r < to; ++r) {
+        const QVariant& v = prepared.key->values[r];
         const bool null = isNullValue(v);
         prepared.nulls[size_t(r)] = null;
-        prepared.textKeys.push_back(null ? empty : collator.sortKey(v.toString()));
+        if (!null) prepared.textKeys[size_t(r)] = collator.sortKey(v.toString());
     }
-    return prepared;
 }
 
 int compareRows(const PreparedKey& k, int a, int b, const QCollator& collator) {
@@ -65,23 +72,63 @@ int compareSortValues(const QVariant& a, const QVariant& b, const QCollator& col
     return 0;
 }
 
+namespace {
+
+// Runs fn(part) for parts 0..parts-1 on their own threads (part 0 on the caller's).
+template <typename Fn> void runParts(int parts, const Fn& fn) {
+    std::vector<std::thread> threads;
+    for (int p = 1; p < parts; ++p)
+        threads.emplace_back([&fn, p] { fn(p); });
+    fn(0);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// Below this many rows one thread sorts.
+constexpr int parallelRows = 20000;
+
+} // namespace
+
 QVector<int> localSortOrder(const QList<LocalSortKey>& keys, int count) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Large lists are split into parts: keys are made and parts sorted on their own threads (a
+    // collator each: one ICU collator is not to be shared), then the sorted parts are merged,
+    // stably, in record order.
+    const int parts = count < parallelRows ? 1 : qBound(1, QThread::idealThreadCount(), 8);
+    const auto partStart = [count, parts](int p) { return int(qint64(count) * p / parts); };
+    std::vector<std::unique_ptr<QCollator>> collators;
+    for (int p = 0; p < parts; ++p) {
+        collators.push_back(std::make_unique<QCollator>());
+        collators.back()->setCaseSensitivity(Qt::CaseInsensitive);
+    }
     std::vector<PreparedKey> prepared;
     prepared.reserve(size_t(keys.size()));
     for (const LocalSortKey& key : keys)
-        prepared.push_back(prepare(key, count, collator));
+        prepared.push_back(prepare(key, count, *collators[0]));
+    runParts(parts, [&](int p) {
+        for (PreparedKey& k : prepared)
+            if (k.text) makeTextKeys(k, partStart(p), partStart(p + 1), *collators[size_t(p)]);
+    });
     QVector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const PreparedKey& k : prepared) {
-            int c = compareRows(k, a, b, collator);
-            if (k.key->descending) c = -c;
-            if (c != 0) return c < 0;
-        }
-        return false;
+    const auto less = [&](const QCollator& collator) {
+        return [&](int a, int b) {
+            for (const PreparedKey& k : prepared) {
+                int c = compareRows(k, a, b, collator);
+                if (k.key->descending) c = -c;
+                if (c != 0) return c < 0;
+            }
+            return false;
+        };
+    };
+    runParts(parts, [&](int p) {
+        std::stable_sort(order.begin() + partStart(p), order.begin() + partStart(p + 1),
+                         less(*collators[size_t(p)]));
     });
+    // Neighbouring parts merged pairwise until one is left; the left part wins ties.
+    for (int width = 1; width < parts; width *= 2)
+        for (int p = 0; p + width < parts; p += 2 * width)
+            std::inplace_merge(order.begin() + partStart(p), order.begin() + partStart(p + width),
+                               order.begin() + partStart(qMin(p + 2 * width, parts)), less(*collators[0]));
     return order;
 }
 
