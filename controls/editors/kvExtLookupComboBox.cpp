@@ -112,6 +112,8 @@ bool TkvCustomExtLookupComboBox::DropDown() {
         return false;
     }
     if (view->isGridMode() != props->GridMode) view->setGridMode(props->GridMode);
+    // Rows edited since the list was last sorted take their places now (a kept order otherwise).
+    view->resort();
     m_popup = new TkvDropDown(this);
     m_popup->SetSizeable(props->DropDownSizeable);
     view->setParent(m_popup);

@@ -74,6 +74,7 @@ void RecordView::reportError(const std::exception& e) const {
 // --- model notifications -------------------------------------------------------
 
 void RecordView::modelReset() {
+    m_sortCache.clear();
     closeEditor(false);
     resolveColumns();
     m_order.clear();
@@ -101,6 +102,7 @@ void RecordView::modelReset() {
 }
 
 void RecordView::rowsInserted(int first, int last) {
+    m_sortCache.clear();
     if (!m_order.isEmpty()) {
         // A record arrived inside a local sort: it goes where the sort puts it.
         sortLocally();
@@ -117,6 +119,7 @@ void RecordView::rowsInserted(int first, int last) {
 }
 
 void RecordView::rowsRemoved(int first, int last) {
+    m_sortCache.clear();
     if (kvdata::DataSet* ds = dataSet()) m_selection.prune(*ds);
     if (!m_order.isEmpty()) sortLocally();
     m_summariesDirty = true;
@@ -127,6 +130,7 @@ void RecordView::rowsRemoved(int first, int last) {
 }
 
 void RecordView::dataChanged() {
+    m_sortCache.clear();
     m_summariesDirty = true;
     viewport()->update();
 }
@@ -156,6 +160,7 @@ GridColumn* RecordView::createColumn(GridColumn* column) {
     m_columns.append(column);
     connect(column, &GridColumn::changed, this, [this, column] {
         column->m_modelColumn = -1;
+        m_sortCache.clear();
         m_summariesDirty = true;
         updateGeometries();
         viewport()->update();
@@ -163,6 +168,7 @@ GridColumn* RecordView::createColumn(GridColumn* column) {
     connect(column, &QObject::destroyed, this, [this, column] {
         m_columns.removeAll(column);
         m_sortKeys.removeAll(column);
+        m_sortCache.clear();
         m_summariesDirty = true;
     });
     m_summariesDirty = true;

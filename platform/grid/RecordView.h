@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <QAbstractScrollArea>
+#include <QLocale>
 #include <QModelIndex>
 #include <QPointer>
 #include <QVector>
@@ -134,6 +135,9 @@ public:
     // changes the state without the sorting hook or a local sort.
     void setSortOrder(GridColumn* column, SortOrder order, bool append = false, bool notify = true);
     void clearSorting(bool notify = true);
+    // Sorts the rows again by the current keys when they changed since the last local sort (an
+    // edit leaves a local sort as it stands until then); cheap when nothing changed.
+    void resort();
 
     // --- summaries --------------------------------------------------------------
     // Footer summaries in column order; recomputed when shown data changes.
@@ -246,6 +250,14 @@ private:
     QList<GridColumn*> m_sortKeys;
     QVector<int> m_order;    // loaded sort: view row -> model row (empty: identity)
     QVector<int> m_position; // model row -> view row
+    // Local sort orders made for the rows as they stand, newest first. Any change of the rows
+    // or the columns drops them, so a kept order is never stale.
+    struct CachedOrder {
+        QList<QPair<const GridColumn*, SortOrder>> keys;
+        QLocale collation;
+        QVector<int> order, position;
+    };
+    QList<CachedOrder> m_sortCache;
     QList<SummaryItem> m_summaries;
     bool m_summariesDirty = true;
     bool m_showFooter = false;

@@ -1,6 +1,7 @@
 // The record view's work over its rows: sorting (the server's in grid mode,
 // local otherwise), footer summaries, best fit, clipboard texts.
 #include "platform/grid/ColumnChooser.h"
+#include "platform/grid/LocalSort.h"
 #include "platform/grid/RecordView.h"
 
 #include "platform/data/DataSet.h"
@@ -54,21 +55,9 @@ void RecordView::clearSorting(bool notify) {
         sortLocally();
 }
 
-namespace {
-
-// Nulls first, numbers and dates by value, texts by the locale ignoring case.
-int compareValues(const QVariant& a, const QVariant& b, const QCollator& collator) {
-    const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
-    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
-    if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString)
-        return collator.compare(a.toString(), b.toString());
-    const QPartialOrdering order = QVariant::compare(a, b);
-    if (order == QPartialOrdering::Less) return -1;
-    if (order == QPartialOrdering::Greater) return 1;
-    return 0;
+void RecordView::resort() {
+    if (!m_sortKeys.isEmpty() && !(m_gridMode && onSortingChanged)) sortLocally();
 }
-
-} // namespace
 
 void RecordView::sortLocally() {
     kvdata::DataSet* ds = dataSet();
@@ -78,7 +67,7 @@ void RecordView::sortLocally() {
     m_position.clear();
     if (ds && ds->isActive() && !m_sortKeys.isEmpty() && rows > 0) {
         if (!ds->isFullyLoaded()) {
-            // A local sort needs every row.
+            // A local sort needs every row (fetching them drops the kept orders).
             try {
                 ds->fetchAll();
             } catch (const std::exception& e) {
@@ -86,33 +75,39 @@ void RecordView::sortLocally() {
             }
         }
         const int count = rowCount();
-        // The keys' values once per row, then a stable sort of positions.
-        QList<QVector<QVariant>> keys;
-        QList<bool> descending;
-        for (GridColumn* c : m_sortKeys) {
-            kvdata::Field* f = fieldOf(c);
-            QVector<QVariant> values(count);
-            if (f)
-                for (int r = 0; r < count; ++r)
-                    values[r] = ds->withRecord(r, [f] { return f->value(); });
-            keys.append(std::move(values));
-            descending.append(c->sortOrder() == SortOrder::Descending);
-        }
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        m_order.resize(count);
-        std::iota(m_order.begin(), m_order.end(), 0);
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            for (int k = 0; k < keys.size(); ++k) {
-                int c = compareValues(keys[k][a], keys[k][b], collator);
-                if (descending[k]) c = -c;
-                if (c != 0) return c < 0;
-            }
-            return false;
+        QList<QPair<const GridColumn*, SortOrder>> keys;
+        for (GridColumn* c : m_sortKeys)
+            keys.append({c, c->sortOrder()});
+        const auto kept = std::find_if(m_sortCache.begin(), m_sortCache.end(), [&](const CachedOrder& o) {
+            return o.keys == keys && o.collation == QLocale();
         });
-        m_position.resize(count);
-        for (int v = 0; v < count; ++v)
-            m_position[m_order[v]] = v;
+        if (kept != m_sortCache.end()) {
+            m_order = kept->order;
+            m_position = kept->position;
+            m_sortCache.move(kept - m_sortCache.begin(), 0);
+        } else {
+            // The keys' values once per row, then a stable sort of positions.
+            QList<LocalSortKey> sortKeys;
+            for (GridColumn* c : m_sortKeys) {
+                kvdata::Field* f = fieldOf(c);
+                LocalSortKey key;
+                key.values.resize(count);
+                key.descending = c->sortOrder() == SortOrder::Descending;
+                if (f)
+                    for (int r = 0; r < count; ++r)
+                        key.values[r] = ds->withRecord(r, [f] { return f->value(); });
+                sortKeys.append(std::move(key));
+            }
+            m_order = localSortOrder(sortKeys, count);
+            m_position.resize(count);
+            for (int v = 0; v < count; ++v)
+                m_position[m_order[v]] = v;
+            // A few orders are kept: switching back to an earlier sort costs nothing.
+            constexpr int keptOrders = 4;
+            m_sortCache.prepend({keys, QLocale(), m_order, m_position});
+            while (m_sortCache.size() > keptOrders)
+                m_sortCache.removeLast();
+        }
     }
     m_focusedRow = viewRow(focusedModel >= 0 ? focusedModel : (ds && ds->isActive() ? ds->currentRow() : -1));
     m_anchor = m_focusedRow;
@@ -157,10 +152,10 @@ void RecordView::recalculateSummaries() {
                 ++count;
                 if (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average) sum += v.toDouble();
                 if (item.kind == SummaryKind::Min &&
-                    (!best.isValid() || compareValues(v, best, collator) < 0))
+                    (!best.isValid() || compareSortValues(v, best, collator) < 0))
                     best = v;
                 if (item.kind == SummaryKind::Max &&
-                    (!best.isValid() || compareValues(v, best, collator) > 0))
+                    (!best.isValid() || compareSortValues(v, best, collator) > 0))
                     best = v;
             }
             switch (item.kind) {

@@ -1,0 +1,135 @@
+#include "platform/grid/LocalSort.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QThread>
+#include <thread>
+#include <vector>
+
+namespace kvgrid {
+
+namespace {
+
+bool isNullValue(const QVariant& v) {
+    return v.isNull() || !v.isValid();
+}
+
+// One key prepared for comparing: collation keys for a text column, the values otherwise.
+struct PreparedKey {
+    const LocalSortKey* key = nullptr;
+    bool text = false;
+    std::vector<char> nulls;
+    std::vector<QCollatorSortKey> textKeys;
+};
+
+// Decides how a key compares; a text key gets room for its collation keys (made per range).
+PreparedKey prepare(const LocalSortKey& key, int count, const QCollator& collator) {
+    PreparedKey prepared;
+    prepared.key = &key;
+    // Qt's keys for the C locale are the plain code units, blind to the case setting: there the
+    // texts are compared directly (cheap without a locale).
+    if (collator.locale().language() == QLocale::C) return prepared;
+    prepared.text = std::all_of(key.values.begin(), key.values.begin() + count, [](const QVariant& v) {
+        return isNullValue(v) || v.metaType().id() == QMetaType::QString;
+    });
+    if (!prepared.text) return prepared;
+    prepared.nulls.resize(size_t(count));
+    const QCollatorSortKey empty = collator.sortKey(QString());
+    prepared.textKeys.assign(size_t(count), empty);
+    return prepared;
+}
+
+void makeTextKeys(PreparedKey& prepared, int from, int to, const QCollator& collator) {
+    for (int r = from; r < to; ++r) {
+        const QVariant& v = prepared.key->values[r];
+        const bool null = isNullValue(v);
+        prepared.nulls[size_t(r)] = null;
+        if (!null) prepared.textKeys[size_t(r)] = collator.sortKey(v.toString());
+    }
+}
+
+int compareRows(const PreparedKey& k, int a, int b, const QCollator& collator) {
+    if (!k.text) return compareSortValues(k.key->values[a], k.key->values[b], collator);
+    const bool an = k.nulls[size_t(a)], bn = k.nulls[size_t(b)];
+    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
+    const int c = k.textKeys[size_t(a)].compare(k.textKeys[size_t(b)]);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int compareSortValues(const QVariant& a, const QVariant& b, const QCollator& collator) {
+    const bool an = isNullValue(a), bn = isNullValue(b);
+    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
+    if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString)
+        return collator.compare(a.toString(), b.toString());
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Less) return -1;
+    if (order == QPartialOrdering::Greater) return 1;
+    return 0;
+}
+
+namespace {
+
+// Runs fn(part) for parts 0..parts-1 on their own threads (part 0 on the caller's).
+template <typename Fn> void runParts(int parts, const Fn& fn) {
+    std::vector<std::thread> threads;
+    for (int p = 1; p < parts; ++p)
+        threads.emplace_back([&fn, p] { fn(p); });
+    fn(0);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// Below this many rows one thread sorts.
+constexpr int parallelRows = 20000;
+
+} // namespace
+
+QVector<int> localSortOrder(const QList<LocalSortKey>& keys, int count) {
+    // Large lists are split into parts: keys are made and parts sorted on their own threads (a
+    // collator each: one ICU collator is not to be shared), then the sorted parts are merged,
+    // stably, in record order.
+    const int parts = count < parallelRows ? 1 : qBound(1, QThread::idealThreadCount(), 8);
+    const auto partStart = [count, parts](int p) { return int(qint64(count) * p / parts); };
+    std::vector<std::unique_ptr<QCollator>> collators;
+    for (int p = 0; p < parts; ++p) {
+        collators.push_back(std::make_unique<QCollator>());
+        collators.back()->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    std::vector<PreparedKey> prepared;
+    prepared.reserve(size_t(keys.size()));
+    for (const LocalSortKey& key : keys)
+        prepared.push_back(prepare(key, count, *collators[0]));
+    runParts(parts, [&](int p) {
+        for (PreparedKey& k : prepared)
+            if (k.text) makeTextKeys(k, partStart(p), partStart(p + 1), *collators[size_t(p)]);
+    });
+    QVector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    const auto less = [&](const QCollator& collator) {
+        return [&](int a, int b) {
+            for (const PreparedKey& k : prepared) {
+                int c = compareRows(k, a, b, collator);
+                if (k.key->descending) c = -c;
+                if (c != 0) return c < 0;
+            }
+            return false;
+        };
+    };
+    runParts(parts, [&](int p) {
+        std::stable_sort(order.begin() + partStart(p), order.begin() + partStart(p + 1),
+                         less(*collators[size_t(p)]));
+    });
+    // Neighbouring parts merged pairwise until one is left; the left part wins ties.
+    for (int width = 1; width < parts; width *= 2)
+        for (int p = 0; p + width < parts; p += 2 * width)
+            std::inplace_merge(order.begin() + partStart(p), order.begin() + partStart(p + width),
+                               order.begin() + partStart(qMin(p + 2 * width, parts)), less(*collators[0]));
+    return order;
+}
+
+} // namespace kvgrid
