@@ -240,8 +240,8 @@ bool TkvToolBarFilters::ApplyDefaultFilter() {
         return nullptr;
     };
     if (!found && !group.isEmpty()) found = defaultOf(group);
-    if (!found) found = defaultOf(filters::kDesignersGroup);
-    if (!found && group.compare(filters::kDesignersGroup, Qt::CaseInsensitive) == 0)
+    if (!found) found = defaultOf(kvSystemObjectGroupID);
+    if (!found && group.compare(kvSystemObjectGroupID, Qt::CaseInsensitive) == 0)
         found = defaultOf(QString());
     if (found) {
         const TkvFilterListItem chosen = *found;
