@@ -9,6 +9,7 @@
 #include "core/util/kvUtils.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/tools/kvFilterEditor.h"
+#include "forms/tools/kvFilterObject.h"
 #include "forms/tools/kvFilterParams.h"
 #include "forms/tools/kvFilterParamsDialog.h"
 #include "forms/tools/kvFilterStore.h"
@@ -197,14 +198,10 @@ bool TkvToolBarFilters::AskRows(const QString& AFilterID, QString& AText) {
     for (const filters::FilterRow& row : rows)
         asked = asked || row.Ask;
     if (!asked) return true;
-    QList<filters::FilterColumn> columns;
-    for (int i = 0; i < m_dataSet->fieldCount(); ++i) {
-        const kvdata::Field* field = m_dataSet->field(i);
-        columns << filters::FilterColumn{field->fieldName(), field->displayLabel(), field->dataType(),
-                                         QString()};
-    }
+    QHash<QString, filters::FilterLookupList> lookups;
+    const QList<filters::FilterColumn> columns = filters::DataSetColumns(m_dataSet, &lookups);
     QStringList skipped;
-    QList<filters::AskedValue> values = filters::AskedRowsOf(rows, columns, &skipped);
+    QList<filters::AskedValue> values = filters::AskedRowsOf(rows, columns, &skipped, &lookups);
     for (const QString& message : std::as_const(skipped))
         Inform(message);
     if (!values.isEmpty() && !AskFilterValues(values)) return false;
@@ -272,15 +269,12 @@ void TkvToolBarFilters::EditFilters() {
         Inform(QStringLiteral("Actual dataset is not defined. Filters cannot be used."));
         return;
     }
-    QList<filters::FilterColumn> columns;
-    for (int i = 0; i < m_dataSet->fieldCount(); ++i) {
-        const kvdata::Field* field = m_dataSet->field(i);
-        columns << filters::FilterColumn{field->fieldName(), field->displayLabel(), field->dataType(),
-                                         QString()};
-    }
+    QHash<QString, filters::FilterLookupList> lookups;
+    const QList<filters::FilterColumn> columns = filters::DataSetColumns(m_dataSet, &lookups);
     IkvDS* ds = AsDS(m_dataSet, true);
     TfrmFilterAgend agenda(1, objectID.trimmed(), ds ? ds->GetSQL() : QString(), columns,
                            qobject_cast<QWidget*>(parent()));
+    agenda.SetLookupLists(lookups);
     agenda.SelectFilter(Value().toString());
     agenda.exec();
     if (!agenda.Changed()) return;
