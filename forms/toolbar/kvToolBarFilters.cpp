@@ -247,7 +247,7 @@ bool TkvToolBarFilters::ApplyDefaultFilter() {
         emit Changed();
         return true;
     }
-    const bool ok = m_host.AskDataSetParams(true);
+    const bool ok = m_host.AskDataSetParams(m_dataSet, true);
     if (ok) SetValue(QVariant());
     return ok;
 }
@@ -294,7 +294,8 @@ void TkvToolBarFilters::RefreshFilter() {
         ChooseFilter(value, 3);
         return;
     }
-    if (m_dataSet && m_host.HasVisibleDataSetParams() && m_host.AskDataSetParams(false)) Requery(true);
+    if (m_dataSet && m_host.HasVisibleDataSetParams(m_dataSet) && m_host.AskDataSetParams(m_dataSet, false))
+        Requery(true);
 }
 
 void TkvToolBarFilters::CancelAllColumnFilters() {
@@ -370,7 +371,7 @@ bool TkvToolBarFilters::CanEdit(bool ALocked) const {
 }
 
 bool TkvToolBarFilters::CanRefresh(bool ALocked) const {
-    return ComboEnabled(ALocked) && (!Value().isNull() || m_host.HasVisibleDataSetParams());
+    return ComboEnabled(ALocked) && (!Value().isNull() || m_host.HasVisibleDataSetParams(m_dataSet));
 }
 
 bool TkvToolBarFilters::CanCancel(bool ALocked) const {
