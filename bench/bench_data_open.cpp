@@ -36,11 +36,15 @@ QString incremental(int rows) {
     return QStringLiteral("/*INCLOAD*/") + bench::workOrderSelect(tableFor(rows));
 }
 
+// Every value of the first rows, as a grid showing them reads them (the raw side
+// makes every value of its rows too).
 bool readFirstRows(kvdata::DataSet& ds) {
     double sum = 0;
     int n = 0;
     for (ds.first(); !ds.eof() && n < kFirstRows; ds.next(), ++n)
-        sum += ds.field(3)->asFloat() + ds.field(1)->asString().size();
+        sum += ds.field(0)->asInteger() + ds.field(1)->asString().size() + ds.field(2)->asString().size() +
+               ds.field(3)->asFloat() + double(ds.field(4)->asDateTime().time().msec()) +
+               (ds.field(5)->asBoolean() ? 1 : 0);
     benchmark::DoNotOptimize(sum);
     return n == kFirstRows;
 }

@@ -24,6 +24,7 @@
 #include "schema/EmbeddedDatabase.h"
 #include "tests/common/kvNullServices.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace {
 
@@ -140,20 +142,49 @@ kv::TkvViewer* OpenViewer(const QString& AName, bool APaint = true) {
     return viewer;
 }
 
+// The documents viewer's own statement, read from the plant and expanded as the viewer does, so
+// the dataset side and the viewer side run the same SQL.
+QString DocumentsStatement() {
+    static const QString sql = [] {
+        QString stored;
+        kv::DB()->QueryString(QStringLiteral("SELECT S.sqcCommand FROM _SqlCommands S INNER JOIN "
+                                             "_ViewerStructure V ON V.vws_sqcID=S.sqcID "
+                                             "INNER JOIN _Forms F ON F.frmID=V.vws_frmID WHERE "
+                                             "F.frmName='vwDocuments' AND V.vws_vwsID IS NULL"),
+                              stored);
+        const QString expanded = kv::Tools()->ExpandMacros(stored, nullptr, false);
+        std::printf("documents statement: %s\n", qPrintable(expanded));
+        return expanded;
+    }();
+    return sql;
+}
+
+// The median of `ARuns` timings of `AStep`, in milliseconds.
+template <typename Step> double MedianMs(int ARuns, Step AStep) {
+    std::vector<double> ms;
+    for (int i = 0; i < ARuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        AStep();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void ReadDocumentsFirstPage() {
+    std::unique_ptr<kvdata::DataSet> ds(kv::DB()->CreateDataSet(DocumentsStatement(), false, false));
+    ds->open();
+    for (int i = 0; i < 40 && !ds->eof(); ++i)
+        ds->next();
+    benchmark::DoNotOptimize(ds->recordCount());
+}
+
 // The documents statement alone: open and read the first page of rows.
 void BM_DocumentsDataSetFirstPage(benchmark::State& state) {
     ThePlant();
-    for (auto _ : state) {
-        std::unique_ptr<kvdata::DataSet> ds(kv::DB()->CreateDataSet(
-            QStringLiteral(
-                "SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId,T.trDuration FROM Transactions T ORDER BY "
-                "T.trADocNo"),
-            false, false));
-        ds->open();
-        for (int i = 0; i < 40 && !ds->eof(); ++i)
-            ds->next();
-        benchmark::DoNotOptimize(ds->recordCount());
-    }
+    for (auto _ : state)
+        ReadDocumentsFirstPage();
 }
 BENCHMARK(BM_DocumentsDataSetFirstPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -173,6 +204,24 @@ void BM_DocumentsViewerFirstPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DocumentsViewerFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The viewer to its first painted page beside its statement alone, medians of the same number of
+// runs taken one after the other.
+void BM_DocumentsViewerToDataSetRatio(benchmark::State& state) {
+    ThePlant();
+    double dataset = 0, viewer = 0;
+    for (auto _ : state) {
+        dataset = MedianMs(15, ReadDocumentsFirstPage);
+        viewer = MedianMs(15, [] { delete OpenViewer(QStringLiteral("vwDocuments")); });
+    }
+    state.counters["dataset_ms"] = dataset;
+    state.counters["viewer_ms"] = viewer;
+    state.counters["ratio"] = dataset > 0 ? viewer / dataset : 0;
+    std::printf("documents first page: dataset %.2f ms, viewer painted %.2f ms, ratio %.2fx (goal: under "
+                "50 ms and within 1.5x)\n",
+                dataset, viewer, dataset > 0 ? viewer / dataset : 0);
+}
+BENCHMARK(BM_DocumentsViewerToDataSetRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MachineTreeFirstPaint(benchmark::State& state) {
     ThePlant();

@@ -9,6 +9,13 @@ bool TkvFactoryCursor::fetch(QVector<QVariant>& row) {
     return false;
 }
 
+bool TkvFactoryCursor::fetchInto(sqlclient::RowSink& sink) {
+    if (!m_inner) return false;
+    if (m_inner->fetchInto(sink)) return true;
+    finish();
+    return false;
+}
+
 void TkvFactoryCursor::close() {
     finish();
 }

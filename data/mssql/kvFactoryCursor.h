@@ -21,6 +21,8 @@ public:
         return m_columns.isEmpty() && m_inner ? m_inner->columns() : m_columns;
     }
     bool fetch(QVector<QVariant>& row) override;
+    bool fetchesInto() const override { return m_inner && m_inner->fetchesInto(); }
+    bool fetchInto(sqlclient::RowSink& sink) override;
     bool atEnd() const override { return !m_inner || m_inner->atEnd(); }
     void close() override;
 

@@ -67,6 +67,13 @@ private:
             if (fetched) ++m_delivered;
             return fetched;
         }
+        bool fetchesInto() const override { return m_cursor && m_cursor->fetchesInto(); }
+        bool fetchInto(sqlclient::RowSink& ASink) override {
+            if (!m_cursor) return false;
+            const bool fetched = m_ds.Factory().Guarded([&] { return m_cursor->fetchInto(ASink); });
+            if (fetched) ++m_delivered;
+            return fetched;
+        }
         void close() override {
             if (!m_cursor) return;
             try {

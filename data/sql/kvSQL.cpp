@@ -2,6 +2,7 @@
 
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
+#include "data/sql/kvOuterOrder.h"
 #include "data/sql/kvSelectParser.h"
 #include "platform/data/DataSet.h"
 
@@ -15,26 +16,37 @@ bool IsStringFieldType(kvdata::FieldType t) {
     return t == kvdata::FieldType::String || t == kvdata::FieldType::WideString;
 }
 
+// Where the comment marker `M` ("/*...", any case) starts in `S`, -1 when absent. Only
+// where a comment opens is the marker compared: a case-blind search of the whole
+// statement costs more than the rest of composing it.
+qsizetype FindMarker(QStringView S, QLatin1StringView M) {
+    for (qsizetype at = S.indexOf(u"/*"); at >= 0; at = S.indexOf(u"/*", at + 1))
+        if (S.mid(at).startsWith(M, Qt::CaseInsensitive)) return at;
+    return -1;
+}
+
+bool HasMarker(QStringView S, QLatin1StringView M) {
+    return FindMarker(S, M) >= 0;
+}
+
 // The number after "/*INCSEARCHASKPOINT=" up to the next "*/"; the default when either is
 // missing or the text is no number.
 int ReadAskPoint(const QString& S) {
-    static const QString marker = QStringLiteral("/*INCSEARCHASKPOINT=");
-    const QString upper = S.toUpper();
-    const qsizetype at = upper.indexOf(marker);
+    const QLatin1StringView marker("/*INCSEARCHASKPOINT=");
+    const qsizetype at = FindMarker(S, marker);
     if (at < 0) return TkvSQL::DefaultAskPoint;
     const qsizetype from = at + marker.size();
-    const qsizetype end = upper.indexOf(QStringLiteral("*/"), from);
+    const qsizetype end = S.indexOf(QStringLiteral("*/"), from);
     if (end < 0) return TkvSQL::DefaultAskPoint;
     bool ok = false;
-    const int n = upper.mid(from, end - from).toInt(&ok);
+    const int n = QStringView(S).mid(from, end - from).toInt(&ok);
     return ok ? n : TkvSQL::DefaultAskPoint;
 }
 
 } // namespace
 
 TkvSQL::TkvSQL(TkvSQLState* AState)
-    : m_state(AState), m_parsed(std::make_unique<TkvSelectParser>(QString())), m_keyValueFilter(Null()),
-      m_keepKeyValue(Null()) {}
+    : m_state(AState), m_parsed(SharedParse(QString())), m_keyValueFilter(Null()), m_keepKeyValue(Null()) {}
 
 TkvSQL::~TkvSQL() = default;
 
@@ -263,7 +275,7 @@ void TkvSQL::ClearAll() {
 
 void TkvSQL::SetSQLText(const QString& S) {
     if (kvdata::DataSet* ds = m_state->GetDataSet()) ds->close();
-    auto parsed = std::make_unique<TkvSelectParser>(S);
+    auto parsed = SharedParse(S);
     if (m_stringColumns &&
         parsed->GetSelectPart().compare(m_parsed->GetSelectPart(), Qt::CaseInsensitive) != 0)
         m_stringColumns.reset();
@@ -271,13 +283,13 @@ void TkvSQL::SetSQLText(const QString& S) {
     m_parsed = std::move(parsed);
     TkvSelectParser& p = *m_parsed;
 
-    m_incrementalLoad = S.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive);
+    m_incrementalLoad = HasMarker(S, QLatin1StringView("/*INCLOAD*/"));
     if (p.IsSelect() && m_incrementalLoad) {
         if (m_state->GetLoadLimit() == -1) m_state->SetLoadLimit(DefaultLoadLimit);
     } else {
         m_state->SetLoadLimit(-1);
     }
-    m_noKeepKeyInOrder = S.contains(QStringLiteral("/*NO_KEEPIDVALUE_IN_ORDER*/"), Qt::CaseInsensitive);
+    m_noKeepKeyInOrder = HasMarker(S, QLatin1StringView("/*NO_KEEPIDVALUE_IN_ORDER*/"));
     if (m_state->GetLoadLimit() >= 0) m_state->SetAskPoint(ReadAskPoint(S));
 
     m_params.Reset(MacroNames(S));
@@ -328,8 +340,11 @@ QString TkvSQL::ComposeSQL() {
             condition = m_conditions;
             if (sortItems.isEmpty() && (!KeepKeySet() || m_noKeepKeyInOrder)) {
                 // Qualified names of the statement's own ORDER BY cannot be seen outside the
-                // derived table: such an ORDER BY is dropped.
-                if (!P.GetOrderBy().contains(u'.')) order = OrderRule(P.GetOrderByItems());
+                // derived table: they are mapped onto the select list's output names, and the
+                // ORDER BY is dropped only when one of them has none.
+                order = OrderRule(P.GetOrderBy().contains(u'.')
+                                      ? OuterOrderItems(P.GetSelectWithoutTop(), P.GetOrderByItems())
+                                      : P.GetOrderByItems());
             } else {
                 order = OrderRule(sortItems);
             }
@@ -364,8 +379,8 @@ QString TkvSQL::ComposeSQL() {
 
 void TkvSQL::Apply() {
     QString T = PutParams(ComposeSQL());
-    if (!m_emptyResult && !T.contains(QStringLiteral("/*NO_OPTION_FAST*/"), Qt::CaseInsensitive) &&
-        !m_state->IsClientSide() && TkvSelectParser(T).IsSelect()) {
+    if (!m_emptyResult && !HasMarker(T, QLatin1StringView("/*NO_OPTION_FAST*/")) &&
+        !m_state->IsClientSide() && SharedParse(T)->IsSelect()) {
         const int limit = m_state->GetLoadLimit();
         T = WithFastHint(T, limit != -1 ? limit : DefaultLoadLimit);
     }
@@ -400,7 +415,7 @@ private:
 
 QString ComposeStatement(IkvDSFactory* AFactory, const QString& SQL) {
     // Without a macro or marker the composition gives the text back unchanged.
-    if (!SQL.contains(u'#') && !SQL.contains(QStringLiteral("/*INCLOAD*/"), Qt::CaseInsensitive)) return SQL;
+    if (!SQL.contains(u'#') && !HasMarker(SQL, QLatin1StringView("/*INCLOAD*/"))) return SQL;
     StatementState state(AFactory);
     TkvSQL composer(&state);
     composer.SetSQLText(SQL);

@@ -107,7 +107,7 @@ private:
 
     TkvSQLState* m_state;
     QString m_statement;
-    std::unique_ptr<TkvSelectParser> m_parsed; // of m_statement, parsed once per statement
+    std::shared_ptr<TkvSelectParser> m_parsed; // of m_statement (SharedParse)
     QString m_orderList;                       // the user's sort columns, with DESC
     QStringList m_orderColumns;                // their expressions
     QStringList m_indexColumns;                // the index's expressions

@@ -1,6 +1,7 @@
 #include "data/sql/kvSelectParser.h"
 
 #include <cstring>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace kv {
@@ -389,8 +390,21 @@ bool TkvSelectParser::WhereIsHaving() const {
     return TrimLeftCtl(m_where).startsWith(QLatin1StringView("HAVING"), Qt::CaseInsensitive);
 }
 
+std::shared_ptr<TkvSelectParser> SharedParse(const QString& SQL) {
+    // Parsers are read-only once made. The texts are the program's statements, a
+    // bounded lot; the table starts afresh should something make it grow anyway.
+    constexpr qsizetype kMaxKept = 256;
+    thread_local QHash<QString, std::shared_ptr<TkvSelectParser>> kept;
+    auto it = kept.constFind(SQL);
+    if (it != kept.constEnd()) return *it;
+    if (kept.size() >= kMaxKept) kept.clear();
+    auto parsed = std::make_shared<TkvSelectParser>(SQL);
+    kept.insert(SQL, parsed);
+    return parsed;
+}
+
 QString FirstTableOfFrom(const QString& SQL) {
-    const QString from = TkvSelectParser(SQL).GetFrom();
+    const QString from = SharedParse(SQL)->GetFrom();
     const Scanner s(from);
     const int keyword = s.MatchKeyword(0, QLatin1StringView("FROM"));
     if (keyword < 0) return QString();
@@ -420,7 +434,7 @@ QString FirstTableOfFrom(const QString& SQL) {
 
 QString WithFastHint(const QString& SQL, int Rows) {
     const QString hint = QStringLiteral("FAST ") + QString::number(Rows);
-    const int list = TkvSelectParser(SQL).GetOptionListStart();
+    const int list = SharedParse(SQL)->GetOptionListStart();
     if (list < 0) return SQL + QStringLiteral(" OPTION(") + hint + QLatin1Char(')');
     const int close = int(SQL.indexOf(u')', list));
     const QString hints = SQL.mid(list, close < 0 ? -1 : close - list);

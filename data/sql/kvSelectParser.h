@@ -5,6 +5,7 @@
 // names, parentheses and comments. Parsed once at construction; read-only afterwards.
 #include "core/interfaces/kvDataInterfaces.h"
 
+#include <memory>
 #include <QString>
 
 namespace kv {
@@ -64,6 +65,11 @@ private:
     QString m_tail;
     int m_optionListStart = -1;
 };
+
+// The parse of `SQL`, shared by the callers on this thread that asked for the same
+// text lately: opening a dataset looks at its statement and at the composed one
+// several times, and lists are opened again and again with the same statements.
+std::shared_ptr<TkvSelectParser> SharedParse(const QString& SQL);
 
 // The name (without schema or quotes) of the first table in the FROM clause of
 // SQL; empty when the query has none or starts FROM with a derived table.

@@ -284,6 +284,18 @@ void DataSet::ensureFetched(int count) {
 void DataSet::readRows(int count) {
     if (!m_reader) return;
     const int firstNew = m_records.count();
+    // Rows the reader can hand over value by value go straight into the buffer's
+    // packing; calculated fields need each row as values first.
+    if (!m_hasCalcFields && m_reader->fetchesInto()) {
+        for (int i = 0; i < count; ++i)
+            if (!m_records.appendFetched(*m_reader, m_rowWidth)) {
+                m_reader->close();
+                m_reader.reset();
+                break;
+            }
+        finishRead(firstNew);
+        return;
+    }
     // One row reused for every fetch: the buffer keeps the values packed.
     Row row;
     row.reserve(m_rowWidth);
@@ -297,6 +309,10 @@ void DataSet::readRows(int count) {
         if (m_hasCalcFields) calculateFields(row);
         m_records.append(row);
     }
+    finishRead(firstNew);
+}
+
+void DataSet::finishRead(int firstNew) {
     dropLookupIndexes();
     const int added = m_records.count() - firstNew;
     if (added > 0 && !m_resetting) notify(DataEvent::Kind::RowsFetched, firstNew, added);

@@ -273,6 +273,8 @@ private:
     void bindFields();
     void releaseDefaultFields();
     void readRows(int count);
+    // Drops what the new rows outdate and tells the views about them.
+    void finishRead(int firstNew);
     void calculateFields(Row& row);
     bool acceptRecord(Row& row);
     void applyFilter();

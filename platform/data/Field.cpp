@@ -82,6 +82,10 @@ void Field::setAsString(const QString& text) {
 
 qint64 Field::asLargeInt() const {
     QVariant v = value();
+    // The stored kind directly (here and in asFloat, asBoolean): QVariant's
+    // conversions go the general way.
+    if (v.typeId() == QMetaType::Int) return *static_cast<const int*>(v.constData());
+    if (v.typeId() == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
     if (isNullValue(v)) return 0;
     if (isFloatVariant(v)) return std::llround(v.toDouble());
     if (isDateTimeValue(v)) return qint64(dateTimeToSerial(valueToDateTime(v)));
@@ -96,6 +100,7 @@ qint64 Field::asLargeInt() const {
 
 double Field::asFloat() const {
     QVariant v = value();
+    if (v.typeId() == QMetaType::Double) return *static_cast<const double*>(v.constData());
     if (isNullValue(v)) return 0.0;
     if (isDateTimeValue(v)) return dateTimeToSerial(valueToDateTime(v));
     if (isTextVariant(v)) {
@@ -112,6 +117,7 @@ void Field::setAsFloat(double v) {
 
 bool Field::asBoolean() const {
     QVariant v = value();
+    if (v.typeId() == QMetaType::Bool) return *static_cast<const bool*>(v.constData());
     if (isNullValue(v)) return false;
     if (isTextVariant(v)) {
         QString t = v.toString().trimmed();

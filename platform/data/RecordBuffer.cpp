@@ -1,4 +1,5 @@
 #include "platform/data/RecordBuffer.h"
+#include "platform/data/RowProvider.h"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@ void RecordBuffer::clear() {
     m_rows.clear();
     m_arena.clear();
     m_read.clear();
-    m_readDone.clear();
+    m_readOffsets.clear();
     m_readId = 0;
     m_peeked.clear();
     m_peekedId = 0;
@@ -31,16 +32,17 @@ QVariant RecordBuffer::value(int logical, int column) const {
     if (!r.packed) return column >= 0 && column < r.values->size() ? r.values->at(column) : nullValue();
     if (r.id != m_readId) {
         m_readId = r.id;
-        const int n = packedColumnCount(r.packed);
-        m_read.resize(n);
-        m_readDone.assign(size_t(n), false);
+        packedOffsets(r.packed, m_readOffsets);
+        m_read.resize(m_readOffsets.size());
     }
-    if (column < 0 || column >= m_read.size()) return nullValue();
-    if (!m_readDone[size_t(column)]) {
-        m_read[column] = unpackValue(r.packed, column);
-        m_readDone[size_t(column)] = true;
+    if (size_t(column) >= m_readOffsets.size()) return nullValue();
+    quint32& at = m_readOffsets[size_t(column)];
+    QVariant& v = m_read[size_t(column)];
+    if (!(at & kDone)) {
+        unpackValueAt(r.packed + at, v);
+        at |= kDone;
     }
-    return m_read.at(column);
+    return v;
 }
 
 const Row& RecordBuffer::peek(int logical) const {
@@ -55,12 +57,22 @@ const Row& RecordBuffer::peek(int logical) const {
 }
 
 int RecordBuffer::append(Row& row) {
-    const int pos = int(m_rows.size());
     const quint64 id = m_nextId++;
-    if (packRow(row, m_packing))
-        m_rows.push_back(Record{id, m_arena.store(m_packing), nullptr});
-    else
-        m_rows.push_back(Record{id, nullptr, std::make_unique<Row>(std::move(row))});
+    if (packRow(row, m_packing)) return appendRecord(Record{id, m_arena.store(m_packing), nullptr});
+    return appendRecord(Record{id, nullptr, std::make_unique<Row>(std::move(row))});
+}
+
+bool RecordBuffer::appendFetched(RowReader& reader, int width) {
+    m_packer.begin();
+    if (!reader.fetchInto(m_packer)) return false;
+    appendRecord(Record{m_nextId++, m_arena.store(m_packer.finish(width)), nullptr});
+    return true;
+}
+
+int RecordBuffer::appendRecord(Record&& record) {
+    const int pos = int(m_rows.size());
+    const quint64 id = record.id;
+    m_rows.push_back(std::move(record));
     if (m_idIndexValid) m_idIndex.insert(id, pos);
     if (!m_filtered) return pos;
     if (!m_accept(expanded(m_rows.back()))) return -1;

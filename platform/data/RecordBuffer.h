@@ -40,6 +40,9 @@ public:
     // it was, for the next fetch), else taken over; returns its logical position,
     // or -1 when the filter hides it.
     int append(Row& row);
+    // Appends the next row of `reader` packed as it hands it over value by value
+    // (reader.fetchesInto()), `width` values long; false at the reader's end.
+    bool appendFetched(class RowReader& reader, int width);
     // Inserts a new row before `logical` (count() appends). The row is visible
     // whatever the filter says, until the next refilter.
     int insert(int logical, Row&& row);
@@ -59,6 +62,7 @@ private:
     };
     int physical(int logical) const { return m_filtered ? m_visible[logical] : logical; }
     int logicalOf(int physicalPos) const;
+    int appendRecord(Record&& record);
     static Row& expanded(Record& r);
     static const Row& expanded(const Record& r) { return expanded(const_cast<Record&>(r)); }
 
@@ -66,10 +70,14 @@ private:
     // twice the records while fetching.
     std::deque<Record> m_rows;
     RowArena m_arena;
-    PackBuffer m_packing;         // scratch for the row being packed
-    mutable quint64 m_readId = 0; // the packed row m_read holds values of (ids start at 1)
-    mutable Row m_read;
-    mutable std::vector<bool> m_readDone;
+    PackBuffer m_packing; // scratch for the row being packed
+    RowPacker m_packer;   // scratch for the row a reader hands over
+    // The values read of one packed row (ids start at 1): where each starts in the
+    // row, kDone set once it is in m_read.
+    static constexpr quint32 kDone = 0x80000000u;
+    mutable quint64 m_readId = 0;
+    mutable std::vector<quint32> m_readOffsets;
+    mutable std::vector<QVariant> m_read;
     mutable quint64 m_peekedId = 0;
     mutable Row m_peeked;
     QVector<int> m_visible; // physical positions of the rows that pass, ascending

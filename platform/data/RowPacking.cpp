@@ -22,6 +22,8 @@ enum Tag : char {
     DateTime,
     Date,
     Bytes,
+    Utf8,      // text as the cursor gave it
+    NullBytes, // a null byte array
 };
 
 template <typename T> void put(PackBuffer& out, T v) {
@@ -125,6 +127,37 @@ bool packValue(const QVariant& v, PackBuffer& out) {
     }
 }
 
+// Moves past the value at `p` without reading it.
+void skipNext(const char*& p) {
+    switch (Tag(*p++)) {
+    case Int:
+        p += sizeof(qint32);
+        return;
+    case Int64:
+    case Double:
+    case Date:
+        p += sizeof(qint64);
+        return;
+    case DateTime:
+        p += sizeof(qint64) + sizeof(qint32);
+        return;
+    case Ascii:
+    case Bytes:
+    case Utf8: {
+        const qsizetype n = takeLength(p);
+        p += n;
+        return;
+    }
+    case Utf16: {
+        const qsizetype n = takeLength(p);
+        p += n * 2;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 // Reads the value at `p` and moves past it; `skip` only moves.
 QVariant unpackNext(const char*& p, bool skip) {
     switch (Tag(*p++)) {
@@ -161,8 +194,17 @@ QVariant unpackNext(const char*& p, bool skip) {
         const qint64 day = take<qint64>(p);
         const qint32 ms = take<qint32>(p);
         if (skip) return QVariant();
-        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms)));
+        // Parts of a time a daylight-saving change skips make no valid local time: Null.
+        const QDateTime d(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms));
+        return d.isValid() ? QVariant(d) : nullValue();
     }
+    case Utf8: {
+        const qsizetype n = takeLength(p);
+        p += n;
+        return skip ? QVariant() : QVariant(QString::fromUtf8(p - n, n));
+    }
+    case NullBytes:
+        return QVariant(QByteArray());
     case Date:
         return QVariant(QDate::fromJulianDay(take<qint64>(p)));
     case Bytes: {
@@ -199,8 +241,122 @@ QVariant unpackValue(const char* data, int column) {
     const qsizetype n = takeLength(data);
     if (column < 0 || column >= n) return nullValue();
     for (int i = 0; i < column; ++i)
-        unpackNext(data, true);
+        skipNext(data);
     return unpackNext(data, false);
+}
+
+void packedOffsets(const char* data, std::vector<quint32>& offsets) {
+    const char* p = data;
+    const qsizetype n = takeLength(p);
+    offsets.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        offsets[size_t(i)] = quint32(p - data);
+        skipNext(p);
+    }
+}
+
+void unpackValueAt(const char* at, QVariant& out) {
+    // setValue reuses the variant's own storage when it holds a value of the same
+    // type, as a column read row after row does.
+    const char* p = at;
+    switch (Tag(*p++)) {
+    case False:
+        return out.setValue(false);
+    case True:
+        return out.setValue(true);
+    case Int:
+        return out.setValue(int(take<qint32>(p)));
+    case Int64:
+        return out.setValue(qlonglong(take<qint64>(p)));
+    case Double:
+        return out.setValue(take<double>(p));
+    case Utf8: {
+        const qsizetype n = takeLength(p);
+        return out.setValue(QString::fromUtf8(p, n));
+    }
+    default:
+        out = unpackNext(at, false);
+    }
+}
+
+void RowPacker::begin() {
+    m_out.clear();
+    m_out.room(kCountRoom);
+    m_count = 0;
+}
+
+QByteArrayView RowPacker::finish(int width) {
+    for (; m_count < width; ++m_count)
+        m_out.push_back(Unassigned);
+    // The count goes right before the values, in the room kept for it.
+    char count[kCountRoom];
+    size_t n = 0;
+    unsigned v = unsigned(m_count);
+    do {
+        const char low = char(v & 0x7f);
+        v >>= 7;
+        count[n++] = v ? char(0x80 | low) : low;
+    } while (v);
+    char* start = m_out.data() + kCountRoom - n;
+    std::memcpy(start, count, n);
+    return QByteArrayView(start, qsizetype(m_out.size() - (kCountRoom - n)));
+}
+
+void RowPacker::null() {
+    m_out.push_back(Null);
+    ++m_count;
+}
+
+void RowPacker::boolean(bool v) {
+    m_out.push_back(v ? True : False);
+    ++m_count;
+}
+
+void RowPacker::int32(qint32 v) {
+    m_out.push_back(Int);
+    put(m_out, v);
+    ++m_count;
+}
+
+void RowPacker::int64(qint64 v) {
+    m_out.push_back(Int64);
+    put(m_out, v);
+    ++m_count;
+}
+
+void RowPacker::real(double v) {
+    m_out.push_back(Double);
+    put(m_out, v);
+    ++m_count;
+}
+
+void RowPacker::text(const char* utf8, qsizetype size) {
+    if (!utf8) {
+        m_out.push_back(NullString);
+    } else {
+        m_out.push_back(Utf8);
+        putLength(m_out, size);
+        m_out.append(utf8, size_t(size));
+    }
+    ++m_count;
+}
+
+void RowPacker::dateTime(qint64 julianDay, int msecsOfDay) {
+    m_out.push_back(DateTime);
+    put(m_out, julianDay);
+    put(m_out, qint32(msecsOfDay));
+    ++m_count;
+}
+
+void RowPacker::bytes(const char* data, qsizetype size) {
+    if (!data) {
+        m_out.push_back(NullBytes);
+    } else {
+        m_out.push_back(Bytes);
+        putLength(m_out, size);
+        m_out.append(data, size_t(size));
+    }
+    ++m_count;
 }
 
 void PackBuffer::append(const char* bytes, size_t n) {
@@ -215,8 +371,8 @@ void PackBuffer::grow(size_t n) {
     m_capacity = capacity;
 }
 
-const char* RowArena::store(const PackBuffer& bytes) {
-    const size_t n = bytes.size();
+const char* RowArena::store(QByteArrayView bytes) {
+    const size_t n = size_t(bytes.size());
     if (m_used + n > m_capacity) {
         m_capacity = std::max(kBlockSize, n);
         m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));

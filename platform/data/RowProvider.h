@@ -15,6 +15,10 @@ public:
     virtual const QVector<sqlclient::ColumnInfo>& columns() const = 0;
     // Reads the next row into `row` (sized to the column count); false at the end.
     virtual bool fetch(Row& row) = 0;
+    // True when fetchInto hands rows to a sink directly (sqlclient::Cursor::fetchInto).
+    virtual bool fetchesInto() const { return false; }
+    // Reads the next row value by value into `sink`; false at the end.
+    virtual bool fetchInto(sqlclient::RowSink& sink) { return false; }
     // Drops the unread rows.
     virtual void close() = 0;
 };

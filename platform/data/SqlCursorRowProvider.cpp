@@ -12,6 +12,8 @@ public:
         return m_cursor ? m_cursor->columns() : m_none;
     }
     bool fetch(Row& row) override { return m_cursor && m_cursor->fetch(row); }
+    bool fetchesInto() const override { return m_cursor && m_cursor->fetchesInto(); }
+    bool fetchInto(sqlclient::RowSink& sink) override { return m_cursor && m_cursor->fetchInto(sink); }
     void close() override {
         if (m_cursor) {
             m_cursor->close();

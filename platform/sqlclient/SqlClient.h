@@ -8,6 +8,7 @@
 // text is QString, integers qint64/int, bit is bool, float double, money double,
 // datetime QDateTime (local, millisecond precision), binary QByteArray.
 #include "platform/common/Exception.h"
+#include "platform/sqlclient/RowSink.h"
 #include <functional>
 #include <memory>
 #include <QString>
@@ -87,6 +88,11 @@ public:
     virtual const QVector<ColumnInfo>& columns() const = 0;
     // Reads the next row into `row`; false at the end (the cursor is then finished).
     virtual bool fetch(QVector<QVariant>& row) = 0;
+    // True when fetchInto hands rows to a sink directly.
+    virtual bool fetchesInto() const { return false; }
+    // Reads the next row value by value into `sink` (the values fetch would give);
+    // false at the end. Only where fetchesInto() says so.
+    virtual bool fetchInto(RowSink& sink) { return false; }
     virtual bool atEnd() const = 0;
     // Drops the unread rows and finishes the batch.
     virtual void close() = 0;

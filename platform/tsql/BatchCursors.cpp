@@ -58,21 +58,34 @@ void StreamingCursor::step() {
     }
 }
 
-bool StreamingCursor::fetch(QVector<QVariant>& row) {
+bool StreamingCursor::nextRowReady() {
     if (m_finished) return false;
+    if (m_detached ? m_bufferPos < m_buffer.size() : m_hasRow) return true;
+    finishBatch();
+    return false;
+}
+
+bool StreamingCursor::fetch(QVector<QVariant>& row) {
+    if (!nextRowReady()) return false;
     if (m_detached) {
-        if (m_bufferPos < m_buffer.size()) {
-            row = std::move(m_buffer[m_bufferPos++]);
-            return true;
-        }
-        finishBatch();
-        return false;
-    }
-    if (!m_hasRow) {
-        finishBatch();
-        return false;
+        row = std::move(m_buffer[m_bufferPos++]);
+        return true;
     }
     readRow(m_stream.statement->get(), m_stream.kinds, row);
+    ++m_rows;
+    step();
+    return true;
+}
+
+bool StreamingCursor::fetchInto(sqlclient::RowSink& sink) {
+    if (!nextRowReady()) return false;
+    if (m_detached) {
+        for (const QVariant& v : std::as_const(m_buffer[m_bufferPos]))
+            if (!sqlclient::sendValue(v, sink)) sink.null();
+        ++m_bufferPos;
+        return true;
+    }
+    readRowInto(m_stream.statement->get(), m_stream.kinds, sink);
     ++m_rows;
     step();
     return true;

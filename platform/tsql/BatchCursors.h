@@ -15,6 +15,8 @@ public:
     ~StreamingCursor() override;
     const QVector<sqlclient::ColumnInfo>& columns() const override { return m_stream.columns; }
     bool fetch(QVector<QVariant>& row) override;
+    bool fetchesInto() const override { return true; }
+    bool fetchInto(sqlclient::RowSink& sink) override;
     bool atEnd() const override {
         return m_finished || (m_detached ? m_bufferPos >= m_buffer.size() : !m_hasRow);
     }
@@ -27,6 +29,8 @@ public:
 
 private:
     void step();
+    // False at the end; else the rows read ahead are done with or a row is ready.
+    bool nextRowReady();
     void finishBatch();
     void readRemaining();
 

@@ -79,4 +79,10 @@ void readRow(sqlite3_stmt* stmt, const QVector<TypeKind>& kinds, QVector<QVarian
         row[i] = readValue(stmt, i, kinds[i]);
 }
 
+void readRowInto(sqlite3_stmt* stmt, const QVector<TypeKind>& kinds, sqlclient::RowSink& sink) {
+    const int n = int(kinds.size());
+    for (int i = 0; i < n; ++i)
+        readValueInto(stmt, i, kinds[i], sink);
+}
+
 } // namespace tsql

@@ -23,5 +23,6 @@ inline bool hasUnknownKinds(const QVector<TypeKind>& kinds) {
 }
 
 void readRow(sqlite3_stmt* stmt, const QVector<TypeKind>& kinds, QVector<QVariant>& row);
+void readRowInto(sqlite3_stmt* stmt, const QVector<TypeKind>& kinds, sqlclient::RowSink& sink);
 
 } // namespace tsql

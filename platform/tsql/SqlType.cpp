@@ -166,6 +166,94 @@ QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind) {
     }
 }
 
+namespace {
+
+// Two digits at `p` as a number, -1 when one is not a digit.
+inline int twoDigits(const char* p) {
+    const unsigned a = unsigned(p[0] - '0'), b = unsigned(p[1] - '0');
+    return a > 9 || b > 9 ? -1 : int(a * 10 + b);
+}
+
+// The stored form "yyyy-mm-dd hh:mi:ss.mmm" as a Julian day and milliseconds since
+// midnight: 1 when read, 0 when it names no day (Null), -1 when it is another form.
+// An impossible time is midnight, as QDateTime takes a date with an invalid time.
+int storedDateParts(const char* s, int len, qint64& julianDay, int& msecs) {
+    if (len != 23 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':' ||
+        s[19] != '.')
+        return -1;
+    const int yh = twoDigits(s), yl = twoDigits(s + 2), mo = twoDigits(s + 5), d = twoDigits(s + 8);
+    const int h = twoDigits(s + 11), mi = twoDigits(s + 14), sec = twoDigits(s + 17), msh = twoDigits(s + 20),
+              msl = unsigned(s[22] - '0') > 9 ? -1 : s[22] - '0';
+    if (yh < 0 || yl < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0 || msh < 0 || msl < 0) return -1;
+    const int y = yh * 100 + yl;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap)) return 0;
+    // The proleptic Gregorian day number QDate counts in.
+    const int a = (14 - mo) / 12, yy = y + 4800 - a, mm = mo + 12 * a - 3;
+    julianDay = d + (153 * mm + 2) / 5 + 365 * qint64(yy) + yy / 4 - yy / 100 + yy / 400 - 32045;
+    const int ms = msh * 10 + msl;
+    msecs = h < 24 && mi < 60 && sec < 60 ? ((h * 60 + mi) * 60 + sec) * 1000 + ms : 0;
+    return 1;
+}
+
+} // namespace
+
+void readValueInto(sqlite3_stmt* stmt, int col, TypeKind kind, sqlclient::RowSink& sink) {
+    // The column's value object once, read through the value calls: half the calls
+    // of asking the statement for the type and then for the value.
+    sqlite3_value* value = sqlite3_column_value(stmt, col);
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL) return sink.null();
+    auto text = [value, &sink] {
+        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        sink.text(s, sqlite3_value_bytes(value));
+    };
+    switch (kind) {
+    case TypeKind::Int:
+        return sink.int32(int(sqlite3_value_int64(value)));
+    case TypeKind::BigInt:
+        return sink.int64(sqlite3_value_int64(value));
+    case TypeKind::Float:
+        return sink.real(sqlite3_value_double(value));
+    case TypeKind::Bit:
+        if (storage != SQLITE_TEXT) return sink.boolean(sqlite3_value_double(value) != 0);
+        break;
+    case TypeKind::DateTime:
+        if (storage == SQLITE_TEXT) {
+            // The stored form's parts go out as they stand: no local date-time is made
+            // (and no time zone consulted) until somebody reads the value.
+            const char* s = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            qint64 day = 0;
+            int msecs = 0;
+            switch (storedDateParts(s, sqlite3_value_bytes(value), day, msecs)) {
+            case 1:
+                return sink.dateTime(day, msecs);
+            case 0:
+                return sink.null();
+            }
+        }
+        break;
+    case TypeKind::Text:
+        if (storage != SQLITE_BLOB) return text();
+        return sink.bytes(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    case TypeKind::Binary:
+        if (storage == SQLITE_BLOB)
+            return sink.bytes(static_cast<const char*>(sqlite3_value_blob(value)),
+                              sqlite3_value_bytes(value));
+        break;
+    case TypeKind::Unknown:
+        if (storage == SQLITE_TEXT) return text();
+        if (storage == SQLITE_BLOB)
+            return sink.bytes(static_cast<const char*>(sqlite3_value_blob(value)),
+                              sqlite3_value_bytes(value));
+        break;
+    }
+    // The rare forms (other date texts, day counts, bit texts, integers of no
+    // declared type) through the one reading that defines them.
+    if (!sqlclient::sendValue(readValue(stmt, col, kind), sink)) sink.null();
+}
+
 QVariant coerceValue(const QVariant& v, TypeKind kind) {
     if (isNull(v)) return nullValue();
     switch (kind) {

@@ -50,6 +50,8 @@ QString sqliteColumnType(const SqlType& t);
 
 // Reads column `col` of the current row as the client sees values of `kind`.
 QVariant readValue(sqlite3_stmt* stmt, int col, TypeKind kind);
+// The same value handed to `sink`, without a QVariant for the common kinds.
+void readValueInto(sqlite3_stmt* stmt, int col, TypeKind kind, sqlclient::RowSink& sink);
 // Converts a value the engine holds (a variable, a routine result) to `kind`.
 QVariant coerceValue(const QVariant& v, TypeKind kind);
 // The SQL Server type of a value whose type nobody declared.

@@ -112,8 +112,12 @@ TEST_F(ComposeSQL, BuildsTheExactTextOfEveryRule) {
         {"derived table without own WHERE takes the sort columns",
          "SELECT * FROM (SELECT a FROM t) VudodIrudi", [](TkvSQL& s, FakeState&) { s.AddOrder("a", 2); },
          CRLF + "SELECT * FROM (SELECT a FROM t) VudodIrudi" + CRLF + "ORDER BY VudodIrudi.[a] DESC" + CRLF},
-        {"qualified own ORDER BY is dropped", "SELECT t.a FROM t ORDER BY t.a",
-         [](TkvSQL& s, FakeState&) { s.SetFilter("x=1"); },
+        {"qualified own ORDER BY is kept in the select list's names",
+         "SELECT t.a, u.b x FROM t ORDER BY u.b DESC, t.a", [](TkvSQL& s, FakeState&) { s.SetFilter("x=1"); },
+         CRLF + "SELECT " + CRLF + " * FROM (SELECT t.a, u.b x FROM t " + CRLF + ") VudodIrudi " + CRLF +
+             "WHERE (x=1)" + CRLF + "ORDER BY [x] DESC,[a]" + CRLF},
+        {"qualified own ORDER BY on a column the list does not show is dropped",
+         "SELECT t.a FROM t ORDER BY t.b", [](TkvSQL& s, FakeState&) { s.SetFilter("x=1"); },
          CRLF + "SELECT " + CRLF + " * FROM (SELECT t.a FROM t " + CRLF + ") VudodIrudi " + CRLF +
              "WHERE (x=1)" + CRLF},
         {"sort columns replace the own ORDER BY", "SELECT a, b FROM t ORDER BY a",

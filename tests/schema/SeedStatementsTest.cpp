@@ -108,3 +108,33 @@ TEST_F(SeedStatements, MainWindowLoadsItsActionsWithCaptions) {
     for (const auto& r : adminMenu)
         EXPECT_TRUE(caption.contains(r[2].toString())) << r[2].toString().toStdString();
 }
+
+// The documents list: one row per document in document-number order, the type's name in the
+// login language, NULL where the type, its text or that language's text is missing.
+TEST_F(SeedStatements, DocumentsListNamesTheTypeInTheLoginLanguage) {
+    auto conn = createMemoryDatabase();
+    conn->execute(QStringLiteral(
+        "INSERT INTO TranType (ttId,ttLangTextID) VALUES (399001,'0000000000000000000000000000ABCD');"
+        "INSERT INTO Transactions (trId,trADocNo,tr_ttId) VALUES "
+        "('00000000000000000000000000000004','D4',NULL),('00000000000000000000000000000001','D1',301010),"
+        "('00000000000000000000000000000003','D3',399999),('00000000000000000000000000000002','D2',399001)"));
+    const QString statement = scalar(*conn, QStringLiteral("SELECT sqcCommand FROM _SqlCommands WHERE "
+                                                           "sqcID='D0C0000000000000000000000000C001'"))
+                                  .toString();
+    ASSERT_TRUE(statement.contains(QStringLiteral("#Lang#")));
+    struct Case {
+        const char* language;
+        QString firstType;
+    };
+    for (const Case& c : {Case{"1033", QStringLiteral("Request")}, Case{"1029", QStringLiteral("Požadavek")},
+                          Case{"1031", QString()}}) {
+        SCOPED_TRACE(c.language);
+        const auto docs = rows(*conn, QString(statement).replace(QStringLiteral("#Lang#"), c.language));
+        ASSERT_EQ(docs.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(docs[i][1].toString(), QStringLiteral("D%1").arg(i + 1));
+            EXPECT_EQ(docs[i][4].isNull(), i > 0 || c.firstType.isNull());
+        }
+        EXPECT_EQ(docs[0][4].toString(), c.firstType);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// A statement wrapped into a derived table keeps its own ORDER BY only in names the outer query
+// can see: the select list's output names. This maps "T.col" items onto them.
+#include <QString>
+
+namespace kv {
+
+// The ORDER BY items (without the keywords) rewritten for a query over the derived table made
+// of SelectPart ("SELECT ..." without TOP): a qualified column becomes the bracketed name it has
+// in the select list (its alias, else its own name; "T.*" and "*" expose the column as it is).
+// Empty when any item cannot be seen outside, so the caller drops the whole order.
+QString OuterOrderItems(const QString& SelectPart, const QString& OrderItems);
+
+} // namespace kv
