@@ -3,6 +3,7 @@
 // session language, folders and settings files, dated parameters, versions, the log and the
 // session controller. One instance per process, created by the first App() call once
 // InstallAppImpl has installed the factory.
+#include "core/app/kvFixedKeys.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvLanguage.h"
@@ -21,16 +22,6 @@ class TkvAppStatusController;
 constexpr int kvRightNone = 0;
 constexpr int kvRightReadOnly = 1;
 constexpr int kvRightFull = 2;
-
-// Fixed keys of the database.
-inline const QString kvSysAdminID = QStringLiteral("58160267022211D7983200E0983F00A5");
-inline const QString kvSystemObjectGroupID = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
-inline const QString kvRightNotForcedDomainLogin = QStringLiteral("A86EDBB4A0A94D37A81FF27FF5C79C44");
-inline const QString kvRightEditDefaultSettings = QStringLiteral("4E9E4D784A3A40D794D4B345D54FE585");
-inline const QString kvRightGridViews = QStringLiteral("9C7DBA75FE0E443F9824C317A871970B");
-inline const QString kvRightFormFilter = QStringLiteral("58C1D3EEFBF5460188341FAFD37D3372");
-inline const QString kvRightGridLayouts = QStringLiteral("055D51C577CC4C57B2AEBBC7A5B235F4");
-inline const QString kvRightFormLayouts = QStringLiteral("4E3D7679CAFD45E7960D0FA328BB8B2F");
 
 // Login results.
 enum TkvLoginResult : int {

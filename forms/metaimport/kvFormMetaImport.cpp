@@ -34,7 +34,7 @@ const char* kEntryName = "actLocalizeForm";
 
 bool MayImportFormMetadata() {
     return HasApp() &&
-           App()->GetUserObjectGroup().trimmed().compare(kFormDesignersGroup, Qt::CaseInsensitive) == 0;
+           App()->GetUserObjectGroup().trimmed().compare(kvSystemObjectGroupID, Qt::CaseInsensitive) == 0;
 }
 
 QWidget* ActiveImportForm() {

@@ -3,14 +3,12 @@
 // of an MDI window's menu on the active form, or by a form itself. Only designers (users of the
 // designers' object group) may import; for anybody else the hot key does nothing and the entry
 // is hidden.
+#include "core/app/kvFixedKeys.h"
 #include <QString>
 
 class QWidget;
 
 namespace kv {
-
-// The object group whose users design forms.
-inline const QString kFormDesignersGroup = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
 
 // Whether the current user may write form metadata.
 bool MayImportFormMetadata();

@@ -3,6 +3,8 @@
 #include "controls/base/kvStyles.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/app/kvModules.h"
+#include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvKitIntrospect.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
@@ -25,6 +27,7 @@
 #include "forms/tools/kvLangEditDialogs.h"
 #include "platform/data/DataSet.h"
 
+#include <functional>
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -421,8 +424,37 @@ IkvMainFormStatus* TkvFormsImpl::GetMainFormStatus() {
     return Supports<IkvMainFormStatus>(GetMainForm());
 }
 
-// ---- Services of the form tools: the row information panel and the language-text editors; the
-// focused variants answer "nothing done".
+// ---- Services of the form tools: the row information panel and the language-text editors
+
+namespace {
+
+// Runs an editor for the focused record of a grid's or tree's dataset: its controls are off
+// while it runs, and afterwards (also on an error) the dataset is read again and the same record
+// focused, so the grid shows what the editor changed.
+bool RunOnFocusedRecord(QObject* AController, const QString& AKeyFieldName,
+                        const std::function<bool(kvdata::DataSet*, const QString&)>& AEditor) {
+    IkvKitIntrospect* kit = KitIntrospect(AController);
+    kvdata::DataSet* data = kit ? kit->KitDataSet() : nullptr;
+    if (!data) throw Exception(QStringLiteral("Parameter AController.DataSource.DataSet not assigned."));
+    const QString key = data->fieldByName(AKeyFieldName).asString();
+    const auto restore = [data, &AKeyFieldName, &key] {
+        if (IkvDS* ds = AsDS(data, true)) ds->TryRequery(true);
+        data->enableControls();
+        if (!key.isEmpty()) data->locate(AKeyFieldName, key);
+    };
+    data->disableControls();
+    bool result = false;
+    try {
+        result = AEditor(data, key);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return result;
+}
+
+} // namespace
 
 TkvEntityRowInfoPanel* TkvFormsImpl::CreateEntityRowInfoPanel(QObject* AOwner,
                                                               kvdata::DataSet* AMasterDataSet) {
@@ -431,8 +463,12 @@ TkvEntityRowInfoPanel* TkvFormsImpl::CreateEntityRowInfoPanel(QObject* AOwner,
 bool TkvFormsImpl::IsGridReadOnly(QObject*) {
     return false;
 }
-bool TkvFormsImpl::EditFocusedLangTexts(QObject*, const QString&, const QString&) {
-    return false;
+bool TkvFormsImpl::EditFocusedLangTexts(QObject* ADataController, const QString& AObjectType,
+                                        const QString& AKeyFieldName) {
+    return RunOnFocusedRecord(ADataController, AKeyFieldName,
+                              [this, &AObjectType](kvdata::DataSet*, const QString& AKey) {
+                                  return EditLangTexts(AObjectType, AKey);
+                              });
 }
 // The active MDI form hears what a language-text editor changed.
 static void SendLangTextLog(QMdiArea* AArea, TkvLangTextLog* ALog) {
@@ -458,8 +494,11 @@ bool TkvFormsImpl::ShowTranslationPanel(kvdata::DataSet* ADataSet, const QString
     SendLangTextLog(m_mdiArea, dialog.Log());
     return ok;
 }
-bool TkvFormsImpl::ShowFocusedTranslationPanel(QObject*, const QString&, const QString&, int) {
-    return false;
+bool TkvFormsImpl::ShowFocusedTranslationPanel(QObject* ADataController, const QString& AObjectType,
+                                               const QString& AKeyFieldName, int ATextKinds) {
+    return RunOnFocusedRecord(ADataController, AKeyFieldName, [&](kvdata::DataSet* AData, const QString&) {
+        return ShowTranslationPanel(AData, AObjectType, AKeyFieldName, ATextKinds);
+    });
 }
 void TkvFormsImpl::EditComments(const QString& AObjectType, const QString& AObjectID) {
     TfrmEditComments dialog(QApplication::activeWindow());

@@ -311,7 +311,7 @@ bool TkvFormStorage::ChooseRow(const QString& AObjectID, int AIndex, const QStri
         query(group, QStringLiteral("AND pseDefault=0 AND pse_usgID=") + VarToQuotedSQL(app->GetUserID())))
         return true;
     if (query(group, QStringLiteral("AND pseDefault=1"))) return true;
-    return group != kSystemObjectGroup && query(kSystemObjectGroup, QStringLiteral("AND pseDefault=1"));
+    return group != kvSystemObjectGroupID && query(kvSystemObjectGroupID, QStringLiteral("AND pseDefault=1"));
 }
 
 bool TkvFormStorage::HasStoredLayout(const QString& AObjectID, int AIndex, const QString& ACondition) {

@@ -4,6 +4,7 @@
 // _PropertyStore as a personal row per user and a default row per object group, and exported
 // to / imported from ".stg" files. A blob this program cannot read is reported once and
 // ignored; it stays in the database until the user saves a layout over it.
+#include "core/app/kvFixedKeys.h"
 #include "forms/layout/kvFormLayoutStore.h"
 #include "forms/stores/kvPropertiesStore.h"
 
@@ -19,9 +20,6 @@ namespace kv {
 
 class TkvGrid;
 class TkvTreeList;
-
-// The constant object group whose default rows are the last fallback.
-inline const QString kSystemObjectGroup = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
 
 class TkvFormStorage : public TkvStorage, public IkvFormLayoutStore {
     Q_OBJECT

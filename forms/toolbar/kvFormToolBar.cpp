@@ -6,9 +6,11 @@
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/ui/kvActionProxy.h"
+#include "forms/toolbar/kvFormDataSetParams.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 
+#include <memory>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -182,6 +184,14 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         host.Filters.FormID = [formID] { return formID; };
         host.Filters.ContextDefaultFilter = [f] { return f ? f->GetContextViewID() : QVariant(); };
         host.Filters.ParamProvider = [f]() -> IkvSqlParamProvider* { return f.data(); };
+        // The form's own parameters; the form's id is also the object they are declared for.
+        auto params = std::make_shared<TkvFormDataSetParams>(formID);
+        host.Filters.HasVisibleDataSetParams = [params](kvdata::DataSet* ADataSet) {
+            return params->HasVisible(ADataSet);
+        };
+        host.Filters.AskDataSetParams = [params, f](kvdata::DataSet* ADataSet, bool AOnlyMustAsk) {
+            return params->Ask(ADataSet, AOnlyMustAsk, f.data());
+        };
         host.Documents.SettingsSection = host.Filters.SettingsSection;
         host.Documents.ParamProvider = host.Filters.ParamProvider;
         host.ShowPage = [f](bool AFormPage) {

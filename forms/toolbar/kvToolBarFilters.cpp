@@ -9,6 +9,7 @@
 #include "core/util/kvUtils.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/tools/kvFilterEditor.h"
+#include "forms/tools/kvFilterObject.h"
 #include "forms/tools/kvFilterParams.h"
 #include "forms/tools/kvFilterParamsDialog.h"
 #include "forms/tools/kvFilterStore.h"
@@ -197,14 +198,10 @@ bool TkvToolBarFilters::AskRows(const QString& AFilterID, QString& AText) {
     for (const filters::FilterRow& row : rows)
         asked = asked || row.Ask;
     if (!asked) return true;
-    QList<filters::FilterColumn> columns;
-    for (int i = 0; i < m_dataSet->fieldCount(); ++i) {
-        const kvdata::Field* field = m_dataSet->field(i);
-        columns << filters::FilterColumn{field->fieldName(), field->displayLabel(), field->dataType(),
-                                         QString()};
-    }
+    QHash<QString, filters::FilterLookupList> lookups;
+    const QList<filters::FilterColumn> columns = filters::DataSetColumns(m_dataSet, &lookups);
     QStringList skipped;
-    QList<filters::AskedValue> values = filters::AskedRowsOf(rows, columns, &skipped);
+    QList<filters::AskedValue> values = filters::AskedRowsOf(rows, columns, &skipped, &lookups);
     for (const QString& message : std::as_const(skipped))
         Inform(message);
     if (!values.isEmpty() && !AskFilterValues(values)) return false;
@@ -240,8 +237,8 @@ bool TkvToolBarFilters::ApplyDefaultFilter() {
         return nullptr;
     };
     if (!found && !group.isEmpty()) found = defaultOf(group);
-    if (!found) found = defaultOf(filters::kDesignersGroup);
-    if (!found && group.compare(filters::kDesignersGroup, Qt::CaseInsensitive) == 0)
+    if (!found) found = defaultOf(kvSystemObjectGroupID);
+    if (!found && group.compare(kvSystemObjectGroupID, Qt::CaseInsensitive) == 0)
         found = defaultOf(QString());
     if (found) {
         const TkvFilterListItem chosen = *found;
@@ -250,7 +247,7 @@ bool TkvToolBarFilters::ApplyDefaultFilter() {
         emit Changed();
         return true;
     }
-    const bool ok = m_host.AskDataSetParams(true);
+    const bool ok = m_host.AskDataSetParams(m_dataSet, true);
     if (ok) SetValue(QVariant());
     return ok;
 }
@@ -272,15 +269,12 @@ void TkvToolBarFilters::EditFilters() {
         Inform(QStringLiteral("Actual dataset is not defined. Filters cannot be used."));
         return;
     }
-    QList<filters::FilterColumn> columns;
-    for (int i = 0; i < m_dataSet->fieldCount(); ++i) {
-        const kvdata::Field* field = m_dataSet->field(i);
-        columns << filters::FilterColumn{field->fieldName(), field->displayLabel(), field->dataType(),
-                                         QString()};
-    }
+    QHash<QString, filters::FilterLookupList> lookups;
+    const QList<filters::FilterColumn> columns = filters::DataSetColumns(m_dataSet, &lookups);
     IkvDS* ds = AsDS(m_dataSet, true);
     TfrmFilterAgend agenda(1, objectID.trimmed(), ds ? ds->GetSQL() : QString(), columns,
                            qobject_cast<QWidget*>(parent()));
+    agenda.SetLookupLists(lookups);
     agenda.SelectFilter(Value().toString());
     agenda.exec();
     if (!agenda.Changed()) return;
@@ -300,7 +294,8 @@ void TkvToolBarFilters::RefreshFilter() {
         ChooseFilter(value, 3);
         return;
     }
-    if (m_dataSet && m_host.HasVisibleDataSetParams() && m_host.AskDataSetParams(false)) Requery(true);
+    if (m_dataSet && m_host.HasVisibleDataSetParams(m_dataSet) && m_host.AskDataSetParams(m_dataSet, false))
+        Requery(true);
 }
 
 void TkvToolBarFilters::CancelAllColumnFilters() {
@@ -376,7 +371,7 @@ bool TkvToolBarFilters::CanEdit(bool ALocked) const {
 }
 
 bool TkvToolBarFilters::CanRefresh(bool ALocked) const {
-    return ComboEnabled(ALocked) && (!Value().isNull() || m_host.HasVisibleDataSetParams());
+    return ComboEnabled(ALocked) && (!Value().isNull() || m_host.HasVisibleDataSetParams(m_dataSet));
 }
 
 bool TkvToolBarFilters::CanCancel(bool ALocked) const {

@@ -39,10 +39,14 @@ struct TkvFilterHost {
     std::function<QVariant()> ContextDefaultFilter = [] { return QVariant(); };
     std::function<IkvSqlParamProvider*()> ParamProvider = [] { return nullptr; };
     std::function<void()> ReexpandAfterReopen;
-    // The dataset parameters: whether any is shown to the user, and asking them (AForce: even
-    // when they were answered already). True when the user did not cancel.
-    std::function<bool()> HasVisibleDataSetParams = [] { return false; };
-    std::function<bool(bool AForce)> AskDataSetParams = [](bool) { return true; };
+    // The dataset parameters of the bound dataset: whether any is shown to the user, and asking
+    // them (AOnlyMustAsk: only those without a proposal or asked every time) and setting them on
+    // the dataset. True when the user did not cancel.
+    std::function<bool(kvdata::DataSet* ADataSet)> HasVisibleDataSetParams = [](kvdata::DataSet*) {
+        return false;
+    };
+    std::function<bool(kvdata::DataSet* ADataSet, bool AOnlyMustAsk)> AskDataSetParams =
+        [](kvdata::DataSet*, bool) { return true; };
 };
 
 // Bit value 1: apply even when the filter is the current one.

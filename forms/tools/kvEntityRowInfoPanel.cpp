@@ -3,12 +3,34 @@
 #include "controls/editors/kvMaskEdit.h"
 #include "platform/data/DataSource.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+
+// A date and time shown in the user's short date-time format, as the grids show it.
+class TkvRowDateProperties : public TkvMaskEditProperties {
+public:
+    QString DisplayText(const QVariant& AValue, bool AFocused) const override {
+        const int type = AValue.typeId();
+        if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+            return QLocale().toString(AValue.toDateTime(), QLocale::ShortFormat);
+        return TkvMaskEditProperties::DisplayText(AValue, AFocused);
+    }
+};
+
+class TkvRowDateEdit : public TkvCustomMaskEdit {
+public:
+    explicit TkvRowDateEdit(QWidget* AParent) : TkvCustomMaskEdit(new TkvRowDateProperties, AParent) {}
+};
+
+} // namespace
 
 const QStringList& TkvEntityRowInfoPanel::FieldNames() {
     static const QStringList names = {QStringLiteral("eitWhoInserted"), QStringLiteral("eitWhenInserted"),
@@ -28,7 +50,8 @@ TkvEntityRowInfoPanel::TkvEntityRowInfoPanel(QWidget* AParent, kvdata::DataSet* 
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(captions[i], box);
         label->setGeometry(10, i * 24 + 10, 170, 17);
-        auto* editor = new TkvDBMaskEdit(box);
+        TkvCustomEdit* editor =
+            i % 2 ? static_cast<TkvCustomEdit*>(new TkvRowDateEdit(box)) : new TkvDBMaskEdit(box);
         editor->setObjectName(FieldNames()[i]);
         editor->setGeometry(180, i * 24 + 6, 180, 21);
         editor->SetDataBinding(m_source.get(), FieldNames()[i]);

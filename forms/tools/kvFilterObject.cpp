@@ -14,6 +14,33 @@
 
 namespace kv::filters {
 
+namespace {
+
+// A look-up field is filtered by its key field, of the key's type; its list goes to ALookups.
+void ApplyLookup(FilterColumn& AColumn, const TkvLookupInfo* ALookup, kvdata::DataSet* AData,
+                 QHash<QString, FilterLookupList>* ALookups) {
+    if (!ALookup) return;
+    AColumn.LookupKeyField = ALookup->KeyField;
+    if (kvdata::Field* key = AData->findField(ALookup->KeyField)) AColumn.Type = key->dataType();
+    if (ALookups && ALookup->LookupDataSet)
+        ALookups->insert(AColumn.FieldName.toLower(),
+                         {ALookup->LookupDataSet, ALookup->LookupKeyField, ALookup->ResultField});
+}
+
+} // namespace
+
+QList<FilterColumn> DataSetColumns(kvdata::DataSet* ADataSet, QHash<QString, FilterLookupList>* ALookups) {
+    QList<FilterColumn> out;
+    if (!ADataSet) return out;
+    IkvDEO* deo = AsDEO(ADataSet, true);
+    for (kvdata::Field* field : ADataSet->fields()) {
+        FilterColumn column{field->fieldName(), field->displayLabel(), field->dataType(), {}};
+        ApplyLookup(column, deo ? deo->FindLookupInfo(field->fieldName()) : nullptr, ADataSet, ALookups);
+        out << column;
+    }
+    return out;
+}
+
 QList<FilterColumn> AllowedColumns(TkvDataSet* ADataSet, const QString& AFormViewID,
                                    const QString& ARecordType, QHash<QString, FilterLookupList>* ALookups) {
     QList<FilterColumn> out;
@@ -48,13 +75,7 @@ QList<FilterColumn> AllowedColumns(TkvDataSet* ADataSet, const QString& AFormVie
         if (!captions.contains(field->fieldName().toLower())) continue;
         FilterColumn column{
             field->fieldName(), captions.value(field->fieldName().toLower()), field->dataType(), {}};
-        if (TkvLookupInfo* lookup = ADataSet->FindLookupInfo(field->fieldName())) {
-            column.LookupKeyField = lookup->KeyField;
-            if (kvdata::Field* key = data->findField(lookup->KeyField)) column.Type = key->dataType();
-            if (ALookups && lookup->LookupDataSet)
-                ALookups->insert(field->fieldName().toLower(),
-                                 {lookup->LookupDataSet, lookup->LookupKeyField, lookup->ResultField});
-        }
+        ApplyLookup(column, ADataSet->FindLookupInfo(field->fieldName()), data, ALookups);
         if (column.Caption.isEmpty()) column.Caption = column.FieldName;
         out << column;
     }

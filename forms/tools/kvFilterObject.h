@@ -9,6 +9,11 @@ class QWidget;
 
 namespace kv {
 class TkvDataSet;
+class TkvLookupInfo;
+} // namespace kv
+
+namespace kvdata {
+class DataSet;
 }
 
 namespace kv::filters {
@@ -18,6 +23,11 @@ namespace kv::filters {
 // list added to ALookups (by lower-case field name) when given.
 QList<FilterColumn> AllowedColumns(TkvDataSet* ADataSet, const QString& AFormViewID,
                                    const QString& ARecordType,
+                                   QHash<QString, FilterLookupList>* ALookups = nullptr);
+
+// Every field of ADataSet as a column captioned by its label; a look-up field as in
+// AllowedColumns (by its key field, its list added to ALookups when given).
+QList<FilterColumn> DataSetColumns(kvdata::DataSet* ADataSet,
                                    QHash<QString, FilterLookupList>* ALookups = nullptr);
 
 } // namespace kv::filters

@@ -119,7 +119,7 @@ bool FilterStore::MayStorePhrases(bool APublic, const QList<FilterRow>& ARows) {
         return r.ValueType == int(FilterValueKind::Phrase) && !IsNullOperator(r.Operator);
     });
     return !hasPhrase ||
-           m_app->GetUserObjectGroup().trimmed().compare(kDesignersGroup, Qt::CaseInsensitive) == 0;
+           m_app->GetUserObjectGroup().trimmed().compare(kvSystemObjectGroupID, Qt::CaseInsensitive) == 0;
 }
 
 bool FilterStore::Save(SavedFilter& AFilter, QList<FilterRow>& ARows, const QHash<int, QString>& ANames,

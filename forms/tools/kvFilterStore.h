@@ -1,6 +1,7 @@
 #pragma once
 // Saved filters in the database: listing, reading, saving, copying and deleting them. Every
 // write runs in one transaction and either stores all of its statements or none.
+#include "core/app/kvFixedKeys.h"
 #include "forms/tools/kvFilterCondition.h"
 
 #include <QHash>
@@ -14,8 +15,6 @@ class IkvApp;
 
 namespace kv::filters {
 
-// The object group of designers; they alone may store phrases in public filters.
-inline const QString kDesignersGroup = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
 // _LangText object type of filter names.
 inline const QString kFilterNameType = QStringLiteral("16");
 

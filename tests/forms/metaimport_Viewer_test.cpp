@@ -18,7 +18,7 @@ namespace {
 class ViewerImport : public ViewerFixture {};
 
 TEST_F(ViewerImport, AViewerGivesOneRowPerFieldOfItsRootDataset) {
-    app->ObjectGroup = kFormDesignersGroup;
+    app->ObjectGroup = kvSystemObjectGroupID;
     const QString form = AddDocsViewer();
     TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
     ASSERT_TRUE(viewer);
@@ -40,7 +40,7 @@ TEST_F(ViewerImport, AViewerGivesOneRowPerFieldOfItsRootDataset) {
 }
 
 TEST_F(ViewerImport, OnItsEditSheetAViewerStandsForItsRecordEditForm) {
-    app->ObjectGroup = kFormDesignersGroup;
+    app->ObjectGroup = kvSystemObjectGroupID;
     AddDocsViewer();
     TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
     ASSERT_TRUE(viewer);

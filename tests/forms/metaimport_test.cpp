@@ -34,7 +34,7 @@ class MetaImportTest : public FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
-        app->ObjectGroup = kFormDesignersGroup;
+        app->ObjectGroup = kvSystemObjectGroupID;
         Exec(QStringLiteral("CREATE TABLE Parts (PartID int NOT NULL PRIMARY KEY, PartName varchar(50), "
                             "PartQty int)"));
         Exec(QStringLiteral("INSERT INTO Parts VALUES (1,'Bearing',4)"));
@@ -151,7 +151,7 @@ TEST_F(MetaImportTest, FirstImportWritesTheFormItsDatasetControlsAndCaptions) {
               1);
     EXPECT_EQ(
         Query(Format(QStringLiteral("SELECT frm_otgID FROM _Forms WHERE frmID=%s"), {VarToQuotedSQL(id)})),
-        kFormDesignersGroup);
+        kvSystemObjectGroupID);
     EXPECT_EQ(Query(Format(QStringLiteral("SELECT dstName FROM _DataSets WHERE dst_frmID=%s"),
                            {VarToQuotedSQL(id)})),
               QStringLiteral("dstParts"));
@@ -287,8 +287,8 @@ TEST_F(MetaImportTest, TheWindowMenuOfAnMdiFormOffersTheImportToDesigners) {
         QString Group;
         bool Offered;
     };
-    for (const Case& c :
-         {Case{kFormDesignersGroup, true}, Case{QStringLiteral("F00000000000000000000000000000AA"), false}}) {
+    for (const Case& c : {Case{kvSystemObjectGroupID, true},
+                          Case{QStringLiteral("F00000000000000000000000000000AA"), false}}) {
         app->ObjectGroup = c.Group;
         auto* form = new MenuForm;
         ShowAsMdiChild(form);

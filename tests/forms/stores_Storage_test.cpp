@@ -112,7 +112,7 @@ TEST_F(StoresStorage, PersonalRowsFallBackToTheGroupThenTheSystemDefault) {
     LayoutForm form;
     // A default editor of the system group, then one of the user's group.
     storesApp->DefaultEditor = true;
-    storesApp->Group = kSystemObjectGroup;
+    storesApp->Group = kvSystemObjectGroupID;
     form.Set(111, 300, true);
     ASSERT_TRUE(form.storage.Save(kObject, 0, QString()));
     storesApp->Group = kOtherGroup;

@@ -3,12 +3,17 @@
 // workbook, filled by a translator and imported.
 #include "tests/forms/FormsFixture.h"
 
+#include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvTypes.h"
+#include "data/dataset/kvDataSet.h"
 #include "forms/tools/kvLangEditDialogs.h"
 #include "forms/tools/kvLangTextStore.h"
 #include "forms/tools/kvTranslationSheet.h"
+#include "platform/common/Exception.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +24,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace kv;
 using namespace kv::langtexts;
@@ -220,6 +226,73 @@ TEST_F(LangEditDialogs, RegistryOpensTheTextEditor) {
     });
     EXPECT_TRUE(forms->EditLangTexts(QStringLiteral("16"), kB));
     EXPECT_EQ(LangTextStore(DB()).Load(kType, kB).value(1033).Name, QStringLiteral("Gear box"));
+}
+
+// From a grid: the editor opens for the focused record, and afterwards the grid is read again
+// with the same record focused; a grid without data says so.
+TEST_F(LangEditDialogs, TheFocusedRecordsTextsAreEditedFromItsGrid) {
+    LangTextStore store(DB());
+    store.Save(kType, kA, {{1033, {QString(), QStringLiteral("Pump"), QString()}}});
+    store.Save(kType, kB, {{1033, {QString(), QStringLiteral("Valve"), QString()}}});
+    Reload();
+    TkvDataSet objects(QStringLiteral("SELECT lntObjectID,lntShortText FROM _LangText WHERE lnt_obtID=16 AND "
+                                      "lnt_lngID=1033 ORDER BY lntObjectID"),
+                       QStringLiteral("lntObjectID"), false, 0, QString(), true);
+    kvdata::DataSource source;
+    source.setDataSet(objects.GetDataSet());
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* view = new TkvGridDBTableView(&host);
+    layout->addWidget(view);
+    view->SetDataSource(&source);
+    objects.GetDataSet()->open();
+    view->CreateAllItems();
+    host.resize(420, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down); // the user moves to the valve
+    kvdata::DataSet* data = objects.GetDataSet();
+    ASSERT_EQ(data->fieldByName(QStringLiteral("lntObjectID")).asString().trimmed(), kB);
+    Screenshot(&host, QStringLiteral("tools_focused_lang_grid"));
+
+    QString typedInto;
+    QTimer::singleShot(0, [this, &typedInto] {
+        auto* dialog = qobject_cast<TfrmLngEditLocal*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const int enu = RowOf(dialog->grdLang, 1033, TfrmLngEditLocal::colLangID);
+        typedInto = dialog->grdLang->item(enu, TfrmLngEditLocal::colName)->text();
+        TypeIntoCell(dialog->grdLang, enu, TfrmLngEditLocal::colName, QStringLiteral("Gate valve"));
+        Screenshot(dialog, QStringLiteral("tools_focused_lang_edit"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(forms->EditFocusedLangTexts(view, QString::number(kType), QStringLiteral("lntObjectID")));
+    EXPECT_EQ(typedInto, QStringLiteral("Valve"));
+    // Read again: the grid shows the new text on the same record.
+    EXPECT_EQ(data->fieldByName(QStringLiteral("lntObjectID")).asString().trimmed(), kB);
+    EXPECT_EQ(data->fieldByName(QStringLiteral("lntShortText")).asString(), QStringLiteral("Gate valve"));
+    EXPECT_EQ(view->focusedRow(), 1);
+    Screenshot(&host, QStringLiteral("tools_focused_lang_grid_after"));
+
+    // The translation panel gets every record of the grid and leaves the focus where it was.
+    int objectsShown = -1;
+    QTimer::singleShot(0, [&objectsShown] {
+        auto* dialog = qobject_cast<TfrmLngEditGlobal*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        objectsShown = dialog->grdLang->rowCount();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    forms->ShowFocusedTranslationPanel(view, QString::number(kType), QStringLiteral("lntObjectID"), 2);
+    EXPECT_EQ(objectsShown, 2);
+    EXPECT_EQ(data->fieldByName(QStringLiteral("lntObjectID")).asString().trimmed(), kB);
+
+    TkvGridDBTableView empty;
+    try {
+        forms->EditFocusedLangTexts(&empty, QString::number(kType), QStringLiteral("lntObjectID"));
+        ADD_FAILURE() << "no error for a grid without data";
+    } catch (const kvp::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Parameter AController.DataSource.DataSet not assigned."));
+    }
 }
 
 } // namespace

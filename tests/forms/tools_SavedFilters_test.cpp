@@ -267,7 +267,7 @@ TEST_F(SavedFilters, RefusedSavesWriteNothing) {
     f.Public = true;
     EXPECT_FALSE(store.Save(f, rows, {{1033, QStringLiteral("Public phrase")}}, &error));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM _Filters")), 0);
-    designer->Group = kDesignersGroup;
+    designer->Group = kvSystemObjectGroupID;
     EXPECT_TRUE(store.Save(f, rows, {{1033, QStringLiteral("Public phrase")}}, &error))
         << error.toStdString();
 

@@ -10,9 +10,13 @@
 #include "forms/tools/kvRecordList.h"
 #include "platform/data/DataSet.h"
 
+#include <functional>
+#include <memory>
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -62,6 +66,11 @@ TEST_F(SmallDialogs, RowInfoPanelFollowsTheRecord) {
                       false, 0, QStringLiteral("EntityItem"), true);
     QWidget host;
     host.resize(380, 110);
+    // A locale whose format is far from ISO text; restored when the test ends.
+    const QLocale saved;
+    const std::unique_ptr<void, std::function<void(void*)>> restore(
+        &host, [saved](void*) { QLocale::setDefault(saved); });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TkvEntityRowInfoPanel panel(&host, master.GetDataSet());
     EXPECT_EQ(panel.GetHeight(), 106);
     EXPECT_EQ(panel.Label(3)->geometry().top(), 3 * 24 + 10);
@@ -71,10 +80,20 @@ TEST_F(SmallDialogs, RowInfoPanelFollowsTheRecord) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     EXPECT_EQ(panel.Editor(0)->EditValue().toString(), QStringLiteral("anna"));
     EXPECT_EQ(panel.Editor(2)->EditValue().toString(), QStringLiteral("ben"));
+    // The dates read as the grids show them: the user's short date-time format, not ISO text.
+    const auto shown = [&](int ARow) { return panel.Editor(ARow)->findChild<QLineEdit*>()->text(); };
+    EXPECT_EQ(shown(1),
+              QLocale().toString(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), QLocale::ShortFormat));
+    EXPECT_EQ(shown(3),
+              QLocale().toString(QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6)), QLocale::ShortFormat));
+    EXPECT_EQ(shown(0), QStringLiteral("anna"));
     Screenshot(&host, QStringLiteral("tools_row_info"));
     master.GetDataSet()->next();
     EXPECT_EQ(panel.Editor(0)->EditValue().toString(), QStringLiteral("carl"));
     EXPECT_TRUE(panel.Editor(2)->EditValue().toString().isEmpty());
+    EXPECT_EQ(shown(1),
+              QLocale().toString(QDateTime(QDate(2025, 5, 6), QTime(7, 8, 9)), QLocale::ShortFormat));
+    EXPECT_TRUE(shown(3).isEmpty());
     // The editors cannot be focused or edited.
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(panel.Editor(i)->isEnabled());

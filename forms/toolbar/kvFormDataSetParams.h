@@ -1,0 +1,27 @@
+#pragma once
+// The dataset parameters a form declares, as its tool bar asks them: read once per bound
+// dataset, answers kept between two askings, set on the dataset after each answer.
+#include "forms/tools/kvDataSetParams.h"
+
+#include <QString>
+
+namespace kv {
+
+class TkvFormDataSetParams {
+public:
+    explicit TkvFormDataSetParams(QString AObjectID) : m_objectID(std::move(AObjectID)) {}
+
+    bool HasVisible(kvdata::DataSet* ADataSet);
+    // Shows the dialog when there is something to ask; OK sets the values on the dataset.
+    bool Ask(kvdata::DataSet* ADataSet, bool AOnlyMustAsk, QWidget* AParent);
+    const QList<filters::DataSetParam>& Params() const { return m_params; }
+
+private:
+    void LoadFor(kvdata::DataSet* ADataSet);
+
+    QString m_objectID;
+    kvdata::DataSet* m_loadedFor = nullptr; // only compared, never used
+    QList<filters::DataSetParam> m_params;
+};
+
+} // namespace kv
