@@ -14,6 +14,12 @@ public:
     bool HasVisible(kvdata::DataSet* ADataSet);
     // Shows the dialog when there is something to ask; OK sets the values on the dataset.
     bool Ask(kvdata::DataSet* ADataSet, bool AOnlyMustAsk, QWidget* AParent);
+    // A saved filter being applied: the parameters are read again for the dataset's statement
+    // and AFilterText and asked in one dialog with the filter's asked rows ARows (flags of the
+    // tool bar's filters: keep the earlier answers, show every parameter). OK (or nothing to
+    // ask) sets the parameters on the dataset; a cancel keeps the earlier ones.
+    bool AskWithFilter(kvdata::DataSet* ADataSet, const QString& AFilterText,
+                       QList<filters::AskedValue>& ARows, int AFlags, QWidget* AParent);
     const QList<filters::DataSetParam>& Params() const { return m_params; }
 
 private:

@@ -192,6 +192,10 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         host.Filters.AskDataSetParams = [params, f](kvdata::DataSet* ADataSet, bool AOnlyMustAsk) {
             return params->Ask(ADataSet, AOnlyMustAsk, f.data());
         };
+        host.Filters.AskFilterParams = [params, f](kvdata::DataSet* ADataSet, const QString& AFilterText,
+                                                   QList<filters::AskedValue>& ARows, int AFlags) {
+            return params->AskWithFilter(ADataSet, AFilterText, ARows, AFlags, f.data());
+        };
         host.Documents.SettingsSection = host.Filters.SettingsSection;
         host.Documents.ParamProvider = host.Filters.ParamProvider;
         host.ShowPage = [f](bool AFormPage) {

@@ -16,6 +16,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
+#include <algorithm>
 #include <memory>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -159,7 +160,7 @@ bool TkvToolBarFilters::ApplyFilter(const QString& AFilterID, QString AFilterTex
     if (!sql) return false;
     const QString oldID = sql->GetFilterID(), oldText = sql->GetFilterText(), oldCondition = sql->GetFilter();
     if (oldID == AFilterID && !(AFlags & kFilterApplyAgain)) return true;
-    if (!AskRows(AFilterID, AFilterText)) return false;
+    if (!AskParams(AFilterID, AFilterText, AFlags)) return false;
     const QString condition =
         Tools() ? Tools()->ExpandMacros(AFilterText, m_host.ParamProvider(), true) : AFilterText;
     sql->SetFilter(condition);
@@ -183,30 +184,56 @@ bool TkvToolBarFilters::ApplyFilter(const QString& AFilterID, QString AFilterTex
     }
 }
 
-bool TkvToolBarFilters::AskRows(const QString& AFilterID, QString& AText) {
+bool TkvToolBarFilters::AskParams(const QString& AFilterID, QString& AText, int AFlags) {
     if (AText.trimmed().isEmpty()) return false;
-    if (!DB() || !App()) return true;
-    filters::FilterStore store(DB(), App());
-    QList<filters::FilterRow> rows;
-    try {
-        rows = store.LoadRows(AFilterID);
-    } catch (const std::exception& e) {
-        ShowFormsMessage(QString::fromUtf8(e.what()));
-        return false;
+    QList<filters::AskedValue> values;
+    if (DB() && App()) {
+        filters::FilterStore store(DB(), App());
+        QList<filters::FilterRow> rows;
+        try {
+            rows = store.LoadRows(AFilterID);
+        } catch (const std::exception& e) {
+            ShowFormsMessage(QString::fromUtf8(e.what()));
+            return false;
+        }
+        if (std::any_of(rows.cbegin(), rows.cend(), [](const filters::FilterRow& r) { return r.Ask; })) {
+            QHash<QString, filters::FilterLookupList> lookups;
+            const QList<filters::FilterColumn> columns = ColumnsForRows(&lookups);
+            QStringList skipped;
+            values = filters::AskedRowsOf(rows, columns, &skipped, &lookups);
+            for (const QString& message : std::as_const(skipped))
+                Inform(message);
+        }
     }
-    bool asked = false;
-    for (const filters::FilterRow& row : rows)
-        asked = asked || row.Ask;
-    if (!asked) return true;
-    QHash<QString, filters::FilterLookupList> lookups;
-    const QList<filters::FilterColumn> columns = filters::DataSetColumns(m_dataSet, &lookups);
-    QStringList skipped;
-    QList<filters::AskedValue> values = filters::AskedRowsOf(rows, columns, &skipped, &lookups);
-    for (const QString& message : std::as_const(skipped))
-        Inform(message);
-    if (!values.isEmpty() && !AskFilterValues(values)) return false;
-    AText = filters::ApplyAskedValues(AText, values, DB());
+    if (AFlags & kFilterKeepAnswers) filters::TakeValuesByName(values, m_lastRows);
+    const bool answered = m_host.AskFilterParams ? m_host.AskFilterParams(m_dataSet, AText, values, AFlags)
+                                                 : AskFilterValues(values);
+    if (!answered) return false;
+    m_lastRows = values;
+    if (!values.isEmpty()) AText = filters::ApplyAskedValues(AText, values, DB());
     return true;
+}
+
+QList<filters::FilterColumn>
+TkvToolBarFilters::ColumnsForRows(QHash<QString, filters::FilterLookupList>* ALookups) {
+    // A dataset not read yet (the default filter of a form that opens) is opened without rows
+    // for the time it takes to learn its columns.
+    IkvSQL* sql = SqlOf(m_dataSet);
+    const bool probe = sql && !m_dataSet->isActive() && m_dataSet->fields().isEmpty();
+    if (probe) {
+        sql->SetEmptyResult(true);
+        try {
+            m_dataSet->open();
+        } catch (const std::exception&) {
+            // Its columns stay unknown: the rows naming them are left out with a message.
+        }
+    }
+    QList<filters::FilterColumn> columns = filters::DataSetColumns(m_dataSet, ALookups);
+    if (probe) {
+        m_dataSet->close();
+        sql->SetEmptyResult(false);
+    }
+    return columns;
 }
 
 void TkvToolBarFilters::ClearFilter() {
@@ -216,6 +243,7 @@ void TkvToolBarFilters::ClearFilter() {
     sql->SetFilterID(QString());
     sql->SetFilterText(QString());
     sql->SetFilter(QString());
+    m_lastRows.clear();
     if (m_dataSet->isActive() && hadFilter) {
         if (m_host.ReexpandAfterReopen) m_host.ReexpandAfterReopen();
         RequeryNearPosition();

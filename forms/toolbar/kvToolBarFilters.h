@@ -3,6 +3,8 @@
 // dataset, applying one (its asked rows asked first), the default filter chosen when the form
 // opens, the filter manager, and the column filters of the grid menus cancelled from the bar.
 // The current filter lives in the dataset's statement composer; the combo follows it.
+#include "forms/tools/kvFilterParams.h"
+
 #include <functional>
 #include <QList>
 #include <QObject>
@@ -47,10 +49,22 @@ struct TkvFilterHost {
     };
     std::function<bool(kvdata::DataSet* ADataSet, bool AOnlyMustAsk)> AskDataSetParams =
         [](kvdata::DataSet*, bool) { return true; };
+    // Applying a saved filter: its asked rows (ARows, answered in place) and the dataset
+    // parameters its statement and AFilterText name are asked in one dialog (flags below), the
+    // parameters set on the dataset on OK. False when cancelled: rows and parameters unchanged.
+    // Not set: only the rows are asked.
+    std::function<bool(kvdata::DataSet* ADataSet, const QString& AFilterText,
+                       QList<filters::AskedValue>& ARows, int AFlags)>
+        AskFilterParams;
 };
 
-// Bit value 1: apply even when the filter is the current one.
+// Bit value 1: apply even when the filter is the current one, and propose the answers given
+// the last time (of the filter's rows by row number, of the parameters by code).
 constexpr int kFilterApplyAgain = 1;
+constexpr int kFilterKeepAnswers = 1;
+// Bit value 2: the dialog opens when there is any parameter to show, not only one that must be
+// asked.
+constexpr int kFilterShowAllParams = 2;
 
 class TkvToolBarFilters : public QObject {
     Q_OBJECT
@@ -102,8 +116,11 @@ signals:
     void Changed();
 
 private:
-    // The asked rows of the filter, answered by the user, put into AText. False when cancelled.
-    bool AskRows(const QString& AFilterID, QString& AText);
+    // The asked rows of the filter and the dataset parameters, answered by the user; the rows'
+    // answers put into AText. False when cancelled.
+    bool AskParams(const QString& AFilterID, QString& AText, int AFlags);
+    // The columns the filter's rows may name, with the look-up lists of look-up columns.
+    QList<filters::FilterColumn> ColumnsForRows(QHash<QString, filters::FilterLookupList>* ALookups);
     const TkvFilterListItem* Find(const QVariant& AID) const;
     void Requery(bool AReopen);
     // Reopens on the new condition and stays on the current record when the first rows read
@@ -117,6 +134,8 @@ private:
     QMenu* m_cancelMenu;
     kvdata::DataSet* m_dataSet = nullptr;
     QList<TkvFilterListItem> m_list;
+    // The answers to the rows of the filter applied last (kept until the filter is removed).
+    QList<filters::AskedValue> m_lastRows;
     bool m_listOpen = false;
     bool m_visible = true;
 };

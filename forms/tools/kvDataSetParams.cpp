@@ -10,6 +10,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldFormat.h"
 
+#include <functional>
+
 namespace kv::filters {
 
 namespace {
@@ -105,19 +107,43 @@ int CountShownParams(const QList<DataSetParam>& AParams, bool AOnlyMustAsk) {
     return n;
 }
 
-bool AskDataSetParams(QList<DataSetParam>& AParams, bool AOnlyMustAsk, QWidget* AParent) {
+namespace {
+
+// Asks ARows and the parameters for which AShown answers true in one dialog (parameters first).
+bool AskTogether(QList<DataSetParam>& AParams, QList<AskedValue>& ARows, QWidget* AParent,
+                 const std::function<bool(const DataSetParam&)>& AShown) {
     QList<AskedValue> values;
     QList<int> indexes;
     for (int i = 0; i < AParams.size(); ++i)
-        if (!AParams[i].Hidden && (AParams[i].MustAsk || !AOnlyMustAsk)) {
+        if (AShown(AParams[i])) {
             values << AParams[i].Value;
             indexes << i;
         }
+    values << ARows;
     if (values.isEmpty()) return true;
     if (!AskFilterValues(values, AParent)) return false;
     for (int i = 0; i < indexes.size(); ++i)
         AParams[indexes[i]].Value.Value = values[i].Value;
+    for (int i = 0; i < ARows.size(); ++i)
+        ARows[i].Value = values[indexes.size() + i].Value;
     return true;
+}
+
+} // namespace
+
+bool AskDataSetParams(QList<DataSetParam>& AParams, bool AOnlyMustAsk, QWidget* AParent) {
+    QList<AskedValue> noRows;
+    return AskTogether(AParams, noRows, AParent, [AOnlyMustAsk](const DataSetParam& p) {
+        return !p.Hidden && (p.MustAsk || !AOnlyMustAsk);
+    });
+}
+
+bool AskParamsWithRows(QList<DataSetParam>& AParams, QList<AskedValue>& ARows, bool AShowAll,
+                       QWidget* AParent) {
+    // Every row of a filter must be asked; a parameter with a proposal only when it is asked
+    // every time. Once the dialog opens it shows everything the user may change.
+    if (ARows.isEmpty() && CountShownParams(AParams, !AShowAll) == 0) return true;
+    return AskTogether(AParams, ARows, AParent, [](const DataSetParam& p) { return !p.Hidden; });
 }
 
 void ApplyDataSetParams(kvdata::DataSet* ADataSet, const QList<DataSetParam>& AParams) {

@@ -31,6 +31,13 @@ int CountShownParams(const QList<DataSetParam>& AParams, bool AOnlyMustAsk);
 // or when the user answered, false when cancelled (the values then stay as they were).
 bool AskDataSetParams(QList<DataSetParam>& AParams, bool AOnlyMustAsk, QWidget* AParent = nullptr);
 
+// Asks the asked rows of a saved filter (ARows) together with the shown parameters, in one
+// dialog: it opens when a row or a parameter must be asked, or with AShowAll when there is
+// anything to show, and then shows every row and every shown parameter. True without a dialog or
+// when the user answered; false when cancelled (the values then stay as they were).
+bool AskParamsWithRows(QList<DataSetParam>& AParams, QList<AskedValue>& ARows, bool AShowAll,
+                       QWidget* AParent = nullptr);
+
 // Sets every parameter on ADataSet as an SQL literal of its type.
 void ApplyDataSetParams(kvdata::DataSet* ADataSet, const QList<DataSetParam>& AParams);
 

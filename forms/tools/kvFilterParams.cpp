@@ -146,4 +146,13 @@ QVariant ProposedParamValue(int ADspType, const QString& ADefault) {
     return ADefault;
 }
 
+void TakeValuesByName(QList<AskedValue>& ATarget, const QList<AskedValue>& ASource) {
+    for (AskedValue& target : ATarget)
+        for (const AskedValue& source : ASource)
+            if (source.Name.compare(target.Name, Qt::CaseInsensitive) == 0) {
+                target.Value = source.Value;
+                break;
+            }
+}
+
 } // namespace kv::filters

@@ -36,6 +36,9 @@ QString AskedValueLiteral(const AskedValue& AValue, IkvSQLFormatter* AFormatter)
 // The condition text with every placeholder of AValues replaced by its literal.
 QString ApplyAskedValues(QString ACondition, const QList<AskedValue>& AValues, IkvSQLFormatter* AFormatter);
 
+// Every value of ATarget whose name (without regard to case) ASource holds takes ASource's value.
+void TakeValuesByName(QList<AskedValue>& ATarget, const QList<AskedValue>& ASource);
+
 // The value a dataset parameter of type ADspType proposes from its default text: a Boolean
 // without a default proposes nothing (it must be asked), "0" False, any other text True.
 QVariant ProposedParamValue(int ADspType, const QString& ADefault);

@@ -10,10 +10,14 @@
 #include "forms/tools/kvFilterParamsDialog.h"
 #include "platform/data/DataSet.h"
 
+#include <functional>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -23,7 +27,63 @@ namespace {
 
 const QString kFilter = QStringLiteral("F1000000000000000000000000000001");
 
-class ToolBarFilterParams : public kvtest::FormsFixture {};
+const QString kParamObject = QStringLiteral("0B000000000000000000000000000004");
+
+class ToolBarFilterParams : public kvtest::FormsFixture {
+protected:
+    // A dataset parameter of the form kParamObject (ADefault null: none).
+    void AddParam(const QString& AID, const QString& ACode, int AType, int AAsk, const QString& ADefault,
+                  const QString& ACaption, int AOrder) {
+        Exec(QStringLiteral("INSERT INTO _DataSetParams (dspID,dspCode,dspType,dspAsk,dspDefValue,dspValid) "
+                            "VALUES ('%1','%2',%3,%4,%5,1)")
+                 .arg(AID, ACode)
+                 .arg(AType)
+                 .arg(AAsk)
+                 .arg(ADefault.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(ADefault)));
+        AddText(25, 1033, AID, ACaption);
+        Exec(QStringLiteral("INSERT INTO _Dsp2Object (dspo_dspID,dspoObjectID,dspoOrder,dspoValid) VALUES "
+                            "('%1','%2',%3,1)")
+                 .arg(AID, kParamObject)
+                 .arg(AOrder));
+    }
+    // A saved filter; with AColumn one asked row 1 on it.
+    void AddFilter(const QString& AID, const QString& AColumn = QString(),
+                   const QString& AOperator = QString(), const QString& AValue = QString()) {
+        Exec(QStringLiteral("INSERT INTO _Filters (fltID,fltObjectID,fltType,flt_usgID,fltPublic,fltDefault,"
+                            "fltFilter,flt_otgID,fltValid) VALUES ('%1','%4',1,'%2',1,0,' ','%3',1)")
+                 .arg(AID, kvtest::kUser, kvtest::kSystemGroup,
+                      QStringLiteral("0B000000000000000000000000000003")));
+        if (AColumn.isEmpty()) return;
+        Exec(QStringLiteral(
+                 "INSERT INTO _FiltersColumn (flcID,flc_fltID,flcRow,flcColumn,flcOperator,"
+                 "flcValueType,flcValue,flcAsk,flcValid) VALUES ('C%1','F%1',1,'%2','%3',0,'%4',1,1)")
+                 .arg(AID.mid(1), AColumn, AOperator, AValue));
+    }
+};
+
+// Runs AUser on the parameter dialog once it is shown; ASeen tells whether one was.
+void WhenDialogShows(bool& ASeen, std::function<void(TfrmFilterDialog*)> AUser) {
+    ASeen = false;
+    QTimer::singleShot(0, [&ASeen, AUser] {
+        auto* dialog = qobject_cast<TfrmFilterDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        ASeen = true;
+        AUser(dialog);
+    });
+}
+
+void TypeInto(QWidget* AEditor, const QString& AText) {
+    AEditor->setFocus();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(AEditor)) spin->selectAll();
+    if (auto* line = qobject_cast<QLineEdit*>(AEditor)) line->selectAll();
+    QTest::keyClicks(AEditor, AText);
+}
+
+QString EditorText(QWidget* AEditor) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(AEditor)) return spin->text();
+    if (auto* line = qobject_cast<QLineEdit*>(AEditor)) return line->text();
+    return QString();
+}
 
 TEST_F(ToolBarFilterParams, AnAskedLookupConstantOffersTheLookupsList) {
     Exec(QStringLiteral(
@@ -74,31 +134,15 @@ TEST_F(ToolBarFilterParams, AnAskedLookupConstantOffersTheLookupsList) {
 
 namespace {
 
-const QString kParamObject = QStringLiteral("0B000000000000000000000000000004");
-
 // A form's dataset parameters: a number without a proposal is asked when the form opens without
 // a default filter, a hidden text applies silently as a pattern, refresh shows them again.
 TEST_F(ToolBarFilterParams, TheFormsDataSetParametersAreAskedAndSetOnItsDataSet) {
-    auto param = [this](const QString& AID, const QString& ACode, int AType, int AAsk,
-                        const QString& ADefault, const QString& ACaption, int AOrder) {
-        Exec(QStringLiteral("INSERT INTO _DataSetParams (dspID,dspCode,dspType,dspAsk,dspDefValue,dspValid) "
-                            "VALUES ('%1','%2',%3,%4,%5,1)")
-                 .arg(AID, ACode)
-                 .arg(AType)
-                 .arg(AAsk)
-                 .arg(ADefault.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(ADefault)));
-        AddText(25, 1033, AID, ACaption);
-        Exec(QStringLiteral("INSERT INTO _Dsp2Object (dspo_dspID,dspoObjectID,dspoOrder,dspoValid) VALUES "
-                            "('%1','%2',%3,1)")
-                 .arg(AID, kParamObject)
-                 .arg(AOrder));
-    };
-    param(QStringLiteral("DP000000000000000000000000000001"), QStringLiteral("UsgType"), 2, -1, QString(),
-          QStringLiteral("User type"), 1);
-    param(QStringLiteral("DP000000000000000000000000000002"), QStringLiteral("Login"), 1, 1,
-          QStringLiteral("ad*"), QStringLiteral("Login"), 2);
-    param(QStringLiteral("DP000000000000000000000000000003"), QStringLiteral("Unused"), 1, 0, QString(),
-          QStringLiteral("Not in the statement"), 3);
+    AddParam(QStringLiteral("DP000000000000000000000000000001"), QStringLiteral("UsgType"), 2, -1, QString(),
+             QStringLiteral("User type"), 1);
+    AddParam(QStringLiteral("DP000000000000000000000000000002"), QStringLiteral("Login"), 1, 1,
+             QStringLiteral("ad*"), QStringLiteral("Login"), 2);
+    AddParam(QStringLiteral("DP000000000000000000000000000003"), QStringLiteral("Unused"), 1, 0, QString(),
+             QStringLiteral("Not in the statement"), 3);
     TkvDataSet users(
         QStringLiteral("SELECT usgID,usgLoginName,usgType FROM _UsersGroups WHERE usgType=#UsgType# AND "
                        "usgLoginName NOT LIKE #Login#"),
@@ -157,6 +201,139 @@ TEST_F(ToolBarFilterParams, TheFormsDataSetParametersAreAskedAndSetOnItsDataSet)
     filters.RefreshFilter();
     EXPECT_EQ(shown.toDouble(), 2.0);
     EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("2"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Applying a saved filter on a form with dataset parameters: the filter's asked rows and the
+// parameters come in one dialog; a cancel keeps the previous filter and parameters; re-applying
+// keeps the earlier answers; a refresh shows the parameters even when none must be asked.
+TEST_F(ToolBarFilterParams, AFiltersRowsAndTheFormsParametersAreAskedInOneDialog) {
+    AddParam(QStringLiteral("DP000000000000000000000000000011"), QStringLiteral("UsgType"), 2, -1,
+             QStringLiteral("2"), QStringLiteral("User type"), 1);
+    const QString like = QStringLiteral("F2000000000000000000000000000001");
+    const QString other = QStringLiteral("F2000000000000000000000000000002");
+    const QString plain = QStringLiteral("F2000000000000000000000000000003");
+    AddFilter(like, QStringLiteral("usgLoginName"), QStringLiteral("LIKE"), QStringLiteral("a*"));
+    AddFilter(other, QStringLiteral("usgLoginName"), QStringLiteral("<>"), QStringLiteral("zzz"));
+    AddFilter(plain);
+    const QString likeText = QStringLiteral("usgLoginName LIKE #Row1#");
+    const QString otherText = QStringLiteral("usgLoginName <> #Row1#");
+    const QString plainText = QStringLiteral("usgID IS NOT NULL");
+    TkvDataSet users(
+        QStringLiteral("SELECT usgID,usgLoginName,usgType FROM _UsersGroups WHERE usgType=#UsgType#"),
+        QStringLiteral("usgID"), false, 0, QString(), true);
+    // Wired as a form's tool bar wires them.
+    TkvFormDataSetParams params(kParamObject);
+    QWidget bar;
+    TkvFilterHost host;
+    host.HasVisibleDataSetParams = [&params](kvdata::DataSet* ADataSet) {
+        return params.HasVisible(ADataSet);
+    };
+    host.AskDataSetParams = [&params, &bar](kvdata::DataSet* ADataSet, bool AOnlyMustAsk) {
+        return params.Ask(ADataSet, AOnlyMustAsk, &bar);
+    };
+    host.AskFilterParams = [&params, &bar](kvdata::DataSet* ADataSet, const QString& AFilterText,
+                                           QList<filters::AskedValue>& ARows, int AFlags) {
+        return params.AskWithFilter(ADataSet, AFilterText, ARows, AFlags, &bar);
+    };
+    TkvToolBarFilters filters(&bar, std::move(host));
+    filters.Bind(users.GetDataSet(), QString());
+    IkvDS* ds = AsDS(users.GetDataSet());
+    IkvSQL* sql = AsDEO(users.GetDataSet())->GetSQLObject();
+    // The form opens without a default filter: nothing must be asked, the proposal is set.
+    bool seen = false;
+    WhenDialogShows(seen, [](TfrmFilterDialog* ADialog) { QTest::keyClick(ADialog, Qt::Key_Escape); });
+    EXPECT_TRUE(filters.ApplyDefaultFilter());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("2"));
+
+    // One dialog (the dataset not read yet): the parameter (proposed 2, not one that must be asked) and the
+    // filter's row.
+    QStringList captions, proposed;
+    WhenDialogShows(seen, [&](TfrmFilterDialog* ADialog) {
+        for (QLabel* label : ADialog->findChildren<QLabel*>())
+            captions << label->text();
+        proposed << EditorText(ADialog->Editor(0)) << EditorText(ADialog->Editor(1));
+        EXPECT_EQ(ADialog->Editor(2), nullptr);
+        TypeInto(ADialog->Editor(0), QStringLiteral("1"));
+        TypeInto(ADialog->Editor(1), QStringLiteral("ad*"));
+        Screenshot(ADialog, QStringLiteral("toolbar_filter_and_params"));
+        QTest::keyClick(ADialog->Editor(1), Qt::Key_Return);
+    });
+    EXPECT_TRUE(filters.ApplyFilter(like, likeText, 0));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(captions.contains(QStringLiteral("User type")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("LIKE")));
+    EXPECT_EQ(proposed.value(0).toDouble(), 2.0);
+    EXPECT_EQ(proposed.value(1), QStringLiteral("a*"));
+    EXPECT_EQ(sql->GetFilterID(), like);
+    EXPECT_EQ(sql->GetFilter().simplified(), QStringLiteral("usgLoginName LIKE 'ad%'"));
+    EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("1"));
+    users.GetDataSet()->open();
+    QVariant expected;
+    DB()->QueryVariant(
+        QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgType=1 AND (usgLoginName LIKE 'ad%')"),
+        expected);
+    EXPECT_EQ(users.GetDataSet()->recordCount(), expected.toInt());
+
+    // Another filter, cancelled: the filter and the parameter stay as they were.
+    WhenDialogShows(seen, [](TfrmFilterDialog* ADialog) {
+        TypeInto(ADialog->Editor(0), QStringLiteral("5"));
+        QTest::keyClick(ADialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(filters.ApplyFilter(other, otherText, 0));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(sql->GetFilterID(), like);
+    EXPECT_EQ(sql->GetFilter().simplified(), QStringLiteral("usgLoginName LIKE 'ad%'"));
+    EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("1"));
+
+    // A filter without asked rows, applied keeping the earlier answers: nothing must be asked,
+    // so no dialog, and the parameter keeps the answer 1.
+    WhenDialogShows(seen, [](TfrmFilterDialog* ADialog) { QTest::keyClick(ADialog, Qt::Key_Escape); });
+    EXPECT_TRUE(filters.ApplyFilter(plain, plainText, kFilterApplyAgain));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(sql->GetFilterID(), plain);
+    EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("1"));
+
+    // Refresh: every parameter is shown, with the kept answer proposed.
+    QString shown;
+    WhenDialogShows(seen, [this, &shown](TfrmFilterDialog* ADialog) {
+        shown = EditorText(ADialog->Editor(0));
+        EXPECT_EQ(ADialog->Editor(1), nullptr);
+        TypeInto(ADialog->Editor(0), QStringLiteral("3"));
+        Screenshot(ADialog, QStringLiteral("toolbar_refresh_shows_all_params"));
+        QTest::keyClick(ADialog->Editor(0), Qt::Key_Return);
+    });
+    EXPECT_TRUE(filters.ApplyFilter(plain, plainText, kFilterApplyAgain | kFilterShowAllParams));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(shown.toDouble(), 1.0);
+    EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("3"));
+
+    // A choice in the combo proposes the stored values again; applying the next filter keeping
+    // the answers proposes the answer given for row 1 and for the parameter.
+    WhenDialogShows(seen, [&proposed](TfrmFilterDialog* ADialog) {
+        proposed = {EditorText(ADialog->Editor(0)), EditorText(ADialog->Editor(1))};
+        TypeInto(ADialog->Editor(1), QStringLiteral("b*"));
+        QTest::keyClick(ADialog->Editor(1), Qt::Key_Return);
+    });
+    EXPECT_TRUE(filters.ApplyFilter(like, likeText, 0));
+    EXPECT_EQ(proposed.value(0).toDouble(), 2.0);
+    EXPECT_EQ(proposed.value(1), QStringLiteral("a*"));
+    WhenDialogShows(seen, [&proposed](TfrmFilterDialog* ADialog) {
+        TypeInto(ADialog->Editor(0), QStringLiteral("4"));
+        proposed = {EditorText(ADialog->Editor(1))};
+        QTest::keyClick(ADialog->Editor(0), Qt::Key_Return);
+    });
+    EXPECT_TRUE(filters.ApplyFilter(other, otherText, kFilterApplyAgain));
+    EXPECT_EQ(proposed.value(0), QStringLiteral("b*"));
+    EXPECT_EQ(sql->GetFilter().simplified(), QStringLiteral("usgLoginName <> 'b*'"));
+    EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("4"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
