@@ -61,6 +61,22 @@ protected:
     }
 };
 
+// The filters' host wired to the form's dataset parameters as a form's tool bar wires them.
+TkvFilterHost FormHost(TkvFormDataSetParams& AParams, QWidget* ABar) {
+    TkvFilterHost host;
+    host.HasVisibleDataSetParams = [&AParams](kvdata::DataSet* ADataSet) {
+        return AParams.HasVisible(ADataSet);
+    };
+    host.AskDataSetParams = [&AParams, ABar](kvdata::DataSet* ADataSet, bool AOnlyMustAsk) {
+        return AParams.Ask(ADataSet, AOnlyMustAsk, ABar);
+    };
+    host.AskFilterParams = [&AParams, ABar](kvdata::DataSet* ADataSet, const QString& AFilterText,
+                                            QList<filters::AskedValue>& ARows, int AFlags) {
+        return AParams.AskWithFilter(ADataSet, AFilterText, ARows, AFlags, ABar);
+    };
+    return host;
+}
+
 // Runs AUser on the parameter dialog once it is shown; ASeen tells whether one was.
 void WhenDialogShows(bool& ASeen, std::function<void(TfrmFilterDialog*)> AUser) {
     ASeen = false;
@@ -149,14 +165,7 @@ TEST_F(ToolBarFilterParams, TheFormsDataSetParametersAreAskedAndSetOnItsDataSet)
         QStringLiteral("usgID"), false, 0, QString(), true);
     TkvFormDataSetParams params(kParamObject);
     QWidget bar;
-    TkvFilterHost host;
-    host.HasVisibleDataSetParams = [&params](kvdata::DataSet* ADataSet) {
-        return params.HasVisible(ADataSet);
-    };
-    host.AskDataSetParams = [&params, &bar](kvdata::DataSet* ADataSet, bool AOnlyMustAsk) {
-        return params.Ask(ADataSet, AOnlyMustAsk, &bar);
-    };
-    TkvToolBarFilters filters(&bar, std::move(host));
+    TkvToolBarFilters filters(&bar, FormHost(params, &bar));
     filters.Bind(users.GetDataSet(), QString());
     ASSERT_TRUE(filters.IsListOpen()) << messages.join(u'|').toStdString();
 
@@ -226,21 +235,9 @@ TEST_F(ToolBarFilterParams, AFiltersRowsAndTheFormsParametersAreAskedInOneDialog
     TkvDataSet users(
         QStringLiteral("SELECT usgID,usgLoginName,usgType FROM _UsersGroups WHERE usgType=#UsgType#"),
         QStringLiteral("usgID"), false, 0, QString(), true);
-    // Wired as a form's tool bar wires them.
     TkvFormDataSetParams params(kParamObject);
     QWidget bar;
-    TkvFilterHost host;
-    host.HasVisibleDataSetParams = [&params](kvdata::DataSet* ADataSet) {
-        return params.HasVisible(ADataSet);
-    };
-    host.AskDataSetParams = [&params, &bar](kvdata::DataSet* ADataSet, bool AOnlyMustAsk) {
-        return params.Ask(ADataSet, AOnlyMustAsk, &bar);
-    };
-    host.AskFilterParams = [&params, &bar](kvdata::DataSet* ADataSet, const QString& AFilterText,
-                                           QList<filters::AskedValue>& ARows, int AFlags) {
-        return params.AskWithFilter(ADataSet, AFilterText, ARows, AFlags, &bar);
-    };
-    TkvToolBarFilters filters(&bar, std::move(host));
+    TkvToolBarFilters filters(&bar, FormHost(params, &bar));
     filters.Bind(users.GetDataSet(), QString());
     IkvDS* ds = AsDS(users.GetDataSet());
     IkvSQL* sql = AsDEO(users.GetDataSet())->GetSQLObject();
