@@ -1,12 +1,9 @@
 #include "orvex/kvAxExpForms.h"
 
+#include "core/interfaces/kvFixedKeys.h"
 #include "orvex/kvAxMergers.h"
 
 namespace orvex {
-
-namespace {
-const QString kDesignersGroup = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
-}
 
 // --- dataset parameters ------------------------------------------------------------
 
@@ -234,7 +231,7 @@ void TkvAxExpFormsMerger::MergeItemRepository(const QVariant& code) {
     const Rows entry =
         Package(QStringLiteral("SELECT TOP 1 * FROM [_ItemRepository] WHERE iryCode=%1 AND iry_otgID IN(%2) "
                                "ORDER BY IIF(iry_otgID=%3, 1, 0)")
-                    .arg(Lit(code.toString()), groups, Lit(kDesignersGroup)));
+                    .arg(Lit(code.toString()), groups, Lit(kv::kvSystemObjectGroupID)));
     if (entry.size() != 1) return; // none, or several entries tie for the first place
     const QVariant id = entry.value(0, QStringLiteral("iryID"));
     const QString table = QStringLiteral("_ItemRepository");

@@ -1,5 +1,6 @@
 #include "orvex/kvAxImportExport.h"
 
+#include "core/interfaces/kvFixedKeys.h"
 #include "orvex/kvAxMergers.h"
 
 #include <QDateTime>
@@ -231,8 +232,7 @@ void TkvAxExpOther::RunCleanup(TkvAxInterface& context) {
                                       "dst_otgID IS NOT NULL"))
                  .rows)
             if (context.InTargetGroups(row[0]) &&
-                row[0].toString().trimmed().compare(QLatin1String("3EDCC491435B4394B1F217E408E85519"),
-                                                    Qt::CaseInsensitive) != 0)
+                row[0].toString().trimmed().compare(kv::kvSystemObjectGroupID, Qt::CaseInsensitive) != 0)
                 groups << row[0].toString().trimmed();
     if (!groups.isEmpty())
         m.ExecSql(

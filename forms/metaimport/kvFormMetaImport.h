@@ -3,7 +3,7 @@
 // of an MDI window's menu on the active form, or by a form itself. Only designers (users of the
 // designers' object group) may import; for anybody else the hot key does nothing and the entry
 // is hidden.
-#include "core/app/kvFixedKeys.h"
+#include "core/interfaces/kvFixedKeys.h"
 #include <QString>
 
 class QWidget;

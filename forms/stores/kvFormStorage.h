@@ -4,7 +4,7 @@
 // _PropertyStore as a personal row per user and a default row per object group, and exported
 // to / imported from ".stg" files. A blob this program cannot read is reported once and
 // ignored; it stays in the database until the user saves a layout over it.
-#include "core/app/kvFixedKeys.h"
+#include "core/interfaces/kvFixedKeys.h"
 #include "forms/layout/kvFormLayoutStore.h"
 #include "forms/stores/kvPropertiesStore.h"
 

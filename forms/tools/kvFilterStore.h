@@ -1,7 +1,7 @@
 #pragma once
 // Saved filters in the database: listing, reading, saving, copying and deleting them. Every
 // write runs in one transaction and either stores all of its statements or none.
-#include "core/app/kvFixedKeys.h"
+#include "core/interfaces/kvFixedKeys.h"
 #include "forms/tools/kvFilterCondition.h"
 
 #include <QHash>
