@@ -3,6 +3,7 @@
 
 #include "forms/tools/kvKioskConfigPage.h"
 #include "forms/tools/kvPlantConfigPage.h"
+#include "forms/tools/kvTranConfigPage.h"
 
 namespace kv {
 
@@ -60,6 +61,7 @@ void RegisterConfigPages() {
     if (registered) return;
     registered = true;
     TfrmConfig::RegisterConfigPage(GuardedPage<TfrmKTPConfig>("frmKTPConfig"));
+    TfrmConfig::RegisterConfigPage(GuardedPage<TfrmKTPTranConfig>("frmKTPTranConfig"));
     TfrmConfig::RegisterConfigPage(GuardedPage<TfrmKTPThinConfig>("frmKTPThinConfig"));
 }
 

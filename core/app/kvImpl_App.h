@@ -3,9 +3,9 @@
 // session language, folders and settings files, dated parameters, versions, the log and the
 // session controller. One instance per process, created by the first App() call once
 // InstallAppImpl has installed the factory.
-#include "core/interfaces/kvFixedKeys.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvFixedKeys.h"
 #include "core/services/kvLanguage.h"
 #include "core/ui/kvMsgDialog.h"
 #include "core/util/kvUtils.h"

@@ -71,7 +71,13 @@ TEST_F(ShellSettings, TheSettingsDialogFromTheMenuStoresTheGeneralPage) {
     OnModal<kv::TfrmConfig>([&](kv::TfrmConfig* AConfig) {
         ran = true;
         auto* tree = AConfig->findChild<QTreeWidget*>(QStringLiteral("trvConfig"));
-        EXPECT_GE(tree->topLevelItemCount(), 3); // the general page and the application's pages
+        // The general page and the application's three pages, for an administrator.
+        QStringList pages;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            pages << tree->topLevelItem(i)->text(0);
+        EXPECT_EQ(pages.size(), 4) << pages.join(u',').toStdString();
+        EXPECT_TRUE(pages.contains(QStringLiteral("Transaction documents")))
+            << pages.join(u',').toStdString();
         EXPECT_TRUE(AConfig->edConfirmAppClose->isChecked());
         auto* launch = AConfig->findChild<kv::TkvLookupComboBox*>(QStringLiteral("edLaunch"));
         ASSERT_TRUE(launch);
