@@ -227,7 +227,30 @@ QString aReport() {
     return id;
 }
 
+// The order with the most reports derived from it.
+QString aBusyOrder() {
+    static const QString id = plant().scalarText(QStringLiteral(
+        "SELECT TOP 1 e2eParent_eitID FROM EI2EI WHERE e2e_esuID=47001 GROUP BY e2eParent_eitID "
+        "ORDER BY COUNT(*) DESC"));
+    return id;
+}
+// The documents viewer's detail levels: the documents linked to the focused one.
+QString linkedDocuments(const char* ALinkedColumn, const char* AByColumn, const QString& ADocument) {
+    return QStringLiteral(
+               "SELECT E.e2eID,T.trId,T.trADocNo,T.trADate,(SELECT L.lntShortText FROM TranType TT INNER "
+               "JOIN "
+               "_LangText L ON L.lntObjectID=TT.ttLangTextID AND L.lnt_obtID=125 AND L.lnt_lngID=1033 WHERE "
+               "TT.ttId=T.tr_ttId) AS ttName,(SELECT L.lntShortText FROM TranStructure S INNER JOIN "
+               "_LangText L "
+               "ON L.lntObjectID=S.tsLangTextID AND L.lnt_obtID=131 AND L.lnt_lngID=1033 WHERE "
+               "S.tsId=E.e2e_esuID) AS Relation FROM EI2EI E INNER JOIN Transactions T ON T.trId=E.%1 WHERE "
+               "E.%2=%3 AND E.e2e_esuID IN (47001,47002,47003) ORDER BY T.trADocNo")
+        .arg(QLatin1String(ALinkedColumn), QLatin1String(AByColumn), quoted(ADocument));
+}
+
 const Statement kStatements[] = {
+    {"derived_documents", [] { return linkedDocuments("e2e_eitID", "e2eParent_eitID", aBusyOrder()); }},
+    {"source_documents", [] { return linkedDocuments("e2eParent_eitID", "e2e_eitID", aReport()); }},
     {"closed_downtimes_list",
      [] {
          return QStringLiteral(

@@ -4,6 +4,8 @@
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditProperties.h"
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "core/interfaces/kvNotifications.h"
@@ -78,6 +80,13 @@ void ApplyControlMetadata(QObject* AComponent, const ControlRow& ARow, bool ARec
     if (auto* column = qobject_cast<TkvTreeListColumn*>(AComponent)) {
         if (!ARow.Caption.isEmpty()) column->SetCaption(ARow.Caption);
         column->SetVisible(ARow.Visible && (ARecordTypeMode || column->Visible()));
+        return;
+    }
+    // A grid level (a detail tab) likewise: the row may hide it, and only the record-type mode
+    // shows a level the form hid.
+    if (auto* level = qobject_cast<TkvGridLevel*>(AComponent)) {
+        if (!ARow.Caption.isEmpty()) level->SetCaption(ARow.Caption);
+        level->SetVisible(ARow.Visible && (ARecordTypeMode || level->Visible));
         return;
     }
     auto* widget = qobject_cast<QWidget*>(AComponent);

@@ -10,6 +10,7 @@
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 
+#include <QLayout>
 #include <QStackedWidget>
 
 namespace kv {
@@ -153,6 +154,10 @@ void TkvViewer::GridLevelShown() {
         if (l->View) l->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
     }
     m_shownLevels = shown;
+    // The masters' views shrink to make room for the detail: their focused rows stay in sight.
+    if (m_grid->layout()) m_grid->layout()->activate();
+    for (TkvViewerLevel* l = level->Parent; l; l = l->Parent)
+        if (l->View && l->View->focusedRow() >= 0) l->View->makeRowVisible(l->View->focusedRow());
     GridViewFocused();
 }
 

@@ -172,6 +172,33 @@ TEST_F(ViewerLevels, UserSwitchesToDetailsByTabsAndKeysAndTheyFollowTheirMasters
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(ViewerLevels, ControlRowHidesALevelAndItsTab) {
+    const QString form = AddLevelsViewer();
+    AddText(4, 1033, AddControl(form, QStringLiteral("grdDocLinesLevel")), QStringLiteral("Lines"));
+    AddControl(form, QStringLiteral("grdLineNotesLevel"), false);
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvViewerLevel* lines = viewer->RootLevel()->Children[0].get();
+    TkvViewerLevel* notes = lines->Children[0].get();
+    EXPECT_FALSE(notes->GridLevel->Visible);
+    TkvGrid* grid = viewer->Grid();
+    QTabBar* tabs = grid->LevelTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Lines"));
+
+    // The keys reach the lines and stop there; the notes never show nor read.
+    ClickRow(viewer->RootLevel(), 1);
+    PressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(grid->ActiveLevel(), lines->GridLevel);
+    ClickRow(lines, 0);
+    PressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(grid->ActiveLevel(), lines->GridLevel);
+    EXPECT_FALSE(Showing(notes));
+    EXPECT_FALSE(notes->DataSet->isActive());
+    Screenshot(viewer, QStringLiteral("viewer_levels_hidden_by_metadata"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ViewerLevels, ViewerWithoutDetailsShowsNoTabs) {
     AddDocsViewer();
     TkvViewer* plain = Open(QStringLiteral("vwDocs"));

@@ -5,6 +5,7 @@
 #include "shell_TestSupport.h"
 
 #include "controls/editors/kvCheckEdit.h"
+#include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 
 using namespace shelltest;
@@ -28,11 +30,13 @@ namespace {
 constexpr int kEnglish = 1033;
 constexpr int kCzech = 1029;
 
-// A viewer check in one language: the captions of the documents grid and the machinery tree.
+// A viewer check in one language: the captions of the documents grid, its detail tabs and the
+// machinery tree.
 struct ViewerCase {
     int language;
     QStringList documents, tree;
-    const char* firstType; // the type name the first document shows
+    QStringList tabs, links; // the documents' level tabs and the columns of their linked documents
+    const char* firstType;   // the type name the first document shows
     const char* shot;
 };
 
@@ -113,6 +117,12 @@ void ShellGridCaptions::CheckViewers(const ViewerCase& c) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(Headers(view), c.documents);
         ExpectTopLeft(view);
+        QStringList tabs;
+        for (int i = 0; i < documents->Grid()->LevelTabs()->count(); ++i)
+            tabs << documents->Grid()->LevelTabs()->tabText(i);
+        EXPECT_EQ(tabs, c.tabs);
+        for (const auto& level : documents->RootLevel()->Children)
+            EXPECT_EQ(Headers(level->View), c.links) << level->LevelName.toStdString();
         // The duration is a time on the time base: hours and minutes, never the base's date.
         kvdata::DataSet* ds = documents->RootLevel()->DataSet.get();
         const QDateTime duration = ds->fieldByName(QStringLiteral("trDuration")).value().toDateTime();
@@ -153,6 +163,8 @@ TEST_F(ShellGridCaptions, DemoViewersShowEnglishCaptionsHideKeysAndShowDurations
     CheckViewers({kEnglish,
                   {"Document number", "Date", "Document type", "Duration"},
                   {"Code", "Name"},
+                  {"Documents", "Source documents", "Derived documents"},
+                  {"Document number", "Date", "Document type", "Relation"},
                   "Downtime",
                   "grid_captions_viewers_en"});
 }
@@ -161,6 +173,8 @@ TEST_F(ShellGridCaptions, DemoViewersShowCzechCaptions) {
     CheckViewers({kCzech,
                   {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"},
                   {"Kód", "Název"},
+                  {"Doklady", "Zdrojové doklady", "Odvozené doklady"},
+                  {"Číslo dokladu", "Datum", "Typ dokladu", "Vztah"},
                   "Prostoj",
                   "grid_captions_viewers_cs"});
 }

@@ -1,8 +1,10 @@
 // The demo viewers of the plant as a user meets them: logged in on a fresh embedded database with
 // a tiny generated plant, the documents viewer and the machinery tree open from the Plant menu of
-// the Modules menu by mouse clicks, a row is navigated, a tree node expanded, and the program closes.
+// the Modules menu by mouse clicks, a row is navigated, a tree node expanded, and the program closes;
+// the documents' linked documents on their detail tabs follow the focused document.
 #include "shell_TestSupport.h"
 
+#include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -18,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTest>
 
 using namespace shelltest;
@@ -63,6 +66,39 @@ protected:
         auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(AForm));
         if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(760, 460);
         return viewer;
+    }
+
+    // The first column of a statement's rows.
+    static QStringList Column(const QString& ASql) {
+        std::unique_ptr<kvdata::DataSet> rows(kv::DB()->CreateDataSet(ASql, false, true));
+        rows->open();
+        QStringList values;
+        for (; !rows->eof(); rows->next())
+            values << rows->field(0)->asString();
+        return values;
+    }
+    // The document numbers linked to a document, from the link rows: those it derives from
+    // (ASources) or those derived from it.
+    static QStringList Linked(const QVariant& ADocument, bool ASources) {
+        return Column(
+            QStringLiteral("SELECT T.trADocNo FROM EI2EI E INNER JOIN Transactions T ON T.trId=E.%1 "
+                           "WHERE E.%2='%3' AND E.e2e_esuID IN (47001,47002,47003) ORDER BY T.trADocNo")
+                .arg(ASources ? QStringLiteral("e2eParent_eitID") : QStringLiteral("e2e_eitID"),
+                     ASources ? QStringLiteral("e2e_eitID") : QStringLiteral("e2eParent_eitID"),
+                     ADocument.toString()));
+    }
+    static QStringList Shown(kv::TkvViewerLevel* ALevel, const QString& AField) {
+        QStringList texts;
+        kv::TkvGridDBTableView* view = ALevel->View;
+        kv::TkvGridColumn* column = view->GetColumnByFieldName(AField);
+        if (!column || !ALevel->DataSet->isActive()) return texts;
+        for (int row = 0; row < view->rowCount(); ++row)
+            texts << view->cellText(row, column);
+        return texts;
+    }
+    static void ClickTab(kv::TkvGrid* AGrid, int AIndex) {
+        QTabBar* tabs = AGrid->LevelTabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(AIndex).center());
     }
 
     QTemporaryDir dir;
@@ -120,6 +156,85 @@ TEST_F(ShellViewers, DemoViewersOpenFromTheMenuNavigateAndCloseWithTheProgram) {
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
     main.reset();
     EXPECT_EQ(kv::Forms(), nullptr);
+}
+
+TEST_F(ShellViewers, DocumentsShowTheirLinkedDocumentsOnDetailTabs) {
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    // An order with reports derived from it, and its first report.
+    const QStringList orders = Column(QStringLiteral(
+        "SELECT E.e2eParent_eitID FROM EI2EI E INNER JOIN Transactions T ON T.trId=E.e2eParent_eitID "
+        "WHERE E.e2e_esuID=47001 ORDER BY T.trADocNo"));
+    ASSERT_FALSE(orders.isEmpty()) << "the demo plant derives reports from orders";
+    const QString order = orders.first();
+    const QStringList derived = Linked(order, false);
+    ASSERT_FALSE(derived.isEmpty());
+    const QString orderNo =
+        Column(QStringLiteral("SELECT trADocNo FROM Transactions WHERE trId='%1'").arg(order)).value(0);
+
+    kv::TkvViewer* documents =
+        OpenFromMenu(*main, QStringLiteral("actDocuments"), QStringLiteral("vwDocuments"));
+    ASSERT_NE(documents, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    kv::TkvViewerLevel* root = documents->RootLevel();
+    ASSERT_EQ(root->Children.size(), 2u);
+    kv::TkvViewerLevel* sources = root->Children[0].get();
+    kv::TkvViewerLevel* derivedLevel = root->Children[1].get();
+    kv::TkvGrid* grid = documents->Grid();
+    QTabBar* tabs = grid->LevelTabs();
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Documents"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Source documents"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Derived documents"));
+    EXPECT_FALSE(sources->DataSet->isActive()) << "a detail reads only when shown";
+
+    // The order, then the tab of the documents derived from it.
+    ASSERT_TRUE(root->LocateKey(order));
+    root->View->setFocus();
+    ClickTab(grid, 2);
+    EXPECT_EQ(grid->ActiveLevel(), derivedLevel->GridLevel);
+    EXPECT_TRUE(root->View->isVisible());
+    EXPECT_TRUE(derivedLevel->View->isVisible());
+    EXPECT_TRUE(root->View->viewport()->rect().contains(
+        root->View->cellRect(root->View->focusedRow(), root->View->GetColumn(1)).center()))
+        << "the focused document stays in sight above its detail";
+    EXPECT_EQ(Shown(derivedLevel, QStringLiteral("trADocNo")), derived);
+    for (const QString& relation : Shown(derivedLevel, QStringLiteral("Relation")))
+        EXPECT_EQ(relation, QStringLiteral("Derived from"));
+    for (const char* key : {"e2eID", "trId"})
+        EXPECT_FALSE(derivedLevel->View->GetColumnByFieldName(QLatin1String(key))->isVisible()) << key;
+    EXPECT_EQ(derivedLevel->View->GetColumnByFieldName(QStringLiteral("trADocNo"))->caption(),
+              QStringLiteral("Document number"));
+    QTest::qWait(50);
+    Screenshot(main.get(), QStringLiteral("shell_viewer_documents_derived"));
+
+    // The master moves by keys; the detail follows each document.
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(root->View, Qt::Key_Down);
+        EXPECT_EQ(Shown(derivedLevel, QStringLiteral("trADocNo")), Linked(root->GetKeyValue(), false))
+            << "step " << step;
+    }
+
+    // A report derived from the order names the order on its sources' tab.
+    ClickTab(grid, 1);
+    EXPECT_EQ(grid->ActiveLevel(), sources->GridLevel);
+    EXPECT_FALSE(derivedLevel->View->isVisible());
+    const QString report =
+        Column(QStringLiteral("SELECT trId FROM Transactions WHERE trADocNo='%1'").arg(derived.first()))
+            .value(0);
+    ASSERT_TRUE(root->LocateKey(report));
+    root->View->setFocus();
+    QTest::keyClick(root->View, Qt::Key_Up);
+    QTest::keyClick(root->View, Qt::Key_Down);
+    EXPECT_EQ(root->GetKeyValue().toString(), report);
+    EXPECT_TRUE(Shown(sources, QStringLiteral("trADocNo")).contains(orderNo));
+    EXPECT_EQ(Shown(sources, QStringLiteral("trADocNo")), Linked(report, true));
+    QTest::qWait(50);
+    Screenshot(main.get(), QStringLiteral("shell_viewer_documents_sources"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+    prompts.answer = kv::mrYes;
+    EXPECT_TRUE(main->close());
 }
 
 } // namespace
