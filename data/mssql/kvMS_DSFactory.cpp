@@ -11,6 +11,7 @@
 #include "platform/sqlfactory/ConnectionFactory.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 namespace kv {
 
@@ -148,6 +149,7 @@ void TkvDSFactory::DropCursors() {
 
 void TkvDSFactory::OpenConnection() {
     DropCursors();
+    m_keyFields.clear(); // another link may see another schema
     sqlclient::ConnectParams params = m_params;
     params.loginTimeoutSeconds = m_loginTimeout;
     m_connection.reset();
@@ -217,6 +219,7 @@ void TkvDSFactory::SetSQLMonitor(bool Active) {
 }
 
 void TkvDSFactory::RunReported(const QString& AStatement, const std::function<void()>& ACall) {
+    NoteStatement(AStatement);
     QElapsedTimer timer;
     timer.start();
     try {
@@ -331,6 +334,10 @@ void TkvDSFactory::RunStatement(const QString& SQL) {
 // --- schema ------------------------------------------------------------------------------
 
 QString TkvDSFactory::GetKeyFields(const QString& TableName) {
+    // The catalogue batch costs far more than the open it serves (every dataset asks for the keys
+    // of its base tables): its answers are kept until the link is reopened or the schema changes.
+    const QString cacheKey = TableName.toLower();
+    if (auto it = m_keyFields.constFind(cacheKey); it != m_keyFields.constEnd()) return *it;
     QString keys;
     try {
         ReadFirstRow(keyFieldsBatch(TableName), [&](const QVariant* v) {
@@ -339,9 +346,22 @@ QString TkvDSFactory::GetKeyFields(const QString& TableName) {
     } catch (const kvp::Abort&) {
         throw;
     } catch (const std::exception&) {
-        return QString();
+        return QString(); // not kept: the next ask tries again
     }
+    m_keyFields.insert(cacheKey, keys);
     return keys;
+}
+
+void TkvDSFactory::NoteStatement(const QString& ASQL) {
+    if (m_keyFields.isEmpty()) return;
+    // Keys change only with a table's definition or name.
+    static const QRegularExpression schemaChange(
+        QStringLiteral("\\b(?:(?:CREATE|ALTER|DROP)\\s+TABLE|sp_rename)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if ((ASQL.contains(QLatin1StringView("TABLE"), Qt::CaseInsensitive) ||
+         ASQL.contains(QLatin1StringView("sp_rename"), Qt::CaseInsensitive)) &&
+        schemaChange.match(ASQL).hasMatch())
+        m_keyFields.clear();
 }
 
 void TkvDSFactory::GetTableNames(QStringList& List) {

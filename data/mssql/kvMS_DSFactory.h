@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <QHash>
 #include <QList>
 
 namespace kv {
@@ -75,6 +76,8 @@ public:
         }
     }
     void ConnectionLost();
+    // Forgets the kept key fields when a statement about to run changes a table's definition.
+    void NoteStatement(const QString& ASQL);
     // Runs a client call for a statement through Guarded and tells the monitors how
     // it went: the error, or success with the time it took.
     void RunReported(const QString& AStatement, const std::function<void()>& ACall);
@@ -110,7 +113,8 @@ private:
     int m_depth = 0;
     bool m_doomed = false; // an inner rollback undid the transaction of the outer levels
     QList<TkvDS*> m_dataSets;
-    QList<TkvFactoryCursor*> m_cursors; // open cursors on the connection
+    QHash<QString, QString> m_keyFields; // lower-case table name -> its key fields, ';'-separated
+    QList<TkvFactoryCursor*> m_cursors;  // open cursors on the connection
 };
 
 // A new unconnected SQL Server factory (the database service's back-end kind 2).

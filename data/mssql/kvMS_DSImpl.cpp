@@ -209,6 +209,7 @@ void TkvDS::RunStatementList(sqlclient::Connection& AConnection) {
         m_extension->Composer().GetEmptyResult() ? QStringLiteral("1") : QStringLiteral("0");
     for (QString statement : m_statementList->Items()) {
         statement.replace(QStringLiteral("#ForFields#"), forFields, Qt::CaseInsensitive);
+        f.NoteStatement(statement);
         try {
             f.Guarded([&] { AConnection.execute(statement); });
         } catch (const kvp::Abort&) {

@@ -1,7 +1,7 @@
 // Quick open of the SQL Server dataset: a normal open takes the columns as the
 // client describes them; a field-definition open (empty result) or a dataset
-// whose quick open is disabled also asks the catalogue, so its columns are
-// complete for updates.
+// whose quick open is disabled also takes the key columns from the catalogue
+// (asked once per link and table), so its columns are complete for updates.
 #include "data/db/kvImpl_DB.h"
 #include "tests/data/dataset_MSFixture.h"
 
@@ -39,13 +39,19 @@ TEST_F(QuickOpenTest, OnlyTheFieldDefinitionOpenOrADisabledQuickOpenAsksTheCatal
         {"quick open disabled", false, true, false},
         {"disabled, empty result", true, true, false},
     };
+    // The link keeps the catalogue's answer: only the first completing open asks for it.
+    bool asked = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto ds = make(sql);
         if (c.emptyResult) AsDEO(ds.get())->GetSQLObject()->SetEmptyResult(true);
         if (c.disabled) AsDEO(ds.get())->DisableQuickOpen();
-        EXPECT_EQ(opensAskingForKeys(*ds), !c.quick);
+        EXPECT_EQ(opensAskingForKeys(*ds), !c.quick && !asked);
+        asked = asked || !c.quick;
         EXPECT_EQ(ds->QuickOpen(), c.quick);
+        if (!c.quick) {
+            EXPECT_TRUE(ds->fieldDefs()[0].column.isKey);
+        }
         EXPECT_EQ(ds->recordCount(), c.emptyResult ? 0 : 3);
     }
 }

@@ -157,6 +157,35 @@ TEST_P(FactoryTest, KeyFieldsAndTableNames) {
     EXPECT_FALSE(names.contains(QStringLiteral("stale")));
 }
 
+// The catalogue is asked once per table; a changed definition through the link, or a new link,
+// asks again.
+TEST_P(FactoryTest, KeyFieldsAreKeptUntilTheTableDefinitionChanges) {
+    QStringList trace;
+    SQLMonitors::Add(&trace, [&trace](const TkvSQLMonitorEvent& e) { trace << e.Statement; });
+    const std::shared_ptr<void> unlisten(nullptr, [&trace](void*) { SQLMonitors::Remove(&trace); });
+    const auto catalogueAsks = [&trace] { return trace.filter(QStringLiteral("sysindexes")).size(); };
+    const auto keys = [this] { return f->GetKeyFields(QStringLiteral("KVT_items")); };
+
+    EXPECT_EQ(keys(), QStringLiteral("itmGroup;itmNo"));
+    EXPECT_EQ(f->GetKeyFields(QStringLiteral("kvt_Items")), QStringLiteral("itmGroup;itmNo"));
+    EXPECT_EQ(catalogueAsks(), 1);
+    // Writes and reads leave the keys alone.
+    exec("INSERT INTO kvt_Items (itmGroup, itmNo) VALUES ('a', 1)");
+    EXPECT_EQ(keys(), QStringLiteral("itmGroup;itmNo"));
+    EXPECT_EQ(catalogueAsks(), 1);
+
+    exec("DROP TABLE kvt_Items");
+    EXPECT_EQ(keys(), QString());
+    exec("create   table kvt_Items (itmNo int NOT NULL PRIMARY KEY, itmName varchar(40) NULL)");
+    EXPECT_EQ(keys(), QStringLiteral("itmNo"));
+    EXPECT_EQ(catalogueAsks(), 3);
+
+    f->Reconnect();
+    trace.clear();
+    keys();
+    EXPECT_EQ(catalogueAsks(), 1);
+}
+
 TEST_P(FactoryTest, ServerTime) {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-120);
     const QDateTime now = f->GetServerDateTime();
