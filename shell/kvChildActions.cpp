@@ -7,6 +7,7 @@
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvFormContainer.h"
 #include "forms/sysinfo/kvSystemInfo.h"
+#include "forms/toolbar/kvFormToolBar.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvActionText.h"
@@ -190,6 +191,8 @@ void TfrmBaseMain::RunChildAction(const QString& AName) {
     if (!activeForm)
         if (QMdiSubWindow* active = m_mdi->activeSubWindow()) activeForm = active->widget();
     auto* form = dynamic_cast<IkvActionNotify*>(activeForm);
+    // A restricted command stays refused even when its action was shown or triggered anyway.
+    if (IsChildActionRestricted(activeForm, AName)) return;
     if (AName.compare(QStringLiteral("actTreeState"), Qt::CaseInsensitive) == 0 && Forms())
         Forms()->DeferActionUpdates();
     for (const auto& [name, notification] : kNotified)

@@ -9,6 +9,7 @@
 #include "forms/toolbar/kvFormDataSetParams.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "forms/toolbar/kvToolBarProxy.h"
+#include "platform/data/DataSet.h"
 
 #include <memory>
 #include <QBoxLayout>
@@ -98,6 +99,10 @@ kvdata::DataSet* TkvFormToolBar::GetDataSet() {
     return m_bar->Filters()->DataSet();
 }
 
+void TkvFormToolBar::BindDataSet(kvdata::DataSet* ADataSet) {
+    m_bar->BindDataSet(ADataSet);
+}
+
 void TkvFormToolBar::UpdateActionStates(int AKind) {
     m_bar->UpdateActionStates(AKind);
 }
@@ -165,6 +170,34 @@ void TkvFormToolBar::AddControl(QWidget* AControl, int APosition) {
     m_bar->AddControl(AControl, APosition);
 }
 
+namespace {
+
+QString RightsSectionOf(QWidget* AForm) {
+    QWidget* framework = FrameworkFormOf(AForm);
+    if (auto* advanced = qobject_cast<TkvAdvancedForm*>(framework ? framework : AForm))
+        return advanced->GetSettingsSection();
+    return SettingsSectionOfName(AForm->objectName());
+}
+
+} // namespace
+
+bool IsChildActionRestricted(QWidget* AForm, const QString& AName) {
+    auto* source = Supports<IkvChildActionSource>(GetMainForm());
+    if (!AForm || !source) return false;
+    const TkvFormChildActionsRestrictEx* restrict = source->GetChildActionsRestrict(RightsSectionOf(AForm));
+    if (!restrict) return false;
+    if (restrict->FormRestrictions.contains(AName, Qt::CaseInsensitive)) return true;
+    for (TkvToolBarProxy* bar : AForm->findChildren<TkvToolBarProxy*>()) {
+        if (!bar->IsActive() || FrameworkFormOf(bar) != AForm) continue;
+        const kvdata::DataSet* ds = bar->Filters()->DataSet();
+        auto it =
+            ds ? restrict->DataSetRestrictions.find(ds->name.toLower()) : restrict->DataSetRestrictions.end();
+        if (it != restrict->DataSetRestrictions.end() && it->second.contains(AName, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
     auto* source = Supports<IkvChildActionSource>(GetMainForm());
     if (!AForm || !source) return nullptr;
@@ -202,8 +235,13 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
             if (f) f->ShowPage(AFormPage);
         };
     }
-    if (const TkvFormChildActionsRestrictEx* restrict = source->GetChildActionsRestrict(AForm->objectName()))
+    // Restrictions belong to the form, not to one copy of it: a second instance ("_1") and a form
+    // docked in a container ("_IF") are looked up by the section they share.
+    if (const TkvFormChildActionsRestrictEx* restrict =
+            source->GetChildActionsRestrict(RightsSectionOf(AForm))) {
         host.Restrictions = restrict->FormRestrictions;
+        host.DataSetRestrictions = restrict->DataSetRestrictions;
+    }
     auto* bar = new TkvToolBarProxy(AForm, std::move(host), [source](TkvChildActionList* AList) {
         std::map<QString, std::unique_ptr<TkvActionInfo>> registry;
         source->CreateChildActions(AList, registry);

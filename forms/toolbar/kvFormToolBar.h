@@ -69,7 +69,7 @@ public:
     // IkvToolBarSys
     kvdata::DataSet* GetDataSet() override;
     // The dataset of the served grid is bound with the grid; another one is not taken.
-    void BindDataSet(kvdata::DataSet*) override {}
+    void BindDataSet(kvdata::DataSet* ADataSet) override;
     void UpdateActionStates(int AKind) override;
     void UpdateActionLock() override;
     QWidget* GetGridControl() override;
@@ -92,5 +92,9 @@ private:
 // The bar of AForm with the child actions of the main window (nullptr without a main window that
 // lends them), placed at the top of AForm's layout.
 TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer);
+
+// Whether this user may not run the child action AName on AForm: a restriction of the form's
+// settings section, or of the dataset bound to the form's active tool bar.
+bool IsChildActionRestricted(QWidget* AForm, const QString& AName);
 
 } // namespace kv

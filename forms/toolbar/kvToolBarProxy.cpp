@@ -298,6 +298,12 @@ void TkvToolBarProxy::SetGrid(TkvCustomGridTableView* AView) {
     ApplyRestrictions();
 }
 
+void TkvToolBarProxy::BindDataSet(kvdata::DataSet* ADataSet) {
+    if ((m_grid && m_filters->DataSet()) || ADataSet == m_filters->DataSet()) return;
+    m_filters->Bind(ADataSet, QString());
+    ApplyRestrictions();
+}
+
 void TkvToolBarProxy::SetTree(TkvTreeList* ATree) {
     SetGrid(nullptr);
     m_counter->SetTree(ATree);
@@ -460,13 +466,32 @@ void TkvToolBarProxy::SetPageActionsVisible(bool AVisible) {
         Act(n)->setVisible(AVisible);
 }
 
+namespace {
+
+const QStringList* DataSetRestrictionsOf(const TkvToolBarHost& AHost, const kvdata::DataSet* ADataSet) {
+    if (!ADataSet || AHost.DataSetRestrictions.empty()) return nullptr;
+    auto it = AHost.DataSetRestrictions.find(ADataSet->name.toLower());
+    return it == AHost.DataSetRestrictions.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
 void TkvToolBarProxy::ApplyRestrictions() {
-    for (const QString& name : m_host.Restrictions) {
-        if (TkvChildAction* a = FindAction(name, true)) {
-            a->setVisible(false);
-            a->setEnabled(false);
-        }
-    }
+    auto hide = [this](const QStringList& ANames) {
+        for (const QString& name : ANames)
+            if (TkvChildAction* a = FindAction(name, true)) {
+                a->setVisible(false);
+                a->setEnabled(false);
+            }
+    };
+    hide(m_host.Restrictions);
+    if (const QStringList* names = DataSetRestrictionsOf(m_host, m_filters->DataSet())) hide(*names);
+}
+
+bool TkvToolBarProxy::IsRestricted(const QString& AName) const {
+    if (m_host.Restrictions.contains(AName, Qt::CaseInsensitive)) return true;
+    const QStringList* names = DataSetRestrictionsOf(m_host, m_filters->DataSet());
+    return names && names->contains(AName, Qt::CaseInsensitive);
 }
 
 void TkvToolBarProxy::HideFormActions() {

@@ -10,6 +10,7 @@
 #include "forms/toolbar/kvToolBarFilters.h"
 
 #include <functional>
+#include <map>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -49,6 +50,8 @@ struct TkvToolBarHost {
     bool ShowExitButton = false;
     quint32 MainOptions = 0;  // bit value 4: the spreadsheet export stands in "Other tools"
     QStringList Restrictions; // actions this user may not run on this form
+    // Actions this user may not run on one dataset of the form; key: lower-case dataset name.
+    std::map<QString, QStringList> DataSetRestrictions;
     TkvFilterHost Filters;
     TkvDocumentHost Documents;
 };
@@ -72,6 +75,8 @@ public:
     TkvChildActionList* Actions() const { return m_actions; }
 
     void SetGrid(TkvCustomGridTableView* AView);
+    // Binds ADataSet while no grid or no dataset is served yet; otherwise ignored.
+    void BindDataSet(kvdata::DataSet* ADataSet);
     // A tree list served instead: its nodes are counted; it has no dataset of its own here.
     void SetTree(TkvTreeList* ATree);
     TkvCustomGridTableView* Grid() const { return m_grid; }
@@ -86,7 +91,10 @@ public:
     void SetPageState(bool AFormPage, bool AGridPageEnabled, bool AFormPageEnabled);
     bool IsFormPage() const { return m_formPage; }
     void SetPageActionsVisible(bool AVisible);
+    // Hides and disables the form's restricted actions and those of the bound dataset.
     void ApplyRestrictions();
+    // Whether this user may run AName here (the form's and the bound dataset's restrictions).
+    bool IsRestricted(const QString& AName) const;
     void HideFormActions();
     // Puts AControl among the form's own structure items (APosition clamped into them).
     void AddControl(QWidget* AControl, int APosition);
