@@ -80,6 +80,18 @@ void TkvCustomNumberEditProperties::SetNullable(bool AValue) {
     emit PropertiesChanged();
 }
 
+void TkvCustomNumberEditProperties::SetMinValue(double AValue) {
+    m_minValue = AValue;
+    m_assigned |= avMinValue;
+    emit PropertiesChanged();
+}
+
+void TkvCustomNumberEditProperties::SetMaxValue(double AValue) {
+    m_maxValue = AValue;
+    m_assigned |= avMaxValue;
+    emit PropertiesChanged();
+}
+
 void TkvCustomNumberEditProperties::SetNullString(const QString& AValue) {
     if (m_nullString == AValue) return;
     m_nullString = AValue;
@@ -187,11 +199,11 @@ double TkvCustomNumberEdit::Value() const {
 void TkvCustomNumberEdit::SetValue(double AValue) {
     const TkvCustomNumberEditProperties* props = NumberProperties();
     double value = AValue;
-    if (props && props->HasBounds()) {
-        if (props->MinValue > value)
-            value = props->MinValue;
-        else if (value > props->MaxValue)
-            value = props->MaxValue;
+    if (props) {
+        if (props->HasMinValue() && props->MinValue() > value)
+            value = props->MinValue();
+        else if (props->HasMaxValue() && value > props->MaxValue())
+            value = props->MaxValue();
     }
     if (!CanModify()) return;
     SetEditValue(value);

@@ -25,8 +25,10 @@ class TkvCustomNumberEditProperties : public TkvCustomEditProperties {
                    PropertiesChanged)
     Q_PROPERTY(QString DisplayFormat MEMBER DisplayFormat NOTIFY PropertiesChanged)
     Q_PROPERTY(QString EditFormat MEMBER EditFormat NOTIFY PropertiesChanged)
-    Q_PROPERTY(double MinValue MEMBER MinValue NOTIFY PropertiesChanged)
-    Q_PROPERTY(double MaxValue MEMBER MaxValue NOTIFY PropertiesChanged)
+    Q_PROPERTY(double MinValue READ MinValue WRITE SetMinValue NOTIFY PropertiesChanged)
+    Q_PROPERTY(double MaxValue READ MaxValue WRITE SetMaxValue NOTIFY PropertiesChanged)
+    // After the bounds: a copy takes the source's flags, not those its own writes set.
+    Q_PROPERTY(int AssignedValues READ AssignedValues WRITE SetAssignedValues NOTIFY PropertiesChanged)
 
 public:
     explicit TkvCustomNumberEditProperties(QObject* AParent = nullptr);
@@ -41,10 +43,16 @@ public:
     void SetUseThousandSeparator(bool AValue);
     QString DisplayFormat;
     QString EditFormat;
-    double MinValue = 0;
-    double MaxValue = 0;
-    // Bounds are in force when they differ.
-    bool HasBounds() const { return MinValue != MaxValue; }
+    // Each bound is in force once it was written, whatever the other one holds.
+    enum TkvAssignedBound { avMinValue = 1, avMaxValue = 2 };
+    double MinValue() const { return m_minValue; }
+    void SetMinValue(double AValue);
+    double MaxValue() const { return m_maxValue; }
+    void SetMaxValue(double AValue);
+    bool HasMinValue() const { return m_assigned & avMinValue; }
+    bool HasMaxValue() const { return m_assigned & avMaxValue; }
+    int AssignedValues() const { return m_assigned; }
+    void SetAssignedValues(int AValue) { m_assigned = AValue & (avMinValue | avMaxValue); }
 
     // The display pattern in force: DisplayFormat, else ",0.##" or "0.##".
     QString EffectiveDisplayFormat() const;
@@ -58,6 +66,9 @@ protected:
     bool AssignCopiesFlags() const override { return false; }
 
 private:
+    double m_minValue = 0;
+    double m_maxValue = 0;
+    int m_assigned = 0;
     int m_decimalPlaces = 2;
     bool m_nullable = true;
     QString m_nullString;

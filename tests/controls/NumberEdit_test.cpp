@@ -5,6 +5,7 @@
 #include "controls/editors/kvNumberEdit.h"
 #include "platform/data/Field.h"
 
+#include <optional>
 #include <QClipboard>
 #include <QLineEdit>
 
@@ -95,14 +96,41 @@ TEST_F(NumberEditTest, EmptyTextIsNullShownAsNullStringOrZeroWhenNotNullable) {
 }
 
 TEST_F(NumberEditTest, ValueIsClampedAndReadsZeroForLetters) {
-    edit->NumberProperties()->MinValue = 10;
-    edit->NumberProperties()->MaxValue = 20;
+    edit->NumberProperties()->SetMinValue(10);
+    edit->NumberProperties()->SetMaxValue(20);
     edit->SetValue(3);
     EXPECT_EQ(edit->Value(), 10);
     edit->SetValue(30);
     EXPECT_EQ(edit->Value(), 20);
     edit->SetEditValue("abc");
     EXPECT_EQ(edit->Value(), 0);
+}
+
+TEST_F(NumberEditTest, EachBoundHoldsOnItsOwn) {
+    struct Case {
+        const char* Name;
+        std::optional<double> Min, Max;
+        double Written, Stored;
+    } cases[] = {
+        {"only a lower bound, above it", 5, std::nullopt, 10, 10},
+        {"only a lower bound, below it", 5, std::nullopt, 2, 5},
+        {"only an upper bound, above it", std::nullopt, -5, 10, -5},
+        {"only an upper bound, below it", std::nullopt, -5, -8, -8},
+        {"no bound", std::nullopt, std::nullopt, 1e9, 1e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TkvNumberEdit own;
+        if (c.Min) own.NumberProperties()->SetMinValue(*c.Min);
+        if (c.Max) own.NumberProperties()->SetMaxValue(*c.Max);
+        // A copy of the properties keeps which bounds are in force.
+        TkvCustomNumberEditProperties copy;
+        copy.Assign(*own.NumberProperties());
+        EXPECT_EQ(copy.HasMinValue(), c.Min.has_value());
+        EXPECT_EQ(copy.HasMaxValue(), c.Max.has_value());
+        own.SetValue(c.Written);
+        EXPECT_EQ(own.Value(), c.Stored);
+    }
 }
 
 TEST_F(NumberEditTest, PastedTextThatDoesNotConvertIsRefusedAndTheOldValueKept) {
