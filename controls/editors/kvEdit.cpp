@@ -150,6 +150,7 @@ bool TkvCustomEdit::CanModify() const {
     const TkvAccessFlags flags = m_inplace ? GetPropertiesAccess(ActiveProperties()) : m_access.Flags();
     if ((flags & afReadOnly) || ActiveProperties()->ReadOnly()) return false;
     if (IsBound()) {
+        if (m_linkReadOnly) return false;
         const kvdata::Field* field = ValueField();
         if (!field || field->isReadOnly() || !field->dataSet() || !field->dataSet()->canModify())
             return false;
@@ -440,6 +441,7 @@ void TkvCustomEdit::SetDataBinding(kvdata::DataSource* ASource, const QString& A
         disconnect(m_source, nullptr, this, nullptr);
         KitUnregisterBoundControl(m_source, this);
     }
+    if (m_source != ASource) m_linkReadOnly = false; // a new link starts writable
     m_source = ASource;
     m_fieldName = AFieldName;
     if (ASource) {
@@ -455,6 +457,11 @@ void TkvCustomEdit::SetDataBinding(kvdata::DataSource* ASource, const QString& A
         KitRegisterBoundControl(ASource, this);
     }
     LoadFromField();
+}
+
+void TkvCustomEdit::KitSetLinkReadOnly(bool AReadOnly) {
+    m_linkReadOnly = AReadOnly;
+    SetInnerReadOnly(!CanModify());
 }
 
 kvdata::Field* TkvCustomEdit::Field() const {

@@ -105,6 +105,8 @@ public:
     kvdata::Field* KitField() override;
     QString KitFieldName() override;
     kvdata::DataSource* KitDataSource() override { return m_source; }
+    // The binding of a read-only data source: the editor changes nothing through it.
+    void KitSetLinkReadOnly(bool AReadOnly) override;
     QString KitCaption() override { return DisplayTextNow(); }
     QObject* KitInplaceEditColumn() override;
     bool KitIsOwnedByGrid() override { return m_inplace; }
@@ -181,6 +183,7 @@ private:
     QPointer<kvdata::DataSource> m_source;
     QString m_fieldName;
     bool m_inplace = false;
+    bool m_linkReadOnly = false;
     QPointer<QObject> m_host;
     QPointer<QObject> m_column;
 };

@@ -15,6 +15,18 @@ TkvCustomEditProperties* TkvEditorDelegate::Properties(const QModelIndex& AIndex
     return PropertiesFor ? PropertiesFor(AIndex) : nullptr;
 }
 
+namespace {
+
+// A date column whose field formats its own text shows (and edits) that text, not a date of its
+// own making (the column clears UseValueWhenFocused for such a field).
+QVariant CellValue(const TkvCustomEditProperties* AProps, const QModelIndex& AIndex) {
+    const QVariant useValue = AProps->property("UseValueWhenFocused");
+    if (useValue.isValid() && !useValue.toBool()) return AIndex.data(Qt::DisplayRole);
+    return AIndex.data(Qt::EditRole);
+}
+
+} // namespace
+
 void TkvEditorDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const {
     const TkvCustomEditProperties* props = Properties(AIndex);
     // The properties make the text: the model's display text is not asked for where the
@@ -23,7 +35,7 @@ void TkvEditorDelegate::initStyleOption(QStyleOptionViewItem* AOption, const QMo
         !initStyleOptionBesidesText(AOption, AIndex))
         QStyledItemDelegate::initStyleOption(AOption, AIndex);
     if (props) {
-        AOption->text = props->DisplayText(AIndex.data(Qt::EditRole), false);
+        AOption->text = props->DisplayText(CellValue(props, AIndex), false);
         AOption->displayAlignment = props->QtAlignment();
     }
 }
@@ -66,7 +78,9 @@ QWidget* TkvEditorDelegate::createEditor(QWidget* AParent, const QStyleOptionVie
 
 void TkvEditorDelegate::setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const {
     if (auto* editor = qobject_cast<TkvCustomEdit*>(AEditor)) {
-        if (!editor->IsModified()) editor->SetEditValue(AIndex.data(Qt::EditRole));
+        if (!editor->IsModified())
+            editor->SetEditValue(editor->ActiveProperties() ? CellValue(editor->ActiveProperties(), AIndex)
+                                                            : AIndex.data(Qt::EditRole));
         return;
     }
     QStyledItemDelegate::setEditorData(AEditor, AIndex);

@@ -363,7 +363,11 @@ kvdata::Field* TkvCustomLookupComboBox::KitLookupKeyField(bool AListSide) {
         if (AListSide)
             return source->dataSet() ? source->dataSet()->findField(FirstFieldName(props->KeyFieldNames))
                                      : nullptr;
-        return KitField();
+        // A cell of a look-up field stands for the look-up's key field of its dataset.
+        kvdata::Field* own = KitField();
+        if (own && own->isLookup() && own->dataSet())
+            if (kvdata::Field* key = own->dataSet()->findField(FirstFieldName(own->keyFields))) return key;
+        return own;
     }
     return TkvCustomEdit::KitLookupKeyField(AListSide);
 }

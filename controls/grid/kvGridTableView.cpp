@@ -120,12 +120,25 @@ void TkvCustomGridTableView::KitRestoreFocus(const QVariant& AToken, bool ARelat
 TkvGridDBTableView::TkvGridDBTableView(QWidget* AParent) : TkvCustomGridTableView(AParent) {}
 
 TkvGridDBTableView::~TkvGridDBTableView() {
+    if (m_source) KitUnregisterBoundControl(m_source, this);
     setModel(nullptr);
 }
 
 void TkvGridDBTableView::SetDataSource(kvdata::DataSource* ASource) {
+    if (m_source != ASource) {
+        if (m_source) KitUnregisterBoundControl(m_source, this);
+        m_linkReadOnly = false; // a new link starts writable
+    }
     m_source = ASource;
+    if (m_source) KitRegisterBoundControl(m_source, this);
     Rebind();
+}
+
+void TkvGridDBTableView::KitSetLinkReadOnly(bool AReadOnly) {
+    m_linkReadOnly = AReadOnly;
+    if (AReadOnly) closeEditor(false);
+    if (m_model) m_model->setReadOnly(AReadOnly);
+    viewport()->update();
 }
 
 void TkvGridDBTableView::Rebind() {
@@ -134,6 +147,7 @@ void TkvGridDBTableView::Rebind() {
     kvdata::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     if (!ds) return;
     m_model = std::make_unique<kvdata::DataSetModel>(ds);
+    m_model->setReadOnly(m_linkReadOnly);
     m_model->onError = [this](const std::exception& e) {
         if (OnDataError)
             OnDataError(e);

@@ -73,6 +73,10 @@ public:
 
     void SetDataSource(kvdata::DataSource* ASource);
     kvdata::DataSource* DataSource() const { return m_source; }
+    kvdata::DataSource* KitDataSource() override { return m_source; }
+    // A read-only link edits no cell (an open in-grid editor is closed without posting).
+    void KitSetLinkReadOnly(bool AReadOnly) override;
+    bool IsLinkReadOnly() const { return m_linkReadOnly; }
     // Errors of fetches and cell edits under the view (the program's message box by default).
     std::function<void(const std::exception&)> OnDataError;
 
@@ -84,6 +88,7 @@ private:
     void FieldsBound();
     QPointer<kvdata::DataSource> m_source;
     std::unique_ptr<kvdata::DataSetModel> m_model;
+    bool m_linkReadOnly = false;
 };
 
 // The unbound table view: records held by the view, one value per column.

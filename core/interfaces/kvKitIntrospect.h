@@ -56,6 +56,9 @@ public:
     // Read-only state set by code: properties' ReadOnly (an editor, a list box).
     virtual bool KitIsReadOnly() { return false; }
     virtual void KitSetReadOnly(bool AReadOnly) {}
+    // The control's link to its data source is read-only (the data source was made read-only):
+    // it changes no value of the source, whatever its own settings allow.
+    virtual void KitSetLinkReadOnly(bool AReadOnly) {}
 
     // Grids and trees.
     virtual QObject* KitGridRecordAtCursor() { return nullptr; }
@@ -78,8 +81,8 @@ inline IkvKitIntrospect* KitIntrospect(QObject* AObject) {
 }
 
 // The controls bound to each data source, in binding order (the tools service walks them
-// last to first to mark them read-only). DB editors register when bound and leave when
-// unbound or destroyed.
+// last to first to mark them read-only). DB editors and DB grid views register when bound and
+// leave when unbound or destroyed.
 void KitRegisterBoundControl(kvdata::DataSource* ASource, QObject* AControl);
 void KitUnregisterBoundControl(kvdata::DataSource* ASource, QObject* AControl);
 QList<QObject*> KitBoundControls(kvdata::DataSource* ASource);

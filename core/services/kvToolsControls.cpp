@@ -275,6 +275,7 @@ void TkvToolsImpl::PostActiveEdit() {
 void TkvToolsImpl::SetDataSourceReadOnly(kvdata::DataSource* ADataSource, bool AReadOnly) {
     const QList<QObject*> controls = KitBoundControls(ADataSource);
     for (auto it = controls.crbegin(); it != controls.crend(); ++it) {
+        if (IkvKitIntrospect* kit = KitIntrospect(*it)) kit->KitSetLinkReadOnly(AReadOnly);
         auto* access = Supports<IkvControlAccess>(*it);
         if (!access) continue;
         const TkvAccessFlags flags = access->GetAccess();

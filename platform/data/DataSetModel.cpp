@@ -133,6 +133,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         if (boolean) return {};
         return m_dataSet->withRecord(index.row(), [f] { return f->displayText(); });
     case Qt::EditRole:
+        // A look-up is edited through its key: its editor shows the list text of the key.
+        if (Field* key = lookupKey(f))
+            return m_dataSet->withRecord(index.row(), [key] { return key->value(); });
         return m_dataSet->withRecord(index.row(), [f] { return f->text(); });
     case Qt::CheckStateRole:
         if (!boolean) return {};
@@ -153,10 +156,18 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return f ? QVariant(f->displayLabel()) : QVariant();
 }
 
+Field* DataSetModel::lookupKey(Field* field) const {
+    // A look-up over one key field of this dataset; several keys are not edited in a cell.
+    if (!field || !field->isLookup() || field->keyFields.contains(QLatin1Char(';'))) return nullptr;
+    return m_dataSet->findField(field->keyFields);
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     Field* f = fieldAt(index.column());
-    if (!f || !m_dataSet->canModify() || f->isReadOnly() || f->isCalculated() || f->isLookup()) return fl;
+    if (Field* key = lookupKey(f)) f = key;
+    if (!f || m_readOnly || !m_dataSet->canModify() || f->isReadOnly() || f->isCalculated() || f->isLookup())
+        return fl;
     if (f->dataType() == FieldType::Boolean) return fl | Qt::ItemIsUserCheckable;
     return fl | Qt::ItemIsEditable;
 }
@@ -174,12 +185,20 @@ template <class Step> bool DataSetModel::guarded(Step&& step) {
     }
 }
 
+void DataSetModel::setReadOnly(bool readOnly) {
+    if (m_readOnly == readOnly) return;
+    m_readOnly = readOnly;
+    if (m_rowCount > 0 && m_columnCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, m_columnCount - 1));
+}
+
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     Field* f = fieldAt(index.column());
-    if (!f || !index.isValid() || index.row() >= m_rowCount) return false;
+    if (!f || m_readOnly || !index.isValid() || index.row() >= m_rowCount) return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole) return false;
     // Editing a cell makes its record current and puts it into edit; leaving
     // the row later posts it.
+    if (Field* key = lookupKey(f)) f = key; // a look-up's key takes the chosen value
     return guarded([&] {
         if (m_dataSet->currentRow() != index.row()) m_dataSet->setRecNo(index.row() + 1);
         m_dataSet->edit();

@@ -35,6 +35,9 @@ public:
     // cannot carry exceptions, so they are handed here (the program shows them
     // through its global handler); without a handler they are logged.
     std::function<void(const std::exception&)> onError;
+    // The link of a read-only data source: no cell is editable, whatever the dataset allows.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -53,6 +56,8 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    // The key field a look-up field is edited through; nullptr for other fields.
+    Field* lookupKey(Field* field) const;
     void resetFromDataSet();
     // Runs a step of the view's, reporting an exception instead of letting it
     // unwind through Qt; false when it raised.
@@ -67,6 +72,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_structure = 0;
     bool m_rowMoving = false; // between a row's about-to and done notifications
+    bool m_readOnly = false;
 };
 
 } // namespace kvdata

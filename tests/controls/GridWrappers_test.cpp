@@ -3,9 +3,11 @@
 // tools service's grid operations, driven on shown widgets.
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEdit.h"
+#include "controls/editors/kvEditorDelegate.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvLookupComboEdit.h"
+#include "controls/editors/kvMaskEdit.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/grid/kvGridViewRegistry.h"
@@ -207,6 +209,44 @@ TEST_F(GridOnForm, OnlyAfReadOnlyRefusesCellEditing) {
     EXPECT_FALSE(view->activeEditor());
 }
 
+// A read-only data source: its editors and grids look read-only and take no change from the user,
+// until the source is writable again.
+TEST_F(GridOnForm, AReadOnlyDataSourceRefusesTypingInItsEditorsAndItsGrids) {
+    auto* name = new TkvDBMaskEdit(&form);
+    form.layout()->addWidget(name);
+    name->SetDataBinding(&source, "Name");
+    view->setEditing(true);
+    QApplication::processEvents();
+    TkvToolsImpl tools;
+    tools.SetDataSourceReadOnly(&source, true);
+    EXPECT_TRUE(name->GetAccess() & afLinkReadOnly);
+    name->LineEdit()->setFocus();
+    QTest::keyClicks(name->LineEdit(), "XYZ");
+    QTest::keyClick(name->LineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(ds.fieldByName("Name").asString(), "Bolt");
+    EXPECT_FALSE(ds.isEditing());
+    click(1, "Qty");
+    QTest::keyClick(view, Qt::Key_F2);
+    QTest::keyClicks(view, "7");
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->activeEditor(), nullptr);
+    EXPECT_EQ(ds.fieldByName("Qty").asInteger(), 20);
+    EXPECT_FALSE(ds.isEditing());
+    screenshot(form, "grid_read_only_source");
+
+    tools.SetDataSourceReadOnly(&source, false);
+    EXPECT_FALSE(name->GetAccess() & afLinkReadOnly);
+    click(1, "Qty");
+    QTest::keyClick(view, Qt::Key_F2);
+    ASSERT_NE(view->activeEditor(), nullptr);
+    view->closeEditor(false);
+    name->LineEdit()->setFocus();
+    QTest::keyClicks(name->LineEdit(), "s");
+    QTest::keyClick(name->LineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(ds.fieldByName("Name").asString(), "Nuts");
+    ds.cancel();
+}
+
 TEST_F(GridOnForm, FlagsReachEveryNewPropertiesObjectOnceWithoutEchoing) {
     TkvGridColumn* name = col("Name");
     name->SetPropertiesClassName("TkvCustomEditProperties");
@@ -233,6 +273,40 @@ TEST_F(GridOnForm, DateColumnsShowTheFieldsOwnTextWhenItFormatsOne) {
     ds.fieldByName("Name").onGetText = [](kvdata::Field& f, QString& text, bool) { text = f.asString(); };
     col("Name")->SetPropertiesClassName("TkvDateEditProperties");
     EXPECT_FALSE(col("Name")->Properties()->property("UseValueWhenFocused").toBool());
+}
+
+// What a date cell paints when its field formats its own text: that text.
+TEST_F(GridOnForm, ADateCellPaintsTheTextItsFieldFormats) {
+    struct Access : TkvEditorDelegate {
+        using TkvEditorDelegate::initStyleOption;
+    };
+    auto painted = [this](const char* AField, int ARow) {
+        TkvGridColumn* column = col(AField);
+        auto* delegate = static_cast<Access*>(qobject_cast<TkvEditorDelegate*>(column->delegate.data()));
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.features = QStyleOptionViewItem::HasDisplay;
+        delegate->initStyleOption(&option, view->model()->index(ARow, ds.findField(AField)->index()));
+        return option.text;
+    };
+    // The field makes its display text itself; its edit text stays the number.
+    ds.fieldByName("Qty").onGetText = [](kvdata::Field& f, QString& text, bool ADisplay) {
+        text = ADisplay ? QStringLiteral("week %1").arg(f.asInteger()) : QString::number(f.asInteger());
+    };
+    col("Qty")->SetPropertiesClassName("TkvDateEditProperties");
+    view->viewport()->update();
+    QApplication::processEvents();
+    EXPECT_EQ(painted("Qty", 1), QStringLiteral("week 20"));
+    // In the cell's editor the field's text stays.
+    view->setEditing(true);
+    col("Qty")->SetAccess(afVisible);
+    click(1, "Qty");
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<TkvCustomEdit*>(view->activeEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(KitIntrospect(editor)->KitCaption(), QStringLiteral("week 20"));
+    screenshot(form, "grid_date_field_text");
+    view->closeEditor(false);
 }
 
 TEST_F(GridOnForm, TheOwnStyleIsInForceOnlyWhileStyled) {
