@@ -5,6 +5,9 @@
 #include "core/util/kvUtils.h"
 #include "platform/data/FieldType.h"
 
+#include <cmath>
+#include <QRegularExpression>
+
 namespace kv {
 
 namespace {
@@ -30,6 +33,14 @@ bool isDateVariant(const QVariant& v) {
 
 QString decimalPoint(QString text) {
     return text.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+// Digits with at most one decimal separator and an optional exponent: what the double
+// conversion also takes ("inf", "nan", hexadecimal) would reach the statement as words.
+bool isPlainDecimal(const QString& text) {
+    static const QRegularExpression plain(
+        QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
+    return plain.match(text).hasMatch();
 }
 
 [[noreturn]] void raiseNotANumber(const QString& text) {
@@ -125,8 +136,8 @@ QString SQLFieldValueLiteral(quint8 ADialect, const QVariant& AValue, kvdata::Fi
         // Either separator is accepted; the literal always carries a decimal point.
         const QString sql = decimalPoint(text.trimmed());
         bool ok = false;
-        sql.toDouble(&ok);
-        if (!ok) raiseNotANumber(text);
+        const double value = sql.toDouble(&ok);
+        if (!ok || !isPlainDecimal(text.trimmed()) || !std::isfinite(value)) raiseNotANumber(text);
         return sql;
     }
     case FieldType::Date:

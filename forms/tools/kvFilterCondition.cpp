@@ -60,12 +60,17 @@ QString ColumnReference(const QString& AField) {
     return kFilterTableAlias + QLatin1Char('.') + name;
 }
 
-QString NumberLiteral(const QString& AText) {
+// The value goes into the statement as it stands: only plain digits with a decimal point and
+// an exponent pass ("1,000", "inf", "nan" or "0x1F" would change what the statement means).
+QString NumberLiteral(const QString& AText, const FilterColumn& AColumn) {
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString text = AText.trimmed();
     bool ok = false;
-    const double d = QLocale::c().toDouble(AText.trimmed(), &ok);
-    if (!ok || !std::isfinite(d))
-        throw FilterError(QStringLiteral("Value '%1' is not a valid number.").arg(AText));
-    return AText.trimmed();
+    const double d = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(d) || !plain.match(text).hasMatch())
+        throw FilterError(QStringLiteral("Value '%1' of the column '%2' is not a valid number.")
+                              .arg(AText, AColumn.Caption.isEmpty() ? AColumn.FieldName : AColumn.Caption));
+    return text;
 }
 
 QString ConstantLiteral(const FilterRow& ARow, const FilterColumn& AColumn, IkvSQLFormatter* AFormatter) {
@@ -81,7 +86,7 @@ QString ConstantLiteral(const FilterRow& ARow, const FilterColumn& AColumn, IkvS
         literal = t == FieldType::Date ? AFormatter->DateToSQL(d.toDateTime())
                                        : AFormatter->DateTimeToSQL(d.toDateTime());
     } else if (kvdata::isNumericType(t)) {
-        literal = NumberLiteral(v);
+        literal = NumberLiteral(v, AColumn);
     } else if (t == FieldType::Boolean) {
         const QString b = v.trimmed();
         if (b == QLatin1String("1") || b.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)

@@ -103,6 +103,17 @@ TEST(FactoryLiterals, ValuesByFieldType) {
             EXPECT_EQ(e.message(), QStringLiteral("Value '12a' is not a valid number."));
         }
     }
+    // Words the double conversion reads as numbers would reach the statement as words.
+    for (const char* text : {"inf", "-Infinity", "nan", "0x1F", "1.2.3"}) {
+        SCOPED_TRACE(text);
+        try {
+            f.FieldValueToSQL(QString::fromLatin1(text), FieldType::Float);
+            ADD_FAILURE() << "accepted";
+        } catch (const kvp::Exception& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Value '%1' is not a valid number.").arg(QString::fromLatin1(text)));
+        }
+    }
 }
 
 TEST(FactoryLiterals, FactoryStaysWithSqlServerFormsAndQuotesNames) {

@@ -116,6 +116,30 @@ TEST_F(SavedFilters, CraftedConstantsNeverLeaveTheirLiteral) {
     EXPECT_THROW(BuildCondition({paren}, Columns(), DB()), FilterError);
 }
 
+// A number goes into the statement unquoted: what only looks like one is refused, naming the column.
+TEST_F(SavedFilters, ANumberColumnTakesPlainNumbersOnly) {
+    for (const char* value : {"1,000", "inf", "-inf", "nan", "NaN", "0x1F", "1e", " "}) {
+        SCOPED_TRACE(value);
+        try {
+            BuildCondition(
+                {Row(0, QStringLiteral("usgType"), QStringLiteral("="), QString::fromLatin1(value))},
+                Columns(), DB());
+            ADD_FAILURE() << "accepted";
+        } catch (const FilterError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Value '%1' of the column 'Type' is not a valid number.")
+                                    .arg(QString::fromLatin1(value)));
+        }
+    }
+    for (const char* value : {"1", "-2", "1.5", ".5", "2e3", " 7 "}) {
+        SCOPED_TRACE(value);
+        const QString text = BuildCondition(
+            {Row(0, QStringLiteral("usgType"), QStringLiteral(">="), QString::fromLatin1(value))}, Columns(),
+            DB());
+        EXPECT_NO_THROW(tsql::parseExpression(text));
+        EXPECT_GE(CountWhere(text), 0);
+    }
+}
+
 // A phrase is accepted only as the value of one condition the parser reads whole.
 TEST_F(SavedFilters, PhrasesAreAcceptedOnlyAsOneCondition) {
     struct Case {
