@@ -132,18 +132,24 @@ void TfrmSingleGrid::SetupColumns() {
                 props->ListFieldNames = info->ResultFields;
                 props->DropDownSizeable = true;
                 props->ShowHeader = false;
-                // Drill-down: the first button calls the form registered for the key field.
+                // Drill-down: an ellipsis after the drop-down button calls the form registered for
+                // the key field (the drop-down button keeps opening the list).
                 if (forms && forms->HasFormToCallForField(info->KeyField)) {
-                    if (props->Buttons().count() == 0) props->Buttons().Add(TkvEditButton::bkEllipsis);
-                    props->Buttons().Item(0)->Kind = TkvEditButton::bkEllipsis;
-                    props->OnButtonClick = [this](QObject* AEditor, int AIndex) {
-                        if (IkvForms* f = Forms(); f && AIndex == 0)
+                    props->Buttons().Add(TkvEditButton::bkEllipsis);
+                    const int ellipsis = props->Buttons().count() - 1;
+                    props->OnButtonClick = [this, ellipsis](QObject* AEditor, int AIndex) {
+                        if (IkvForms* f = Forms(); f && AIndex == ellipsis)
                             f->CallFormFromControl(this, AEditor, true);
                     };
                 }
                 const QString fieldName = column->fieldName();
-                props->OnInitPopup = [this, fieldName](QObject*) {
+                // The list is ordered by what it shows and read again each time it opens.
+                props->OnInitPopup = [this, fieldName](QObject* AEditor) {
                     m_dataSet->DoLookup(GetSettingsSection(), fieldName, true);
+                    if (IkvTools* tools = HasTools() ? Tools() : nullptr) {
+                        tools->ApplyLookupListOrder(AEditor);
+                        tools->RequeryLookup(AEditor);
+                    }
                 };
                 props->OnCloseUp = [this, fieldName](QObject*) {
                     m_dataSet->DoLookup(GetSettingsSection(), fieldName, false);
@@ -193,6 +199,12 @@ void TfrmSingleGrid::Reinitialize(TkvParams* AParams) {
 
 bool TfrmSingleGrid::ReinitializeAndShow(TkvParams* AParams, bool AKeepPosition) {
     return TkvMDIForm::ReinitializeAndShow(AParams, AKeepPosition);
+}
+
+void TfrmSingleGrid::CloseDataSet() {
+    if (IsDetailForm())
+        Container()->RemoveEventHandler(kAfterMasterSeek,
+                                        TkvPropertyEvent(this, &TfrmSingleGrid::AfterMasterSeek));
 }
 
 QVariant TfrmSingleGrid::MasterKeyValue() {

@@ -43,6 +43,8 @@ public:
     // ":Filter": the keys of the selected rows (else the current row), strings quoted.
     bool GetParamValue(const QString& AName, QVariant& AValue) override;
     void Notify(const QString& AEvent, QObject* AParam) override;
+    // A detail leaves its master's events while its page is not shown.
+    void CloseDataSet() override;
     IkvAbstractData* GetAbstractData() override;
 
     // The master's key: Null while the master inserts.

@@ -1,8 +1,10 @@
 // The single-grid form opened by name through the registry: its grid over the module's dataset,
 // editing a row in the grid, default values for new rows, ":Filter", its layout kept in
 // _PropertyStore across openings.
+#include "controls/editors/kvLookupComboEdit.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "core/services/kvToolsImpl.h"
 #include "core/util/kvProperties.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/containers/kvFormContainer.h"
@@ -13,6 +15,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTableView>
+#include <QToolButton>
 
 using namespace kv;
 
@@ -163,6 +167,128 @@ TEST_F(StoresSingleGrid, ASingleGridFormInsideAContainerGetsItsDataSet) {
     EXPECT_EQ(form->DataSet()->recordCount(), 3);
     Screenshot(container, QStringLiteral("stores_single_grid_in_container"));
     container->FrameWindow()->close();
+}
+
+} // namespace kvtest
+
+namespace kvtest {
+
+namespace {
+
+// Orders that name a part by its key, shown by the part's name through a look-up whose list
+// statement does not sort.
+class OrdersBuilder : public IkvSingleFormDstBuilder {
+public:
+    TkvDataSet* BuildDataSet(const QString& AFormName) override {
+        if (AFormName.compare(QStringLiteral("frmSgParts"), Qt::CaseInsensitive) == 0)
+            return new TkvDataSet(QStringLiteral("SELECT parID,parName,parQty FROM SgParts ORDER BY parID"),
+                                  QStringLiteral("parID"), true, 0, QStringLiteral("SgParts"), true);
+        auto* orders = new TkvDataSet(QStringLiteral("SELECT ordID,ord_parID FROM SgOrders ORDER BY ordID"),
+                                      QStringLiteral("ordID"), true, 0, QStringLiteral("SgOrders"), true);
+        auto* parts = new TkvDataSet(QStringLiteral("SELECT parID,parName FROM SgParts"),
+                                     QStringLiteral("parID"), false, 0, QStringLiteral("SgParts"), true);
+        parts->setParent(orders);
+        parts->GetDataSet()->open();
+        orders->AddLookup(QStringLiteral("parName"), QStringLiteral("ord_parID"), parts,
+                          QStringLiteral("parName"), QStringLiteral("parID"));
+        return orders;
+    }
+};
+
+// The look-up lists of the forms' columns ordered and read again by the real tools service.
+class ListTools : public FormsTestTools {
+public:
+    void ApplyLookupListOrder(QObject* AComponent) override { real.ApplyLookupListOrder(AComponent); }
+    void RequeryLookup(QObject* AComponent) override { real.RequeryLookup(AComponent); }
+    kvdata::DataSet* GetLookupDataSet(QObject* AComponent) override {
+        return real.GetLookupDataSet(AComponent);
+    }
+    kvdata::Field* GetComponentField(QObject* AComponent) override {
+        return real.GetComponentField(AComponent);
+    }
+    kvdata::Field* GetLookupKeyField(QObject* AComponent, bool AListSide) override {
+        return real.GetLookupKeyField(AComponent, AListSide);
+    }
+    TkvToolsImpl real;
+};
+
+} // namespace
+
+class SingleGridLookups : public FormsFixture {
+protected:
+    void SetUp() override {
+        tools = std::make_shared<ListTools>();
+        FormsFixture::SetUp();
+        Exec(QStringLiteral(
+            "CREATE TABLE SgParts (parID varchar(10) NOT NULL PRIMARY KEY, parName varchar(40), "
+            "parQty int)"));
+        Exec(
+            QStringLiteral("INSERT INTO SgParts VALUES ('P1','Washer',10),('P2','Bolt',20),('P3','Nut',30)"));
+        Exec(QStringLiteral("CREATE TABLE SgOrders (ordID int NOT NULL PRIMARY KEY, ord_parID varchar(10))"));
+        Exec(QStringLiteral("INSERT INTO SgOrders VALUES (1,'P3'),(2,'P1')"));
+        AddForm(QStringLiteral("frmSgParts"));
+        AddForm(QStringLiteral("frmSgOrders"));
+        // A key field ending in "_parID" drills down into the parts.
+        Exec(QStringLiteral(
+            "INSERT INTO _FormCallRegister (fcrID,fcrFormName,fcrFieldNameEnd,fcrValid) VALUES "
+            "('C1','frmSgParts','_parID',1)"));
+        Reload();
+        InstallFormStores();
+        for (const char* name : {"frmSgParts", "frmSgOrders"})
+            forms->RegisterSingleGridForm(QString::fromLatin1(name), &builder, QString(), nullptr);
+    }
+    void TearDown() override {
+        FormsFixture::TearDown();
+        SetFormLayoutStoreMaker(nullptr);
+    }
+    // The in-place look-up editor of the first order's part, opened as a user does.
+    TkvCustomLookupComboBox* EditPart(TfrmSingleGrid* AForm) {
+        TkvGridDBTableView* view = AForm->View();
+        view->setEditing(true);
+        TkvGridColumn* part = view->GetColumnByFieldName(QStringLiteral("parName"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, part).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        return qobject_cast<TkvCustomLookupComboBox*>(view->activeEditor());
+    }
+    OrdersBuilder builder;
+};
+
+TEST_F(SingleGridLookups, TheListOpensOrderedAndFreshAndTheEllipsisCallsThePartsForm) {
+    ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmSgOrders"), nullptr)) << messages.join('\n').toStdString();
+    auto* form = qobject_cast<TfrmSingleGrid*>(forms->FindOpenForm(QStringLiteral("frmSgOrders")));
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    TkvCustomLookupComboBox* editor = EditPart(form);
+    ASSERT_NE(editor, nullptr);
+    // The drop-down button keeps its arrow; the ellipsis stands after it.
+    const QList<QToolButton*> buttons = editor->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->arrowType(), Qt::DownArrow);
+    EXPECT_EQ(buttons[1]->arrowType(), Qt::NoArrow);
+    Screenshot(form, QStringLiteral("single_grid_lookup_buttons"));
+
+    // A part added since the form opened is in the list, which is sorted by the names it shows.
+    Exec(QStringLiteral("INSERT INTO SgParts VALUES ('P4','Anchor',5)"));
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    ASSERT_TRUE(editor->IsDroppedDown());
+    QAbstractItemModel* list = editor->ListView()->model();
+    ASSERT_EQ(list->rowCount(), 4);
+    QStringList names;
+    const int nameColumn = list->columnCount() > 1 ? 1 : 0;
+    for (int row = 0; row < list->rowCount(); ++row)
+        names << list->index(row, nameColumn).data().toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Anchor"), QStringLiteral("Bolt"), QStringLiteral("Nut"),
+                                  QStringLiteral("Washer")}));
+    Screenshot(form, QStringLiteral("single_grid_lookup_list"));
+    editor->CloseUp();
+
+    // The ellipsis opens the parts.
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QApplication::processEvents();
+    auto* parts = qobject_cast<TfrmSingleGrid*>(forms->FindOpenForm(QStringLiteral("frmSgParts")));
+    ASSERT_NE(parts, nullptr) << messages.join('\n').toStdString();
+    EXPECT_TRUE(parts->IsCalled());
+    Screenshot(parts, QStringLiteral("single_grid_drill_down"));
 }
 
 } // namespace kvtest
