@@ -1,9 +1,12 @@
 #include "forms/bases/kvModalForm.h"
 
+#include "core/interfaces/kvControlAccess.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvKitIntrospect.h"
 #include "forms/registry/kvFormsMessages.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -23,9 +26,19 @@ bool IsEmptyControl(QWidget* AControl) {
     const QVariant value = AControl->property("text");
     return value.isValid() && value.toString().trimmed().isEmpty();
 }
+
+// A grid handles Enter in its cells itself.
+bool IsInsideGrid(QWidget* AWidget) {
+    for (QObject* o = AWidget; o; o = o->parent())
+        if (auto* kit = dynamic_cast<IkvKitIntrospect*>(o))
+            if (kit->KitIsOwnedByGrid() || kit->KitIsInplaceEditorOfGridSite()) return true;
+    return false;
+}
 } // namespace
 
-TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {}
+TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+}
 
 void TkvModalForm::keyPressEvent(QKeyEvent* AEvent) {
     // The main window's hot key does not reach a modal dialog: the dialog answers it itself.
@@ -33,7 +46,23 @@ void TkvModalForm::keyPressEvent(QKeyEvent* AEvent) {
         if (IkvFormsSys* forms = Forms() ? FormsSys() : nullptr) forms->ImportActiveFormMetadata();
         return;
     }
+    QWidget* focus = focusWidget();
+    const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    if (enter && AEvent->modifiers() == Qt::NoModifier && EnterMovesFocus() && focus &&
+        !qobject_cast<QAbstractButton*>(focus) && !IsInsideGrid(focus)) {
+        focusNextChild();
+        AEvent->accept();
+        return;
+    }
     QDialog::keyPressEvent(AEvent);
+}
+
+void TkvModalForm::AddStyledControl(QObject* AComponent, const QString& AName) {
+    if (!AComponent) return;
+    const QString name = AName.trimmed().isEmpty() ? AComponent->objectName() : AName.trimmed();
+    if (!m_styled.contains(name.toLower())) m_styled.insert(name.toLower(), AComponent);
+    if (auto* access = dynamic_cast<IkvControlAccess*>(AComponent))
+        access->SetAccess(access->GetAccess() | afStyled);
 }
 
 void TkvModalForm::AddMandatoryControl(QWidget* AControl, const QString& ACaption) {
@@ -54,9 +83,11 @@ void TkvModalForm::accept() {
 }
 
 void TkvModalForm::setVisible(bool AVisible) {
-    if (AVisible && !m_localized) {
-        m_localized = true;
-        if (IkvForms* forms = Forms()) forms->LocalizeForm(this, FormName(), 0, QString());
+    if (AVisible && !m_shown) {
+        m_shown = true;
+        if (LocalizeOnShow())
+            if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), 0, QString());
+        if (HasTools()) Tools()->ApplyFontCharset(this);
     }
     QDialog::setVisible(AVisible);
 }

@@ -54,7 +54,7 @@ TkvButton* MakeButton(QWidget* AParent, const char* AName, const QString& ACapti
 
 } // namespace
 
-TfrmHelpForm::TfrmHelpForm(QWidget* AParent) : TkvModalDialog(AParent) {
+TfrmHelpForm::TfrmHelpForm(QWidget* AParent) : TkvModalForm(AParent) {
     setObjectName(QStringLiteral("frmHelpForm"));
     setWindowTitle(QStringLiteral("Help"));
     auto* layout = new QVBoxLayout(this);

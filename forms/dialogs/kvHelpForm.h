@@ -4,7 +4,7 @@
 // the form-controls editor, the control's _FormControls settings with saving, language texts
 // and help-text editing. Controls are identified as the metadata knows them: a grid column by
 // its field and view, another bound control by its field and parent, an unbound one by name.
-#include "forms/dialogs/kvModalDialog.h"
+#include "forms/bases/kvModalForm.h"
 
 #include <QVariant>
 
@@ -17,7 +17,7 @@ namespace kv {
 
 class TkvButton;
 
-class TfrmHelpForm : public TkvModalDialog {
+class TfrmHelpForm : public TkvModalForm {
     Q_OBJECT
 public:
     explicit TfrmHelpForm(QWidget* AParent = nullptr);

@@ -51,7 +51,7 @@ bool RunForValue(TfrmComboSel& ADialog, QVariant& AValue) {
 
 } // namespace
 
-TfrmComboSel::TfrmComboSel(TKind AKind, QWidget* AParent) : TkvModalDialog(AParent), m_kind(AKind) {
+TfrmComboSel::TfrmComboSel(TKind AKind, QWidget* AParent) : TkvModalForm(AParent), m_kind(AKind) {
     setObjectName(QStringLiteral("frmComboSel"));
     setWindowFlags((windowFlags() | Qt::WindowSystemMenuHint | Qt::MSWindowsFixedSizeDialogHint) &
                    ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
@@ -216,7 +216,7 @@ void TfrmComboSel::accept() {
     if (!m_ok->isEnabled() || !m_ok->isVisible()) return;
     // The typed text becomes the value; a text that does not convert keeps the dialog open.
     if (m_kind != ckFixedList && m_kind != ckEditList && !m_editor->ValidateEdit()) return;
-    TkvModalDialog::accept();
+    TkvModalForm::accept();
 }
 
 bool InputComboIndex(const QString& ACaption, const QString& APrompt, const QStringList& AItems,

@@ -2,7 +2,7 @@
 // Small modal question dialogs built in code: pick an entry of a list, type a text into an
 // editable list, pick a record of a query by its key, enter a date, a time, a (masked) text or
 // a number. Each entry shows one TfrmComboSel and answers true when the user confirmed.
-#include "forms/dialogs/kvModalDialog.h"
+#include "forms/bases/kvModalForm.h"
 
 #include <memory>
 #include <QVariant>
@@ -19,7 +19,7 @@ namespace kv {
 class TkvButton;
 class TkvCustomEdit;
 
-class TfrmComboSel : public TkvModalDialog {
+class TfrmComboSel : public TkvModalForm {
     Q_OBJECT
 public:
     enum TKind {

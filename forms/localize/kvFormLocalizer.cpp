@@ -323,10 +323,13 @@ void LocalizeRows(QWidget* AForm, const QString& AFormName, const QString& AView
                     ApplyFieldRules(dataSet, source, field, row, Text(ds.get(), "lntShortText"),
                                     Flag(ds.get(), "frcMassUpdate"), cleared);
             }
-            // A dialog refuses OK while a mandatory control is empty.
+            // A dialog lists the controls the metadata styles and refuses OK while a mandatory
+            // control is empty.
             if (row.Mandatory && control)
-                if (auto* modal = qobject_cast<TkvModalForm*>(AForm))
+                if (auto* modal = qobject_cast<TkvModalForm*>(AForm)) {
+                    modal->AddStyledControl(control, QString());
                     modal->AddMandatoryControl(control, row.Caption);
+                }
         } catch (const Exception& e) {
             AFaults.Report(controlName, e.message());
         }

@@ -3,7 +3,7 @@
 // controls.
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
-#include "forms/dialogs/kvModalDialog.h"
+#include "forms/bases/kvModalForm.h"
 #include "tests/forms/FormsFixture.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ public:
     void ApplyFontCharset(QObject*) override { ++Charsets; }
 };
 
-class NoteDialog : public TkvModalDialog {
+class NoteDialog : public TkvModalForm {
 public:
     explicit NoteDialog(bool ALocalize) : m_localize(ALocalize) {
         setObjectName(QStringLiteral("dlgStoresNote"));
@@ -56,11 +56,12 @@ protected:
     void SetUp() override {
         tools = counting;
         FormsFixture::SetUp();
-        const QString id = AddForm(QStringLiteral("dlgStoresNote"));
+        id = AddForm(QStringLiteral("dlgStoresNote"));
         AddText(3, 1033, id, QStringLiteral("Storekeeper note"));
         Reload();
     }
     std::shared_ptr<CountingTools> counting = std::make_shared<CountingTools>();
+    QString id;
 };
 
 TEST_F(StoresModalDialog, TranslatedOnFirstShowOnlyAndCharsetAlways) {
@@ -112,6 +113,23 @@ TEST_F(StoresModalDialog, StyledControlsAreListedOnce) {
     EXPECT_EQ(dialog.First, dialog.StyledControl(QStringLiteral("EDFIRST")));
     EXPECT_EQ(dialog.Second, dialog.StyledControl(QStringLiteral("edSecond")));
     EXPECT_EQ(nullptr, dialog.StyledControl(QStringLiteral("none")));
+}
+
+// What the metadata makes mandatory the localizer registers with the dialog as styled.
+TEST_F(StoresModalDialog, TheLocalizerListsTheControlsItStyles) {
+    AddControl(id, QStringLiteral("edtNoteText"), true, true, true);
+    Reload();
+    NoteDialog dialog(true);
+    dialog.First->setObjectName(QStringLiteral("edtNoteText"));
+    dialog.show();
+    EXPECT_EQ(dialog.First, dialog.StyledControl(QStringLiteral("edtNoteText")));
+    EXPECT_EQ(nullptr, dialog.StyledControl(QStringLiteral("edtOther")));
+    Screenshot(&dialog, QStringLiteral("modal_form_styled_control"));
+    // The one base also names the dialog and takes notifications as the other forms do.
+    auto* notify = dynamic_cast<IkvActionNotify*>(&dialog);
+    ASSERT_NE(notify, nullptr);
+    notify->Notify(QStringLiteral("anything"), nullptr);
+    EXPECT_EQ(dialog.GetFormName(), QStringLiteral("dlgStoresNote"));
 }
 
 } // namespace kvtest
