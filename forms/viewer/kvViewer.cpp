@@ -194,7 +194,7 @@ bool TkvViewer::Reinitialize(TkvParams* AParams, bool AKeepPosition) {
     if (AParams)
         key = AParams->Exists(QStringLiteral("LocateID")) ? AParams->GetValue(QStringLiteral("LocateID"))
                                                           : Null();
-    if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirst();
+    if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirstRecord();
     ReloadDetails(m_root.get());
     RecordChanged();
     return true;
@@ -219,20 +219,12 @@ void TkvViewer::SetEditable(bool AEditable) {
     ApplyEditFormReadOnly();
 }
 
-void TkvViewer::GotoFirst() {
+void TkvViewer::GotoFirstRecord() {
     if (m_tree) {
         if (m_tree->TopCount() > 0) m_tree->TopNode(0)->SetFocused(true);
     } else if (m_root->View) {
         m_root->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
     }
-}
-
-void TkvViewer::GotoNext() {
-    if (!CheckUnsavedChanges(true)) return;
-    if (QWidget* control = LevelControl())
-        if (auto* nav = dynamic_cast<IkvKitIntrospect*>(m_grid ? static_cast<QObject*>(m_root->View.data())
-                                                               : static_cast<QObject*>(control)))
-            nav->KitGoto(IkvKitIntrospect::TkvKitNavigation::Next);
 }
 
 bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
@@ -243,7 +235,7 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
         } else {
             const QVariant key = m_root->IsEmpty() ? Null() : m_root->GetKeyValue();
             m_root->Reopen(false);
-            if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirst();
+            if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirstRecord();
         }
     } catch (...) {
         m_state = 0;

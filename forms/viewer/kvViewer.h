@@ -109,8 +109,8 @@ public:
 
     // ---- Commands.
     bool RefreshData(bool ACurrentRecordOnly) override;
-    void GotoFirst();
-    void GotoNext();
+    // The root's first record, as a reload leaves it (no question about unsaved changes).
+    void GotoFirstRecord();
     bool GetParamValue(const QString& AName, QVariant& AValue) override;
     IkvAbstractData* GetAbstractData() override { return m_root.get(); }
     // The form's condition text for ":Condition".
@@ -121,7 +121,17 @@ public:
     IkvToolBar* ToolBar() const { return m_toolBar; }
     void UpdateToolBarState();
     void ShowPage(bool AFormPage) override;
+    // The record commands move the focused level's view (a detail's when it has the focus),
+    // after the question about unsaved changes, through the tools service.
+    // A container page left: back to the grid sheet and the root closed; shown again, the root is
+    // read again (on the record it was on when the position is kept).
+    void CloseDataSet() override;
+    bool ReinitializeAndShow(TkvParams* AParams, bool AKeepPosition) override;
+    // The language texts of the current level's entity; the level shows them afterwards.
+    void EditLangTexts() override;
+    void GotoFirst() override;
     void GotoPrior() override;
+    void GotoNext() override;
     void GotoLast() override;
     void NewRecord() override { AddRecord(false); }
     void NewChildRecord() override { AddRecord(true); }
@@ -142,6 +152,8 @@ public:
     void CopyRowToNode(TkvTreeListNode* ANode);
 
 private:
+    QVariant m_closedKey; // the root's record when its page was left
+    void Navigate(void (IkvTools::*AMove)(QObject*));
     friend class TkvViewerLevel;
     void BuildRoot(const QString& AFormID);
     void BuildDetailLevels(TkvViewerLevel* AParent);

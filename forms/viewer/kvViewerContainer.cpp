@@ -55,6 +55,26 @@ void TkvViewer::NotifyContainerMaster() {
     container->FireEvent(QStringLiteral("fc_AfterMasterSeek"), nullptr);
 }
 
+void TkvViewer::CloseDataSet() {
+    if (!m_root) return;
+    if (IsEditSheetShown()) ShowGridSheet();
+    m_closedKey = m_root->DataSet->isActive() && !m_root->IsEmpty() ? m_root->GetKeyValue() : QVariant();
+    m_root->CloseDataSet();
+}
+
+bool TkvViewer::ReinitializeAndShow(TkvParams* AParams, bool AKeepPosition) {
+    if (m_root && !AParams && !m_root->DataSet->isActive()) {
+        m_root->Reopen(false);
+        if (!AKeepPosition || !m_closedKey.isValid() || VarIsNull(m_closedKey) ||
+            !m_root->LocateKey(m_closedKey))
+            GotoFirstRecord();
+        ReloadDetails(m_root.get());
+        RecordChanged();
+    }
+    m_closedKey = QVariant();
+    return TkvMDIForm::ReinitializeAndShow(AParams, AKeepPosition);
+}
+
 void TkvViewer::Requery() {
     CheckUnsavedChanges(false);
     if (IsEditSheetShown() && ((IsDocked() && Container()->IsMasterInserting()) || m_current != m_root.get()))
@@ -64,7 +84,7 @@ void TkvViewer::Requery() {
     m_state = 4;
     try {
         m_root->Reopen(false);
-        GotoFirst();
+        GotoFirstRecord();
     } catch (...) {
         m_state = state;
         throw;

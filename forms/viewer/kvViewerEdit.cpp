@@ -132,7 +132,7 @@ void TkvViewer::SaveEditForm() {
                            "change the view if you want to display it.")
                            .arg(description),
                        mtInformation, {mbOK});
-                GotoFirst();
+                GotoFirstRecord();
             }
             RecordChanged();
             if (!found && (level->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();

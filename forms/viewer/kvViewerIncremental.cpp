@@ -134,7 +134,7 @@ void TkvViewer::SearchQuestionAnswered(bool AFilterApplied) {
     if (!m_root || !m_root->View) return;
     m_root->View->cancelSearch();
     if (AFilterApplied) AsDS(m_root->DataSet.get())->Requery(true, false);
-    GotoFirst();
+    GotoFirstRecord();
 }
 
 } // namespace kv

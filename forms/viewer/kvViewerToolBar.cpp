@@ -80,18 +80,36 @@ void TkvViewer::ShowPage(bool AFormPage) {
     UpdateToolBarState();
 }
 
-void TkvViewer::GotoPrior() {
+void TkvViewer::Navigate(void (IkvTools::*AMove)(QObject*)) {
     if (!CheckUnsavedChanges(true)) return;
-    QObject* control = m_grid ? static_cast<QObject*>(m_root->View.data()) : static_cast<QObject*>(m_tree);
-    if (auto* nav = dynamic_cast<IkvKitIntrospect*>(control))
-        nav->KitGoto(IkvKitIntrospect::TkvKitNavigation::Prior);
+    // The level control: a grid moves its focused view, with that view's dataset events locked.
+    if (QWidget* control = LevelControl(); control && HasTools()) (Tools()->*AMove)(control);
+}
+
+void TkvViewer::EditLangTexts() {
+    if (!m_current || m_current->LangObjectType.isEmpty() || !Forms()) return;
+    const QVariant entity = m_current->GetEntityItemValue();
+    if (VarIsNull(entity) || VarIsClear(entity)) return;
+    Forms()->EditLangTexts(m_current->LangObjectType, entity.toString());
+    m_current->Reopen(true);
+    RecordChanged();
+    if (IsEditSheetShown() && !OpenEditForm(false)) ShowGridSheet();
+}
+
+void TkvViewer::GotoFirst() {
+    Navigate(&IkvTools::GotoFirst);
+}
+
+void TkvViewer::GotoPrior() {
+    Navigate(&IkvTools::GotoPrior);
+}
+
+void TkvViewer::GotoNext() {
+    Navigate(&IkvTools::GotoNext);
 }
 
 void TkvViewer::GotoLast() {
-    if (!CheckUnsavedChanges(true)) return;
-    QObject* control = m_grid ? static_cast<QObject*>(m_root->View.data()) : static_cast<QObject*>(m_tree);
-    if (auto* nav = dynamic_cast<IkvKitIntrospect*>(control))
-        nav->KitGoto(IkvKitIntrospect::TkvKitNavigation::Last);
+    Navigate(&IkvTools::GotoLast);
 }
 
 void TkvViewer::RefreshAll() {

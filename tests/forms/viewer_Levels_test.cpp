@@ -160,7 +160,9 @@ TEST_F(ViewerLevels, UserSwitchesToDetailsByTabsAndKeysAndTheyFollowTheirMasters
     EXPECT_EQ(Shown(lines), QList<int>({2, 3}));
     EXPECT_EQ(Shown(notes), QList<int>({1, 2}));
 
-    // The tool bar's next record moves the documents under both shown details: each reads once.
+    // The tool bar's next record, with the documents focused, moves them under both shown
+    // details: each reads once.
+    ClickRow(docs, 1);
     int noteOpens = 0;
     notes->DataSet->beforeOpen = [&](kvdata::DataSet&) { ++noteOpens; };
     viewer->GotoNext();
@@ -169,6 +171,44 @@ TEST_F(ViewerLevels, UserSwitchesToDetailsByTabsAndKeysAndTheyFollowTheirMasters
     EXPECT_TRUE(Shown(notes).isEmpty());
     EXPECT_EQ(noteOpens, 1);
     notes->DataSet->beforeOpen = nullptr;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The record moves of the tool bar act on the view that has the focus: a detail moves through
+// its own rows and the master stays; its master's row does not change under it.
+TEST_F(ViewerLevels, RecordMovesActOnTheFocusedLevelsView) {
+    AddLevelsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvViewerLevel* docs = viewer->RootLevel();
+    TkvViewerLevel* lines = docs->Children[0].get();
+    ClickRow(docs, 2);
+    ClickTab(viewer->Grid(), 1);
+    ClickRow(lines, 0);
+    ASSERT_TRUE(lines->View->hasFocus());
+    // The master's scrolls while a detail moves would reload that detail: none may happen.
+    int lineOpens = 0;
+    lines->DataSet->beforeOpen = [&](kvdata::DataSet&) { ++lineOpens; };
+    struct Move {
+        void (TkvViewer::*Command)();
+        int Line;
+    } moves[] = {{&TkvViewer::GotoLast, 6},
+                 {&TkvViewer::GotoPrior, 5},
+                 {&TkvViewer::GotoFirst, 4},
+                 {&TkvViewer::GotoNext, 5}};
+    for (const Move& m : moves) {
+        (viewer->*m.Command)();
+        EXPECT_EQ(lines->GetKeyValue().toInt(), m.Line);
+        EXPECT_EQ(docs->GetKeyValue().toInt(), 3);
+    }
+    EXPECT_EQ(lineOpens, 0);
+    lines->DataSet->beforeOpen = nullptr;
+    Screenshot(viewer, QStringLiteral("viewer_levels_detail_moves"));
+    // Back on the documents, the moves are theirs again.
+    ClickRow(docs, 2);
+    viewer->GotoFirst();
+    EXPECT_EQ(docs->GetKeyValue().toInt(), 1);
+    EXPECT_EQ(Shown(lines), QList<int>({1}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

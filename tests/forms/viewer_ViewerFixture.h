@@ -3,6 +3,7 @@
 // depth five). Each helper adds a _Forms row of type 3, its statement and structure rows.
 #include "core/interfaces/kvKitIntrospect.h"
 #include "core/services/kvPrompter.h"
+#include "core/services/kvToolsImpl.h"
 #include "forms/viewer/kvViewer.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/viewer_TestEditForm.h"
@@ -20,6 +21,12 @@ public:
         auto* kit = dynamic_cast<kv::IkvKitIntrospect*>(AComponent);
         return kit ? kit->KitField() : nullptr;
     }
+    // Record moves as the program's tools service makes them.
+    void GotoFirst(QObject* AControl) override { real.GotoFirst(AControl); }
+    void GotoPrior(QObject* AControl) override { real.GotoPrior(AControl); }
+    void GotoNext(QObject* AControl) override { real.GotoNext(AControl); }
+    void GotoLast(QObject* AControl) override { real.GotoLast(AControl); }
+    kv::TkvToolsImpl real;
 };
 
 class ViewerFixture : public FormsFixture {

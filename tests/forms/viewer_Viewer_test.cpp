@@ -7,11 +7,16 @@
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
+#include "forms/tools/kvLangEditDialogs.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace kv;
 using namespace kvtest;
@@ -61,6 +66,74 @@ TEST_F(Viewer, TableViewerOpensNavigatesEditsAndSaves) {
     EXPECT_TRUE(viewer->IsEditSheetShown());
     viewer->ShowGridSheet();
     Screenshot(viewer, QStringLiteral("viewer_table_after_save"));
+}
+
+// Every record move asks about unsaved changes first; a cancel keeps the user on the record.
+TEST_F(Viewer, RecordMovesAskAboutUnsavedChangesFirst) {
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvViewerLevel* root = viewer->RootLevel();
+    root->View->setFocus();
+    QTest::keyClick(root->View, Qt::Key_Down);
+    viewer->ShowEditForm();
+    TestDocEditForm* form = EditForm(viewer);
+    ASSERT_NE(form, nullptr);
+    form->Name->setFocus();
+    QTest::keyClicks(form->Name, QStringLiteral(" (draft)"));
+    answer = kv::mrCancel;
+    for (void (TkvViewer::*move)() :
+         {&TkvViewer::GotoFirst, &TkvViewer::GotoPrior, &TkvViewer::GotoNext, &TkvViewer::GotoLast}) {
+        prompts.clear();
+        (viewer->*move)();
+        EXPECT_EQ(prompts, QStringList{QStringLiteral("Do you want to save changes?")});
+        EXPECT_EQ(root->GetKeyValue().toInt(), 2);
+        EXPECT_TRUE(form->Name->text().endsWith(QStringLiteral(" (draft)")));
+    }
+    answer = kv::mrNo; // the edits are dropped and the move goes on
+    viewer->GotoFirst();
+    EXPECT_EQ(root->GetKeyValue().toInt(), 1);
+}
+
+// "Edit language texts" edits the texts of the current record's entity; the viewer shows them.
+TEST_F(Viewer, LanguageTextsOfTheCurrentRecordAreEditedAndShown) {
+    const QString form = AddForm(QStringLiteral("vwNamed"), 3);
+    AddFormRight(form, true);
+    const QString level =
+        AddLevel(form, QString(), QStringLiteral("Named"), 1,
+                 AddStatement(QStringLiteral(
+                                  "SELECT D.docID,D.docName,L.lntShortText FROM Docs D LEFT JOIN _LangText L "
+                                  "ON L.lnt_obtID=16 AND L.lnt_lngID=1033 AND "
+                                  "L.lntObjectID=CAST(D.docID AS varchar(32)) ORDER BY D.docID"),
+                              QStringLiteral("docID")));
+    Exec(QStringLiteral("UPDATE _ViewerStructure SET vwsEntityItemField='docID;16' WHERE vwsID='%1'")
+             .arg(level));
+    TkvViewer* viewer = Open(QStringLiteral("vwNamed"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvViewerLevel* root = viewer->RootLevel();
+    root->View->setFocus();
+    QTest::keyClick(root->View, Qt::Key_Down);
+    ASSERT_EQ(root->GetKeyValue().toInt(), 2);
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmLngEditLocal*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->windowTitle();
+        QTableWidget* grid = dialog->grdLang;
+        int row = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, TfrmLngEditLocal::colLangID)->text().toInt() == 1033) row = r;
+        ASSERT_GE(row, 0);
+        TypeIntoCell(grid, row, TfrmLngEditLocal::colName, QStringLiteral("Gear box"));
+        Screenshot(dialog, QStringLiteral("viewer_edit_language_texts"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    viewer->EditLangTexts();
+    EXPECT_FALSE(opened.isEmpty()) << "no text editor opened";
+    EXPECT_EQ(root->GetKeyValue().toInt(), 2);
+    EXPECT_EQ(root->DataSet->fieldByName(QStringLiteral("lntShortText")).asString(),
+              QStringLiteral("Gear box"));
+    Screenshot(viewer, QStringLiteral("viewer_language_text_shown"));
 }
 
 TEST_F(Viewer, FailedSaveKeepsTheUserOnTheRecord) {
