@@ -63,7 +63,33 @@ void ShowAsMdiChild(QWidget* AForm) {
     if (registry) registry->EndMainFormUpdate();
 }
 
+namespace {
+
+const QString kLookSection = QStringLiteral("ApplicationLook");
+const QString kWindowStateKey = QStringLiteral("WindowState");
+constexpr int kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2;
+
+QMdiArea* ChildArea() {
+    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    return registry ? registry->MdiArea() : nullptr;
+}
+
+} // namespace
+
 TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {
+    // A new child window opens as the open ones are; the first as the last one was left.
+    QMdiArea* area = ChildArea();
+    const QList<QMdiSubWindow*> children = area ? area->subWindowList() : QList<QMdiSubWindow*>();
+    if (!children.isEmpty()) {
+        QMdiSubWindow* first = area->activeSubWindow() ? area->activeSubWindow() : children.first();
+        m_initialMaximized = first->isMaximized();
+    } else if (HasApp() && HasTools()) {
+        const QString file = App()->GetUserIniFile();
+        m_initialMaximized =
+            file.isEmpty() ||
+            Tools()->ReadIniValue(kLookSection, kWindowStateKey, kStateMaximized, file).toInt() ==
+                kStateMaximized;
+    }
     setWindowIcon(ProgramIcon(false));
     setWindowFlag(Qt::WindowContextHelpButtonHint);
 }
@@ -104,30 +130,45 @@ QWidget* TkvAdvancedForm::FrameWindow() const {
 }
 
 void TkvAdvancedForm::LoadPlacement() {
-    if (!HasApp() || !HasTools()) return;
+    if (!UsesPlacement() || !HasApp() || !HasTools()) return;
     const QString file = App()->GetUserIniFile();
     const QString section = GetSettingsSection();
     if (file.isEmpty() || section.isEmpty()) return;
     QWidget* frame = FrameWindow();
-    const int w = Tools()->ReadIniValue(section, QStringLiteral("Width"), 0, file).toInt();
-    const int h = Tools()->ReadIniValue(section, QStringLiteral("Height"), 0, file).toInt();
-    if (w > 0 && h > 0) {
-        const int x = Tools()->ReadIniValue(section, QStringLiteral("Left"), frame->x(), file).toInt();
-        const int y = Tools()->ReadIniValue(section, QStringLiteral("Top"), frame->y(), file).toInt();
-        frame->setGeometry(x, y, w, h);
-    }
+    const QRect g = frame->geometry();
+    const int x = Tools()->ReadIniValue(section, QStringLiteral("Left"), g.x(), file).toInt();
+    const int y = Tools()->ReadIniValue(section, QStringLiteral("Top"), g.y(), file).toInt();
+    const int w = Tools()->ReadIniValue(section, QStringLiteral("Width"), g.width(), file).toInt();
+    const int h = Tools()->ReadIniValue(section, QStringLiteral("Height"), g.height(), file).toInt();
+    if (w > 0 && h > 0) frame->setGeometry(x, y, w, h);
+    // Only the first child takes the stored state; a further one opens as the others are.
+    QMdiArea* area = ChildArea();
+    if (area && area->subWindowList().size() > 1) return;
+    if (m_initialMaximized)
+        frame->showMaximized();
+    else if (frame->isMaximized() || frame->isMinimized())
+        frame->showNormal();
 }
 
 void TkvAdvancedForm::SavePlacement() {
-    if (!HasApp() || !HasTools()) return;
+    if (!UsesPlacement() || !HasApp() || !HasTools()) return;
     const QString file = App()->GetUserIniFile();
     const QString section = GetSettingsSection();
     if (file.isEmpty() || section.isEmpty()) return;
-    const QRect g = FrameWindow()->geometry();
-    Tools()->WriteIniValues(
-        section,
-        {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"), QStringLiteral("Height")},
-        {g.x(), g.y(), g.width(), g.height()}, file);
+    QWidget* frame = FrameWindow();
+    int state = kStateNormal;
+    if (frame->isMaximized())
+        state = kStateMaximized;
+    else if (frame->isMinimized())
+        state = kStateMinimized;
+    if (state == kStateNormal) {
+        const QRect g = frame->geometry();
+        Tools()->WriteIniValues(section,
+                                {QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("Height"),
+                                 QStringLiteral("Width")},
+                                {g.y(), g.x(), g.height(), g.width()}, file);
+    }
+    Tools()->WriteIniValue(kLookSection, kWindowStateKey, state, file);
 }
 
 void TkvAdvancedForm::Notify(const QString& AEvent, QObject*) {

@@ -17,9 +17,16 @@ public:
     // The section of the window's settings: the component name without an instance ending
     // ("_n") or the docked ending ("_IF").
     virtual QString GetSettingsSection() const;
-    // Left, Top, Width, Height of the section in the user's settings file.
+    // Left, Top, Width, Height of the section in the user's settings file, and the window state
+    // ("ApplicationLook"/"WindowState", shared by every child window: 0 normal, 1 minimized,
+    // 2 maximized). A maximized or minimized window keeps its last normal rectangle.
     virtual void LoadPlacement();
     virtual void SavePlacement();
+    // False: the window neither reads nor writes a placement (a form docked in a container).
+    virtual bool UsesPlacement() const { return true; }
+    // Maximized or normal, decided at construction: the state of the open child windows, else
+    // the one stored last.
+    bool InitialMaximized() const { return m_initialMaximized; }
     // The window that frames the form: its MDI sub-window, else the form itself.
     QWidget* FrameWindow() const;
 
@@ -41,6 +48,7 @@ protected:
 
 private:
     bool m_firstShowPending = true;
+    bool m_initialMaximized = false;
 };
 
 // Shows a new form as a child of the registry's MDI area (a top-level window without one), freed

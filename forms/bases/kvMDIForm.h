@@ -38,6 +38,8 @@ public:
     TkvParams* Params() const { return m_params.get(); }
     int InstanceNumber() const { return m_instanceNumber; }
     bool IsDocked() const { return m_container != nullptr; }
+    // A form docked in a container has no window placement of its own.
+    bool UsesPlacement() const override { return !IsDocked(); }
     TkvFormContainer* Container() const { return m_container; }
     bool IsCalled() const { return m_called; }
     bool IsContextView() const { return m_contextView; }
@@ -54,6 +56,9 @@ public:
     virtual bool RefreshData(bool ACurrentRecordOnly) { return true; }
     // A detail form reads its data for a new master record (a container's RequeryDetail).
     virtual void Requery() { RefreshData(false); }
+    // The user left the container page of the form: its data waits closed until the page is
+    // shown again (nothing here).
+    virtual void CloseDataSet() {}
     // A new record is being entered (a container's master asked by its details).
     virtual bool IsInserting() { return false; }
     // Hands the current record back to the caller and closes (the return-value command).

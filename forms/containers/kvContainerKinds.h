@@ -27,8 +27,12 @@ public:
 protected:
     // Shows the form of a page: created on the first visit, re-activated on a later one.
     bool ShowPage(int APage);
+    // The user's page change: refused (the page stays) when the form on the page keeps unsaved
+    // changes or the new form does not show; the left form closes its data.
+    void PageChanged(int APage);
     QTabWidget* m_pages = nullptr;
     QList<TkvIFInfo*> m_pageEntries;
+    int m_currentPage = -1;
 };
 
 // The first admitted master above, the other forms on pages below.
@@ -53,13 +57,37 @@ public:
     bool MasterFieldExists(const QString& AFieldName) override;
     bool IsMasterEmpty() override;
 
+    // The master views: several only when the masters are metadata viewers.
+    QComboBox* MasterViews() const { return m_masterViews; }
+    QTabWidget* MasterPages() const { return m_masterPages; }
+    QTabWidget* DetailPages() const { return m_details; }
+    // Makes the master view AView (an index into the views) the current one; false when the
+    // active form keeps unsaved changes or the view's form cannot be shown.
+    bool SelectMasterView(int AView);
+    // The master height goes into the user's settings with the window's placement.
+    void SavePlacement() override;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
 private:
     bool ShowDetail(int APage);
+    void DetailChanged(int APage);
+    void MasterViewChosen(int AView);
+    // The height the master gets for AHeight: -1 the default; never below 50 pixels.
+    int MasterHeightFor(int AHeight);
+    QWidget* m_top = nullptr;
+    QComboBox* m_masterViews = nullptr;
     QSplitter* m_splitter = nullptr;
-    QWidget* m_masterHost = nullptr;
+    QTabWidget* m_masterPages = nullptr;
+    QList<TkvIFInfo*> m_masterEntries;
     TkvIFInfo* m_master = nullptr;
     QTabWidget* m_details = nullptr;
     QList<TkvIFInfo*> m_detailEntries;
+    int m_currentDetail = -1;
+    int m_masterHeight = 50;
+    bool m_switching = false;
+    bool m_shownOnce = false;
 };
 
 // One form at a time, chosen in a combo box.
@@ -73,9 +101,12 @@ public:
 
 private:
     bool ShowEntry(int AIndex);
+    // The user's choice: refused (the list goes back) as a page change of the paginal kind.
+    void EntryChosen(int AIndex);
     QComboBox* m_combo = nullptr;
     QStackedWidget* m_stack = nullptr;
     QList<TkvIFInfo*> m_entries;
+    int m_lastIndex = -1;
 };
 
 // Every admitted form in its own dock panel "dkp" + form name.

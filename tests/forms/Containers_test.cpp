@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -134,7 +137,131 @@ TEST_F(Containers, SecondInstanceIsNumberedAndGroupsFilterTheForms) {
     const QStringList none;
     messages.clear();
     EXPECT_FALSE(forms->OpenContainerEx(QStringLiteral("cntPaginal"), &none, nullptr, {}));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Container 'cntPaginal' is empty.")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("You haven't access right for this form.")});
+}
+
+// Leaving a page asks the form there about unsaved changes: kept changes keep the user on the
+// page; otherwise the left form closes its data.
+TEST_F(Containers, LeavingAPageAsksAboutUnsavedChangesAndClosesTheLeftData) {
+    Make(QStringLiteral("cntPaginal"), 3);
+    Make(QStringLiteral("cntCombo"), 2);
+    Make(QStringLiteral("cntMasterDetail"), 1);
+    Reload();
+    Register();
+    auto inner = [](TkvFormContainer* AContainer, const char* AName) {
+        return qobject_cast<TestPartsForm*>(AContainer->FindInnerInfo(QLatin1String(AName))->Form.data());
+    };
+
+    auto* paginal = Open<TfrmPaginalContainer>(QStringLiteral("cntPaginal"));
+    ASSERT_NE(paginal, nullptr);
+    QTabBar* tabs = paginal->Pages()->tabBar();
+    TestPartsForm* parts = inner(paginal, "frmParts");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    TestPartsForm* stock = inner(paginal, "frmStock");
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(parts->Asked, 1);
+    EXPECT_EQ(parts->Closed, 1);
+    EXPECT_EQ(paginal->GetActiveForm(), stock);
+    stock->KeepChanges = true;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_EQ(paginal->Pages()->currentIndex(), 1);
+    EXPECT_EQ(paginal->FindInnerInfo(QStringLiteral("frmSuppliers"))->Form, nullptr);
+    EXPECT_EQ(stock->Closed, 0);
+    EXPECT_EQ(paginal->GetActiveForm(), stock);
+    Screenshot(paginal, QStringLiteral("container_paginal_kept_page"));
+    stock->KeepChanges = false;
+    paginal->FrameWindow()->close();
+    QApplication::processEvents();
+
+    auto* combo = Open<TfrmComboContainer>(QStringLiteral("cntCombo"));
+    ASSERT_NE(combo, nullptr);
+    parts = inner(combo, "frmParts");
+    parts->KeepChanges = true;
+    combo->Chooser()->setFocus();
+    QTest::keyClick(combo->Chooser(), Qt::Key_Down);
+    EXPECT_EQ(combo->Chooser()->currentIndex(), 0) << "the list goes back";
+    EXPECT_EQ(combo->FindInnerInfo(QStringLiteral("frmStock"))->Form, nullptr);
+    parts->KeepChanges = false;
+    QTest::keyClick(combo->Chooser(), Qt::Key_Down);
+    EXPECT_EQ(combo->Chooser()->currentIndex(), 1);
+    EXPECT_EQ(parts->Closed, 1);
+    EXPECT_EQ(combo->GetActiveForm(), inner(combo, "frmStock"));
+    combo->FrameWindow()->close();
+    QApplication::processEvents();
+
+    auto* md = Open<TfrmMasterDetailContainer>(QStringLiteral("cntMasterDetail"));
+    ASSERT_NE(md, nullptr);
+    stock = inner(md, "frmStock");
+    ASSERT_NE(stock, nullptr);
+    md->DetailPages()->widget(0)->setFocus();
+    QTest::mouseClick(stock->findChild<QLineEdit*>(QStringLiteral("Price")), Qt::LeftButton);
+    ASSERT_EQ(md->GetActiveForm(), stock);
+    stock->KeepChanges = true;
+    QTabBar* details = md->DetailPages()->tabBar();
+    QTest::mouseClick(details, Qt::LeftButton, {}, details->tabRect(1).center());
+    EXPECT_EQ(md->DetailPages()->currentIndex(), 0);
+    stock->KeepChanges = false;
+    QTest::mouseClick(details, Qt::LeftButton, {}, details->tabRect(1).center());
+    EXPECT_EQ(md->DetailPages()->currentIndex(), 1);
+    EXPECT_EQ(stock->Closed, 1);
+    md->FrameWindow()->close();
+}
+
+// The master keeps at least 50 pixels; the user's height comes back at the next opening.
+TEST_F(Containers, TheMasterHeightHasAFloorAndIsKeptPerUser) {
+    Make(QStringLiteral("cntMasterDetail"), 1);
+    Reload();
+    Register();
+    auto* md = Open<TfrmMasterDetailContainer>(QStringLiteral("cntMasterDetail"));
+    ASSERT_NE(md, nullptr);
+    md->FrameWindow()->showNormal();
+    md->FrameWindow()->resize(600, 500);
+    QApplication::processEvents();
+    auto* splitter = md->findChild<QSplitter*>(QStringLiteral("splMain"));
+    ASSERT_NE(splitter, nullptr);
+    QSplitterHandle* handle = splitter->handle(1);
+    // Drags the handle with the mouse so that the master would be ATo pixels high.
+    auto drag = [&](int ATo) {
+        const QPoint from = handle->rect().center();
+        const QPoint to(from.x(), from.y() + ATo - handle->y());
+        auto send = [&](QEvent::Type AType, QPoint AAt, Qt::MouseButton AButton, Qt::MouseButtons AButtons) {
+            QMouseEvent event(AType, QPointF(AAt), QPointF(handle->mapToGlobal(AAt)), AButton, AButtons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    };
+    EXPECT_EQ(md->MasterPages()->height(), md->GetMasterHeight());
+    drag(10);
+    EXPECT_EQ(md->GetMasterHeight(), 50);
+    EXPECT_EQ(md->MasterPages()->height(), 50);
+    drag(140);
+    EXPECT_EQ(md->GetMasterHeight(), 140);
+    Screenshot(md, QStringLiteral("container_master_height"));
+    md->FrameWindow()->close();
+    QApplication::processEvents();
+    QTest::qWait(1);
+    EXPECT_EQ(tools
+                  ->ReadIniValue(QStringLiteral("cntMasterDetail"), QStringLiteral("MasterHeight"), -1,
+                                 app->IniFile)
+                  .toInt(),
+              140);
+    // The docked forms keep no window placement of their own.
+    for (const char* form : {"frmParts", "frmStock"})
+        EXPECT_EQ(tools->ReadIniValue(QLatin1String(form), QStringLiteral("Width"), -1, app->IniFile).toInt(),
+                  -1)
+            << form;
+    md = Open<TfrmMasterDetailContainer>(QStringLiteral("cntMasterDetail"));
+    ASSERT_NE(md, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(md->GetMasterHeight(), 140);
+    EXPECT_EQ(md->MasterPages()->height(), 140);
+    md->SetMasterHeight(20);
+    EXPECT_EQ(md->GetMasterHeight(), 50);
+    md->FrameWindow()->close();
 }
 
 TEST_F(Containers, CallIntoAContainerAimsAtTheNamedInnerForm) {

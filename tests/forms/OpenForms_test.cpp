@@ -86,17 +86,49 @@ TEST_F(OpenForms, MdiFormOpensAsChildAndReusesOrOpensAnotherInstance) {
 }
 
 TEST_F(OpenForms, WindowPlacementIsKeptPerUser) {
-    ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
-    QWidget* frame = static_cast<TkvMDIForm*>(forms->FindOpenForm(QStringLiteral("frmParts")))->FrameWindow();
+    auto openParts = [this] {
+        EXPECT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
+        QApplication::processEvents();
+        auto* form = static_cast<TkvMDIForm*>(forms->FindOpenForm(QStringLiteral("frmParts")));
+        return form ? form->FrameWindow() : nullptr;
+    };
+    auto closeFrame = [](QWidget* AFrame) {
+        AFrame->close();
+        QApplication::processEvents();
+        QTest::qWait(1);
+    };
+    // Nothing stored yet: the first window opens maximized.
+    QWidget* frame = openParts();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    frame->showNormal();
     frame->setGeometry(40, 30, 500, 260);
-    frame->close();
+    closeFrame(frame);
+    // The next instance shares the section of the first and opens as it was left.
+    frame = openParts();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), QRect(40, 30, 500, 260));
+    // Closed maximized: the normal rectangle stays, the next one opens maximized.
+    frame->showMaximized();
     QApplication::processEvents();
-    QTest::qWait(1);
-    // The second instance shares the section of the first.
+    closeFrame(frame);
+    EXPECT_EQ(
+        tools->ReadIniValue(QStringLiteral("frmParts"), QStringLiteral("Width"), 0, app->IniFile).toInt(),
+        500);
+    EXPECT_EQ(
+        tools->ReadIniValue(QStringLiteral("ApplicationLook"), QStringLiteral("WindowState"), 0, app->IniFile)
+            .toInt(),
+        2);
+    frame = openParts();
+    EXPECT_TRUE(frame->isMaximized());
+    Screenshot(frame, QStringLiteral("open_forms_maximized_again"));
+    // A second window opens as the first one is, whatever is stored.
+    tools->WriteIniValue(QStringLiteral("ApplicationLook"), QStringLiteral("WindowState"), 0, app->IniFile);
     ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
     QApplication::processEvents();
-    frame = static_cast<TkvMDIForm*>(forms->FindOpenForm(QStringLiteral("frmParts")))->FrameWindow();
-    EXPECT_EQ(frame->geometry(), QRect(40, 30, 500, 260));
+    QWidget* second =
+        static_cast<TkvMDIForm*>(forms->FindOpenForm(QStringLiteral("frmParts_1")))->FrameWindow();
+    EXPECT_TRUE(second->isMaximized());
 }
 
 TEST_F(OpenForms, SingleInstanceFormIsAlwaysReusedAndDefaultsWin) {

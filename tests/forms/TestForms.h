@@ -64,6 +64,12 @@ public:
         return true;
     }
     kv::IkvAbstractData* GetAbstractData() override { return &Record; }
+    // Unsaved changes the user keeps (KeepChanges) refuse leaving the form.
+    bool CheckUnsavedChanges(bool) override {
+        ++Asked;
+        return !KeepChanges;
+    }
+    void CloseDataSet() override { ++Closed; }
     kv::TkvGridColumn* Column() const {
         return findChild<kv::TkvGridColumn*>(QStringLiteral("grdPartsUnitPrice"));
     }
@@ -73,6 +79,9 @@ public:
     int OwnValidations = 0;
     int Initializations = 0;
     int Refreshes = 0;
+    bool KeepChanges = false;
+    int Asked = 0;
+    int Closed = 0;
     QVariant LastLocateID;
     QVariant LastMode;
 };

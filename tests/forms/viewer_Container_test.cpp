@@ -12,6 +12,9 @@
 #include "platform/data/DataSet.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace kv;
@@ -56,6 +59,11 @@ protected:
             qobject_cast<TfrmMasterDetailContainer*>(forms->FindOpenForm(QStringLiteral("cntDocs")));
         if (container) container->FrameWindow()->resize(700, 560);
         return container;
+    }
+    QString LevelFormID(const QString& AName) {
+        QString id;
+        DB()->QueryString(QStringLiteral("SELECT frmID FROM _Forms WHERE frmName='%1'").arg(AName), id);
+        return id;
     }
     static TkvViewer* Inner(TfrmMasterDetailContainer* AContainer, const char* AName) {
         TkvIFInfo* info = AContainer->FindInnerInfo(QLatin1String(AName));
@@ -126,6 +134,54 @@ TEST_F(ViewerDetails, DetailViewerInAContainerFollowsItsMasterViewer) {
     EXPECT_TRUE(events.contains(QStringLiteral("_SysSeekSheetOpened_")));
     EXPECT_EQ(Keys(lines->RootLevel()), QList<int>({4, 5, 6}));
     Screenshot(container->FrameWindow(), QStringLiteral("viewer_detail_master_back_on_grid"));
+}
+
+// Several viewer masters are views the user chooses above the details; leaving a detail page
+// closes the viewer's data, which is read again, on the same record, when the page comes back.
+TEST_F(ViewerDetails, ViewerMastersAreChosenAboveTheDetails) {
+    AddDocsViewer();
+    AddDocsViewer(QStringLiteral("vwDocsArchive"));
+    AddDocsViewer(QStringLiteral("vwDocsCopy"));
+    AddLinesViewer();
+    AddText(3, 1033, LevelFormID(QStringLiteral("vwDocs")), QStringLiteral("Documents"));
+    AddText(3, 1033, LevelFormID(QStringLiteral("vwDocsArchive")), QStringLiteral("Archive"));
+    const QString id = AddContainer(QStringLiteral("cntViews"), 1, QString(), QStringLiteral("Views"));
+    AddInner(id, QStringLiteral("vwDocs"), true, 1);
+    AddInner(id, QStringLiteral("vwDocsArchive"), true, 2);
+    AddInner(id, QStringLiteral("vwLines"), false, 3);
+    AddInner(id, QStringLiteral("vwDocsCopy"), false, 4);
+    Reload();
+    InstallViewer(forms);
+    forms->RegisterEditForm(QStringLiteral("edDoc"), &TestDocEditForm::staticMetaObject);
+    ASSERT_TRUE(forms->OpenContainerEx(QStringLiteral("cntViews"), nullptr, nullptr, {}))
+        << messages.join(QLatin1Char('\n')).toStdString();
+    auto* container =
+        qobject_cast<TfrmMasterDetailContainer*>(forms->FindOpenForm(QStringLiteral("cntViews")));
+    ASSERT_NE(container, nullptr);
+    container->FrameWindow()->resize(700, 560);
+    QComboBox* views = container->MasterViews();
+    ASSERT_TRUE(views->isVisible());
+    ASSERT_EQ(views->count(), 2);
+    EXPECT_EQ(views->itemText(0), QStringLiteral("Documents"));
+    EXPECT_EQ(views->itemText(1), QStringLiteral("Archive"));
+    EXPECT_EQ(container->GetMasterForm()->FormName(), QStringLiteral("vwDocs"));
+    views->setFocus();
+    QTest::keyClick(views, Qt::Key_Down);
+    ASSERT_NE(container->GetMasterForm(), nullptr);
+    EXPECT_EQ(container->GetMasterForm()->FormName(), QStringLiteral("vwDocsArchive"));
+    EXPECT_EQ(container->MasterPages()->currentIndex(), 1);
+    Screenshot(container, QStringLiteral("container_master_views"));
+
+    // The lines' page left for another detail: its data closes; back on it, it reads again.
+    TkvViewer* lines = Inner(container, "vwLines");
+    ASSERT_NE(lines, nullptr);
+    QTabBar* details = container->DetailPages()->tabBar();
+    QTest::mouseClick(details, Qt::LeftButton, {}, details->tabRect(1).center());
+    EXPECT_FALSE(lines->RootLevel()->DataSet->isActive());
+    QTest::mouseClick(details, Qt::LeftButton, {}, details->tabRect(0).center());
+    EXPECT_TRUE(lines->RootLevel()->DataSet->isActive());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    container->FrameWindow()->close();
 }
 
 TEST_F(ViewerDetails, DetailLevelShownOnItsOwnReadsTheLinesOfTheMasterRow) {
