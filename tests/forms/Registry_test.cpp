@@ -122,6 +122,7 @@ TEST_F(Registry, CodeRegistrationsCheckTheirClass) {
 // A grid is read-only without a view or when its first view does not allow editing (a detail
 // that edits changes nothing); any other control is no grid and never read-only.
 TEST_F(Registry, AGridIsReadOnlyWithoutAViewOrWhenItsFirstViewDoesNotEdit) {
+    Reload();
     QWidget form;
     auto* edit = new QLineEdit(&form);
     auto* grid = new TkvGrid(&form);

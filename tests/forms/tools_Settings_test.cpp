@@ -190,6 +190,7 @@ namespace {
 // A module registers its page through the forms service; the dialog shows it after the pages
 // registered before, and a class that is no page is refused.
 TEST_F(Settings, APageClassRegisteredThroughTheFormsServiceIsShown) {
+    Reload();
     Forms()->RegisterConfigPage(&ModulePage::staticMetaObject);
     TfrmConfig dialog(mainWindow);
     auto* page = OpenPage<ModulePage>(dialog, 2, 3);
