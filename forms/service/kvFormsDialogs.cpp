@@ -3,9 +3,9 @@
 #include "core/interfaces/kvKitIntrospect.h"
 #include "core/interfaces/kvNotifications.h"
 #include "forms/bases/kvMDIForm.h"
+#include "forms/extenders/kvEntityRowInfoPanel.h"
+#include "forms/langtexts/kvLangEditDialogs.h"
 #include "forms/service/kvFormsImpl.h"
-#include "forms/tools/kvEntityRowInfoPanel.h"
-#include "forms/tools/kvLangEditDialogs.h"
 #include "platform/data/DataSet.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
 #include "forms/service/kvFormsImpl.h"
-#include "forms/tools/kvConfigDialog.h"
+#include "forms/settings/kvConfigDialog.h"
 
 namespace kv {
 
