@@ -63,13 +63,14 @@ struct Plant {
         conn.open(params);
         translator = std::make_unique<tsql::EngineSession>(conn.handle(), 999);
     }
-    // A write on the connection (to a temporary table: the plant file stays as it was),
-    // after which the routines keep nothing they read before: what a list costs the
-    // first time after the program changed anything.
+    // A write on the connection as the program makes them, a document saved (one row of
+    // Transactions written with the values it has: the plant file stays as it was): what a
+    // list costs the first time after the program changed anything. A write to the tables
+    // the routines read their paths from drops what they keep; this one does not.
     void write() {
         sqlite3_exec(
             conn.handle(),
-            "CREATE TEMP TABLE IF NOT EXISTS bench_write (a); INSERT INTO temp.bench_write VALUES (1)",
+            "UPDATE Transactions SET trADocNo=trADocNo WHERE rowid=(SELECT MIN(rowid) FROM Transactions)",
             nullptr, nullptr, nullptr);
     }
     QString scalarText(const QString& sql) {
@@ -509,10 +510,11 @@ void measureStatement(benchmark::State& state, const Measured& s) {
     state.counters["cold_all_ms"] = cold.allMs;
     state.counters["after_write_all_ms"] = afterWrite.allMs;
     std::printf("%-40s %8lld rows  first 65: %9.3f ms (raw %9.3f, %5.2fx; first run %.3f; goal < %.0f ms%s)  "
-                "all: %10.3f ms (raw %10.3f; after a write %.3f) ratio %.2fx (goal <= %.1fx%s), %zu pairs\n",
+                "all: %10.3f ms (raw %10.3f; first run %.3f; after a write %.3f) ratio %.2fx (goal <= "
+                "%.1fx%s), %zu pairs\n",
                 name, static_cast<long long>(rows), median(first), median(rawFirst), firstRatio, cold.firstMs,
                 kFirstPageGoalMs, median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all),
-                median(rawAll), afterWrite.allMs, ratio, kRatioGoal,
+                median(rawAll), cold.allMs, afterWrite.allMs, ratio, kRatioGoal,
                 ratio <= kRatioGoal ? ", met" : ", MISSED", first.size());
     std::fflush(stdout);
 }
