@@ -442,6 +442,7 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
         out.type = t;
         return out;
     };
+    if (f.name.parts.size() == 1 && sessionFunction(upper, args, out)) return out;
     // Routines of the schema come first: they are registered under their bare names.
     if (const ScalarRoutineDef* def = RoutineRegistry::instance().scalar(bare)) {
         out.text = bare + u'(' + list() + u')';
@@ -636,8 +637,7 @@ Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
         else if (n == u"@@ERROR")
             p.kind = ParamSource::Kind::Error;
         else if (n == u"@@IDENTITY") {
-            s.text = QStringLiteral("last_insert_rowid()");
-            s.type = typeNamed("bigint");
+            sessionFunction(QStringLiteral("@@IDENTITY"), {}, s);
             return s;
         } else if (n == u"@@VERSION") {
             s.text = QStringLiteral("'Didizivuraz embedded engine on SQLite ' || sqlite_version()");
