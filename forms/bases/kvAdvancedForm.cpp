@@ -75,7 +75,7 @@ const QString kWindowStateKey = QStringLiteral("WindowState");
 constexpr int kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2;
 
 QMdiArea* ChildArea() {
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    TkvFormRegistry* registry = TkvFormRegistry::Instance();
     return registry ? registry->MdiArea() : nullptr;
 }
 

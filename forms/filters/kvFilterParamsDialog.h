@@ -14,6 +14,9 @@ public:
     QList<filters::AskedValue> Values() const;
     // The editor of the value at AIndex.
     QWidget* Editor(int AIndex) const { return m_editors.value(AIndex); }
+    // Enter confirms the values; the texts are the dialog's own.
+    bool LocalizeOnShow() const override { return false; }
+    bool EnterMovesFocus() const override { return false; }
 
 private:
     QList<filters::AskedValue> m_values;

@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace kv;
@@ -238,6 +238,7 @@ protected:
             "('C1','frmSgParts','_parID',1)"));
         Reload();
         InstallFormStores();
+        InstallSingleGrid(*forms);
         for (const char* name : {"frmSgParts", "frmSgOrders"})
             forms->RegisterSingleGridForm(QString::fromLatin1(name), &builder, QString(), nullptr);
     }

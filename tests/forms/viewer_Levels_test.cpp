@@ -160,15 +160,15 @@ TEST_F(ViewerLevels, UserSwitchesToDetailsByTabsAndKeysAndTheyFollowTheirMasters
     EXPECT_EQ(Shown(lines), QList<int>({2, 3}));
     EXPECT_EQ(Shown(notes), QList<int>({1, 2}));
 
-    // The tool bar's next record, with the documents focused, moves them under both shown
-    // details: each reads once.
-    ClickRow(docs, 1);
+    // The tool bar's next record, with the lines focused, moves them under the shown notes,
+    // which read once; the documents stay.
+    ClickRow(lines, 0);
     int noteOpens = 0;
     notes->DataSet->beforeOpen = [&](kvdata::DataSet&) { ++noteOpens; };
     viewer->GotoNext();
-    EXPECT_EQ(docs->GetKeyValue().toInt(), 3);
-    EXPECT_EQ(Shown(lines), QList<int>({4, 5, 6}));
-    EXPECT_TRUE(Shown(notes).isEmpty());
+    EXPECT_EQ(docs->GetKeyValue().toInt(), 2);
+    EXPECT_EQ(lines->GetKeyValue().toInt(), 3);
+    EXPECT_EQ(Shown(notes), QList<int>({3}));
     EXPECT_EQ(noteOpens, 1);
     notes->DataSet->beforeOpen = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();

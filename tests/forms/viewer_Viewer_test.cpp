@@ -7,7 +7,7 @@
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
-#include "forms/tools/kvLangEditDialogs.h"
+#include "forms/langtexts/kvLangEditDialogs.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 
