@@ -4,6 +4,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvDatedParams.h"
 #include "core/services/kvPrompter.h"
+#include "platform/common/Exception.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -25,7 +26,7 @@ constexpr int kPdfDirectSendCode = 50;
 } // namespace
 
 void TfrmConfig::RegisterConfigPage(const PageFactory& AFactory) {
-    if (!AFactory) throw std::invalid_argument("Invalid parameter of RegisterConfigPage!");
+    if (!AFactory) throw kvp::Exception(QStringLiteral("Invalid parameter of RegisterConfigPage!"));
     Registry() << AFactory;
 }
 
