@@ -89,6 +89,8 @@ private:
     Sql literal(const ast::LiteralExpr& l);
     Sql binary(const ast::BinaryExpr& b, Scope* scope);
     Sql function(const ast::FunctionCallExpr& f, Scope* scope);
+    // The functions that read the session (ERROR_NUMBER(), SCOPE_IDENTITY(), ...); false for others.
+    bool sessionFunction(const QString& upper, const std::vector<Sql>& args, Sql& out);
     Sql convert(const ast::DataType& type, const ast::Expr& operand, const ast::Expr* style, Scope* scope);
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);
