@@ -70,8 +70,8 @@ inline void printPaired(const char* what, const char* aName, const char* bName, 
     const double scale = micro ? 1e3 : 1e6;
     const char* unit = micro ? "us" : "ms";
     std::printf("%s: %s %.2f %s, %s %.2f %s, ratio %.2fx (spread %.2f-%.2fx, %d pairs), goal <= %.1fx: %s\n",
-                what, aName, p.a / scale, unit, bName, p.b / scale, unit, p.ratio, p.low, p.high, p.pairs, goal,
-                p.ratio <= goal ? "met" : "MISSED");
+                what, aName, p.a / scale, unit, bName, p.b / scale, unit, p.ratio, p.low, p.high, p.pairs,
+                goal, p.ratio <= goal ? "met" : "MISSED");
     std::fflush(stdout);
 }
 

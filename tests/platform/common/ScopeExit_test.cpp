@@ -47,7 +47,8 @@ TEST(ScopeExit, RunsAsAFinallyBlockAndKeepsTheFirstError) {
     };
     for (const Case& c : cases) {
         int runs = 0;
-        EXPECT_EQ(QString::fromLatin1(c.error), RunGuarded(runs, c.release, c.workFails, c.cleanupFails)) << c.name;
+        EXPECT_EQ(QString::fromLatin1(c.error), RunGuarded(runs, c.release, c.workFails, c.cleanupFails))
+            << c.name;
         EXPECT_EQ(c.runs, runs) << c.name;
     }
 }
