@@ -5,7 +5,6 @@
 #include "core/services/kvDatedParams.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "platform/common/Exception.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -27,7 +26,7 @@ constexpr int kPdfDirectSendCode = 50;
 } // namespace
 
 void TfrmConfig::RegisterConfigPage(const PageFactory& AFactory) {
-    if (!AFactory) throw kvp::Exception(QStringLiteral("Invalid parameter of RegisterConfigPage!"));
+    if (!AFactory) throw Exception(QStringLiteral("Invalid parameter of RegisterConfigPage!"));
     Registry() << AFactory;
 }
 
