@@ -14,6 +14,7 @@
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvPlainViewer.h"
 #include "forms/viewer/kvViewerText.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
 #include <QStackedWidget>
@@ -229,7 +230,8 @@ void TkvViewer::GotoFirstRecord() {
 
 bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
     m_state = 3;
-    try {
+    {
+        kvp::ScopeExit endState([&] { m_state = 0; });
         if (ACurrentRecordOnly) {
             m_root->Reopen(true);
         } else {
@@ -237,11 +239,7 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
             m_root->Reopen(false);
             if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirstRecord();
         }
-    } catch (...) {
-        m_state = 0;
-        throw;
     }
-    m_state = 0;
     if (!ACurrentRecordOnly) ReloadDetails(m_root.get());
     RecordChanged();
     FollowRecordOnEditSheet();
