@@ -84,6 +84,8 @@ private:
     TableRefPtr parsePrimarySource();
     QString parseOptionalAlias();
     void parseOrderBy(std::vector<OrderItem>& out);
+    ExprPtr parseDmlTop(bool& percent);
+    ExprPtr withOver(ExprPtr call); // a window function's OVER (...) after the call
     void parseHints(std::vector<QueryHint>& out);
 
     // ---- expressions (ParserExpr.cpp)

@@ -89,6 +89,11 @@ private:
     Sql literal(const ast::LiteralExpr& l);
     Sql binary(const ast::BinaryExpr& b, Scope* scope);
     Sql function(const ast::FunctionCallExpr& f, Scope* scope);
+    Sql window(const ast::FunctionCallExpr& f, std::vector<Sql> args, Scope* scope); // f(...) OVER (...)
+    // The LIMIT of TOP n [PERCENT]; `rows` is a SELECT of the rows TOP picks from (PERCENT counts them).
+    QString topLimit(const ast::Expr& top, bool percent, const QString& rows, Scope* scope);
+    QString dmlTop(const ast::Expr& top, bool percent, bool hasFrom, const QString& targetSql,
+                   const QStringList& where, Scope& scope);
     Sql convert(const ast::DataType& type, const ast::Expr& operand, const ast::Expr* style, Scope* scope);
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);
