@@ -1,8 +1,12 @@
-// The program's own heaviest statements (list opens over documents and downtimes,
-// the tree with paths, catalogue searches, detail reads) on a demo plant through
-// the engine, each against the same translated SQL stepped on raw SQLite with the
-// same bound values. Prints per statement the time to the first 65 rows (a list's
-// first page) and to all rows, and the engine/raw ratio; medians of alternating pairs.
+// The program's statements on a demo plant through the engine, each against the
+// same translated SQL stepped on raw SQLite with the same bound values: every list
+// the seeded menus open (the viewers' statements as the plant stores them, the
+// code lists' datasets and the look-ups they load) and the heaviest statements of
+// the domain (downtimes, the tree with paths, catalogue searches, detail reads).
+// Prints per statement the time to the first 65 rows (a list's first page) and to
+// all rows, and the engine/raw ratio of each: medians of alternating pairs
+// (engine, raw, engine, raw ...), the ratio being of those medians. A statement that
+// fails on the engine ends the program with an error.
 //
 // The plant: KV_PLANT_FILE=<path> names a database with a demo plant (make the
 // large one once with KV_DEMO_PLANT_FILE=<path> build/bench/bench_demo_plant); the
@@ -16,16 +20,19 @@
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
+#include "shell/kvDatMod.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,14 +93,25 @@ struct Timing {
     qint64 rows = 0;
 };
 
-Timing runEngine(const QString& sql) {
+[[noreturn]] void failed(const char* name, const QString& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "FAILED: %s: %s\n", name, qPrintable(why));
+    std::exit(1);
+}
+
+Timing runEngine(const QString& sql, const char* name = "statement") {
     Timing t;
     QElapsedTimer timer;
     timer.start();
-    auto cur = plant().conn.openCursor(sql);
-    QVector<QVariant> row;
-    while (cur && cur->fetch(row)) {
-        if (++t.rows == kFirstPage) t.firstMs = timer.nsecsElapsed() / 1e6;
+    try {
+        auto cur = plant().conn.openCursor(sql);
+        if (!cur) failed(name, QStringLiteral("no cursor"));
+        QVector<QVariant> row;
+        while (cur->fetch(row)) {
+            if (++t.rows == kFirstPage) t.firstMs = timer.nsecsElapsed() / 1e6;
+        }
+    } catch (const std::exception& e) {
+        failed(name, QString::fromUtf8(e.what()));
     }
     t.allMs = timer.nsecsElapsed() / 1e6;
     if (t.rows < kFirstPage) t.firstMs = t.allMs;
@@ -401,37 +419,84 @@ const Statement kStatements[] = {
      }},
 };
 
-void BM_ProgramStatement(benchmark::State& state) {
-    const Statement& s = kStatements[state.range(0)];
+// A statement to measure: its name and its text, made when it runs (values picked from the plant).
+struct Measured {
+    std::string name;
+    std::function<QString()> text;
+};
+
+// The lists the seeded menus open: each viewer's statements as the plant stores them (the
+// language macro filled, a tree's parent filter at its root, a detail level's master key a busy
+// order), each code list's dataset and each look-up the code lists load.
+std::vector<Measured> menuLists() {
+    std::vector<Measured> lists;
+    const auto r = plant().conn.execute(QStringLiteral(
+        "SELECT F.frmName,V.vwsName,S.sqcCommand,V.vwsExtInfo FROM _ViewerStructure V INNER JOIN _Forms F ON "
+        "F.frmID=V.vws_frmID INNER JOIN _SqlCommands S ON S.sqcID=V.vws_sqcID WHERE V.vwsValid<>0 AND "
+        "F.frmName IN ('vwDocuments','vwMachineTree') ORDER BY F.frmName,V.vwsOrder"));
+    for (const QVector<QVariant>& row : r.resultSets.value(0).rows) {
+        QString sql = row[2].toString();
+        sql.replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+        const QString ext = row[3].toString();
+        const QString root = ext.section(QStringLiteral("MasterRootValue=(s)"), 1).section(u';', 0, 0);
+        const QString parent = ext.section(QStringLiteral("TreeParentFilter="), 1).section(u';', 0, 0);
+        sql.replace(QStringLiteral("#TreeParentFilter#"),
+                    QString(parent).replace(QStringLiteral("%s"), u'=' + quoted(root)));
+        const std::string name = ("menu " + row[0].toString() + u'.' + row[1].toString()).toStdString();
+        lists.push_back({name, [sql] {
+                             return QString(sql).replace(QStringLiteral("#MDST_trId#"), quoted(aBusyOrder()));
+                         }});
+    }
+    if (lists.empty()) failed("menu lists", QStringLiteral("the plant has no seeded viewers"));
+    const QString today =
+        QLatin1Char('\'') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\'');
+    for (const QString& form : kv::TdmoGlobal::DataSetFormNames()) {
+        const QString sql = kv::TdmoGlobal::DataSetStatement(form, 1033, today, 5);
+        lists.push_back({("code list " + form).toStdString(), [sql] { return sql; }});
+    }
+    for (const kv::TkvLookupDef& lookup : kv::TdmoGlobal::LookupDefinitions(1033)) {
+        const QString sql = lookup.Sql;
+        lists.push_back({std::string("look-up ") + lookup.Name, [sql] { return sql; }});
+    }
+    return lists;
+}
+
+std::vector<Measured> heavyStatements() {
+    std::vector<Measured> out;
+    for (const Statement& s : kStatements)
+        out.push_back({s.name, s.text});
+    return out;
+}
+
+void measureStatement(benchmark::State& state, const Measured& s) {
     state.SetLabel(s.name);
     const QString sql = s.text();
+    const char* name = s.name.c_str();
+    Timing cold; // the first run on this connection: nothing translated, paths not yet kept
+    for (auto _ : state)
+        cold = runEngine(sql, name);
     RawStatement raw(sql);
-    if (!raw.valid()) {
-        state.SkipWithError("no translation for the raw side");
-        return;
-    }
-    if (qEnvironmentVariableIntValue("KV_SHOW_PLANS")) raw.printPlan(s.name);
+    if (!raw.valid()) failed(name, QStringLiteral("no translation for the raw side"));
+    if (qEnvironmentVariableIntValue("KV_SHOW_PLANS")) raw.printPlan(name);
     std::vector<double> first, all, rawFirst, rawAll;
     qint64 rows = 0;
-    Timing cold; // the first run on this connection: nothing translated, paths not yet kept
-    for (auto _ : state) {
-        cold = runEngine(sql); // then warm: translation cached, pages read, paths kept
-        raw.run();
-        QElapsedTimer budget;
-        budget.start();
-        for (int pair = 0; pair < 9 && (pair < 3 || budget.elapsed() < 3000); ++pair) {
-            const Timing e = runEngine(sql);
-            const Timing r = raw.run();
-            first.push_back(e.firstMs);
-            all.push_back(e.allMs);
-            rawFirst.push_back(r.firstMs);
-            rawAll.push_back(r.allMs);
-            rows = e.rows;
-        }
+    runEngine(sql, name); // then warm: translation cached, pages read, paths kept
+    raw.run();
+    QElapsedTimer budget;
+    budget.start();
+    for (int pair = 0; pair < 9 && (pair < 3 || budget.elapsed() < 3000); ++pair) {
+        const Timing e = runEngine(sql, name);
+        const Timing r = raw.run();
+        first.push_back(e.firstMs);
+        all.push_back(e.allMs);
+        rawFirst.push_back(r.firstMs);
+        rawAll.push_back(r.allMs);
+        rows = e.rows;
     }
     plant().write();
-    const Timing afterWrite = runEngine(sql);
+    const Timing afterWrite = runEngine(sql, name);
     const double ratio = median(all) / std::max(median(rawAll), 1e-6);
+    const double firstRatio = median(first) / std::max(median(rawFirst), 1e-6);
     state.counters["rows"] = double(rows);
     state.counters["first65_ms"] = median(first);
     state.counters["all_ms"] = median(all);
@@ -439,16 +504,14 @@ void BM_ProgramStatement(benchmark::State& state) {
     state.counters["ratio"] = ratio;
     state.counters["cold_all_ms"] = cold.allMs;
     state.counters["after_write_all_ms"] = afterWrite.allMs;
-    std::printf("%-26s %8lld rows  first 65: %9.3f ms (raw %9.3f, goal < %.0f ms%s)  all: %10.3f ms (raw "
-                "%10.3f; first run %.3f, after a write %.3f) ratio %.2fx (goal <= %.1fx%s)\n",
-                s.name, static_cast<long long>(rows), median(first), median(rawFirst), kFirstPageGoalMs,
-                median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all), median(rawAll),
-                cold.allMs, afterWrite.allMs, ratio, kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
+    std::printf("%-40s %8lld rows  first 65: %9.3f ms (raw %9.3f, %5.2fx; first run %.3f; goal < %.0f ms%s)  "
+                "all: %10.3f ms (raw %10.3f; after a write %.3f) ratio %.2fx (goal <= %.1fx%s), %zu pairs\n",
+                name, static_cast<long long>(rows), median(first), median(rawFirst), firstRatio, cold.firstMs,
+                kFirstPageGoalMs, median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all),
+                median(rawAll), afterWrite.allMs, ratio, kRatioGoal,
+                ratio <= kRatioGoal ? ", met" : ", MISSED", first.size());
+    std::fflush(stdout);
 }
-BENCHMARK(BM_ProgramStatement)
-    ->DenseRange(0, int(std::size(kStatements)) - 1)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // The translation of a program statement sent again, found in the cache: the schema
 // version checked, the compiled batch looked up by the exact text. Goal: under 5 us.
@@ -554,4 +617,17 @@ BENCHMARK(BM_RoutinePerCall)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    static std::vector<Measured> statements = menuLists();
+    for (Measured& m : heavyStatements())
+        statements.push_back(std::move(m));
+    for (const Measured& m : statements)
+        benchmark::RegisterBenchmark(("BM_ProgramStatement/" + m.name).c_str(),
+                                     [&m](benchmark::State& state) { measureStatement(state, m); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

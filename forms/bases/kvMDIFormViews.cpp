@@ -4,7 +4,7 @@
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvWaitCursor.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -136,7 +136,7 @@ void TkvMDIForm::UpdateContextViewItems(QMenu* AParent) {
 
 bool TkvMDIForm::OpenContextView(int AIndex) {
     TkvContextView* view = m_contextViews.value(AIndex);
-    TkvFormsImpl* forms = TkvFormsImpl::Instance();
+    TkvFormRegistry* forms = TkvFormRegistry::Instance();
     if (!view || !forms) return false;
     QString container, form;
     if (!forms->SplitContainerForm(view->ContextView, container, form)) {

@@ -6,7 +6,7 @@
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvLayoutSeam.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
 #include "platform/data/DataSet.h"
@@ -221,7 +221,8 @@ void TkvFormContainer::ResetCreationInfo() {
 bool TkvFormContainer::CreateInnerForm(TkvIFInfo* AEntry) {
     if (!AEntry || !AEntry->Registration) return false;
     auto* inner = dynamic_cast<TkvInnerFormRegInfo*>(AEntry->Registration);
-    if (TkvFormsImpl* registry = TkvFormsImpl::Instance(); registry && inner && !inner->ModuleCode.isEmpty())
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance();
+        registry && inner && !inner->ModuleCode.isEmpty())
         registry->LoadModule(inner->ModuleCode);
     PrepareCreationInfo(AEntry->Registration);
     bool result = false;
@@ -269,7 +270,7 @@ bool TkvFormContainer::CloseQuery() {
 void TkvFormContainer::closeEvent(QCloseEvent* AEvent) {
     TkvAdvancedForm::closeEvent(AEvent);
     if (!AEvent->isAccepted()) return;
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    TkvFormRegistry* registry = TkvFormRegistry::Instance();
     if (registry) registry->BeginMainFormUpdate();
     m_activeForm = nullptr;
     for (auto it = m_innerForms.rbegin(); it != m_innerForms.rend(); ++it)

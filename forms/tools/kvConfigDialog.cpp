@@ -4,6 +4,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvDatedParams.h"
 #include "core/services/kvPrompter.h"
+#include "core/util/kvFormat.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -27,6 +28,20 @@ constexpr int kPdfDirectSendCode = 50;
 void TfrmConfig::RegisterConfigPage(const PageFactory& AFactory) {
     if (!AFactory) throw std::invalid_argument("Invalid parameter of RegisterConfigPage!");
     Registry() << AFactory;
+}
+
+void TfrmConfig::RegisterConfigPageClass(const QMetaObject* APageClass) {
+    if (!APageClass || !APageClass->inherits(&TkvConfigPage::staticMetaObject))
+        throw Exception(
+            Format(QStringLiteral("Invalid parameter of %s!"), {QStringLiteral("RegisterConfigPage")}));
+    RegisterConfigPage([APageClass](QWidget* AParent) -> TkvConfigPage* {
+        QObject* object = APageClass->newInstance(Q_ARG(QWidget*, AParent));
+        if (!object) {
+            object = APageClass->newInstance();
+            if (auto* widget = qobject_cast<QWidget*>(object)) widget->setParent(AParent);
+        }
+        return qobject_cast<TkvConfigPage*>(object);
+    });
 }
 
 void TfrmConfig::ClearRegisteredPages() {

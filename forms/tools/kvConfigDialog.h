@@ -34,6 +34,9 @@ public:
 
     // Pages registered once per run, shown in registration order.
     static void RegisterConfigPage(const PageFactory& AFactory);
+    // A page class: a TkvConfigPage made through its Q_INVOKABLE constructor with the parent
+    // (or without one). A null class or any other class is refused.
+    static void RegisterConfigPageClass(const QMetaObject* APageClass);
     static void ClearRegisteredPages();
 
     explicit TfrmConfig(QWidget* AParent = nullptr);

@@ -10,7 +10,7 @@
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvWaitCursor.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvPlainViewer.h"
 #include "forms/viewer/kvViewerText.h"
@@ -256,10 +256,10 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
     return true;
 }
 
-void InstallViewer(TkvFormsImpl* AForms) {
+void InstallViewer(TkvFormRegistry* AForms) {
     if (!AForms) return;
     AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TfrmViewer::staticMetaObject);
-    AForms->RegisterViewerClass(&TkvViewer::staticMetaObject);
+    AForms->AddViewerClass(&TkvViewer::staticMetaObject);
     InstallViewerStores();
 }
 

@@ -485,6 +485,10 @@ enum class StmtKind {
     CreateTrigger,
     DropTrigger,
     CreateView,
+    TryCatch,
+    Raiserror,
+    Throw,
+    Waitfor,
 };
 
 struct Stmt : Node {
@@ -667,11 +671,18 @@ struct PrintStmt : Stmt {
     ExprPtr value;
 };
 
-struct ExecStmt : Stmt { // EXEC[UTE] [dbo.]proc arg, arg   (positional only)
+struct ExecStmt : Stmt { // EXEC[UTE] [dbo.]proc arg, @name = arg [OUTPUT]
     static constexpr StmtKind Kind = StmtKind::Exec;
     ExecStmt() : Stmt(Kind) {}
     Name procedure;
     std::vector<ExprPtr> args;
+    QStringList argNames;    // per argument: "@name" when passed by name, empty otherwise
+    QVector<bool> argOutput; // per argument: OUTPUT (or OUT) follows it
+    bool hasNamedArgs() const {
+        for (const QString& n : argNames)
+            if (!n.isEmpty()) return true;
+        return false;
+    }
 };
 
 // BEGIN TRAN[SACTION] [name], COMMIT [TRAN[SACTION]] [name], ROLLBACK ...
@@ -767,6 +778,36 @@ struct CreateViewStmt : Stmt {
     Name name;
     QStringList columns;
     QueryPtr query;
+};
+
+// BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH
+struct TryCatchStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::TryCatch;
+    TryCatchStmt() : Stmt(Kind) {}
+    std::vector<StmtPtr> tryBody, catchBody;
+};
+
+// RAISERROR (message, severity, state [, argument ...]) [WITH LOG|NOWAIT|SETERROR]
+struct RaiserrorStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Raiserror;
+    RaiserrorStmt() : Stmt(Kind) {}
+    ExprPtr message, severity, state; // message: a text or a message number
+    std::vector<ExprPtr> args;
+    QStringList options; // upper-cased
+};
+
+// THROW number, message, state  -- or a bare THROW re-raising in a CATCH block
+struct ThrowStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Throw;
+    ThrowStmt() : Stmt(Kind) {}
+    ExprPtr number, message, state; // all null for the bare form
+};
+
+// WAITFOR DELAY 'hh:mm[:ss[.mmm]]'
+struct WaitforStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Waitfor;
+    WaitforStmt() : Stmt(Kind) {}
+    ExprPtr value;
 };
 
 // ---------------------------------------------------------------- batch

@@ -883,9 +883,12 @@ public:
             const auto& e = as<ExecStmt>(s);
             w("EXEC ");
             name(e.procedure);
-            if (!e.args.empty()) {
-                w(" ");
-                exprList(e.args);
+            for (size_t a = 0; a < e.args.size(); ++a) {
+                w(a ? ", " : " ");
+                if (int(a) < e.argNames.size() && !e.argNames[int(a)].isEmpty())
+                    w(e.argNames[int(a)] + QStringLiteral(" = "));
+                expr(*e.args[a]);
+                if (int(a) < e.argOutput.size() && e.argOutput[int(a)]) w(" OUTPUT");
             }
             break;
         }
@@ -983,6 +986,50 @@ public:
             }
             w(" AS ");
             query(*v.query);
+            break;
+        }
+        case StmtKind::TryCatch: {
+            const auto& t = as<TryCatchStmt>(s);
+            w("BEGIN TRY ");
+            statements(t.tryBody, "; ");
+            w(t.tryBody.empty() ? "END TRY BEGIN CATCH " : "; END TRY BEGIN CATCH ");
+            statements(t.catchBody, "; ");
+            w(t.catchBody.empty() ? "END CATCH" : "; END CATCH");
+            break;
+        }
+        case StmtKind::Raiserror: {
+            const auto& r = as<RaiserrorStmt>(s);
+            w("RAISERROR(");
+            expr(*r.message);
+            w(", ");
+            expr(*r.severity);
+            w(", ");
+            expr(*r.state);
+            for (const ExprPtr& a : r.args) {
+                w(", ");
+                expr(*a);
+            }
+            w(")");
+            if (!r.options.isEmpty()) w(QStringLiteral(" WITH ") + r.options.join(QStringLiteral(", ")));
+            break;
+        }
+        case StmtKind::Throw: {
+            const auto& t = as<ThrowStmt>(s);
+            w("THROW");
+            if (t.number) {
+                w(" ");
+                expr(*t.number);
+                w(", ");
+                expr(*t.message);
+                w(", ");
+                expr(*t.state);
+            }
+            break;
+        }
+        case StmtKind::Waitfor: {
+            const auto& wf = as<WaitforStmt>(s);
+            w("WAITFOR DELAY ");
+            expr(*wf.value);
             break;
         }
         }

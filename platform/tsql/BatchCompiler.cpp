@@ -93,10 +93,13 @@ void BatchCompiler::statement(const Stmt& s) {
             statement(*ins.exec);
             break;
         }
-        add(&s, 0, m_tr.insert(ins));
+        TranslatedQuery q = m_tr.insert(ins);
+        noteIdentity(ins, q);
+        add(&s, 0, std::move(q));
         break;
     }
     case StmtKind::Update:
+        refuseIdentityUpdate(as<UpdateStmt>(s));
         add(&s, 0, m_tr.update(as<UpdateStmt>(s)));
         break;
     case StmtKind::Delete:
@@ -158,6 +161,9 @@ void BatchCompiler::statement(const Stmt& s) {
         break;
     case StmtKind::Exec: {
         const auto& e = as<ExecStmt>(s);
+        if (e.hasNamedArgs() && e.procedure.last().compare(u"sp_executesql", Qt::CaseInsensitive) != 0)
+            throw makeError(err::kNotSupported,
+                            QStringLiteral("Named procedure arguments are not supported."), e.offset);
         std::vector<const Expr*> args;
         for (const ExprPtr& a : e.args)
             args.push_back(a.get());
@@ -174,6 +180,25 @@ void BatchCompiler::statement(const Stmt& s) {
     case StmtKind::CreateView:
         m_out->cacheable = false; // run once; what follows sees the new schema
         break;
+    case StmtKind::TryCatch:
+        statements(as<TryCatchStmt>(s).tryBody);
+        statements(as<TryCatchStmt>(s).catchBody);
+        break;
+    case StmtKind::Raiserror: {
+        const auto& r = as<RaiserrorStmt>(s);
+        std::vector<const Expr*> args{r.message.get(), r.severity.get(), r.state.get()};
+        for (const ExprPtr& a : r.args)
+            args.push_back(a.get());
+        add(&s, 0, m_tr.expressions(args));
+        break;
+    }
+    case StmtKind::Throw:
+        if (const auto& t = as<ThrowStmt>(s); t.number)
+            add(&s, 0, m_tr.expressions({t.number.get(), t.message.get(), t.state.get()}));
+        break;
+    case StmtKind::Waitfor:
+        add(&s, 0, m_tr.expressions({as<WaitforStmt>(s).value.get()}));
+        break;
     case StmtKind::Open:
     case StmtKind::Close:
     case StmtKind::Deallocate:
@@ -186,6 +211,38 @@ void BatchCompiler::statement(const Stmt& s) {
     case StmtKind::Rollback:
         break;
     }
+}
+
+// Which identity value an INSERT gives: checked against SET IDENTITY_INSERT when it runs.
+void BatchCompiler::noteIdentity(const InsertStmt& s, TranslatedQuery& q) {
+    const QString table = s.target.variable.isEmpty()
+                              ? Translator::tableName(s.target.name)
+                              : m_out->tableVariables.value(s.target.variable.toLower());
+    const TableInfo* info = m_schema.table(table);
+    if (!info) return;
+    for (const TableColumn& c : info->columns) {
+        if (!c.identity) continue;
+        q.identityTable = info->name;
+        if (s.columns.isEmpty())
+            q.identityValue = TranslatedQuery::IdentityValue::NoColumnList;
+        else
+            for (const QString& name : s.columns)
+                if (name.compare(c.name, Qt::CaseInsensitive) == 0)
+                    q.identityValue = TranslatedQuery::IdentityValue::Explicit;
+        return;
+    }
+}
+
+// SQL Server never lets UPDATE change an identity column.
+void BatchCompiler::refuseIdentityUpdate(const UpdateStmt& s) {
+    if (!s.target.variable.isEmpty() || !s.from.empty())
+        return; // an alias or a table variable: the translator's
+    const TableInfo* info = m_schema.table(Translator::tableName(s.target.name));
+    if (!info) return;
+    for (const SetClause& c : s.sets)
+        if (const TableColumn* col = info->column(c.column.last()); col && col->identity)
+            throw makeError(8102, QStringLiteral("Cannot update identity column '%1'.").arg(col->name),
+                            c.offset);
 }
 
 const SqlType* BatchCompiler::variableType(const QString& name) const {

@@ -23,6 +23,8 @@ private:
     void statement(const ast::Stmt& s);
     void add(const void* node, int slot, TranslatedQuery q);
     void declareTable(const QString& name, const ast::TableDef& def);
+    void noteIdentity(const ast::InsertStmt& s, TranslatedQuery& q);
+    void refuseIdentityUpdate(const ast::UpdateStmt& s);
 
     const SqlType* variableType(const QString& name) const override;
     QString tableVariable(const QString& name) const override;

@@ -8,6 +8,7 @@
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/PlanHints.h"
+#include "platform/tsql/RaisedError.h"
 #include "platform/tsql/ResultReader.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SqliteStatement.h"
@@ -212,6 +213,8 @@ QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
         return QVariant(qint64(m_error));
     case ParamSource::Kind::RowValue:
         return m_rowValues.value(p.literal, nullValue());
+    case ParamSource::Kind::Session:
+        return sessionValue(SessionValue(p.literal));
     }
     return nullValue();
 }
@@ -323,6 +326,12 @@ void BatchInterpreter::accumulate(TranslatedQuery& q, SqliteStatement& rows) {
 }
 
 void BatchInterpreter::dml(TranslatedQuery& q, BatchResult& out) {
+    m_session.transactions().refuseIfDoomed();
+    const bool insert = q.verb == u"INSERT";
+    if (insert) {
+        checkIdentityInsert(q);
+        m_session.startInsert();
+    }
     bool shared = false;
     auto st = acquire(q, shared);
     try {
@@ -336,6 +345,8 @@ void BatchInterpreter::dml(TranslatedQuery& q, BatchResult& out) {
     release(q, st, shared);
     m_rowCount = sqlite3_changes64(m_session.db());
     out.rowsAffected = m_rowCount;
+    if (insert && !q.identityTable.isEmpty() && m_rowCount > 0)
+        m_scopeIdentity = QVariant(qint64(sqlite3_last_insert_rowid(m_session.db())));
 }
 
 void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
@@ -361,6 +372,7 @@ void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
 
 void BatchInterpreter::exec(const ExecStmt& e, BatchResult& out) {
     const QString name = e.procedure.last();
+    if (name.compare(u"sp_executesql", Qt::CaseInsensitive) == 0) return executeSql(e, out);
     const ProcedureDef* proc = RoutineRegistry::instance().procedure(name);
     if (!proc)
         throw makeError(
@@ -418,30 +430,36 @@ BatchInterpreter::Flow BatchInterpreter::executeList(const std::vector<StmtPtr>&
     return Flow::Normal;
 }
 
-// SQL Server goes on after an error that ends only its statement (constraint
-// violations); any other error ends the batch. Either way the error is raised.
+// Every error a statement raises becomes a RaisedError placed at the statement;
+// failed() applies SQL Server's rules for what it ends (BatchErrorHandling.cpp).
 BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResult& out) {
+    const int line = m_batch->lineOf(s.offset);
     try {
         const Flow f = execute(s, out);
-        if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block) m_error = 0;
+        switch (s.kind) {
+        case StmtKind::If:
+        case StmtKind::While:
+        case StmtKind::Block:
+        case StmtKind::TryCatch: // @@ERROR tells of the last statement run inside
+        case StmtKind::Raiserror:
+            break;
+        default:
+            m_error = 0;
+        }
         return f;
+    } catch (const RaisedError& e) { // placed already (a statement inside this one)
+        return failed(e);
     } catch (const sqlclient::SqlError& e) {
-        sqlclient::SqlError positioned = e.position() >= 0 || e.connectionLost()
-                                             ? e
-                                             : sqlclient::SqlError(e.message(), e.number(), e.severity(),
-                                                                   m_batch->lineOf(s.offset), s.offset);
-        if (!isStatementLevelError(e.number())) throw positioned;
-        m_error = e.number();
-        m_rowCount = 0;
-        if (!m_deferred) m_deferred = positioned;
-        return Flow::Normal;
+        if (e.position() >= 0 || e.connectionLost()) return failed(RaisedError(e));
+        return failed(
+            RaisedError(sqlclient::SqlError(e.message(), e.number(), e.severity(), line, s.offset)));
     } catch (const kvp::Abort&) {
         throw;
     } catch (const kvp::Exception& e) { // a routine's own error: the client gets it as a server error
-        throw sqlclient::SqlError(e.message(), err::kGeneric, 16, m_batch->lineOf(s.offset), s.offset);
+        return failed(RaisedError(sqlclient::SqlError(e.message(), err::kGeneric, 16, line, s.offset)));
     } catch (const std::exception& e) {
-        throw sqlclient::SqlError(QString::fromUtf8(e.what()), err::kGeneric, 16, m_batch->lineOf(s.offset),
-                                  s.offset);
+        return failed(
+            RaisedError(sqlclient::SqlError(QString::fromUtf8(e.what()), err::kGeneric, 16, line, s.offset)));
     }
 }
 
@@ -459,6 +477,16 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
     case StmtKind::Update:
     case StmtKind::Delete:
         dml(query(&s), out);
+        return Flow::Normal;
+    case StmtKind::TryCatch:
+        return tryCatch(as<TryCatchStmt>(s), out);
+    case StmtKind::Raiserror:
+        raiserror(as<RaiserrorStmt>(s), out);
+        return Flow::Normal;
+    case StmtKind::Throw:
+        throwError(as<ThrowStmt>(s));
+    case StmtKind::Waitfor:
+        waitfor(as<WaitforStmt>(s));
         return Flow::Normal;
     case StmtKind::Declare: {
         const auto& d = as<DeclareStmt>(s);
@@ -548,10 +576,10 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
         return Flow::Normal;
     }
     case StmtKind::SetOption:
-        applyDateSetting(m_session.db(), as<SetOptionStmt>(s));
-        return Flow::Normal; // other session options: SQLite already behaves as the program sets them
-    case StmtKind::SetIsolation:
+        setOption(as<SetOptionStmt>(s));
         return Flow::Normal;
+    case StmtKind::SetIsolation:
+        return Flow::Normal; // SQLite already behaves as the program sets it
     case StmtKind::If: {
         const auto& i = as<IfStmt>(s);
         if (test(&s)) return executeChecked(*i.then, out);
@@ -606,6 +634,7 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
     case StmtKind::CreateTrigger:
     case StmtKind::DropTrigger:
     case StmtKind::CreateView: {
+        m_session.transactions().refuseIfDoomed();
         DdlExecutor ddl(m_session);
         ddl.run(s);
         m_session.schemaChanged();
@@ -633,6 +662,14 @@ void BatchInterpreter::runStatement(size_t i, BatchResult& out) {
 }
 
 void BatchInterpreter::finish() {
+    if (m_session.depth() == 0 && m_session.transactions().doomed()) {
+        m_session.transactions().rollbackIfOpen();
+        m_session.schemaChanged();
+        if (!m_deferred)
+            throw makeError(3998,
+                            QStringLiteral("Uncommittable transaction is detected at the end of the batch. "
+                                           "The transaction is rolled back."));
+    }
     if (m_deferred) {
         sqlclient::SqlError e = *m_deferred;
         m_deferred.reset();

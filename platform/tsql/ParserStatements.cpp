@@ -80,7 +80,12 @@ StmtPtr Parser::parseStatementBody() {
         return parseAlter();
     case Kw::DROP:
         return parseDrop();
+    case Kw::RAISERROR:
+        return parseRaiserror();
+    case Kw::WAITFOR:
+        return parseWaitfor();
     default:
+        if (atWord(QLatin1StringView("THROW"))) return parseThrow();
         fail();
     }
 }
@@ -342,6 +347,7 @@ StmtPtr Parser::parseBegin() {
         if (isName(cur()) || at(TokenType::Variable)) s->name = identifierValue(m_text, m_toks[m_i++]);
         return s;
     }
+    if (atWord(QLatin1StringView("TRY"))) return parseTryCatch(start);
     auto b = makeNode<BlockStmt>(start);
     while (true) {
         while (accept(TokenType::Semicolon)) {
@@ -382,9 +388,16 @@ std::unique_ptr<ExecStmt> Parser::parseExec() {
     s->procedure = parseName();
     if (atExecArgument()) {
         do {
-            if (at(TokenType::Variable) && peek().type == TokenType::Eq)
-                failMessage(QStringLiteral("Named procedure arguments are not supported."));
+            QString name;
+            if (at(TokenType::Variable) && peek().type == TokenType::Eq) {
+                name = text(cur());
+                m_i += 2;
+            }
             s->args.push_back(parseExpr());
+            s->argNames.append(name);
+            const bool output = atWord(QLatin1StringView("OUTPUT")) || atWord(QLatin1StringView("OUT"));
+            if (output) ++m_i;
+            s->argOutput.append(output);
         } while (accept(TokenType::Comma));
     }
     s->length = endOfPrevious() - s->offset;

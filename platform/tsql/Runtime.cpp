@@ -91,6 +91,7 @@ void registerRuntime(sqlite3* db) {
     rt::registerMathFunctions(db);
     rt::registerStringFunctions(db);
     rt::registerCalendarFunctions(db);
+    rt::registerIdentityFunctions(db);
     state->catalog.ensureSchema();
     rt::registerRoutines(db);
 }

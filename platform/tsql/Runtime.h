@@ -40,6 +40,8 @@
 //   tsql_try_convert(type, value [, style])  TRY_CONVERT/TRY_CAST: NULL where tsql_convert raises
 //   FunctionsMath.cpp, FunctionsString.cpp, FunctionsCalendar.cpp list the rest (checked integer
 //   results, STUFF, PATINDEX, DATENAME, EOMONTH, ...).
+//   tsql_ident_current(table)      IDENT_CURRENT: the table's last identity value, its seed
+//                                  before any, NULL without an identity column
 // Also registered:
 //   like(pattern, value [, escape])  the LIKE operator itself follows T-SQL LIKE
 //   tsql_db_name()                 Catalog::databaseName(), TABLE_CATALOG of the views

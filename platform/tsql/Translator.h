@@ -94,6 +94,8 @@ private:
     QString topLimit(const ast::Expr& top, bool percent, const QString& rows, Scope* scope);
     QString dmlTop(const ast::Expr& top, bool percent, bool hasFrom, const QString& targetSql,
                    const QStringList& where, Scope& scope);
+    // The functions that read the session (ERROR_NUMBER(), SCOPE_IDENTITY(), ...); false for others.
+    bool sessionFunction(const QString& upper, const std::vector<Sql>& args, Sql& out);
     Sql convert(const ast::DataType& type, const ast::Expr& operand, const ast::Expr* style, Scope* scope);
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);

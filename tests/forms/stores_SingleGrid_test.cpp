@@ -6,7 +6,9 @@
 #include "core/util/kvProperties.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/containers/kvFormContainer.h"
+#include "forms/dialogs/kvInstallDialogs.h"
 #include "forms/dialogs/kvSingleGrid.h"
+#include "forms/stores/kvInstallStores.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/FormsFixture.h"
 
@@ -44,6 +46,7 @@ protected:
         AddForm(QStringLiteral("frmSgParts"));
         Reload();
         InstallFormStores();
+        InstallSingleGrid(*forms);
         forms->RegisterSingleGridForm(QStringLiteral("frmSgParts"), &builder, QString(), nullptr);
     }
     void TearDown() override {
@@ -151,6 +154,7 @@ TEST_F(StoresSingleGrid, ASingleGridFormInsideAContainerGetsItsDataSet) {
     AddInner(id, QStringLiteral("frmSgParts"), true, 1);
     Reload();
     InstallFormStores();
+    InstallSingleGrid(*forms);
     forms->RegisterSingleGridForm(QStringLiteral("frmSgParts"), &builder, QString(), nullptr);
     ASSERT_TRUE(forms->OpenContainerEx(QStringLiteral("cntSgParts"), nullptr, nullptr, {}))
         << messages.join('\n').toStdString();

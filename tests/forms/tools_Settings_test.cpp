@@ -20,6 +20,16 @@ using namespace kv;
 
 namespace {
 
+// A page a module hands over as a class, made by the dialog through its invokable constructor.
+class ModulePage : public TkvConfigPage {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit ModulePage(QWidget* AParent = nullptr) : TkvConfigPage(AParent) {
+        setObjectName(QStringLiteral("ModulePage"));
+        setWindowTitle(QStringLiteral("Module"));
+    }
+};
+
 class Settings : public kvtest::FormsFixture {
 protected:
     void SetUp() override {
@@ -174,3 +184,31 @@ TEST_F(Settings, TransactionPageSavesFlagsWhomAndComponents) {
 }
 
 } // namespace
+
+namespace {
+
+// A module registers its page through the forms service; the dialog shows it after the pages
+// registered before, and a class that is no page is refused.
+TEST_F(Settings, APageClassRegisteredThroughTheFormsServiceIsShown) {
+    Reload();
+    Forms()->RegisterConfigPage(&ModulePage::staticMetaObject);
+    TfrmConfig dialog(mainWindow);
+    auto* page = OpenPage<ModulePage>(dialog, 2, 3);
+    ASSERT_NE(page, nullptr) << "the registered page is not in the dialog";
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("trvConfig"));
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), QStringLiteral("Module"));
+    Screenshot(&dialog, QStringLiteral("tools_settings_module_page"));
+
+    for (const QMetaObject* wrong : {static_cast<const QMetaObject*>(nullptr), &QWidget::staticMetaObject}) {
+        try {
+            Forms()->RegisterConfigPage(wrong);
+            ADD_FAILURE() << "a class that is no page was taken";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.message(), QStringLiteral("Invalid parameter of RegisterConfigPage!"));
+        }
+    }
+}
+
+} // namespace
+
+#include "tools_Settings_test.moc"

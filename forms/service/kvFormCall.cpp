@@ -1,8 +1,8 @@
-#include "forms/registry/kvFormCall.h"
+#include "forms/service/kvFormCall.h"
 
 #include "core/services/kvSIPC.h"
 #include "core/util/kvUtils.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/service/kvFormsImpl.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -13,7 +13,7 @@ namespace kv {
 // ---- Parameter handler
 
 TkvFormParamsHandler::TkvFormParamsHandler(const QString& ATarget) {
-    TkvFormsImpl* forms = TkvFormsImpl::Instance();
+    TkvFormRegistry* forms = TkvFormRegistry::Instance();
     if (!forms) return;
     QString container, form;
     if (!forms->SplitContainerForm(ATarget, container, form)) return;
@@ -168,9 +168,10 @@ void TkvFormsImpl::CallForm(IkvCallerForm* ACaller, QObject* AControl, const QSt
             handler.SetMasterValue(QStringLiteral("_ShiftKeyPressed_"), true);
     }
     if (!item.FormName.isEmpty()) common.SetValue(QStringLiteral("cp_ActiveInnerForm"), item.FormName);
-    m_creationInfo.Caller = AEditable ? ACaller : nullptr;
-    m_creationInfo.FieldName = AKeyFieldName;
-    m_creationInfo.InCall = true;
+    TkvFormCreationInfo& creation = *TkvFormRegistry::GetCreationInfo();
+    creation.Caller = AEditable ? ACaller : nullptr;
+    creation.FieldName = AKeyFieldName;
+    creation.InCall = true;
     bool opened = false;
     try {
         const QList<TkvParams*> bags = handler.GetParams();
@@ -179,12 +180,12 @@ void TkvFormsImpl::CallForm(IkvCallerForm* ACaller, QObject* AControl, const QSt
         else
             opened = OpenForm(item.FormName, bags.value(0));
     } catch (...) {
-        m_creationInfo.InCall = false;
-        m_creationInfo.Caller = nullptr;
+        creation.InCall = false;
+        creation.Caller = nullptr;
         throw;
     }
-    m_creationInfo.InCall = false;
-    m_creationInfo.Caller = nullptr;
+    creation.InCall = false;
+    creation.Caller = nullptr;
     if (AEditable && opened && ACaller) ACaller->SetCallingControl(control);
 }
 

@@ -1,6 +1,6 @@
 // The registry's entity extenders: one for a form's panel, or one tab sheet per extender of an
 // entity.
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/service/kvFormsImpl.h"
 
 #include "controls/containers/kvPC.h"
 #include "core/util/kvFormat.h"
