@@ -361,7 +361,10 @@ void toDate(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int sty
     if ((is(t, "datetime") && p.year < 1753) ||
         (is(t, "smalldatetime") && (p.year < 1900 || dayNumber(p.year, p.month, p.day) > 65535)))
         return refuse(ctx, fault::dateOutOfRange(t.name));
-    if (is(t, "date")) {
+    if (is(t, "time")) { // the time of day alone, on the base date
+        p.year = 1900;
+        p.month = p.day = 1;
+    } else if (is(t, "date")) {
         p.hour = p.minute = p.second = p.msec = 0;
     } else if (is(t, "smalldatetime")) {
         // Rounded to the minute (30 seconds and more round up).
@@ -385,7 +388,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (is(t, "float") || is(t, "real") || is(t, "decimal") || is(t, "numeric") || is(t, "money") ||
         is(t, "smallmoney"))
         return toReal(ctx, t, v);
-    if (is(t, "datetime") || is(t, "smalldatetime") || is(t, "date") || is(t, "datetime2"))
+    if (is(t, "datetime") || is(t, "smalldatetime") || is(t, "date") || is(t, "datetime2") || is(t, "time"))
         return toDate(ctx, t, v, style);
     if (is(t, "varchar") || is(t, "char") || is(t, "nvarchar") || is(t, "nchar") || is(t, "text") ||
         is(t, "ntext") || is(t, "sysname")) {

@@ -126,6 +126,7 @@ TEST_F(StrictValuesTest, ConversionsRaiseSqlServersNumbers) {
         {"SELECT CAST('2080-01-01' AS smalldatetime)", 242},
         {"SELECT CAST('2024-02-30' AS date)", 241},
         {"SELECT CONVERT(datetime, 'abc')", 241},
+        {"SELECT CAST('25:00' AS time)", 241},
         {"SELECT CONVERT(datetime, '31.02.2020', 104)", 241},
         {"SELECT COUNT(*) FROM V WHERE dt = '2024-02-30'", 242},
         {"SELECT COUNT(*) FROM V WHERE dt > 'soon'", 241},
@@ -188,8 +189,30 @@ TEST_F(StrictValuesTest, VariablesAndCastCutTextSilently) {
         {"SELECT 7 % 3", "1"},
         {"SELECT CAST(12.345 AS decimal(4,2))", "12.35"},
         {"SELECT CAST('2024-02-29' AS datetime)", "2024-02-29T00:00:00.000"},
+        {"SELECT CONVERT(varchar(8), CAST('2020-01-31 10:30' AS time), 108)", "10:30:00"},
         {"SELECT CAST('6f9619ff-8b86-d011-b42d-00c04fc964ff' AS uniqueidentifier)",
          "6f9619ff-8b86-d011-b42d-00c04fc964ff"},
     };
     expectAnswered(cases, std::size(cases));
+}
+
+// The number reaches the client on every road: a batch, and a cursor that meets
+// the bad value when it reads (or reads ahead to) that row.
+TEST_F(StrictValuesTest, CursorsRaiseTheNumberOfTheRowTheyRead) {
+    run(QStringLiteral("INSERT INTO V (id, vc) VALUES (1, '12'), (2, 'x')"));
+    int number = 0;
+    QString message;
+    try {
+        auto cursor =
+            db->openCursor(QStringLiteral("SELECT CAST(vc AS int) FROM V WHERE id < 5 ORDER BY id"));
+        QVector<QVariant> row;
+        while (cursor->fetch(row)) {
+        }
+    } catch (const sqlclient::SqlError& e) {
+        number = e.number();
+        message = e.message();
+    }
+    EXPECT_EQ(number, 245);
+    EXPECT_EQ(message,
+              QStringLiteral("Conversion failed when converting the varchar value 'x' to data type int."));
 }

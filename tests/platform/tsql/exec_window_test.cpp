@@ -93,6 +93,7 @@ TEST_F(WindowTest, TopForms) {
         {"SELECT TOP 101 PERCENT jobID FROM Job", "error 1031"},
         {"DECLARE @n int SET @n = -1 SELECT TOP (@n) jobID FROM Job", "error 1014"},
         {"SELECT TOP (1.5) jobID FROM Job", "error 1060"},
+        {"SELECT jobID FROM Job ORDER BY jobID OFFSET 2 ROWS", "error 102"},
     };
     expectAll(cases, std::size(cases));
 }
