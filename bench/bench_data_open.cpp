@@ -39,14 +39,17 @@ QString incremental(int rows) {
 }
 
 // Every value of the first rows, as a grid showing them reads them (the raw side
-// makes every value of its rows too).
+// makes every value of its rows too). No step past the last of them: that would
+// fetch the next rows, which a grid showing these does not ask for.
 bool readFirstRows(kvdata::DataSet& ds) {
     double sum = 0;
     int n = 0;
-    for (ds.first(); !ds.eof() && n < kFirstRows; ds.next(), ++n)
+    for (ds.first(); !ds.eof(); ds.next()) {
         sum += ds.field(0)->asInteger() + ds.field(1)->asString().size() + ds.field(2)->asString().size() +
                ds.field(3)->asFloat() + double(ds.field(4)->asDateTime().time().msec()) +
                (ds.field(5)->asBoolean() ? 1 : 0);
+        if (++n == kFirstRows) break;
+    }
     benchmark::DoNotOptimize(sum);
     return n == kFirstRows;
 }

@@ -63,13 +63,14 @@ struct Plant {
         conn.open(params);
         translator = std::make_unique<tsql::EngineSession>(conn.handle(), 999);
     }
-    // A write on the connection (to a temporary table: the plant file stays as it was),
-    // after which the routines keep nothing they read before: what a list costs the
-    // first time after the program changed anything.
+    // A write on the connection as the program makes them, a document saved (one row of
+    // Transactions written with the values it has: the plant file stays as it was): what a
+    // list costs the first time after the program changed anything. A write to the tables
+    // the routines read their paths from drops what they keep; this one does not.
     void write() {
         sqlite3_exec(
             conn.handle(),
-            "CREATE TEMP TABLE IF NOT EXISTS bench_write (a); INSERT INTO temp.bench_write VALUES (1)",
+            "UPDATE Transactions SET trADocNo=trADocNo WHERE rowid=(SELECT MIN(rowid) FROM Transactions)",
             nullptr, nullptr, nullptr);
     }
     QString scalarText(const QString& sql) {
@@ -266,6 +267,10 @@ QString linkedDocuments(const char* ALinkedColumn, const char* AByColumn, const 
         .arg(QLatin1String(ALinkedColumn), QLatin1String(AByColumn), quoted(ADocument));
 }
 
+// The downtime and request lists join the lines' names with LEFT JOIN: a document whose line has
+// no name in the user's language stays in the list (the demo plant names its lines in English
+// only), and SQLite reads the documents in the list's order through their index rather than
+// every named node first (1.8 s to the first page of the closed downtimes on the large plant).
 const Statement kStatements[] = {
     {"derived_documents", [] { return linkedDocuments("e2e_eitID", "e2eParent_eitID", aBusyOrder()); }},
     {"source_documents", [] { return linkedDocuments("e2eParent_eitID", "e2e_eitID", aReport()); }},
@@ -273,7 +278,7 @@ const Statement kStatements[] = {
      [] {
          return QStringLiteral(
              "SELECT trId,trADocNo,lntShortcut AS Line,trADate,trATime,trBDate,trBTime FROM Transactions "
-             "INNER JOIN CatItemRole ON tr_cirId=cirId INNER JOIN _LangText ON cirId=lntObjectID AND "
+             "INNER JOIN CatItemRole ON tr_cirId=cirId LEFT JOIN _LangText ON cirId=lntObjectID AND "
              "lnt_lngID=1033 AND lnt_obtID=112 WHERE tr_ttId=305010 AND tr_tsitId=1  ORDER BY trADate "
              "DESC,trATime");
      }},
@@ -411,7 +416,7 @@ const Statement kStatements[] = {
          return QStringLiteral(
                     "SELECT trId,trADocNo,lntShortcut AS Line,trADate,trATime,trBDate,trBTime FROM "
                     "Transactions "
-                    "INNER JOIN CatItemRole ON tr_cirId=cirId INNER JOIN _LangText ON cirId=lntObjectID AND "
+                    "INNER JOIN CatItemRole ON tr_cirId=cirId LEFT JOIN _LangText ON cirId=lntObjectID AND "
                     "lnt_lngID=1033 AND lnt_obtID=112 WHERE tr_ttId=301010 AND tr_tsitId=0 AND tr_cirId IN "
                     "(SELECT eref_eitID FROM EntityReferences WHERE erefTop_eitID=%1) ORDER BY trADate "
                     "DESC,trATime")
@@ -505,10 +510,11 @@ void measureStatement(benchmark::State& state, const Measured& s) {
     state.counters["cold_all_ms"] = cold.allMs;
     state.counters["after_write_all_ms"] = afterWrite.allMs;
     std::printf("%-40s %8lld rows  first 65: %9.3f ms (raw %9.3f, %5.2fx; first run %.3f; goal < %.0f ms%s)  "
-                "all: %10.3f ms (raw %10.3f; after a write %.3f) ratio %.2fx (goal <= %.1fx%s), %zu pairs\n",
+                "all: %10.3f ms (raw %10.3f; first run %.3f; after a write %.3f) ratio %.2fx (goal <= "
+                "%.1fx%s), %zu pairs\n",
                 name, static_cast<long long>(rows), median(first), median(rawFirst), firstRatio, cold.firstMs,
                 kFirstPageGoalMs, median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all),
-                median(rawAll), afterWrite.allMs, ratio, kRatioGoal,
+                median(rawAll), cold.allMs, afterWrite.allMs, ratio, kRatioGoal,
                 ratio <= kRatioGoal ? ", met" : ", MISSED", first.size());
     std::fflush(stdout);
 }

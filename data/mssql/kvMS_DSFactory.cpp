@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStringMatcher>
 
 namespace kv {
 
@@ -358,9 +359,11 @@ void TkvDSFactory::NoteStatement(const QString& ASQL) {
     static const QRegularExpression schemaChange(
         QStringLiteral("\\b(?:(?:CREATE|ALTER|DROP)\\s+TABLE|sp_rename)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    if ((ASQL.contains(QLatin1StringView("TABLE"), Qt::CaseInsensitive) ||
-         ASQL.contains(QLatin1StringView("sp_rename"), Qt::CaseInsensitive)) &&
-        schemaChange.match(ASQL).hasMatch())
+    // Every statement passes here: the matchers skip through a text where a case-blind search
+    // compares every character.
+    static const QStringMatcher table(QStringLiteral("TABLE"), Qt::CaseInsensitive);
+    static const QStringMatcher rename(QStringLiteral("sp_rename"), Qt::CaseInsensitive);
+    if ((table.indexIn(ASQL) >= 0 || rename.indexIn(ASQL) >= 0) && schemaChange.match(ASQL).hasMatch())
         m_keyFields.clear();
 }
 

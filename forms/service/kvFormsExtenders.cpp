@@ -6,7 +6,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
 #include "data/dataset/kvDataSet.h"
-#include "forms/tools/kvEntityExtender.h"
+#include "forms/extenders/kvEntityExtenderPanel.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 

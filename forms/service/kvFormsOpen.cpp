@@ -1,8 +1,8 @@
 // Opening containers by the menu's group list and by a chosen record.
 #include "core/util/kvFormat.h"
 #include "core/util/kvUtils.h"
+#include "forms/records/kvRecordList.h"
 #include "forms/service/kvFormsImpl.h"
-#include "forms/tools/kvRecordList.h"
 
 #include <QApplication>
 

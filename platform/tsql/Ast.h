@@ -515,6 +515,19 @@ struct DmlTarget : Node {
 
 struct ExecStmt;
 
+// OUTPUT inserted.*, deleted.col ... [INTO @t|table [(columns)]] of INSERT,
+// UPDATE and DELETE. `query` is "SELECT <the items> FROM inserted" (DELETE:
+// deleted; UPDATE: inserted joined with deleted on their `kPairColumn`), the
+// pseudo tables holding the rows the statement wrote.
+struct OutputClause : Node {
+    static constexpr const char* kPairColumn = "__kv_pair"; // the written row's rowid in both pseudo tables
+    QueryPtr query;
+    DmlTarget into; // empty name and variable: the rows go to the client
+    QStringList intoColumns;
+    bool hasInto() const { return !into.name.empty() || !into.variable.isEmpty(); }
+};
+using OutputClausePtr = std::unique_ptr<OutputClause>;
+
 struct InsertStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Insert;
     enum class Source { Values, Query, Exec, DefaultValues };
@@ -526,6 +539,7 @@ struct InsertStmt : Stmt {
     std::vector<std::vector<ExprPtr>> rows; // Values
     QueryPtr query;                         // Query
     std::unique_ptr<ExecStmt> exec;         // Exec
+    OutputClausePtr output;                 // may be null
 };
 
 struct SetClause : Node {
@@ -544,6 +558,7 @@ struct UpdateStmt : Stmt {
     std::vector<TableRefPtr> from; // empty without FROM
     ExprPtr where;
     std::vector<QueryHint> hints;
+    OutputClausePtr output; // may be null
 };
 
 struct DeleteStmt : Stmt {
@@ -555,6 +570,7 @@ struct DeleteStmt : Stmt {
     DmlTarget target;
     std::vector<TableRefPtr> from; // DELETE t FROM ...; empty otherwise
     ExprPtr where;
+    OutputClausePtr output; // may be null
 };
 
 struct VariableDecl : Node {

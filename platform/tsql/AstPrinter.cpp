@@ -551,6 +551,25 @@ public:
         }
     }
 
+    void output(const OutputClause* o) {
+        if (!o) return;
+        w(" OUTPUT ");
+        const auto& s = as<QuerySpec>(*o->query->body);
+        for (size_t i = 0; i < s.items.size(); ++i) {
+            if (i) w(", ");
+            selectValue(*s.items[i].expr);
+            alias(s.items[i].alias);
+        }
+        if (o->hasInto()) {
+            w(" INTO ");
+            target(o->into);
+            if (!o->intoColumns.isEmpty()) {
+                w(" ");
+                identList(o->intoColumns);
+            }
+        }
+    }
+
     void target(const DmlTarget& t) {
         if (!t.variable.isEmpty())
             w(t.variable);
@@ -686,6 +705,7 @@ public:
                 w(" ");
                 identList(i.columns);
             }
+            output(i.output.get());
             switch (i.source) {
             case InsertStmt::Source::Values:
                 w(" VALUES ");
@@ -722,6 +742,7 @@ public:
                 w(" = ");
                 expr(*u.sets[i].value);
             }
+            output(u.output.get());
             if (!u.from.empty()) {
                 w(" FROM ");
                 fromList(u.from);
@@ -738,6 +759,7 @@ public:
             ctes(d.ctes);
             w("DELETE FROM ");
             target(d.target);
+            output(d.output.get());
             if (!d.from.empty()) {
                 w(" FROM ");
                 fromList(d.from);

@@ -394,29 +394,8 @@ void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
     exec(*s.exec, r);
     if (r.resultSets.isEmpty()) return;
     const sqlclient::ResultSet& rs = r.resultSets.first();
-    QString table = s.target.variable.isEmpty()
-                        ? Translator::quote(Translator::tableName(s.target.name))
-                        : QStringLiteral("temp.") +
-                              Translator::quote(m_batch->tableVariables.value(s.target.variable.toLower()));
-    QStringList cols, marks;
-    for (const QString& c : s.columns)
-        cols << Translator::quote(c);
-    for (int i = 0; i < rs.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString sql =
-        QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
-            .arg(table, cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(u',') + u')',
-                 marks.join(u','));
-    SqliteStatement st(m_session.db(), sql.toUtf8());
-    st.setStatementKind(QStringLiteral("INSERT"));
     AtomicStep step(m_session.db()); // one statement: all rows or none
-    for (const auto& row : rs.rows) {
-        for (int i = 0; i < row.size(); ++i)
-            st.bind(i + 1, row[i]);
-        while (st.step()) {
-        }
-        st.reset();
-    }
+    insertRows(s.target, s.columns, rs.rows, int(rs.columns.size()));
     step.done();
     m_rowCount = rs.rows.size();
     out.rowsAffected = m_rowCount;
@@ -471,12 +450,22 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
     case StmtKind::Insert:
         if (as<InsertStmt>(s).source == InsertStmt::Source::Exec)
             insertExec(as<InsertStmt>(s), out);
+        else if (const OutputClause* o = as<InsertStmt>(s).output.get())
+            dmlOutput(s, query(&s), *o, out);
         else
             dml(query(&s), out);
         return Flow::Normal;
     case StmtKind::Update:
+        if (const OutputClause* o = as<UpdateStmt>(s).output.get())
+            dmlOutput(s, query(&s), *o, out);
+        else
+            dml(query(&s), out);
+        return Flow::Normal;
     case StmtKind::Delete:
-        dml(query(&s), out);
+        if (const OutputClause* o = as<DeleteStmt>(s).output.get())
+            dmlOutput(s, query(&s), *o, out);
+        else
+            dml(query(&s), out);
         return Flow::Normal;
     case StmtKind::TryCatch:
         return tryCatch(as<TryCatchStmt>(s), out);

@@ -57,6 +57,13 @@ private:
     void checkIdentityInsert(const TranslatedQuery& q);
     void waitfor(const ast::WaitforStmt& w);
     void executeSql(const ast::ExecStmt& e, sqlclient::BatchResult& out);
+    // OUTPUT (BatchOutput.cpp).
+    void dmlOutput(const ast::Stmt& s, TranslatedQuery& q, const ast::OutputClause& clause,
+                   sqlclient::BatchResult& out);
+    QVector<QVector<QVariant>> allRows(TranslatedQuery& q);
+    void fillPseudoTable(const QString& table, const QVector<QVector<QVariant>>& rows);
+    void insertRows(const ast::DmlTarget& target, const QStringList& columns,
+                    const QVector<QVector<QVariant>>& rows, int width);
     Flow executeList(const std::vector<ast::StmtPtr>& list, sqlclient::BatchResult& out);
     Flow executeChecked(const ast::Stmt& s, sqlclient::BatchResult& out);
 

@@ -109,7 +109,9 @@ CompiledBatchPtr EngineSession::compile(const QString& text, LiftedLiterals& lif
 
 // A text with GO lines (a script) runs as its batches in turn.
 static bool splitScript(const QString& text, std::vector<ScriptBatch>& batches) {
-    if (!text.contains(QLatin1String("go"), Qt::CaseInsensitive)) return false;
+    // GO stands on a line of its own: a text of one line is one batch (most texts; checked first
+    // because the search for one character is far cheaper than the case-blind one).
+    if (!text.contains(u'\n') || !text.contains(QLatin1String("go"), Qt::CaseInsensitive)) return false;
     batches = splitBatches(text);
     return batches.size() > 1;
 }

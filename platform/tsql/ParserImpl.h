@@ -131,6 +131,7 @@ private:
     StmtPtr parseThrow();
     StmtPtr parseWaitfor();
     void parseBlockUntil(QLatin1StringView endWord, std::vector<StmtPtr>& out); // ... END <word>
+    OutputClausePtr parseOutput(StmtKind verb);                                 // null when no OUTPUT follows
 
     // ---- DDL (ParserDdl.cpp)
     StmtPtr parseCreate();

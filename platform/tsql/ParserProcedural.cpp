@@ -1,4 +1,5 @@
-// Error handling and waiting: TRY ... CATCH, RAISERROR, THROW and WAITFOR.
+// Error handling and waiting (TRY ... CATCH, RAISERROR, THROW, WAITFOR) and the
+// OUTPUT clause of data changes.
 #include "platform/tsql/ParserImpl.h"
 
 namespace tsql::detail {
@@ -83,6 +84,60 @@ StmtPtr Parser::parseWaitfor() {
     ++m_i;
     s->value = parseExpr();
     return s;
+}
+
+namespace {
+
+std::unique_ptr<NamedTableRef> pseudoTable(const char* name, int offset) {
+    auto t = makeNode<NamedTableRef>(offset);
+    t->name.parts << QString::fromLatin1(name);
+    return t;
+}
+
+ExprPtr pairColumn(const char* table, int offset) {
+    auto c = makeNode<ColumnExpr>(offset);
+    c->name.parts << QString::fromLatin1(table) << QString::fromLatin1(OutputClause::kPairColumn);
+    return c;
+}
+
+} // namespace
+
+OutputClausePtr Parser::parseOutput(StmtKind verb) {
+    if (!atWord(QLatin1StringView("OUTPUT"))) return nullptr;
+    const int start = cur().offset;
+    ++m_i;
+    auto out = makeNode<OutputClause>(start);
+    auto spec = makeNode<QuerySpec>(start);
+    do
+        spec->items.push_back(parseSelectItem());
+    while (accept(TokenType::Comma));
+    if (verb == StmtKind::Update) {
+        auto join = makeNode<JoinRef>(start);
+        join->type = JoinType::Inner;
+        join->left = pseudoTable("inserted", start);
+        join->right = pseudoTable("deleted", start);
+        auto on = makeNode<BinaryExpr>(start);
+        on->op = BinaryOp::Eq;
+        on->left = pairColumn("inserted", start);
+        on->right = pairColumn("deleted", start);
+        join->on = std::move(on);
+        spec->from.push_back(std::move(join));
+    } else {
+        spec->from.push_back(pseudoTable(verb == StmtKind::Delete ? "deleted" : "inserted", start));
+    }
+    out->query = makeNode<Query>(start);
+    out->query->body = std::move(spec);
+    if (accept(Kw::INTO)) {
+        out->into = parseDmlTarget();
+        if (at(TokenType::LParen) && !startsQuery(m_i)) {
+            ++m_i;
+            do
+                out->intoColumns.append(parseIdent());
+            while (accept(TokenType::Comma));
+            expect(TokenType::RParen);
+        }
+    }
+    return out;
 }
 
 } // namespace tsql::detail

@@ -136,6 +136,7 @@ StmtPtr Parser::parseInsert(std::vector<Cte> ctes) {
         while (accept(TokenType::Comma));
         expect(TokenType::RParen);
     }
+    s->output = parseOutput(StmtKind::Insert);
     if (accept(Kw::VALUES)) {
         s->source = InsertStmt::Source::Values;
         do {
@@ -175,6 +176,7 @@ StmtPtr Parser::parseUpdate(std::vector<Cte> ctes) {
         c.value = parseExpr();
         s->sets.push_back(std::move(c));
     } while (accept(TokenType::Comma));
+    s->output = parseOutput(StmtKind::Update);
     if (accept(Kw::FROM)) parseFromList(s->from);
     if (accept(Kw::WHERE)) s->where = parseExpr();
     if (at(Kw::OPTION)) parseHints(s->hints);
@@ -197,6 +199,7 @@ StmtPtr Parser::parseDelete(std::vector<Cte> ctes) {
     if (at(Kw::TOP)) s->top = parseDmlTop(s->topPercent);
     accept(Kw::FROM);
     s->target = parseDmlTarget();
+    s->output = parseOutput(StmtKind::Delete);
     if (accept(Kw::FROM)) parseFromList(s->from);
     if (accept(Kw::WHERE)) s->where = parseExpr();
     return s;

@@ -75,6 +75,10 @@ struct TranslatedQuery {
     // An INSERT into a table with an identity column: the table, and how the
     // statement treats the column (SET IDENTITY_INSERT decides which is allowed).
     QString identityTable;
+    // OUTPUT: the TEMP tables standing for inserted/deleted, and for an UPDATE the
+    // query reading its rows before it runs (rowid, then the table's columns).
+    QString outputInserted, outputDeleted;
+    std::shared_ptr<TranslatedQuery> oldRows;
     enum class IdentityValue : unsigned char { Generated, Explicit, NoColumnList };
     IdentityValue identityValue = IdentityValue::Generated;
 

@@ -1,6 +1,6 @@
 // The built-ins that read what the interpreter keeps of the batch and the
 // session: the error a CATCH block handles, the transaction's state and the
-// identity values the last inserts generated.
+// identity values the last inserts generated; and the RETURNING that OUTPUT adds.
 #include "platform/tsql/TranslatorInternal.h"
 
 namespace tsql {
@@ -27,6 +27,14 @@ const SessionFunction kFunctions[] = {
 };
 
 } // namespace
+
+QString Translator::returningSql() const {
+    if (m_returning.isEmpty()) return QString();
+    QStringList cols{QStringLiteral("rowid")};
+    for (const QString& c : m_returning)
+        cols << quote(c);
+    return QStringLiteral(" RETURNING ") + cols.join(QStringLiteral(", "));
+}
 
 bool Translator::sessionFunction(const QString& upper, const std::vector<Sql>& args, Sql& out) {
     if (upper == u"IDENT_CURRENT") { // any session's last value: the table's sequence
