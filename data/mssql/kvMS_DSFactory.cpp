@@ -225,9 +225,8 @@ void TkvDSFactory::RunReported(const QString& AStatement, const std::function<vo
     timer.start();
     try {
         Guarded(ACall);
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ReportStatement(AStatement, QString::fromUtf8(e.what()), true);
         throw;
     }
@@ -246,9 +245,8 @@ void TkvDSFactory::SendTransactionStatement(const QString& ASQL, const QString& 
     sqlclient::Connection& conn = Connection();
     try {
         Guarded([&] { return conn.execute(ASQL); });
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ReportStatement(ATraceName, QString::fromUtf8(e.what()), true);
         throw Exception(Format(QStringLiteral("%s failed: %s"), {ATraceName, QString::fromUtf8(e.what())}));
     }
@@ -277,9 +275,8 @@ void TkvDSFactory::CommitTransaction() {
     }
     try {
         SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 COMMIT"), QStringLiteral("COMMIT"));
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         // A commit the server refused leaves nothing half done.
         try {
             Guarded([&] { return Connection().execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK")); });
@@ -344,9 +341,8 @@ QString TkvDSFactory::GetKeyFields(const QString& TableName) {
         ReadFirstRow(keyFieldsBatch(TableName), [&](const QVariant* v) {
             if (v) keys = TrimRight(VarToStr(*v));
         });
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         return QString(); // not kept: the next ask tries again
     }
     m_keyFields.insert(cacheKey, keys);

@@ -6,6 +6,7 @@
 #include "forms/bases/kvWaitCursor.h"
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -159,15 +160,12 @@ bool TkvMDIForm::OpenContextView(int AIndex) {
     info->ContextView = true;
     info->InCall = true;
     bool opened = false;
-    try {
+    {
+        kvp::ScopeExit resetCall([&] { info->ResetCall(); });
         opened = container.isEmpty()
                      ? forms->OpenForm(form, &formParams)
                      : forms->OpenContainerEx(container, nullptr, &containerParams, {&formParams});
-    } catch (...) {
-        info->ResetCall();
-        throw;
     }
-    info->ResetCall();
     if (opened) {
         if (!m_callMarker) {
             m_callMarker = new QWidget(this);

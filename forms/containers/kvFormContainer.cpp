@@ -9,6 +9,7 @@
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -226,14 +227,11 @@ bool TkvFormContainer::CreateInnerForm(TkvIFInfo* AEntry) {
         registry->LoadModule(inner->ModuleCode);
     PrepareCreationInfo(AEntry->Registration);
     bool result = false;
-    try {
+    {
+        kvp::ScopeExit resetInfo([&] { ResetCreationInfo(); });
         IkvFormRegInfo* reg = AEntry->Registration->GetFormRegInfo();
         result = reg && reg->DockIntoContainer(this, AEntry->Host, AEntry->GetParams());
-    } catch (...) {
-        ResetCreationInfo();
-        throw;
     }
-    ResetCreationInfo();
     return result;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The condition text of a saved filter: built from its rows, with every value turned into a
 // literal of its column's type, so that nothing a user types can reach past the condition.
+#include "platform/common/Exception.h"
 #include "platform/data/FieldType.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
 
 namespace kv {
 class IkvSQLFormatter;
@@ -48,14 +48,10 @@ struct FilterColumn {
 };
 
 // A condition that cannot be built or stored; the text is meant for the user.
-class FilterError : public std::runtime_error {
+class FilterError : public kvp::Exception {
 public:
-    explicit FilterError(const QString& AMessage)
-        : std::runtime_error(AMessage.toStdString()), m_text(AMessage) {}
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
+    explicit FilterError(const QString& AMessage) : kvp::Exception(AMessage) {}
+    QString text() const { return message(); }
 };
 
 // The column of AColumns named AName (without regard to case); nullptr when none.

@@ -26,7 +26,7 @@ constexpr int kPdfDirectSendCode = 50;
 } // namespace
 
 void TfrmConfig::RegisterConfigPage(const PageFactory& AFactory) {
-    if (!AFactory) throw std::invalid_argument("Invalid parameter of RegisterConfigPage!");
+    if (!AFactory) throw Exception(QStringLiteral("Invalid parameter of RegisterConfigPage!"));
     Registry() << AFactory;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/tsql/BatchInterpreter.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/tsql/BatchCompiler.h"
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/DateMath.h"
@@ -237,20 +238,15 @@ std::optional<QVector<QVariant>> BatchInterpreter::firstRow(TranslatedQuery& q) 
     bool shared = false;
     auto st = acquire(q, shared);
     std::optional<QVector<QVariant>> out;
-    try {
-        bind(*st, q);
-        if (st->step()) {
-            const int n = st->columnCount();
-            QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = readValue(st->get(), i, TypeKind::Unknown);
-            out = std::move(row);
-        }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    if (st->step()) {
+        const int n = st->columnCount();
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = readValue(st->get(), i, TypeKind::Unknown);
+        out = std::move(row);
     }
-    release(q, st, shared);
     return out;
 }
 
@@ -272,39 +268,34 @@ void BatchInterpreter::assign(const QString& variable, const QVariant& raw) {
 void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
     bool shared = false;
     auto st = acquire(q, shared);
-    try {
-        bind(*st, q);
-        if (!q.rowAssign.empty()) {
-            accumulate(q, *st);
-        } else if (!q.assignTo.isEmpty()) { // SELECT @a = ..., @b = ...: the last row's values
-            qint64 rows = 0;
-            while (st->step()) {
-                ++rows;
-                for (int i = 0; i < q.assignTo.size(); ++i)
-                    assign(q.assignTo[i], readValue(st->get(), i, TypeKind::Unknown));
-            }
-            m_rowCount = rows;
-        } else {
-            if (!q.described) describeResult(q, st->get(), m_session.schema());
-            sqlclient::ResultSet rs;
-            rs.columns = runColumns(q);
-            QVector<TypeKind> kinds = q.kinds;
-            bool first = true;
-            while (st->step()) {
-                if (first && hasUnknownKinds(kinds)) resolveFromRow(rs.columns, kinds, st->get());
-                first = false;
-                QVector<QVariant> row;
-                readRow(st->get(), kinds, row);
-                rs.rows.append(std::move(row));
-            }
-            m_rowCount = rs.rows.size();
-            out.resultSets.append(std::move(rs));
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    if (!q.rowAssign.empty()) {
+        accumulate(q, *st);
+    } else if (!q.assignTo.isEmpty()) { // SELECT @a = ..., @b = ...: the last row's values
+        qint64 rows = 0;
+        while (st->step()) {
+            ++rows;
+            for (int i = 0; i < q.assignTo.size(); ++i)
+                assign(q.assignTo[i], readValue(st->get(), i, TypeKind::Unknown));
         }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+        m_rowCount = rows;
+    } else {
+        if (!q.described) describeResult(q, st->get(), m_session.schema());
+        sqlclient::ResultSet rs;
+        rs.columns = runColumns(q);
+        QVector<TypeKind> kinds = q.kinds;
+        bool first = true;
+        while (st->step()) {
+            if (first && hasUnknownKinds(kinds)) resolveFromRow(rs.columns, kinds, st->get());
+            first = false;
+            QVector<QVariant> row;
+            readRow(st->get(), kinds, row);
+            rs.rows.append(std::move(row));
+        }
+        m_rowCount = rs.rows.size();
+        out.resultSets.append(std::move(rs));
     }
-    release(q, st, shared);
 }
 
 // SELECT @s = @s + col ...: each row's values assigned left to right, the next
@@ -334,15 +325,10 @@ void BatchInterpreter::dml(TranslatedQuery& q, BatchResult& out) {
     }
     bool shared = false;
     auto st = acquire(q, shared);
-    try {
-        bind(*st, q);
-        while (st->step()) {
-        }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    while (st->step()) {
     }
-    release(q, st, shared);
     m_rowCount = sqlite3_changes64(m_session.db());
     out.rowsAffected = m_rowCount;
     if (insert && !q.identityTable.isEmpty() && m_rowCount > 0)
@@ -432,9 +418,8 @@ BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResu
         if (e.position() >= 0 || e.connectionLost()) return failed(RaisedError(e));
         return failed(
             RaisedError(sqlclient::SqlError(e.message(), e.number(), e.severity(), line, s.offset)));
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const kvp::Exception& e) { // a routine's own error: the client gets it as a server error
+        kvp::RethrowIfAbort(e);
         return failed(RaisedError(sqlclient::SqlError(e.message(), err::kGeneric, 16, line, s.offset)));
     } catch (const std::exception& e) {
         return failed(
@@ -510,20 +495,15 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
         bool shared = false;
         auto st = acquire(q, shared);
         it->rows.clear();
-        try {
-            bind(*st, q);
-            while (st->step()) {
-                const int n = st->columnCount();
-                QVector<QVariant> row(n);
-                for (int i = 0; i < n; ++i)
-                    row[i] = readValue(st->get(), i, TypeKind::Unknown);
-                it->rows.append(std::move(row));
-            }
-        } catch (...) {
-            release(q, st, shared);
-            throw;
+        kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+        bind(*st, q);
+        while (st->step()) {
+            const int n = st->columnCount();
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = readValue(st->get(), i, TypeKind::Unknown);
+            it->rows.append(std::move(row));
         }
-        release(q, st, shared);
         it->position = 0;
         it->open = true;
         m_rowCount = 0;
