@@ -1,5 +1,5 @@
 #include "forms/bases/kvMDIForm.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvWaitCursor.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
@@ -259,9 +259,11 @@ void TkvMDIForm::ReturnValueToCaller() {
     if (m_caller && m_callerWidget && !m_returnField.isEmpty()) {
         IkvAbstractData* data = GetAbstractData();
         if (data) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool accepted = m_caller->ReturnValue(data, m_returnField, true);
-            QApplication::restoreOverrideCursor();
+            bool accepted = false;
+            {
+                TkvWaitCursor wait;
+                accepted = m_caller->ReturnValue(data, m_returnField, true);
+            }
             if (!accepted) return;
         }
     }

@@ -3,7 +3,9 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvLayoutSeam.h"
 #include "forms/registry/kvFormRegistry.h"
@@ -105,7 +107,7 @@ void TkvFormContainer::DistributeInnerParams(const QList<TkvParams*>& AInnerPara
 
 bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& AName, TkvParams* AParams,
                                            const QList<TkvParams*>& AInnerParams) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TkvWaitCursor wait;
     TkvFormContainer* form = nullptr;
     bool result = false;
     try {
@@ -153,7 +155,6 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
         ShowFormsMessage(e.message());
         result = false;
     }
-    QApplication::restoreOverrideCursor();
     if (!result && form) delete form; // never shown: freed at once, its inner forms with it
     return result;
 }

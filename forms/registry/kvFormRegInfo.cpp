@@ -2,7 +2,8 @@
 #include "forms/registry/kvFormRegInfo.h"
 
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"

@@ -362,6 +362,7 @@ struct QuerySpec : QueryBody {
     bool topPercent = false; // TOP n PERCENT
     bool withTies = false;   // TOP n WITH TIES
     std::vector<SelectItem> items;
+    Name into;                     // SELECT ... INTO t: a new table for the rows; empty otherwise
     std::vector<TableRefPtr> from; // comma-separated sources; empty without FROM
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
@@ -489,6 +490,7 @@ enum class StmtKind {
     Raiserror,
     Throw,
     Waitfor,
+    Merge,
 };
 
 struct Stmt : Node {
@@ -824,6 +826,30 @@ struct WaitforStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Waitfor;
     WaitforStmt() : Stmt(Kind) {}
     ExprPtr value;
+};
+
+// One WHEN branch of a MERGE.
+struct MergeAction : Node {
+    enum class When { Matched, NotMatchedByTarget, NotMatchedBySource };
+    enum class Verb { Update, Delete, Insert };
+    When when = When::Matched;
+    ExprPtr condition; // WHEN ... AND condition; may be null
+    Verb verb = Verb::Update;
+    std::vector<SetClause> sets; // Update
+    QStringList columns;         // Insert; empty when not given
+    std::vector<ExprPtr> values; // Insert
+};
+
+// MERGE [INTO] target [AS alias] USING source ON condition WHEN ... ;
+struct MergeStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Merge;
+    MergeStmt() : Stmt(Kind) {}
+    std::vector<Cte> ctes;
+    DmlTarget target;
+    TableRefPtr targetRef; // the target as a table reference with its alias
+    TableRefPtr source;    // a table, table variable or derived table with its alias
+    ExprPtr on;
+    std::vector<MergeAction> actions; // in the order written
 };
 
 // ---------------------------------------------------------------- batch

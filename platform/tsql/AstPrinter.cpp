@@ -533,6 +533,10 @@ public:
             }
             alias(item.alias);
         }
+        if (!s.into.empty()) {
+            w(" INTO ");
+            name(s.into);
+        }
         if (!s.from.empty()) {
             w(" FROM ");
             fromList(s.from);
@@ -1046,6 +1050,51 @@ public:
                 w(", ");
                 expr(*t.state);
             }
+            break;
+        }
+        case StmtKind::Merge: {
+            const auto& m = as<MergeStmt>(s);
+            ctes(m.ctes);
+            w("MERGE INTO ");
+            tableRef(*m.targetRef);
+            w(" USING ");
+            tableRef(*m.source);
+            w(" ON ");
+            expr(*m.on);
+            for (const MergeAction& a : m.actions) {
+                w(a.when == MergeAction::When::Matched              ? " WHEN MATCHED"
+                  : a.when == MergeAction::When::NotMatchedBySource ? " WHEN NOT MATCHED BY SOURCE"
+                                                                    : " WHEN NOT MATCHED BY TARGET");
+                if (a.condition) {
+                    w(" AND ");
+                    expr(*a.condition);
+                }
+                switch (a.verb) {
+                case MergeAction::Verb::Delete:
+                    w(" THEN DELETE");
+                    break;
+                case MergeAction::Verb::Update:
+                    w(" THEN UPDATE SET ");
+                    for (size_t i = 0; i < a.sets.size(); ++i) {
+                        if (i) w(", ");
+                        name(a.sets[i].column);
+                        w(" = ");
+                        expr(*a.sets[i].value);
+                    }
+                    break;
+                case MergeAction::Verb::Insert:
+                    w(" THEN INSERT");
+                    if (!a.columns.isEmpty()) {
+                        w(" ");
+                        identList(a.columns);
+                    }
+                    w(" VALUES (");
+                    exprList(a.values);
+                    w(")");
+                    break;
+                }
+            }
+            w(";");
             break;
         }
         case StmtKind::Waitfor: {

@@ -133,6 +133,10 @@ private:
     void parseBlockUntil(QLatin1StringView endWord, std::vector<StmtPtr>& out); // ... END <word>
     OutputClausePtr parseOutput(StmtKind verb);                                 // null when no OUTPUT follows
 
+    // ---- MERGE (ParserMerge.cpp)
+    StmtPtr parseMerge(std::vector<Cte> ctes);
+    MergeAction parseMergeAction();
+
     // ---- DDL (ParserDdl.cpp)
     StmtPtr parseCreate();
     StmtPtr parseAlter();

@@ -101,6 +101,7 @@ std::unique_ptr<QuerySpec> Parser::parseQuerySpec() {
     do
         s->items.push_back(parseSelectItem());
     while (accept(TokenType::Comma));
+    if (accept(Kw::INTO)) s->into = parseName();
     if (accept(Kw::FROM)) parseFromList(s->from);
     if (accept(Kw::WHERE)) s->where = parseExpr();
     if (at(Kw::GROUP)) {

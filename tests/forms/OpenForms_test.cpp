@@ -2,7 +2,7 @@
 // module prefixes, drill-down calls with a value returned, and closing.
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypedText.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/TestForms.h"
 
