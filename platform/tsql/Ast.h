@@ -267,7 +267,7 @@ struct DateUnitExpr : Expr {
 
 // ---------------------------------------------------------------- queries
 
-enum class TableRefKind { Table, Variable, Derived, Function, Join };
+enum class TableRefKind { Table, Variable, Derived, Function, Join, Pivot };
 
 struct TableRef : Node {
     const TableRefKind kind;
@@ -318,6 +318,20 @@ struct JoinRef : TableRef {
     JoinType type = JoinType::Inner;
     TableRefPtr left, right;
     ExprPtr on; // null for CROSS JOIN and APPLY
+};
+
+// source PIVOT (agg(value) FOR column IN ([a], [b])) alias
+// source UNPIVOT (value FOR name IN (a, b)) alias
+struct PivotTableRef : TableRef {
+    static constexpr TableRefKind Kind = TableRefKind::Pivot;
+    PivotTableRef() : TableRef(Kind) {}
+    bool unpivot = false;
+    TableRefPtr source;
+    ExprPtr aggregate;   // PIVOT: the aggregate of the value column
+    QString valueColumn; // UNPIVOT: the column the values go into
+    QString forColumn;   // PIVOT: the column whose values become columns; UNPIVOT: the column of names
+    QStringList values;  // the IN list
+    QString alias;
 };
 
 // One item of a select list. Exactly one of the forms:

@@ -351,6 +351,24 @@ public:
             alias(f.alias);
             break;
         }
+        case TableRefKind::Pivot: {
+            const auto& p = as<PivotTableRef>(t);
+            tableRef(*p.source);
+            if (p.unpivot) {
+                w(" UNPIVOT (");
+                ident(p.valueColumn);
+            } else {
+                w(" PIVOT (");
+                expr(*p.aggregate);
+            }
+            w(" FOR ");
+            ident(p.forColumn);
+            w(" IN ");
+            identList(p.values);
+            w(")");
+            alias(p.alias);
+            break;
+        }
         case TableRefKind::Join: {
             const auto& j = as<JoinRef>(t);
             tableRef(*j.left);

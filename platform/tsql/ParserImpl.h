@@ -83,6 +83,7 @@ private:
     TableRefPtr parseJoins(TableRefPtr left);
     bool atJoin() const;
     TableRefPtr parsePrimarySource();
+    TableRefPtr parsePivot(TableRefPtr source); // ParserMerge.cpp
     QString parseOptionalAlias();
     void parseOrderBy(std::vector<OrderItem>& out);
     ExprPtr parseDmlTop(bool& percent);

@@ -1,5 +1,6 @@
 // MERGE with its WHEN MATCHED, WHEN NOT MATCHED [BY TARGET] and WHEN NOT MATCHED
-// BY SOURCE branches. SQL Server wants the statement ended by a semicolon.
+// BY SOURCE branches (SQL Server wants the statement ended by a semicolon), and
+// the PIVOT and UNPIVOT table operators.
 #include "platform/tsql/ParserImpl.h"
 
 namespace tsql::detail {
@@ -95,6 +96,34 @@ MergeAction Parser::parseMergeAction() {
         a.sets.push_back(std::move(c));
     } while (accept(TokenType::Comma));
     return a;
+}
+
+TableRefPtr Parser::parsePivot(TableRefPtr source) {
+    auto p = makeNode<PivotTableRef>(cur().offset);
+    p->unpivot = atWord(QLatin1StringView("UNPIVOT"));
+    ++m_i;
+    p->source = std::move(source);
+    expect(TokenType::LParen);
+    if (p->unpivot) {
+        p->valueColumn = parseIdent();
+    } else {
+        p->aggregate = parseExpr();
+        const auto* f = cast<FunctionCallExpr>(p->aggregate.get());
+        if (!f || f->args.size() != 1 || f->args[0]->kind != ExprKind::Column)
+            failMessage(QStringLiteral("PIVOT needs an aggregate of one column."));
+    }
+    expect(Kw::FOR);
+    p->forColumn = parseIdent();
+    expect(Kw::IN);
+    expect(TokenType::LParen);
+    do
+        p->values.append(parseIdent());
+    while (accept(TokenType::Comma));
+    expect(TokenType::RParen);
+    expect(TokenType::RParen);
+    p->alias = parseOptionalAlias();
+    if (p->alias.isEmpty()) fail();
+    return p;
 }
 
 } // namespace tsql::detail

@@ -165,7 +165,10 @@ void Parser::parseFromList(std::vector<TableRefPtr>& out) {
 }
 
 TableRefPtr Parser::parseTableSource() {
-    return parseJoins(parsePrimarySource());
+    TableRefPtr source = parsePrimarySource();
+    while (atWord(QLatin1StringView("PIVOT")) || atWord(QLatin1StringView("UNPIVOT")))
+        source = parsePivot(std::move(source));
+    return parseJoins(std::move(source));
 }
 
 bool Parser::atJoin() const {
@@ -296,7 +299,8 @@ TableRefPtr Parser::parsePrimarySource() {
 
 QString Parser::parseOptionalAlias() {
     if (accept(Kw::AS)) return parseIdent();
-    if (isName(cur())) return parseIdent();
+    if (isName(cur()) && !atWord(QLatin1StringView("PIVOT")) && !atWord(QLatin1StringView("UNPIVOT")))
+        return parseIdent();
     return QString();
 }
 

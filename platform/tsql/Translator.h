@@ -98,6 +98,7 @@ private:
     QString fromItem(const ast::TableRef& ref, Scope& scope);
     QString joinRef(const ast::JoinRef& j, Scope& scope);
     QString applyRef(const ast::JoinRef& j, QString left, Scope& scope);
+    QString pivotRef(const ast::PivotTableRef& p, Scope& scope); // TranslatorPivot.cpp
     QString orderBy(const std::vector<ast::OrderItem>& items, Scope* scope,
                     const QVector<ResultColumn>* selectColumns = nullptr);
     void ctes(const std::vector<ast::Cte>& list, Scope* parent, QString& out);

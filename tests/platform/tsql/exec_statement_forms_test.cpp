@@ -1,6 +1,6 @@
 // Statement forms beyond the program's own: SELECT ... INTO, EXCEPT and
-// INTERSECT, nested WHILE with BREAK/CONTINUE, LOCAL FAST_FORWARD cursors, and
-// what the engine refuses rather than run with another meaning.
+// INTERSECT, nested WHILE with BREAK/CONTINUE, LOCAL FAST_FORWARD cursors,
+// PIVOT and UNPIVOT.
 #include "exec_cases.h"
 
 using namespace exectest;
@@ -62,10 +62,32 @@ TEST_F(StatementFormsTest, SetOperationsLoopsAndCursors) {
     });
 }
 
-TEST_F(StatementFormsTest, ConstructsWithoutASqliteMeaningAreRefused) {
+TEST_F(StatementFormsTest, PivotAndUnpivotTurnRowsAndColumns) {
+    run(QStringLiteral(
+        "CREATE TABLE Sales (slYear int, slPart varchar(10), slQty int) "
+        "INSERT INTO Sales VALUES (2023, 'pump', 5) INSERT INTO Sales VALUES (2023, 'valve', 3) "
+        "INSERT INTO Sales VALUES (2024, 'pump', 7) INSERT INTO Sales VALUES (2024, 'pump', 1) "
+        "INSERT INTO Sales VALUES (2024, 'seal', NULL) "
+        "CREATE TABLE Meter (mID int, mJan int, mFeb int) INSERT INTO Meter VALUES (1, 10, NULL) "
+        "INSERT INTO Meter VALUES (2, 20, 30)"));
     expectCases({
-        {"SELECT * FROM (SELECT tID, tName FROM T) s PIVOT (SUM(tID) FOR tName IN ([one], [two])) p",
-         "error 102"},
-        {"SELECT * FROM T UNPIVOT (v FOR c IN (tName)) u", "error 102"},
+        {"SELECT slPart, [2023], [2024] FROM (SELECT slPart, slYear, slQty FROM Sales) s PIVOT (SUM(slQty) "
+         "FOR "
+         "slYear IN ([2023], [2024])) p ORDER BY slPart",
+         "pump|5|8;seal|NULL|NULL;valve|3|NULL"},
+        // The other columns group the rows; COUNT counts the rows of each value.
+        {"SELECT * FROM (SELECT slYear, slPart FROM Sales) s PIVOT (COUNT(slPart) FOR slPart IN ([pump], "
+         "[valve])) "
+         "AS p ORDER BY slYear",
+         "2023|1|1;2024|2|0"},
+        {"SELECT p.slYear, p.pump, p.seal FROM Sales PIVOT (MAX(slQty) FOR slPart IN (pump, seal)) p ORDER "
+         "BY "
+         "p.slYear",
+         "2023|5|NULL;2024|7|NULL"},
+        // UNPIVOT leaves the NULLs out.
+        {"SELECT mID, mon, val FROM Meter UNPIVOT (val FOR mon IN (mJan, mFeb)) u ORDER BY mID, mon",
+         "1|mJan|10;2|mFeb|30;2|mJan|20"},
+        {"SELECT * FROM Sales PIVOT (SUM(nope) FOR slYear IN ([2023])) p", "error 207"},
+        {"SELECT * FROM Sales PIVOT (SUM(slQty) FOR slYear IN ([2023]))", "error 102"},
     });
 }
