@@ -52,10 +52,10 @@ QString TkvFormContainer::GetSettingsSection() const {
     return m_name.isEmpty() ? SettingsSectionOfName(objectName()) : m_name;
 }
 
-void TkvFormContainer::ApplyName(const QString& AName) {
+void TkvFormContainer::ApplyName(const QString& AName, bool ANewInstance) {
     if (m_instanceNumber != -1) return; // a container is named once
     m_name = AName;
-    setObjectName(InstanceName(AName, this, m_instanceNumber));
+    setObjectName(InstanceName(AName, this, m_instanceNumber, ANewInstance));
 }
 
 void TkvFormContainer::CaptureCallContext() {
@@ -106,7 +106,7 @@ void TkvFormContainer::DistributeInnerParams(const QList<TkvParams*>& AInnerPara
 }
 
 bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& AName, TkvParams* AParams,
-                                           const QList<TkvParams*>& AInnerParams) {
+                                           const QList<TkvParams*>& AInnerParams, bool ANewInstance) {
     TkvWaitCursor wait;
     TkvFormContainer* form = nullptr;
     bool result = false;
@@ -129,7 +129,7 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
                 form->m_caption = ds->fieldByName(QStringLiteral("lntShortText")).asString();
             }
         }
-        form->ApplyName(AName);
+        form->ApplyName(AName, ANewInstance);
         if (AParams) form->m_params.Assign(AParams);
         form->m_includedGroups = form->m_params.GetValue(QStringLiteral("_SysIncludedGroups_"));
         form->CaptureCallContext();
