@@ -169,3 +169,95 @@ TEST(EmbeddedConnection, ASecondWriterWaitsForTheFirstTransactionInsteadOfFailin
     writer.join();
     EXPECT_EQ(a->execute(QStringLiteral("SELECT v FROM T")).resultSets[0].rows[0][0].toInt(), 11);
 }
+
+// A program database with enough tables that its schema spans many pages, closed and whole.
+QString programDatabaseFile(const QTemporaryDir& dir, const char* name) {
+    const QString path = dir.filePath(QLatin1String(name));
+    auto c = openConnection(QStringLiteral("file:") + path);
+    QString ddl;
+    for (int i = 0; i < 150; ++i)
+        ddl += QStringLiteral("CREATE TABLE Table%1 (id int NOT NULL PRIMARY KEY, name varchar(40)) ").arg(i);
+    c->execute(ddl);
+    for (int i = 0; i < 20; ++i)
+        c->execute(QStringLiteral(
+                       "INSERT INTO Table0 SELECT %1 + n, 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' FROM "
+                       "(SELECT 0 AS n UNION ALL SELECT 1000 UNION ALL SELECT 2000) N")
+                       .arg(i));
+    c->close();
+    return path;
+}
+
+// Another connection holding the file past the moment of opening delays the open; it does not
+// make the file foreign.
+TEST(EmbeddedConnection, OpeningWaitsForAFileAnotherConnectionHolds) {
+    QTemporaryDir dir;
+    const QString path = programDatabaseFile(dir, "held.sqlite");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    try {
+        auto c = openConnection(QStringLiteral("file:") + path);
+        EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Table1")).resultSets[0].rows[0][0].toInt(),
+                  0);
+    } catch (const sqlclient::SqlError& e) {
+        ADD_FAILURE() << "the held file was refused: " << e.what();
+    }
+    release.join();
+}
+
+// A program database cut short is damaged, not somebody else's file: whether the open or a
+// later read finds the missing pages.
+TEST(EmbeddedConnection, ATruncatedProgramDatabaseIsReportedDamaged) {
+    QTemporaryDir dir;
+    const QString path = programDatabaseFile(dir, "cut.sqlite");
+    QFile f(path);
+    ASSERT_TRUE(f.resize(f.size() / 8));
+    int errors = 0;
+    try {
+        auto c = openConnection(QStringLiteral("file:") + path);
+        for (int i = 0; i < 150; ++i)
+            c->execute(QStringLiteral("SELECT COUNT(*), MAX(name) FROM Table%1").arg(i));
+    } catch (const sqlclient::SqlError& e) {
+        ++errors;
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+        EXPECT_FALSE(e.message().contains(QLatin1String("no database of this program"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("damaged"))) << e.what();
+    }
+    EXPECT_EQ(errors, 1);
+}
+
+// The file cut short while a connection reads it: the reads fail as a lost link (once the
+// connection knows, at once); the process is not killed by a read past the file's end.
+TEST(EmbeddedConnection, AFileCutShortUnderAnOpenConnectionIsALostLink) {
+    QTemporaryDir dir;
+    const QString path = programDatabaseFile(dir, "shrinking.sqlite");
+    auto c = openConnection(QStringLiteral("file:") + path);
+    EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Table149")).resultSets[0].rows[0][0].toInt(),
+              0);
+    QFile f(path);
+    ASSERT_TRUE(f.resize(8192));
+    bool lost = false;
+    for (int i = 0; i < 150 && !lost; ++i) {
+        try {
+            c->execute(QStringLiteral("SELECT COUNT(*), MAX(name) FROM Table%1").arg(i));
+        } catch (const sqlclient::SqlError& e) {
+            lost = e.connectionLost();
+            EXPECT_TRUE(lost) << e.what();
+        }
+    }
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(c->isConnectionLost());
+    try {
+        c->execute(QStringLiteral("SELECT 1"));
+        ADD_FAILURE() << "a lost connection ran a batch";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_TRUE(e.connectionLost());
+    }
+}
