@@ -14,8 +14,10 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvScramble.h"
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +131,21 @@ TEST(ShellSplash, TheWatchdogWaitsWhileTheUserIsOnTheLoginPage) {
     EXPECT_FALSE(splash.Login());
     EXPECT_FALSE(activeWhileWaiting);
     EXPECT_FALSE(fired);
+}
+
+// The login page lists the entries DB.ini holds and says what is wrong with its count.
+TEST(ShellSplash, TheLoginPageSaysWhenTheDatabaseListsCountIsWrong) {
+    EnsureServices();
+    QTemporaryDir dir;
+    kv::TfrmSplash splash(nullptr,
+                          WriteFile(dir, QStringLiteral("[DB]\nCount=2000000000\n[DB1]\nHost=a\nAlias=Plant "
+                                                        "A\n[DB2]\nHost=b\nAlias=Plant B\n")));
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+    EXPECT_EQ(splash.edDatabase->count(), 2);
+    EXPECT_TRUE(splash.lblMessage->text().contains(QStringLiteral("announces 2000000000 entries")))
+        << splash.lblMessage->text().toStdString();
+    Screenshot(&splash, QStringLiteral("shell_login_db_list_count"));
 }
 
 TEST(ShellSplashDeathTest, ARealTimeoutSaysWhyAndEndsWithAnErrorCode) {

@@ -178,11 +178,16 @@ QString programDatabaseFile(const QTemporaryDir& dir, const char* name) {
     for (int i = 0; i < 150; ++i)
         ddl += QStringLiteral("CREATE TABLE Table%1 (id int NOT NULL PRIMARY KEY, name varchar(40)) ").arg(i);
     c->execute(ddl);
-    for (int i = 0; i < 20; ++i)
-        c->execute(QStringLiteral(
-                       "INSERT INTO Table0 SELECT %1 + n, 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' FROM "
-                       "(SELECT 0 AS n UNION ALL SELECT 1000 UNION ALL SELECT 2000) N")
-                       .arg(i));
+    // Table0 spans many pages: 4,000 rows.
+    const QString digits =
+        QStringLiteral("(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 "
+                       "UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL "
+                       "SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9)");
+    for (int i = 0; i < 4; ++i)
+        c->execute(QStringLiteral("INSERT INTO Table0 SELECT %1 + A.d * 100 + B.d * 10 + C.d, "
+                                  "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' FROM %2 A, %2 B, %2 C")
+                       .arg(i * 1000)
+                       .arg(digits));
     c->close();
     return path;
 }
@@ -241,8 +246,22 @@ TEST(EmbeddedConnection, AFileCutShortUnderAnOpenConnectionIsALostLink) {
     auto c = openConnection(QStringLiteral("file:") + path);
     EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Table149")).resultSets[0].rows[0][0].toInt(),
               0);
+    // Cut in the middle of a cursor's rows: its reads run on in the same read transaction.
+    auto cursor = c->openCursor(QStringLiteral("SELECT id, name FROM Table0 ORDER BY id"));
+    ASSERT_NE(cursor, nullptr);
+    QVector<QVariant> row;
+    ASSERT_TRUE(cursor->fetch(row));
     QFile f(path);
     ASSERT_TRUE(f.resize(8192));
+    int fetched = 1;
+    try {
+        while (cursor->fetch(row))
+            ++fetched;
+        ADD_FAILURE() << "the cursor read " << fetched << " rows of a file cut to two pages";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+    }
+    cursor.reset();
     bool lost = false;
     for (int i = 0; i < 150 && !lost; ++i) {
         try {
