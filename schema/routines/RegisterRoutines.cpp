@@ -4,8 +4,10 @@
 #include "schema/routines/CatalogueRoutines.h"
 #include "schema/routines/RightsRoutines.h"
 #include "schema/routines/SigningRoutines.h"
+#include "schema/routines/StatusRoutines.h"
 #include "schema/routines/TreeRoutines.h"
 #include "schema/routines/UnitRoutines.h"
+#include "schema/routines/WorkTypeRoutines.h"
 
 namespace schema {
 namespace {
@@ -32,6 +34,13 @@ void scalar(const char* name, int argCount, const char* type, QVariant (*fn)(con
     tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
         QLatin1String(name), argCount, QLatin1String(type), 0,
         [fn](tsql::RoutineContext&, const QVector<QVariant>& args) { return fn(args); }, true});
+}
+
+void table(const char* name, int argCount, QVector<sqlclient::ColumnInfo> columns,
+           routines::Rows (*fn)(sqlite3*, const routines::Args&)) {
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QLatin1String(name), argCount, std::move(columns),
+        [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
 }
 
 } // namespace
@@ -87,6 +96,18 @@ void registerRoutines() {
         [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
             return routines::getCatSourceRow(ctx.handle(), args);
         }});
+    table("GetWorkTypeByCatgID", 2,
+          {column("wrtID", "char", 32), column("lntShortcut", "varchar", 15),
+           column("lntShortText", "varchar", 100), column("wrtOrder", "int"), column("Def", "bit")},
+          routines::getWorkTypeByCatgId);
+    table("GetWorkTypeReasonByCir", 4,
+          {column("worID", "char", 32), column("wor_wrtID", "char", 32), column("worSpecial", "bit"),
+           column("lntShortcut", "varchar", 15), column("lntShortText", "varchar", 100)},
+          routines::getWorkTypeReasonByCir);
+    table("GetTranStatusIntType", 4,
+          {column("tsitID", "int"), column("tsitRestrictedUse", "bit"), column("tsitSignedOnly", "bit"),
+           column("tsitLangTextId", "char", 32)},
+          routines::getTranStatusIntType);
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
         QStringLiteral("ExtractSigningIDs"),
         1,
