@@ -3,6 +3,7 @@
 // that lives exactly as long as the SQLite handle.
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/ConnectionHooks.h"
+#include "platform/tsql/DateSettings.h"
 #include "platform/tsql/RuntimeSupport.h"
 #include <QHash>
 #include <QMutex>
@@ -37,6 +38,7 @@ struct RuntimeState {
     std::exception_ptr routineError;
     QHash<QByteArray, std::shared_ptr<void>> kept;
     std::vector<std::pair<RowChangeListener, void*>> rowListeners;
+    DateSettings dates;
 };
 
 // SQLite's one update hook, told on to every listener.
@@ -94,6 +96,9 @@ void registerRuntime(sqlite3* db) {
     rt::registerConvertFunctions(db);
     rt::registerMiscFunctions(db);
     rt::registerDecimalFunctions(db);
+    rt::registerMathFunctions(db);
+    rt::registerStringFunctions(db);
+    rt::registerCalendarFunctions(db);
     rt::registerIdentityFunctions(db);
     state->catalog.ensureSchema();
     rt::registerRoutines(db);
@@ -145,6 +150,11 @@ void removeRowChangeListener(sqlite3* db, RowChangeListener fn, void* context) {
     RuntimeState* s = stateOf(db);
     if (!s) return;
     std::erase(s->rowListeners, std::make_pair(fn, context));
+}
+
+DateSettings* dateSettings(sqlite3* db) {
+    RuntimeState* s = stateOf(db);
+    return s ? &s->dates : nullptr;
 }
 
 void releaseRoutineKept(sqlite3* db) {
