@@ -2,6 +2,7 @@
 #include "schema/Routines.h"
 #include "schema/routines/AuditRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
+#include "schema/routines/DocumentRoutines.h"
 #include "schema/routines/RightsRoutines.h"
 #include "schema/routines/SigningRoutines.h"
 #include "schema/routines/StatusRoutines.h"
@@ -58,6 +59,7 @@ void registerRoutines() {
     scalar("kv_combinedateandtime", 2, "datetime", routines::combineDateAndTime);
     scalar("kv_timeof", 1, "datetime", routines::timeOf);
     scalar("IsLogActive", 1, "int", 0, routines::isLogActive);
+    scalar("GetTranNotes", 5, "varchar", 4000, routines::getTranNotes);
     scalar("IsCirReadOnly", 3, "int", 0, routines::isCirReadOnly);
     scalar("IsCirHidden", 3, "int", 0, routines::isCirHidden);
     scalar("ConvertUom", 3, "float", 0, routines::convertUom);
@@ -104,6 +106,11 @@ void registerRoutines() {
           {column("worID", "char", 32), column("wor_wrtID", "char", 32), column("worSpecial", "bit"),
            column("lntShortcut", "varchar", 15), column("lntShortText", "varchar", 100)},
           routines::getWorkTypeReasonByCir);
+    table("GetTranStatus", 2,
+          {column("IsCoaction", "bit"), column("HasCoaction", "bit"), column("IsRelatedTask", "bit"),
+           column("HasRelatedTask", "bit"), column("IsDerived", "bit"), column("HasDerived", "bit"),
+           column("IsMeasure", "bit"), column("HasMeasure", "bit"), column("StatusText", "varchar", 100)},
+          routines::getTranStatus);
     table("GetTranStatusIntType", 4,
           {column("tsitID", "int"), column("tsitRestrictedUse", "bit"), column("tsitSignedOnly", "bit"),
            column("tsitLangTextId", "char", 32)},
