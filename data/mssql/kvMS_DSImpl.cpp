@@ -4,7 +4,7 @@
 #include "core/services/kvAppException.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvVariants.h"
 #include "data/mssql/kvMS_DEO.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/mssql/kvSQLMonitor.h"
