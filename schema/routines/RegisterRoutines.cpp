@@ -2,8 +2,12 @@
 #include "schema/Routines.h"
 #include "schema/routines/AuditRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
+#include "schema/routines/RightsRoutines.h"
 #include "schema/routines/SigningRoutines.h"
+#include "schema/routines/StatusRoutines.h"
 #include "schema/routines/TreeRoutines.h"
+#include "schema/routines/UnitRoutines.h"
+#include "schema/routines/WorkTypeRoutines.h"
 
 namespace schema {
 namespace {
@@ -32,6 +36,13 @@ void scalar(const char* name, int argCount, const char* type, QVariant (*fn)(con
         [fn](tsql::RoutineContext&, const QVector<QVariant>& args) { return fn(args); }, true});
 }
 
+void table(const char* name, int argCount, QVector<sqlclient::ColumnInfo> columns,
+           routines::Rows (*fn)(sqlite3*, const routines::Args&)) {
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QLatin1String(name), argCount, std::move(columns),
+        [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
+}
+
 } // namespace
 
 void registerRoutines() {
@@ -47,6 +58,10 @@ void registerRoutines() {
     scalar("kv_combinedateandtime", 2, "datetime", routines::combineDateAndTime);
     scalar("kv_timeof", 1, "datetime", routines::timeOf);
     scalar("IsLogActive", 1, "int", 0, routines::isLogActive);
+    scalar("IsCirReadOnly", 3, "int", 0, routines::isCirReadOnly);
+    scalar("IsCirHidden", 3, "int", 0, routines::isCirHidden);
+    scalar("ConvertUom", 3, "float", 0, routines::convertUom);
+    scalar("GetRateByRes", 3, "money", 0, routines::getRateByRes);
     tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
         QStringLiteral("GetHostName"), 0, QStringLiteral("varchar"), 128,
         [](tsql::RoutineContext&, const QVector<QVariant>& args) { return routines::getHostName(args); }});
@@ -66,6 +81,33 @@ void registerRoutines() {
         [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
             return routines::getCatItemList(ctx.handle(), args);
         }});
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QStringLiteral("GetCatSourceRow"),
+        1,
+        {column("cat_cistId", "int"), column("catCode", "varchar", 50), column("catCode2", "varchar", 50),
+         column("catName3", "varchar", 100), column("catMarkLabel", "varchar", 100),
+         column("catDefault_ccId", "int"), column("catDefault_uomId", "int"),
+         column("catDefaultQty", "decimal"), column("cat_catgId", "char", 32),
+         column("cat_catlId", "char", 32), column("catNote", "varchar"), column("catCategory", "varchar", 10),
+         column("catDimension", "varchar", 100), column("catTechParam1", "varchar", 100),
+         column("catTechParam2", "varchar", 100), column("catTechParam3", "varchar", 100),
+         column("catDrawingNumber", "varchar", 100), column("catPrice", "money"),
+         column("catWeight", "decimal")},
+        [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
+            return routines::getCatSourceRow(ctx.handle(), args);
+        }});
+    table("GetWorkTypeByCatgID", 2,
+          {column("wrtID", "char", 32), column("lntShortcut", "varchar", 15),
+           column("lntShortText", "varchar", 100), column("wrtOrder", "int"), column("Def", "bit")},
+          routines::getWorkTypeByCatgId);
+    table("GetWorkTypeReasonByCir", 4,
+          {column("worID", "char", 32), column("wor_wrtID", "char", 32), column("worSpecial", "bit"),
+           column("lntShortcut", "varchar", 15), column("lntShortText", "varchar", 100)},
+          routines::getWorkTypeReasonByCir);
+    table("GetTranStatusIntType", 4,
+          {column("tsitID", "int"), column("tsitRestrictedUse", "bit"), column("tsitSignedOnly", "bit"),
+           column("tsitLangTextId", "char", 32)},
+          routines::getTranStatusIntType);
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
         QStringLiteral("ExtractSigningIDs"),
         1,

@@ -6,6 +6,7 @@
 #include "orvex/kvThinDll.h"
 
 #include <mutex>
+#include <QElapsedTimer>
 
 using namespace orvextest;
 using orvex::TkvThinDll;
@@ -80,6 +81,20 @@ TEST(ThinDll, RegistrationChecksTheInstallationAndListsItsDatabases) {
     EXPECT_EQ(kv::UnscrambleHex(state->Database(2).Password),
               QStringLiteral("pw")); // no login: both from [DB]
     EXPECT_FALSE(state->Database(0).Selected);
+}
+
+// The database list is as long as the entries DB.ini holds, whatever its count says.
+TEST(ThinDll, RegistrationListsTheEntriesThatExistWhateverTheCount) {
+    Installation inst;
+    inst.writeIni(QStringLiteral("[DB]\nCount=2000000000\n[DB1]\nHost=a\n[DB7]\nHost=b\n"));
+    auto state = createState();
+    QString message;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(state->RegisterAppDir(inst.path(), 0, &message));
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_EQ(state->Count(), 2);
+    EXPECT_EQ(state->Database(1).DisplayName, QStringLiteral("b - Didizivuraz"));
 }
 
 TEST(ThinDll, SecondStateOfTheSameUserIsRefused) {
@@ -173,6 +188,8 @@ TEST(ThinDll, BadPackagesAndUnsupportedTargetsGiveClearLines) {
     const Case cases[] = {
         {QByteArray("no database at all"), 0, "is not a Jet database"},
         {mdb.left(mdb.size() - 1000), 0, "is truncated or damaged"},
+        // Cut at a page boundary: the size looks right, the pages of the table are gone.
+        {mdb.left(8 * 4096), 0, "cannot be read whole"},
         {mdb, 0, "no such table: __AllTables"}, // a Jet file that is no update package
         {QByteArray(), 1, "Databáze Oracle nelze v této verzi aktualizovat"},
         {QByteArray(), 3, "Databázové soubory Jet nelze v této verzi aktualizovat"},
@@ -194,6 +211,11 @@ TEST(ThinDll, BadPackagesAndUnsupportedTargetsGiveClearLines) {
                                                         << qPrintable(log.lines.join(u'\n'));
         EXPECT_TRUE(state->Database(0).Failed) << c.line;
         EXPECT_TRUE(dbun(db).isEmpty()) << c.line;
+        // The reader's English and the merge's Czech never share a line.
+        for (const QString& line : log.lines)
+            EXPECT_FALSE(line.contains(QStringLiteral("nelze načíst")) &&
+                         line.contains(QStringLiteral("Jet")))
+                << qPrintable(line);
     }
 }
 
