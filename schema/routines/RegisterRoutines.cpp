@@ -1,7 +1,9 @@
 #include "platform/tsql/Runtime.h"
 #include "schema/Routines.h"
 #include "schema/routines/AuditRoutines.h"
+#include "schema/routines/CascadeRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
+#include "schema/routines/DocumentRoutines.h"
 #include "schema/routines/RightsRoutines.h"
 #include "schema/routines/SigningRoutines.h"
 #include "schema/routines/StatusRoutines.h"
@@ -43,6 +45,12 @@ void table(const char* name, int argCount, QVector<sqlclient::ColumnInfo> column
         [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
 }
 
+void procedure(const char* name, void (*fn)(sqlite3*, const routines::Args&)) {
+    tsql::RoutineRegistry::instance().add(
+        tsql::ProcedureDef{QLatin1String(name), [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args,
+                                                     sqlclient::BatchResult&) { fn(ctx.handle(), args); }});
+}
+
 } // namespace
 
 void registerRoutines() {
@@ -58,6 +66,7 @@ void registerRoutines() {
     scalar("kv_combinedateandtime", 2, "datetime", routines::combineDateAndTime);
     scalar("kv_timeof", 1, "datetime", routines::timeOf);
     scalar("IsLogActive", 1, "int", 0, routines::isLogActive);
+    scalar("GetTranNotes", 5, "varchar", 4000, routines::getTranNotes);
     scalar("IsCirReadOnly", 3, "int", 0, routines::isCirReadOnly);
     scalar("IsCirHidden", 3, "int", 0, routines::isCirHidden);
     scalar("ConvertUom", 3, "float", 0, routines::convertUom);
@@ -104,6 +113,13 @@ void registerRoutines() {
           {column("worID", "char", 32), column("wor_wrtID", "char", 32), column("worSpecial", "bit"),
            column("lntShortcut", "varchar", 15), column("lntShortText", "varchar", 100)},
           routines::getWorkTypeReasonByCir);
+    procedure("CascadeDeleteCir", routines::cascadeDeleteCir);
+    procedure("CascadeDeleteCat", routines::cascadeDeleteCat);
+    table("GetTranStatus", 2,
+          {column("IsCoaction", "bit"), column("HasCoaction", "bit"), column("IsRelatedTask", "bit"),
+           column("HasRelatedTask", "bit"), column("IsDerived", "bit"), column("HasDerived", "bit"),
+           column("IsMeasure", "bit"), column("HasMeasure", "bit"), column("StatusText", "varchar", 100)},
+          routines::getTranStatus);
     table("GetTranStatusIntType", 4,
           {column("tsitID", "int"), column("tsitRestrictedUse", "bit"), column("tsitSignedOnly", "bit"),
            column("tsitLangTextId", "char", 32)},
