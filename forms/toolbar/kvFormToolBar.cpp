@@ -209,6 +209,12 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         source->CreateChildActions(AList, registry);
     });
     bar->setObjectName(QStringLiteral("tbForm"));
+    // The commands' keys (Ctrl+N, F2, Ctrl+S, Ctrl+Del, F5 …) act in the form that has the focus.
+    for (QObject* child : bar->Actions()->children())
+        if (auto* action = qobject_cast<QAction*>(child); action && !action->shortcut().isEmpty()) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            AForm->addAction(action);
+        }
     // The form keeps its own width: what does not fit goes into the bar's extension menu.
     bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     bar->setMinimumWidth(0);
