@@ -9,7 +9,9 @@
 #include "core/services/kvSIPC.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
+#include "data/db/kvImpl_DBTrace.h"
 #include "data/mssql/kvConnectionLost.h"
+#include "forms/bases/kvMdiPlacement.h"
 #include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsImpl.h"
 #include "forms/sysinfo/kvSystemInfo.h"
@@ -20,6 +22,7 @@
 #include "shell/kvActionText.h"
 #include "shell/kvActionTree.h"
 #include "shell/kvDataRead.h"
+#include "shell/kvEditCommands.h"
 #include "shell/kvImageList.h"
 #include "shell/kvMdiClient.h"
 #include "shell/kvPackedNotify.h"
@@ -29,6 +32,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
@@ -308,28 +312,36 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
             if (QMdiSubWindow* w = m_mdi->activeSubWindow()) w->close();
         });
     } else if (key == QStringLiteral("actwindowcascade")) {
-        on([this] { m_mdi->cascadeSubWindows(); });
+        on([this] { CascadeSubWindows(m_mdi); });
     } else if (key == QStringLiteral("actwindowtilehoriz") || key == QStringLiteral("actwindowtilevert")) {
         on([this] { m_mdi->tileSubWindows(); });
     } else if (key == QStringLiteral("actabout")) {
         on([this] { ShowAbout(); });
     } else if (key == QStringLiteral("actmonitorsql")) {
         a->setCheckable(true);
-        on([a] { DBSys()->SetSQLTrace(a->isChecked()); });
+        const QString hint = a->toolTip();
+        on([this, a, hint] {
+            DBSys()->SetSQLTrace(a->isChecked());
+            // While it runs the menu entry is ticked and the status bar says where the log goes.
+            const QString file =
+                QDir::toNativeSeparators(TkvSQLTrace::UserLogFolder() + QStringLiteral("sql.log"));
+            const QString on = Format(QStringLiteral("SQL monitor on: %s"), {file});
+            a->setToolTip(a->isChecked() ? on : hint);
+            a->setStatusTip(a->toolTip());
+            SetStatusText(a->isChecked() ? on : QString());
+        });
     } else if (key == QStringLiteral("acteditcut") || key == QStringLiteral("acteditcopy") ||
                key == QStringLiteral("acteditpaste") || key == QStringLiteral("acteditundo") ||
                key == QStringLiteral("acteditselectall")) {
-        // Edit commands go to the focused editor.
-        static const QHash<QString, const char*> editSlots = {
-            {QStringLiteral("acteditcut"), "cut"},
-            {QStringLiteral("acteditcopy"), "copy"},
-            {QStringLiteral("acteditpaste"), "paste"},
-            {QStringLiteral("acteditundo"), "undo"},
-            {QStringLiteral("acteditselectall"), "selectAll"}};
-        const char* slot = editSlots.value(key);
-        on([slot] {
-            if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
-        });
+        // Edit commands go to the focused widget, which answers whether it can run them.
+        static const QHash<QString, TkvEditCommand> commands = {
+            {QStringLiteral("acteditcut"), TkvEditCommand::Cut},
+            {QStringLiteral("acteditcopy"), TkvEditCommand::Copy},
+            {QStringLiteral("acteditpaste"), TkvEditCommand::Paste},
+            {QStringLiteral("acteditundo"), TkvEditCommand::Undo},
+            {QStringLiteral("acteditselectall"), TkvEditCommand::SelectAll}};
+        const TkvEditCommand command = commands.value(key);
+        on([command] { RunEditCommand(QApplication::focusWidget(), command); });
     } else if (key == QStringLiteral("actsysteminfo")) {
         on([this] {
             if (QWidget* form = GetActiveMDIForm()) {
@@ -691,6 +703,16 @@ void TfrmBaseMain::IdleUpdate() {
           std::pair{"actCloseActive", children}})
         if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied())
             info->Action->setEnabled(enabled);
+    // The Edit menu follows what the focused widget can do.
+    const std::pair<const char*, TkvEditCommand> edits[] = {{"actEditUndo", TkvEditCommand::Undo},
+                                                            {"actEditCut", TkvEditCommand::Cut},
+                                                            {"actEditCopy", TkvEditCommand::Copy},
+                                                            {"actEditPaste", TkvEditCommand::Paste},
+                                                            {"actEditSelectAll", TkvEditCommand::SelectAll}};
+    QWidget* focused = QApplication::focusWidget();
+    for (const auto& [name, command] : edits)
+        if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied())
+            info->Action->setEnabled(CanRunEditCommand(focused, command));
     if (forms) forms->EndActionUpdate();
     m_updateBusy = false;
 }

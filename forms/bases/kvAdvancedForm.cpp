@@ -1,5 +1,6 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "forms/bases/kvMdiPlacement.h"
 #include "forms/bases/kvProgramIcon.h"
 #include "forms/dialogs/kvHelpForm.h"
 #include "forms/metaimport/kvFormMetaImport.h"
@@ -54,7 +55,8 @@ void ShowAsMdiChild(QWidget* AForm) {
         sub->setWindowFlags(sub->windowFlags() | Qt::WindowContextHelpButtonHint);
         sub->setWindowIcon(AForm->windowIcon());
         sub->resize(sub->sizeHint() + designed.expandedTo(AForm->sizeHint()) - AForm->sizeHint());
-        sub->show();
+        sub->show(); // the form's first show reads its stored placement
+        PlaceNewSubWindow(area, sub);
         area->setActiveSubWindow(sub);
     } else {
         AForm->setAttribute(Qt::WA_DeleteOnClose);
