@@ -97,22 +97,42 @@ inline bool stepWorkOrder(sqlite3_stmt* st, QVector<QVariant>& row) {
     return true;
 }
 
-// Steps a prepared work-order statement once more, copying the row's values into
-// one growing buffer (numbers as they are, texts as bytes): the floor a client of
-// raw SQLite needs to keep the rows; false at the end.
-inline bool copyWorkOrder(sqlite3_stmt* st, QByteArray& buffer) {
+// Rows kept as the dataset keeps them: values packed one after another into blocks of 64 KB,
+// a new block when the next row does not fit (no buffer that grows by copying).
+class BlockStore {
+public:
+    static constexpr qsizetype kBlockBytes = 64 * 1024;
+    void beginRow(qsizetype bytes) {
+        if (m_blocks.empty() || m_blocks.back().size() + bytes > kBlockBytes) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kBlockBytes);
+        }
+    }
+    void append(const void* data, qsizetype n) { m_blocks.back().append(static_cast<const char*>(data), n); }
+    size_t blocks() const { return m_blocks.size(); }
+
+private:
+    std::vector<QByteArray> m_blocks;
+};
+
+// Steps a prepared work-order statement once more, copying the row's values into `store`
+// (numbers as they are, texts as bytes with their length): the floor a client of raw SQLite
+// needs to keep the rows; false at the end.
+inline bool copyWorkOrder(sqlite3_stmt* st, BlockStore& store) {
     if (sqlite3_step(st) != SQLITE_ROW) return false;
-    auto number = [&buffer](auto v) { buffer.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    auto text = [&](int c) {
-        const int n = sqlite3_column_bytes(st, c);
+    const int code = sqlite3_column_bytes(st, 1), name = sqlite3_column_bytes(st, 2),
+              due = sqlite3_column_bytes(st, 4);
+    store.beginRow(qsizetype(sizeof(int) * 4 + sizeof(double) + 1) + code + name + due);
+    auto number = [&store](auto v) { store.append(&v, sizeof v); };
+    auto text = [&](int c, int n) {
         number(n);
-        buffer.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), n);
+        store.append(sqlite3_column_text(st, c), n);
     };
     number(sqlite3_column_int(st, 0));
-    text(1);
-    text(2);
+    text(1, code);
+    text(2, name);
     number(sqlite3_column_double(st, 3));
-    text(4);
+    text(4, due);
     number(char(sqlite3_column_int(st, 5) != 0));
     return true;
 }

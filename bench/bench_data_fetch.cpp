@@ -1,8 +1,9 @@
 // Fetching all rows of a 100,000-row and a 1,000,000-row work-order table into a
 // dataset through the whole data stack (SQL Server factory, composer, dataset,
 // embedded engine) against raw SQLite stepping the same rows and copying their
-// values into one buffer (the least a client keeping the rows must do). Prints
-// stack/raw per size, the median of alternating pairs.
+// values into 64 KB blocks as the dataset keeps them (the least a client keeping
+// the rows must do). Prints stack/raw per size by the method of BenchPairs.h.
+#include "bench/BenchPairs.h"
 #include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
 
@@ -45,48 +46,29 @@ int fetchRaw(int rows) {
         sqlite3_prepare_v3(database().handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &st, nullptr);
     }
-    QByteArray buffer;
+    bench::BlockStore store;
     int n = 0;
-    while (bench::copyWorkOrder(st, buffer))
+    while (bench::copyWorkOrder(st, store))
         ++n;
     sqlite3_reset(st);
-    benchmark::DoNotOptimize(buffer.data());
+    benchmark::DoNotOptimize(store.blocks());
     return n;
 }
-
-void BM_StackFetchAll(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    for (auto _ : state)
-        if (fetchThroughStack(rows) != rows) state.SkipWithError("row count");
-    state.counters["rows/s"] =
-        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_StackFetchAll)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
-
-void BM_RawSqliteFetchAll(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    for (auto _ : state)
-        if (fetchRaw(rows) != rows) state.SkipWithError("row count");
-    state.counters["rows/s"] =
-        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_RawSqliteFetchAll)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    bench::printMethod();
     for (int rows : kSizes) {
-        fetchThroughStack(rows);
-        fetchRaw(rows);
-        const auto [stack, raw] =
-            bench::medianOfPairs([rows] { fetchThroughStack(rows); }, [rows] { fetchRaw(rows); }, 5);
-        std::printf("fetch all %d rows: stack %.1f ms, raw SQLite into one buffer %.1f ms, stack/raw = %.2fx "
-                    "(goal <= %.1fx: %s)\n",
-                    rows, stack / 1e6, raw / 1e6, stack / raw, bench::kStackGoal,
-                    bench::verdict(stack / raw, bench::kStackGoal));
+        if (fetchThroughStack(rows) != rows || fetchRaw(rows) != rows) {
+            std::fprintf(stderr, "FAILED: the %d-row table did not fetch all its rows\n", rows);
+            return 1;
+        }
+        const bench::Paired p =
+            bench::measurePairs([rows] { fetchThroughStack(rows); }, [rows] { fetchRaw(rows); }, 7);
+        const QByteArray what = QStringLiteral("fetch all %1 rows").arg(rows).toUtf8();
+        bench::printPaired(what.constData(), "stack", "raw SQLite into 64 KB blocks", p, bench::kStackGoal);
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,11 @@
 // Opening a viewer statement to its first 65 rows on a 100,000-row and a
 // 1,000,000-row table: through the whole data stack (SQL Server factory,
-// composer, dataset, embedded engine), plainly and incrementally loaded
-// ("/*INCLOAD*/"), against raw SQLite stepping the SQL the engine translated the
-// incremental statement into, prepared once and reset per open as the stack keeps
-// its statements. Prints stack/raw per table size (median of alternating pairs).
+// composer, dataset, embedded engine), plainly (a fetch window of 65 rows) and
+// incrementally loaded ("/*INCLOAD*/"), each against raw SQLite stepping the SQL
+// the engine translated that statement into, prepared once and reset per open as
+// the stack keeps its statements. Prints stack/raw per path and table size by the
+// method of BenchPairs.h.
+#include "bench/BenchPairs.h"
 #include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
 
@@ -37,14 +39,17 @@ QString incremental(int rows) {
 }
 
 // Every value of the first rows, as a grid showing them reads them (the raw side
-// makes every value of its rows too).
+// makes every value of its rows too). No step past the last of them: that would
+// fetch the next rows, which a grid showing these does not ask for.
 bool readFirstRows(kvdata::DataSet& ds) {
     double sum = 0;
     int n = 0;
-    for (ds.first(); !ds.eof() && n < kFirstRows; ds.next(), ++n)
+    for (ds.first(); !ds.eof(); ds.next()) {
         sum += ds.field(0)->asInteger() + ds.field(1)->asString().size() + ds.field(2)->asString().size() +
                ds.field(3)->asFloat() + double(ds.field(4)->asDateTime().time().msec()) +
                (ds.field(5)->asBoolean() ? 1 : 0);
+        if (++n == kFirstRows) break;
+    }
     benchmark::DoNotOptimize(sum);
     return n == kFirstRows;
 }
@@ -76,54 +81,45 @@ bool stepRaw(const QByteArray& sql) {
     return n == kFirstRows;
 }
 
-QByteArray translatedIncremental(int rows) {
+// What the engine made of a statement, by opening it once through the stack.
+QByteArray translated(const QString& sql, int fetchWindow, int rows) {
     return bench::translatedSql(database().handle(), tableFor(rows),
-                                [rows] { openThroughStack(incremental(rows), 0); });
+                                [&] { openThroughStack(sql, fetchWindow); });
 }
 
-void BM_StackOpenFirstRows(benchmark::State& state) {
-    const QString sql = bench::workOrderSelect(tableFor(int(state.range(0))));
-    for (auto _ : state)
-        if (!openThroughStack(sql, kFirstRows)) state.SkipWithError("too few rows");
-}
-BENCHMARK(BM_StackOpenFirstRows)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
-
-void BM_StackOpenIncremental(benchmark::State& state) {
-    const QString sql = incremental(int(state.range(0)));
-    for (auto _ : state)
-        if (!openThroughStack(sql, 0)) state.SkipWithError("too few rows");
-}
-BENCHMARK(BM_StackOpenIncremental)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
-
-void BM_RawSqliteTranslatedFirstRows(benchmark::State& state) {
-    const QByteArray sql = translatedIncremental(int(state.range(0)));
-    for (auto _ : state)
-        if (!stepRaw(sql)) state.SkipWithError("too few rows");
-}
-BENCHMARK(BM_RawSqliteTranslatedFirstRows)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMicrosecond);
-
-void printSummary() {
-    for (int rows : kSizes) {
-        const QString sql = incremental(rows);
-        const QByteArray raw = translatedIncremental(rows);
-        openThroughStack(sql, 0);
-        stepRaw(raw);
-        const auto [stack, direct] =
-            bench::medianOfPairs([&] { openThroughStack(sql, 0); }, [&] { stepRaw(raw); }, 301);
-        std::printf("open /*INCLOAD*/ to %d rows of %d: stack %.1f us, raw SQLite (prepared once) %.1f us, "
-                    "stack/raw = %.2fx (goal <= %.1fx: %s)\n",
-                    kFirstRows, rows, stack / 1e3, direct / 1e3, stack / direct, bench::kStackGoal,
-                    bench::verdict(stack / direct, bench::kStackGoal));
-    }
-    std::printf("translated: %s\n", translatedIncremental(kSizes[1]).constData());
+bool printSummary() {
+    struct Path {
+        const char* name;
+        bool incremental;
+        int fetchWindow;
+    };
+    for (const Path& path : {Path{"plain", false, kFirstRows}, Path{"/*INCLOAD*/", true, 0}})
+        for (int rows : kSizes) {
+            const QString sql = path.incremental ? incremental(rows) : bench::workOrderSelect(tableFor(rows));
+            const QByteArray raw = translated(sql, path.fetchWindow, rows);
+            if (raw.isEmpty() || !openThroughStack(sql, path.fetchWindow) || !stepRaw(raw)) {
+                std::fprintf(stderr, "FAILED: the %s open of %d rows did not reach %d rows\n", path.name,
+                             rows, kFirstRows);
+                return false;
+            }
+            const bench::Paired p = bench::measurePairs([&] { openThroughStack(sql, path.fetchWindow); },
+                                                        [&] { stepRaw(raw); }, 301);
+            const QByteArray what = QStringLiteral("open %1 to %2 rows of %3")
+                                        .arg(QLatin1String(path.name))
+                                        .arg(kFirstRows)
+                                        .arg(rows)
+                                        .toUtf8();
+            bench::printPaired(what.constData(), "stack", "raw SQLite (prepared once)", p, bench::kStackGoal,
+                               true);
+            if (rows == kSizes[1]) std::printf("  translated: %s\n", raw.constData());
+        }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    printSummary();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::printMethod();
+    return printSummary() ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 // Posting 10,000 inserted records through the whole data stack (SQL Server
 // factory, editable dataset, resolver, embedded engine) inside one
 // transaction, against raw SQLite inserting the same rows with one prepared
-// statement inside one transaction. Prints stack/raw.
+// statement inside one transaction and reading each row back by its key with a
+// second prepared statement, as the dataset re-reads a posted row (values the
+// server sets). Prints stack/raw by the method of BenchPairs.h.
+#include "bench/BenchPairs.h"
 #include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
 
@@ -11,6 +14,7 @@
 namespace {
 
 constexpr int kInserts = 10000;
+constexpr double kPostGoal = 3.0;
 
 bench::WorkOrderDatabase& database() {
     static bench::WorkOrderDatabase db;
@@ -59,6 +63,10 @@ void insertRaw() {
     sqlite3_prepare_v2(
         db, "INSERT INTO kvb_Raw (woID, woCode, woName, woQty, woDue, woDone) VALUES (?,?,?,?,?,?)", -1, &st,
         nullptr);
+    sqlite3_stmt* reread = nullptr;
+    sqlite3_prepare_v2(db, "SELECT woID, woCode, woName, woQty, woDue, woDone FROM kvb_Raw WHERE woID=?", -1,
+                       &reread, nullptr);
+    QVector<QVariant> row;
     const QDateTime base(QDate(2024, 1, 1), QTime(0, 0));
     for (int i = 0; i < kInserts; ++i, ++nextID) {
         const QByteArray code = QStringLiteral("WO-%1").arg(nextID, 7, 10, QLatin1Char('0')).toUtf8();
@@ -71,43 +79,37 @@ void insertRaw() {
         sqlite3_bind_double(st, 4, double(nextID % 100) / 4);
         sqlite3_bind_text(st, 5, due.constData(), int(due.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 6, nextID % 3 == 0);
-        sqlite3_step(st);
+        if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "FAILED: raw insert of row %d\n", nextID);
         sqlite3_reset(st);
+        sqlite3_bind_int(reread, 1, nextID);
+        if (!bench::stepWorkOrder(reread, row))
+            std::fprintf(stderr, "FAILED: raw re-read of row %d\n", nextID);
+        sqlite3_reset(reread);
     }
+    sqlite3_finalize(reread);
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-void BM_StackPost10000Inserts(benchmark::State& state) {
-    for (auto _ : state)
-        postThroughStack();
-    state.counters["rows/s"] =
-        benchmark::Counter(double(kInserts) * state.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_StackPost10000Inserts)->Unit(benchmark::kMillisecond);
-
-void BM_RawSqlite10000Inserts(benchmark::State& state) {
-    for (auto _ : state)
-        insertRaw();
-    state.counters["rows/s"] =
-        benchmark::Counter(double(kInserts) * state.iterations(), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_RawSqlite10000Inserts)->Unit(benchmark::kMillisecond);
-
-void printSummary() {
-    const double stack = bench::bestOf(postThroughStack, 3);
-    const double raw = bench::bestOf(insertRaw, 3);
-    std::printf("post %d inserts through a dataset: stack %.1f ms, raw SQLite inserts %.1f ms, stack/raw = "
-                "%.1fx\n",
-                kInserts, stack / 1e6, raw / 1e6, stack / raw);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    printSummary();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::printMethod();
+    const bench::Paired p = bench::measurePairs(postThroughStack, insertRaw, 5);
+    const int expected = kInserts * (p.pairs + 1);
+    const int posted = database()
+                           .factory->Connection()
+                           .execute(QStringLiteral("SELECT COUNT(*) FROM kvb_Posted"))
+                           .resultSets.value(0)
+                           .rows.value(0)
+                           .value(0)
+                           .toInt();
+    if (posted < expected) {
+        std::fprintf(stderr, "FAILED: %d of %d posted rows are in the table\n", posted, expected);
+        return 1;
+    }
+    const QByteArray what = QStringLiteral("post %1 inserts through a dataset").arg(kInserts).toUtf8();
+    bench::printPaired(what.constData(), "stack", "raw SQLite prepared inserts with a re-read", p, kPostGoal);
     return 0;
 }

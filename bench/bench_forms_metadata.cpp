@@ -6,7 +6,7 @@
 #include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/service/kvFormsImpl.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"

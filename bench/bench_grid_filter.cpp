@@ -2,7 +2,9 @@
 // engine, shown in a grid-mode table view. Figures: a filter of three conditions applied
 // (statement recomposed, dataset requeried) and the first page painted; the record count and
 // the footer total of the same filtered rows by one query each; the unfiltered first paint for
-// comparison. Printed, never asserted.
+// comparison. Paints are the grid's real paint events (the program fails when one never came).
+// Printed, never asserted.
+#include "bench/BenchPaint.h"
 #include "bench/BenchWorkOrders.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvDataInterfaces.h"
@@ -32,19 +34,20 @@ struct Grid {
         QStringLiteral("SELECT woID, woCode, woName, woQty, woDue, woDone FROM ") + kTable, false, false)};
     kvdata::DataSource source{ds.get()};
     kv::TkvGridDBTableView view;
+    bench::PaintCounter paints{view.viewport()};
     Grid() {
         ds->open();
         view.SetDataSource(&source);
         view.CreateAllItems();
         view.resize(900, 600);
         view.show();
-        view.viewport()->repaint();
+        paints.waitForPaintAfter(0, "grid first paint");
     }
     kv::IkvSQL* sql() { return kv::AsDEO(ds.get())->GetSQLObject(); }
     void applyFilter(const QString& AFilter) {
         sql()->SetFilter(AFilter);
         kv::AsDS(ds.get())->Requery(true, true);
-        view.viewport()->repaint();
+        paints.paintNow("grid after the filter");
     }
 };
 

@@ -5,8 +5,10 @@
 // Each case runs in its own process so its peak memory is its own. Figures:
 // open to first paint, paging down through 10,000 rows (each page painted),
 // peak memory and the growth over the process before the view existed.
-// Printed, never asserted.
+// Paints are the view's real paint events (the program fails when one never
+// came). Printed, never asserted.
 #include "bench/BenchMemory.h"
+#include "bench/BenchPaint.h"
 #include "bench/BenchWorkOrders.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -72,9 +74,10 @@ int runCase(const QString& dbPath, const QString& kind, int rows) {
         focusedRow = [v] { return v->currentIndex().row(); };
         view.reset(v);
     }
+    bench::PaintCounter paints(view->viewport());
     view->resize(900, 600);
     view->show();
-    view->viewport()->repaint();
+    paints.waitForPaintAfter(0, "grid view first paint");
     const double firstPaint = msSince(t);
     const long rssPainted = bench::memoryKb("VmRSS:");
 
@@ -84,8 +87,7 @@ int runCase(const QString& dbPath, const QString& kind, int rows) {
     while (focusedRow() < kPageDownRows && pages < 5000) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
         QApplication::sendEvent(view.get(), &press);
-        QApplication::processEvents(); // deferred fetches and layouts
-        view->viewport()->repaint();
+        paints.paintNow("grid view after page down"); // deferred fetches, layouts and the page's paint
         ++pages;
     }
     const double pageDown = msSince(t);
@@ -111,9 +113,10 @@ void BM_RecordViewOpenToFirstPaint1M(benchmark::State& state) {
         kvgrid::RecordView view;
         view.setModel(&model);
         view.createAllColumns();
+        bench::PaintCounter paints(view.viewport());
         view.resize(900, 600);
         view.show();
-        view.viewport()->repaint();
+        paints.waitForPaintAfter(0, "record view first paint");
     }
 }
 

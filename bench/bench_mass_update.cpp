@@ -5,7 +5,7 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
-#include "forms/bases/kvMassUpdateViewer.h"
+#include "forms/viewer/kvMassUpdateViewer.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/EmbeddedDatabase.h"
 #include "tests/common/kvNullServices.h"

@@ -1,8 +1,12 @@
-// The program's own heaviest statements (list opens over documents and downtimes,
-// the tree with paths, catalogue searches, detail reads) on a demo plant through
-// the engine, each against the same translated SQL stepped on raw SQLite with the
-// same bound values. Prints per statement the time to the first 65 rows (a list's
-// first page) and to all rows, and the engine/raw ratio; medians of alternating pairs.
+// The program's statements on a demo plant through the engine, each against the
+// same translated SQL stepped on raw SQLite with the same bound values: every list
+// the seeded menus open (the viewers' statements as the plant stores them, the
+// code lists' datasets and the look-ups they load) and the heaviest statements of
+// the domain (downtimes, the tree with paths, catalogue searches, detail reads).
+// Prints per statement the time to the first 65 rows (a list's first page) and to
+// all rows, and the engine/raw ratio of each: medians of alternating pairs
+// (engine, raw, engine, raw ...), the ratio being of those medians. A statement that
+// fails on the engine ends the program with an error.
 //
 // The plant: KV_PLANT_FILE=<path> names a database with a demo plant (make the
 // large one once with KV_DEMO_PLANT_FILE=<path> build/bench/bench_demo_plant); the
@@ -16,16 +20,19 @@
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/Routines.h"
+#include "shell/kvDatMod.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,13 +63,14 @@ struct Plant {
         conn.open(params);
         translator = std::make_unique<tsql::EngineSession>(conn.handle(), 999);
     }
-    // A write on the connection (to a temporary table: the plant file stays as it was),
-    // after which the routines keep nothing they read before: what a list costs the
-    // first time after the program changed anything.
+    // A write on the connection as the program makes them, a document saved (one row of
+    // Transactions written with the values it has: the plant file stays as it was): what a
+    // list costs the first time after the program changed anything. A write to the tables
+    // the routines read their paths from drops what they keep; this one does not.
     void write() {
         sqlite3_exec(
             conn.handle(),
-            "CREATE TEMP TABLE IF NOT EXISTS bench_write (a); INSERT INTO temp.bench_write VALUES (1)",
+            "UPDATE Transactions SET trADocNo=trADocNo WHERE rowid=(SELECT MIN(rowid) FROM Transactions)",
             nullptr, nullptr, nullptr);
     }
     QString scalarText(const QString& sql) {
@@ -86,14 +94,25 @@ struct Timing {
     qint64 rows = 0;
 };
 
-Timing runEngine(const QString& sql) {
+[[noreturn]] void failed(const char* name, const QString& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "FAILED: %s: %s\n", name, qPrintable(why));
+    std::exit(1);
+}
+
+Timing runEngine(const QString& sql, const char* name = "statement") {
     Timing t;
     QElapsedTimer timer;
     timer.start();
-    auto cur = plant().conn.openCursor(sql);
-    QVector<QVariant> row;
-    while (cur && cur->fetch(row)) {
-        if (++t.rows == kFirstPage) t.firstMs = timer.nsecsElapsed() / 1e6;
+    try {
+        auto cur = plant().conn.openCursor(sql);
+        if (!cur) failed(name, QStringLiteral("no cursor"));
+        QVector<QVariant> row;
+        while (cur->fetch(row)) {
+            if (++t.rows == kFirstPage) t.firstMs = timer.nsecsElapsed() / 1e6;
+        }
+    } catch (const std::exception& e) {
+        failed(name, QString::fromUtf8(e.what()));
     }
     t.allMs = timer.nsecsElapsed() / 1e6;
     if (t.rows < kFirstPage) t.firstMs = t.allMs;
@@ -248,6 +267,10 @@ QString linkedDocuments(const char* ALinkedColumn, const char* AByColumn, const 
         .arg(QLatin1String(ALinkedColumn), QLatin1String(AByColumn), quoted(ADocument));
 }
 
+// The downtime and request lists join the lines' names with LEFT JOIN: a document whose line has
+// no name in the user's language stays in the list (the demo plant names its lines in English
+// only), and SQLite reads the documents in the list's order through their index rather than
+// every named node first (1.8 s to the first page of the closed downtimes on the large plant).
 const Statement kStatements[] = {
     {"derived_documents", [] { return linkedDocuments("e2e_eitID", "e2eParent_eitID", aBusyOrder()); }},
     {"source_documents", [] { return linkedDocuments("e2eParent_eitID", "e2e_eitID", aReport()); }},
@@ -255,7 +278,7 @@ const Statement kStatements[] = {
      [] {
          return QStringLiteral(
              "SELECT trId,trADocNo,lntShortcut AS Line,trADate,trATime,trBDate,trBTime FROM Transactions "
-             "INNER JOIN CatItemRole ON tr_cirId=cirId INNER JOIN _LangText ON cirId=lntObjectID AND "
+             "INNER JOIN CatItemRole ON tr_cirId=cirId LEFT JOIN _LangText ON cirId=lntObjectID AND "
              "lnt_lngID=1033 AND lnt_obtID=112 WHERE tr_ttId=305010 AND tr_tsitId=1  ORDER BY trADate "
              "DESC,trATime");
      }},
@@ -393,7 +416,7 @@ const Statement kStatements[] = {
          return QStringLiteral(
                     "SELECT trId,trADocNo,lntShortcut AS Line,trADate,trATime,trBDate,trBTime FROM "
                     "Transactions "
-                    "INNER JOIN CatItemRole ON tr_cirId=cirId INNER JOIN _LangText ON cirId=lntObjectID AND "
+                    "INNER JOIN CatItemRole ON tr_cirId=cirId LEFT JOIN _LangText ON cirId=lntObjectID AND "
                     "lnt_lngID=1033 AND lnt_obtID=112 WHERE tr_ttId=301010 AND tr_tsitId=0 AND tr_cirId IN "
                     "(SELECT eref_eitID FROM EntityReferences WHERE erefTop_eitID=%1) ORDER BY trADate "
                     "DESC,trATime")
@@ -401,37 +424,84 @@ const Statement kStatements[] = {
      }},
 };
 
-void BM_ProgramStatement(benchmark::State& state) {
-    const Statement& s = kStatements[state.range(0)];
+// A statement to measure: its name and its text, made when it runs (values picked from the plant).
+struct Measured {
+    std::string name;
+    std::function<QString()> text;
+};
+
+// The lists the seeded menus open: each viewer's statements as the plant stores them (the
+// language macro filled, a tree's parent filter at its root, a detail level's master key a busy
+// order), each code list's dataset and each look-up the code lists load.
+std::vector<Measured> menuLists() {
+    std::vector<Measured> lists;
+    const auto r = plant().conn.execute(QStringLiteral(
+        "SELECT F.frmName,V.vwsName,S.sqcCommand,V.vwsExtInfo FROM _ViewerStructure V INNER JOIN _Forms F ON "
+        "F.frmID=V.vws_frmID INNER JOIN _SqlCommands S ON S.sqcID=V.vws_sqcID WHERE V.vwsValid<>0 AND "
+        "F.frmName IN ('vwDocuments','vwMachineTree') ORDER BY F.frmName,V.vwsOrder"));
+    for (const QVector<QVariant>& row : r.resultSets.value(0).rows) {
+        QString sql = row[2].toString();
+        sql.replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+        const QString ext = row[3].toString();
+        const QString root = ext.section(QStringLiteral("MasterRootValue=(s)"), 1).section(u';', 0, 0);
+        const QString parent = ext.section(QStringLiteral("TreeParentFilter="), 1).section(u';', 0, 0);
+        sql.replace(QStringLiteral("#TreeParentFilter#"),
+                    QString(parent).replace(QStringLiteral("%s"), u'=' + quoted(root)));
+        const std::string name = ("menu " + row[0].toString() + u'.' + row[1].toString()).toStdString();
+        lists.push_back({name, [sql] {
+                             return QString(sql).replace(QStringLiteral("#MDST_trId#"), quoted(aBusyOrder()));
+                         }});
+    }
+    if (lists.empty()) failed("menu lists", QStringLiteral("the plant has no seeded viewers"));
+    const QString today =
+        QLatin1Char('\'') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\'');
+    for (const QString& form : kv::TdmoGlobal::DataSetFormNames()) {
+        const QString sql = kv::TdmoGlobal::DataSetStatement(form, 1033, today, 5);
+        lists.push_back({("code list " + form).toStdString(), [sql] { return sql; }});
+    }
+    for (const kv::TkvLookupDef& lookup : kv::TdmoGlobal::LookupDefinitions(1033)) {
+        const QString sql = lookup.Sql;
+        lists.push_back({std::string("look-up ") + lookup.Name, [sql] { return sql; }});
+    }
+    return lists;
+}
+
+std::vector<Measured> heavyStatements() {
+    std::vector<Measured> out;
+    for (const Statement& s : kStatements)
+        out.push_back({s.name, s.text});
+    return out;
+}
+
+void measureStatement(benchmark::State& state, const Measured& s) {
     state.SetLabel(s.name);
     const QString sql = s.text();
+    const char* name = s.name.c_str();
+    Timing cold; // the first run on this connection: nothing translated, paths not yet kept
+    for (auto _ : state)
+        cold = runEngine(sql, name);
     RawStatement raw(sql);
-    if (!raw.valid()) {
-        state.SkipWithError("no translation for the raw side");
-        return;
-    }
-    if (qEnvironmentVariableIntValue("KV_SHOW_PLANS")) raw.printPlan(s.name);
+    if (!raw.valid()) failed(name, QStringLiteral("no translation for the raw side"));
+    if (qEnvironmentVariableIntValue("KV_SHOW_PLANS")) raw.printPlan(name);
     std::vector<double> first, all, rawFirst, rawAll;
     qint64 rows = 0;
-    Timing cold; // the first run on this connection: nothing translated, paths not yet kept
-    for (auto _ : state) {
-        cold = runEngine(sql); // then warm: translation cached, pages read, paths kept
-        raw.run();
-        QElapsedTimer budget;
-        budget.start();
-        for (int pair = 0; pair < 9 && (pair < 3 || budget.elapsed() < 3000); ++pair) {
-            const Timing e = runEngine(sql);
-            const Timing r = raw.run();
-            first.push_back(e.firstMs);
-            all.push_back(e.allMs);
-            rawFirst.push_back(r.firstMs);
-            rawAll.push_back(r.allMs);
-            rows = e.rows;
-        }
+    runEngine(sql, name); // then warm: translation cached, pages read, paths kept
+    raw.run();
+    QElapsedTimer budget;
+    budget.start();
+    for (int pair = 0; pair < 9 && (pair < 3 || budget.elapsed() < 3000); ++pair) {
+        const Timing e = runEngine(sql, name);
+        const Timing r = raw.run();
+        first.push_back(e.firstMs);
+        all.push_back(e.allMs);
+        rawFirst.push_back(r.firstMs);
+        rawAll.push_back(r.allMs);
+        rows = e.rows;
     }
     plant().write();
-    const Timing afterWrite = runEngine(sql);
+    const Timing afterWrite = runEngine(sql, name);
     const double ratio = median(all) / std::max(median(rawAll), 1e-6);
+    const double firstRatio = median(first) / std::max(median(rawFirst), 1e-6);
     state.counters["rows"] = double(rows);
     state.counters["first65_ms"] = median(first);
     state.counters["all_ms"] = median(all);
@@ -439,16 +509,15 @@ void BM_ProgramStatement(benchmark::State& state) {
     state.counters["ratio"] = ratio;
     state.counters["cold_all_ms"] = cold.allMs;
     state.counters["after_write_all_ms"] = afterWrite.allMs;
-    std::printf("%-26s %8lld rows  first 65: %9.3f ms (raw %9.3f, goal < %.0f ms%s)  all: %10.3f ms (raw "
-                "%10.3f; first run %.3f, after a write %.3f) ratio %.2fx (goal <= %.1fx%s)\n",
-                s.name, static_cast<long long>(rows), median(first), median(rawFirst), kFirstPageGoalMs,
-                median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all), median(rawAll),
-                cold.allMs, afterWrite.allMs, ratio, kRatioGoal, ratio <= kRatioGoal ? ", met" : ", MISSED");
+    std::printf("%-40s %8lld rows  first 65: %9.3f ms (raw %9.3f, %5.2fx; first run %.3f; goal < %.0f ms%s)  "
+                "all: %10.3f ms (raw %10.3f; first run %.3f; after a write %.3f) ratio %.2fx (goal <= "
+                "%.1fx%s), %zu pairs\n",
+                name, static_cast<long long>(rows), median(first), median(rawFirst), firstRatio, cold.firstMs,
+                kFirstPageGoalMs, median(first) < kFirstPageGoalMs ? ", met" : ", MISSED", median(all),
+                median(rawAll), cold.allMs, afterWrite.allMs, ratio, kRatioGoal,
+                ratio <= kRatioGoal ? ", met" : ", MISSED", first.size());
+    std::fflush(stdout);
 }
-BENCHMARK(BM_ProgramStatement)
-    ->DenseRange(0, int(std::size(kStatements)) - 1)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // The translation of a program statement sent again, found in the cache: the schema
 // version checked, the compiled batch looked up by the exact text. Goal: under 5 us.
@@ -554,4 +623,17 @@ BENCHMARK(BM_RoutinePerCall)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    static std::vector<Measured> statements = menuLists();
+    for (Measured& m : heavyStatements())
+        statements.push_back(std::move(m));
+    for (const Measured& m : statements)
+        benchmark::RegisterBenchmark(("BM_ProgramStatement/" + m.name).c_str(),
+                                     [&m](benchmark::State& state) { measureStatement(state, m); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

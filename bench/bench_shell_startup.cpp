@@ -1,7 +1,8 @@
 // Program start to main window shown on a demo plant (the large one unless KV_DEMO_PLANT_SIZE says
 // "tiny" or "medium"), with a scripted login: the benchmark fills the login page's user name and
 // password fields and presses its OK button, as a user would, without typing. Prints the time of
-// each start-up step, slowest first. Runs on the offscreen platform.
+// each start-up step, slowest first. Runs on the offscreen platform. KV_PLANT_FILE=<path> starts on
+// a plant made before (by bench_demo_plant; the start writes to it) instead of a new one.
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvPrompter.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
@@ -36,16 +37,22 @@ struct Plant {
     QTemporaryDir dir;
     QString dbIni;
     Plant() {
-        const QString path = dir.filePath(QStringLiteral("plant.sqlite"));
-        sqlclient::ConnectParams params;
-        params.host = QStringLiteral("file:") + path;
-        auto conn = sqlclient::createConnection(params);
-        if (!conn->isOpen()) conn->open(params);
-        schema::createSchema(*conn, kPassword);
-        const schema::DemoPlantStats stats = schema::generateDemoPlant(*conn, chosenSize(), 1);
-        conn->close();
-        std::printf("plant: %lld nodes, %lld documents\n", static_cast<long long>(stats.nodes),
-                    static_cast<long long>(stats.documents));
+        QString path = QString::fromLocal8Bit(qgetenv("KV_PLANT_FILE"));
+        if (path.isEmpty()) {
+            path = dir.filePath(QStringLiteral("plant.sqlite"));
+            sqlclient::ConnectParams params;
+            params.host = QStringLiteral("file:") + path;
+            auto conn = sqlclient::createConnection(params);
+            if (!conn->isOpen()) conn->open(params);
+            schema::createSchema(*conn, kPassword);
+            const schema::DemoPlantStats stats = schema::generateDemoPlant(*conn, chosenSize(), 1);
+            conn->close();
+            std::printf("plant: %lld nodes, %lld documents\n", static_cast<long long>(stats.nodes),
+                        static_cast<long long>(stats.documents));
+        } else {
+            std::printf("plant: %s (administrator's password \"%s\")\n", qPrintable(path),
+                        qPrintable(kPassword));
+        }
         dbIni = dir.filePath(QStringLiteral("DB.ini"));
         QFile f(dbIni);
         f.open(QIODevice::WriteOnly);

@@ -1,10 +1,12 @@
 // The unbound tree list as the viewer fills it: 100,000 top nodes carrying the
 // has-children mark, whose children (ten each) are made only when a node is
-// first expanded. Figures: building the nodes, show to first paint, expanding
-// 100 nodes with their first paint, and memory. Printed, never asserted.
+// first expanded. Figures: building the nodes, show to the first real paint of
+// the view, expanding 100 nodes to the next paint, and memory. Printed, never
+// asserted; the program fails when a paint never came.
 #include "controls/tree/kvTreeList.h"
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchPaint.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -43,14 +45,15 @@ Figures fillAndShow() {
     tree.EndUpdate();
     f.build = double(t.nsecsElapsed()) / 1e6;
     t.restart();
+    bench::PaintCounter paints(tree.viewport());
     tree.resize(900, 600);
     tree.show();
-    tree.viewport()->repaint();
+    paints.waitForPaintAfter(0, "tree list first paint");
     f.firstPaint = double(t.nsecsElapsed()) / 1e6;
     t.restart();
     for (int i = 0; i < 100; ++i)
         tree.TopNode(i * 997)->Expand(false);
-    tree.viewport()->repaint();
+    paints.paintNow("tree list after expanding");
     f.expand = double(t.nsecsElapsed()) / 1e6;
     return f;
 }

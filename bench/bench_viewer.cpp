@@ -1,24 +1,29 @@
 // The metadata viewers of the demo plant: the documents list to its first painted page (goal:
-// under 50 ms, within 1.5x of the dataset alone), the machinery tree to its first paint (goal:
+// under 50 ms, within 1.5x of the same statement opened into a bare grid painting the same page,
+// by the paired method of BenchPairs.h), the machinery tree to its first paint (goal:
 // under 0.2 s) and locating its deepest node (goal: under 50 ms), a detail level (the
 // documents of the master document's machine) shown by its tab and following the master row, a
 // saved filter of three conditions chosen in the documents viewer's tool bar to the first
 // painted page (goal: under 100 ms), and the bar's count of the filtered documents.
 // KV_VIEWER_PLANT names a plant file: made once with the large plant (1,000,000 documents,
 // 100,100 nodes; about two minutes) when it does not exist, reused afterwards. Without it a
-// medium plant is generated into a temporary folder.
+// medium plant is generated into a temporary folder. Paints are real paint events of the list's
+// view (the program fails when one never came).
+#include "bench/BenchPaint.h"
+#include "bench/BenchPairs.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "data/db/kvImpl_DB.h"
-#include "forms/registry/kvFormsImpl.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/service/kvFormsImpl.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
@@ -137,7 +142,13 @@ kv::TkvViewer* OpenViewer(const QString& AName, bool APaint = true) {
     auto* viewer = qobject_cast<kv::TkvViewer*>(ThePlant().forms->FindOpenForm(AName));
     if (viewer && APaint) {
         viewer->resize(900, 600);
-        viewer->grab(); // the first paint
+        QWidget* painted = viewer->RootLevel() && viewer->RootLevel()->View
+                               ? viewer->RootLevel()->View->viewport()
+                           : viewer->TreeList() ? viewer->TreeList()->viewport()
+                                                : viewer;
+        bench::PaintCounter paints(painted);
+        viewer->show();
+        paints.waitForPaintAfter(0, qPrintable(AName + QStringLiteral(" first paint")));
     }
     return viewer;
 }
@@ -157,19 +168,6 @@ QString DocumentsStatement() {
         return expanded;
     }();
     return sql;
-}
-
-// The median of `ARuns` timings of `AStep`, in milliseconds.
-template <typename Step> double MedianMs(int ARuns, Step AStep) {
-    std::vector<double> ms;
-    for (int i = 0; i < ARuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        AStep();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
 }
 
 void ReadDocumentsFirstPage() {
@@ -205,23 +203,31 @@ void BM_DocumentsViewerFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentsViewerFirstPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The viewer to its first painted page beside its statement alone, medians of the same number of
-// runs taken one after the other.
-void BM_DocumentsViewerToDataSetRatio(benchmark::State& state) {
-    ThePlant();
-    double dataset = 0, viewer = 0;
-    for (auto _ : state) {
-        dataset = MedianMs(15, ReadDocumentsFirstPage);
-        viewer = MedianMs(15, [] { delete OpenViewer(QStringLiteral("vwDocuments")); });
-    }
-    state.counters["dataset_ms"] = dataset;
-    state.counters["viewer_ms"] = viewer;
-    state.counters["ratio"] = dataset > 0 ? viewer / dataset : 0;
-    std::printf("documents first page: dataset %.2f ms, viewer painted %.2f ms, ratio %.2fx (goal: under "
-                "50 ms and within 1.5x)\n",
-                dataset, viewer, dataset > 0 ? viewer / dataset : 0);
+// The baseline of the documents viewer: its statement opened into a bare grid (no form, no
+// metadata, no tool bar) showing all its columns, to the grid's first painted page.
+void BareGridFirstPaint() {
+    std::unique_ptr<kvdata::DataSet> ds(kv::DB()->CreateDataSet(DocumentsStatement(), false, false));
+    ds->open();
+    kvdata::DataSource source(ds.get());
+    kv::TkvGridDBTableView view;
+    bench::PaintCounter paints(view.viewport());
+    view.SetDataSource(&source);
+    view.CreateAllItems();
+    view.resize(900, 600);
+    view.show();
+    paints.waitForPaintAfter(0, "bare grid first paint");
+    view.SetDataSource(nullptr);
 }
-BENCHMARK(BM_DocumentsViewerToDataSetRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The documents viewer to its first painted page beside the bare grid, paired.
+void PrintViewerToBareGrid() {
+    ThePlant();
+    bench::printMethod();
+    const bench::Paired p =
+        bench::measurePairs([] { delete OpenViewer(QStringLiteral("vwDocuments")); }, BareGridFirstPaint, 15);
+    bench::printPaired("documents list to its first painted page", "viewer", "dataset + bare grid", p, 1.5);
+    std::printf("  (goal also: viewer under 50 ms: %s)\n", p.a / 1e6 < 50 ? "met" : "MISSED");
+}
 
 void BM_MachineTreeFirstPaint(benchmark::State& state) {
     ThePlant();
@@ -273,7 +279,7 @@ void BM_DetailLevelFollowsMaster(benchmark::State& state) {
         viewer->Grid()->SetActiveLevel(detail->GridLevel);
         root->View->setFocusedRow(1);
         root->View->setFocusedRow(0);
-        viewer->grab();
+        bench::PaintCounter(detail->View->viewport()).paintNow("the detail level");
         rows = detail->View->rowCount();
         state.PauseTiming();
         viewer->Grid()->SetActiveLevel(root->GridLevel);
@@ -377,8 +383,9 @@ struct FilteredViewer {
         return false;
     }
     void Choose(const QString& AFilterID) {
+        bench::PaintCounter paints(viewer->RootLevel()->View->viewport());
         bar->Filters()->ChooseFilter(AFilterID, 0);
-        viewer->grab(); // the first page painted
+        paints.paintNow("the filtered documents list"); // the first page painted
     }
 };
 
@@ -420,6 +427,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kv::SetFormsMessageHook([](const QString& AText) { std::printf("message: %s\n", qPrintable(AText)); });
     benchmark::Initialize(&argc, argv);
+    PrintViewerToBareGrid();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete ThePlant().forms;

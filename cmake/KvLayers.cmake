@@ -29,7 +29,22 @@ set(KV_LAYERS
     "data: core/services core/interfaces core/util schema platform/*"
     # The subsystems above the data layer.
     "controls: data core/ui core/services core/interfaces core/util schema platform/*"
-    "forms: controls data core/app core/ui core/services core/interfaces core/util schema platform/*"
     "orvex: core/services core/interfaces core/util schema platform/*"
     "shell/notice: platform/common"
     "shell: shell/notice forms controls data core/* schema platform/*")
+
+# The folders of forms/, bottom to top (docs/architecture.md, "Forms"): each may include the ones
+# before it and everything the forms library sits on. One edge goes up: a form base docked into a
+# container asks the container (forms/bases -> forms/containers).
+set(kv_forms_below "controls data core/app core/ui core/services core/interfaces core/util schema platform/*")
+set(KV_FORMS_ORDER
+    registry layout gridtools bases containers stores localize records sqlcommands filters extenders
+    langtexts settings toolbar dialogs viewer metaimport sysinfo service)
+set(kv_forms_up_bases forms/containers)
+set(kv_forms_earlier "")
+foreach(sub ${KV_FORMS_ORDER})
+    string(STRIP "forms/${sub}: ${kv_forms_earlier} ${kv_forms_up_${sub}} ${kv_forms_below}" entry)
+    string(REGEX REPLACE "  +" " " entry "${entry}")
+    list(APPEND KV_LAYERS "${entry}")
+    string(STRIP "${kv_forms_earlier} forms/${sub}" kv_forms_earlier)
+endforeach()

@@ -1,4 +1,5 @@
 #include "schema/DemoPlant.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/sqlite/SqliteQuery.h"
 #include "schema/NativeSql.h"
 #include "schema/SchemaError.h"
@@ -447,19 +448,16 @@ DemoPlantStats generateDemoPlant(sqlclient::Connection& conn, const DemoPlantSiz
     {
         BulkLoadSettings settings(db);
         conn.execute(QStringLiteral("BEGIN TRANSACTION"));
-        try {
-            Generator generator(db, seed);
-            generator.run(size);
-            conn.execute(QStringLiteral("COMMIT TRANSACTION"));
-            stats = generator.stats;
-        } catch (...) {
-            try {
-                if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
-            } catch (const kvp::Exception&) {
-                // the original error is the one to report
-            }
-            throw;
-        }
+        // Rolled back when anything fails; an error of the rollback itself is dropped (the first
+        // error is the one to report).
+        kvp::ScopeExit rollback([&] {
+            if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        });
+        Generator generator(db, seed);
+        generator.run(size);
+        conn.execute(QStringLiteral("COMMIT TRANSACTION"));
+        stats = generator.stats;
+        rollback.release();
     }
     // Statistics for the plant's sizes: without them the planner guesses and picks
     // scans for the lists over documents and the tree.

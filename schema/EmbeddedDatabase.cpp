@@ -1,4 +1,5 @@
 #include "schema/EmbeddedDatabase.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/tsql/EmbeddedConnection.h"
 #include "schema/NativeSql.h"
 #include "schema/PasswordHash.h"
@@ -48,45 +49,42 @@ void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
         throw SchemaError(
             QStringLiteral("No administrator password was given for the new database (KV_ADMIN_PASSWORD)."));
     conn.execute(QStringLiteral("BEGIN TRANSACTION"));
-    try {
-        for (const ScriptFile& ddl : scriptFiles(QStringLiteral("ddl"))) {
-            try {
-                conn.execute(ddl.text);
-            } catch (const kvp::Exception& e) {
-                throw SchemaError(QStringLiteral("Schema script %1: %2").arg(ddl.name, e.message()));
-            }
-        }
-        sqlite3* db = nativeHandle(conn);
-        for (const ScriptFile& native : scriptFiles(QStringLiteral("embedded"))) {
-            try {
-                execNative(db, native.text);
-            } catch (const kvp::Exception& e) {
-                throw SchemaError(QStringLiteral("Schema script %1: %2").arg(native.name, e.message()));
-            }
-        }
-        const ColumnTypes types = readColumnTypes(conn);
-        for (const ScriptFile& file : scriptFiles(QStringLiteral("seed")))
-            loadSeed(conn, parseSeed(seedTableName(file.name), file.text), types);
-        conn.execute(QStringLiteral("INSERT INTO _Versions (verID, verValue) VALUES (%1, %2)\n"
-                                    "INSERT INTO _Versions (verID, verValue) VALUES (%3, %4)")
-                         .arg(quoted(QLatin1String(kCoreVersionId)), quoted(QLatin1String(kCoreVersion)),
-                              quoted(QLatin1String(kAppVersionId)), quoted(QLatin1String(kAppVersion))));
-        // The built-in administrator proves the password twice: usgPass, and
-        // usgInternal made from the user id followed by the password.
-        const QString adminId = QLatin1String(kAdminUserId);
-        conn.execute(QStringLiteral(
-                         "UPDATE _UsersGroups SET usgPass=%1, usgInternal=%2, usgGenerated=0 WHERE usgID=%3")
-                         .arg(quoted(hashPassword(adminPassword)),
-                              quoted(hashPassword(adminId + adminPassword)), quoted(adminId)));
-        conn.execute(QStringLiteral("COMMIT TRANSACTION"));
-    } catch (...) {
+    // Rolled back when anything fails; an error of the rollback itself is dropped (the first
+    // error is the one to report).
+    kvp::ScopeExit rollback([&] {
+        if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    });
+    for (const ScriptFile& ddl : scriptFiles(QStringLiteral("ddl"))) {
         try {
-            if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
-        } catch (const kvp::Exception&) {
-            // the original error is the one to report
+            conn.execute(ddl.text);
+        } catch (const kvp::Exception& e) {
+            throw SchemaError(QStringLiteral("Schema script %1: %2").arg(ddl.name, e.message()));
         }
-        throw;
     }
+    sqlite3* db = nativeHandle(conn);
+    for (const ScriptFile& native : scriptFiles(QStringLiteral("embedded"))) {
+        try {
+            execNative(db, native.text);
+        } catch (const kvp::Exception& e) {
+            throw SchemaError(QStringLiteral("Schema script %1: %2").arg(native.name, e.message()));
+        }
+    }
+    const ColumnTypes types = readColumnTypes(conn);
+    for (const ScriptFile& file : scriptFiles(QStringLiteral("seed")))
+        loadSeed(conn, parseSeed(seedTableName(file.name), file.text), types);
+    conn.execute(QStringLiteral("INSERT INTO _Versions (verID, verValue) VALUES (%1, %2)\n"
+                                "INSERT INTO _Versions (verID, verValue) VALUES (%3, %4)")
+                     .arg(quoted(QLatin1String(kCoreVersionId)), quoted(QLatin1String(kCoreVersion)),
+                          quoted(QLatin1String(kAppVersionId)), quoted(QLatin1String(kAppVersion))));
+    // The built-in administrator proves the password twice: usgPass, and
+    // usgInternal made from the user id followed by the password.
+    const QString adminId = QLatin1String(kAdminUserId);
+    conn.execute(
+        QStringLiteral("UPDATE _UsersGroups SET usgPass=%1, usgInternal=%2, usgGenerated=0 WHERE usgID=%3")
+            .arg(quoted(hashPassword(adminPassword)), quoted(hashPassword(adminId + adminPassword)),
+                 quoted(adminId)));
+    conn.execute(QStringLiteral("COMMIT TRANSACTION"));
+    rollback.release();
     // The planner's statistics from the first day (the seed's metadata is most of
     // what the program reads at start); the connection keeps them current at close.
     execNative(nativeHandle(conn), QStringLiteral("ANALYZE"));

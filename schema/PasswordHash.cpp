@@ -1,6 +1,6 @@
 #include "schema/PasswordHash.h"
+#include <openssl/evp.h>
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -10,9 +10,17 @@ namespace {
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
+// libcrypto's PBKDF2-HMAC-SHA256: the same digest as any other implementation, several times
+// faster than Qt's, so that a login costs the user no more than a guess costs an attacker.
 QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kHashBytes);
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray key(kHashBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), kHashBytes,
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        return {}; // never equal to a stored digest
+    return key;
 }
 
 bool sameBytes(const QByteArray& a, const QByteArray& b) {

@@ -12,10 +12,9 @@
 #include "data/db/kvImpl_DBTrace.h"
 #include "data/mssql/kvConnectionLost.h"
 #include "forms/bases/kvMdiPlacement.h"
-#include "forms/dialogs/kvSingleGrid.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/service/kvFormsImpl.h"
+#include "forms/service/kvInstallForms.h"
 #include "forms/sysinfo/kvSystemInfo.h"
-#include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/LocalChannel.h"
@@ -117,20 +116,7 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
     // The window publishes the form registry; its forms open in the MDI area.
-    if (!Forms()) {
-        auto* forms = new TkvFormsImpl;
-        AppSocket()->RegisterForms(forms);
-        if (Forms() == forms) {
-            m_forms = forms;
-            // The layout store and the single-grid form the registry opens.
-            InstallFormStores();
-            // Metadata viewers of the plant open as the generic viewer.
-            InstallViewer(forms);
-        } else {
-            delete forms;
-        }
-    }
-    if (m_forms) m_forms->SetMdiArea(m_mdi);
+    m_forms = InstallForms(m_mdi);
     m_status = new TkvStatusBar(this);
     setStatusBar(nullptr);
     m_status->setObjectName(QStringLiteral("stbMain"));

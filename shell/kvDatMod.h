@@ -44,6 +44,10 @@ public:
     static QStringList SingleGridFormNames();
     // The forms it builds a dataset for.
     static QStringList DataSetFormNames();
+    // The statement of a form's dataset in language ALangID; the statements with paths take the day
+    // as SQL text (ADateSql) and the machinery path type. Empty for another name.
+    static QString DataSetStatement(const QString& AFormName, int ALangID, const QString& ADateSql,
+                                    int APathType);
     // A new dataset for a single-grid form (names in any letter case), nullptr for another name.
     TkvDataSet* BuildDataSet(const QString& AFormName) override;
     // A look-up's key field and its statement in language ALangID; empty for an unknown name.

@@ -396,19 +396,28 @@ QStringList TdmoGlobal::DataSetFormNames() {
     return names;
 }
 
+QString TdmoGlobal::DataSetStatement(const QString& AFormName, int ALangID, const QString& ADateSql,
+                                     int APathType) {
+    for (const FormDataSet& f : kForms) {
+        if (AFormName.compare(QLatin1String(f.Form), Qt::CaseInsensitive) != 0) continue;
+        return f.PathArgs ? Format(QString::fromLatin1(f.Sql), {ADateSql, ALangID, APathType})
+                          : Format(QString::fromLatin1(f.Sql), {ALangID});
+    }
+    return {};
+}
+
 TkvDataSet* TdmoGlobal::BuildDataSet(const QString& AFormName) {
     for (const FormDataSet& f : kForms) {
         if (AFormName.compare(QLatin1String(f.Form), Qt::CaseInsensitive) != 0) continue;
-        const int lang = App()->GetLangID();
-        QString sql;
+        QVariant pathType;
         if (f.PathArgs) {
-            QVariant pathType = App()->GetParamValue(0, 7711, QDateTime::currentDateTime());
+            pathType = App()->GetParamValue(0, 7711, QDateTime::currentDateTime());
             if (VarIsNull(pathType) || VarIsClear(pathType)) pathType = 5;
-            sql = Format(QString::fromLatin1(f.Sql),
-                         {DB()->VarToSQL(QDateTime(QDate::currentDate(), QTime())), lang, pathType.toInt()});
-        } else {
-            sql = Format(QString::fromLatin1(f.Sql), {lang});
         }
+        const QString sql = DataSetStatement(
+            QString::fromLatin1(f.Form), App()->GetLangID(),
+            f.PathArgs ? DB()->VarToSQL(QDateTime(QDate::currentDate(), QTime())) : QString(),
+            pathType.toInt());
         auto ds = std::make_unique<TkvDataSet>(sql, QString::fromLatin1(f.Key), true, f.KeyMode,
                                                QString::fromLatin1(f.Table), true);
         ds->HideKeyField = !f.KeyShown;

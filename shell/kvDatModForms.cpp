@@ -1,9 +1,9 @@
 // The forms the application data module registers when the main window exists.
 #include "shell/kvDatMod.h"
 
-#include "forms/tools/kvKioskConfigPage.h"
-#include "forms/tools/kvPlantConfigPage.h"
-#include "forms/tools/kvTranConfigPage.h"
+#include "forms/settings/kvKioskConfigPage.h"
+#include "forms/settings/kvPlantConfigPage.h"
+#include "forms/settings/kvTranConfigPage.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include "controls/editors/kvLookupComboEdit.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvFormat.h"
-#include "forms/tools/kvConfigDialog.h"
+#include "forms/settings/kvConfigDialog.h"
 #include "platform/data/DataSource.h"
 #include "shell/kvBaseMain.h"
 #include "shell/kvChangePass.h"

@@ -110,9 +110,8 @@ QVariant TkvAppImpl::ReadParam(int AGroup, int ACode, const QDateTime& ADate, Ik
     std::unique_ptr<kvdata::DataSet> ds(AConnection->CreateDataSet(sql, false, true));
     try {
         ds->open();
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ShowMessage(QString::fromUtf8(e.what()), mtError, {mbOK});
         return Null();
     }
@@ -141,9 +140,8 @@ void TkvAppImpl::SetParamValue(int AGroup, int ACode, const QDateTime& ADate, co
     try {
         IkvDBBase* db = DB();
         params::WriteParam(db, AGroup, ACode, ADate, AValue, params::NewParamType(db, AGroup, ACode, AValue));
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ShowMessage(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
 }

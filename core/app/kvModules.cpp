@@ -3,6 +3,7 @@
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvAppException.h"
 #include "core/util/kvFormat.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -78,13 +79,12 @@ void TkvModuleList::RegisterActionNotifyCatcher(QObject* AInstance, const QStrin
     }
     TInterfaceInfo* entry = info.get();
     bool started = false;
-    try {
-        started = StartModule(entry);
-    } catch (...) {
+    kvp::ScopeExit forgetOnError([&] {
         // Not registered: the instance stays the caller's.
         entry->Instance.clear();
-        throw;
-    }
+    });
+    started = StartModule(entry);
+    forgetOnError.release();
     if (started) m_modules.push_back(std::move(info));
 }
 

@@ -63,9 +63,8 @@ void TkvJobRunNow::Run(const QString& AConnectionCode, const QString& AJobID, bo
                 factory->Connect(connectionString);
                 connected = factory->GetConnected();
             }
-        } catch (const kvp::Abort&) {
-            throw;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            kvp::RethrowIfAbort(e);
             connected = false;
         }
     }

@@ -9,6 +9,7 @@
 #include "core/services/kvJobRunNow.h"
 #include "core/services/kvToolsImpl.h"
 #include "core/util/kvUtils.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -130,13 +131,10 @@ void NavigateLocked(TkvToolsImpl& ATools, QObject* AControl, IkvKitIntrospect::T
     if (ds && !ds->isActive()) return;
     IkvDEO* deo = ds ? AsDEO(ds, true) : nullptr;
     if (deo) deo->LockEvents(true);
-    try {
-        kit->KitGoto(AWhere);
-    } catch (...) {
+    kvp::ScopeExit unlock([&] {
         if (deo) deo->LockEvents(false);
-        throw;
-    }
-    if (deo) deo->LockEvents(false);
+    });
+    kit->KitGoto(AWhere);
 }
 
 } // namespace

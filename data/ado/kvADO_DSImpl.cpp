@@ -8,6 +8,7 @@
 #include "data/ado/kvADO_Statements.h"
 #include "data/sql/kvSelectParser.h"
 #include "data/sql/kvSQL.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/SqlResolver.h"
 #include "platform/data/StatementExecutor.h"
@@ -154,13 +155,8 @@ void TkvDS::DetachFactory() {
 void TkvDS::OpenRecordset(sqlclient::ResultSet ARows) {
     close();
     m_loaded = std::move(ARows);
-    try {
-        open();
-    } catch (...) {
-        m_loaded.reset();
-        throw;
-    }
-    m_loaded.reset();
+    kvp::ScopeExit dropRows([&] { m_loaded.reset(); });
+    open();
 }
 
 kvodbc::OdbcConnection& TkvDS::Connection() {
@@ -232,15 +228,10 @@ KV_ADO_WRAP(doAfterCancel, AfterCancel)
 void TkvDS::doAfterScroll() {
     if (m_deo->GetEventsLocked() || m_inScroll || isPosting()) return;
     m_inScroll = true;
-    try {
-        m_deo->Fire(TkvDEO::hAfterScrollEarly);
-        DataSet::doAfterScroll();
-        m_deo->Fire(TkvDEO::hAfterScrollLate);
-    } catch (...) {
-        m_inScroll = false;
-        throw;
-    }
-    m_inScroll = false;
+    kvp::ScopeExit endScroll([&] { m_inScroll = false; });
+    m_deo->Fire(TkvDEO::hAfterScrollEarly);
+    DataSet::doAfterScroll();
+    m_deo->Fire(TkvDEO::hAfterScrollLate);
 }
 
 void TkvDS::doFieldChange(kvdata::Field& AField) {

@@ -9,6 +9,7 @@
 #include "data/ado/kvADO_Recordset.h"
 #include "data/sql/kvPopupFilterItem.h"
 #include "data/sql/kvSQL.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSource.h"
 
 namespace kv::ado {
@@ -84,13 +85,8 @@ void TkvDEO::ExecSQL() {
     if (m_sql->GetRebuildNeeded()) m_sql->Apply();
     TkvDS& ds = *DataSet();
     ds.ExecuteNoRecords = true;
-    try {
-        ds.Execute();
-    } catch (...) {
-        ds.ExecuteNoRecords = false;
-        throw;
-    }
-    ds.ExecuteNoRecords = false;
+    kvp::ScopeExit noRecordsOff([&] { ds.ExecuteNoRecords = false; });
+    ds.Execute();
 }
 
 void TkvDEO::RefreshData() {
@@ -111,25 +107,22 @@ void TkvDEO::Requery(bool KeepPosition, bool Reopen) {
         m_dataSet->onFilterRecord = std::move(filter);
         if (m_dataSet->isActive() && m_dataSet->isFiltered()) m_dataSet->refilter();
     };
-    try {
-        // This back end always reads the rows again, marked for rebuilding or not.
-        if (m_dataSet->isActive()) {
-            const kvdata::Bookmark bookmark = m_dataSet->bookmark();
-            m_dataSet->close();
-            m_dataSet->open();
-            attachFilter();
-            if (!m_dataSet->gotoBookmark(bookmark)) m_dataSet->first();
-        } else {
-            m_dataSet->open();
-            attachFilter();
-            m_dataSet->first();
-        }
-    } catch (...) {
+    kvp::ScopeExit unlock([&] {
         attachFilter();
         LockEvents(false);
-        throw;
+    });
+    // This back end always reads the rows again, marked for rebuilding or not.
+    if (m_dataSet->isActive()) {
+        const kvdata::Bookmark bookmark = m_dataSet->bookmark();
+        m_dataSet->close();
+        m_dataSet->open();
+        attachFilter();
+        if (!m_dataSet->gotoBookmark(bookmark)) m_dataSet->first();
+    } else {
+        m_dataSet->open();
+        attachFilter();
+        m_dataSet->first();
     }
-    LockEvents(false);
 }
 
 // --- local sort, master link, files ----------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/util/kvUtils.h"
 #include "data/sql/kvSQL.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -83,9 +84,8 @@ bool TkvDEOBase::QueryVariant(const QString& SQL, QVariant& Value) {
         m_dataSet->close();
         Value = read;
         return true;
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ShowRecordMessage(QString::fromUtf8(e.what()), false);
         return false;
     }
@@ -142,13 +142,8 @@ bool TkvDEOBase::DeleteRecord(bool Ask, bool RequeryOnError) {
     if (m_dataSet->isEditing()) m_dataSet->cancel();
     try {
         LockEvents(true);
-        try {
-            m_dataSet->deleteRecord();
-        } catch (...) {
-            LockEvents(false);
-            throw;
-        }
-        LockEvents(false);
+        kvp::ScopeExit unlock([&] { LockEvents(false); });
+        m_dataSet->deleteRecord();
         return true;
     } catch (const std::exception& e) {
         if (RequeryOnError) Requery(true, false);
@@ -163,9 +158,8 @@ bool TkvDEOBase::TryRequery(bool KeepPosition) {
     try {
         Requery(KeepPosition, false);
         return true;
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ShowRecordMessage(QString::fromUtf8(e.what()), false);
         return false;
     }
@@ -221,15 +215,8 @@ bool TkvDEOBase::LocateLoadingMore(const QString& AKeyFields, const QVariantList
                                    kvdata::LocateOptions AOptions) {
     // The dataset's locate loads more through its row provider (LoadMoreForSearch).
     LockEvents(true);
-    bool found = false;
-    try {
-        found = m_dataSet->locate(AKeyFields, AValues, AOptions);
-    } catch (...) {
-        LockEvents(false);
-        throw;
-    }
-    LockEvents(false);
-    return found;
+    kvp::ScopeExit unlock([&] { LockEvents(false); });
+    return m_dataSet->locate(AKeyFields, AValues, AOptions);
 }
 
 bool TkvDEOBase::LoadMoreForSearch() {
@@ -241,18 +228,12 @@ bool TkvDEOBase::LoadMoreForSearch() {
     m_eventsLocked = true;
     ++m_lockDepth;
     m_searchTargetRow = m_loadLimit + 2;
-    auto restore = [&] {
+    kvp::ScopeExit restore([&] {
         m_searchTargetRow = 0;
         m_lockDepth = depth;
         m_eventsLocked = wasLocked;
-    };
-    try {
-        LoadMore(false);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    });
+    LoadMore(false);
     return true;
 }
 
@@ -278,26 +259,20 @@ void TkvDEOBase::LoadMore(bool All) {
     m_handlers[hAfterCloseEarly] = nullptr;
     CursorScope hourglass;
     m_loadingMore = true;
-    auto restore = [&] {
+    kvp::ScopeExit restore([&] {
         m_loadingMore = false;
         m_handlers[hAfterCloseEarly] = std::move(afterCloseEarly);
-    };
-    try {
-        m_loadLimit = All ? -1 : m_loadLimit * 2;
-        const int recNo = ds.recNo();
-        ds.close();
-        m_sql->SetRebuildNeeded(true);
-        ds.open();
-        // A search reads on to its target first; then the record that was current
-        // comes back by its number. The dataset keeps no window of shown rows,
-        // so the rows above it are left to the views.
-        if (const int target = SearchTargetRow(); target > 0) ds.ensureFetched(target);
-        if (recNo > 0) ds.setRecNo(recNo);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    });
+    m_loadLimit = All ? -1 : m_loadLimit * 2;
+    const int recNo = ds.recNo();
+    ds.close();
+    m_sql->SetRebuildNeeded(true);
+    ds.open();
+    // A search reads on to its target first; then the record that was current
+    // comes back by its number. The dataset keeps no window of shown rows,
+    // so the rows above it are left to the views.
+    if (const int target = SearchTargetRow(); target > 0) ds.ensureFetched(target);
+    if (recNo > 0) ds.setRecNo(recNo);
 }
 
 } // namespace kv

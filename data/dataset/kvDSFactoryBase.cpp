@@ -5,6 +5,7 @@
 #include "core/util/kvUtils.h"
 #include "data/sql/kvSQL.h"
 #include "data/sql/kvSQLDialect.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/sqlclient/SqlClient.h"
 
 namespace kv {
@@ -88,17 +89,9 @@ void TkvDSFactoryBase::SetDialect(quint8 Dialect) {
 
 bool TkvDSFactoryBase::RunInTransaction(const TkvTransactionProc& Proc) {
     BeginTransaction();
-    bool ok = false;
-    try {
-        ok = Proc();
-    } catch (...) {
-        RollbackTransaction();
-        throw;
-    }
-    if (!ok) {
-        RollbackTransaction();
-        return false;
-    }
+    kvp::ScopeExit rollback([&] { RollbackTransaction(); }); // on an error and on a refusal
+    if (!Proc()) return false;
+    rollback.release();
     CommitTransaction();
     return true;
 }
@@ -109,9 +102,8 @@ bool TkvDSFactoryBase::ReadScalar(const QString& SQL, const std::function<void(c
     try {
         ReadFirstRow(ComposeStatement(this, SQL), ARead);
         return true;
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ShowErrorMessage(QString::fromUtf8(e.what()));
         return false;
     }
@@ -216,9 +208,8 @@ bool TkvDSFactoryBase::ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors
     try {
         RunStatement(ComposeStatement(this, SQL));
         return true;
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         if (RaiseErrors) throw;
         if (!Silent) ShowErrorMessage(QString::fromUtf8(e.what()));
         return false;

@@ -7,6 +7,7 @@
 #include "data/dataset/kvAutoSetEntityItem.h"
 #include "data/dataset/kvDataSetFields.h"
 #include "data/dataset/kvEntityExtender.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldFactory.h"
@@ -24,11 +25,10 @@ const QString kLookupOpenError = QStringLiteral("Error on openning lookup field 
 void RequeryLookupDataSet(const QString& ALookupFieldName, kvdata::DataSet* ADataSet, bool AKeepPosition) {
     try {
         AsDS(ADataSet)->Requery(AKeepPosition, false);
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const kvdata::DataSetError& e) {
         throw kvdata::DataSetError(Format(kLookupOpenError, {ALookupFieldName, e.message()}));
     } catch (const kvp::Exception& e) {
+        kvp::RethrowIfAbort(e);
         throw kvp::Exception(Format(kLookupOpenError, {ALookupFieldName, e.message()}));
     } catch (const std::exception& e) {
         throw kvp::Exception(Format(kLookupOpenError, {ALookupFieldName, QString::fromUtf8(e.what())}));
@@ -102,12 +102,9 @@ void TkvDataSet::InstallHandlers() {
             return;
         }
         m_factory->BeginTransaction();
-        try {
-            body();
-        } catch (...) {
-            m_factory->RollbackTransaction();
-            throw;
-        }
+        kvp::ScopeExit rollback([&] { m_factory->RollbackTransaction(); });
+        body();
+        rollback.release();
         m_factory->CommitTransaction();
     };
 }

@@ -36,9 +36,8 @@ QList<TkvRow> readFromConnection(TkvDSFactory& AFactory, const QString& ASQL) {
                 rows << TkvRow(names, values);
             cursor->close();
         });
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         AFactory.ReportStatement(ASQL, QString::fromUtf8(e.what()), true);
         throw;
     }

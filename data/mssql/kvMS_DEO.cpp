@@ -7,6 +7,7 @@
 #include "data/mssql/kvMS_DSImpl.h"
 #include "data/sql/kvPopupFilterItem.h"
 #include "data/sql/kvSQL.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSource.h"
 
 #include <QFile>
@@ -64,33 +65,30 @@ void TkvDEO::Requery(bool KeepPosition, bool Reopen) {
     LockEvents(true);
     auto filter = std::move(ds.onFilterRecord);
     ds.onFilterRecord = nullptr;
-    try {
-        kvdata::Bookmark mark;
-        if (ds.isActive()) {
-            mark = ds.bookmark();
-            if (m_sql->GetRebuildNeeded() || Reopen) {
-                ds.close();
-                ds.open();
-            } else {
-                ds.refresh();
-            }
-        } else {
-            ds.open();
-            KeepPosition = false;
-        }
-        ds.onFilterRecord = std::move(filter);
-        if (ds.onFilterRecord && ds.isFiltered()) ds.refilter();
-        if (KeepPosition && mark.isValid()) {
-            if (!ds.gotoBookmark(mark)) ds.first();
-        } else if (ds.isActive()) {
-            ds.first();
-        }
-    } catch (...) {
+    kvp::ScopeExit unlock([&] {
         if (!ds.onFilterRecord) ds.onFilterRecord = std::move(filter);
         LockEvents(false);
-        throw;
+    });
+    kvdata::Bookmark mark;
+    if (ds.isActive()) {
+        mark = ds.bookmark();
+        if (m_sql->GetRebuildNeeded() || Reopen) {
+            ds.close();
+            ds.open();
+        } else {
+            ds.refresh();
+        }
+    } else {
+        ds.open();
+        KeepPosition = false;
     }
-    LockEvents(false);
+    ds.onFilterRecord = std::move(filter);
+    if (ds.onFilterRecord && ds.isFiltered()) ds.refilter();
+    if (KeepPosition && mark.isValid()) {
+        if (!ds.gotoBookmark(mark)) ds.first();
+    } else if (ds.isActive()) {
+        ds.first();
+    }
 }
 
 void TkvDEO::RefreshData() {
@@ -99,14 +97,9 @@ void TkvDEO::RefreshData() {
     kvdata::DataSet& ds = *m_dataSet;
     const kvdata::Bookmark mark = ds.bookmark();
     LockEvents(true);
-    try {
-        ds.refresh();
-        if (mark.isValid() && !ds.gotoBookmark(mark)) ds.first();
-    } catch (...) {
-        LockEvents(false);
-        throw;
-    }
-    LockEvents(false); // the after-scroll handling runs here
+    kvp::ScopeExit unlock([&] { LockEvents(false); }); // the after-scroll handling runs here
+    ds.refresh();
+    if (mark.isValid() && !ds.gotoBookmark(mark)) ds.first();
 }
 
 void TkvDEO::ExecSQL() {

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStringMatcher>
 
 namespace kv {
 
@@ -224,9 +225,8 @@ void TkvDSFactory::RunReported(const QString& AStatement, const std::function<vo
     timer.start();
     try {
         Guarded(ACall);
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ReportStatement(AStatement, QString::fromUtf8(e.what()), true);
         throw;
     }
@@ -245,9 +245,8 @@ void TkvDSFactory::SendTransactionStatement(const QString& ASQL, const QString& 
     sqlclient::Connection& conn = Connection();
     try {
         Guarded([&] { return conn.execute(ASQL); });
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         ReportStatement(ATraceName, QString::fromUtf8(e.what()), true);
         throw Exception(Format(QStringLiteral("%s failed: %s"), {ATraceName, QString::fromUtf8(e.what())}));
     }
@@ -276,9 +275,8 @@ void TkvDSFactory::CommitTransaction() {
     }
     try {
         SendTransactionStatement(QStringLiteral("IF @@TRANCOUNT > 0 COMMIT"), QStringLiteral("COMMIT"));
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         // A commit the server refused leaves nothing half done.
         try {
             Guarded([&] { return Connection().execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK")); });
@@ -343,9 +341,8 @@ QString TkvDSFactory::GetKeyFields(const QString& TableName) {
         ReadFirstRow(keyFieldsBatch(TableName), [&](const QVariant* v) {
             if (v) keys = TrimRight(VarToStr(*v));
         });
-    } catch (const kvp::Abort&) {
-        throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         return QString(); // not kept: the next ask tries again
     }
     m_keyFields.insert(cacheKey, keys);
@@ -358,9 +355,11 @@ void TkvDSFactory::NoteStatement(const QString& ASQL) {
     static const QRegularExpression schemaChange(
         QStringLiteral("\\b(?:(?:CREATE|ALTER|DROP)\\s+TABLE|sp_rename)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    if ((ASQL.contains(QLatin1StringView("TABLE"), Qt::CaseInsensitive) ||
-         ASQL.contains(QLatin1StringView("sp_rename"), Qt::CaseInsensitive)) &&
-        schemaChange.match(ASQL).hasMatch())
+    // Every statement passes here: the matchers skip through a text where a case-blind search
+    // compares every character.
+    static const QStringMatcher table(QStringLiteral("TABLE"), Qt::CaseInsensitive);
+    static const QStringMatcher rename(QStringLiteral("sp_rename"), Qt::CaseInsensitive);
+    if ((table.indexIn(ASQL) >= 0 || rename.indexIn(ASQL) >= 0) && schemaChange.match(ASQL).hasMatch())
         m_keyFields.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/sql/kvSelectParser.h"
 #include "data/sql/kvSQL.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataError.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/SqlResolver.h"
@@ -212,9 +213,8 @@ void TkvDS::RunStatementList(sqlclient::Connection& AConnection) {
         f.NoteStatement(statement);
         try {
             f.Guarded([&] { AConnection.execute(statement); });
-        } catch (const kvp::Abort&) {
-            throw;
         } catch (const std::exception& e) {
+            kvp::RethrowIfAbort(e);
             const QString message = QString::fromUtf8(e.what());
             f.ReportStatement(statement, message, true);
             throw kvdata::DataSetError(name.isEmpty() ? message : name + QStringLiteral(": ") + message);
@@ -235,9 +235,8 @@ std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
     std::unique_ptr<sqlclient::Cursor> cursor;
     try {
         cursor = f.OpenCursor(m_executedSQL);
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         f.ReportStatement(m_executedSQL, QString::fromUtf8(e.what()), true);
         throw;
     }
@@ -274,16 +273,14 @@ bool TkvDS::ReadRowByKey(const QString& AKeyField, kvdata::Row& ARow) {
     const bool rebuild = sql.GetRebuildNeeded();
     QString statement;
     const QVariant keyValue = fieldByName(AKeyField).value();
-    try {
+    {
+        kvp::ScopeExit restoreFilter([&] {
+            sql.SetKeyValueFilter(Null());
+            sql.SetRebuildNeeded(rebuild);
+        });
         sql.SetKeyValueFilter(keyValue);
         statement = sql.PutParams(sql.ComposeSQL());
-    } catch (...) {
-        sql.SetKeyValueFilter(Null());
-        sql.SetRebuildNeeded(rebuild);
-        throw;
     }
-    sql.SetKeyValueFilter(Null());
-    sql.SetRebuildNeeded(rebuild);
 
     TkvDSFactory& f = Factory();
     sqlclient::Connection& conn = f.Connection();

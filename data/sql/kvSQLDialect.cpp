@@ -102,16 +102,20 @@ QString SQLVarLiteral(quint8 ADialect, const QVariant& v) {
 QString SQLFieldValueLiteral(quint8 ADialect, const QVariant& AValue, kvdata::FieldType AFieldType) {
     using kvdata::FieldType;
     if (VarIsClear(AValue)) return QStringLiteral("NULL");
-    const QString text = VarToStr(AValue);
+    // The value's text only where the literal is made of it (dates and flags have their own).
+    const auto textOf = [&AValue] { return VarToStr(AValue); };
     switch (AFieldType) {
     case FieldType::String:
     case FieldType::WideString:
     case FieldType::Guid:
     case FieldType::Memo:
-        return QuoteString(text);
+        return QuoteString(textOf());
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::LargeInt: {
+        if (AValue.typeId() == QMetaType::Int || AValue.typeId() == QMetaType::LongLong)
+            return QString::number(AValue.toLongLong());
+        const QString text = textOf();
         bool ok = false;
         text.trimmed().toLongLong(&ok);
         if (!ok) raiseNotANumber(text);
@@ -123,6 +127,7 @@ QString SQLFieldValueLiteral(quint8 ADialect, const QVariant& AValue, kvdata::Fi
     case FieldType::Currency:
     case FieldType::Bcd: {
         // Either separator is accepted; the literal always carries a decimal point.
+        const QString text = textOf();
         const QString sql = decimalPoint(text.trimmed());
         bool ok = false;
         sql.toDouble(&ok);

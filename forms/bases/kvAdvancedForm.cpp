@@ -2,9 +2,7 @@
 
 #include "forms/bases/kvMdiPlacement.h"
 #include "forms/bases/kvProgramIcon.h"
-#include "forms/dialogs/kvHelpForm.h"
-#include "forms/metaimport/kvFormMetaImport.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -24,7 +22,7 @@ QString SettingsSectionOfName(const QString& AName) {
 }
 
 QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter) {
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    TkvFormRegistry* registry = TkvFormRegistry::Instance();
     ACounter = 0;
     if (HasApp() && registry && registry->GetCreationInfo()->NewInstance &&
         App()->GetParamValue(0, 4, QDateTime::currentDateTime()).toBool())
@@ -44,8 +42,15 @@ QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter) 
     return candidate();
 }
 
+namespace {
+// The help form lives above the bases: the registry runs what the dialogs installed.
+void RunContextHelp() {
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp();
+}
+} // namespace
+
 void ShowAsMdiChild(QWidget* AForm) {
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    TkvFormRegistry* registry = TkvFormRegistry::Instance();
     if (registry) registry->BeginMainFormUpdate();
     QMdiArea* area = registry ? registry->MdiArea() : nullptr;
     if (area) {
@@ -84,13 +89,13 @@ bool TkvAdvancedForm::event(QEvent* AEvent) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             AEvent->accept();
-            ShowContextHelp();
+            RunContextHelp();
             return true;
         }
     }
     if (AEvent->type() == QEvent::WhatsThis) {
         AEvent->accept();
-        QTimer::singleShot(0, this, [] { ShowContextHelp(); });
+        QTimer::singleShot(0, this, [] { RunContextHelp(); });
         return true;
     }
     return QWidget::event(AEvent);
@@ -142,7 +147,7 @@ void TkvAdvancedForm::showEvent(QShowEvent* AEvent) {
     m_firstShowPending = false;
     LoadPlacement();
     QTimer::singleShot(0, this, [this] {
-        AddImportMenuEntry(this);
+        if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->ExtendWindowMenu(this);
         AfterFirstShow();
     });
 }

@@ -4,7 +4,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
 #include "forms/containers/kvFormContainer.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"

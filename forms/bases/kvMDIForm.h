@@ -4,9 +4,9 @@
 // opened again, closing, and both sides of a drill-down call (the calling form waits disabled,
 // the called form hands its record back).
 #include "forms/bases/kvAdvancedForm.h"
-#include "forms/bases/kvFormChain.h"
 #include "forms/containers/kvFormContainer.h"
 #include "forms/layout/kvFormLayoutStore.h"
+#include "forms/registry/kvFormChain.h"
 
 #include <memory>
 #include <QPointer>

@@ -4,8 +4,9 @@
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvWaitCursor.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -136,7 +137,7 @@ void TkvMDIForm::UpdateContextViewItems(QMenu* AParent) {
 
 bool TkvMDIForm::OpenContextView(int AIndex) {
     TkvContextView* view = m_contextViews.value(AIndex);
-    TkvFormsImpl* forms = TkvFormsImpl::Instance();
+    TkvFormRegistry* forms = TkvFormRegistry::Instance();
     if (!view || !forms) return false;
     QString container, form;
     if (!forms->SplitContainerForm(view->ContextView, container, form)) {
@@ -159,15 +160,12 @@ bool TkvMDIForm::OpenContextView(int AIndex) {
     info->ContextView = true;
     info->InCall = true;
     bool opened = false;
-    try {
+    {
+        kvp::ScopeExit resetCall([&] { info->ResetCall(); });
         opened = container.isEmpty()
                      ? forms->OpenForm(form, &formParams)
                      : forms->OpenContainerEx(container, nullptr, &containerParams, {&formParams});
-    } catch (...) {
-        info->ResetCall();
-        throw;
     }
-    info->ResetCall();
     if (opened) {
         if (!m_callMarker) {
             m_callMarker = new QWidget(this);

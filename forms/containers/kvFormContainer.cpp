@@ -6,9 +6,10 @@
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvLayoutSeam.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -221,18 +222,16 @@ void TkvFormContainer::ResetCreationInfo() {
 bool TkvFormContainer::CreateInnerForm(TkvIFInfo* AEntry) {
     if (!AEntry || !AEntry->Registration) return false;
     auto* inner = dynamic_cast<TkvInnerFormRegInfo*>(AEntry->Registration);
-    if (TkvFormsImpl* registry = TkvFormsImpl::Instance(); registry && inner && !inner->ModuleCode.isEmpty())
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance();
+        registry && inner && !inner->ModuleCode.isEmpty())
         registry->LoadModule(inner->ModuleCode);
     PrepareCreationInfo(AEntry->Registration);
     bool result = false;
-    try {
+    {
+        kvp::ScopeExit resetInfo([&] { ResetCreationInfo(); });
         IkvFormRegInfo* reg = AEntry->Registration->GetFormRegInfo();
         result = reg && reg->DockIntoContainer(this, AEntry->Host, AEntry->GetParams());
-    } catch (...) {
-        ResetCreationInfo();
-        throw;
     }
-    ResetCreationInfo();
     return result;
 }
 
@@ -269,7 +268,7 @@ bool TkvFormContainer::CloseQuery() {
 void TkvFormContainer::closeEvent(QCloseEvent* AEvent) {
     TkvAdvancedForm::closeEvent(AEvent);
     if (!AEvent->isAccepted()) return;
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    TkvFormRegistry* registry = TkvFormRegistry::Instance();
     if (registry) registry->BeginMainFormUpdate();
     m_activeForm = nullptr;
     for (auto it = m_innerForms.rbegin(); it != m_innerForms.rend(); ++it)

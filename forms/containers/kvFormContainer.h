@@ -6,7 +6,7 @@
 // closes the inner forms before itself. The kinds build the pages.
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "forms/bases/kvAdvancedForm.h"
-#include "forms/bases/kvFormChain.h"
+#include "forms/registry/kvFormChain.h"
 
 #include <memory>
 #include <QPointer>

@@ -9,7 +9,6 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvUtils.h"
 #include "data/dataset/kvDataSet.h"
-#include "forms/registry/kvFormsImpl.h"
 #include "forms/stores/kvFormStorage.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -310,12 +309,6 @@ void TfrmSingleGrid::ReleaseDataSet() {
     m_source->setDataSet(nullptr);
     if (OwnsDataSet()) delete m_dataSet.data();
     m_dataSet = nullptr;
-}
-
-void InstallFormStores() {
-    TkvFormStorage::Install();
-    if (TkvFormsImpl* forms = TkvFormsImpl::Instance())
-        forms->SetDefaultFormClass(QStringLiteral("TfrmSingleGrid"), &TfrmSingleGrid::staticMetaObject);
 }
 
 } // namespace kv

@@ -106,8 +106,4 @@ private:
     std::unique_ptr<IkvAbstractData> m_record;
 };
 
-// Makes the program's stores and forms of this library available: the layout store every form
-// gets and the single-grid form the registry opens for single-grid registrations.
-void InstallFormStores();
-
 } // namespace kv

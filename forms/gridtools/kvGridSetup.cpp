@@ -194,9 +194,8 @@ void ApplyServerSort(TkvCustomGridTableView* AView) {
                 ds->open();
             }
             return;
-        } catch (const kvp::Abort&) {
-            throw;
         } catch (const std::exception& e) {
+            kvp::RethrowIfAbort(e);
             const QList<kvgrid::GridColumn*> keys = AView->sortColumns();
             if (keys.isEmpty()) return;
             AView->setSortOrder(keys.last(), kvgrid::SortOrder::None, false, false);
@@ -245,9 +244,8 @@ bool RecalcFooterSummaries(TkvCustomGridTableView* AView, const QString& ASelect
             if (f) AView->setFooterValue(i, f->value());
         }
         return true;
-    } catch (const kvp::Abort&) {
-        throw;
     } catch (const std::exception& e) {
+        kvp::RethrowIfAbort(e);
         for (int i = 0; i < count; ++i)
             AView->setFooterValue(i, QVariant());
         if (AError) *AError = QString::fromUtf8(e.what());

@@ -15,7 +15,7 @@
 #include "forms/bases/kvModalForm.h"
 #include "forms/localize/kvFieldFormatParser.h"
 #include "forms/localize/kvValidationClause.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
 #include "platform/data/DataSet.h"
@@ -67,7 +67,7 @@ void SetReadOnly(QWidget* AWidget, bool AReadOnly) {
 // What a control row does to one component.
 void ApplyControlMetadata(QObject* AComponent, const ControlRow& ARow, bool ARecordTypeMode, QWidget* AForm) {
     if (auto* access = dynamic_cast<IkvControlAccess*>(AComponent)) {
-        if (TkvFormsImpl* forms = TkvFormsImpl::Instance(); forms && forms->DefaultOverlay())
+        if (TkvFormRegistry* forms = TkvFormRegistry::Instance(); forms && forms->DefaultOverlay())
             access->SetStyle(forms->DefaultOverlay());
         TkvAccessFlags flags = 0;
         if (ARow.Visible) flags |= afVisible;

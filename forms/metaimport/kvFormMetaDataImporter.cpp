@@ -17,7 +17,7 @@
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
 #include "forms/bases/kvWaitCursor.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
@@ -472,7 +472,7 @@ bool TkvFormMetaDataImporter::Run(QString& AFormID) {
         return false;
     }
     AFormID = formID;
-    if (TkvFormsImpl* forms = TkvFormsImpl::Instance()) forms->ResetFormRegInfo(m_formName);
+    if (TkvFormRegistry* forms = TkvFormRegistry::Instance()) forms->ResetFormRegInfo(m_formName);
     for (const QString& notice : std::as_const(m_notices))
         ShowFormsMessage(notice);
     return true;

@@ -7,7 +7,7 @@
 #include "forms/bases/kvModalForm.h"
 #include "forms/containers/kvFormContainer.h"
 #include "forms/metaimport/kvFormMetaDataImporter.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/viewer/kvViewer.h"
 
 #include <QAction>
@@ -42,7 +42,7 @@ QWidget* ActiveImportForm() {
     if (!window) window = QApplication::activeWindow();
     if (qobject_cast<TkvModalForm*>(window)) return window;
     QWidget* form = window;
-    TkvFormsImpl* registry = TkvFormsImpl::Instance();
+    TkvFormRegistry* registry = TkvFormRegistry::Instance();
     if (QMdiArea* area = registry ? registry->MdiArea() : nullptr; area && window == area->window()) {
         QMdiSubWindow* sub = area->activeSubWindow();
         form = sub ? sub->widget() : nullptr;
@@ -94,7 +94,7 @@ void ImportActiveFormMetadata() {
     TkvParams inner;
     inner.FormName = QStringLiteral("frmForms");
     inner.SetValue(QStringLiteral("LocateID"), forms->GetFormID(name));
-    if (TkvFormsImpl* registry = TkvFormsImpl::Instance())
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance())
         registry->OpenContainerEx(QStringLiteral("frmFormsContainer"), nullptr, nullptr, {&inner});
 }
 
@@ -109,6 +109,10 @@ void AddImportMenuEntry(QWidget* AForm) {
     QAction* first = menu->actions().value(0);
     menu->insertAction(first, entry);
     menu->insertSeparator(first);
+}
+
+void InstallMetaImportMenu(TkvFormRegistry& ARegistry) {
+    ARegistry.SetWindowMenuExtender(AddImportMenuEntry);
 }
 
 } // namespace kv

@@ -29,4 +29,8 @@ void ImportActiveFormMetadata();
 // designers only; nothing for a form outside the MDI area.
 void AddImportMenuEntry(QWidget* AForm);
 
+class TkvFormRegistry;
+// The registry adds the entry to every framework form's window menu when the form is first shown.
+void InstallMetaImportMenu(TkvFormRegistry& ARegistry);
+
 } // namespace kv

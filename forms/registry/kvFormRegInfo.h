@@ -15,7 +15,7 @@ class DataSet;
 
 namespace kv {
 
-class TkvFormsImpl;
+class TkvFormRegistry;
 
 // Form kinds.
 enum : quint8 {
@@ -32,7 +32,7 @@ constexpr int kvNoTabColor = 0x20000000;
 
 class TkvFormRegInfo : public IkvFormRegInfo {
 public:
-    TkvFormRegInfo(TkvFormsImpl* ARegistry, const QString& AFormName);
+    TkvFormRegInfo(TkvFormRegistry* ARegistry, const QString& AFormName);
 
     QString GetFormID() override { return FormID; }
     QString GetViewID() override { return ViewID; }
@@ -78,7 +78,7 @@ private:
     TkvFormClass ResolveMDIClass(TkvParams* AParams);
     // The detail field and the dataset its module builds, for a single-grid form.
     void PutSingleGridParams(TkvParams* AParams);
-    TkvFormsImpl* m_registry;
+    TkvFormRegistry* m_registry;
 };
 
 class TkvInnerFormRegInfo : public IkvInnerFormRegInfo {

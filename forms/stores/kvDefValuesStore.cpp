@@ -235,7 +235,8 @@ QStringList TkvDefValuesStore::ApplyDefaultValues(kvdata::DataSet* ADataSet, boo
             if (IsMemo(*field)) text.replace(kLineBreak, QStringLiteral("\r\n"), Qt::CaseInsensitive);
             if (set->Form >= 2 && !macro) {
                 const QVariant value = InvariantValue(*field, text);
-                if (!value.isValid()) throw std::runtime_error("the stored value does not fit the field");
+                if (!value.isValid())
+                    throw Exception(QStringLiteral("the stored value does not fit the field"));
                 field->setValue(value);
             } else {
                 field->setAsString(text);

@@ -2,9 +2,9 @@
 
 #include "controls/base/kvPropertyPath.h"
 #include "core/util/kvTypes.h"
+#include "platform/common/ScopeExit.h"
 
 #include <QWidget>
-#include <stdexcept>
 
 namespace kv {
 
@@ -32,11 +32,9 @@ void TkvPropertiesStoreComponent::SetComponent(QObject* AComponent) {
     if (AComponent == m_component) return;
     if (AComponent) {
         const QString name = AComponent->objectName();
-        if (name.isEmpty()) throw std::runtime_error("Blank Component.Name is not allowed!");
+        if (name.isEmpty()) throw Exception(QStringLiteral("Blank Component.Name is not allowed!"));
         if (!m_store->IsComponentNameFree(name, this))
-            throw std::runtime_error(QStringLiteral("Duplication of Component.Name ('%1') is not allowed!")
-                                         .arg(name)
-                                         .toStdString());
+            throw Exception(QStringLiteral("Duplication of Component.Name ('%1') is not allowed!").arg(name));
     }
     m_component = AComponent;
     m_raw = AComponent;
@@ -77,12 +75,9 @@ TkvPropertiesStore::~TkvPropertiesStore() {
 TkvPropertiesStoreComponent* TkvPropertiesStore::Add(QObject* AComponent) {
     m_entries.push_back(std::make_unique<TkvPropertiesStoreComponent>(this));
     TkvPropertiesStoreComponent* entry = m_entries.back().get();
-    try {
-        entry->SetComponent(AComponent);
-    } catch (...) {
-        m_entries.pop_back();
-        throw;
-    }
+    kvp::ScopeExit dropOnError([&] { m_entries.pop_back(); });
+    entry->SetComponent(AComponent);
+    dropOnError.release();
     return entry;
 }
 
@@ -176,7 +171,7 @@ void TkvStorage::DeleteStore(int AIndex) {
 
 TkvPropertiesStore* TkvStorage::GetStore(int AIndex) const {
     if (AIndex < 0 || AIndex >= GetStoreCount())
-        throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(AIndex).toStdString());
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
     return m_stores[size_t(AIndex)].get();
 }
 

@@ -3,7 +3,7 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvFormContainer.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "platform/data/DataSet.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@
 namespace kv {
 
 QWidget* GetActiveMDIForm() {
-    TkvFormsImpl* forms = TkvFormsImpl::Instance();
+    TkvFormRegistry* forms = TkvFormRegistry::Instance();
     QMdiArea* area = forms ? forms->MdiArea() : nullptr;
     QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
     if (!sub && area && !area->subWindowList().isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 // The dataset parameters a form declares, as its tool bar asks them: read once per bound
 // dataset, answers kept between two askings, set on the dataset after each answer.
-#include "forms/tools/kvDataSetParams.h"
+#include "forms/filters/kvDataSetParams.h"
 
 #include <QString>
 

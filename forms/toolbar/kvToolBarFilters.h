@@ -3,7 +3,7 @@
 // dataset, applying one (its asked rows asked first), the default filter chosen when the form
 // opens, the filter manager, and the column filters of the grid menus cancelled from the bar.
 // The current filter lives in the dataset's statement composer; the combo follows it.
-#include "forms/tools/kvFilterParams.h"
+#include "forms/filters/kvFilterParams.h"
 
 #include <functional>
 #include <QList>

@@ -10,10 +10,11 @@
 #include "core/util/kvUtils.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvWaitCursor.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvPlainViewer.h"
 #include "forms/viewer/kvViewerText.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
 #include <QStackedWidget>
@@ -237,7 +238,8 @@ void TkvViewer::GotoNext() {
 
 bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
     m_state = 3;
-    try {
+    {
+        kvp::ScopeExit endState([&] { m_state = 0; });
         if (ACurrentRecordOnly) {
             m_root->Reopen(true);
         } else {
@@ -245,21 +247,17 @@ bool TkvViewer::RefreshData(bool ACurrentRecordOnly) {
             m_root->Reopen(false);
             if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirst();
         }
-    } catch (...) {
-        m_state = 0;
-        throw;
     }
-    m_state = 0;
     if (!ACurrentRecordOnly) ReloadDetails(m_root.get());
     RecordChanged();
     FollowRecordOnEditSheet();
     return true;
 }
 
-void InstallViewer(TkvFormsImpl* AForms) {
+void InstallViewer(TkvFormRegistry* AForms) {
     if (!AForms) return;
     AForms->SetDefaultFormClass(QStringLiteral("TfrmViewer"), &TfrmViewer::staticMetaObject);
-    AForms->RegisterViewerClass(&TkvViewer::staticMetaObject);
+    AForms->AddViewerClass(&TkvViewer::staticMetaObject);
     InstallViewerStores();
 }
 

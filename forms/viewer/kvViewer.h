@@ -200,7 +200,7 @@ private:
 
 // Makes metadata viewers (forms of type 3 without a class of their own) open as TkvViewer.
 // Also fills the store seams from the form storage (InstallViewerStores).
-void InstallViewer(class TkvFormsImpl* AForms);
+void InstallViewer(class TkvFormRegistry* AForms);
 // Layouts of viewers and their edit forms load from the form storage when forms have one.
 void InstallViewerStores();
 

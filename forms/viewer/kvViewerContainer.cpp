@@ -8,6 +8,7 @@
 #include "forms/bases/kvEditForm.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
 #include <QLayout>
@@ -62,14 +63,11 @@ void TkvViewer::Requery() {
     // The reload moves the record: no focus-change handling meanwhile.
     const int state = m_state;
     m_state = 4;
-    try {
+    {
+        kvp::ScopeExit restoreState([&] { m_state = state; });
         m_root->Reopen(false);
         GotoFirst();
-    } catch (...) {
-        m_state = state;
-        throw;
     }
-    m_state = state;
     ReloadDetails(m_root.get());
     RecordChanged();
     if (IsEditSheetShown() && (m_current->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();

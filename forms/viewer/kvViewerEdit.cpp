@@ -9,6 +9,7 @@
 #include "forms/bases/kvWaitCursor.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
 #include <QLayout>
@@ -108,49 +109,44 @@ void TkvViewer::SaveEditForm() {
     form->SaveRecord(&info);
     if (info.Failed) return;
     m_state = 3;
-    try {
-        if (inserting || info.Relocate || level->MultiEdit) {
-            const QVariant saved = form->GetKeyValue();
-            IkvSQL* composer = level->IsTreeLevel() ? nullptr : AsDEO(level->DataSet.get())->GetSQLObject();
-            // The saved record stays visible whatever the filter, so it can be found again.
-            if (composer) composer->SetKeepKeyValue(saved);
-            bool found = false;
-            try {
-                level->Reopen(false);
-                found = level->LocateKey(saved);
-            } catch (...) {
+    kvp::ScopeExit endStateOnError([&] { m_state = 0; });
+    if (inserting || info.Relocate || level->MultiEdit) {
+        const QVariant saved = form->GetKeyValue();
+        IkvSQL* composer = level->IsTreeLevel() ? nullptr : AsDEO(level->DataSet.get())->GetSQLObject();
+        // The saved record stays visible whatever the filter, so it can be found again.
+        if (composer) composer->SetKeepKeyValue(saved);
+        bool found = false;
+        {
+            kvp::ScopeExit dropKeep([&] {
                 if (composer) composer->SetKeepKeyValue(Null());
-                throw;
-            }
-            if (composer) composer->SetKeepKeyValue(Null());
-            if (!found) {
-                QString description = form->GetRecordDescription();
-                if (!description.isEmpty()) description = QStringLiteral("'%1' ").arg(description);
-                Prompt(QStringLiteral(
-                           "Document/record %1was successfuly saved\r\nbut it doesn't comply with actually "
-                           "applied filter/view.\r\nIt will not be displayed.\r\nCancel the filter or "
-                           "change the view if you want to display it.")
-                           .arg(description),
-                       mtInformation, {mbOK});
-                GotoFirst();
-            }
-            RecordChanged();
-            if (!found && (level->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
-        } else {
-            level->Reopen(true);
-            if (info.ChildrenChanged && m_tree && m_tree->FocusedNode() &&
-                m_tree->FocusedNode()->Count() > 0) {
-                TkvTreeListNode* node = m_tree->FocusedNode();
-                node->Collapse(false);
-                node->DeleteChildren();
-                node->SetHasChildren(true);
-            }
-            RecordChanged();
+            });
+            level->Reopen(false);
+            found = level->LocateKey(saved);
         }
-    } catch (...) {
-        m_state = 0;
-        throw;
+        if (!found) {
+            QString description = form->GetRecordDescription();
+            if (!description.isEmpty()) description = QStringLiteral("'%1' ").arg(description);
+            Prompt(QStringLiteral(
+                       "Document/record %1was successfuly saved\r\nbut it doesn't comply with actually "
+                       "applied filter/view.\r\nIt will not be displayed.\r\nCancel the filter or "
+                       "change the view if you want to display it.")
+                       .arg(description),
+                   mtInformation, {mbOK});
+            GotoFirst();
+        }
+        RecordChanged();
+        if (!found && (level->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
+    } else {
+        level->Reopen(true);
+        if (info.ChildrenChanged && m_tree && m_tree->FocusedNode() && m_tree->FocusedNode()->Count() > 0) {
+            TkvTreeListNode* node = m_tree->FocusedNode();
+            node->Collapse(false);
+            node->DeleteChildren();
+            node->SetHasChildren(true);
+        }
+        RecordChanged();
     }
+    endStateOnError.release();
     ApplyEditFormReadOnly();
     if (inserting) NotifyContainerMaster();
     m_state = 0;
@@ -219,7 +215,8 @@ void TkvViewer::DeleteSelectedRecords() {
     std::vector<std::unique_ptr<TkvParams>> deletes;
     const QList<TkvTreeListNode*> nodes =
         level->IsTreeLevel() ? level->GetSelectedNodes(false) : QList<TkvTreeListNode*>();
-    try {
+    {
+        kvp::ScopeExit endState([&] { m_state = 0; });
         const bool accepted = level->ForEachSelected(0, [&]() {
             auto params = std::make_unique<TkvParams>();
             GetNewRecordParams(params.get(), false);
@@ -245,11 +242,7 @@ void TkvViewer::DeleteSelectedRecords() {
                     level->View->setFocusedRow(qBound(0, row, int(level->DataSet->recordCount()) - 1));
             }
         }
-    } catch (...) {
-        m_state = 0;
-        throw;
     }
-    m_state = 0;
     RecordChanged();
     if (IsEditSheetShown() && (m_root->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
     NotifyContainerMaster();

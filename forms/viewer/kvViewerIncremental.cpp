@@ -8,6 +8,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/dialogs/kvInputDlg.h"
 #include "forms/viewer/kvViewer.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
 #include <QKeyEvent>
@@ -85,7 +86,8 @@ bool TkvViewer::SearchRoot(const QString& AText) {
         const int state = m_state;
         m_state = 4;
         bool more = false, atLimit = false;
-        try {
+        {
+            kvp::ScopeExit restoreState([&] { m_state = state; });
             ds->last();
             more = deo->IsOnLoadMoreRow();
             if (more) {
@@ -98,11 +100,7 @@ bool TkvViewer::SearchRoot(const QString& AText) {
             } else {
                 ds->setRecNo(recNo);
             }
-        } catch (...) {
-            m_state = state;
-            throw;
         }
-        m_state = state;
         if (!more) return false; // the whole list was searched: the view beeps
         if (atLimit) {
             AskSearchFilter(AText);

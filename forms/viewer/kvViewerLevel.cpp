@@ -10,6 +10,7 @@
 #include "forms/bases/kvEditForm.h"
 #include "forms/viewer/kvViewer.h"
 #include "forms/viewer/kvViewerText.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldFactory.h"
@@ -264,14 +265,9 @@ void TkvViewerLevel::Reopen(bool ACurrentRecordOnly) {
             SetTreeParentFilter(GetMasterKeyValue());
             composer->SetEmptyResult(false);
             composer->SetKeyValueFilter(key);
-            try {
-                OpenDataSet();
-                if (!DataSet->eof()) Viewer->CopyRowToNode(node);
-            } catch (...) {
-                composer->SetKeyValueFilter(Null());
-                throw;
-            }
-            composer->SetKeyValueFilter(Null());
+            kvp::ScopeExit dropFilter([&] { composer->SetKeyValueFilter(Null()); });
+            OpenDataSet();
+            if (!DataSet->eof()) Viewer->CopyRowToNode(node);
             return;
         }
         const QVariant kept = node ? Viewer->NodeKey(node) : Null();

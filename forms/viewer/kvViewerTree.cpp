@@ -8,6 +8,7 @@
 #include "forms/bases/kvWaitCursor.h"
 #include "forms/viewer/kvViewer.h"
 #include "forms/viewer/kvViewerText.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldFactory.h"
 
@@ -215,18 +216,15 @@ void TkvViewer::ExpandAll() {
     const QList<TkvTreeListNode*> nodes = level->GetSelectedNodes(false);
     m_state = 2;
     m_subtreeExpanding = subtree;
-    try {
+    {
+        kvp::ScopeExit endState([&] { m_state = 0; });
         for (TkvTreeListNode* node : nodes) {
             if (subtree)
                 ExpandSubtree(node);
             else
                 ExpandLevels(node, node->Level());
         }
-    } catch (...) {
-        m_state = 0;
-        throw;
     }
-    m_state = 0;
     if (focused) focused->SetFocused(true);
 }
 
@@ -249,20 +247,16 @@ void TkvViewer::ExpandSubtree(TkvTreeListNode* ANode) {
     if (!ds->findField(QStringLiteral("TreeLevelId")))
         addedLevel = &ds->addField(kvdata::FieldFactory::create(kvdata::FieldType::Integer),
                                    QStringLiteral("TreeLevelId"));
-    auto restore = [&] {
-        // The level's own statement comes back; the nodes stay.
-        ds->close();
-        if (addedLevel) ds->removeField(addedLevel);
-        level->PrepareSQL(false);
-    };
-    try {
+    {
+        kvp::ScopeExit restore([&] {
+            // The level's own statement comes back; the nodes stay.
+            ds->close();
+            if (addedLevel) ds->removeField(addedLevel);
+            level->PrepareSQL(false);
+        });
         lds->Requery(true, false);
         FillSubtree(ANode);
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
     ANode->Expand(true);
 }
 

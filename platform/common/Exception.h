@@ -24,4 +24,11 @@ public:
     Abort() : Exception(QStringLiteral("Operation aborted")) {}
 };
 
+// Called first in a handler that catches more than the abort (std::exception, Exception): lets the
+// silent abort go on up unchanged, so that only real errors are handled there. Rethrows the error
+// being handled when it is the abort.
+inline void RethrowIfAbort(const std::exception& e) {
+    if (dynamic_cast<const Abort*>(&e)) throw;
+}
+
 } // namespace kvp

@@ -2,6 +2,7 @@
 // values and the notifications to bound views.
 #include "platform/data/DataSet.h"
 
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataError.h"
 #include "platform/data/MasterLink.h"
 
@@ -159,30 +160,29 @@ void DataSet::open() {
     if (isActive()) return;
     if (!m_provider) throw DataSetError(QStringLiteral("%1: no row provider").arg(name));
     doBeforeOpen();
-    try {
-        m_reader = m_provider->open();
-        m_columns = m_reader->columns();
-        bindFields();
-        m_records.clear();
-        m_records.setFilter(nullptr);
-        m_current = -1;
-        ++m_generation;
-        ++m_structureStamp;
-        dropLookupIndexes();
-        // The filter callbacks read the fields, which need a non-inactive state.
-        m_state = DataSetState::Browse;
-        m_resetting = true;
-        applyFilter();
-        ensureFetched(1);
-        m_resetting = false;
-    } catch (...) {
+    kvp::ScopeExit closeOnError([&] {
         m_resetting = false;
         m_state = DataSetState::Inactive;
         m_reader.reset();
         m_records.clear();
         releaseDefaultFields();
-        throw;
-    }
+    });
+    m_reader = m_provider->open();
+    m_columns = m_reader->columns();
+    bindFields();
+    m_records.clear();
+    m_records.setFilter(nullptr);
+    m_current = -1;
+    ++m_generation;
+    ++m_structureStamp;
+    dropLookupIndexes();
+    // The filter callbacks read the fields, which need a non-inactive state.
+    m_state = DataSetState::Browse;
+    m_resetting = true;
+    applyFilter();
+    ensureFetched(1);
+    m_resetting = false;
+    closeOnError.release();
     m_current = m_records.count() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_records.count() == 0;
@@ -230,15 +230,14 @@ void DataSet::refresh() {
     ++m_structureStamp;
     dropLookupIndexes();
     m_resetting = true;
-    try {
-        m_reader = m_provider->open();
-        applyFilter();
-        ensureFetched(1);
-    } catch (...) {
+    kvp::ScopeExit endResetOnError([&] {
         m_resetting = false;
         notify(DataEvent::Kind::DataSetChange);
-        throw;
-    }
+    });
+    m_reader = m_provider->open();
+    applyFilter();
+    ensureFetched(1);
+    endResetOnError.release();
     m_current = m_records.count() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_records.count() == 0;
@@ -362,12 +361,9 @@ void DataSet::setFieldValue(Field& field, const QVariant& value) {
     QVariant previous = row[slot];
     row[slot] = value;
     if (field.onValidate) {
-        try {
-            field.onValidate(field);
-        } catch (...) {
-            m_records.row(m_current)[slot] = previous;
-            throw;
-        }
+        kvp::ScopeExit restoreOnError([&] { m_records.row(m_current)[slot] = previous; });
+        field.onValidate(field);
+        restoreOnError.release();
     }
     if (slot < m_assigned.size()) m_assigned.setBit(slot);
     if (field.isDataField()) m_modified = true;

@@ -8,6 +8,7 @@
 //   cancel: before-cancel, [row restored or dropped, state browse],
 //           after-cancel, after-scroll when an insert was cancelled
 //   delete: before-delete, before-scroll, [row deleted], after-delete, after-scroll
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataError.h"
 #include "platform/data/DataSet.h"
 
@@ -83,13 +84,7 @@ void DataSet::beginInsert(bool append) {
     dropLookupIndexes();
     notify(DataEvent::Kind::RowInserted, m_current);
     setState(DataSetState::Insert);
-    try {
-        // A new detail record belongs to the master's current record.
-        if (m_masterLink && !onMasterChange && m_masterActive)
-            for (int i = 0; i < m_masterDetailFields.size() && i < m_masterValues.size(); ++i)
-                m_masterDetailFields[i]->setValue(m_masterValues[i]);
-        doOnNewRecord();
-    } catch (...) {
+    kvp::ScopeExit removeOnError([&] {
         // A failing new-record handler leaves no half-made record behind.
         const int row = m_current;
         notify(DataEvent::Kind::RowAboutToBeRemoved, row);
@@ -100,8 +95,13 @@ void DataSet::beginInsert(bool append) {
         m_bof = m_eof = m_records.count() == 0;
         notify(DataEvent::Kind::RowRemoved, row);
         setState(DataSetState::Browse);
-        throw;
-    }
+    });
+    // A new detail record belongs to the master's current record.
+    if (m_masterLink && !onMasterChange && m_masterActive)
+        for (int i = 0; i < m_masterDetailFields.size() && i < m_masterValues.size(); ++i)
+            m_masterDetailFields[i]->setValue(m_masterValues[i]);
+    doOnNewRecord();
+    removeOnError.release();
     m_modified = false;
     doAfterInsert();
     doAfterScroll();
@@ -130,18 +130,17 @@ void DataSet::post() {
         notify(DataEvent::Kind::RowChanged, m_current);
         doAfterPost();
     };
-    try {
-        if (postTransaction)
-            postTransaction(body);
-        else
-            body();
-    } catch (...) {
+    kvp::ScopeExit restoreOnError([&] {
         // A failed post (the owner rolls the whole write back) leaves the
         // record in edit or insert state with the values the user had.
         if (!posted.isEmpty() && m_state == DataSetState::Browse)
             restoreAfterFailedPost(id, stateBefore, posted, oldRow, assigned);
-        throw;
-    }
+    });
+    if (postTransaction)
+        postTransaction(body);
+    else
+        body();
+    restoreOnError.release();
 }
 
 void DataSet::restoreAfterFailedPost(quint64 id, DataSetState stateBefore, const Row& values,

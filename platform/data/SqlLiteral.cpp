@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace kvdata {
 
@@ -36,15 +35,38 @@ QString defaultSqlLiteral(const QVariant& value, const Field&) {
     }
 }
 
-QString quoteSqlIdentifier(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_@#][A-Za-z0-9_@#$]*$"));
-    QStringList parts = name.split(QLatin1Char('.'));
-    for (QString& p : parts) {
-        if (plain.match(p).hasMatch()) continue;
-        if (p.startsWith(QLatin1Char('[')) && p.endsWith(QLatin1Char(']'))) continue;
-        p = QLatin1Char('[') + QString(p).replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
+namespace {
+
+// A plain identifier: a letter, '_', '@' or '#' first, then letters, digits, '_', '@', '#', '$'
+// (ASCII only). Checked by hand: a post quotes every column of every statement it writes.
+bool isPlainIdentifier(QStringView p) {
+    if (p.isEmpty()) return false;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char16_t c = p[i].unicode();
+        const bool letter =
+            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'@' || c == u'#';
+        if (!letter && (i == 0 || !((c >= u'0' && c <= u'9') || c == u'$'))) return false;
     }
-    return parts.join(QLatin1Char('.'));
+    return true;
+}
+
+QString quotedPart(QStringView p) {
+    if (isPlainIdentifier(p) || (p.startsWith(u'[') && p.endsWith(u']'))) return p.toString();
+    return QLatin1Char('[') + p.toString().replace(QLatin1Char(']'), QLatin1String("]]")) + QLatin1Char(']');
+}
+
+} // namespace
+
+QString quoteSqlIdentifier(const QString& name) {
+    if (!name.contains(u'.')) return quotedPart(name);
+    QString out;
+    bool first = true;
+    for (QStringView p : QStringView(name).split(u'.')) {
+        if (!first) out += u'.';
+        out += quotedPart(p);
+        first = false;
+    }
+    return out;
 }
 
 } // namespace kvdata

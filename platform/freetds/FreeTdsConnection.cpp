@@ -1,5 +1,6 @@
 #define MSDBLIB 1
 #include "platform/freetds/FreeTdsConnection.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/freetds/FreeTdsErrors.h"
 #include "platform/sqlclient/SpillingCursor.h"
 #include <cstring>
@@ -119,19 +120,16 @@ void FreeTdsConnection::open(const ConnectParams& params) {
     }
     m_proc = proc;
     freetds::attach(proc, this);
-    try {
-        if (!params.database.isEmpty() && dbuse(m_proc, params.database.toUtf8().constData()) == FAIL)
-            raiseFailure(QStringLiteral("Cannot open the database %1.").arg(params.database));
-        // Long text and image values come back whole, not cut at the library's default.
-        dbsetopt(m_proc, DBTEXTSIZE, "2147483647", 0);
-        const BatchResult r = execute(QStringLiteral("SELECT @@SPID"));
-        m_spid = r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty()
-                     ? 0
-                     : r.resultSets[0].rows[0].value(0).toInt();
-    } catch (...) {
-        close();
-        throw;
-    }
+    kvp::ScopeExit closeOnError([&] { close(); });
+    if (!params.database.isEmpty() && dbuse(m_proc, params.database.toUtf8().constData()) == FAIL)
+        raiseFailure(QStringLiteral("Cannot open the database %1.").arg(params.database));
+    // Long text and image values come back whole, not cut at the library's default.
+    dbsetopt(m_proc, DBTEXTSIZE, "2147483647", 0);
+    const BatchResult r = execute(QStringLiteral("SELECT @@SPID"));
+    m_spid = r.resultSets.isEmpty() || r.resultSets[0].rows.isEmpty()
+                 ? 0
+                 : r.resultSets[0].rows[0].value(0).toInt();
+    closeOnError.release();
 }
 
 void FreeTdsConnection::close() {

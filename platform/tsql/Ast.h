@@ -471,6 +471,10 @@ enum class StmtKind {
     CreateTrigger,
     DropTrigger,
     CreateView,
+    TryCatch,
+    Raiserror,
+    Throw,
+    Waitfor,
 };
 
 struct Stmt : Node {
@@ -497,6 +501,19 @@ struct DmlTarget : Node {
 
 struct ExecStmt;
 
+// OUTPUT inserted.*, deleted.col ... [INTO @t|table [(columns)]] of INSERT,
+// UPDATE and DELETE. `query` is "SELECT <the items> FROM inserted" (DELETE:
+// deleted; UPDATE: inserted joined with deleted on their `kPairColumn`), the
+// pseudo tables holding the rows the statement wrote.
+struct OutputClause : Node {
+    static constexpr const char* kPairColumn = "__kv_pair"; // the written row's rowid in both pseudo tables
+    QueryPtr query;
+    DmlTarget into; // empty name and variable: the rows go to the client
+    QStringList intoColumns;
+    bool hasInto() const { return !into.name.empty() || !into.variable.isEmpty(); }
+};
+using OutputClausePtr = std::unique_ptr<OutputClause>;
+
 struct InsertStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Insert;
     enum class Source { Values, Query, Exec, DefaultValues };
@@ -508,6 +525,7 @@ struct InsertStmt : Stmt {
     std::vector<std::vector<ExprPtr>> rows; // Values
     QueryPtr query;                         // Query
     std::unique_ptr<ExecStmt> exec;         // Exec
+    OutputClausePtr output;                 // may be null
 };
 
 struct SetClause : Node {
@@ -524,6 +542,7 @@ struct UpdateStmt : Stmt {
     std::vector<TableRefPtr> from; // empty without FROM
     ExprPtr where;
     std::vector<QueryHint> hints;
+    OutputClausePtr output; // may be null
 };
 
 struct DeleteStmt : Stmt {
@@ -533,6 +552,7 @@ struct DeleteStmt : Stmt {
     DmlTarget target;
     std::vector<TableRefPtr> from; // DELETE t FROM ...; empty otherwise
     ExprPtr where;
+    OutputClausePtr output; // may be null
 };
 
 struct VariableDecl : Node {
@@ -649,11 +669,18 @@ struct PrintStmt : Stmt {
     ExprPtr value;
 };
 
-struct ExecStmt : Stmt { // EXEC[UTE] [dbo.]proc arg, arg   (positional only)
+struct ExecStmt : Stmt { // EXEC[UTE] [dbo.]proc arg, @name = arg [OUTPUT]
     static constexpr StmtKind Kind = StmtKind::Exec;
     ExecStmt() : Stmt(Kind) {}
     Name procedure;
     std::vector<ExprPtr> args;
+    QStringList argNames;    // per argument: "@name" when passed by name, empty otherwise
+    QVector<bool> argOutput; // per argument: OUTPUT (or OUT) follows it
+    bool hasNamedArgs() const {
+        for (const QString& n : argNames)
+            if (!n.isEmpty()) return true;
+        return false;
+    }
 };
 
 // BEGIN TRAN[SACTION] [name], COMMIT [TRAN[SACTION]] [name], ROLLBACK ...
@@ -749,6 +776,36 @@ struct CreateViewStmt : Stmt {
     Name name;
     QStringList columns;
     QueryPtr query;
+};
+
+// BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH
+struct TryCatchStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::TryCatch;
+    TryCatchStmt() : Stmt(Kind) {}
+    std::vector<StmtPtr> tryBody, catchBody;
+};
+
+// RAISERROR (message, severity, state [, argument ...]) [WITH LOG|NOWAIT|SETERROR]
+struct RaiserrorStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Raiserror;
+    RaiserrorStmt() : Stmt(Kind) {}
+    ExprPtr message, severity, state; // message: a text or a message number
+    std::vector<ExprPtr> args;
+    QStringList options; // upper-cased
+};
+
+// THROW number, message, state  -- or a bare THROW re-raising in a CATCH block
+struct ThrowStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Throw;
+    ThrowStmt() : Stmt(Kind) {}
+    ExprPtr number, message, state; // all null for the bare form
+};
+
+// WAITFOR DELAY 'hh:mm[:ss[.mmm]]'
+struct WaitforStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Waitfor;
+    WaitforStmt() : Stmt(Kind) {}
+    ExprPtr value;
 };
 
 // ---------------------------------------------------------------- batch

@@ -551,6 +551,25 @@ public:
         }
     }
 
+    void output(const OutputClause* o) {
+        if (!o) return;
+        w(" OUTPUT ");
+        const auto& s = as<QuerySpec>(*o->query->body);
+        for (size_t i = 0; i < s.items.size(); ++i) {
+            if (i) w(", ");
+            selectValue(*s.items[i].expr);
+            alias(s.items[i].alias);
+        }
+        if (o->hasInto()) {
+            w(" INTO ");
+            target(o->into);
+            if (!o->intoColumns.isEmpty()) {
+                w(" ");
+                identList(o->intoColumns);
+            }
+        }
+    }
+
     void target(const DmlTarget& t) {
         if (!t.variable.isEmpty())
             w(t.variable);
@@ -686,6 +705,7 @@ public:
                 w(" ");
                 identList(i.columns);
             }
+            output(i.output.get());
             switch (i.source) {
             case InsertStmt::Source::Values:
                 w(" VALUES ");
@@ -722,6 +742,7 @@ public:
                 w(" = ");
                 expr(*u.sets[i].value);
             }
+            output(u.output.get());
             if (!u.from.empty()) {
                 w(" FROM ");
                 fromList(u.from);
@@ -738,6 +759,7 @@ public:
             ctes(d.ctes);
             w("DELETE FROM ");
             target(d.target);
+            output(d.output.get());
             if (!d.from.empty()) {
                 w(" FROM ");
                 fromList(d.from);
@@ -883,9 +905,12 @@ public:
             const auto& e = as<ExecStmt>(s);
             w("EXEC ");
             name(e.procedure);
-            if (!e.args.empty()) {
-                w(" ");
-                exprList(e.args);
+            for (size_t a = 0; a < e.args.size(); ++a) {
+                w(a ? ", " : " ");
+                if (int(a) < e.argNames.size() && !e.argNames[int(a)].isEmpty())
+                    w(e.argNames[int(a)] + QStringLiteral(" = "));
+                expr(*e.args[a]);
+                if (int(a) < e.argOutput.size() && e.argOutput[int(a)]) w(" OUTPUT");
             }
             break;
         }
@@ -983,6 +1008,50 @@ public:
             }
             w(" AS ");
             query(*v.query);
+            break;
+        }
+        case StmtKind::TryCatch: {
+            const auto& t = as<TryCatchStmt>(s);
+            w("BEGIN TRY ");
+            statements(t.tryBody, "; ");
+            w(t.tryBody.empty() ? "END TRY BEGIN CATCH " : "; END TRY BEGIN CATCH ");
+            statements(t.catchBody, "; ");
+            w(t.catchBody.empty() ? "END CATCH" : "; END CATCH");
+            break;
+        }
+        case StmtKind::Raiserror: {
+            const auto& r = as<RaiserrorStmt>(s);
+            w("RAISERROR(");
+            expr(*r.message);
+            w(", ");
+            expr(*r.severity);
+            w(", ");
+            expr(*r.state);
+            for (const ExprPtr& a : r.args) {
+                w(", ");
+                expr(*a);
+            }
+            w(")");
+            if (!r.options.isEmpty()) w(QStringLiteral(" WITH ") + r.options.join(QStringLiteral(", ")));
+            break;
+        }
+        case StmtKind::Throw: {
+            const auto& t = as<ThrowStmt>(s);
+            w("THROW");
+            if (t.number) {
+                w(" ");
+                expr(*t.number);
+                w(", ");
+                expr(*t.message);
+                w(", ");
+                expr(*t.state);
+            }
+            break;
+        }
+        case StmtKind::Waitfor: {
+            const auto& wf = as<WaitforStmt>(s);
+            w("WAITFOR DELAY ");
+            expr(*wf.value);
             break;
         }
         }

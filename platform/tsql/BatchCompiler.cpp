@@ -2,6 +2,7 @@
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/Parser.h"
 #include "platform/tsql/SchemaCache.h"
+#include <QScopeGuard>
 
 namespace tsql {
 
@@ -93,15 +94,30 @@ void BatchCompiler::statement(const Stmt& s) {
             statement(*ins.exec);
             break;
         }
-        add(&s, 0, m_tr.insert(ins));
+        const Output o = startOutput(ins.output.get(), ins.target, {});
+        TranslatedQuery q = m_tr.insert(ins);
+        noteIdentity(ins, q);
+        finishOutput(&s, o, q);
+        add(&s, 0, std::move(q));
         break;
     }
-    case StmtKind::Update:
-        add(&s, 0, m_tr.update(as<UpdateStmt>(s)));
+    case StmtKind::Update: {
+        const auto& u = as<UpdateStmt>(s);
+        refuseIdentityUpdate(u);
+        const Output o = startOutput(u.output.get(), u.target, u.from);
+        TranslatedQuery q = m_tr.update(u);
+        finishOutput(&s, o, q);
+        add(&s, 0, std::move(q));
         break;
-    case StmtKind::Delete:
-        add(&s, 0, m_tr.remove(as<DeleteStmt>(s)));
+    }
+    case StmtKind::Delete: {
+        const auto& d = as<DeleteStmt>(s);
+        const Output o = startOutput(d.output.get(), d.target, d.from);
+        TranslatedQuery q = m_tr.remove(d);
+        finishOutput(&s, o, q);
+        add(&s, 0, std::move(q));
         break;
+    }
     case StmtKind::Declare: {
         const auto& d = as<DeclareStmt>(s);
         for (size_t i = 0; i < d.variables.size(); ++i) {
@@ -158,6 +174,9 @@ void BatchCompiler::statement(const Stmt& s) {
         break;
     case StmtKind::Exec: {
         const auto& e = as<ExecStmt>(s);
+        if (e.hasNamedArgs() && e.procedure.last().compare(u"sp_executesql", Qt::CaseInsensitive) != 0)
+            throw makeError(err::kNotSupported,
+                            QStringLiteral("Named procedure arguments are not supported."), e.offset);
         std::vector<const Expr*> args;
         for (const ExprPtr& a : e.args)
             args.push_back(a.get());
@@ -174,6 +193,25 @@ void BatchCompiler::statement(const Stmt& s) {
     case StmtKind::CreateView:
         m_out->cacheable = false; // run once; what follows sees the new schema
         break;
+    case StmtKind::TryCatch:
+        statements(as<TryCatchStmt>(s).tryBody);
+        statements(as<TryCatchStmt>(s).catchBody);
+        break;
+    case StmtKind::Raiserror: {
+        const auto& r = as<RaiserrorStmt>(s);
+        std::vector<const Expr*> args{r.message.get(), r.severity.get(), r.state.get()};
+        for (const ExprPtr& a : r.args)
+            args.push_back(a.get());
+        add(&s, 0, m_tr.expressions(args));
+        break;
+    }
+    case StmtKind::Throw:
+        if (const auto& t = as<ThrowStmt>(s); t.number)
+            add(&s, 0, m_tr.expressions({t.number.get(), t.message.get(), t.state.get()}));
+        break;
+    case StmtKind::Waitfor:
+        add(&s, 0, m_tr.expressions({as<WaitforStmt>(s).value.get()}));
+        break;
     case StmtKind::Open:
     case StmtKind::Close:
     case StmtKind::Deallocate:
@@ -186,6 +224,107 @@ void BatchCompiler::statement(const Stmt& s) {
     case StmtKind::Rollback:
         break;
     }
+}
+
+// OUTPUT: the statement returns what it writes (RETURNING) into two TEMP tables
+// with the target's columns and the row's rowid, which stand for inserted and
+// deleted in the OUTPUT's query.
+// The table an alias of UPDATE/DELETE ... FROM names.
+static QString aliasedTable(const TableRef& ref, const QString& alias) {
+    if (const auto* t = cast<NamedTableRef>(&ref))
+        return t->alias.compare(alias, Qt::CaseInsensitive) == 0 ? Translator::tableName(t->name) : QString();
+    if (const auto* j = cast<JoinRef>(&ref)) {
+        const QString left = aliasedTable(*j->left, alias);
+        return left.isEmpty() ? aliasedTable(*j->right, alias) : left;
+    }
+    return QString();
+}
+
+BatchCompiler::Output BatchCompiler::startOutput(const OutputClause* clause, const DmlTarget& target,
+                                                 const std::vector<TableRefPtr>& from) {
+    Output o;
+    o.clause = clause;
+    if (!clause) return o;
+    QString table = target.variable.isEmpty() ? Translator::tableName(target.name)
+                                              : m_out->tableVariables.value(target.variable.toLower());
+    if (target.variable.isEmpty() && target.name.parts.size() == 1)
+        for (const TableRefPtr& ref : from)
+            if (const QString t = aliasedTable(*ref, target.name.last()); !t.isEmpty()) table = t;
+    const TableInfo* info = m_schema.table(table);
+    if (!info || info->isView)
+        throw makeError(err::kNotSupported,
+                        QStringLiteral("OUTPUT needs the table itself as the target of the statement."),
+                        clause->offset);
+    TableInfo pseudo;
+    QStringList columns;
+    for (TableColumn c : info->columns) {
+        columns << c.name;
+        c.identity = false;
+        pseudo.columns << c;
+    }
+    TableColumn pair;
+    pair.name = QString::fromLatin1(OutputClause::kPairColumn);
+    pair.type = makeType(QStringLiteral("bigint"));
+    pseudo.columns << pair;
+    const int n = m_outputs++;
+    o.inserted = QStringLiteral("__kv_out%1_%2_ins").arg(m_depth).arg(n);
+    o.deleted = QStringLiteral("__kv_out%1_%2_del").arg(m_depth).arg(n);
+    pseudo.name = o.inserted;
+    m_schema.addTemp(o.inserted, pseudo);
+    pseudo.name = o.deleted;
+    m_schema.addTemp(o.deleted, pseudo);
+    m_tr.setReturning(columns);
+    return o;
+}
+
+void BatchCompiler::finishOutput(const void* node, const Output& o, TranslatedQuery& q) {
+    if (!o.clause) return;
+    m_tr.setReturning({});
+    q.outputInserted = o.inserted;
+    q.outputDeleted = o.deleted;
+    m_pseudo.insert(QStringLiteral("inserted"), o.inserted);
+    m_pseudo.insert(QStringLiteral("deleted"), o.deleted);
+    auto clear = qScopeGuard([this] { m_pseudo.clear(); });
+    add(node, 1, m_tr.query(*o.clause->query));
+}
+
+QString BatchCompiler::pseudoTable(const QString& name, QString* columnsOf) const {
+    const QString temp = m_pseudo.value(name.toLower());
+    if (temp.isEmpty()) return QString();
+    *columnsOf = temp;
+    return QStringLiteral("SELECT * FROM temp.") + Translator::quote(temp);
+}
+
+// Which identity value an INSERT gives: checked against SET IDENTITY_INSERT when it runs.
+void BatchCompiler::noteIdentity(const InsertStmt& s, TranslatedQuery& q) {
+    const QString table = s.target.variable.isEmpty()
+                              ? Translator::tableName(s.target.name)
+                              : m_out->tableVariables.value(s.target.variable.toLower());
+    const TableInfo* info = m_schema.table(table);
+    if (!info) return;
+    for (const TableColumn& c : info->columns) {
+        if (!c.identity) continue;
+        q.identityTable = info->name;
+        if (s.columns.isEmpty())
+            q.identityValue = TranslatedQuery::IdentityValue::NoColumnList;
+        else
+            for (const QString& name : s.columns)
+                if (name.compare(c.name, Qt::CaseInsensitive) == 0)
+                    q.identityValue = TranslatedQuery::IdentityValue::Explicit;
+        return;
+    }
+}
+
+// SQL Server never lets UPDATE change an identity column.
+void BatchCompiler::refuseIdentityUpdate(const UpdateStmt& s) {
+    if (!s.target.variable.isEmpty() || !s.from.empty())
+        return; // an alias or a table variable: the translator's
+    const TableInfo* info = m_schema.table(Translator::tableName(s.target.name));
+    if (!info) return;
+    for (const SetClause& c : s.sets)
+        if (const TableColumn* col = info->column(c.column.last()); col && col->identity)
+            throw makeError(8102, QStringLiteral("Cannot update identity column '%1'.").arg(col->name),
+                            c.offset);
 }
 
 const SqlType* BatchCompiler::variableType(const QString& name) const {

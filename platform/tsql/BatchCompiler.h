@@ -23,6 +23,16 @@ private:
     void statement(const ast::Stmt& s);
     void add(const void* node, int slot, TranslatedQuery q);
     void declareTable(const QString& name, const ast::TableDef& def);
+    void noteIdentity(const ast::InsertStmt& s, TranslatedQuery& q);
+    void refuseIdentityUpdate(const ast::UpdateStmt& s);
+    struct Output {
+        const ast::OutputClause* clause = nullptr;
+        QString inserted, deleted; // TEMP tables
+    };
+    Output startOutput(const ast::OutputClause* clause, const ast::DmlTarget& target,
+                       const std::vector<ast::TableRefPtr>& from);
+    void finishOutput(const void* node, const Output& o, TranslatedQuery& q);
+    QString pseudoTable(const QString& name, QString* columnsOf) const override;
 
     const SqlType* variableType(const QString& name) const override;
     QString tableVariable(const QString& name) const override;
@@ -34,6 +44,8 @@ private:
     CompiledBatch* m_out = nullptr;
     Translator m_tr;
     QSet<int> m_bound;
+    QHash<QString, QString> m_pseudo; // inserted/deleted -> TEMP table, while an OUTPUT translates
+    int m_outputs = 0;
 };
 
 } // namespace tsql

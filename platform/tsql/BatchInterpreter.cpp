@@ -1,4 +1,5 @@
 #include "platform/tsql/BatchInterpreter.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/tsql/BatchCompiler.h"
 #include "platform/tsql/ConnectionHooks.h"
 #include "platform/tsql/DdlExecutor.h"
@@ -6,6 +7,7 @@
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/PlanHints.h"
+#include "platform/tsql/RaisedError.h"
 #include "platform/tsql/ResultReader.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SqliteStatement.h"
@@ -131,6 +133,8 @@ QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
         return QVariant(qint64(m_error));
     case ParamSource::Kind::RowValue:
         return m_rowValues.value(p.literal, nullValue());
+    case ParamSource::Kind::Session:
+        return sessionValue(SessionValue(p.literal));
     }
     return nullValue();
 }
@@ -153,20 +157,15 @@ std::optional<QVector<QVariant>> BatchInterpreter::firstRow(TranslatedQuery& q) 
     bool shared = false;
     auto st = acquire(q, shared);
     std::optional<QVector<QVariant>> out;
-    try {
-        bind(*st, q);
-        if (st->step()) {
-            const int n = st->columnCount();
-            QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = readValue(st->get(), i, TypeKind::Unknown);
-            out = std::move(row);
-        }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    if (st->step()) {
+        const int n = st->columnCount();
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = readValue(st->get(), i, TypeKind::Unknown);
+        out = std::move(row);
     }
-    release(q, st, shared);
     return out;
 }
 
@@ -188,39 +187,34 @@ void BatchInterpreter::assign(const QString& variable, const QVariant& raw) {
 void BatchInterpreter::select(TranslatedQuery& q, BatchResult& out) {
     bool shared = false;
     auto st = acquire(q, shared);
-    try {
-        bind(*st, q);
-        if (!q.rowAssign.empty()) {
-            accumulate(q, *st);
-        } else if (!q.assignTo.isEmpty()) { // SELECT @a = ..., @b = ...: the last row's values
-            qint64 rows = 0;
-            while (st->step()) {
-                ++rows;
-                for (int i = 0; i < q.assignTo.size(); ++i)
-                    assign(q.assignTo[i], readValue(st->get(), i, TypeKind::Unknown));
-            }
-            m_rowCount = rows;
-        } else {
-            if (!q.described) describeResult(q, st->get(), m_session.schema());
-            sqlclient::ResultSet rs;
-            rs.columns = runColumns(q);
-            QVector<TypeKind> kinds = q.kinds;
-            bool first = true;
-            while (st->step()) {
-                if (first && hasUnknownKinds(kinds)) resolveFromRow(rs.columns, kinds, st->get());
-                first = false;
-                QVector<QVariant> row;
-                readRow(st->get(), kinds, row);
-                rs.rows.append(std::move(row));
-            }
-            m_rowCount = rs.rows.size();
-            out.resultSets.append(std::move(rs));
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    if (!q.rowAssign.empty()) {
+        accumulate(q, *st);
+    } else if (!q.assignTo.isEmpty()) { // SELECT @a = ..., @b = ...: the last row's values
+        qint64 rows = 0;
+        while (st->step()) {
+            ++rows;
+            for (int i = 0; i < q.assignTo.size(); ++i)
+                assign(q.assignTo[i], readValue(st->get(), i, TypeKind::Unknown));
         }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+        m_rowCount = rows;
+    } else {
+        if (!q.described) describeResult(q, st->get(), m_session.schema());
+        sqlclient::ResultSet rs;
+        rs.columns = runColumns(q);
+        QVector<TypeKind> kinds = q.kinds;
+        bool first = true;
+        while (st->step()) {
+            if (first && hasUnknownKinds(kinds)) resolveFromRow(rs.columns, kinds, st->get());
+            first = false;
+            QVector<QVariant> row;
+            readRow(st->get(), kinds, row);
+            rs.rows.append(std::move(row));
+        }
+        m_rowCount = rs.rows.size();
+        out.resultSets.append(std::move(rs));
     }
-    release(q, st, shared);
 }
 
 // SELECT @s = @s + col ...: each row's values assigned left to right, the next
@@ -242,19 +236,22 @@ void BatchInterpreter::accumulate(TranslatedQuery& q, SqliteStatement& rows) {
 }
 
 void BatchInterpreter::dml(TranslatedQuery& q, BatchResult& out) {
+    m_session.transactions().refuseIfDoomed();
+    const bool insert = q.verb == u"INSERT";
+    if (insert) {
+        checkIdentityInsert(q);
+        m_session.startInsert();
+    }
     bool shared = false;
     auto st = acquire(q, shared);
-    try {
-        bind(*st, q);
-        while (st->step()) {
-        }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    while (st->step()) {
     }
-    release(q, st, shared);
     m_rowCount = sqlite3_changes64(m_session.db());
     out.rowsAffected = m_rowCount;
+    if (insert && !q.identityTable.isEmpty() && m_rowCount > 0)
+        m_scopeIdentity = QVariant(qint64(sqlite3_last_insert_rowid(m_session.db())));
 }
 
 void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
@@ -280,6 +277,7 @@ void BatchInterpreter::declareTable(const DeclareTableStmt& d) {
 
 void BatchInterpreter::exec(const ExecStmt& e, BatchResult& out) {
     const QString name = e.procedure.last();
+    if (name.compare(u"sp_executesql", Qt::CaseInsensitive) == 0) return executeSql(e, out);
     const ProcedureDef* proc = RoutineRegistry::instance().procedure(name);
     if (!proc)
         throw makeError(
@@ -301,29 +299,8 @@ void BatchInterpreter::insertExec(const InsertStmt& s, BatchResult& out) {
     exec(*s.exec, r);
     if (r.resultSets.isEmpty()) return;
     const sqlclient::ResultSet& rs = r.resultSets.first();
-    QString table = s.target.variable.isEmpty()
-                        ? Translator::quote(Translator::tableName(s.target.name))
-                        : QStringLiteral("temp.") +
-                              Translator::quote(m_batch->tableVariables.value(s.target.variable.toLower()));
-    QStringList cols, marks;
-    for (const QString& c : s.columns)
-        cols << Translator::quote(c);
-    for (int i = 0; i < rs.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString sql =
-        QStringLiteral("INSERT INTO %1%2 VALUES (%3)")
-            .arg(table, cols.isEmpty() ? QString() : QStringLiteral(" (") + cols.join(u',') + u')',
-                 marks.join(u','));
-    SqliteStatement st(m_session.db(), sql.toUtf8());
-    st.setStatementKind(QStringLiteral("INSERT"));
     AtomicStep step(m_session.db()); // one statement: all rows or none
-    for (const auto& row : rs.rows) {
-        for (int i = 0; i < row.size(); ++i)
-            st.bind(i + 1, row[i]);
-        while (st.step()) {
-        }
-        st.reset();
-    }
+    insertRows(s.target, s.columns, rs.rows, int(rs.columns.size()));
     step.done();
     m_rowCount = rs.rows.size();
     out.rowsAffected = m_rowCount;
@@ -337,30 +314,35 @@ BatchInterpreter::Flow BatchInterpreter::executeList(const std::vector<StmtPtr>&
     return Flow::Normal;
 }
 
-// SQL Server goes on after an error that ends only its statement (constraint
-// violations); any other error ends the batch. Either way the error is raised.
+// Every error a statement raises becomes a RaisedError placed at the statement;
+// failed() applies SQL Server's rules for what it ends (BatchErrorHandling.cpp).
 BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResult& out) {
+    const int line = m_batch->lineOf(s.offset);
     try {
         const Flow f = execute(s, out);
-        if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block) m_error = 0;
+        switch (s.kind) {
+        case StmtKind::If:
+        case StmtKind::While:
+        case StmtKind::Block:
+        case StmtKind::TryCatch: // @@ERROR tells of the last statement run inside
+        case StmtKind::Raiserror:
+            break;
+        default:
+            m_error = 0;
+        }
         return f;
+    } catch (const RaisedError& e) { // placed already (a statement inside this one)
+        return failed(e);
     } catch (const sqlclient::SqlError& e) {
-        sqlclient::SqlError positioned = e.position() >= 0 || e.connectionLost()
-                                             ? e
-                                             : sqlclient::SqlError(e.message(), e.number(), e.severity(),
-                                                                   m_batch->lineOf(s.offset), s.offset);
-        if (!isStatementLevelError(e.number())) throw positioned;
-        m_error = e.number();
-        m_rowCount = 0;
-        if (!m_deferred) m_deferred = positioned;
-        return Flow::Normal;
-    } catch (const kvp::Abort&) {
-        throw;
+        if (e.position() >= 0 || e.connectionLost()) return failed(RaisedError(e));
+        return failed(
+            RaisedError(sqlclient::SqlError(e.message(), e.number(), e.severity(), line, s.offset)));
     } catch (const kvp::Exception& e) { // a routine's own error: the client gets it as a server error
-        throw sqlclient::SqlError(e.message(), err::kGeneric, 16, m_batch->lineOf(s.offset), s.offset);
+        kvp::RethrowIfAbort(e);
+        return failed(RaisedError(sqlclient::SqlError(e.message(), err::kGeneric, 16, line, s.offset)));
     } catch (const std::exception& e) {
-        throw sqlclient::SqlError(QString::fromUtf8(e.what()), err::kGeneric, 16, m_batch->lineOf(s.offset),
-                                  s.offset);
+        return failed(
+            RaisedError(sqlclient::SqlError(QString::fromUtf8(e.what()), err::kGeneric, 16, line, s.offset)));
     }
 }
 
@@ -372,12 +354,32 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
     case StmtKind::Insert:
         if (as<InsertStmt>(s).source == InsertStmt::Source::Exec)
             insertExec(as<InsertStmt>(s), out);
+        else if (const OutputClause* o = as<InsertStmt>(s).output.get())
+            dmlOutput(s, query(&s), *o, out);
         else
             dml(query(&s), out);
         return Flow::Normal;
     case StmtKind::Update:
+        if (const OutputClause* o = as<UpdateStmt>(s).output.get())
+            dmlOutput(s, query(&s), *o, out);
+        else
+            dml(query(&s), out);
+        return Flow::Normal;
     case StmtKind::Delete:
-        dml(query(&s), out);
+        if (const OutputClause* o = as<DeleteStmt>(s).output.get())
+            dmlOutput(s, query(&s), *o, out);
+        else
+            dml(query(&s), out);
+        return Flow::Normal;
+    case StmtKind::TryCatch:
+        return tryCatch(as<TryCatchStmt>(s), out);
+    case StmtKind::Raiserror:
+        raiserror(as<RaiserrorStmt>(s), out);
+        return Flow::Normal;
+    case StmtKind::Throw:
+        throwError(as<ThrowStmt>(s));
+    case StmtKind::Waitfor:
+        waitfor(as<WaitforStmt>(s));
         return Flow::Normal;
     case StmtKind::Declare: {
         const auto& d = as<DeclareStmt>(s);
@@ -412,20 +414,15 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
         bool shared = false;
         auto st = acquire(q, shared);
         it->rows.clear();
-        try {
-            bind(*st, q);
-            while (st->step()) {
-                const int n = st->columnCount();
-                QVector<QVariant> row(n);
-                for (int i = 0; i < n; ++i)
-                    row[i] = readValue(st->get(), i, TypeKind::Unknown);
-                it->rows.append(std::move(row));
-            }
-        } catch (...) {
-            release(q, st, shared);
-            throw;
+        kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+        bind(*st, q);
+        while (st->step()) {
+            const int n = st->columnCount();
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = readValue(st->get(), i, TypeKind::Unknown);
+            it->rows.append(std::move(row));
         }
-        release(q, st, shared);
         it->position = 0;
         it->open = true;
         m_rowCount = 0;
@@ -467,8 +464,10 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
         return Flow::Normal;
     }
     case StmtKind::SetOption:
+        setOption(as<SetOptionStmt>(s));
+        return Flow::Normal;
     case StmtKind::SetIsolation:
-        return Flow::Normal; // session options: SQLite already behaves as the program sets them
+        return Flow::Normal; // SQLite already behaves as the program sets it
     case StmtKind::If: {
         const auto& i = as<IfStmt>(s);
         if (test(&s)) return executeChecked(*i.then, out);
@@ -523,6 +522,7 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
     case StmtKind::CreateTrigger:
     case StmtKind::DropTrigger:
     case StmtKind::CreateView: {
+        m_session.transactions().refuseIfDoomed();
         DdlExecutor ddl(m_session);
         ddl.run(s);
         m_session.schemaChanged();
@@ -550,6 +550,14 @@ void BatchInterpreter::runStatement(size_t i, BatchResult& out) {
 }
 
 void BatchInterpreter::finish() {
+    if (m_session.depth() == 0 && m_session.transactions().doomed()) {
+        m_session.transactions().rollbackIfOpen();
+        m_session.schemaChanged();
+        if (!m_deferred)
+            throw makeError(3998,
+                            QStringLiteral("Uncommittable transaction is detected at the end of the batch. "
+                                           "The transaction is rolled back."));
+    }
     if (m_deferred) {
         sqlclient::SqlError e = *m_deferred;
         m_deferred.reset();

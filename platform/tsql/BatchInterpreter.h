@@ -43,6 +43,27 @@ public:
 private:
     enum class Flow { Normal, Break, Continue, Return };
     Flow execute(const ast::Stmt& s, sqlclient::BatchResult& out);
+    // Error handling (BatchErrorHandling.cpp): what an error raised by a statement
+    // does by SQL Server's rules, TRY ... CATCH, RAISERROR and THROW.
+    Flow failed(const class RaisedError& e);
+    Flow tryCatch(const ast::TryCatchStmt& t, sqlclient::BatchResult& out);
+    void raiserror(const ast::RaiserrorStmt& r, sqlclient::BatchResult& out);
+    [[noreturn]] void throwError(const ast::ThrowStmt& t);
+    QVariant sessionValue(SessionValue v) const;
+    // Session statements (BatchSessionStatements.cpp): SET options, identity
+    // bookkeeping, WAITFOR and sp_executesql.
+    void setOption(const ast::SetOptionStmt& o);
+    void setIdentityInsert(const QString& table, bool on);
+    void checkIdentityInsert(const TranslatedQuery& q);
+    void waitfor(const ast::WaitforStmt& w);
+    void executeSql(const ast::ExecStmt& e, sqlclient::BatchResult& out);
+    // OUTPUT (BatchOutput.cpp).
+    void dmlOutput(const ast::Stmt& s, TranslatedQuery& q, const ast::OutputClause& clause,
+                   sqlclient::BatchResult& out);
+    QVector<QVector<QVariant>> allRows(TranslatedQuery& q);
+    void fillPseudoTable(const QString& table, const QVector<QVector<QVariant>>& rows);
+    void insertRows(const ast::DmlTarget& target, const QStringList& columns,
+                    const QVector<QVector<QVariant>>& rows, int width);
     Flow executeList(const std::vector<ast::StmtPtr>& list, sqlclient::BatchResult& out);
     Flow executeChecked(const ast::Stmt& s, sqlclient::BatchResult& out);
 
@@ -84,6 +105,15 @@ private:
     int m_error = 0;
     bool m_returned = false;
     std::optional<sqlclient::SqlError> m_deferred;
+
+    // The errors the CATCH blocks being run handle, innermost last.
+    struct HandledError {
+        int number = 0, severity = 16, state = 1, line = 0;
+        QString message, procedure;
+    };
+    std::vector<HandledError> m_handling;
+    int m_tryDepth = 0;       // TRY blocks (of this batch and its callers) the running statement is in
+    QVariant m_scopeIdentity; // SCOPE_IDENTITY()
 };
 
 // A value converted to the stored form of a declared type (dates as stored

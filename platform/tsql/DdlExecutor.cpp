@@ -1,4 +1,5 @@
 #include "platform/tsql/DdlExecutor.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
@@ -279,14 +280,11 @@ void DdlExecutor::rebuildTable(const QString& table) {
                        .arg(common.join(QStringLiteral(", ")), q)
                        .toUtf8());
     execNative(db, "PRAGMA legacy_alter_table=ON");
-    try {
+    {
+        kvp::ScopeExit legacyOff([&] { execNative(db, "PRAGMA legacy_alter_table=OFF"); });
         execNative(db, ("DROP TABLE " + q).toUtf8());
         execNative(db, ("ALTER TABLE \"__kv_rebuild\" RENAME TO " + q).toUtf8());
-    } catch (...) {
-        execNative(db, "PRAGMA legacy_alter_table=OFF");
-        throw;
     }
-    execNative(db, "PRAGMA legacy_alter_table=OFF");
     for (const QString& sql : recreate)
         execNative(db, sql.toUtf8());
 }

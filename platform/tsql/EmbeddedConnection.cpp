@@ -1,4 +1,5 @@
 #include "platform/tsql/EmbeddedConnection.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/common/TimeZone.h"
 #include "platform/sqlite/SqliteQuery.h"
 #include "platform/tsql/Catalog.h"
@@ -96,42 +97,39 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
             4060, 11, 0, -1, true);
     }
     m_db = db;
-    try {
-        sqlite3_busy_timeout(db, 5000); // the session controller writes on a second connection
-        sqlite3_extended_result_codes(db, 1);
-        // "name" is an identifier only: an unknown one must not turn into a string.
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        m_onFile = !memory;
-        // Statement journals (kept for every write that runs triggers or may abort
-        // halfway), table variables and sorts in memory: on a file they spill past
-        // 64 KB into temporary files, written and thrown away. Set before the
-        // catalogue's temporary views, which a later change would drop.
-        execNative(db, "PRAGMA temp_store=MEMORY");
-        if (!memory) {
-            execNative(db, "PRAGMA journal_mode=WAL");
-            execNative(db, "PRAGMA synchronous=NORMAL");
-            // A plant's lists read much of a file of a gigabyte: a page cache of 64 MB
-            // and reads through a memory map of up to 2 GB instead of copies.
-            execNative(db, "PRAGMA cache_size=-65536");
-            execNative(db, "PRAGMA mmap_size=2147483648");
-        }
-        registerRuntime(db);
-        execNative(db, catalog::kSchemaDdl);
-        if (Catalog* c = Catalog::of(db)) {
-            c->ensureSchema();
-            fk::ensureTriggers(db, *c);
-            c->setDatabaseName(params.database.isEmpty() ? QStringLiteral("Didizivuraz") : params.database);
-        }
-        m_session = std::make_unique<EngineSession>(db, m_spid);
-        m_session->onMessage = [this](const sqlclient::ServerMessage& m) {
-            if (onMessage) onMessage(m);
-        };
-        setConnectionHooks(db, m_session.get());
-    } catch (...) {
-        close();
-        throw;
+    kvp::ScopeExit closeOnError([&] { close(); });
+    sqlite3_busy_timeout(db, 5000); // the session controller writes on a second connection
+    sqlite3_extended_result_codes(db, 1);
+    // "name" is an identifier only: an unknown one must not turn into a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    m_onFile = !memory;
+    // Statement journals (kept for every write that runs triggers or may abort
+    // halfway), table variables and sorts in memory: on a file they spill past
+    // 64 KB into temporary files, written and thrown away. Set before the
+    // catalogue's temporary views, which a later change would drop.
+    execNative(db, "PRAGMA temp_store=MEMORY");
+    if (!memory) {
+        execNative(db, "PRAGMA journal_mode=WAL");
+        execNative(db, "PRAGMA synchronous=NORMAL");
+        // A plant's lists read much of a file of a gigabyte: a page cache of 64 MB
+        // and reads through a memory map of up to 2 GB instead of copies.
+        execNative(db, "PRAGMA cache_size=-65536");
+        execNative(db, "PRAGMA mmap_size=2147483648");
     }
+    registerRuntime(db);
+    execNative(db, catalog::kSchemaDdl);
+    if (Catalog* c = Catalog::of(db)) {
+        c->ensureSchema();
+        fk::ensureTriggers(db, *c);
+        c->setDatabaseName(params.database.isEmpty() ? QStringLiteral("Didizivuraz") : params.database);
+    }
+    m_session = std::make_unique<EngineSession>(db, m_spid);
+    m_session->onMessage = [this](const sqlclient::ServerMessage& m) {
+        if (onMessage) onMessage(m);
+    };
+    setConnectionHooks(db, m_session.get());
+    closeOnError.release();
 }
 
 void EmbeddedConnection::close() {

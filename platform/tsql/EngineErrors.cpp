@@ -13,6 +13,15 @@ sqlclient::SqlError makeError(int number, const QString& message, int position) 
 }
 
 bool isStatementLevelError(int number) {
+    switch (number) {
+    case 544:  // explicit identity value while IDENTITY_INSERT is OFF
+    case 545:  // no identity value while it is ON
+    case 8101: // ... or without a column list
+    case 8134: // divide by zero
+        return true;
+    default:
+        break;
+    }
     return number == err::kDuplicateKey || number == err::kDuplicateIndexKey ||
            number == err::kNullNotAllowed || number == err::kForeignKey;
 }

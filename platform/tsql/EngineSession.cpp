@@ -5,14 +5,70 @@
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/Parser.h"
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace tsql {
 
-EngineSession::EngineSession(sqlite3* db, int spid) : m_db(db), m_spid(spid), m_tx(db), m_schema(db) {}
+EngineSession::EngineSession(sqlite3* db, int spid) : m_db(db), m_spid(spid), m_tx(db), m_schema(db) {
+    sqlite3_update_hook(m_db, &EngineSession::onRowChange, this);
+}
 
 EngineSession::~EngineSession() {
+    sqlite3_update_hook(m_db, nullptr, nullptr);
     for (StreamingCursor* c : m_streaming)
         c->orphan();
+}
+
+// Called for every row an insert writes, triggers' included. Nothing may run on
+// the connection here: tables not yet known wait in m_pending for lastIdentity().
+void EngineSession::onRowChange(void* self, int op, const char*, const char* table, qint64 rowid) {
+    if (op != SQLITE_INSERT) return;
+    auto* s = static_cast<EngineSession*>(self);
+    if (s->m_lastTable != table) {
+        s->m_lastTable = table;
+        s->m_lastTableKnown = s->m_identityTables.contains(s->m_lastTable);
+        s->m_lastTableHasIdentity = s->m_lastTableKnown && s->m_identityTables.value(s->m_lastTable);
+        if (!s->m_lastTableKnown) s->m_pending.append({s->m_lastTable, rowid});
+    } else if (!s->m_lastTableKnown) {
+        if (s->m_pending.isEmpty() || s->m_pending.last().first != s->m_lastTable)
+            s->m_pending.append({s->m_lastTable, rowid});
+        else
+            s->m_pending.last().second = rowid;
+    }
+    if (s->m_lastTableHasIdentity) {
+        s->m_pending.clear();
+        s->m_lastIdentity = rowid;
+        s->m_hasIdentity = true;
+    }
+}
+
+void EngineSession::startInsert() {
+    m_pending.clear();
+    m_hasIdentity = false;
+}
+
+QVariant EngineSession::lastIdentity() {
+    for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
+        const QByteArray& table = m_pending[i].first;
+        auto known = m_identityTables.constFind(table);
+        bool identity = false;
+        if (known != m_identityTables.constEnd()) {
+            identity = *known;
+        } else {
+            if (const TableInfo* info = m_schema.table(QString::fromUtf8(table)))
+                for (const TableColumn& c : info->columns)
+                    identity = identity || c.identity;
+            m_identityTables.insert(table, identity);
+        }
+        if (identity) {
+            m_lastIdentity = m_pending[i].second;
+            m_hasIdentity = true;
+            break;
+        }
+    }
+    m_pending.clear();
+    m_lastTable.clear();
+    return m_hasIdentity ? QVariant(m_lastIdentity) : nullValue();
 }
 
 void EngineSession::removeStreaming(StreamingCursor* c) {
@@ -26,6 +82,8 @@ void EngineSession::detachStreaming() {
 }
 
 void EngineSession::schemaChanged() {
+    m_identityTables.clear();
+    m_lastTable.clear();
     m_schema.invalidate();
     m_cache.clear();
     if (Catalog* c = Catalog::of(m_db)) c->invalidate();
@@ -51,7 +109,9 @@ CompiledBatchPtr EngineSession::compile(const QString& text, LiftedLiterals& lif
 
 // A text with GO lines (a script) runs as its batches in turn.
 static bool splitScript(const QString& text, std::vector<ScriptBatch>& batches) {
-    if (!text.contains(QLatin1String("go"), Qt::CaseInsensitive)) return false;
+    // GO stands on a line of its own: a text of one line is one batch (most texts; checked first
+    // because the search for one character is far cheaper than the case-blind one).
+    if (!text.contains(u'\n') || !text.contains(QLatin1String("go"), Qt::CaseInsensitive)) return false;
     batches = splitBatches(text);
     return batches.size() > 1;
 }

@@ -49,6 +49,16 @@ public:
     }
     std::function<void(const sqlclient::ServerMessage&)> onMessage;
 
+    // SET XACT_ABORT ON: an error ends the batch and rolls the transaction back.
+    bool xactAbort = false;
+    // SET IDENTITY_INSERT t ON: the one table (as the catalogue names it) taking
+    // explicit identity values; empty when none.
+    QString identityInsertTable;
+    // @@IDENTITY: the last value an insert into a table with an identity column
+    // generated on this connection, by any statement or trigger; null before any.
+    QVariant lastIdentity();
+    void startInsert(); // an INSERT statement begins: @@IDENTITY tells of it alone
+
     // Nesting of batches run by routines (table variables are named per level).
     struct DepthGuard {
         explicit DepthGuard(EngineSession& s) : s(s) { ++s.m_depth; }
@@ -64,6 +74,15 @@ private:
     SchemaCache m_schema;
     TranslationCache m_cache;
     std::vector<class StreamingCursor*> m_streaming;
+    // What the insert hook saw last: identity tables by name, the last identity row.
+    static void onRowChange(void* self, int op, const char* database, const char* table, qint64 rowid);
+    QHash<QByteArray, bool> m_identityTables;     // table -> has an identity column
+    QVector<QPair<QByteArray, qint64>> m_pending; // rows of tables not yet in m_identityTables
+    QByteArray m_lastTable;
+    bool m_lastTableKnown = false;
+    bool m_lastTableHasIdentity = false;
+    qint64 m_lastIdentity = 0;
+    bool m_hasIdentity = false;
 };
 
 } // namespace tsql

@@ -202,4 +202,22 @@ void registerLike(sqlite3* db) {
 }
 
 } // namespace rt
+LikePrefixRange likePrefixRange(const QString& pattern, QChar escape) {
+    QString start;
+    for (QChar c : pattern) {
+        const char16_t u = c.unicode();
+        // Under KV_CI an ASCII character folds to its lower case, which no other character
+        // does; beyond ASCII a folded character's successor may fold below it.
+        if (u == u'%' || u == u'_' || u == u'[' || (!escape.isNull() && c == escape) || u < 0x20 || u >= 0x7E)
+            break;
+        start += QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+    }
+    while (start.endsWith(u' '))
+        start.chop(1);
+    if (start.isEmpty()) return {};
+    QString high = start;
+    high.back() = QChar(char16_t(high.back().unicode() + 1));
+    return {start, high};
+}
+
 } // namespace tsql

@@ -4,10 +4,22 @@
 // of the value are ignored, those of the pattern are not. A pattern is
 // compiled once (the SQLite function keeps it as auxiliary data per statement).
 #include <cstdint>
+#include <QString>
 #include <string_view>
 #include <vector>
 
 namespace tsql {
+
+// The bounds of a range that holds every value a pattern such as 'ORD%' matches, for SQLite to
+// seek an index in KV_CI order: from the pattern's fixed ASCII start (case folded, trailing
+// blanks dropped) up to, not including, the same start with its last character raised by one.
+// Empty when the pattern does not start with such characters (a wildcard, a class, the escape
+// character or a non-ASCII character first).
+struct LikePrefixRange {
+    QString low, high;
+    bool valid() const { return !low.isEmpty(); }
+};
+LikePrefixRange likePrefixRange(const QString& pattern, QChar escape = QChar());
 
 class LikePattern {
 public:

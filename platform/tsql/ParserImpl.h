@@ -52,10 +52,11 @@ private:
     }
     QString text(const Token& t) const { return tokenText(m_text, t).toString(); }
     QString upper(const Token& t) const { return tokenText(m_text, t).toString().toUpper(); }
-    QString parseIdent();             // a name part
-    QString parseWordOrIdent();       // any word (keywords too) or a quoted name, as written
-    Name parseName();                 // a.b.c
-    bool startsQuery(size_t i) const; // '(' ... SELECT/WITH at token i (after any '(')
+    bool atWord(QLatin1StringView word) const; // an unreserved word such as TRY, in any case
+    QString parseIdent();                      // a name part
+    QString parseWordOrIdent();                // any word (keywords too) or a quoted name, as written
+    Name parseName();                          // a.b.c
+    bool startsQuery(size_t i) const;          // '(' ... SELECT/WITH at token i (after any '(')
 
     // ---- nesting bound: keeps recursion and tree depth within the stack
     struct Depth {
@@ -121,6 +122,14 @@ private:
     StmtPtr parseTransactionEnd(StmtKind kind);
     StmtPtr parseCursorVerb(StmtKind kind);
     StmtPtr parseFetch();
+
+    // ---- error handling and waiting (ParserProcedural.cpp)
+    StmtPtr parseTryCatch(int start);
+    StmtPtr parseRaiserror();
+    StmtPtr parseThrow();
+    StmtPtr parseWaitfor();
+    void parseBlockUntil(QLatin1StringView endWord, std::vector<StmtPtr>& out); // ... END <word>
+    OutputClausePtr parseOutput(StmtKind verb);                                 // null when no OUTPUT follows
 
     // ---- DDL (ParserDdl.cpp)
     StmtPtr parseCreate();

@@ -80,7 +80,12 @@ StmtPtr Parser::parseStatementBody() {
         return parseAlter();
     case Kw::DROP:
         return parseDrop();
+    case Kw::RAISERROR:
+        return parseRaiserror();
+    case Kw::WAITFOR:
+        return parseWaitfor();
     default:
+        if (atWord(QLatin1StringView("THROW"))) return parseThrow();
         fail();
     }
 }
@@ -131,6 +136,7 @@ StmtPtr Parser::parseInsert(std::vector<Cte> ctes) {
         while (accept(TokenType::Comma));
         expect(TokenType::RParen);
     }
+    s->output = parseOutput(StmtKind::Insert);
     if (accept(Kw::VALUES)) {
         s->source = InsertStmt::Source::Values;
         do {
@@ -169,6 +175,7 @@ StmtPtr Parser::parseUpdate(std::vector<Cte> ctes) {
         c.value = parseExpr();
         s->sets.push_back(std::move(c));
     } while (accept(TokenType::Comma));
+    s->output = parseOutput(StmtKind::Update);
     if (accept(Kw::FROM)) parseFromList(s->from);
     if (accept(Kw::WHERE)) s->where = parseExpr();
     if (at(Kw::OPTION)) parseHints(s->hints);
@@ -181,6 +188,7 @@ StmtPtr Parser::parseDelete(std::vector<Cte> ctes) {
     expect(Kw::DELETE);
     accept(Kw::FROM);
     s->target = parseDmlTarget();
+    s->output = parseOutput(StmtKind::Delete);
     if (accept(Kw::FROM)) parseFromList(s->from);
     if (accept(Kw::WHERE)) s->where = parseExpr();
     return s;
@@ -331,6 +339,7 @@ StmtPtr Parser::parseBegin() {
         if (isName(cur()) || at(TokenType::Variable)) s->name = identifierValue(m_text, m_toks[m_i++]);
         return s;
     }
+    if (atWord(QLatin1StringView("TRY"))) return parseTryCatch(start);
     auto b = makeNode<BlockStmt>(start);
     while (true) {
         while (accept(TokenType::Semicolon)) {
@@ -371,9 +380,16 @@ std::unique_ptr<ExecStmt> Parser::parseExec() {
     s->procedure = parseName();
     if (atExecArgument()) {
         do {
-            if (at(TokenType::Variable) && peek().type == TokenType::Eq)
-                failMessage(QStringLiteral("Named procedure arguments are not supported."));
+            QString name;
+            if (at(TokenType::Variable) && peek().type == TokenType::Eq) {
+                name = text(cur());
+                m_i += 2;
+            }
             s->args.push_back(parseExpr());
+            s->argNames.append(name);
+            const bool output = atWord(QLatin1StringView("OUTPUT")) || atWord(QLatin1StringView("OUT"));
+            if (output) ++m_i;
+            s->argOutput.append(output);
         } while (accept(TokenType::Comma));
     }
     s->length = endOfPrevious() - s->offset;

@@ -86,6 +86,7 @@ void registerRuntime(sqlite3* db) {
     rt::registerConvertFunctions(db);
     rt::registerMiscFunctions(db);
     rt::registerDecimalFunctions(db);
+    rt::registerIdentityFunctions(db);
     state->catalog.ensureSchema();
     rt::registerRoutines(db);
 }

@@ -35,6 +35,8 @@
 //   tsql_object_id(name)           object id from the emulated catalogue, NULL when absent
 //   tsql_index_col(table, indexId, keyNo)
 //   tsql_year(d) tsql_month(d) tsql_day(d)
+//   tsql_ident_current(table)      IDENT_CURRENT: the table's last identity value, its seed
+//                                  before any, NULL without an identity column
 // Also registered:
 //   like(pattern, value [, escape])  the LIKE operator itself follows T-SQL LIKE
 //   tsql_db_name()                 Catalog::databaseName(), TABLE_CATALOG of the views

@@ -23,6 +23,7 @@ void registerConvertFunctions(sqlite3* db);
 void registerMiscFunctions(sqlite3* db);
 void registerDecimalFunctions(sqlite3* db);
 void registerRoutines(sqlite3* db);
+void registerIdentityFunctions(sqlite3* db);
 
 // Registers `fn` under `name` for `nArg` arguments, deterministic unless told otherwise.
 void addFunction(sqlite3* db, const char* name, int nArg, void (*fn)(sqlite3_context*, int, sqlite3_value**),

@@ -7,7 +7,15 @@ namespace tsql {
 
 int TransactionState::count() {
     if (m_count > 0 && sqlite3_get_autocommit(m_db)) m_count = 0;
+    if (m_count == 0) m_doomed = false;
     return m_count;
+}
+
+void TransactionState::refuseIfDoomed() {
+    if (doomed())
+        throw makeError(3930,
+                        QStringLiteral("The current transaction cannot be committed and cannot support "
+                                       "operations that write to the log file. Roll back the transaction."));
 }
 
 void TransactionState::begin() {
@@ -23,6 +31,7 @@ void TransactionState::commit() {
         throw makeError(
             err::kCommitWithoutBegin,
             QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+    refuseIfDoomed();
     if (m_count == 1) execNative(m_db, "COMMIT");
     --m_count;
 }
@@ -37,6 +46,7 @@ void TransactionState::rollback() {
 
 void TransactionState::rollbackIfOpen() {
     m_count = 0;
+    m_doomed = false;
     if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

@@ -15,9 +15,19 @@ public:
     void rollback(); // error 3903 when none is open
     void rollbackIfOpen();
 
+    // A transaction an error made uncommittable (XACT_ABORT ON inside TRY): it
+    // may only be rolled back; writes and COMMIT raise 3930.
+    void doom() {
+        if (count() > 0) m_doomed = true;
+    }
+    bool doomed() { return count() > 0 && m_doomed; }
+    int xactState() { return count() == 0 ? 0 : (m_doomed ? -1 : 1); } // XACT_STATE()
+    void refuseIfDoomed();                                             // 3930 when doomed
+
 private:
     sqlite3* m_db;
     int m_count = 0;
+    bool m_doomed = false;
 };
 
 // Makes a group of SQLite statements one atomic step (a DDL statement that also

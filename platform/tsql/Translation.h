@@ -13,6 +13,19 @@ namespace tsql {
 
 class SqliteStatement;
 
+// Values of the running batch and session that T-SQL reads through functions.
+enum class SessionValue : int {
+    ErrorNumber, // ERROR_NUMBER() and its kin: the error a CATCH block handles, NULL elsewhere
+    ErrorMessage,
+    ErrorSeverity,
+    ErrorState,
+    ErrorLine,
+    ErrorProcedure,
+    XactState,     // XACT_STATE(): 1 committable, -1 doomed, 0 no transaction
+    ScopeIdentity, // SCOPE_IDENTITY(): this batch's last identity value
+    Identity,      // @@IDENTITY: the session's last identity value, triggers included
+};
+
 // Where the value of one SQLite parameter (?1, ?2, ...) comes from at run time.
 struct ParamSource {
     enum class Kind : unsigned char {
@@ -23,7 +36,8 @@ struct ParamSource {
         TranCount,
         Spid,
         Error,
-        RowValue
+        RowValue,
+        Session // what the interpreter keeps of the session: `literal` is a SessionValue
     };
     Kind kind = Kind::Literal;
     int literal = -1;    // index into the batch's lifted literals; RowValue: the column of the current row
@@ -58,6 +72,15 @@ struct TranslatedQuery {
     std::vector<TranslatedQueryPtr> rowAssign;
     QString verb;           // "SELECT", "INSERT", "UPDATE", "DELETE"
     bool walksTree = false; // has a recursive common table expression (see PlanHints.h)
+    // An INSERT into a table with an identity column: the table, and how the
+    // statement treats the column (SET IDENTITY_INSERT decides which is allowed).
+    QString identityTable;
+    // OUTPUT: the TEMP tables standing for inserted/deleted, and for an UPDATE the
+    // query reading its rows before it runs (rowid, then the table's columns).
+    QString outputInserted, outputDeleted;
+    std::shared_ptr<TranslatedQuery> oldRows;
+    enum class IdentityValue : unsigned char { Generated, Explicit, NoColumnList };
+    IdentityValue identityValue = IdentityValue::Generated;
 
     // The prepared statement, kept with the translation and reused; a second user
     // while it is stepping (an open cursor) prepares its own.

@@ -81,6 +81,14 @@ void TranslationCache::remember(int level, const QString& text, const LiftedLite
     // keys). The lifted key is not needed again.
     const qsizetype cost = text.size() + kCostOfALiteral * lifted.values.size();
     if (cost > kMaxExactCost / 16) return;
+    // A text sent once (a posted row's values) is not kept: only its hash, so that a text sent
+    // again is kept from then on and the one-off texts never push out those the program repeats.
+    const size_t hash = qHash(qMakePair(level, text));
+    if (!m_seenOnce.contains(hash)) {
+        if (m_seenOnce.size() >= kMaxSeenOnce) m_seenOnce.clear();
+        m_seenOnce.insert(hash);
+        return;
+    }
     if (m_exact.size() >= kMaxEntries || m_exactCost + cost > kMaxExactCost) {
         m_exact.clear();
         m_exactCost = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -56,13 +57,15 @@ public:
     CompiledBatchPtr findExact(int level, const QString& text, LiftedLiterals& lifted) const;
     // A compiled batch whose inline literals equal those of `lifted`; null otherwise.
     CompiledBatchPtr find(const LiftedLiterals& lifted) const;
-    // Keeps a new batch under its lifted key; `remember` keeps a batch under its exact text.
+    // Keeps a new batch under its lifted key; `remember` keeps a batch under its exact text from
+    // the second time that text comes (a text sent once is not kept).
     void insert(const LiftedLiterals& lifted, CompiledBatchPtr batch);
     void remember(int level, const QString& text, const LiftedLiterals& lifted,
                   const CompiledBatchPtr& batch);
     void clear() {
         m_entries.clear();
         m_exact.clear();
+        m_seenOnce.clear();
         m_exactCost = 0;
         m_size = 0;
     }
@@ -75,12 +78,14 @@ private:
     };
     QHash<QString, QVector<CompiledBatchPtr>> m_entries;
     QHash<QPair<int, QString>, ExactEntry> m_exact;
+    QSet<size_t> m_seenOnce;   // hashes of the texts seen once, not yet kept by their text
     qsizetype m_exactCost = 0; // characters of the texts, and literals weighted as characters
     int m_size = 0;
     // Each entry keeps its prepared statements: bounded, emptied when full.
     static constexpr int kMaxEntries = 2000;
     static constexpr qsizetype kCostOfALiteral = 32;
     static constexpr qsizetype kMaxExactCost = 8 * 1024 * 1024; // about 16 MB of texts
+    static constexpr qsizetype kMaxSeenOnce = 64 * 1024;
 };
 
 } // namespace tsql

@@ -54,6 +54,11 @@ public:
     // "SELECT CASE WHEN cond THEN 1 ELSE 0 END".
     TranslatedQuery condition(const ast::Expr& cond);
 
+    // OUTPUT: the next INSERT/UPDATE/DELETE also returns the rowid and these
+    // columns of every row it writes (an UPDATE the new values; its `oldRows`
+    // reads the same of the rows it is about to change). Empty: no OUTPUT.
+    void setReturning(const QStringList& columns) { m_returning = columns; }
+
     // A condition UPDATE/DELETE add to their WHERE (a trigger statement's guard).
     void setExtraCondition(const QString& sql) { m_extraCondition = sql; }
 
@@ -89,6 +94,8 @@ private:
     Sql literal(const ast::LiteralExpr& l);
     Sql binary(const ast::BinaryExpr& b, Scope* scope);
     Sql function(const ast::FunctionCallExpr& f, Scope* scope);
+    // The functions that read the session (ERROR_NUMBER(), SCOPE_IDENTITY(), ...); false for others.
+    bool sessionFunction(const QString& upper, const std::vector<Sql>& args, Sql& out);
     Sql convert(const ast::DataType& type, const ast::Expr& operand, const ast::Expr* style, Scope* scope);
     Sql subqueryExpr(const ast::Query& q, Scope* scope);
     QString condition(const ast::Expr* e, Scope* scope);
@@ -112,6 +119,8 @@ private:
     bool m_walksTree = false;   // a CTE's body reads the CTE itself
     int m_minDepthSeen = INT_MAX;
     QString m_extraCondition;
+    QStringList m_returning;
+    QString returningSql() const;
     const ast::TableRef* m_updateTarget = nullptr;   // renamed in FROM (UPDATE/DELETE ... FROM)
     const QVector<SqlType>* m_itemContext = nullptr; // INSERT ... SELECT: the target columns' types
     struct Rowwise;

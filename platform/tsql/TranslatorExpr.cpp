@@ -2,6 +2,7 @@
 // SQLite's and the runtime's functions.
 #include "platform/tsql/Decimal.h"
 #include "platform/tsql/EngineErrors.h"
+#include "platform/tsql/Like.h"
 #include "platform/tsql/Runtime.h"
 #include "platform/tsql/SchemaCache.h"
 #include "platform/tsql/TranslatorInternal.h"
@@ -441,6 +442,7 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
         out.type = t;
         return out;
     };
+    if (f.name.parts.size() == 1 && sessionFunction(upper, args, out)) return out;
     // Routines of the schema come first: they are registered under their bare names.
     if (const ScalarRoutineDef* def = RoutineRegistry::instance().scalar(bare)) {
         out.text = bare + u'(' + list() + u')';
@@ -635,8 +637,7 @@ Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
         else if (n == u"@@ERROR")
             p.kind = ParamSource::Kind::Error;
         else if (n == u"@@IDENTITY") {
-            s.text = QStringLiteral("last_insert_rowid()");
-            s.type = typeNamed("bigint");
+            sessionFunction(QStringLiteral("@@IDENTITY"), {}, s);
             return s;
         } else if (n == u"@@VERSION") {
             s.text = QStringLiteral("'Didizivuraz embedded engine on SQLite ' || sqlite_version()");
@@ -695,7 +696,25 @@ Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
     }
     case ExprKind::Like: {
         const auto& l = as<LikeExpr>(e);
-        Sql v = expr(*l.operand, scope), p = expr(*l.pattern, scope);
+        Sql v = expr(*l.operand, scope);
+        // A text column against a pattern with a fixed start ('ORD%'): the range of that start
+        // in the columns' KV_CI order beside the exact test, so that SQLite can seek an index
+        // rather than test every row. The pattern is then written into the SQL text, and the
+        // translation serves only texts with the same pattern.
+        const auto* fixed = l.pattern->kind == ExprKind::Literal ? &as<LiteralExpr>(*l.pattern) : nullptr;
+        if (!l.negated && !l.escape && fixed && fixed->type == LiteralExpr::Type::String &&
+            l.operand->kind == ExprKind::Column && v.type.isText()) {
+            const LikePrefixRange range = likePrefixRange(fixed->text);
+            if (range.valid()) {
+                Sql out;
+                out.text =
+                    QStringLiteral("(%1 COLLATE KV_CI >= %2 AND %1 COLLATE KV_CI < %3 AND tsql_like(%1, %4))")
+                        .arg(v.text, sqlString(range.low), sqlString(range.high), sqlString(fixed->text));
+                out.type = typeNamed("bit");
+                return out;
+            }
+        }
+        Sql p = expr(*l.pattern, scope);
         Sql out;
         out.text = QStringLiteral("tsql_like(%1, %2").arg(v.text, p.text);
         if (l.escape) out.text += QStringLiteral(", ") + expr(*l.escape, scope).text;

@@ -791,6 +791,7 @@ TranslatedQuery Translator::insert(const InsertStmt& s) {
         throw makeError(err::kNotSupported, QStringLiteral("INSERT ... EXEC runs in the interpreter."),
                         s.offset);
     }
+    sql += returningSql();
     m_cteStack.pop_back();
     finish(q, sql);
     return q;
@@ -867,6 +868,7 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     m_cteStack.emplace_back();
     QString sql;
     ctes(s.ctes, nullptr, sql);
+    const QString ctePrefix = sql;
     Scope scope;
     QString real;
     const QString targetSql = dmlTarget(s.from, s.target, real);
@@ -901,6 +903,21 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     where << scope.extraWhere;
     if (!m_extraCondition.isEmpty()) where << m_extraCondition;
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!m_returning.isEmpty()) { // OUTPUT deleted.*: the rows as they are before the change
+        QStringList cols{targetSql + QStringLiteral(".rowid")};
+        for (const QString& c : m_returning)
+            cols << targetSql + u'.' + quote(c);
+        q.oldRows = std::make_shared<TranslatedQuery>();
+        q.oldRows->verb = QStringLiteral("SELECT");
+        q.oldRows->returnsRows = true;
+        finish(*q.oldRows,
+               ctePrefix + QStringLiteral("SELECT DISTINCT ") + cols.join(QStringLiteral(", ")) +
+                   QStringLiteral(" FROM ") + targetSql +
+                   (from.isEmpty() ? QString() : QStringLiteral(", ") + from.join(QStringLiteral(", "))) +
+                   (where.isEmpty() ? QString()
+                                    : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))));
+        sql += returningSql();
+    }
     m_cteStack.pop_back();
     finish(q, sql);
     return q;
@@ -948,6 +965,7 @@ TranslatedQuery Translator::remove(const DeleteStmt& s) {
                         where.isEmpty() ? QString()
                                         : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")));
     }
+    sql += returningSql();
     m_cteStack.pop_back();
     finish(q, sql);
     return q;

@@ -1,29 +1,78 @@
 #include "schema/routines/RoutineMemo.h"
 #include "platform/tsql/ConnectionHooks.h"
+#include "schema/routines/NativeQuery.h"
 #include <memory>
+#include <QDateTime>
 #include <sqlite3.h>
 
 namespace schema::routines {
 
+namespace {
+
+constexpr char kSlot[] = "RoutineMemo";
+
+// The tables the memos are read from (lower case).
+bool memoReads(const char* table) {
+    static const char* const kRead[] = {"_params", "_langtext",   "entityreferences",
+                                        "ei2ei",   "catitemrole", "resources"};
+    const QByteArray name = QByteArray(table).toLower();
+    for (const char* t : kRead)
+        if (name == t) return true;
+    return false;
+}
+
+// Tells the connection's memo about every row its statements change.
+void noteChangedRow(void* db, int, const char* database, const char* table, sqlite3_int64) {
+    std::shared_ptr<void>* slot = tsql::routineKept(static_cast<sqlite3*>(db), kSlot);
+    if (!slot || !*slot) return;
+    auto& memo = *static_cast<RoutineMemo*>(slot->get());
+    if (qstrcmp(database, "temp") != 0 && memoReads(table))
+        memo.readTableChanged = true;
+    else
+        ++memo.otherTableRows;
+}
+
+// Commits by other connections: this connection's own leave the count as it is.
+qint64 otherConnectionsCommits(sqlite3* db) {
+    KeptQuery q(db, "PRAGMA data_version");
+    return q->next() ? q->integer(0) : -2;
+}
+
+} // namespace
+
 RoutineMemo& routineMemo(sqlite3* db) {
     static thread_local RoutineMemo unkept; // not kept: read for this call only
-    std::shared_ptr<void>* slot = sqlite3_get_autocommit(db) ? tsql::routineKept(db, "RoutineMemo") : nullptr;
+    std::shared_ptr<void>* slot = sqlite3_get_autocommit(db) ? tsql::routineKept(db, kSlot) : nullptr;
     if (!slot) {
         unkept = RoutineMemo();
         return unkept;
     }
-    if (!*slot) *slot = std::make_shared<RoutineMemo>();
+    if (!*slot) {
+        *slot = std::make_shared<RoutineMemo>();
+        // The hook outlives the memo (the slot is emptied before the connection closes): it
+        // finds the memo through the slot each time.
+        sqlite3_update_hook(db, noteChangedRow, db);
+    }
     auto& memo = *static_cast<RoutineMemo*>(slot->get());
-    unsigned int version = 0; // the pager's count of changes to the file, by any connection
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    const qint64 dataVersion = version;
     const qint64 changes = sqlite3_total_changes64(db);
-    const QDate today = QDate::currentDate();
-    if (memo.changes != changes || memo.dataVersion != dataVersion || memo.day != today) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Every changed row told by the hook and none in a table the memo reads (rows changed
+    // without the hook being told, as by a DELETE of a whole table, count as such a change).
+    const bool onlyOtherTables = !memo.readTableChanged && changes - memo.changes == memo.otherTableRows;
+    bool current = memo.changes >= 0 && onlyOtherTables && now >= memo.dayStartMs && now < memo.dayEndMs;
+    if (current && changes != memo.changes) {
+        memo.changes = changes;
+        memo.otherTableRows = 0;
+    }
+    const qint64 dataVersion = otherConnectionsCommits(db);
+    if (current && dataVersion != memo.dataVersion) current = false;
+    if (!current) {
         memo = RoutineMemo();
         memo.changes = changes;
         memo.dataVersion = dataVersion;
-        memo.day = today;
+        const QDate today = QDate::currentDate();
+        memo.dayStartMs = today.startOfDay().toMSecsSinceEpoch();
+        memo.dayEndMs = today.addDays(1).startOfDay().toMSecsSinceEpoch();
     }
     return memo;
 }

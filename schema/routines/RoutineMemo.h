@@ -1,10 +1,11 @@
 #pragma once
 // What the routines remember on a connection between calls: settings valid today,
 // the path parts of tree items, whole paths of positions and the position of an
-// item in a structure on a day. Kept while nothing changes the database (on this
-// connection or another) and the day stays; inside a transaction everything is
-// read afresh and not kept, since a rollback takes back changes without a trace
-// in the change counters.
+// item in a structure on a day. Kept while the day stays, no other connection
+// changes the database and this connection changes none of the tables they are read
+// from (its writes to other tables, such as documents, keep them); inside a
+// transaction everything is read afresh and not kept, since a rollback takes back
+// changes without a trace in the change counters.
 #include "schema/routines/TextMemo.h"
 #include <QDate>
 #include <QHash>
@@ -16,9 +17,13 @@ struct sqlite3;
 namespace schema::routines {
 
 struct RoutineMemo {
-    qint64 changes = -1;
-    qint64 dataVersion = -1;
-    QDate day;
+    qint64 changes = -1;                 // this connection's count of changed rows when last checked
+    qint64 dataVersion = -1;             // the count of other connections' commits
+    qint64 dayStartMs = 0, dayEndMs = 0; // the local day the memo holds, in ms since the epoch
+    // Rows this connection changed since the last check, told by its update hook: in tables
+    // the memo does not read, and whether any in a table it reads.
+    qint64 otherTableRows = 0;
+    bool readTableChanged = false;
     QHash<qint64, QVariant> texts, numbers; // settings of group 0 by code
     TextMemo parts;                         // path part by text type, language, form and item
     TextMemo paths;     // whole path (null: none) by text type, language, form and position

@@ -2,7 +2,7 @@
 // dock arrangement and the timed refresh.
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/containers/kvContainerKinds.h"
-#include "forms/tools/kvRecordList.h"
+#include "forms/records/kvRecordList.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/TestForms.h"
 

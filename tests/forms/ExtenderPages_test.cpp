@@ -2,7 +2,7 @@
 // in the user's language and loads; the entity id never changes the statement.
 #include "controls/containers/kvPC.h"
 #include "data/dataset/kvDataSet.h"
-#include "forms/tools/kvEntityExtender.h"
+#include "forms/extenders/kvEntityExtenderPanel.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/FormsFixture.h"
 

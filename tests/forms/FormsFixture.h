@@ -4,7 +4,7 @@
 // through the socket and a main window with an MDI area; helpers that insert form metadata
 // and write screenshots into the build folder.
 #include "core/services/kvPrompter.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/service/kvFormsImpl.h"
 #include "tests/common/kvNullServices.h"
 #include "tests/data/meta_SeededDatabase.h"
 

@@ -4,7 +4,7 @@
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvNotifications.h"
-#include "forms/bases/kvMassUpdateViewer.h"
+#include "forms/viewer/kvMassUpdateViewer.h"
 #include "forms/viewer/kvPlainViewer.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 

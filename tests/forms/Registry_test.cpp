@@ -5,8 +5,11 @@
 #include "tests/forms/TestForms.h"
 
 #include "controls/base/kvStyles.h"
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 using namespace kv;
 using namespace kvtest;
@@ -114,6 +117,32 @@ TEST_F(Registry, CodeRegistrationsCheckTheirClass) {
     EXPECT_EQ(forms->FindViewerClass(QStringLiteral("kvtest::TestOrdersForm")),
               &TestOrdersForm::staticMetaObject);
     EXPECT_EQ(forms->FindViewerClass(QStringLiteral("testpartsform")), &TestPartsForm::staticMetaObject);
+}
+
+// A grid is read-only without a view or when its first view does not allow editing (a detail
+// that edits changes nothing); any other control is no grid and never read-only.
+TEST_F(Registry, AGridIsReadOnlyWithoutAViewOrWhenItsFirstViewDoesNotEdit) {
+    Reload();
+    QWidget form;
+    auto* edit = new QLineEdit(&form);
+    auto* grid = new TkvGrid(&form);
+    EXPECT_FALSE(forms->IsGridReadOnly(nullptr));
+    EXPECT_FALSE(forms->IsGridReadOnly(edit));
+    EXPECT_TRUE(forms->IsGridReadOnly(grid)) << "a grid without a view";
+
+    TkvCustomGridTableView* master = grid->CreateView(QStringLiteral("DB Table"));
+    grid->GetLevels()->SetGridView(master);
+    TkvCustomGridTableView* detail = grid->CreateView(QStringLiteral("DB Table"));
+    grid->GetLevels()->Add()->SetGridView(detail);
+    const struct {
+        bool MasterEdits, DetailEdits, ReadOnly;
+    } cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        master->setEditing(c.MasterEdits);
+        detail->setEditing(c.DetailEdits);
+        EXPECT_EQ(forms->IsGridReadOnly(grid), c.ReadOnly)
+            << "master edits " << c.MasterEdits << ", detail edits " << c.DetailEdits;
+    }
 }
 
 TEST_F(Registry, SplitContainerForm) {

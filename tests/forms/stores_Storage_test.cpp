@@ -271,7 +271,7 @@ TEST_F(StoresStorage, StgFileNameIsAskedAndGetsTheStorageExtension) {
 TEST_F(StoresStorage, ComponentNamesAreCheckedAndDeadComponentsLeave) {
     TkvPropertiesStore store;
     QObject unnamed;
-    EXPECT_THROW(store.Add(&unnamed), std::runtime_error);
+    EXPECT_THROW(store.Add(&unnamed), Exception);
     auto* a = new QObject;
     a->setObjectName(QStringLiteral("Grid"));
     QObject b;
@@ -280,8 +280,8 @@ TEST_F(StoresStorage, ComponentNamesAreCheckedAndDeadComponentsLeave) {
     try {
         store.Add(&b);
         FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ("Duplication of Component.Name ('GRID') is not allowed!", e.what());
+    } catch (const Exception& e) {
+        EXPECT_EQ(QStringLiteral("Duplication of Component.Name ('GRID') is not allowed!"), e.message());
     }
     EXPECT_EQ(1, store.Count());
     delete a;

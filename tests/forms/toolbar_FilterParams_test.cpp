@@ -5,9 +5,9 @@
 
 #include "core/interfaces/kvDataInterfaces.h"
 #include "data/dataset/kvDataSet.h"
+#include "forms/filters/kvFilterParamsDialog.h"
 #include "forms/toolbar/kvFormDataSetParams.h"
 #include "forms/toolbar/kvToolBarFilters.h"
-#include "forms/tools/kvFilterParamsDialog.h"
 #include "platform/data/DataSet.h"
 
 #include <functional>

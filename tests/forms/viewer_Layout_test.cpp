@@ -2,7 +2,8 @@
 // a tree viewer come back when the viewer is opened again.
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
-#include "forms/dialogs/kvSingleGrid.h"
+#include "forms/layout/kvFormLayoutStore.h"
+#include "forms/stores/kvInstallStores.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 
 #include <QTest>

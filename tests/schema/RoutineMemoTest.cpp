@@ -1,7 +1,9 @@
 // Paths and positions the routines keep on their connection: every write to the
 // tree, on this connection or another, inside a transaction or rolled back, shows
 // at the next call.
+#include "schema/routines/RoutineMemo.h"
 #include "EmbeddedTestSupport.h"
+#include "platform/tsql/EmbeddedConnection.h"
 #include "schema/routines/TextMemo.h"
 #include <QTemporaryDir>
 
@@ -90,6 +92,33 @@ TEST_F(RoutineMemo, NothingReadInsideATransactionOutlivesIt) {
     EXPECT_EQ(scalar(db(), list).toString(), kMovedPath);
     db().execute(QStringLiteral("ROLLBACK TRANSACTION"));
     EXPECT_EQ(scalar(db(), list).toString(), kOwnPath);
+}
+
+TEST_F(RoutineMemo, WritesToOtherTablesKeepThePathsAndWritesToTheTreeDoNot) {
+    const Tree tree{db()};
+    sqlite3* handle = dynamic_cast<tsql::EmbeddedConnection&>(db()).handle();
+    const auto keptPaths = [handle] { return schema::routines::routineMemo(handle).paths.size(); };
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+    ASSERT_GT(keptPaths(), 0);
+    // Documents saved, a temporary table filled: what the routines read stays as it was.
+    db().execute(QStringLiteral("UPDATE Transactions SET trADocNo=trADocNo"));
+    db().execute(
+        QStringLiteral("CREATE TABLE #scratch (a int) INSERT INTO #scratch VALUES (1) DROP TABLE #scratch"));
+    EXPECT_GT(keptPaths(), 0);
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+    // A name of the tree changed on this connection shows at the next call.
+    const QString rename =
+        QStringLiteral("UPDATE _LangText SET lntShortcut=%1 WHERE lnt_obtID=112 AND lntShortcut=%2");
+    db().execute(rename.arg(quoted(QStringLiteral("LX")), quoted(QStringLiteral("L001"))));
+    EXPECT_EQ(tree.path(kComponent), QStringLiteral("LX\\L001-M001\\L001-M001-C02"));
+    db().execute(rename.arg(quoted(QStringLiteral("L001")), quoted(QStringLiteral("LX"))));
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+    // And so does a move after a write elsewhere.
+    db().execute(QStringLiteral("UPDATE Transactions SET trADocNo=trADocNo"));
+    tree.move(kComponent, QStringLiteral("L001-M002"));
+    EXPECT_EQ(tree.path(kComponent), kMovedPath);
+    tree.move(kComponent, QStringLiteral("L001-M001"));
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
 }
 
 TEST(RoutineMemoFile, PathsFollowWritesOfAnotherConnection) {

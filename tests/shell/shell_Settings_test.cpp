@@ -6,7 +6,7 @@
 #include "controls/editors/kvLookupComboEdit.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvProperties.h"
-#include "forms/tools/kvConfigDialog.h"
+#include "forms/settings/kvConfigDialog.h"
 #include "schema/PasswordHash.h"
 #include "shell/kvChangePass.h"
 #include "shell/kvMain.h"

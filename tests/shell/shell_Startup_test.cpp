@@ -4,7 +4,7 @@
 
 #include "controls/statusbar/kvStatusBar.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
-#include "forms/registry/kvFormsImpl.h"
+#include "forms/service/kvFormsImpl.h"
 #include "shell/kvBaseMain.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartPanel.h"

@@ -199,6 +199,12 @@ TEST(SqlLiterals, DefaultFormatterAndIdentifiers) {
     EXPECT_EQ(quoteSqlIdentifier("posName"), "posName");
     EXPECT_EQ(quoteSqlIdentifier("dbo.Order Lines"), "dbo.[Order Lines]");
     EXPECT_EQ(quoteSqlIdentifier("a]b"), "[a]]b]");
+    const std::pair<const char*, const char*> names[] = {
+        {"#tmp", "#tmp"},       {"@v", "@v"},       {"a$1_b", "a$1_b"},       {"1abc", "[1abc]"},
+        {"$x", "[$x]"},         {"[x y]", "[x y]"}, {"Příloha", "[Příloha]"}, {"db.dbo.T", "db.dbo.T"},
+        {"x.[a b]", "x.[a b]"}, {"", "[]"},         {"a..b", "a.[].b"}};
+    for (const auto& [name, quoted] : names)
+        EXPECT_EQ(quoteSqlIdentifier(QString::fromUtf8(name)), QString::fromUtf8(quoted)) << name;
 }
 
 } // namespace

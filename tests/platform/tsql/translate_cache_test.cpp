@@ -172,3 +172,23 @@ TEST(TranslationCacheFile, TheSameTextSeesASchemaChangeMadeByAnotherConnection) 
     ASSERT_EQ(rs.columns.size(), 3);
     EXPECT_EQ(rs.rows.value(0).value(2).toString(), QStringLiteral("x"));
 }
+
+TEST(TranslationCacheExactTexts, TextsSentOnceAreNotKeptAndDoNotPushOutRepeatedOnes) {
+    tsql::TranslationCache cache;
+    auto batch = std::make_shared<tsql::CompiledBatch>();
+    const QString repeated = QStringLiteral("SELECT name FROM T WHERE id=1");
+    tsql::LiftedLiterals lifted = tsql::liftLiterals(repeated);
+    tsql::LiftedLiterals found;
+    cache.remember(0, repeated, lifted, batch);
+    EXPECT_EQ(cache.findExact(0, repeated, found), nullptr); // sent once: not kept by its text
+    cache.remember(0, repeated, lifted, batch);
+    EXPECT_EQ(cache.findExact(0, repeated, found), batch); // sent again: kept
+    // Far more one-off texts (posted rows) than the exact level holds.
+    for (int i = 0; i < 5000; ++i) {
+        const QString once = QStringLiteral("INSERT INTO T VALUES (%1, 'row %1')").arg(i);
+        cache.remember(0, once, tsql::liftLiterals(once), batch);
+    }
+    EXPECT_EQ(cache.findExact(0, repeated, found), batch);
+    EXPECT_EQ(found.values, lifted.values);
+    EXPECT_EQ(cache.findExact(0, QStringLiteral("INSERT INTO T VALUES (7, 'row 7')"), found), nullptr);
+}

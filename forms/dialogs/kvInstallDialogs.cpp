@@ -1,0 +1,17 @@
+#include "forms/dialogs/kvInstallDialogs.h"
+
+#include "forms/dialogs/kvHelpForm.h"
+#include "forms/dialogs/kvSingleGrid.h"
+#include "forms/registry/kvFormRegistry.h"
+
+namespace kv {
+
+void InstallContextHelp(TkvFormRegistry& ARegistry) {
+    ARegistry.SetContextHelp([] { ShowContextHelp(); });
+}
+
+void InstallSingleGrid(TkvFormRegistry& ARegistry) {
+    ARegistry.SetDefaultFormClass(QStringLiteral("TfrmSingleGrid"), &TfrmSingleGrid::staticMetaObject);
+}
+
+} // namespace kv
