@@ -12,6 +12,7 @@
 #include "data/db/kvImpl_DBTrace.h"
 #include "data/mssql/kvConnectionLost.h"
 #include "forms/bases/kvMdiPlacement.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/service/kvFormsImpl.h"
 #include "forms/service/kvInstallForms.h"
 #include "forms/sysinfo/kvSystemInfo.h"
@@ -47,6 +48,20 @@
 namespace kv {
 
 namespace {
+
+// A disabled entry tells why in its hint: its own hint, then the reason in brackets.
+void SetHintWithReason(QAction* AAction, const QString& AReason) {
+    QVariant own = AAction->property("kvOwnHint");
+    if (!own.isValid()) {
+        own = AAction->toolTip();
+        AAction->setProperty("kvOwnHint", own);
+    }
+    const QString hint =
+        AReason.isEmpty() ? own.toString() : Format(QStringLiteral("%s (%s)"), {own.toString(), AReason});
+    if (AAction->toolTip() == hint) return;
+    AAction->setToolTip(hint);
+    AAction->setStatusTip(hint);
+}
 
 const QString kActionLogType = QStringLiteral("50B6F62C6777484EA8D19A875D509EDF");
 
@@ -257,6 +272,13 @@ void TfrmBaseMain::LoadActions() {
         }
         if (info->Type == 2 || info->Type == 3 || info->Type == 5 || info->Type == 6)
             connect(action, &QAction::triggered, this, [this, name] { ExecuteAction(name); });
+        // An entry that names no window has nothing to open: it stays off and says why.
+        if (info->Type == 5 && info->ExtInfo.isEmpty() && !info->System && !info->IsDenied()) {
+            action->setEnabled(false);
+            action->setToolTip(
+                Format(QStringLiteral("%s (not available: no window is set up for it)"), {caption}));
+            action->setStatusTip(action->toolTip());
+        }
         const QString key = Key(name);
         if (info->System) {
             SetSystemHandler(*info);
@@ -273,6 +295,11 @@ void TfrmBaseMain::LoadActions() {
     addActions(QList<QAction*>());
     for (const char* required : {"actSystemInfo", "actCloseAll", "actCloseActive"})
         GetActionInfo(QString::fromLatin1(required));
+    // F1 (actHelp) anywhere: the help of the field that has the focus.
+    if (TkvActionInfoEx* help = FindActionInfo(QStringLiteral("actHelp")))
+        connect(help->Action, &QAction::triggered, this, [] {
+            if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp(true);
+        });
     for (auto& [key, info] : m_actions)
         addAction(info->Action);
 }
@@ -330,7 +357,10 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
         on([command] { RunEditCommand(QApplication::focusWidget(), command); });
     } else if (key == QStringLiteral("actsysteminfo")) {
         on([this] {
-            if (QWidget* form = GetActiveMDIForm()) {
+            QWidget* form = GetActiveMDIForm();
+            if (!form)
+                if (QMdiSubWindow* active = m_mdi->activeSubWindow()) form = active->widget();
+            if (form) {
                 TfrmSystemInfo info(form, this);
                 info.exec();
             }
@@ -689,6 +719,10 @@ void TfrmBaseMain::IdleUpdate() {
           std::pair{"actCloseActive", children}})
         if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied())
             info->Action->setEnabled(enabled);
+    if (TkvActionInfoEx* info = FindActionInfo(QStringLiteral("actSystemInfo")); info && !info->IsDenied())
+        SetHintWithReason(info->Action,
+                          active ? QString()
+                                 : QStringLiteral("open a window first: it describes the active window"));
     // The Edit menu follows what the focused widget can do.
     const std::pair<const char*, TkvEditCommand> edits[] = {{"actEditUndo", TkvEditCommand::Undo},
                                                             {"actEditCut", TkvEditCommand::Cut},
@@ -697,8 +731,12 @@ void TfrmBaseMain::IdleUpdate() {
                                                             {"actEditSelectAll", TkvEditCommand::SelectAll}};
     QWidget* focused = QApplication::focusWidget();
     for (const auto& [name, command] : edits)
-        if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied())
-            info->Action->setEnabled(CanRunEditCommand(focused, command));
+        if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied()) {
+            const bool can = CanRunEditCommand(focused, command);
+            info->Action->setEnabled(can);
+            SetHintWithReason(info->Action,
+                              can ? QString() : QStringLiteral("the focused field cannot do it now"));
+        }
     if (forms) forms->EndActionUpdate();
     m_updateBusy = false;
 }

@@ -13,30 +13,26 @@ int CascadeStep(const QMdiSubWindow* AWindow) {
     return qMax(16, AWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, AWindow));
 }
 
-QSize FitSize(QSize ASize, QSize AArea, QSize AMinimum) {
-    return ASize.boundedTo(AArea).expandedTo(AMinimum.boundedTo(AArea));
-}
-
 } // namespace
 
-QPoint CascadePosition(QSize AArea, QSize ASize, int AStep, int AIndex) {
-    if (AStep <= 0 || AIndex <= 0) return {0, 0};
-    // The steps that keep the whole window inside the area, at least one (the corner).
-    const int across = (AArea.width() - ASize.width()) / AStep + 1;
-    const int down = (AArea.height() - ASize.height()) / AStep + 1;
-    const int steps = qMax(1, qMin(across, down));
-    const int at = AIndex % steps;
-    return {at * AStep, at * AStep};
+QRect CascadeRect(QSize AArea, QSize ASize, int AStep, int AIndex) {
+    // A step is taken while the window keeps a usable size below and right of it.
+    const QSize usable = ASize.boundedTo(QSize(400, 300)).boundedTo(AArea);
+    const int steps = AStep <= 0 ? 0
+                                 : qMax(0, qMin((AArea.width() - usable.width()) / AStep,
+                                                (AArea.height() - usable.height()) / AStep));
+    const int at = AIndex <= 0 ? 0 : (AIndex % (steps + 1)) * AStep;
+    return {QPoint(at, at), ASize.boundedTo(AArea - QSize(at, at))};
 }
 
-void PlaceNewSubWindow(QMdiArea* AArea, QMdiSubWindow* AWindow) {
+void PlaceNewSubWindow(QMdiArea* AArea, QMdiSubWindow* AWindow, bool AStored) {
     if (!AArea || !AWindow || AWindow->isMaximized() || AWindow->isMinimized()) return;
     const QSize area = AArea->viewport()->size();
+    if (AStored && QRect(QPoint(0, 0), area).contains(AWindow->geometry())) return;
     int others = 0;
     for (QMdiSubWindow* w : AArea->subWindowList())
         if (w != AWindow && w->isVisible() && !w->isMinimized()) ++others;
-    const QSize size = FitSize(AWindow->size(), area, AWindow->minimumSizeHint());
-    AWindow->setGeometry(QRect(CascadePosition(area, size, CascadeStep(AWindow), others), size));
+    AWindow->setGeometry(CascadeRect(area, AWindow->size(), CascadeStep(AWindow), others));
 }
 
 void CascadeSubWindows(QMdiArea* AArea) {
@@ -47,8 +43,7 @@ void CascadeSubWindows(QMdiArea* AArea) {
     for (QMdiSubWindow* w : AArea->subWindowList(QMdiArea::StackingOrder)) {
         if (!w->isVisible() || w->isMinimized()) continue;
         if (w->isMaximized()) w->showNormal();
-        const QSize size = FitSize(w->size(), area, w->minimumSizeHint());
-        w->setGeometry(QRect(CascadePosition(area, size, CascadeStep(w), index++), size));
+        w->setGeometry(CascadeRect(area, w->size(), CascadeStep(w), index++));
         w->raise();
     }
     if (active) AArea->setActiveSubWindow(active);

@@ -207,9 +207,8 @@ void TfrmSingleGrid::DeleteRecord() {
         if (!m_dataSet->DS()->CanDelete(true)) return;
         IkvTools* tools = Tools();
         if (tools) tools->StoreGridFocusRelative(m_view);
-        const bool deleted = DB()->RunInTransaction([this] {
-            return DB()->DeleteRecord(DataSet(), QString(), true);
-        });
+        const bool deleted =
+            DB()->RunInTransaction([this] { return DB()->DeleteRecord(DataSet(), QString(), true); });
         if (!deleted) m_dataSet->DS()->Requery(true, false);
         if (tools) tools->RestoreGridFocusRelative();
     });

@@ -19,8 +19,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -79,7 +79,8 @@ protected:
         const int row = ARow < 0 ? view->focusedRow() : ARow;
         kvgrid::GridColumn* column = nullptr;
         for (int i = 0; i < view->columnCount(); ++i)
-            if (view->column(i)->fieldName().compare(AField, Qt::CaseInsensitive) == 0) column = view->column(i);
+            if (view->column(i)->fieldName().compare(AField, Qt::CaseInsensitive) == 0)
+                column = view->column(i);
         ASSERT_NE(column, nullptr) << AField.toStdString();
         const QPoint at = view->cellRect(row, column).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -107,8 +108,9 @@ protected:
     // The stored name of a unit, read through the program's connection.
     static QString UomName(int AId) {
         std::unique_ptr<kvdata::DataSet> ds(kv::DB()->CreateDataSet(
-            QStringLiteral("SELECT L.lntShortText FROM UOM U INNER JOIN _LangText L ON L.lntObjectID=U.uomLangTextId "
-                           "AND L.lnt_obtID=109 AND L.lnt_lngID=1033 WHERE U.uomId=%1")
+            QStringLiteral(
+                "SELECT L.lntShortText FROM UOM U INNER JOIN _LangText L ON L.lntObjectID=U.uomLangTextId "
+                "AND L.lnt_obtID=109 AND L.lnt_lngID=1033 WHERE U.uomId=%1")
                 .arg(AId),
             false, true));
         ds->open();
@@ -117,7 +119,8 @@ protected:
     static kvgrid::GridColumn* ColumnOf(kv::TfrmSingleGrid* AForm, const QString& AField) {
         kv::TkvGridDBTableView* view = AForm->View();
         for (int i = 0; i < view->columnCount(); ++i)
-            if (view->column(i)->fieldName().compare(AField, Qt::CaseInsensitive) == 0) return view->column(i);
+            if (view->column(i)->fieldName().compare(AField, Qt::CaseInsensitive) == 0)
+                return view->column(i);
         return nullptr;
     }
     // The view row of the unit with that number; -1 when none.
@@ -311,9 +314,10 @@ TEST_F(ShellCodeListEditing, ARefusedRowSaysOnceWhyAndKeepsTheUsersRow) {
     ClickCell(form, QStringLiteral("lntShortText"), RowOf(form, 1));
     Click(form, "actDelete");
     Shot(QStringLiteral("single_grid_refused_delete"));
-    EXPECT_EQ(prompts->texts,
-              (QStringList{QStringLiteral("Do you want to delete this record?"),
-                           QStringLiteral("The record can't be deleted. Probably annother record points to it.")}));
+    EXPECT_EQ(
+        prompts->texts,
+        (QStringList{QStringLiteral("Do you want to delete this record?"),
+                     QStringLiteral("The record can't be deleted. Probably annother record points to it.")}));
     EXPECT_EQ(Rows(QStringLiteral("UOM")), before);
     EXPECT_NE(RowOf(form, 1), -1);
     EXPECT_EQ(form->View()->focusedRow(), RowOf(form, 1));
@@ -321,4 +325,3 @@ TEST_F(ShellCodeListEditing, ARefusedRowSaysOnceWhyAndKeepsTheUsersRow) {
 }
 
 } // namespace
-
