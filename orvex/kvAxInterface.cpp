@@ -1,6 +1,7 @@
 #include "orvex/kvAxInterface.h"
 
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
 #include "orvex/kvAxMergers.h"
 #include "orvex/kvOrvexUpdateNo.h"
 #include "platform/sqlclient/SqlClient.h"

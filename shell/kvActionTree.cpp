@@ -1,7 +1,7 @@
 #include "shell/kvActionTree.h"
 
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "shell/kvDataRead.h"
 
 namespace kv {

@@ -437,19 +437,19 @@ void TfrmBaseMain::ExecuteByType(const QString& AName, int AType, const QString&
             return;
         }
         // A new instance unless the plant reuses open forms; Shift always asks for a new one.
-        const QVariant reuse = App()->GetParamValue(0, 4, QDateTime::currentDateTime());
         const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-        TkvFormCreationInfo* creation = sys->GetCreationInfo();
-        creation->NewInstance = !(!VarIsBlank(reuse) && reuse.toBool()) || shift;
-        struct ResetNewInstance {
-            TkvFormCreationInfo* Info;
-            ~ResetNewInstance() { Info->NewInstance = true; }
-        } reset{creation};
+        const bool newInstance = !PlantReusesOpenForms() || shift;
         // The registry tells the user itself why a form did not open.
-        if (sys->IsContainer(formName))
+        if (auto* registry = dynamic_cast<TkvFormRegistry*>(Forms())) {
+            if (registry->IsContainer(formName))
+                registry->OpenContainerEx(formName, nullptr, nullptr, {}, newInstance);
+            else
+                registry->OpenForm(AExtInfo, nullptr, newInstance);
+        } else if (sys->IsContainer(formName)) {
             Forms()->OpenContainer(formName, QString(), nullptr, false);
-        else
+        } else {
             Forms()->OpenForm(AExtInfo, nullptr);
+        }
         break;
     }
     case 6: {

@@ -4,7 +4,7 @@
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvPasswords.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "shell/kvDataRead.h"
 
 #include <QDialogButtonBox>

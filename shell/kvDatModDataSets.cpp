@@ -3,7 +3,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
 #include "data/dataset/kvDataSet.h"
 #include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"

@@ -3,7 +3,7 @@
 // window and the command line: the application object's facts of the logon (which tests and
 // other front ends may supply), else the system's.
 #include "core/services/kvExeParams.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvDomainInfo.h"
 
 namespace kv {
 

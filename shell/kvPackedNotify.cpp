@@ -1,7 +1,7 @@
 #include "shell/kvPackedNotify.h"
 
 #include "core/util/kvProperties.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypedText.h"
 
 namespace kv {
 

@@ -1,5 +1,6 @@
 #include "shell/kvSplash.h"
 
+#include "core/util/kvWaitCursor.h"
 #include "shell/kvDomainLogon.h"
 #include "shell/kvPictures.h"
 
@@ -7,7 +8,6 @@
 #include "core/services/kvExeParams.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,12 +40,6 @@ const QString kLastUserName = QStringLiteral("LastUserName");
 QSettings Registry() {
     return QSettings(QStringLiteral("Veltrano"), QStringLiteral("Didizivuraz"));
 }
-
-// Restores the arrow cursor when a pass of the login loop ends in any way.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -325,7 +319,7 @@ bool TfrmSplash::Login() {
         };
         pgcSplash->setCurrentIndex(1);
         SetSplashStatus(QStringLiteral("Connecting to database"));
-        WaitCursor cursor;
+        TkvWaitCursor cursor; // back to the arrow however the pass of the login loop ends
         if (!ConnectChosen(firstPass)) {
             firstPass = false;
             continue;

@@ -3,7 +3,7 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/services/kvAppException.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvBaseMain.h"

@@ -9,9 +9,7 @@
 #include "platform/data/Field.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace kv {
 
@@ -53,10 +51,7 @@ bool TkvExtLookupComboBoxProperties::ValueFromText(const QString&, QVariant& AVa
 // ---------------------------------------------------------------------------------------------
 
 TkvCustomExtLookupComboBox::TkvCustomExtLookupComboBox(QWidget* AParent)
-    : TkvCustomEdit(new TkvExtLookupComboBoxProperties, AParent) {
-    auto* line = new QLineEdit(this);
-    line->setReadOnly(true);
-    SetInner(line);
+    : TkvCustomLookupComboBase(new TkvExtLookupComboBoxProperties, AParent) {
     // The shown text follows a new list column at once.
     connect(Properties(), &TkvCustomEditProperties::PropertiesChanged, this,
             &TkvCustomExtLookupComboBox::UpdateDisplay);
@@ -74,23 +69,8 @@ TkvExtLookupComboBoxProperties* TkvCustomExtLookupComboBox::ExtProperties() cons
     return props ? props : static_cast<TkvExtLookupComboBoxProperties*>(Properties());
 }
 
-QLineEdit* TkvCustomExtLookupComboBox::LineEdit() const {
-    return static_cast<QLineEdit*>(Inner());
-}
-
-kvdata::Field* TkvCustomExtLookupComboBox::ValueField() const {
-    return LookupValueField(Field());
-}
-
 QWidget* TkvCustomExtLookupComboBox::PopupWindow() const {
     return m_open ? m_popup : nullptr;
-}
-
-void TkvCustomExtLookupComboBox::FirePopupEvent(
-    std::function<void(QObject*)> TkvCustomEditProperties::*AEvent) {
-    if (auto& handler = Properties()->*AEvent) handler(this);
-    if (RepositoryItem() && RepositoryItem() != Properties())
-        if (auto& handler = RepositoryItem()->*AEvent) handler(this);
 }
 
 void TkvCustomExtLookupComboBox::UpdateDisplay() {
@@ -107,8 +87,7 @@ bool TkvCustomExtLookupComboBox::DropDown() {
     kvdata::DataSet* ds = view ? view->dataSet() : nullptr;
     if (!ds || !ds->isActive() || ds->isEmpty() || !ds->findField(FirstFieldName(props->KeyFieldNames)) ||
         !CanModify()) {
-        FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
-        FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
+        FireCannotOpen();
         return false;
     }
     if (view->isGridMode() != props->GridMode) view->setGridMode(props->GridMode);
@@ -124,7 +103,7 @@ bool TkvCustomExtLookupComboBox::DropDown() {
     view->onMouseUp = [this](const kvgrid::HitInfo& AHit, Qt::MouseButton AButton, Qt::KeyboardModifiers) {
         if (AButton == Qt::LeftButton && AHit.code == kvgrid::HitCode::Cell) PickRow(AHit.row);
     };
-    connect(m_popup, &TkvDropDown::Closed, this, &TkvCustomExtLookupComboBox::Closed);
+    WatchPopup();
     m_search.clear();
     m_searchRow = -1;
 
@@ -156,10 +135,6 @@ bool TkvCustomExtLookupComboBox::DropDown() {
     return true;
 }
 
-void TkvCustomExtLookupComboBox::CloseUp() {
-    if (m_popup && m_open) m_popup->hide();
-}
-
 void TkvCustomExtLookupComboBox::ReleaseView() {
     if (!m_shown) return;
     TkvExtLookupView* view = m_shown;
@@ -170,18 +145,23 @@ void TkvCustomExtLookupComboBox::ReleaseView() {
     view->setParent(nullptr);
 }
 
-void TkvCustomExtLookupComboBox::Closed() {
-    if (!m_open) return;
-    m_open = false;
+void TkvCustomExtLookupComboBox::ListClosed() {
     // A list the user sized keeps its width for the next opening (and the stored layout).
     if (m_popup->RememberedSize().isValid())
         ExtProperties()->DropDownWidth = m_popup->RememberedSize().width();
     ReleaseView();
-    m_popup->deleteLater();
-    m_popup = nullptr;
-    FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
-    FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
-    if (Inner()) Inner()->setFocus();
+}
+
+QWidget* TkvCustomExtLookupComboBox::OpenList() const {
+    return m_shown.data();
+}
+
+int TkvCustomExtLookupComboBox::ClearKey() const {
+    return ExtProperties()->ClearKey;
+}
+
+bool TkvCustomExtLookupComboBox::ImmediateDropDown() const {
+    return ExtProperties()->ImmediateDropDown;
 }
 
 bool TkvCustomExtLookupComboBox::PickRow(int ARow) {
@@ -191,11 +171,7 @@ bool TkvCustomExtLookupComboBox::PickRow(int ARow) {
     const kvdata::Field* key = ds ? ds->findField(FirstFieldName(ExtProperties()->KeyFieldNames)) : nullptr;
     if (!key) return false;
     const int modelRow = view->modelRow(ARow);
-    const QVariant value = view->model()->data(view->model()->index(modelRow, key->index()), Qt::EditRole);
-    CloseUp();
-    const bool changed = UserSetValue(VarIsEmpty(value) ? Null() : value);
-    if (changed && IsInplace()) emit EditingFinished();
-    return changed;
+    return PickValue(view->model()->data(view->model()->index(modelRow, key->index()), Qt::EditRole));
 }
 
 void TkvCustomExtLookupComboBox::Search(const QString& AText) {
@@ -231,57 +207,8 @@ void TkvCustomExtLookupComboBox::Search(const QString& AText) {
     }
 }
 
-bool TkvCustomExtLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
-    return RunOpenLookupKey(
-        AEvent, m_search,
-        [this] {
-            if (m_shown) PickRow(m_shown->focusedRow());
-        },
-        [this] { CloseUp(); }, [this](const QString& AText) { Search(AText); });
-}
-
-bool TkvCustomExtLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
-    const TkvExtLookupComboBoxProperties* props = ExtProperties();
-    switch (ClosedLookupKey(AEvent, props->ClearKey)) {
-    case TkvClosedLookupKey::Clear:
-        UserClear();
-        return true;
-    case TkvClosedLookupKey::Open:
-        DropDown();
-        return true;
-    case TkvClosedLookupKey::Type:
-        if (props->ImmediateDropDown && !m_open && DropDown()) Search(AEvent->text());
-        return true;
-    default:
-        return TkvCustomEdit::InnerKeyPress(AEvent);
-    }
-}
-
-bool TkvCustomExtLookupComboBox::ReadDisplay(QVariant& AValue, QString&) {
-    AValue = m_value;
-    return true;
-}
-
-void TkvCustomExtLookupComboBox::ButtonClicked(int AIndex) {
-    if (AIndex == 0) {
-        if (m_open)
-            CloseUp();
-        else
-            DropDown();
-        return;
-    }
-    FireButtonClick(AIndex);
-}
-
-bool TkvCustomExtLookupComboBox::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (m_shown && AWatched == m_shown.data() && AEvent->type() == QEvent::KeyPress)
-        return ListKeyPress(static_cast<QKeyEvent*>(AEvent));
-    if (AWatched == Inner() && AEvent->type() == QEvent::Wheel) return true;
-    return TkvCustomEdit::eventFilter(AWatched, AEvent);
-}
-
-void TkvCustomExtLookupComboBox::wheelEvent(QWheelEvent* AEvent) {
-    AEvent->accept();
+void TkvCustomExtLookupComboBox::PickCurrent() {
+    if (m_shown) PickRow(m_shown->focusedRow());
 }
 
 } // namespace kv

@@ -6,17 +6,13 @@
 // F4, Alt+Down and typed characters open the list; in the list the arrows and pages move,
 // typed characters search in the list column, Backspace takes the last one back, Enter picks,
 // Escape closes; Delete on the closed box clears the value.
-#include "controls/editors/kvEdit.h"
 #include "controls/editors/kvExtLookupView.h"
+#include "controls/editors/kvLookupComboBase.h"
 
 #include <QPointer>
 #include <QSize>
 
-class QLineEdit;
-
 namespace kv {
-
-class TkvDropDown;
 
 class TkvExtLookupComboBoxProperties : public TkvCustomEditProperties {
     Q_OBJECT
@@ -53,47 +49,34 @@ private:
     QPointer<TkvGridColumn> m_listColumn;
 };
 
-class TkvCustomExtLookupComboBox : public TkvCustomEdit {
+class TkvCustomExtLookupComboBox : public TkvCustomLookupComboBase {
     Q_OBJECT
 public:
     explicit TkvCustomExtLookupComboBox(QWidget* AParent = nullptr);
     ~TkvCustomExtLookupComboBox() override;
     TkvExtLookupComboBoxProperties* ExtProperties() const;
-    QLineEdit* LineEdit() const;
 
     // Opens the list (the init, pop-up and close events as the plain lookup fires them).
-    bool DropDown();
-    void CloseUp();
-    bool IsDroppedDown() const { return m_open; }
+    bool DropDown() override;
     // The view row ARow picked as the user does.
     bool PickRow(int ARow);
-    QString SearchText() const { return m_search; }
     // The frame around the open list (nullptr while closed).
     QWidget* PopupWindow() const;
-    // Bound to a lookup field: the own key field behind it takes the value.
-    kvdata::Field* ValueField() const override;
 
 protected:
-    void ButtonClicked(int AIndex) override;
-    bool InnerKeyPress(QKeyEvent* AEvent) override;
-    bool ReadDisplay(QVariant& AValue, QString& AError) override;
-    void SetInnerReadOnly(bool) override {}
+    QWidget* OpenList() const override;
+    void PickCurrent() override;
+    void Search(const QString& AText) override;
+    int ClearKey() const override;
+    bool ImmediateDropDown() const override;
+    void ListClosed() override;
     void UpdateDisplay() override;
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-    void wheelEvent(QWheelEvent* AEvent) override;
 
 private:
-    void FirePopupEvent(std::function<void(QObject*)> TkvCustomEditProperties::*AEvent);
-    void Closed();
-    bool ListKeyPress(QKeyEvent* AEvent);
-    void Search(const QString& AText);
     void ReleaseView();
 
-    TkvDropDown* m_popup = nullptr;
     QPointer<TkvExtLookupView> m_shown; // the view while it sits in the pop-up
-    QString m_search;
-    int m_searchRow = -1; // the row the search text matched, -1 when none
-    bool m_open = false;
+    int m_searchRow = -1;               // the row the search text matched, -1 when none
 };
 
 class TkvExtLookupComboBox : public TkvCustomExtLookupComboBox {

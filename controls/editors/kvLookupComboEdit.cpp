@@ -12,9 +12,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QTableView>
-#include <QWheelEvent>
 
 namespace kv {
 
@@ -76,33 +74,11 @@ bool TkvLookupComboBoxProperties::ValueFromText(const QString&, QVariant& AValue
 // ---------------------------------------------------------------------------------------------
 
 TkvCustomLookupComboBox::TkvCustomLookupComboBox(QWidget* AParent)
-    : TkvCustomEdit(new TkvLookupComboBoxProperties, AParent) {
-    auto* line = new QLineEdit(this);
-    line->setReadOnly(true); // typing searches in the list, it never edits the text
-    SetInner(line);
-}
-
-TkvCustomLookupComboBox::~TkvCustomLookupComboBox() {
-    if (m_popup) disconnect(m_popup, nullptr, this, nullptr);
-}
+    : TkvCustomLookupComboBase(new TkvLookupComboBoxProperties, AParent) {}
 
 TkvLookupComboBoxProperties* TkvCustomLookupComboBox::LookupProperties() const {
     auto* props = qobject_cast<TkvLookupComboBoxProperties*>(ActiveProperties());
     return props ? props : static_cast<TkvLookupComboBoxProperties*>(Properties());
-}
-
-QLineEdit* TkvCustomLookupComboBox::LineEdit() const {
-    return static_cast<QLineEdit*>(Inner());
-}
-
-kvdata::Field* TkvCustomLookupComboBox::ValueField() const {
-    return LookupValueField(Field());
-}
-
-void TkvCustomLookupComboBox::FirePopupEvent(std::function<void(QObject*)> TkvCustomEditProperties::*AEvent) {
-    if (auto& handler = Properties()->*AEvent) handler(this);
-    if (RepositoryItem() && RepositoryItem() != Properties())
-        if (auto& handler = RepositoryItem()->*AEvent) handler(this);
 }
 
 TkvCustomLookupComboBox::TkvListInfo TkvCustomLookupComboBox::List() const {
@@ -142,10 +118,6 @@ void TkvCustomLookupComboBox::UpdateDisplay() {
     m_updating = false;
 }
 
-bool TkvCustomLookupComboBox::IsDroppedDown() const {
-    return m_open;
-}
-
 int TkvCustomLookupComboBox::KeyColumn() const {
     const TkvListInfo list = List();
     kvdata::Field* f = list.DataSet ? list.DataSet->findField(list.KeyField) : nullptr;
@@ -165,9 +137,7 @@ bool TkvCustomLookupComboBox::DropDown() {
     const TkvListInfo list = List();
     kvdata::DataSet* ds = list.DataSet;
     if (!ds || ds->isEmpty() || KeyColumn() < 0 || !CanModify()) {
-        // The list cannot open: the close events follow the init event at once.
-        FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
-        FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
+        FireCannotOpen();
         return false;
     }
     m_popup = new TkvDropDown(this);
@@ -209,7 +179,7 @@ bool TkvCustomLookupComboBox::DropDown() {
     m_view->installEventFilter(this);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& AIndex) { PickRow(AIndex.row()); });
     m_popup->SetContent(m_view);
-    connect(m_popup, &TkvDropDown::Closed, this, &TkvCustomLookupComboBox::Closed);
+    WatchPopup();
     m_search.clear();
     // Positioned on the current value.
     int row = -1;
@@ -235,30 +205,31 @@ bool TkvCustomLookupComboBox::DropDown() {
     return true;
 }
 
-void TkvCustomLookupComboBox::CloseUp() {
-    if (m_popup && m_open) m_popup->hide();
-}
-
-void TkvCustomLookupComboBox::Closed() {
-    if (!m_open) return;
-    m_open = false;
+void TkvCustomLookupComboBox::ListClosed() {
     if (m_popup->RememberedSize().isValid()) m_popupSize = m_popup->RememberedSize();
     m_view = nullptr;
     m_model = nullptr;
-    m_popup->deleteLater();
-    m_popup = nullptr;
-    FirePopupEvent(&TkvCustomEditProperties::OnClosePopup);
-    FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
-    if (Inner()) Inner()->setFocus();
+}
+
+QWidget* TkvCustomLookupComboBox::OpenList() const {
+    return m_view;
+}
+
+int TkvCustomLookupComboBox::ClearKey() const {
+    return LookupProperties()->ClearKey;
+}
+
+bool TkvCustomLookupComboBox::ImmediateDropDown() const {
+    return LookupProperties()->ImmediateDropDown;
 }
 
 bool TkvCustomLookupComboBox::PickRow(int ARow) {
     if (!m_model || ARow < 0 || ARow >= m_model->rowCount()) return false;
-    const QVariant key = m_model->data(m_model->index(ARow, KeyColumn()), Qt::EditRole);
-    CloseUp();
-    const bool changed = UserSetValue(VarIsEmpty(key) ? Null() : key);
-    if (changed && IsInplace()) emit EditingFinished();
-    return changed;
+    return PickValue(m_model->data(m_model->index(ARow, KeyColumn()), Qt::EditRole));
+}
+
+void TkvCustomLookupComboBox::PickCurrent() {
+    PickRow(m_view->currentIndex().row());
 }
 
 void TkvCustomLookupComboBox::Search(const QString& AText) {
@@ -281,32 +252,12 @@ void TkvCustomLookupComboBox::Search(const QString& AText) {
     }
 }
 
-bool TkvCustomLookupComboBox::ListKeyPress(QKeyEvent* AEvent) {
-    return RunOpenLookupKey(
-        AEvent, m_search, [this] { PickRow(m_view->currentIndex().row()); }, [this] { CloseUp(); },
-        [this](const QString& AText) { Search(AText); });
-}
-
 bool TkvCustomLookupComboBox::InnerKeyPress(QKeyEvent* AEvent) {
-    const TkvLookupComboBoxProperties* props = LookupProperties();
     if (AEvent->matches(QKeySequence::Paste)) {
         PasteFromClipboard();
         return true;
     }
-    switch (ClosedLookupKey(AEvent, props->ClearKey)) {
-    case TkvClosedLookupKey::Clear:
-        UserClear();
-        return true;
-    case TkvClosedLookupKey::Open:
-        DropDown(); // the key itself only opens the list (and is dropped when it cannot)
-        return true;
-    case TkvClosedLookupKey::Type:
-        if (props->ImmediateDropDown && !m_open && DropDown()) Search(AEvent->text());
-        // Without a list the character is dropped (a lookup's text never edits the value).
-        return true;
-    default:
-        return TkvCustomEdit::InnerKeyPress(AEvent);
-    }
+    return TkvCustomLookupComboBase::InnerKeyPress(AEvent);
 }
 
 void TkvCustomLookupComboBox::PasteFromClipboard() {
@@ -319,37 +270,13 @@ void TkvCustomLookupComboBox::PasteFromClipboard() {
     FirePopupEvent(&TkvCustomEditProperties::OnCloseUp);
 }
 
-bool TkvCustomLookupComboBox::ReadDisplay(QVariant& AValue, QString&) {
-    AValue = m_value;
-    return true;
-}
-
-void TkvCustomLookupComboBox::ButtonClicked(int AIndex) {
-    if (AIndex == 0) {
-        if (m_open)
-            CloseUp();
-        else
-            DropDown();
-        return;
-    }
-    FireButtonClick(AIndex); // the drop-down button never raises OnButtonClick
-}
-
 bool TkvCustomLookupComboBox::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == m_view && AEvent->type() == QEvent::KeyPress)
-        return ListKeyPress(static_cast<QKeyEvent*>(AEvent));
-    if (AWatched == Inner()) {
-        if (AEvent->type() == QEvent::Wheel) return true; // over a closed editor the wheel changes nothing
-        if (AEvent->type() == QEvent::MouseButtonDblClick && IsInplace() && InplaceDblClick) {
-            InplaceDblClick(this);
-            return true;
-        }
+    if (AWatched == Inner() && AEvent->type() == QEvent::MouseButtonDblClick && IsInplace() &&
+        InplaceDblClick) {
+        InplaceDblClick(this);
+        return true;
     }
-    return TkvCustomEdit::eventFilter(AWatched, AEvent);
-}
-
-void TkvCustomLookupComboBox::wheelEvent(QWheelEvent* AEvent) {
-    AEvent->accept();
+    return TkvCustomLookupComboBase::eventFilter(AWatched, AEvent);
 }
 
 kvdata::DataSet* TkvCustomLookupComboBox::KitLookupDataSet() {

@@ -4,13 +4,12 @@
 // the wheel over a closed editor does nothing, Up, Down and Backspace open the list, typed
 // characters open it and search in it, Delete clears the value. OnInitPopup is always
 // followed by OnCloseUp, also when the list cannot open. The default editor of lookup fields.
-#include "controls/editors/kvEdit.h"
+#include "controls/editors/kvLookupComboBase.h"
 
 #include <QPointer>
 #include <QSize>
 #include <QVector>
 
-class QLineEdit;
 class QTableView;
 
 namespace kvdata {
@@ -19,8 +18,6 @@ class DataSetModel;
 } // namespace kvdata
 
 namespace kv {
-
-class TkvDropDown;
 
 class TkvLookupComboBoxProperties : public TkvCustomEditProperties {
     Q_OBJECT
@@ -80,42 +77,34 @@ private:
     QPointer<kvdata::DataSource> m_listSource;
 };
 
-class TkvCustomLookupComboBox : public TkvCustomEdit {
+class TkvCustomLookupComboBox : public TkvCustomLookupComboBase {
     Q_OBJECT
 public:
     explicit TkvCustomLookupComboBox(QWidget* AParent = nullptr);
-    ~TkvCustomLookupComboBox() override;
     TkvLookupComboBoxProperties* LookupProperties() const;
-    QLineEdit* LineEdit() const;
 
-    // Tries to open the list (OnInitPopup, and OnClosePopup/OnCloseUp at once when it
-    // cannot open); true when open.
-    bool DropDown();
-    void CloseUp();
-    bool IsDroppedDown() const;
+    bool DropDown() override;
     // The open list (nullptr when closed).
     QTableView* ListView() const { return m_view; }
     // Picks the list row ARow as the user does.
     bool PickRow(int ARow);
-    QString SearchText() const { return m_search; }
     // Forgets the size the user gave the list; the next opening computes it again.
     Q_INVOKABLE void ResetPopupSize() { m_popupSize = QSize(); }
     QSize PopupSize() const { return m_popupSize; }
 
-    kvdata::Field* ValueField() const override;
     kvdata::DataSet* KitLookupDataSet() override;
     kvdata::Field* KitLookupKeyField(bool AListSide) override;
     void PasteFromClipboard() override;
 
 protected:
-    void ButtonClicked(int AIndex) override;
+    QWidget* OpenList() const override;
+    void PickCurrent() override;
+    void Search(const QString& AText) override;
+    int ClearKey() const override;
+    bool ImmediateDropDown() const override;
+    void ListClosed() override;
     bool InnerKeyPress(QKeyEvent* AEvent) override;
-    bool ReadDisplay(QVariant& AValue, QString& AError) override;
-    void SetInnerReadOnly(bool) override {}
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-    void wheelEvent(QWheelEvent* AEvent) override;
-
-protected:
     void UpdateDisplay() override;
 
 private:
@@ -127,18 +116,11 @@ private:
         QStringList ListFields;
     };
     TkvListInfo List() const;
-    void FirePopupEvent(std::function<void(QObject*)> TkvCustomEditProperties::*AEvent);
-    void Closed();
-    bool ListKeyPress(QKeyEvent* AEvent);
-    void Search(const QString& AText);
     int KeyColumn() const;
     int ListColumn() const;
 
-    TkvDropDown* m_popup = nullptr;
     QTableView* m_view = nullptr;
     kvdata::DataSetModel* m_model = nullptr;
-    QString m_search;
-    bool m_open = false;
     QSize m_popupSize; // the size the user dragged the list to
 };
 

@@ -3,7 +3,10 @@
 #include "core/ui/kvInProg.h"
 #include "core/ui/kvInProgForm.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 
 #include <cstdlib>
 #include <QApplication>

@@ -3,7 +3,11 @@
 
 #include "core/app/kvAppStatusController.h"
 #include "core/app/kvModules.h"
+#include "core/util/kvDomainInfo.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 
 namespace kv {

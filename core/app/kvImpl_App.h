@@ -8,7 +8,7 @@
 #include "core/interfaces/kvFixedKeys.h"
 #include "core/services/kvLanguage.h"
 #include "core/ui/kvMsgDialog.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvDomainInfo.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,10 @@
 // The login of the application object: name and password, or the domain account.
 #include "core/app/kvImpl_App.h"
 
+#include "core/util/kvDomainInfo.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvPasswords.h"
+#include "core/util/kvSqlLiterals.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 

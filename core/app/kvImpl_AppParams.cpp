@@ -3,8 +3,13 @@
 
 #include "core/services/kvAppFolders.h"
 #include "core/services/kvDatedParams.h"
+#include "core/util/kvFiles.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvScramble.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/IniFile.h"

@@ -6,7 +6,8 @@
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvAppException.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,7 @@
 #include "core/services/kvAppFolders.h"
 
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
 #include "platform/common/Exception.h"
 #include "platform/common/PrivateFolder.h"
 

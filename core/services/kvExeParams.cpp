@@ -1,5 +1,5 @@
 #include "core/services/kvExeParams.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvDomainInfo.h"
 #include <limits>
 #include <QCoreApplication>
 

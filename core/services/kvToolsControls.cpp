@@ -8,7 +8,10 @@
 #include "core/interfaces/kvKitIntrospect.h"
 #include "core/services/kvJobRunNow.h"
 #include "core/services/kvToolsImpl.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvFiles.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvWaitCursor.h"
 #include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -144,7 +147,7 @@ void TkvToolsImpl::GotoFirst(QObject* AControl) {
 }
 
 void TkvToolsImpl::GotoLast(QObject* AControl) {
-    CursorScope hourglass;
+    TkvWaitCursor hourglass;
     NavigateLocked(*this, AControl, IkvKitIntrospect::TkvKitNavigation::Last);
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/services/kvPrompter.h"
 #include "core/services/kvWeb.h"
-#include "core/util/kvUtils.h"
 
 namespace kv {
 

@@ -3,7 +3,8 @@
 #include "core/services/kvToolsImpl.h"
 
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "platform/win/IniFile.h"
 
 #include <QThread>

@@ -2,7 +2,9 @@
 // the built-in names.
 #include "core/services/kvToolsImpl.h"
 
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,8 +1,6 @@
 // Dialog and window routines.
 #include "core/ui/kvUtilsWindows.h"
 
-#include "core/util/kvUtils.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -73,6 +71,11 @@ void TrySetFocus(QWidget* control) {
     if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus &&
         !control->hasFocus())
         control->setFocus();
+}
+
+bool PointInRect(const QPoint& point, const QRect& rect) {
+    return point.x() >= rect.left() && point.x() <= rect.left() + rect.width() && point.y() >= rect.top() &&
+           point.y() <= rect.top() + rect.height();
 }
 
 } // namespace kv

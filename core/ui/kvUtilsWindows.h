@@ -1,6 +1,10 @@
 #pragma once
 // Dialog and window routines of the framework.
+#include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <algorithm>
 
 class QMenu;
 class QWidget;
@@ -17,5 +21,15 @@ void DockIntoTabSheet(QWidget* control, QWidget* sheet);
 void InsertSysMenuItem(QMenu* menu, int position, int id, const QString& caption);
 // Focuses Control when it exists, can take the focus and does not have it.
 void TrySetFocus(QWidget* control);
+
+inline int EnsureInRange(int value, int low, int high) {
+    return std::max(std::min(value, high), low);
+}
+// Edges included; the right and bottom edges are left + width and top + height.
+bool PointInRect(const QPoint& point, const QRect& rect);
+// A tag above 0xFFFF holds an object reference rather than a small number.
+inline bool IsPointerValue(qint64 value) {
+    return value > 0xFFFF;
+}
 
 } // namespace kv

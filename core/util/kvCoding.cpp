@@ -1,5 +1,5 @@
 #include "core/util/kvCoding.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvCodePage.h"
 
 namespace kv {
 namespace {

@@ -1,5 +1,5 @@
-// The domain queries of the login on Linux (see TkvDomainInfo in kvUtils.h).
-#include "core/util/kvUtils.h"
+// The domain queries of the login on Linux (see kvDomainInfo.h).
+#include "core/util/kvDomainInfo.h"
 
 #include <QFile>
 #include <QHostInfo>

@@ -2,7 +2,7 @@
 
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
 #include "data/ado/kvADO_DSImpl.h"
 #include "platform/odbc/OdbcConnectionString.h"
 

@@ -3,7 +3,8 @@
 // requery and refresh that always re-read the rows, the local sort, the master
 // link, recordset files and the record filter routine.
 #include "core/services/kvPrompter.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvWaitCursor.h"
 #include "data/ado/kvADO_DSFactory.h"
 #include "data/ado/kvADO_DSImpl.h"
 #include "data/ado/kvADO_Recordset.h"
@@ -96,7 +97,7 @@ void TkvDEO::RefreshData() {
 
 void TkvDEO::Requery(bool KeepPosition, bool Reopen) {
     if (m_dataSet->isActive() && !KeepPosition) return;
-    CursorScope hourglass;
+    TkvWaitCursor hourglass;
     LockEvents(true);
     auto filter = std::move(m_dataSet->onFilterRecord);
     m_dataSet->onFilterRecord = nullptr;

@@ -1,6 +1,7 @@
 #include "data/dataset/kvDEOBase.h"
 
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvWaitCursor.h"
 #include "data/sql/kvSQL.h"
 #include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
@@ -257,7 +258,7 @@ void TkvDEOBase::LoadMore(bool All) {
     // The reopen below closes the dataset without its after-close handler.
     TDataSetNotifyEvent afterCloseEarly = std::move(m_handlers[hAfterCloseEarly]);
     m_handlers[hAfterCloseEarly] = nullptr;
-    CursorScope hourglass;
+    TkvWaitCursor hourglass;
     m_loadingMore = true;
     kvp::ScopeExit restore([&] {
         m_loadingMore = false;

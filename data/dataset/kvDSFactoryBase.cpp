@@ -2,7 +2,9 @@
 
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "data/sql/kvSQL.h"
 #include "data/sql/kvSQLDialect.h"
 #include "platform/common/ScopeExit.h"

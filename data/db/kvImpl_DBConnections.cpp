@@ -2,7 +2,8 @@
 
 #include "core/util/kvFormat.h"
 #include "core/util/kvScramble.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "data/db/kvImpl_DBRows.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "data/db/kvImpl_DBRows.h"
 
 namespace kv {

@@ -2,7 +2,8 @@
 #include "data/db/kvImpl_DB.h"
 
 #include "core/services/kvPrompter.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldType.h"
 

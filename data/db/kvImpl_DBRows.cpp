@@ -1,7 +1,9 @@
 #include "data/db/kvImpl_DBRows.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"

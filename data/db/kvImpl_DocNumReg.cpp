@@ -2,35 +2,20 @@
 
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
+#include "core/util/kvWaitCursor.h"
 #include "data/db/kvImpl_DBRows.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 namespace kv {
 
 namespace {
 
 const QString kUnknown = QStringLiteral("UNK");
-
-// The hourglass belongs to the GUI thread; work on other threads goes without.
-class Hourglass {
-public:
-    Hourglass() : m_shown(QCoreApplication::instance() && QThread::currentThread() == qApp->thread()) {
-        if (m_shown) PushCursor();
-    }
-    ~Hourglass() {
-        if (m_shown) PopCursor();
-    }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-private:
-    bool m_shown;
-};
 
 QString cacheKey(const QString& ARegisterID) {
     return ARegisterID.trimmed().toUpper();
@@ -181,7 +166,7 @@ QString TkvDocNumReg::TakeNumber(const QString& RegisterID,
                                  const std::function<void(const QString& ANumber)>& AWrite) {
     TkvDNRItem* item = LoadItem(RegisterID);
     if (!item) return kUnknown;
-    Hourglass hourglass;
+    TkvWaitCursor hourglass;
     // Expanded on every call: a date macro moves on while the item stays cached.
     const QString prefix = Tools()->ExpandMacros(item->PrefixTemplate, nullptr, false);
     item->Prefix = prefix;
@@ -247,18 +232,18 @@ QString TkvDocNumReg::FilterStatement(const QString& TableName, kvdata::DataSet*
 
 void TkvDocNumReg::FilterRegisters(const QString& TableName, const QVariant& DecompValue,
                                    const QString& ExtInfo) {
-    Hourglass hourglass;
+    TkvWaitCursor hourglass;
     SetRegistersSQL(FilterStatement(TableName, nullptr, DecompValue, ExtInfo));
 }
 
 void TkvDocNumReg::FilterRegistersForRecord(const QString& TableName, kvdata::DataSet* DataSet,
                                             const QString& ExtInfo) {
-    Hourglass hourglass;
+    TkvWaitCursor hourglass;
     SetRegistersSQL(FilterStatement(TableName, DataSet, Null(), ExtInfo));
 }
 
 void TkvDocNumReg::ResetRegisters() {
-    Hourglass hourglass;
+    TkvWaitCursor hourglass;
     SetRegistersSQL(RegistersStatement());
 }
 

@@ -2,7 +2,8 @@
 
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvWaitCursor.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/mssql/kvMS_DSImpl.h"
 #include "data/sql/kvPopupFilterItem.h"
@@ -61,7 +62,7 @@ void TkvDEO::CopyParams(kvdata::DataSet* Source) {
 void TkvDEO::Requery(bool KeepPosition, bool Reopen) {
     kvdata::DataSet& ds = *m_dataSet;
     if (ds.isActive() && !KeepPosition) return;
-    CursorScope hourglass;
+    TkvWaitCursor hourglass;
     LockEvents(true);
     auto filter = std::move(ds.onFilterRecord);
     ds.onFilterRecord = nullptr;

@@ -2,7 +2,9 @@
 
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "data/sql/kvPopupDatePattern.h"
 #include "data/sql/kvSQL.h"
 #include "platform/data/DataSet.h"

@@ -1,7 +1,8 @@
 #include "data/sql/kvSQL.h"
 
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "data/sql/kvOuterOrder.h"
 #include "data/sql/kvSelectParser.h"
 #include "platform/data/DataSet.h"

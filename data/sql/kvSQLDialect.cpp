@@ -1,8 +1,9 @@
 #include "data/sql/kvSQLDialect.h"
 
 #include "core/util/kvFormat.h"
+#include "core/util/kvStrings.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvVariants.h"
 #include "platform/data/FieldType.h"
 
 namespace kv {

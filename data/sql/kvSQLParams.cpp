@@ -1,6 +1,6 @@
 #include "data/sql/kvSQLParams.h"
 
-#include "core/util/kvUtils.h"
+#include "core/util/kvVariants.h"
 
 #include <algorithm>
 

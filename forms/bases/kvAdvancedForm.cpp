@@ -21,12 +21,10 @@ QString SettingsSectionOfName(const QString& AName) {
     return name;
 }
 
-QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter) {
+QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter, bool ANewInstance) {
     TkvFormRegistry* registry = TkvFormRegistry::Instance();
     ACounter = 0;
-    if (HasApp() && registry && registry->GetCreationInfo()->NewInstance &&
-        App()->GetParamValue(0, 4, QDateTime::currentDateTime()).toBool())
-        ACounter = 1;
+    if (registry && ANewInstance && PlantReusesOpenForms()) ACounter = 1;
     auto taken = [&](const QString& ACandidate) {
         if (!registry) return false;
         for (QWidget* form : registry->OpenForms())

@@ -51,9 +51,9 @@ private:
 void ShowAsMdiChild(QWidget* AForm);
 
 // The component name of a new instance of AName: AName, else AName_1, AName_2 ... while another
-// open form carries the name; with application parameter 0/4 set and the new-instance flag,
-// the first instance is numbered too. ACounter receives the number (0 for the plain name).
-QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter);
+// open form carries the name; when the plant reuses open forms and the opening asked for a new
+// instance, the first instance is numbered too. ACounter receives the number (0 for the plain name).
+QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter, bool ANewInstance);
 
 // The settings section of a component name: without "_IF", then without "_" + digits.
 QString SettingsSectionOfName(const QString& AName);

@@ -23,9 +23,9 @@ bool RunModal(TkvFormClass AClass, const QString& AFormName) {
     return true;
 }
 
-bool OpenMDI(TkvFormClass AClass, TkvParams* AParams) {
+bool OpenMDI(TkvFormClass AClass, TkvParams* AParams, bool ANewInstance) {
     TkvMDIForm* form = nullptr;
-    return TkvMDIForm::CreateMDIForm(AClass, form, AParams);
+    return TkvMDIForm::CreateMDIForm(AClass, form, AParams, ANewInstance);
 }
 
 bool Dock(TkvFormClass AClass, QWidget* AContainer, QWidget* AHost, TkvParams* AParams) {

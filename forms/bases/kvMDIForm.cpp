@@ -1,5 +1,5 @@
 #include "forms/bases/kvMDIForm.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvWaitCursor.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
@@ -69,16 +69,17 @@ void TkvMDIForm::ReleaseCaller() {
     caller->SetCallingControl(nullptr);
 }
 
-void TkvMDIForm::ApplyName(const QString& AFormName, bool ADocked) {
+void TkvMDIForm::ApplyName(const QString& AFormName, bool ADocked, bool ANewInstance) {
     m_formName = AFormName;
     if (ADocked) {
         setObjectName(AFormName + QStringLiteral("_IF"));
         return;
     }
-    setObjectName(InstanceName(AFormName, this, m_instanceNumber));
+    setObjectName(InstanceName(AFormName, this, m_instanceNumber, ANewInstance));
 }
 
-bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParams* AParams) {
+bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParams* AParams,
+                               bool ANewInstance) {
     AForm = nullptr;
     const QString formName = AParams ? AParams->GetValue(QStringLiteral("_FormName_")).toString() : QString();
     IkvForms* forms = Forms();
@@ -87,7 +88,7 @@ bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParam
     TkvMDIForm* form = nullptr;
     try {
         form = NewForm(AClass);
-        form->ApplyName(formName, false);
+        form->ApplyName(formName, false, ANewInstance);
         if (IkvFormsSys* sys = FormsSys())
             if (IkvFormRegInfo* reg = sys->GetFormRegInfo(formName)) form->m_viewID = reg->GetViewID();
         form->m_params = std::make_unique<TkvParams>();
@@ -259,9 +260,11 @@ void TkvMDIForm::ReturnValueToCaller() {
     if (m_caller && m_callerWidget && !m_returnField.isEmpty()) {
         IkvAbstractData* data = GetAbstractData();
         if (data) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool accepted = m_caller->ReturnValue(data, m_returnField, true);
-            QApplication::restoreOverrideCursor();
+            bool accepted = false;
+            {
+                TkvWaitCursor wait;
+                accepted = m_caller->ReturnValue(data, m_returnField, true);
+            }
             if (!accepted) return;
         }
     }

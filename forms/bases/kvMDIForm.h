@@ -27,7 +27,9 @@ public:
     // Creates, initialises, localizes and shows a form of AClass (a TkvMDIForm descendant) as an
     // MDI child; AForm receives it. False (nothing left open) when access is denied or the
     // construction fails with the program's exception, which is shown.
-    static bool CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParams* AParams);
+    // ANewInstance: the opening asked for a new instance (InstanceName).
+    static bool CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParams* AParams,
+                              bool ANewInstance = true);
     // The same inside a container page or panel (AHost); the form is named with "_IF".
     static bool CreateDockedMDIForm(TkvFormClass AClass, TkvFormContainer* AContainer, QWidget* AHost,
                                     TkvParams* AParams);
@@ -142,7 +144,7 @@ private:
     void ReadCallerLink();
     // Context-view parameters, the layout store, the context views and the stored layout.
     void ApplyCreationParams();
-    void ApplyName(const QString& AFormName, bool ADocked);
+    void ApplyName(const QString& AFormName, bool ADocked, bool ANewInstance = true);
     void ReleaseCaller();
 
     QString m_formName;

@@ -1,9 +1,9 @@
 // Layouts and context views of the MDI form base.
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/bases/kvMDIForm.h"
-#include "forms/bases/kvWaitCursor.h"
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/common/ScopeExit.h"

@@ -3,7 +3,9 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvLayoutSeam.h"
 #include "forms/registry/kvFormRegistry.h"
@@ -50,10 +52,10 @@ QString TkvFormContainer::GetSettingsSection() const {
     return m_name.isEmpty() ? SettingsSectionOfName(objectName()) : m_name;
 }
 
-void TkvFormContainer::ApplyName(const QString& AName) {
+void TkvFormContainer::ApplyName(const QString& AName, bool ANewInstance) {
     if (m_instanceNumber != -1) return; // a container is named once
     m_name = AName;
-    setObjectName(InstanceName(AName, this, m_instanceNumber));
+    setObjectName(InstanceName(AName, this, m_instanceNumber, ANewInstance));
 }
 
 void TkvFormContainer::CaptureCallContext() {
@@ -104,8 +106,8 @@ void TkvFormContainer::DistributeInnerParams(const QList<TkvParams*>& AInnerPara
 }
 
 bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& AName, TkvParams* AParams,
-                                           const QList<TkvParams*>& AInnerParams) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+                                           const QList<TkvParams*>& AInnerParams, bool ANewInstance) {
+    TkvWaitCursor wait;
     TkvFormContainer* form = nullptr;
     bool result = false;
     try {
@@ -127,7 +129,7 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
                 form->m_caption = ds->fieldByName(QStringLiteral("lntShortText")).asString();
             }
         }
-        form->ApplyName(AName);
+        form->ApplyName(AName, ANewInstance);
         if (AParams) form->m_params.Assign(AParams);
         form->m_includedGroups = form->m_params.GetValue(QStringLiteral("_SysIncludedGroups_"));
         form->CaptureCallContext();
@@ -153,7 +155,6 @@ bool TkvFormContainer::CreateFormContainer(TkvFormClass AClass, const QString& A
         ShowFormsMessage(e.message());
         result = false;
     }
-    QApplication::restoreOverrideCursor();
     if (!result && form) delete form; // never shown: freed at once, its inner forms with it
     return result;
 }

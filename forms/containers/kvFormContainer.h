@@ -36,8 +36,9 @@ public:
     ~TkvFormContainer() override;
 
     // Creates, builds and shows a container of AClass named AName; true when it is open.
+    // ANewInstance: the opening asked for a new instance (InstanceName).
     static bool CreateFormContainer(TkvFormClass AClass, const QString& AName, TkvParams* AParams,
-                                    const QList<TkvParams*>& AInnerParams);
+                                    const QList<TkvParams*>& AInnerParams, bool ANewInstance = true);
 
     QString GetSettingsSection() const override;
     QString ContainerID() const { return m_containerID; }
@@ -110,7 +111,7 @@ public:
     void SaveLayout();
 
 private:
-    void ApplyName(const QString& AName);
+    void ApplyName(const QString& AName, bool ANewInstance);
     void CaptureCallContext();
     void DistributeInnerParams(const QList<TkvParams*>& AInnerParams);
     void PrepareCreationInfo(IkvInnerFormRegInfo* ARegistration);

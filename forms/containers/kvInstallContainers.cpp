@@ -11,8 +11,9 @@ namespace kv {
 namespace {
 
 TkvContainerOpener KindOf(const QMetaObject* AKind) {
-    return [AKind](const QString& AName, TkvParams* AParams, const QList<TkvParams*>& AInnerParams) {
-        return TkvFormContainer::CreateFormContainer(AKind, AName, AParams, AInnerParams);
+    return [AKind](const QString& AName, TkvParams* AParams, const QList<TkvParams*>& AInnerParams,
+                   bool ANewInstance) {
+        return TkvFormContainer::CreateFormContainer(AKind, AName, AParams, AInnerParams, ANewInstance);
     };
 }
 

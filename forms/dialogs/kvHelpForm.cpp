@@ -6,10 +6,12 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/ui/kvButtons.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvVariants.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/bases/kvMDIForm.h"
-#include "forms/bases/kvWaitCursor.h"
 #include "platform/data/DataSet.h"
 
 #include <QApplication>

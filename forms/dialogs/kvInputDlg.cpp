@@ -9,7 +9,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/ui/kvButtons.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvVariants.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 

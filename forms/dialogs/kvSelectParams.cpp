@@ -2,8 +2,8 @@
 
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvWaitCursor.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 

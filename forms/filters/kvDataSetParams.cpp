@@ -3,7 +3,7 @@
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/filters/kvFilterListValues.h"
 #include "forms/filters/kvFilterParamsDialog.h"
 #include "forms/sqlcommands/kvQueryDef.h"

@@ -1,7 +1,7 @@
 #include "forms/filters/kvFilterCondition.h"
 
 #include "core/interfaces/kvDataInterfaces.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
 #include "platform/tsql/Lexer.h"
 #include "platform/tsql/Parser.h"
 

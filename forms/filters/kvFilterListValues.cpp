@@ -1,7 +1,7 @@
 #include "forms/filters/kvFilterListValues.h"
 
 #include "core/interfaces/kvDataInterfaces.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
 #include "forms/sqlcommands/kvQueryDef.h"
 #include "platform/data/DataSet.h"
 

@@ -4,7 +4,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
 #include "platform/data/DataSet.h"
 
 #include <map>

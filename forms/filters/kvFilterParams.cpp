@@ -2,7 +2,7 @@
 
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
 #include "forms/filters/kvFilterListValues.h"
 
 #include <algorithm>

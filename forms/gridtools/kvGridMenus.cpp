@@ -5,7 +5,7 @@
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/gridtools/kvGridSetup.h"
 #include "forms/gridtools/kvMemDSFilter.h"
 #include "platform/data/DataSet.h"
@@ -120,7 +120,7 @@ private:
 };
 
 void HeaderMenu::QuickFilter(int AKindMem, int AKindSQL, const QVariant& AValue) {
-    CursorScope hourglass;
+    TkvWaitCursor hourglass;
     IkvSQL* sql = SQLOf(ds);
     if (!sql) {
         if (ds && field) TkvMemDSFilter::Apply(*ds, *field, AKindMem, AValue.toString());
@@ -138,7 +138,7 @@ void HeaderMenu::QuickFilter(int AKindMem, int AKindSQL, const QVariant& AValue)
 }
 
 void HeaderMenu::CancelAll() {
-    CursorScope hourglass;
+    TkvWaitCursor hourglass;
     IkvSQL* sql = SQLOf(ds);
     if (!sql) {
         if (ds) TkvMemDSFilter::Clear(*ds);

@@ -8,7 +8,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/interfaces/kvFormInterfaces.h"
 #include "core/services/kvPrompter.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/gridtools/kvAggregateStatement.h"
 #include "forms/gridtools/kvGridMenus.h"
 #include "forms/gridtools/kvHeaderPainters.h"
@@ -184,7 +184,7 @@ void ApplyServerSort(TkvCustomGridTableView* AView) {
                 sql->AddOrder(FieldNameOf(column),
                               column->sortOrder() == kvgrid::SortOrder::Descending ? 2 : 1);
             if (wasOpen) {
-                CursorScope hourglass;
+                TkvWaitCursor hourglass;
                 deo->LockEvents(true);
                 struct Unlock {
                     IkvDEO* d;
@@ -236,7 +236,7 @@ bool RecalcFooterSummaries(TkvCustomGridTableView* AView, const QString& ASelect
     const QString statement = AggregateStatement(dsx->GetFinalSQL(), dsx->GetSQL(), parts.join(u','), extra);
     const int count = int(items.size());
     try {
-        CursorScope hourglass;
+        TkvWaitCursor hourglass;
         std::unique_ptr<kvdata::DataSet> totals(factory->CreateDataSet(statement, false, true));
         totals->open();
         for (int i = 0; i < count; ++i) {

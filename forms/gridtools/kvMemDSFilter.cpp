@@ -1,7 +1,7 @@
 #include "forms/gridtools/kvMemDSFilter.h"
 
 #include "core/services/kvPrompter.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 

@@ -4,7 +4,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvTypes.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/langtexts/kvLangTextStore.h"
 #include "forms/langtexts/kvTranslationSheet.h"
 #include "forms/records/kvGridEdit.h"

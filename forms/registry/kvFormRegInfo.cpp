@@ -2,7 +2,8 @@
 #include "forms/registry/kvFormRegInfo.h"
 
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
@@ -125,7 +126,7 @@ TkvFormClass TkvFormRegInfo::ResolveSingleGridClass() {
     return grid;
 }
 
-bool TkvFormRegInfo::OpenForm(const QString& AModuleCode, TkvParams* AParams) {
+bool TkvFormRegInfo::OpenForm(const QString& AModuleCode, TkvParams* AParams, bool ANewInstance) {
     const QString moduleCode = AModuleCode.isEmpty() ? ModuleCode : AModuleCode;
     if (!moduleCode.isEmpty() && !m_registry->LoadModule(moduleCode)) return false;
     if (Kind == fkNone) {
@@ -136,7 +137,7 @@ bool TkvFormRegInfo::OpenForm(const QString& AModuleCode, TkvParams* AParams) {
         ShowFormsMessage(QStringLiteral("You are not allowed to create form %1 directly.").arg(FormName));
         return false;
     }
-    if (Kind != fkModalForm && (SingleInstance || !m_registry->GetCreationInfo()->NewInstance))
+    if (Kind != fkModalForm && (SingleInstance || !ANewInstance))
         if (QWidget* open = m_registry->FindOpenForm(FormName))
             return m_registry->ShowReusedForm(open, AParams);
 
@@ -150,7 +151,7 @@ bool TkvFormRegInfo::OpenForm(const QString& AModuleCode, TkvParams* AParams) {
     std::unique_ptr<TkvParams> params = BuildParams(AParams);
     const TkvFormClass formClass = ResolveMDIClass(params.get());
     if (!formClass || !openers.OpenMDI) return false;
-    return openers.OpenMDI(formClass, params.get());
+    return openers.OpenMDI(formClass, params.get(), ANewInstance);
 }
 
 TkvFormClass TkvFormRegInfo::ResolveMDIClass(TkvParams* AParams) {

@@ -48,8 +48,9 @@ public:
     void ApplyRights(kvdata::DataSet* ARow);
     // Clears the metadata so that it is read again on the next lookup.
     void ResetMetadata();
-    // Opens the form by its kind (module code from the name or the row).
-    bool OpenForm(const QString& AModuleCode, TkvParams* AParams);
+    // Opens the form by its kind (module code from the name or the row); ANewInstance as the
+    // registry's OpenForm.
+    bool OpenForm(const QString& AModuleCode, TkvParams* AParams, bool ANewInstance);
     // The fresh bag of a new form: caller's values, default parameters, "_FormName_".
     std::unique_ptr<TkvParams> BuildParams(TkvParams* ACallerParams) const;
 
@@ -115,8 +116,7 @@ public:
     bool ContextView = false;
     QString FieldName;
     IkvCallerForm* Caller = nullptr;
-    bool NewInstance = true;
-    // Clears what one call or context view set (NewInstance stays).
+    // Clears what one call or context view set.
     void ResetCall() {
         InCall = false;
         ContextView = false;

@@ -3,7 +3,8 @@
 #include "core/app/kvModules.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "forms/registry/kvFormChain.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
@@ -288,21 +289,22 @@ bool TkvFormRegistry::ShowReusedForm(QWidget* AForm, TkvParams* AParams) {
     return false;
 }
 
-bool TkvFormRegistry::OpenForm(const QString& AName, TkvParams* AParams) {
+bool TkvFormRegistry::OpenForm(const QString& AName, TkvParams* AParams, bool ANewInstance) {
     const int dot = AName.indexOf(QLatin1Char('.'));
     const QString moduleCode = dot < 0 ? QString() : AName.left(dot);
     const QString formName = dot < 0 ? AName : AName.mid(dot + 1);
-    return FindOrAddRegInfo(formName, false)->OpenForm(moduleCode, AParams);
+    return FindOrAddRegInfo(formName, false)->OpenForm(moduleCode, AParams, ANewInstance);
 }
 
 bool TkvFormRegistry::OpenContainerEx(const QString& AName, const QStringList* AGroups,
-                                      TkvParams* ACommonParams, const QList<TkvParams*>& AInnerParams) {
+                                      TkvParams* ACommonParams, const QList<TkvParams*>& AInnerParams,
+                                      bool ANewInstance) {
     TkvFormContainerRegister* reg = FindOrAddContainer(AName);
     if (reg->InnerForms.empty()) {
         ShowFormsMessage(QStringLiteral("Container '%1' is empty.").arg(AName));
         return false;
     }
-    if (!m_creationInfo.NewInstance)
+    if (!ANewInstance)
         if (QWidget* open = FindOpenForm(AName)) return ShowReusedForm(open, nullptr);
     TkvParams params;
     if (ACommonParams) params.Assign(ACommonParams);
@@ -319,7 +321,13 @@ bool TkvFormRegistry::OpenContainerEx(const QString& AName, const QStringList* A
     params.SetValue(QStringLiteral("_RefreshTimer_"), reg->RefreshTimer);
     const TkvContainerOpener kind = m_containerKinds.value(reg->ContainerType);
     if (!kind) return false;
-    return kind(AName, &params, AInnerParams);
+    return kind(AName, &params, AInnerParams, ANewInstance);
+}
+
+bool PlantReusesOpenForms() {
+    if (!HasApp()) return false;
+    const QVariant reuse = App()->GetParamValue(0, kvParamReuseOpenForms, QDateTime::currentDateTime());
+    return !VarIsBlank(reuse) && reuse.toBool();
 }
 
 // ---- Open forms

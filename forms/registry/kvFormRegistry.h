@@ -22,15 +22,22 @@ class TkvStyle;
 struct TkvFormOpeners {
     // Runs a modal dialog of the class named AFormName; false when the class makes no dialog.
     std::function<bool(TkvFormClass AClass, const QString& AFormName)> RunModal;
-    // Opens an MDI form of the class with its bag; false when it did not open.
-    std::function<bool(TkvFormClass AClass, TkvParams* AParams)> OpenMDI;
+    // Opens an MDI form of the class with its bag; false when it did not open. ANewInstance: the
+    // opening asked for a new instance (numbered when the plant reuses open forms).
+    std::function<bool(TkvFormClass AClass, TkvParams* AParams, bool ANewInstance)> OpenMDI;
     // Docks an MDI form of the class into a container's host.
     std::function<bool(TkvFormClass AClass, QWidget* AContainer, QWidget* AHost, TkvParams* AParams)> Dock;
 };
 
-// Opens a container of one kind: its name, the common bag and the bags of its inner forms.
-using TkvContainerOpener =
-    std::function<bool(const QString& AName, TkvParams* AParams, const QList<TkvParams*>& AInnerParams)>;
+// Opens a container of one kind: its name, the common bag, the bags of its inner forms and whether
+// the opening asked for a new instance.
+using TkvContainerOpener = std::function<bool(const QString& AName, TkvParams* AParams,
+                                              const QList<TkvParams*>& AInnerParams, bool ANewInstance)>;
+
+// The plant's setting (application parameter group 0, code 4): an opening from the menu shows a
+// form that is already open instead of opening another one.
+constexpr int kvParamReuseOpenForms = 4;
+bool PlantReusesOpenForms();
 
 class TkvFormRegistry : public QObject {
     Q_OBJECT
@@ -104,11 +111,12 @@ public:
     bool SplitContainerForm(const QString& AText, QString& AContainerName, QString& AFormName) const;
 
     // ---- Opening by kind
-    // AName may start with a module code ("module.form").
-    bool OpenForm(const QString& AName, TkvParams* AParams);
+    // AName may start with a module code ("module.form"). Without ANewInstance a form already open
+    // under the name is shown again (a single-instance form always is).
+    bool OpenForm(const QString& AName, TkvParams* AParams, bool ANewInstance = true);
     // Opens a container with the given groups (empty list: Null, all groups) and per-form bags.
     bool OpenContainerEx(const QString& AName, const QStringList* AGroups, TkvParams* ACommonParams,
-                         const QList<TkvParams*>& AInnerParams);
+                         const QList<TkvParams*>& AInnerParams, bool ANewInstance = true);
     // Brings an open form forward instead of opening another (false: nothing new was opened).
     bool ShowReusedForm(QWidget* AForm, TkvParams* AParams);
     const TkvFormOpeners& FormOpeners() const { return m_openers; }

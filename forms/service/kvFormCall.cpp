@@ -1,7 +1,8 @@
 #include "forms/service/kvFormCall.h"
 
 #include "core/services/kvSIPC.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypedText.h"
+#include "core/util/kvTypes.h"
 #include "forms/service/kvFormsImpl.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"

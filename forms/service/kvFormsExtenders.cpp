@@ -4,7 +4,8 @@
 
 #include "controls/containers/kvPC.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/extenders/kvEntityExtenderPanel.h"
 #include "platform/data/DataSet.h"

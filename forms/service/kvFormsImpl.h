@@ -68,6 +68,9 @@ public:
     bool OpenForm(const QString& AName, TkvParams* AParams) override {
         return TkvFormRegistry::OpenForm(AName, AParams);
     }
+    bool OpenForm(const QString& AName, TkvParams* AParams, bool ANewInstance) {
+        return TkvFormRegistry::OpenForm(AName, AParams, ANewInstance);
+    }
     QString GetFormCaption(const QString& AName) override { return TkvFormRegistry::GetFormCaption(AName); }
     QString GetFormID(const QString& AName) override { return TkvFormRegistry::GetFormID(AName); }
     bool HasAccess(const QString& AName, bool ASilent) override {

@@ -1,7 +1,7 @@
 // The start-up load of the registry's tables.
 #include "controls/base/kvStyles.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/localize/kvFieldFormatParser.h"
 #include "forms/registry/kvFormsStatements.h"
 #include "forms/service/kvFormsImpl.h"

@@ -1,6 +1,6 @@
 // Opening containers by the menu's group list and by a chosen record.
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/records/kvRecordList.h"
 #include "forms/service/kvFormsImpl.h"
 

@@ -5,6 +5,7 @@
 #include "core/services/kvDatedParams.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvWaitCursor.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -168,8 +169,8 @@ bool TfrmConfig::ApplyEnabled() const {
 }
 
 void TfrmConfig::ApplyChanges() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        TkvWaitCursor wait;
         if (m_onApply) m_onApply(this);
         for (TkvConfigPage* page : m_pages)
             page->SaveConfig();
@@ -177,11 +178,9 @@ void TfrmConfig::ApplyChanges() {
             params::WriteParam(DB(), 0, kPdfDirectSendCode, QDateTime::currentDateTime(),
                                edPDFDirectSend->isChecked(), params::ParamType::Boolean);
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         ShowError(QString::fromUtf8(e.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
     m_apply->setEnabled(false);
 }
 

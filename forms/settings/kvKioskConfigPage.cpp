@@ -3,7 +3,7 @@
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvDatedParams.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/settings/kvComponentChecklist.h"
 
 #include <QComboBox>

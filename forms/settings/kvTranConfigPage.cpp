@@ -4,7 +4,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvDatedParams.h"
 #include "core/util/kvFormat.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/settings/kvComponentChecklist.h"
 #include "platform/data/DataSet.h"
 

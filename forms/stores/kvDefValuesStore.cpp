@@ -2,9 +2,10 @@
 
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvSqlLiterals.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvVariants.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"

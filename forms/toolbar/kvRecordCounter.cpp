@@ -6,7 +6,7 @@
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvWaitCursor.h"
 #include "data/sql/kvSelectParser.h"
 #include "platform/data/DataSet.h"
 
@@ -136,7 +136,7 @@ void TkvRecordCounter::CountRecords() {
     IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
     IkvDEO* deo = ds ? AsDEO(ds, true) : nullptr;
     if (dsx && deo && !m_counted && !deo->IsFullyLoaded()) {
-        CursorScope hourglass;
+        TkvWaitCursor hourglass;
         m_countedSQL = dsx->GetFinalSQL();
         m_failed = false;
         m_countedValue = 0;

@@ -4,8 +4,8 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/ui/kvActionProxy.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvSqlLiterals.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 

@@ -6,7 +6,7 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/extenders/kvEntityExtenderPanel.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/Field.h"

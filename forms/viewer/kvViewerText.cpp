@@ -1,7 +1,8 @@
 #include "forms/viewer/kvViewerText.h"
 
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypedText.h"
 #include "core/util/kvTypes.h"
-#include "core/util/kvUtils.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvKitIntrospect.h"
 #include "core/util/kvTypes.h"
-#include "forms/bases/kvWaitCursor.h"
+#include "core/util/kvWaitCursor.h"
 #include "forms/viewer/kvViewer.h"
 
 #include <QStackedWidget>

@@ -262,7 +262,7 @@ struct DateUnitExpr : Expr {
 
 // ---------------------------------------------------------------- queries
 
-enum class TableRefKind { Table, Variable, Derived, Function, Join };
+enum class TableRefKind { Table, Variable, Derived, Function, Join, Pivot };
 
 struct TableRef : Node {
     const TableRefKind kind;
@@ -315,6 +315,20 @@ struct JoinRef : TableRef {
     ExprPtr on; // null for CROSS JOIN and APPLY
 };
 
+// source PIVOT (agg(value) FOR column IN ([a], [b])) alias
+// source UNPIVOT (value FOR name IN (a, b)) alias
+struct PivotTableRef : TableRef {
+    static constexpr TableRefKind Kind = TableRefKind::Pivot;
+    PivotTableRef() : TableRef(Kind) {}
+    bool unpivot = false;
+    TableRefPtr source;
+    ExprPtr aggregate;   // PIVOT: the aggregate of the value column
+    QString valueColumn; // UNPIVOT: the column the values go into
+    QString forColumn;   // PIVOT: the column whose values become columns; UNPIVOT: the column of names
+    QStringList values;  // the IN list
+    QString alias;
+};
+
 // One item of a select list. Exactly one of the forms:
 //   expr [AS] alias            expr set, alias may be empty
 //   *  /  T.*                  expr is a StarExpr
@@ -348,6 +362,7 @@ struct QuerySpec : QueryBody {
     bool distinct = false;
     ExprPtr top; // TOP n; null when absent
     std::vector<SelectItem> items;
+    Name into;                     // SELECT ... INTO t: a new table for the rows; empty otherwise
     std::vector<TableRefPtr> from; // comma-separated sources; empty without FROM
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
@@ -475,6 +490,7 @@ enum class StmtKind {
     Raiserror,
     Throw,
     Waitfor,
+    Merge,
 };
 
 struct Stmt : Node {
@@ -806,6 +822,30 @@ struct WaitforStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Waitfor;
     WaitforStmt() : Stmt(Kind) {}
     ExprPtr value;
+};
+
+// One WHEN branch of a MERGE.
+struct MergeAction : Node {
+    enum class When { Matched, NotMatchedByTarget, NotMatchedBySource };
+    enum class Verb { Update, Delete, Insert };
+    When when = When::Matched;
+    ExprPtr condition; // WHEN ... AND condition; may be null
+    Verb verb = Verb::Update;
+    std::vector<SetClause> sets; // Update
+    QStringList columns;         // Insert; empty when not given
+    std::vector<ExprPtr> values; // Insert
+};
+
+// MERGE [INTO] target [AS alias] USING source ON condition WHEN ... ;
+struct MergeStmt : Stmt {
+    static constexpr StmtKind Kind = StmtKind::Merge;
+    MergeStmt() : Stmt(Kind) {}
+    std::vector<Cte> ctes;
+    DmlTarget target;
+    TableRefPtr targetRef; // the target as a table reference with its alias
+    TableRefPtr source;    // a table, table variable or derived table with its alias
+    ExprPtr on;
+    std::vector<MergeAction> actions; // in the order written
 };
 
 // ---------------------------------------------------------------- batch

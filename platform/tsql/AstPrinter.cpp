@@ -351,6 +351,24 @@ public:
             alias(f.alias);
             break;
         }
+        case TableRefKind::Pivot: {
+            const auto& p = as<PivotTableRef>(t);
+            tableRef(*p.source);
+            if (p.unpivot) {
+                w(" UNPIVOT (");
+                ident(p.valueColumn);
+            } else {
+                w(" PIVOT (");
+                expr(*p.aggregate);
+            }
+            w(" FOR ");
+            ident(p.forColumn);
+            w(" IN ");
+            identList(p.values);
+            w(")");
+            alias(p.alias);
+            break;
+        }
         case TableRefKind::Join: {
             const auto& j = as<JoinRef>(t);
             tableRef(*j.left);
@@ -532,6 +550,10 @@ public:
                 selectValue(*item.expr);
             }
             alias(item.alias);
+        }
+        if (!s.into.empty()) {
+            w(" INTO ");
+            name(s.into);
         }
         if (!s.from.empty()) {
             w(" FROM ");
@@ -1046,6 +1068,51 @@ public:
                 w(", ");
                 expr(*t.state);
             }
+            break;
+        }
+        case StmtKind::Merge: {
+            const auto& m = as<MergeStmt>(s);
+            ctes(m.ctes);
+            w("MERGE INTO ");
+            tableRef(*m.targetRef);
+            w(" USING ");
+            tableRef(*m.source);
+            w(" ON ");
+            expr(*m.on);
+            for (const MergeAction& a : m.actions) {
+                w(a.when == MergeAction::When::Matched              ? " WHEN MATCHED"
+                  : a.when == MergeAction::When::NotMatchedBySource ? " WHEN NOT MATCHED BY SOURCE"
+                                                                    : " WHEN NOT MATCHED BY TARGET");
+                if (a.condition) {
+                    w(" AND ");
+                    expr(*a.condition);
+                }
+                switch (a.verb) {
+                case MergeAction::Verb::Delete:
+                    w(" THEN DELETE");
+                    break;
+                case MergeAction::Verb::Update:
+                    w(" THEN UPDATE SET ");
+                    for (size_t i = 0; i < a.sets.size(); ++i) {
+                        if (i) w(", ");
+                        name(a.sets[i].column);
+                        w(" = ");
+                        expr(*a.sets[i].value);
+                    }
+                    break;
+                case MergeAction::Verb::Insert:
+                    w(" THEN INSERT");
+                    if (!a.columns.isEmpty()) {
+                        w(" ");
+                        identList(a.columns);
+                    }
+                    w(" VALUES (");
+                    exprList(a.values);
+                    w(")");
+                    break;
+                }
+            }
+            w(";");
             break;
         }
         case StmtKind::Waitfor: {

@@ -8,6 +8,14 @@ namespace tsql {
 
 using namespace ast;
 
+const QuerySpec* selectInto(const SelectStmt& s) {
+    const QueryBody* b = s.query ? s.query->body.get() : nullptr;
+    while (b && b->kind == QueryBodyKind::SetOp)
+        b = as<SetOpQuery>(*b).left.get();
+    const auto* spec = cast<QuerySpec>(b);
+    return spec && !spec->into.empty() ? spec : nullptr;
+}
+
 BatchCompiler::BatchCompiler(SchemaCache& schema, const LiftedLiterals& literals, int depth)
     : m_schema(schema), m_literals(literals), m_depth(depth), m_tr(schema, *this) {}
 
@@ -86,6 +94,12 @@ void BatchCompiler::statement(const Stmt& s) {
     }
     switch (s.kind) {
     case StmtKind::Select:
+        if (selectInto(as<SelectStmt>(s))) {
+            m_out->writes = true;
+            m_out->cacheable = false; // it creates a table
+            add(&s, 0, m_tr.query(*as<SelectStmt>(s).query));
+            break;
+        }
         add(&s, 0, m_tr.select(as<SelectStmt>(s)));
         break;
     case StmtKind::Insert: {
@@ -212,6 +226,9 @@ void BatchCompiler::statement(const Stmt& s) {
     case StmtKind::Waitfor:
         add(&s, 0, m_tr.expressions({as<WaitforStmt>(s).value.get()}));
         break;
+    case StmtKind::Merge:
+        merge(as<MergeStmt>(s));
+        break;
     case StmtKind::Open:
     case StmtKind::Close:
     case StmtKind::Deallocate:
@@ -293,6 +310,27 @@ QString BatchCompiler::pseudoTable(const QString& name, QString* columnsOf) cons
     if (temp.isEmpty()) return QString();
     *columnsOf = temp;
     return QStringLiteral("SELECT * FROM temp.") + Translator::quote(temp);
+}
+
+// MERGE's statements under slots: 0 the source rows, 1 the matches, 2 the
+// unmatched target rows, 3 the double-match check, 100 + i branch i's choice of
+// rows, 200 + i branch i's change (see Translator::merge).
+void BatchCompiler::merge(const MergeStmt& m) {
+    m_out->writes = true;
+    const int n = m_outputs++;
+    const QString source = QStringLiteral("__kv_msrc%1_%2").arg(m_depth).arg(n);
+    const QString pairs = QStringLiteral("__kv_mpair%1_%2").arg(m_depth).arg(n);
+    Translator::MergeTranslation t = m_tr.merge(m, source, pairs);
+    t.fillSource.outputInserted = source;
+    t.fillSource.outputDeleted = pairs;
+    add(&m, 0, std::move(t.fillSource));
+    add(&m, 1, std::move(t.fillPairs));
+    if (t.hasUnmatched) add(&m, 2, std::move(t.fillUnmatched));
+    if (t.checkDuplicates) add(&m, 3, std::move(t.duplicates));
+    for (size_t i = 0; i < t.choose.size(); ++i)
+        add(&m, 100 + int(i), std::move(t.choose[i]));
+    for (size_t i = 0; i < t.apply.size(); ++i)
+        add(&m, 200 + int(i), std::move(t.apply[i]));
 }
 
 // Which identity value an INSERT gives: checked against SET IDENTITY_INSERT when it runs.

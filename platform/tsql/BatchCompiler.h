@@ -9,6 +9,10 @@ namespace tsql {
 
 class SchemaCache;
 
+// The select block of a SELECT ... INTO (the first of its set operation); null
+// for any other SELECT.
+const ast::QuerySpec* selectInto(const ast::SelectStmt& s);
+
 class BatchCompiler : private TranslationEnv {
 public:
     // `depth` tells nested batches (a procedure's) apart in table-variable names.
@@ -25,6 +29,7 @@ private:
     void declareTable(const QString& name, const ast::TableDef& def);
     void noteIdentity(const ast::InsertStmt& s, TranslatedQuery& q);
     void refuseIdentityUpdate(const ast::UpdateStmt& s);
+    void merge(const ast::MergeStmt& m);
     struct Output {
         const ast::OutputClause* clause = nullptr;
         QString inserted, deleted; // TEMP tables

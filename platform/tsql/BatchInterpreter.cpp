@@ -349,7 +349,10 @@ BatchInterpreter::Flow BatchInterpreter::executeChecked(const Stmt& s, BatchResu
 BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out) {
     switch (s.kind) {
     case StmtKind::Select:
-        select(query(&s), out);
+        if (const ast::QuerySpec* into = selectInto(as<SelectStmt>(s)))
+            runSelectInto(into->into, query(&s));
+        else
+            select(query(&s), out);
         return Flow::Normal;
     case StmtKind::Insert:
         if (as<InsertStmt>(s).source == InsertStmt::Source::Exec)
@@ -380,6 +383,9 @@ BatchInterpreter::Flow BatchInterpreter::execute(const Stmt& s, BatchResult& out
         throwError(as<ThrowStmt>(s));
     case StmtKind::Waitfor:
         waitfor(as<WaitforStmt>(s));
+        return Flow::Normal;
+    case StmtKind::Merge:
+        merge(as<MergeStmt>(s), out);
         return Flow::Normal;
     case StmtKind::Declare: {
         const auto& d = as<DeclareStmt>(s);

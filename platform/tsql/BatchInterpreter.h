@@ -57,6 +57,11 @@ private:
     void checkIdentityInsert(const TranslatedQuery& q);
     void waitfor(const ast::WaitforStmt& w);
     void executeSql(const ast::ExecStmt& e, sqlclient::BatchResult& out);
+    // MERGE (BatchMerge.cpp).
+    void merge(const ast::MergeStmt& m, sqlclient::BatchResult& out);
+    qint64 write(TranslatedQuery& q); // runs a statement, gives the rows it changed
+    // SELECT ... INTO (BatchOutput.cpp).
+    void runSelectInto(const ast::Name& table, TranslatedQuery& q);
     // OUTPUT (BatchOutput.cpp).
     void dmlOutput(const ast::Stmt& s, TranslatedQuery& q, const ast::OutputClause& clause,
                    sqlclient::BatchResult& out);

@@ -1,9 +1,14 @@
+// Statements that put rows into a table made or filled on the way:
+// SELECT ... INTO creates its table from the query's columns, then fills it.
 // OUTPUT of INSERT, UPDATE and DELETE: the statement returns the rows it writes,
 // they fill the TEMP tables standing for inserted and deleted, and the OUTPUT's
 // query over those goes to the client or INTO a table. One atomic step: when the
 // OUTPUT INTO fails, the change is undone with it.
 #include "platform/tsql/Ast.h"
+#include "platform/tsql/BatchCompiler.h"
 #include "platform/tsql/BatchInterpreter.h"
+#include "platform/tsql/DdlExecutor.h"
+#include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/ResultReader.h"
 #include "platform/tsql/SchemaCache.h"
@@ -16,6 +21,48 @@ namespace tsql {
 
 using namespace ast;
 using sqlclient::BatchResult;
+
+void BatchInterpreter::runSelectInto(const Name& table, TranslatedQuery& q) {
+    m_session.transactions().refuseIfDoomed();
+    // The new table's columns: the query's, with their SQL Server types.
+    CreateTableStmt create;
+    create.name = table;
+    {
+        bool shared = false;
+        auto st = acquire(q, shared);
+        if (!q.described) describeResult(q, st->get(), m_session.schema());
+        release(q, st, shared);
+    }
+    for (const sqlclient::ColumnInfo& c : q.clientColumns) {
+        if (c.name.isEmpty())
+            throw makeError(
+                1038, QStringLiteral("An object or column name is missing or empty. For SELECT INTO "
+                                     "statements, verify each column has a name. For other statements, "
+                                     "look for empty alias names. Aliases defined as \"\" or [] are not "
+                                     "allowed. Change the alias to a valid name."));
+        ColumnDef col;
+        col.name = c.name;
+        col.type.name = c.typeName.isEmpty() ? QStringLiteral("sql_variant") : c.typeName;
+        if (c.size < 0)
+            col.type.max = true;
+        else if (c.size > 0)
+            col.type.params << c.size;
+        else if (c.precision > 0 && (c.typeName == u"decimal" || c.typeName == u"numeric"))
+            col.type.params << c.precision << c.scale;
+        col.nullability = c.nullable ? Nullability::Null : Nullability::NotNull;
+        create.table.columns.push_back(std::move(col));
+    }
+    AtomicStep step(m_session.db());
+    DdlExecutor(m_session).run(create);
+    m_session.schemaChanged();
+    TranslatedQuery insert;
+    insert.sql = "INSERT INTO " + Translator::quote(Translator::tableName(table)).toUtf8() + ' ' + q.sql;
+    insert.params = q.params;
+    insert.verb = QStringLiteral("INSERT");
+    BatchResult ignored;
+    dml(insert, ignored);
+    step.done();
+}
 
 // Every row of a query as raw SQLite values.
 QVector<QVector<QVariant>> BatchInterpreter::allRows(TranslatedQuery& q) {

@@ -212,12 +212,18 @@ LikePrefixRange likePrefixRange(const QString& pattern, QChar escape) {
             break;
         start += QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
     }
+    const qsizetype fixed = start.size();
     while (start.endsWith(u' '))
         start.chop(1);
     if (start.isEmpty()) return {};
     QString high = start;
     high.back() = QChar(char16_t(high.back().unicode() + 1));
-    return {start, high};
+    // Exact when the rest is '%' only, no trailing blank was dropped (KV_CI ignores those) and
+    // the raised last character is not an upper-case letter ('@' + 1), which KV_CI folds upward.
+    bool exact = start.size() == fixed && fixed < pattern.size() && start.back() != u'@';
+    for (qsizetype i = fixed; exact && i < pattern.size(); ++i)
+        exact = pattern[i] == u'%';
+    return {start, high, exact};
 }
 
 } // namespace tsql

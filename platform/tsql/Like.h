@@ -17,6 +17,9 @@ namespace tsql {
 // character or a non-ASCII character first).
 struct LikePrefixRange {
     QString low, high;
+    // The range holds exactly the values the pattern matches: the pattern is its start and
+    // then only '%' (as 'ORD%'), so that no other test is needed.
+    bool exact = false;
     bool valid() const { return !low.isEmpty(); }
 };
 LikePrefixRange likePrefixRange(const QString& pattern, QChar escape = QChar());

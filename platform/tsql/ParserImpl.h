@@ -83,6 +83,7 @@ private:
     TableRefPtr parseJoins(TableRefPtr left);
     bool atJoin() const;
     TableRefPtr parsePrimarySource();
+    TableRefPtr parsePivot(TableRefPtr source); // ParserMerge.cpp
     QString parseOptionalAlias();
     void parseOrderBy(std::vector<OrderItem>& out);
     void parseHints(std::vector<QueryHint>& out);
@@ -130,6 +131,10 @@ private:
     StmtPtr parseWaitfor();
     void parseBlockUntil(QLatin1StringView endWord, std::vector<StmtPtr>& out); // ... END <word>
     OutputClausePtr parseOutput(StmtKind verb);                                 // null when no OUTPUT follows
+
+    // ---- MERGE (ParserMerge.cpp)
+    StmtPtr parseMerge(std::vector<Cte> ctes);
+    MergeAction parseMergeAction();
 
     // ---- DDL (ParserDdl.cpp)
     StmtPtr parseCreate();

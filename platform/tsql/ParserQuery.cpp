@@ -97,6 +97,7 @@ std::unique_ptr<QuerySpec> Parser::parseQuerySpec() {
     do
         s->items.push_back(parseSelectItem());
     while (accept(TokenType::Comma));
+    if (accept(Kw::INTO)) s->into = parseName();
     if (accept(Kw::FROM)) parseFromList(s->from);
     if (accept(Kw::WHERE)) s->where = parseExpr();
     if (at(Kw::GROUP)) {
@@ -160,7 +161,10 @@ void Parser::parseFromList(std::vector<TableRefPtr>& out) {
 }
 
 TableRefPtr Parser::parseTableSource() {
-    return parseJoins(parsePrimarySource());
+    TableRefPtr source = parsePrimarySource();
+    while (atWord(QLatin1StringView("PIVOT")) || atWord(QLatin1StringView("UNPIVOT")))
+        source = parsePivot(std::move(source));
+    return parseJoins(std::move(source));
 }
 
 bool Parser::atJoin() const {
@@ -291,7 +295,8 @@ TableRefPtr Parser::parsePrimarySource() {
 
 QString Parser::parseOptionalAlias() {
     if (accept(Kw::AS)) return parseIdent();
-    if (isName(cur())) return parseIdent();
+    if (isName(cur()) && !atWord(QLatin1StringView("PIVOT")) && !atWord(QLatin1StringView("UNPIVOT")))
+        return parseIdent();
     return QString();
 }
 

@@ -82,6 +82,8 @@ StmtPtr Parser::parseStatementBody() {
         return parseDrop();
     case Kw::RAISERROR:
         return parseRaiserror();
+    case Kw::MERGE:
+        return parseMerge({});
     case Kw::WAITFOR:
         return parseWaitfor();
     default:
@@ -108,6 +110,8 @@ StmtPtr Parser::parseWithStatement() {
         return parseUpdate(std::move(ctes));
     case Kw::DELETE:
         return parseDelete(std::move(ctes));
+    case Kw::MERGE:
+        return parseMerge(std::move(ctes));
     default:
         fail();
     }

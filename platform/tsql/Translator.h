@@ -54,6 +54,22 @@ public:
     // "SELECT CASE WHEN cond THEN 1 ELSE 0 END".
     TranslatedQuery condition(const ast::Expr& cond);
 
+    // MERGE as SQLite statements run in turn over two TEMP tables: the source's
+    // rows read once, and which target row pairs with which source row (target
+    // rows without a source row have none) and which action it gets; every
+    // decision is taken on the rows as they were before any action.
+    struct MergeTranslation {
+        QStringList sourceColumns;
+        TranslatedQuery fillSource;          // INSERT INTO source SELECT ... the USING rows
+        TranslatedQuery fillPairs;           // (target rowid, source rowid) of the ON matches
+        TranslatedQuery fillUnmatched;       // target rows without a match (for BY SOURCE branches)
+        TranslatedQuery duplicates;          // a row when a target row matches twice (8672)
+        std::vector<TranslatedQuery> choose; // per MATCHED/BY SOURCE branch: marks its rows
+        std::vector<TranslatedQuery> apply;  // per branch, in order, the INSERT last
+        bool hasUnmatched = false, checkDuplicates = false;
+    };
+    MergeTranslation merge(const ast::MergeStmt& m, const QString& sourceTable, const QString& pairTable);
+
     // OUTPUT: the next INSERT/UPDATE/DELETE also returns the rowid and these
     // columns of every row it writes (an UPDATE the new values; its `oldRows`
     // reads the same of the rows it is about to change). Empty: no OUTPUT.
@@ -82,6 +98,7 @@ private:
     QString fromItem(const ast::TableRef& ref, Scope& scope);
     QString joinRef(const ast::JoinRef& j, Scope& scope);
     QString applyRef(const ast::JoinRef& j, QString left, Scope& scope);
+    QString pivotRef(const ast::PivotTableRef& p, Scope& scope); // TranslatorPivot.cpp
     QString orderBy(const std::vector<ast::OrderItem>& items, Scope* scope,
                     const QVector<ResultColumn>* selectColumns = nullptr);
     void ctes(const std::vector<ast::Cte>& list, Scope* parent, QString& out);

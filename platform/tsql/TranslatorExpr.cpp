@@ -707,9 +707,11 @@ Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
             const LikePrefixRange range = likePrefixRange(fixed->text);
             if (range.valid()) {
                 Sql out;
-                out.text =
-                    QStringLiteral("(%1 COLLATE KV_CI >= %2 AND %1 COLLATE KV_CI < %3 AND tsql_like(%1, %4))")
-                        .arg(v.text, sqlString(range.low), sqlString(range.high), sqlString(fixed->text));
+                out.text = QStringLiteral("(%1 COLLATE KV_CI >= %2 AND %1 COLLATE KV_CI < %3%4)")
+                               .arg(v.text, sqlString(range.low), sqlString(range.high),
+                                    range.exact ? QString()
+                                                : QStringLiteral(" AND tsql_like(%1, %2)")
+                                                      .arg(v.text, sqlString(fixed->text)));
                 out.type = typeNamed("bit");
                 return out;
             }

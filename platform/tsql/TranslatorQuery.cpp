@@ -195,6 +195,8 @@ QString Translator::fromItem(const TableRef& ref, Scope& scope) {
     }
     case TableRefKind::Join:
         return joinRef(as<JoinRef>(ref), scope);
+    case TableRefKind::Pivot:
+        return pivotRef(as<PivotTableRef>(ref), scope);
     }
     return QString();
 }

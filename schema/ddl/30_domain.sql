@@ -632,7 +632,9 @@ CREATE INDEX IX_Transactions_tr_ttId_trADate ON Transactions (tr_ttId, trADate);
 -- Lists of one kind and status newest first (closed downtimes, open requests) read in index order.
 CREATE INDEX IX_Transactions_tr_ttId_tr_tsitId_trADate ON Transactions (tr_ttId, tr_tsitId, trADate DESC, trATime);
 CREATE INDEX IX_Transactions_tr_tseId ON Transactions (tr_tseId);
-CREATE INDEX IX_Transactions_trADocNo ON Transactions (trADocNo);
+-- The documents list in number order with a filter of kind and date: rows the filter drops are
+-- skipped in the index, without reading each document.
+CREATE INDEX IX_Transactions_trADocNo_tr_ttId_trADate ON Transactions (trADocNo, tr_ttId, trADate);
 CREATE INDEX IX_Transactions_trB_resId ON Transactions (trB_resId);
 CREATE INDEX IX_Transactions_trProject_trId ON Transactions (trProject_trId);
 

@@ -4,6 +4,8 @@
 #include "core/app/kvImpl_App.h"
 #include "core/util/kvCoding.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "data/db/kvImpl_DB.h"
 #include "schema/PasswordHash.h"
 #include "tests/data/db_TestSupport.h"

@@ -7,7 +7,9 @@
 #include "core/ui/kvInProgForm.h"
 #include "core/util/kvCoding.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
 
 #include <gtest/gtest.h>
 #include <QCloseEvent>

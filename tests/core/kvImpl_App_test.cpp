@@ -5,8 +5,11 @@
 #include "core/kvAppTestSupport.h"
 #include "core/services/kvAppFolders.h"
 #include "core/util/kvCoding.h"
+#include "core/util/kvDomainInfo.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvScramble.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "schema/PasswordHash.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,9 @@
 #include "core/services/kvLanguage.h"
 
 #include "common/kvNullServices.h"
+#include "core/util/kvCodePage.h"
 #include "core/util/kvLocaleFormats.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
 

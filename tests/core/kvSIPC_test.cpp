@@ -1,5 +1,5 @@
 #include "core/services/kvSIPC.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypedText.h"
 #include "platform/win/LocalChannel.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "core/ui/kvUtilsWindows.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvDomainInfo.h"
+#include "core/util/kvFiles.h"
+#include "core/util/kvWaitCursor.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -71,7 +73,7 @@ TEST(kvUtilsWindows, CursorStackRestoresInOrder) {
     PushCursor(Qt::WaitCursor);
     EXPECT_EQ(shape(), Qt::WaitCursor);
     {
-        CursorScope busy(Qt::BusyCursor);
+        TkvWaitCursor busy(Qt::BusyCursor);
         EXPECT_EQ(shape(), Qt::BusyCursor);
     }
     EXPECT_EQ(shape(), Qt::WaitCursor);

@@ -1,4 +1,10 @@
-#include "core/util/kvUtils.h"
+#include "core/util/kvCodePage.h"
+#include "core/util/kvDates.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypedText.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>

@@ -1,7 +1,8 @@
 // Named connections: connection types, stored credentials, final connection
 // texts and the factories made for them.
 #include "core/util/kvScramble.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "data/db/kvImpl_DBConnections.h"
 #include "tests/data/meta_SeededDatabase.h"
 

@@ -1,6 +1,7 @@
 #include "tests/data/kvDataSet_Fakes.h"
 
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "platform/data/DataError.h"
 
 namespace kvtest::dsfake {

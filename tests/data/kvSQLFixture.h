@@ -3,7 +3,9 @@
 // and application and tools services with just what the composer asks of them.
 #include "common/kvNullServices.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "data/sql/kvSQL.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"

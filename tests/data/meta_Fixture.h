@@ -1,7 +1,6 @@
 #pragma once
 // Metadata maintenance on a seeded database: a factory, the maintenance object
 // over it, and helpers that insert rows and count them.
-#include "core/util/kvUtils.h"
 #include "data/db/kvImpl_DBMetadata.h"
 #include "tests/data/db_TestSupport.h"
 #include "tests/data/meta_SeededDatabase.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A document table "kvtDoc" with one number register definition on a seeded
 // database, and helpers to add registers and stored numbers.
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "data/db/kvImpl_DocNumReg.h"
 #include "tests/data/meta_SeededDatabase.h"
 

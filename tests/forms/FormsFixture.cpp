@@ -2,7 +2,7 @@
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "data/db/kvImpl_DB.h"
 #include "forms/registry/kvFormsMessages.h"
 

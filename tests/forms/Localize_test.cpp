@@ -9,7 +9,8 @@
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvTypes.h"
 #include "platform/data/DataSet.h"
 
 #include <QApplication>

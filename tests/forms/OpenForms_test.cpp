@@ -2,7 +2,7 @@
 // module prefixes, drill-down calls with a value returned, and closing.
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvTypedText.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/TestForms.h"
 
@@ -58,19 +58,18 @@ TEST_F(OpenForms, MdiFormOpensAsChildAndReusesOrOpensAnotherInstance) {
     ASSERT_EQ(mdi->subWindowList().size(), 1);
     EXPECT_EQ(mdi->subWindowList()[0]->widget(), first);
 
-    // A second opening with the new-instance flag set: another window, numbered.
+    // A second opening of a new instance: another window, numbered.
     ASSERT_TRUE(forms->OpenForm(QStringLiteral("frmParts"), nullptr));
     QWidget* second = forms->FindOpenForm(QStringLiteral("frmParts_1"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->windowTitle(), QStringLiteral("Spare parts (1)"));
     EXPECT_EQ(static_cast<TkvMDIForm*>(second)->GetSettingsSection(), QStringLiteral("frmParts"));
 
-    // Without the flag the open form is shown again and told the new parameters.
-    forms->GetCreationInfo()->NewInstance = false;
+    // Asked for no new instance, the registry shows the open form again and tells it the new
+    // parameters.
     QSignalSpy notified(first, &TkvAdvancedForm::notified);
     params.SetValue(QStringLiteral("Mode"), 2);
-    EXPECT_FALSE(forms->OpenForm(QStringLiteral("FRMPARTS"), &params));
-    forms->GetCreationInfo()->NewInstance = true;
+    EXPECT_FALSE(forms->OpenForm(QStringLiteral("FRMPARTS"), &params, false));
     EXPECT_EQ(mdi->subWindowList().size(), 2);
     ASSERT_EQ(notified.size(), 1);
     EXPECT_EQ(notified[0][0].toString(), kvnCallInitialization);
@@ -208,9 +207,7 @@ TEST_F(OpenForms, DrillDownCallReturnsTheChosenRecord) {
     EXPECT_FALSE(forms->GetCreationInfo()->InCall) << "the shared record is cleared after the opening";
 
     // Asked to show the waiting caller, the registry shows the called form and says so.
-    forms->GetCreationInfo()->NewInstance = false;
-    EXPECT_FALSE(forms->OpenForm(QStringLiteral("frmOrders"), nullptr));
-    forms->GetCreationInfo()->NewInstance = true;
+    EXPECT_FALSE(forms->OpenForm(QStringLiteral("frmOrders"), nullptr, false));
     EXPECT_EQ(messages,
               QStringList{QStringLiteral("Requested window is already open:\r\nWork orders - Spare parts")});
     Screenshot(mainWindow, QStringLiteral("drill_down_called_form"));

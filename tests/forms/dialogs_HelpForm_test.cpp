@@ -5,7 +5,7 @@
 #include "controls/grid/kvGridTableView.h"
 #include "core/ui/kvButtons.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/dialogs/kvHelpForm.h"
 #include "tests/forms/FormsFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvStrings.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/filters/kvFilterEditor.h"
 #include "forms/filters/kvFilterNameDialog.h"

@@ -4,7 +4,8 @@
 
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
+#include "core/util/kvStrings.h"
 #include "forms/filters/kvFilterStore.h"
 #include "platform/tsql/Parser.h"
 

@@ -1,7 +1,7 @@
 // The metadata import of a metadata viewer: one control row per field of its root dataset; the
 // viewer's own grid columns are not imported (they come from the viewer structure).
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/metaimport/kvFormMetaImport.h"
 #include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"

@@ -6,7 +6,7 @@
 #include "controls/grid/kvGridTableView.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/bases/kvModalForm.h"
 #include "forms/metaimport/kvFormMetaDataImporter.h"

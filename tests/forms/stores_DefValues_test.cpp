@@ -2,7 +2,7 @@
 // the locale-text form still read, values that cannot be applied reported, macros expanded only
 // when the macro service knows them.
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/stores/kvDefValuesStore.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"

@@ -7,7 +7,6 @@
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
 #include "forms/containers/kvContainerKinds.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/viewer_ViewerFixture.h"

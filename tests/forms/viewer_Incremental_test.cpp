@@ -2,7 +2,6 @@
 // reaches its ask point, then offers a filter by the typed text; selecting all reads every row
 // first; reaching the extra row past a portion reads the next one.
 #include "controls/grid/kvGridTableView.h"
-#include "core/util/kvUtils.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 

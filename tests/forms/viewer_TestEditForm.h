@@ -3,7 +3,7 @@
 // empty name fails the save, the name "locked" refuses deletion, "dbrefuse" refuses it later.
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "forms/bases/kvEditForm.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "tests/forms/viewer_ViewerFixture.h"
 
 #include "core/util/kvFormat.h"
-#include "core/util/kvUtils.h"
+#include "core/util/kvSqlLiterals.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
 

@@ -209,6 +209,30 @@ TEST_F(ShellForms, AViewerWithoutStructureRowsSaysWhyAndOpensNothing) {
 namespace {
 
 // Registers every single-grid form of the data module with a menu entry "actSg<n>".
+// The plant reuses open forms: a second click on a menu entry shows the open window again. Once
+// it no longer does, each click opens another window of the form, numbered.
+TEST_F(ShellForms, TheMenuReusesAnOpenFormWhileThePlantSaysSo) {
+    AddMenuForm(QStringLiteral("AB000000000000000000000000000003"), QStringLiteral("frmShellTest"),
+                QStringLiteral("actShellTest"), QStringLiteral("Pumps"));
+    Prompts prompts;
+    auto main = Build();
+    kv::Forms()->RegisterMDIForm(QStringLiteral("frmShellTest"), &TfrmShellTest::staticMetaObject, false,
+                                 nullptr);
+    ASSERT_TRUE(kv::PlantReusesOpenForms());
+    ClickMenuEntry(*main, QStringLiteral("actShellTest"));
+    ClickMenuEntry(*main, QStringLiteral("actShellTest"));
+    ASSERT_EQ(main->MdiArea()->subWindowList().size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+
+    kv::App()->SetParamValue(0, kv::kvParamReuseOpenForms, QDateTime::currentDateTime(), false);
+    ClickMenuEntry(*main, QStringLiteral("actShellTest"));
+    ASSERT_EQ(main->MdiArea()->subWindowList().size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(main->MdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmShellTest_1"));
+    EXPECT_EQ(main->MdiArea()->activeSubWindow()->widget()->windowTitle(), QStringLiteral("Pumps (1)"));
+    Screenshot(main.get(), QStringLiteral("shell_menu_opens_another_window"));
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+        w->close();
+}
+
 class ShellSingleGrid : public ShellForms {
 protected:
     void AddSingleGridForms() {

@@ -47,8 +47,9 @@ protected:
 } // namespace
 
 TEST_F(LikeIndexTest, FoundRowsAreThoseTheLikeFunctionMatches) {
-    const char* const patterns[] = {"ORD%", "ord%",  "ORD-%", "OR%", "ORD %", "ORD  %", "S%",   "s_",
-                                    "a_%",  "a[_]%", "10%",   "%RD", "[o]R%", "Š%",     "OR~%", "ORD_"};
+    const char* const patterns[] = {"ORD%", "ord%", "ORD-%", "OR%",   "ORD %",  "ORD  %", "S%",
+                                    "s_",   "a_%",  "a[_]%", "10%",   "%RD",    "[o]R%",  "Š%",
+                                    "OR~%", "ORD_", "x@%",   "ORD%%", "ord-%%", "X%",     "x@"};
     for (const char* pattern : patterns) {
         QStringList expected;
         for (const char* code : kCodes)
@@ -101,4 +102,10 @@ TEST(LikePrefixRange, BoundsOfTheFixedStart) {
         EXPECT_EQ(r.high, QString::fromUtf8(c.high)) << c.pattern;
     }
     EXPECT_EQ(tsql::likePrefixRange(QStringLiteral("10!%%"), u'!').low, QStringLiteral("10"));
+    // Exact: the range alone decides.
+    const std::pair<const char*, bool> exact[] = {{"ORD%", true},   {"ORD%%", true},  {"ORD", false},
+                                                  {"ORD_%", false}, {"ORD %", false}, {"x@%", false},
+                                                  {"OR%D", false},  {"a[b]%", false}};
+    for (const auto& [pattern, isExact] : exact)
+        EXPECT_EQ(tsql::likePrefixRange(QString::fromUtf8(pattern)).exact, isExact) << pattern;
 }

@@ -1,5 +1,5 @@
 // Conversions between text and Windows code pages, through glibc iconv.
-#include "core/util/kvUtils.h"
+#include "core/util/kvCodePage.h"
 
 #include <iconv.h>
 

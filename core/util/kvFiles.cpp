@@ -1,23 +1,14 @@
-// File, icon, cursor and geometry routines that need no widgets.
-#include "core/util/kvUtils.h"
+// File and file-type routines.
+#include "core/util/kvFiles.h"
 
-#include <QCursor>
+#include "core/util/kvStrings.h"
+
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMimeDatabase>
 
 namespace kv {
-
-namespace {
-
-QList<Qt::CursorShape>& cursorStack() {
-    static QList<Qt::CursorShape> stack;
-    return stack;
-}
-
-} // namespace
 
 bool DeleteFiles(const QString& dir, const QString& mask) {
     const QDir folder(IncludeTrailingChar(dir, QLatin1Char('/')));
@@ -48,23 +39,6 @@ void GetFileTypeIcons(const QString& key, QIcon* smallIcon, QIcon* largeIcon) {
     if (icon.isNull()) return;
     if (smallIcon) *smallIcon = icon;
     if (largeIcon) *largeIcon = icon;
-}
-
-void PushCursor(Qt::CursorShape cursor) {
-    cursorStack().append(cursor);
-    QGuiApplication::setOverrideCursor(QCursor(cursor));
-}
-
-void PopCursor() {
-    // An unpaired pop is ignored rather than removing someone else's override cursor.
-    if (cursorStack().isEmpty()) return;
-    cursorStack().removeLast();
-    QGuiApplication::restoreOverrideCursor();
-}
-
-bool PointInRect(const QPoint& point, const QRect& rect) {
-    return point.x() >= rect.left() && point.x() <= rect.left() + rect.width() && point.y() >= rect.top() &&
-           point.y() <= rect.top() + rect.height();
 }
 
 } // namespace kv
