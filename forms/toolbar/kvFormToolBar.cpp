@@ -4,6 +4,7 @@
 
 #include "controls/grid/kvGrid.h"
 #include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvKitGridExport.h"
 #include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/ui/kvActionProxy.h"
 #include "forms/toolbar/kvFormDataSetParams.h"
@@ -200,6 +201,21 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         host.Documents.ParamProvider = host.Filters.ParamProvider;
         host.ShowPage = [f](bool AFormPage) {
             if (f) f->ShowPage(AFormPage);
+        };
+        // Exports write the grid of the bar to a file that opens at once.
+        auto exporter = [f]() -> IkvKitGridExport* {
+            auto* bar = f ? f->findChild<TkvToolBarProxy*>(QStringLiteral("tbForm")) : nullptr;
+            for (QWidget* w = bar ? bar->Grid() : nullptr; w; w = w->parentWidget())
+                if (auto* grid = dynamic_cast<IkvKitGridExport*>(w)) return grid;
+            return nullptr;
+        };
+        host.CanExport = [exporter](int AKind) {
+            IkvKitGridExport* grid = exporter();
+            return grid && grid->KitCanExport(quint8(AKind));
+        };
+        host.ExportGrid = [exporter](int AKind) {
+            if (IkvKitGridExport* grid = exporter(); grid && HasTools())
+                Tools()->ExportGrid(dynamic_cast<QObject*>(grid), quint8(AKind), true);
         };
     }
     if (const TkvFormChildActionsRestrictEx* restrict = source->GetChildActionsRestrict(AForm->objectName()))

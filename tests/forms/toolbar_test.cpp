@@ -201,6 +201,7 @@ TEST_F(ToolBar, StatesFollowReadOnlyFormsTheEditSheetAndRestrictions) {
     host.IsEditSheetActive = [&] { return sheet; };
     host.Restrictions = {QStringLiteral("actDelete")};
     host.Admin = true;
+    host.ExportGrid = [](int) {};
     TkvToolBarProxy* bar = make(host);
     TkvCustomGridTableView grid;
     bar->SetGrid(&grid);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace shelltest;
 
@@ -256,6 +257,35 @@ TEST_F(ShellFirstMinutes, F1InAGridAndSystemInformationHelpTheUser) {
     closer.stop();
     EXPECT_EQ(opened,
               (QStringList{QStringLiteral("kv::TfrmHelpForm"), QStringLiteral("kv::TfrmSystemInfo")}));
+}
+
+// The settings dialog's page list shows every entry whole.
+TEST_F(ShellFirstMinutes, TheSettingsPageListShowsItsEntriesWhole) {
+    QAction* settings = MainAction("actConfig");
+    ASSERT_NE(settings, nullptr);
+    QStringList clipped;
+    bool seen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen = true;
+        auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("trvConfig"));
+        if (tree)
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = tree->topLevelItem(i);
+                const int needed = tree->fontMetrics().horizontalAdvance(item->text(0));
+                if (tree->visualItemRect(item).width() < needed || tree->viewport()->width() < needed)
+                    clipped << item->text(0);
+            }
+        Screenshot(dialog, QStringLiteral("settings_pages"));
+        dialog->close();
+    });
+    closer.start(100);
+    settings->trigger();
+    closer.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
