@@ -42,6 +42,21 @@ QVariant AsColumnValue(const QString& type, const QVariant& v) {
 
 } // namespace
 
+QString WithError(const QString& lead, const std::exception& e) {
+    const auto* kv = dynamic_cast<const kvp::Exception*>(&e);
+    const QString text = kv ? kv->message() : QString::fromUtf8(e.what());
+    return lead + (IsEnglishMessage(e) ? u'\n' : u' ') + text;
+}
+
+bool IsEnglishMessage(const std::exception& e) {
+    return dynamic_cast<const sqlclient::SqlError*>(&e) || dynamic_cast<const jet::JetError*>(&e);
+}
+
+bool IsLockTimeout(const std::exception& e) {
+    const auto* sql = dynamic_cast<const sqlclient::SqlError*>(&e);
+    return sql && sql->number() == 1222;
+}
+
 QString KeyIndexText(const QVariant& key) {
     auto one = [](const QVariant& v) -> QString {
         if (IsNull(v)) return QStringLiteral("\x01");
@@ -167,9 +182,14 @@ void TkvAxTarget::Update(int row, const QHash<QString, QVariant>& values) {
         changed[c] = AsColumnValue(m_types[c], *it);
     }
     if (sets.isEmpty()) return;
-    m_context.TargetConnection().execute(
+    const sqlclient::BatchResult r = m_context.TargetConnection().execute(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
             .arg(QuoteName(m_table, m_context.Kind()), sets.join(u','), RowCondition(row)));
+    // The row was read from the database; an update that finds none means another step of the
+    // merge removed it, and the package's row would be lost without a word.
+    if (r.rowsAffected == 0)
+        throw kvp::Exception(
+            QStringLiteral("Záznam tabulky %1 (%2) v databázi již není.").arg(m_table, RowCondition(row)));
     const QVector<QVariant> before = m_rows.rows[row];
     m_rows.rows[row] = changed;
     IndexChanged(before, row);
@@ -181,6 +201,27 @@ void TkvAxTarget::Delete(int row) {
     m_rows.rows.remove(row);
     for (Index& index : m_indexes)
         index.dirty = true;
+}
+
+void TkvAxTarget::Forget(const QHash<QString, QVariant>& values) {
+    QVector<QPair<int, QString>> wanted;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const int c = m_rows.column(it.key());
+        if (c < 0) return;
+        wanted.append({c, KeyIndexText(*it)});
+    }
+    bool dropped = false;
+    for (int r = m_rows.size() - 1; r >= 0; --r) {
+        bool match = true;
+        for (const auto& [c, text] : wanted)
+            match = match && KeyIndexText(m_rows.rows[r][c]) == text;
+        if (!match) continue;
+        m_rows.rows.remove(r);
+        dropped = true;
+    }
+    if (dropped)
+        for (Index& index : m_indexes)
+            index.dirty = true;
 }
 
 // --- TkvAxBase -----------------------------------------------------------------------

@@ -47,9 +47,13 @@ public:
     int Locate(const QString& fields, const QVariant& key);
     // Writes a new row; the columns not given keep their defaults. Raises sqlclient::SqlError.
     int Append(const QHash<QString, QVariant>& values);
-    // Writes changed columns of a row, located by its key as read. Raises sqlclient::SqlError.
+    // Writes changed columns of a row, located by its key as read. Raises sqlclient::SqlError,
+    // and kvp::Exception when the row is no longer in the database.
     void Update(int row, const QHash<QString, QVariant>& values);
     void Delete(int row);
+    // Drops the rows read whose columns hold these values (lower-case names), after another
+    // dataset deleted them from the database; nothing is written.
+    void Forget(const QHash<QString, QVariant>& values);
     // Target column names (as the query gives them) that may be written.
     const QStringList& WritableColumns() const { return m_writable; }
 
@@ -75,6 +79,13 @@ private:
 
 // Normalised text of a key for case-insensitive lookups.
 QString KeyIndexText(const QVariant& key);
+
+// A log entry of a Czech lead ("...:") and an error. The database engine's and the package
+// reader's messages are English: they go on a line of their own, so no line mixes languages.
+QString WithError(const QString& lead, const std::exception& e);
+bool IsEnglishMessage(const std::exception& e);
+// True when the error is the database's lock time-out (another connection kept its lock).
+bool IsLockTimeout(const std::exception& e);
 
 class TkvAxBase {
 public:

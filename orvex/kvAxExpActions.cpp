@@ -68,8 +68,9 @@ private:
                 try {
                     target.Update(t, {{QStringLiteral("actid"), key}});
                 } catch (const kvp::Exception& e) {
-                    Log(QStringLiteral("Chyba zápisu do tabulky %1 (%2): %3")
-                            .arg(QStringLiteral("_Actions"), KeyText(old), e.message()));
+                    Log(WithError(QStringLiteral("Chyba zápisu do tabulky %1 (%2):")
+                                      .arg(QStringLiteral("_Actions"), KeyText(old)),
+                                  e));
                     Context().NoteFailure();
                 }
                 break;

@@ -196,21 +196,32 @@ void TkvAxExpFormsMerger::MergeFormParts(const QVariant& formId) {
     }
     ProgressStep();
 
+    // A control the package moved to another view of the form is merged there with its texts;
+    // only the controls the package no longer has in any of these views are deleted.
     const TkvAxTableInfo controlInfo = Info(QStringLiteral("_FormControls"));
+    QVector<Rows> controls;
+    QSet<QString> kept;
     for (const QVariant& view : merged) {
-        const QString where = QStringLiteral("frc_frvID") + EqualsLiteral(view);
-        const Rows src = PackageRows(QStringLiteral("_FormControls"), where);
-        auto target = OpenTarget(QStringLiteral("_FormControls"), where);
-        QSet<QString> kept;
-        for (int r = 0; r < src.size(); ++r)
-            kept << KeyIndexText(src.value(r, QStringLiteral("frcID")));
+        controls << PackageRows(QStringLiteral("_FormControls"),
+                                QStringLiteral("frc_frvID") + EqualsLiteral(view));
+        for (int r = 0; r < controls.last().size(); ++r)
+            kept << KeyIndexText(controls.last().value(r, QStringLiteral("frcID")));
+    }
+    for (const QVariant& view : merged) {
+        auto target =
+            OpenTarget(QStringLiteral("_FormControls"), QStringLiteral("frc_frvID") + EqualsLiteral(view));
         for (int c = target->Count() - 1; c >= 0; --c) {
             const QVariant id = target->Value(c, QStringLiteral("frcID"));
             if (kept.contains(KeyIndexText(id))) continue;
             ExecSql(SqlStatement(4, TargetKind()).arg(QStringLiteral("4"), ValueLiteral(id, TargetKind())));
             ExecSql(SqlStatement(5, TargetKind()).arg(QStringLiteral("4"), ValueLiteral(id, TargetKind())));
             target->Delete(c);
+            m_controls->Forget({{QStringLiteral("frcid"), id}});
+            m_texts->Forget({{QStringLiteral("lnt_obtid"), 4}, {QStringLiteral("lntobjectid"), id}});
+            m_docs->Forget({{QStringLiteral("dcm_obtid"), 4}, {QStringLiteral("dcmobjectid"), id}});
         }
+    }
+    for (const Rows& src : controls) {
         for (int r = 0; r < src.size(); ++r) {
             const QVariant id =
                 MergeRecord(src, r, *m_controls, QStringLiteral("_FormControls"), controlInfo);

@@ -70,7 +70,7 @@ QVariant TkvAxImportExport::MergeRecord(const Rows& src, int row, TkvAxTarget& t
             target.Update(t, values);
         RecordMerged(table, key, t < 0);
     } catch (const kvp::Exception& e) {
-        Log(QStringLiteral("Chyba zápisu do tabulky %1 (%2): %3").arg(table, KeyText(key), e.message()));
+        Log(WithError(QStringLiteral("Chyba zápisu do tabulky %1 (%2):").arg(table, KeyText(key)), e));
         Context().NoteFailure();
     }
     return key;
@@ -325,8 +325,9 @@ void TkvAxExpRights::RunCorrection(TkvAxInterface& context) {
             try {
                 orphans.Update(o, {{QStringLiteral("rigparent_rigid"), newParent}});
             } catch (const kvp::Exception& e) {
-                m.Log(QStringLiteral("Chyba zápisu do tabulky %1 (%2): %3")
-                          .arg(QStringLiteral("_RightObjects"), KeyText(rigID), e.message()));
+                m.Log(WithError(QStringLiteral("Chyba zápisu do tabulky %1 (%2):")
+                                    .arg(QStringLiteral("_RightObjects"), KeyText(rigID)),
+                                e));
                 context.NoteFailure();
             }
         } else {

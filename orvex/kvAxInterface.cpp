@@ -56,12 +56,14 @@ TkvAxInterface::TkvAxInterface(const TkvDatabaseInfo& info, const QString& packa
             m_flags = m_package->query(QStringLiteral("SELECT * FROM __ImportInfo"));
         } catch (const kvp::Exception& e) {
             throw kvp::Exception(
-                QStringLiteral("Balíček aktualizace %1 nelze načíst: %2").arg(dataFile, e.message()));
+                WithError(QStringLiteral("Balíček aktualizace %1 nelze načíst:").arg(dataFile), e));
         }
     }
 
+    m_name = info.Host.isEmpty() ? info.DbName : info.Host + QStringLiteral(" - ") + info.DbName;
     if (target) {
         m_target = target;
+        if (m_name.isEmpty()) m_name = target->params().host;
     } else {
         sqlclient::ConnectParams params;
         params.host = info.Host;
@@ -147,6 +149,16 @@ bool TkvAxInterface::Flag(const char* name) const {
     return m_flags.size() > 0 && IsTrue(m_flags.value(0, QLatin1String(name)));
 }
 
+QString LockedDatabaseMessage(const QString& name) {
+    return QStringLiteral("Databáze %1 je zamčena jiným spojením a zámek se ani po čekání neuvolnil; "
+                          "aktualizaci zkuste znovu, až ji nikdo nebude měnit.")
+        .arg(name);
+}
+
+QString TkvAxInterface::LockedMessage() const {
+    return LockedDatabaseMessage(m_name);
+}
+
 // --- transactions ----------------------------------------------------------------
 
 void TkvAxInterface::BeginTransaction() {
@@ -212,8 +224,10 @@ bool TkvAxInterface::Execute(quint16 updateNo) {
             Log(QString());
         }
         Log(QString());
-        const auto* kv = dynamic_cast<const kvp::Exception*>(&e);
-        Log(QStringLiteral("Akce ukončena s chybou: ") + (kv ? kv->message() : QString::fromUtf8(e.what())));
+        if (IsLockTimeout(e))
+            Log(LockedMessage());
+        else
+            Log(WithError(QStringLiteral("Akce ukončena s chybou:"), e));
         if (m_failures == 0) m_failures = 1;
         return false;
     }
@@ -299,15 +313,29 @@ void TkvAxInterface::RunChangeScript(bool after) {
     for (int k = 0; k < m_script.Count(); ++k) {
         const TkvAxScriptItem& item = m_script.Item(k);
         if (!item.Enabled || item.RunAt != phase) continue;
+        // Each item runs one transaction level deeper than the merge: its COMMIT can end only
+        // that level, and a level that is gone (ROLLBACK) or left open afterwards stops the merge
+        // before anything else runs outside its transaction.
+        const int depth = m_target->transactionCount();
+        ExecSql(QStringLiteral("BEGIN TRANSACTION"));
         try {
             ExecSql(item.Text);
             ++run;
         } catch (const kvp::Exception& e) {
+            if (IsLockTimeout(e)) throw;
             NoteFailure();
-            Log(QStringLiteral("Spuštění příkazu č. %1 (\"%2\") vyvolalo tuto chybu: %3")
-                    .arg(QString::number(k + 1), item.ShortText(),
-                         ReplaceLineBreaks(e.message().trimmed(), u' ')));
+            Log(QStringLiteral("Spuštění příkazu č. %1 (\"%2\") vyvolalo tuto chybu:")
+                    .arg(QString::number(k + 1), item.ShortText()) +
+                (IsEnglishMessage(e) ? u'\n' : u' ') + ReplaceLineBreaks(e.message().trimmed(), u' '));
         }
+        if (m_target->transactionCount() != depth + 1) {
+            NoteFailure();
+            throw kvp::Exception(
+                QStringLiteral("Příkaz č. %1 (\"%2\") ukončuje nebo otevírá transakci (COMMIT, ROLLBACK, "
+                               "BEGIN TRANSACTION); změnový script nesmí řídit transakci aktualizace.")
+                    .arg(QString::number(k + 1), item.ShortText()));
+        }
+        ExecSql(QStringLiteral("COMMIT"));
         ProgressStep();
     }
     if (run == 1)

@@ -58,6 +58,10 @@ public:
     // Counts a failed statement or row of this database's update.
     void NoteFailure() { ++m_failures; }
     int Failures() const { return m_failures; }
+    // The database's name for messages ("host - database").
+    const QString& Name() const { return m_name; }
+    // The log line when another connection kept the database locked past the wait.
+    QString LockedMessage() const;
 
     sqlclient::Connection& TargetConnection() { return *m_target; }
     jet::StagingDatabase* PackageDb() { return m_package.get(); }
@@ -83,6 +87,7 @@ private:
     int m_kind = kKindMsSql;
     qint32 m_reserved = 0;
     QString m_folder;
+    QString m_name;
     std::unique_ptr<sqlclient::Connection> m_ownedTarget;
     sqlclient::Connection* m_target = nullptr;
     std::unique_ptr<jet::StagingDatabase> m_package;
@@ -95,6 +100,8 @@ private:
     int m_failures = 0;
     bool m_inTransaction = false;
 };
+
+QString LockedDatabaseMessage(const QString& name);
 
 // Raised by CheckAbort.
 class TkvAxAbort : public kvp::Exception {

@@ -5,11 +5,13 @@
 #include "orvex/kvOrvexUpdateNo.h"
 #include "platform/win/IniFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace orvex {
@@ -108,8 +110,18 @@ bool TkvThinDll::RegisterAppDir(const QString& folderArg, quint16 n, QString* me
     m_databases.clear();
     const QString login = file.ReadString(QStringLiteral("DB"), QStringLiteral("Login"), QString());
     const QString password = file.ReadString(QStringLiteral("DB"), QStringLiteral("Pswd"), QString());
+    // The sections DB1..DB<Count> the file holds: a damaged count cannot make the list longer.
     const int count = file.ReadInteger(QStringLiteral("DB"), QStringLiteral("Count"), 0);
-    for (int i = 1; i <= count; ++i) {
+    static const QRegularExpression entry(QStringLiteral("^DB([0-9]{1,9})$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QList<int> present;
+    for (const QString& s : file.ReadSections())
+        if (const auto m = entry.match(s.trimmed()); m.hasMatch()) {
+            const int n = m.captured(1).toInt();
+            if (n >= 1 && n <= count && !present.contains(n)) present << n;
+        }
+    std::sort(present.begin(), present.end());
+    for (const int i : present) {
         const QString section = QStringLiteral("DB%1").arg(i);
         TkvDbInfo db;
         const QString postfix = file.ReadString(section, QStringLiteral("DbPostfix"), QString());
@@ -161,7 +173,17 @@ void TkvThinDll::RunMerge() {
     if (m_main.setEnabled) m_main.setEnabled(m_main.context, 0);
     try {
         for (size_t i = 0; i < m_databases.size(); ++i) {
-            if (m_abort) break;
+            if (m_abort) {
+                // Each selected database the abort left out is named: the user must know
+                // which of them still wait for the update.
+                for (size_t j = i; j < m_databases.size(); ++j)
+                    if (m_databases[j].Selected) {
+                        m_databases[j].Failed = true;
+                        LogLine(QStringLiteral("Databáze %1 nebyla aktualizována (aktualizace přerušena).")
+                                    .arg(m_databases[j].DisplayName));
+                    }
+                break;
+            }
             if (i > 0) {
                 LogLine(QString());
                 LogLine(QString(55, u'='));
@@ -207,16 +229,23 @@ void TkvThinDll::MergeOneDb(TkvDbInfo& db) {
     } catch (const std::exception& e) {
         const auto* kv = dynamic_cast<const kvp::Exception*>(&e);
         LogLine(QString());
-        LogLine(kv ? kv->message() : QString::fromUtf8(e.what()));
+        LogLine(IsLockTimeout(e) ? LockedDatabaseMessage(db.DisplayName)
+                : kv             ? kv->message()
+                                 : QString::fromUtf8(e.what()));
         db.Failed = true;
     }
     context.reset();
     SetProgress(false, 100);
 }
 
+// A text of several lines (an error under its Czech lead) reaches the log view line by line.
 void TkvThinDll::LogLine(const QString& text) {
-    m_logLines << text;
-    if (m_log.appendLine) m_log.appendLine(m_log.context, text.toUtf8().constData());
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : lines.split(u'\n')) {
+        m_logLines << line;
+        if (m_log.appendLine) m_log.appendLine(m_log.context, line.toUtf8().constData());
+    }
 }
 
 void TkvThinDll::SetProgress(bool step, int value) {

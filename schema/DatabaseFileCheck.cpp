@@ -11,21 +11,24 @@
 namespace schema {
 namespace {
 
+// The error of a failed read: a lock that outlasted the wait, or a damaged file.
+[[noreturn]] void readFailed(int rc, const QString& path) {
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw SchemaError(QStringLiteral("The database %1 stayed locked by another program (%2); try again.")
+                              .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+    throw SchemaError(QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
+                          .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
 // Reads one value of a read-only SQLite handle; nullopt when there is no row.
 std::optional<QString> queryText(sqlite3* db, const char* sql, const QString& path) {
     auto query = kvsqlite::SqliteQuery::tryPrepare(db, sql);
-    if (!query.valid())
-        throw SchemaError(
-            QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
-                .arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+    if (!query.valid()) readFailed(sqlite3_errcode(db), path);
     std::optional<QString> value;
     const int rc = query.stepCode();
     if (rc == SQLITE_ROW)
         value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0)));
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw SchemaError(
-            QStringLiteral("The database %1 is damaged or unreadable (%2); it was left unchanged.")
-                .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) readFailed(rc, path);
     return value;
 }
 
@@ -64,6 +67,8 @@ void checkDatabaseFile(const QString& path) {
         sqlite3* db;
         ~Closer() { sqlite3_close(db); }
     } closer{db};
+    // Another program may be writing the file this moment: wait as its connections do.
+    sqlite3_busy_timeout(db, 5000);
     const auto ours = queryText(
         db,
         "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND lower(name)='__kv_objects')"

@@ -118,6 +118,8 @@ private:
     void resources(const DemoPlantSize& size);
     void partners(const DemoPlantSize& size);
     void documents(const DemoPlantSize& size);
+    void rightsAndRates();
+    void workTypesAndSources();
 
     std::mt19937_64 m_random;
     sqlite3* m_db;
@@ -134,7 +136,8 @@ private:
                      {"e2eID", "e2e_eitID", "e2eParent_eitID", "e2eParent_e2eID", "e2e_esuID", "e2eFrom",
                       "e2eTo", "e2eRowNo"},
                      stats.rows};
-    std::vector<QByteArray> m_groups, m_locations, m_items, m_workNodes, m_people, m_partners;
+    std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
+        m_partners;
 };
 
 void Generator::codeLists() {
@@ -228,6 +231,7 @@ void Generator::productionLines(const DemoPlantSize& size) {
         const QString lineCode = QStringLiteral("L%1").arg(l + 1, 3, 10, QLatin1Char('0'));
         const auto line =
             addNode(1, kTreeRootItem, {}, lineCode, QStringLiteral("Line %1").arg(l + 1), l + 1);
+        m_lines.push_back(line.first);
         for (int m = 0; m < size.machinesPerLine; ++m) {
             const QString machineCode = lineCode + QStringLiteral("-M%1").arg(m + 1, 3, 10, QLatin1Char('0'));
             const auto machine =
@@ -255,6 +259,7 @@ void Generator::resources(const DemoPlantSize& size) {
         resource.row({crew, 1, crewCode});
         m_e2e.row({crewPos, crew, nullptr, nullptr, 46001, kOpenStart, kOpenEnd, QString::number(c + 1)});
         text(123, crew, crewCode, QStringLiteral("Crew %1").arg(c + 1));
+        m_crews.push_back(crew);
         for (int p = 0; p < size.peoplePerCrew; ++p) {
             const QByteArray person = newId();
             const QString code = crewCode + QStringLiteral("-P%1").arg(p + 1);
@@ -349,6 +354,93 @@ void Generator::documents(const DemoPlantSize& size) {
     }
 }
 
+// Two demo accounts that cannot log in (no password digest), node rights for them, grants of the
+// restricted statuses, hourly rates of crews and people and the time units' factors.
+void Generator::rightsAndRates() {
+    const QByteArray viewer = "D0000000000000000000000000000001";
+    const QByteArray operators = "D0000000000000000000000000000002";
+    BulkInsert account(m_db, "_UsersGroups",
+                       {"usgID", "usgType", "usgLoginName", "usgName", "usg_lngID", "usgAdmin", "usgPass",
+                        "usgInternal", "usgGenerated", "usgSystem"},
+                       stats.rows);
+    account.row({viewer, 1, "demo.viewer", "Demo viewer", kEnglish, 0, nullptr, nullptr, 0, 0});
+    account.row({operators, 2, nullptr, "Line operators", nullptr, 0, nullptr, nullptr, 0, 0});
+    BulkInsert member(m_db, "_Users2Groups", {"u2g_usgID", "u2gUser_usgID"}, stats.rows);
+    member.row({operators, viewer});
+    BulkInsert right(
+        m_db, "CatItemRoleRight",
+        {"crrID", "crr_cirId", "crr_usgID", "crrReadOnly", "crrHidden", "crrValidFrom", "crrValidTo"},
+        stats.rows);
+    if (!m_lines.empty()) {
+        right.row({newId(), m_lines.front(), viewer, 0, 1, nullptr, nullptr});      // hidden for one user
+        right.row({newId(), m_lines.back(), operators, 1, 0, kOpenStart, nullptr}); // read-only for a group
+        right.row({newId(), m_lines.back(), viewer, 0, 1, kOpenStart, "2004-01-01 00:00:00.000"}); // expired
+    }
+    // Restricted statuses granted to the first crew on the first few machines: the five role flags off.
+    BulkInsert grant(m_db, "Res2CatItemRole",
+                     {"r2cId", "r2c_cirId", "r2c_resId", "r2cDefault", "r2cCoordinator", "r2cCoaction",
+                      "r2cApproveStart", "r2cApproveFinish", "r2c_ttId", "r2c_tsitId"},
+                     stats.rows);
+    for (size_t n = 0; n < m_workNodes.size() && n < 3 && !m_crews.empty(); ++n)
+        grant.row({newId(), m_workNodes[n], m_crews.front(), 0, 0, 0, 0, 0, 302001, 2});
+    BulkInsert rate(m_db, "ResRate", {"rrId", "rr_resId", "rrRate", "rr_uomId", "rrValidFrom", "rrValidTo"},
+                    stats.rows);
+    int rateId = 0;
+    for (const QByteArray& crew : m_crews)
+        rate.row({++rateId, crew, 60.0, 2, kOpenStart, nullptr});
+    for (size_t p = 0; p < m_people.size() && p < 50; ++p) {
+        // The first technician's rate changed once: two periods that meet.
+        if (p == 0) rate.row({++rateId, m_people[p], 30.0, 2, kOpenStart, "2022-01-01 00:00:00.000"});
+        rate.row({++rateId, m_people[p], 35.0 + double(p % 5), 2,
+                  p == 0 ? "2022-01-01 00:00:00.000" : kOpenStart, nullptr});
+    }
+    BulkInsert factor(m_db, "U2U", {"u2uId", "u2u_uomId", "u2uParent_uomId", "u2uFactor"}, stats.rows);
+    factor.row({1, 13, 2, 60.0}); // 60 minutes an hour
+    factor.row({2, 2, 7, 24.0});  // 24 hours a day
+}
+
+// Work types and their special reasons bound to the catalogue groups (one default type a group),
+// and catalogue source rows to make new items from.
+void Generator::workTypesAndSources() {
+    BulkInsert workType(m_db, "WorkType", {"wrtID", "wrtPrevention", "wrtOrder"}, stats.rows);
+    BulkInsert reason(m_db, "WorkTypeReason", {"worID", "wor_wrtID", "worSpecial"}, stats.rows);
+    const char* typeNames[] = {"Repair", "Inspection", "Overhaul"};
+    std::vector<QByteArray> types, reasons;
+    for (int t = 0; t < 3; ++t) {
+        const QByteArray id = newId();
+        workType.row({id, t == 1 ? 1 : 0, t + 1});
+        text(119, id, QStringLiteral("W%1").arg(t + 1), QLatin1String(typeNames[t]));
+        types.push_back(id);
+        const QByteArray why = newId();
+        reason.row({why, id, 1});
+        text(114, why, QStringLiteral("R%1").arg(t + 1),
+             QStringLiteral("Special reason of %1").arg(typeNames[t]));
+        reasons.push_back(why);
+    }
+    BulkInsert typeToGroup(m_db, "WorkType2Catg",
+                           {"wt2catgID", "wt2catg_catgID", "wt2catg_wrtID", "wt2catgDefault"}, stats.rows);
+    BulkInsert reasonToGroup(
+        m_db, "WorkTypeReason2Catg",
+        {"wor2catgID", "wor2catg_catgID", "wor2catg_worID", "wor2catgValidFrom", "wor2catgValidTo"},
+        stats.rows);
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        for (size_t t = 0; t < types.size(); ++t)
+            typeToGroup.row({newId(), m_groups[g], types[t], t == g % types.size() ? 1 : 0});
+        reasonToGroup.row({newId(), m_groups[g], reasons[g % reasons.size()], kOpenStart, nullptr});
+        reasonToGroup.row({newId(), m_groups[g], reasons[(g + 1) % reasons.size()], kOpenStart,
+                           "2010-01-01 00:00:00.000"}); // no longer valid
+    }
+    BulkInsert source(m_db, "CatalogueSource",
+                      {"catsrcId", "Zavedeno", "cat_cistId", "catCode", "catName3", "catDefault_ccId",
+                       "catDefault_uomId", "cat_catgId", "catPrice", "catNote"},
+                      stats.rows);
+    for (int i = 0; i < 5; ++i)
+        source.row({newId(), i == 0 ? 1 : 0, 1, QStringLiteral("SRC%1").arg(900000 + i),
+                    QStringLiteral("Offered part %1").arg(i + 1), 3, 1,
+                    m_groups.empty() ? QByteArray() : m_groups[size_t(i) % m_groups.size()], 10.0 * (i + 1),
+                    QStringLiteral("From the supplier's list")});
+}
+
 void Generator::run(const DemoPlantSize& size) {
     codeLists();
     catalogue(size);
@@ -360,6 +452,9 @@ void Generator::run(const DemoPlantSize& size) {
     resources(size);
     partners(size);
     documents(size);
+    // Drawn after the documents, so the rows above stay the same for a size and a seed.
+    rightsAndRates();
+    workTypesAndSources();
 }
 
 } // namespace

@@ -73,9 +73,12 @@ void createSchema(sqlclient::Connection& conn, const QString& adminPassword) {
     for (const ScriptFile& file : scriptFiles(QStringLiteral("seed")))
         loadSeed(conn, parseSeed(seedTableName(file.name), file.text), types);
     conn.execute(QStringLiteral("INSERT INTO _Versions (verID, verValue) VALUES (%1, %2)\n"
-                                "INSERT INTO _Versions (verID, verValue) VALUES (%3, %4)")
+                                "INSERT INTO _Versions (verID, verValue) VALUES (%3, %4)\n"
+                                "INSERT INTO _Versions (verID, verValue) VALUES (%5, %6)")
                      .arg(quoted(QLatin1String(kCoreVersionId)), quoted(QLatin1String(kCoreVersion)),
-                          quoted(QLatin1String(kAppVersionId)), quoted(QLatin1String(kAppVersion))));
+                          quoted(QLatin1String(kAppVersionId)), quoted(QLatin1String(kAppVersion)),
+                          quoted(QLatin1String(kSchemaRevisionId)),
+                          quoted(QString::number(kSchemaRevision))));
     // The built-in administrator proves the password twice: usgPass, and
     // usgInternal made from the user id followed by the password.
     const QString adminId = QLatin1String(kAdminUserId);
@@ -97,6 +100,7 @@ EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, cons
     if (path.isEmpty()) return EnsureResult::InMemory;
     if (QFileInfo::exists(path)) {
         checkDatabaseFile(path);
+        upgradeDatabaseFile(path);
         return EnsureResult::Checked;
     }
     if (adminPassword.isEmpty())
@@ -121,6 +125,7 @@ EnsureResult ensureEmbeddedDatabase(const sqlclient::ConnectParams& params, cons
                                     .arg(path));
     if (QFileInfo::exists(path)) { // made meanwhile by the holder of the lock
         checkDatabaseFile(path);
+        upgradeDatabaseFile(path);
         return EnsureResult::Checked;
     }
     const QString temp = path + QStringLiteral(".creating");

@@ -1,8 +1,9 @@
 #pragma once
 // The program's embedded database: a SQLite file made from the schema's DDL, the
 // database's own triggers and the seed metadata, run through the embedded T-SQL
-// engine. An existing file is checked, never changed: a file that is no database
-// of this program or of another schema version is reported, not migrated.
+// engine. An existing file is checked: a file that is no database of this program
+// or of other CORE/KTPA versions is reported, not migrated; a file of an earlier
+// schema revision within those versions is brought up to this one in place.
 #include "platform/sqlclient/SqlClient.h"
 #include <QString>
 
@@ -23,10 +24,17 @@ void createSchema(sqlclient::Connection& conn, const QString& adminPassword);
 // or `_Versions`, is damaged, or carries other CORE/KTPA versions than this program.
 void checkDatabaseFile(const QString& path);
 
+// Brings a checked database file of an earlier schema revision (`kSchemaRevision`) up to this
+// program's, in one transaction: either every step of every missing revision is made, or the file
+// is left as it was and SchemaError names the step that failed. A file of a later revision than
+// this program knows is refused unchanged. A file already current is not written.
+void upgradeDatabaseFile(const QString& path);
+
 enum class EnsureResult { NotEmbedded, InMemory, Created, Checked };
 
 // For an embedded host: registers the schema's stored routines with the engine,
-// then creates the database file when it does not exist, otherwise checks it.
+// then creates the database file when it does not exist, otherwise checks it and
+// upgrades it to this program's schema revision.
 // The file is made as "<path>.creating" and renamed into place when complete; a
 // leftover of a creation cut short is removed first.
 // `adminPassword` (from KV_ADMIN_PASSWORD at the caller) is needed only to create

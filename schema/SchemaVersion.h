@@ -11,5 +11,10 @@ inline constexpr const char* kCoreVersion = "0238";
 inline constexpr const char* kAppVersionId = "KTPA";
 // Keep in step with the program version of the top-level CMakeLists.txt.
 inline constexpr const char* kAppVersion = "0100";
+// The revision of the embedded schema within those versions: a database file of an earlier
+// revision is brought up to this one in place when it is opened (upgrade/NNNN_*.sql, one script
+// per revision); a file without the row is of revision 1.
+inline constexpr const char* kSchemaRevisionId = "SCHM";
+inline constexpr int kSchemaRevision = 2;
 
 } // namespace schema

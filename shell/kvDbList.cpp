@@ -3,8 +3,12 @@
 #include "core/util/kvScramble.h"
 #include "platform/win/IniFile.h"
 
+#include "core/util/kvFormat.h"
+
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace kv {
@@ -17,15 +21,36 @@ QString DatabaseName(const QString& APostfix) {
     return APostfix.isEmpty() ? QStringLiteral("Didizivuraz") : QStringLiteral("Didizivuraz_") + APostfix;
 }
 
+// The numbers n of the sections "DB<n>" the file holds, 1..ACount, ascending: the list is as
+// long as its entries, whatever the count says.
+QList<int> PresentEntries(const kvwin::IniFile& AIni, int ACount) {
+    static const QRegularExpression name(QStringLiteral("^DB([0-9]{1,9})$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QList<int> numbers;
+    for (const QString& section : AIni.ReadSections())
+        if (const auto m = name.match(section.trimmed()); m.hasMatch()) {
+            const int n = m.captured(1).toInt();
+            if (n >= 1 && n <= ACount && !numbers.contains(n)) numbers << n;
+        }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
 } // namespace
 
 TkvDbList::TkvDbList(const QString& AFileName) : m_fileName(AFileName) {
     const kvwin::IniFile ini(AFileName);
-    const int count = ini.ReadInteger(kDB, QStringLiteral("Count"), 0);
+    const QString countText = ini.ReadString(kDB, QStringLiteral("Count"), QString()).trimmed();
+    const int count = ini.ReadInteger(kDB, QStringLiteral("Count"), -1);
+    if (!countText.isEmpty() && count < 0)
+        m_problem =
+            Format(QStringLiteral("The database list %s has a damaged entry count (Count=%s); it is read "
+                                  "as 0."),
+                   {AFileName, countText});
     m_default = ini.ReadInteger(kDB, QStringLiteral("Default"), 0);
     const QString login = ini.ReadString(kDB, QStringLiteral("Login"), QString());
     const QString password = ini.ReadString(kDB, QStringLiteral("Pswd"), QString());
-    if (count == 0) {
+    if (count <= 0) {
         TDbInfo e;
         e.Host = ini.ReadString(kDB, QStringLiteral("Host"), QString());
         e.Database = DatabaseName(ini.ReadString(kDB, QStringLiteral("DbPostfix"), QString()));
@@ -35,7 +60,13 @@ TkvDbList::TkvDbList(const QString& AFileName) : m_fileName(AFileName) {
         m_entries << e;
         return;
     }
-    for (int n = 1; n <= count; ++n) {
+    const QList<int> present = PresentEntries(ini, count);
+    if (present.size() < count)
+        m_problem =
+            Format(QStringLiteral("The database list %s announces %d entries (Count) but holds %d; the "
+                                  "missing ones are left out."),
+                   {AFileName, count, int(present.size())});
+    for (const int n : present) {
         const QString section = kDB + QString::number(n);
         TDbInfo e;
         e.Id = n;

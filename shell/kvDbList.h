@@ -33,6 +33,10 @@ public:
     // was written.
     bool WriteDefault(int AIndex) const;
 
+    // What is wrong with the file's entry count (damaged, or more than the entries it holds);
+    // empty when nothing is.
+    const QString& Problem() const { return m_problem; }
+
     // The DB.ini in use: the per-user data folder's when it exists, else the program folder's.
     static QString Locate(const QString& AAppDir);
 
@@ -40,6 +44,7 @@ private:
     QString m_fileName;
     QList<TDbInfo> m_entries;
     int m_default = 0;
+    QString m_problem;
 };
 
 } // namespace kv

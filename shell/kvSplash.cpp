@@ -116,6 +116,7 @@ TfrmSplash::TfrmSplash(const TkvCoreExeParams* AParams, const QString& ADbIniFil
 
     for (const TDbInfo& e : m_dbList->Entries())
         edDatabase->addItem(e.Alias);
+    if (!m_dbList->Problem().isEmpty()) lblMessage->setText(m_dbList->Problem().toHtmlEscaped());
     edDatabase->setCurrentIndex(
         m_dbList->ChooseIndex(m_params && m_params->DbId != -1 ? m_params->DbId : -1));
 

@@ -28,7 +28,14 @@ void TkvGridColumn::setVisible(bool AVisible) {
     GridColumn::setVisible(m_packVisible);
     // Keys and searches go to a column the user sees: the focus leaves a column that is hidden.
     TkvCustomGridTableView* view = View();
-    if (m_packVisible || !view || view->focusedColumn() != this) return;
+    if (!view) return;
+    if (m_packVisible) {
+        // The first column shown takes the focus from a hidden one (a hidden key column in front).
+        GridColumn* focused = view->focusedColumn();
+        if (focused && focused != this && !focused->isVisible()) view->setFocusedColumn(this);
+        return;
+    }
+    if (view->focusedColumn() != this) return;
     for (int i = 0; i < view->columnCount(); ++i)
         if (view->column(i)->isVisible()) {
             view->setFocusedColumn(view->column(i));

@@ -57,6 +57,11 @@ void TkvDBImpl::PrepareEmbeddedDatabase(const QString& AConnectionString) {
     const sqlclient::ConnectParams params = ParseConnectionString(AConnectionString);
     if (!sqlclient::isEmbeddedHost(params.host)) return;
     const QString path = schema::embeddedDatabasePath(params);
+    // Only the "embedded" host makes its database: a "file:" entry names a database that
+    // exists, and a mistyped path must not turn into a new empty database (and its folders).
+    if (params.host.trimmed().startsWith(QLatin1String("file:"), Qt::CaseInsensitive) &&
+        !QFileInfo::exists(path))
+        throw Exception(Format(QStringLiteral("The database file %s was not found."), {path}));
     const QString password = qEnvironmentVariable(AdminPasswordVariable);
     if (!path.isEmpty() && !QFileInfo::exists(path) && password.isEmpty())
         throw Exception(

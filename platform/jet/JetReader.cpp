@@ -76,6 +76,99 @@ QVariant dateValue(MdbHandle* mdb, const MdbColumn* col) {
 
 constexpr size_t kBindSize = 1 << 20; // the longest memo text read whole
 
+// libmdb reads a page past the end of the file as no page and goes on: a table whose
+// definition or rows sit on a missing page would simply be absent, the only sign a line on
+// stderr. So every page a table owns must lie in the file, and the rows read must be the rows
+// its definition counts. A package cut short at a page boundary passes the size check.
+class CompletenessCheck {
+public:
+    CompletenessCheck(MdbHandle* mdb, const QString& path, qint64 pages)
+        : m_mdb(mdb), m_path(path), m_pages(pages) {}
+
+    // The pages of the table's usage map. A reference map names the pages holding its
+    // bitmaps; libmdb stops the program when one of them cannot be read, so they come first.
+    void ownedPages(MdbTableDef* table, const QString& name) const {
+        const unsigned char* map = table->usage_map;
+        const size_t size = table->map_sz;
+        if (!map || size == 0) return;
+        if (map[0] == 1) {
+            for (size_t at = 1; at + 4 <= size; at += 4) {
+                const quint32 page = quint32(map[at]) | quint32(map[at + 1]) << 8 |
+                                     quint32(map[at + 2]) << 16 | quint32(map[at + 3]) << 24;
+                if (page != 0 && qint64(page) >= m_pages) missing(name);
+            }
+        } else if (map[0] != 0) {
+            return; // a map kind libmdb does not know either; the row count still tells
+        }
+        // mdb_map_find_next gives the next page after the one given, 0 when there is none.
+        for (gint32 page = mdb_map_find_next(m_mdb, table->usage_map, unsigned(size), 0); page > 0;
+             page = mdb_map_find_next(m_mdb, table->usage_map, unsigned(size), guint32(page)))
+            if (qint64(page) >= m_pages) missing(name);
+    }
+
+    // The pages of the long values (memo, OLE, property blobs) of the row just fetched: a value
+    // kept on pages of its own names them in a chain that starts in its 12-byte header.
+    void longValues(MdbTableDef* table, const QString& name) const {
+        for (unsigned c = 0; c < table->num_cols; ++c) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+            if (col->col_type != MDB_MEMO && col->col_type != MDB_OLE) continue;
+            if (col->cur_value_len < MDB_MEMO_OVERHEAD || col->cur_value_start < 0 ||
+                col->cur_value_start + MDB_MEMO_OVERHEAD > int(sizeof(m_mdb->pg_buf)))
+                continue;
+            const quint32 header = quint32(mdb_get_int32(m_mdb->pg_buf, col->cur_value_start));
+            if (header & 0x80000000u) continue; // kept in the row itself
+            const bool onePage = header & 0x40000000u;
+            qint64 pageRow = quint32(mdb_get_int32(m_mdb->pg_buf, col->cur_value_start + 4));
+            // A chain longer than the file has pages is a loop: damaged as well.
+            for (qint64 links = 0; pageRow != 0; ++links) {
+                if ((pageRow >> 8) >= m_pages || links > m_pages) missing(name);
+                if (onePage) break;
+                void* buffer = nullptr;
+                int offset = 0;
+                size_t length = 0;
+                if (mdb_find_pg_row(m_mdb, int(pageRow), &buffer, &offset, &length) != 0 || length < 4)
+                    missing(name);
+                pageRow = quint32(mdb_get_int32(buffer, offset));
+            }
+        }
+    }
+
+    void rowCount(MdbTableDef* table, const QString& name, quint64 read) const {
+        if (read != table->num_rows) missing(name);
+    }
+
+    // The catalogue is itself a table (on page 2): its pages and rows, before any entry is trusted.
+    void catalogue() const {
+        MdbCatalogEntry entry{};
+        entry.mdb = m_mdb;
+        entry.object_type = MDB_TABLE;
+        entry.table_pg = 2;
+        std::strcpy(entry.object_name, "MSysObjects");
+        const QString name = QStringLiteral("MSysObjects");
+        std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(&entry));
+        if (!table || !mdb_read_columns(table.get())) missing(name);
+        ownedPages(table.get(), name);
+        mdb_rewind_table(table.get());
+        quint64 rows = 0;
+        while (mdb_fetch_row(table.get())) {
+            ++rows;
+            longValues(table.get(), name); // the catalogue's property blobs are read next
+        }
+        rowCount(table.get(), name, rows);
+    }
+
+    [[noreturn]] void missing(const QString& table) const {
+        throw JetError(QStringLiteral("The Jet database %1 is truncated or damaged: table %2 cannot be read "
+                                      "whole.")
+                           .arg(m_path, table));
+    }
+
+private:
+    MdbHandle* m_mdb;
+    QString m_path;
+    qint64 m_pages;
+};
+
 } // namespace
 
 JetFileInfo inspectJetFile(const QString& path) {
@@ -96,7 +189,7 @@ JetFileInfo inspectJetFile(const QString& path) {
 }
 
 void readJetFile(const QString& path, const QString& /*password*/, StagingDatabase& target) {
-    inspectJetFile(path);
+    const JetFileInfo info = inspectJetFile(path);
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb) throw JetError(QStringLiteral("The Jet database %1 cannot be read.").arg(path));
     if (mdb->f->jet_version == MDB_VER_JET3 && mdb->f->db_key != 0)
@@ -104,6 +197,8 @@ void readJetFile(const QString& path, const QString& /*password*/, StagingDataba
     mdb_set_bind_size(mdb.get(), kBindSize);
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(mdb.get());
+    const CompletenessCheck check(mdb.get(), path, QFileInfo(path).size() / info.pageSize);
+    check.catalogue();
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         throw JetError(
             QStringLiteral("The Jet database %1 is damaged: its catalogue cannot be read.").arg(path));
@@ -117,6 +212,7 @@ void readJetFile(const QString& path, const QString& /*password*/, StagingDataba
         if (!table || !mdb_read_columns(table.get()))
             throw JetError(QStringLiteral("The Jet database %1 is damaged: table %2 cannot be read.")
                                .arg(path, tableName));
+        check.ownedPages(table.get(), tableName);
         const unsigned ncols = table->num_cols;
         QVector<StagingColumn> cols;
         QStringList names;
@@ -133,7 +229,10 @@ void readJetFile(const QString& path, const QString& /*password*/, StagingDataba
         target.createTable(tableName, cols);
         mdb_rewind_table(table.get());
         QVector<QVariant> row(ncols);
+        quint64 rowsRead = 0;
         while (mdb_fetch_row(table.get())) {
+            ++rowsRead;
+            check.longValues(table.get(), tableName);
             for (unsigned c = 0; c < ncols; ++c) {
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
                 const ColumnType t = cols[c].type;
@@ -173,6 +272,7 @@ void readJetFile(const QString& path, const QString& /*password*/, StagingDataba
             }
             target.insertRow(tableName, names, row);
         }
+        check.rowCount(table.get(), tableName, rowsRead);
     }
     target.execute(QStringLiteral("COMMIT"));
 }

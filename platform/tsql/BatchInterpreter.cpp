@@ -582,7 +582,7 @@ BatchInterpreter::Stream BatchInterpreter::openStream(size_t i) {
         if (!q.described) describeResult(q, out.statement->get(), m_session.schema());
     } catch (const sqlclient::SqlError& e) {
         release(q, out.statement, out.shared);
-        if (e.position() >= 0) throw;
+        if (e.position() >= 0 || e.connectionLost()) throw;
         throw sqlclient::SqlError(e.message(), e.number(), e.severity(), m_batch->lineOf(s.offset), s.offset);
     }
     out.columns = runColumns(q);

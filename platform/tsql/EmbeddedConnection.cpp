@@ -12,6 +12,7 @@
 #include "platform/tsql/SqliteStatement.h"
 #include <atomic>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -23,13 +24,32 @@ namespace {
 // Session ids as SQL Server hands them out: user sessions start at 51.
 std::atomic<int> g_nextSpid{51};
 
-// An existing file is used only when it already holds the engine's catalogue;
-// anything else (another program's database, a zero-byte file, no database at
-// all) is refused before the first write.
-bool holdsEngineCatalogue(sqlite3* db) {
+// The busy wait of every connection: the session controller and other programs write on
+// connections of their own.
+constexpr int kBusyWaitMs = 5000;
+
+enum class FileContent { Ours, Foreign, Damaged, Busy };
+
+// An existing file is used only when it already holds the engine's catalogue; anything else
+// (another program's database, a zero-byte file, no database at all) is refused before the
+// first write. A file that stays locked past the wait, and a database of SQLite's format that
+// cannot be read (cut short, damaged), are said to be so, not called foreign.
+FileContent inspectExisting(sqlite3* db, const QString& path, QString* detail) {
     auto query = kvsqlite::SqliteQuery::tryPrepare(
         db, "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)='__kv_objects'");
-    return query.valid() && query.stepCode() == SQLITE_ROW;
+    const int rc = query.valid() ? query.stepCode() : sqlite3_errcode(db);
+    if (rc == SQLITE_ROW) return FileContent::Ours;
+    if (rc == SQLITE_DONE) return FileContent::Foreign;
+    *detail = QString::fromUtf8(sqlite3_errstr(rc));
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return FileContent::Busy;
+    if (primary == SQLITE_NOTADB) {
+        QFile file(path);
+        const bool sqliteHeader =
+            file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+        return sqliteHeader ? FileContent::Damaged : FileContent::Foreign;
+    }
+    return FileContent::Damaged;
 }
 
 } // namespace
@@ -57,6 +77,7 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     bool memory = false;
     bool existing = false;
+    QString path;
     if (host.startsWith(u":memory:")) {
         memory = true;
         const QString name = host.mid(8);
@@ -65,7 +86,6 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         else // shared by every connection of this process that names it, with ordinary locking
             uri = "file:/kvmem_" + QUrl::toPercentEncoding(name) + "?vfs=memdb";
     } else {
-        QString path;
         if (host.startsWith(u"file:", Qt::CaseInsensitive))
             path = host.mid(5);
         else if (host.compare(u"embedded", Qt::CaseInsensitive) == 0)
@@ -88,17 +108,28 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
         throw sqlclient::SqlError(QStringLiteral("Cannot open the database '%1': %2").arg(host, msg), 4060,
                                   11, 0, -1, true);
     }
-    if (existing && !holdsEngineCatalogue(db)) {
-        sqlite3_close_v2(db);
-        throw sqlclient::SqlError(
-            QStringLiteral("Cannot open the database '%1': the file is no database of this program; it was "
-                           "left unchanged.")
-                .arg(host),
-            4060, 11, 0, -1, true);
+    // The wait comes before the first read: a file another connection is writing is busy, not foreign.
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    if (existing) {
+        QString detail;
+        const FileContent content = inspectExisting(db, path, &detail);
+        if (content != FileContent::Ours) {
+            sqlite3_close_v2(db);
+            const QString why =
+                content == FileContent::Busy
+                    ? QStringLiteral("another connection kept the file locked (%1); try again").arg(detail)
+                : content == FileContent::Damaged
+                    ? QStringLiteral("the database file is damaged or cut short (%1); it was left unchanged")
+                          .arg(detail)
+                    : QStringLiteral("the file is no database of this program; it was left unchanged");
+            throw sqlclient::SqlError(QStringLiteral("Cannot open the database '%1': %2.").arg(host, why),
+                                      4060, 11, 0, -1, true);
+        }
     }
     m_db = db;
+    m_lost = false;
+    m_path = memory ? QStringLiteral("(memory)") : path;
     kvp::ScopeExit closeOnError([&] { close(); });
-    sqlite3_busy_timeout(db, 5000); // the session controller writes on a second connection
     sqlite3_extended_result_codes(db, 1);
     // "name" is an identifier only: an unknown one must not turn into a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -112,10 +143,12 @@ void EmbeddedConnection::open(const sqlclient::ConnectParams& params) {
     if (!memory) {
         execNative(db, "PRAGMA journal_mode=WAL");
         execNative(db, "PRAGMA synchronous=NORMAL");
-        // A plant's lists read much of a file of a gigabyte: a page cache of 64 MB
-        // and reads through a memory map of up to 2 GB instead of copies.
+        // A plant's lists read much of a file of a gigabyte: a page cache of 64 MB.
+        // No memory-mapped reads: another process may cut the file short under us, and a
+        // read of a mapped page past its end kills the program (SIGBUS) where a read
+        // call only fails.
         execNative(db, "PRAGMA cache_size=-65536");
-        execNative(db, "PRAGMA mmap_size=2147483648");
+        execNative(db, "PRAGMA mmap_size=0");
     }
     registerRuntime(db);
     execNative(db, catalog::kSchemaDdl);
@@ -153,14 +186,32 @@ sqlite3* EmbeddedConnection::requireOpen() const {
     return m_db;
 }
 
-sqlclient::BatchResult EmbeddedConnection::execute(const QString& batch) {
+// A database file found damaged or gone ends the connection's use, as a dropped server link:
+// every later call says so at once.
+sqlclient::SqlError EmbeddedConnection::lostError() const {
+    return sqlclient::SqlError(
+        QStringLiteral("The database file %1 is damaged, cut short or gone; the connection is closed.")
+            .arg(m_path),
+        err::kDatabaseLost, 20, 0, -1, true);
+}
+
+template <class F> auto EmbeddedConnection::watched(F&& call) {
     requireOpen();
-    return m_session->execute(batch);
+    if (m_lost) throw lostError();
+    try {
+        return call();
+    } catch (const sqlclient::SqlError& e) {
+        if (e.connectionLost()) m_lost = true;
+        throw;
+    }
+}
+
+sqlclient::BatchResult EmbeddedConnection::execute(const QString& batch) {
+    return watched([&] { return m_session->execute(batch); });
 }
 
 std::unique_ptr<sqlclient::Cursor> EmbeddedConnection::openCursor(const QString& batch) {
-    requireOpen();
-    return m_session->openCursor(batch);
+    return watched([&] { return m_session->openCursor(batch); });
 }
 
 int EmbeddedConnection::transactionCount() {

@@ -25,7 +25,7 @@ public:
     void open(const sqlclient::ConnectParams& params) override;
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
-    bool isConnectionLost() const override { return false; }
+    bool isConnectionLost() const override { return m_lost; }
 
     sqlclient::BatchResult execute(const QString& batch) override;
     std::unique_ptr<sqlclient::Cursor> openCursor(const QString& batch) override;
@@ -43,9 +43,13 @@ public:
 
 private:
     sqlite3* requireOpen() const;
+    sqlclient::SqlError lostError() const;
+    template <class F> auto watched(F&& call);
 
     sqlite3* m_db = nullptr;
     bool m_onFile = false; // a database file (not memory): settings and statistics upkeep apply
+    bool m_lost = false;   // the file was found damaged or gone
+    QString m_path;
     std::unique_ptr<EngineSession> m_session;
     int m_spid;
 };

@@ -12,6 +12,12 @@ sqlclient::SqlError makeError(int number, const QString& message, int position) 
     return sqlclient::SqlError(message, number, 16, 1, position);
 }
 
+bool isFileLost(int extendedCode) {
+    const int primary = extendedCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
+           extendedCode == SQLITE_READONLY_DBMOVED;
+}
+
 bool isStatementLevelError(int number) {
     switch (number) {
     case 544:  // explicit identity value while IDENTITY_INSERT is OFF
@@ -98,6 +104,14 @@ static QString primaryKeyName(sqlite3* db, const QString& table) {
 sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKind) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    if (isFileLost(ext) || isFileLost(rc)) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        // Severity 20 as a server's fatal error: the session ends, the program reports a lost link.
+        return sqlclient::SqlError(
+            QStringLiteral("The database file %1 is damaged, cut short or gone (%2).")
+                .arg(file && *file ? QString::fromUtf8(file) : QStringLiteral("(memory)"), msg),
+            err::kDatabaseLost, 20, 0, -1, true);
+    }
     const QString kind = statementKind.isEmpty() ? QStringLiteral("INSERT") : statementKind;
     static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.|temp\\.)?(.+)$"));
     static const QRegularExpression noColumn(QStringLiteral("^no such column: (.+)$"));
@@ -149,7 +163,7 @@ sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKin
             QStringLiteral("The %1 statement conflicted with a FOREIGN KEY constraint.").arg(kind));
     if (msg.contains(u"syntax error"))
         return makeError(err::kSyntax, QStringLiteral("Incorrect syntax: %1").arg(msg));
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         return makeError(1222, QStringLiteral("Lock request time out period exceeded."));
     return makeError(err::kGeneric, msg);
 }

@@ -24,9 +24,14 @@ inline constexpr int kProcedureMissing = 2812; // Could not find stored procedur
 inline constexpr int kUnknownFunction = 195;   // '%s' is not a recognized built-in function name.
 inline constexpr int kNotSupported = 40000;    // the engine's own: a construct it does not run
 inline constexpr int kGeneric = 50000;
+inline constexpr int kDatabaseLost = 40001; // the engine's own: the database file is damaged or gone
 } // namespace err
 
 sqlclient::SqlError makeError(int number, const QString& message, int position = -1);
+
+// True for SQLite's answers that say the database file itself is damaged, cut short, unreadable
+// or gone: the connection is of no further use, as a server link that dropped.
+bool isFileLost(int extendedCode);
 
 // 547 as SQL Server words it. `statementKind`: "INSERT", "UPDATE", "DELETE",
 // "ALTER TABLE"; `reference`: the child side fails against the parent's key

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <iconv.h>
 #include <QFile>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace kvwin {
@@ -90,9 +92,17 @@ IniFile::IniFile(const QString& AFileName, int ALegacyCodePage) : m_fileName(AFi
 
 void IniFile::Load(int ALegacyCodePage) {
     QFile file(m_fileName);
-    if (m_fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return; // a missing or unreadable file reads as empty
-    const QString text = DecodeFile(file.readAll(), ALegacyCodePage);
+    if (m_fileName.isEmpty() || !file.exists()) return; // a missing file reads as empty
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_readError = file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_readError = file.errorString();
+        return;
+    }
+    const QString text = DecodeFile(bytes, ALegacyCodePage);
     if (text.contains(QLatin1String("\r\n"))) m_lineBreak = QStringLiteral("\r\n");
 
     Section* current = nullptr;
@@ -290,6 +300,18 @@ void IniFile::Clear() {
 }
 
 void IniFile::UpdateFile() {
+    if (Unreadable()) {
+        // The settings the file holds were never read: writing would keep only ours.
+        static QMutex mutex;
+        static QSet<QString> told;
+        QMutexLocker lock(&mutex);
+        if (told.contains(m_fileName)) return;
+        told.insert(m_fileName);
+        throw kvp::Exception(
+            QStringLiteral("The settings file \"%1\" could not be read (%2); it is left as it is "
+                           "and settings are not saved to it.")
+                .arg(m_fileName, m_readError));
+    }
     QString text;
     // A line ending in a carriage return gets CR LF whatever the file's breaks are: its own
     // carriage return then stays content when the file is read again.

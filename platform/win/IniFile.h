@@ -9,6 +9,8 @@
 //  - key names and values are trimmed of blanks and tabs, and a value enclosed in a pair of
 //    double or single quotes loses the quotes;
 //  - a missing file reads as empty; keys before the first section are ignored;
+//  - a file that exists but cannot be read (permissions, a read error) reads as empty too, and
+//    is never written over: its settings would be lost (see UpdateFile);
 //  - the file is read as UTF-8 (or UTF-16 with a byte-order mark); a file that is not valid
 //    UTF-8 is read in the legacy code page given on construction. It is always written as UTF-8.
 #include <QHash>
@@ -53,7 +55,11 @@ public:
 
     // Writes the whole file atomically (a temporary file renamed over the old one). Raises
     // kvp::Exception "Cannot create file \"%s\". <reason>" when it cannot be written.
+    // A file that existed but could not be read is left as it is: the first such write of the
+    // process raises kvp::Exception saying so, later ones to the same file write nothing.
     void UpdateFile();
+    // True when the file exists but could not be read.
+    bool Unreadable() const { return !m_readError.isEmpty(); }
 
 private:
     struct Line {
@@ -83,6 +89,7 @@ private:
     std::vector<Section> m_sections;
     QHash<QString, size_t> m_sectionIndex; // case-folded name -> position in m_sections
     QString m_lineBreak = QStringLiteral("\n");
+    QString m_readError; // why an existing file could not be read
 };
 
 } // namespace kvwin

@@ -158,7 +158,9 @@ CREATE TABLE CatalogueItem (
     catGeoLongitude float,  -- inferred
     CONSTRAINT PK_CatalogueItem PRIMARY KEY (catId)
 );
-CREATE INDEX IX_CatalogueItem_catUserCode ON CatalogueItem (catUserCode);
+-- The user code identifies an item to people: one item per code (the code regeneration drops and
+-- re-creates this index by its name).
+CREATE UNIQUE INDEX IX_CatalogueItemCatUserCode ON CatalogueItem (catUserCode);
 CREATE INDEX IX_CatalogueItem_catCode ON CatalogueItem (catCode);
 CREATE INDEX IX_CatalogueItem_cat_catgId ON CatalogueItem (cat_catgId);
 CREATE INDEX IX_CatalogueItem_cat_catlId ON CatalogueItem (cat_catlId);
@@ -189,6 +191,49 @@ CREATE TABLE CatItemRole (
 CREATE INDEX IX_CatItemRole_cir_catId ON CatItemRole (cir_catId);
 CREATE INDEX IX_CatItemRole_cir_ccId ON CatItemRole (cir_ccId);
 CREATE INDEX IX_CatItemRole_cirCode ON CatItemRole (cirCode);
+
+-- Rights on production-line nodes: a row makes a node and everything below it in 45001 read-only or
+-- hidden for one user or for the members of one group while the row is valid (NULL dates are open).
+CREATE TABLE CatItemRoleRight (  -- inferred
+    crrID char(32) NOT NULL DEFAULT REPLACE(NEWID(),'-',''),  -- inferred
+    crr_cirId char(32) NOT NULL,  -- inferred
+    crr_usgID char(32) NOT NULL,  -- inferred: a user or a group of _UsersGroups
+    crrReadOnly bit NOT NULL DEFAULT 0,  -- inferred
+    crrHidden bit NOT NULL DEFAULT 0,  -- inferred
+    crrValidFrom datetime,  -- inferred
+    crrValidTo datetime,  -- inferred
+    CONSTRAINT PK_CatItemRoleRight PRIMARY KEY (crrID)
+);
+CREATE INDEX IX_CatItemRoleRight_crr_cirId ON CatItemRoleRight (crr_cirId);
+CREATE INDEX IX_CatItemRoleRight_crr_usgID ON CatItemRoleRight (crr_usgID);
+
+-- Rows from which new catalogue items are made: the columns a source fills are named like the
+-- item's columns (key, register and user code never come from a source); Zavedeno marks a row
+-- already used.
+CREATE TABLE CatalogueSource (  -- inferred
+    catsrcId char(32) NOT NULL,  -- inferred
+    Zavedeno bit,  -- inferred
+    cat_cistId int,  -- inferred
+    catCode varchar(50),  -- inferred
+    catCode2 varchar(50),  -- inferred
+    catName3 varchar(100),  -- inferred
+    catMarkLabel varchar(100),  -- inferred
+    catDefault_ccId int,  -- inferred
+    catDefault_uomId int,  -- inferred
+    catDefaultQty decimal(18,6),  -- inferred
+    cat_catgId char(32),  -- inferred
+    cat_catlId char(32),  -- inferred
+    catNote varchar(max),  -- inferred
+    catCategory varchar(10),  -- inferred
+    catDimension varchar(100),  -- inferred
+    catTechParam1 varchar(100),  -- inferred
+    catTechParam2 varchar(100),  -- inferred
+    catTechParam3 varchar(100),  -- inferred
+    catDrawingNumber varchar(100),  -- inferred
+    catPrice money,  -- inferred
+    catWeight decimal(18,4),  -- inferred
+    CONSTRAINT PK_CatalogueSource PRIMARY KEY (catsrcId)
+);
 
 -- Change log of production-line nodes, written by triggers (embedded/cat_item_role_log.sql); the program only sets the approval.
 CREATE TABLE CatItemRoleLog (
@@ -355,6 +400,7 @@ CREATE TABLE U2U (
     u2uId int NOT NULL,  -- inferred
     u2u_uomId int,  -- inferred
     u2uParent_uomId int,  -- inferred
+    u2uFactor decimal(18,6),  -- inferred: how many u2u_uomId make one u2uParent_uomId (60 minutes an hour)
     CONSTRAINT PK_U2U PRIMARY KEY (u2uId)
 );
 
@@ -382,6 +428,7 @@ CREATE TABLE WorkType2Catg (
     wt2catgID char(32) NOT NULL,
     wt2catg_catgID char(32),  -- inferred
     wt2catg_wrtID char(32),  -- inferred
+    wt2catgDefault bit NOT NULL DEFAULT 0,  -- inferred: the group's default work type
     CONSTRAINT PK_WorkType2Catg PRIMARY KEY (wt2catgID)
 );
 CREATE INDEX IX_WorkType2Catg_wt2catg_catgID ON WorkType2Catg (wt2catg_catgID);
@@ -390,6 +437,8 @@ CREATE TABLE WorkTypeReason2Catg (
     wor2catgID char(32) NOT NULL,
     wor2catg_catgID char(32),  -- inferred
     wor2catg_worID char(32),  -- inferred
+    wor2catgValidFrom datetime,  -- inferred: NULL is open
+    wor2catgValidTo datetime,  -- inferred: NULL is open
     CONSTRAINT PK_WorkTypeReason2Catg PRIMARY KEY (wor2catgID)
 );
 CREATE INDEX IX_WorkTypeReason2Catg_wor2catg_catgID ON WorkTypeReason2Catg (wor2catg_catgID);
@@ -465,9 +514,13 @@ CREATE TABLE ResStandType (
 CREATE TABLE ResRate (
     rrId int NOT NULL,  -- inferred
     rr_resId char(32),  -- inferred
+    rrRate money,  -- inferred: the price of one rr_uomId of the resource's work
+    rr_uomId int DEFAULT 2,  -- inferred: the unit the rate is per (2, the hour)
+    rrValidFrom datetime,  -- inferred: NULL is open
+    rrValidTo datetime,  -- inferred: NULL is open
     CONSTRAINT PK_ResRate PRIMARY KEY (rrId)
 );
-CREATE INDEX IX_ResRate_rr_resId ON ResRate (rr_resId);
+CREATE INDEX IX_ResRate_rr_resId ON ResRate (rr_resId, rrValidFrom);
 
 CREATE TABLE Res2CatItemRole (
     r2cId char(32) NOT NULL DEFAULT REPLACE(NEWID(),'-',''),  -- inferred

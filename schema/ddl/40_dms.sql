@@ -25,9 +25,9 @@ CREATE TABLE DMSDocVersion (
     dmsv_dmsdID char(32),  -- inferred
     dmsvVerNo int,  -- inferred
     dmsvRowState smallint,  -- inferred
-    dmsvCheckedInSign bit,  -- inferred
+    dmsvCheckedInSign varchar(200),  -- the sign of who stored this content
     dmsvCheckedInDate datetime,  -- inferred
-    dmsvCheckedOutSign bit,  -- inferred
+    dmsvCheckedOutSign varchar(200),  -- the sign of who checked the version out
     dmsvCheckedOutDate datetime,  -- inferred
     dmsvLastUpdated datetime,  -- inferred
     dmsvFileSize bigint,  -- inferred

@@ -56,9 +56,3 @@ CREATE TABLE __AllTables (
     [Merge] bit,  -- inferred
     CONSTRAINT PK_AllTables PRIMARY KEY (Name)
 );
-
-CREATE TABLE CatalogueSource (
-    catsrcId char(32) NOT NULL,  -- inferred
-    Zavedeno bit,  -- inferred
-    CONSTRAINT PK_CatalogueSource PRIMARY KEY (catsrcId)
-);

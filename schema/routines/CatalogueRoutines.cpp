@@ -1,5 +1,7 @@
 #include "schema/routines/CatalogueRoutines.h"
 #include "schema/routines/NativeQuery.h"
+#include "schema/routines/RoutineValues.h"
+#include <QStringList>
 
 namespace schema::routines {
 
@@ -15,6 +17,30 @@ Rows getCatItemList(sqlite3* db, const Args&) {
     while (q->next())
         rows.push_back({q->text(0), value(1), value(2), value(3), value(4)});
     return rows;
+}
+
+Rows getCatSourceRow(sqlite3* db, const Args& a) {
+    const QString source = textArg(a.value(0)).trimmed();
+    if (source.isEmpty()) return {};
+    QStringList columns;
+    for (const char* c : kCatalogueSourceColumns)
+        columns << QLatin1String(c);
+    KeptQuery q(
+        db,
+        QStringLiteral("SELECT %1 FROM CatalogueSource WHERE catsrcId=?1").arg(columns.join(u',')).toUtf8());
+    if (!q->bind(1, source).next()) return {};
+    QVector<QVariant> row;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (q->isNull(i))
+            row << QVariant();
+        else if (sqlite3_column_type(q->get(), i) == SQLITE_INTEGER)
+            row << QVariant(q->integer(i));
+        else if (sqlite3_column_type(q->get(), i) == SQLITE_FLOAT)
+            row << QVariant(q->real(i));
+        else
+            row << QVariant(q->text(i));
+    }
+    return {row};
 }
 
 } // namespace schema::routines

@@ -2,8 +2,10 @@
 #include "schema/Routines.h"
 #include "schema/routines/AuditRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
+#include "schema/routines/RightsRoutines.h"
 #include "schema/routines/SigningRoutines.h"
 #include "schema/routines/TreeRoutines.h"
+#include "schema/routines/UnitRoutines.h"
 
 namespace schema {
 namespace {
@@ -47,6 +49,10 @@ void registerRoutines() {
     scalar("kv_combinedateandtime", 2, "datetime", routines::combineDateAndTime);
     scalar("kv_timeof", 1, "datetime", routines::timeOf);
     scalar("IsLogActive", 1, "int", 0, routines::isLogActive);
+    scalar("IsCirReadOnly", 3, "int", 0, routines::isCirReadOnly);
+    scalar("IsCirHidden", 3, "int", 0, routines::isCirHidden);
+    scalar("ConvertUom", 3, "float", 0, routines::convertUom);
+    scalar("GetRateByRes", 3, "money", 0, routines::getRateByRes);
     tsql::RoutineRegistry::instance().add(tsql::ScalarRoutineDef{
         QStringLiteral("GetHostName"), 0, QStringLiteral("varchar"), 128,
         [](tsql::RoutineContext&, const QVector<QVariant>& args) { return routines::getHostName(args); }});
@@ -65,6 +71,21 @@ void registerRoutines() {
          column("catCode2", "varchar", 50), column("lntShortText", "varchar", 100)},
         [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
             return routines::getCatItemList(ctx.handle(), args);
+        }});
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QStringLiteral("GetCatSourceRow"),
+        1,
+        {column("cat_cistId", "int"), column("catCode", "varchar", 50), column("catCode2", "varchar", 50),
+         column("catName3", "varchar", 100), column("catMarkLabel", "varchar", 100),
+         column("catDefault_ccId", "int"), column("catDefault_uomId", "int"),
+         column("catDefaultQty", "decimal"), column("cat_catgId", "char", 32),
+         column("cat_catlId", "char", 32), column("catNote", "varchar"), column("catCategory", "varchar", 10),
+         column("catDimension", "varchar", 100), column("catTechParam1", "varchar", 100),
+         column("catTechParam2", "varchar", 100), column("catTechParam3", "varchar", 100),
+         column("catDrawingNumber", "varchar", 100), column("catPrice", "money"),
+         column("catWeight", "decimal")},
+        [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
+            return routines::getCatSourceRow(ctx.handle(), args);
         }});
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
         QStringLiteral("ExtractSigningIDs"),

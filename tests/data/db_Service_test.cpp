@@ -56,8 +56,10 @@ TEST_F(ServiceTest, ConnectCreatesTheEmbeddedDatabaseOnlyWithAnAdminPassword) {
     ASSERT_NE(db, nullptr);
     EXPECT_THROW(db->QueryInteger(QStringLiteral("SELECT 1")), kvp::Exception);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("plant.sqlite"));
-    const QString text = kvtest::EmbeddedConnectionString(QStringLiteral("file:") + path);
+    EnvScope dataHome("XDG_DATA_HOME", dir.path().toUtf8());
+    const QString path = dir.filePath(QStringLiteral("Veltrano/Didizivuraz/Plant.sqlite"));
+    const QString text =
+        kvtest::EmbeddedConnectionString(QStringLiteral("embedded"), QStringLiteral("Plant"));
     {
         EnvScope noPassword(TkvDBImpl::AdminPasswordVariable, QByteArray());
         try {
@@ -99,6 +101,23 @@ TEST_F(ServiceTest, ConnectCreatesTheEmbeddedDatabaseOnlyWithAnAdminPassword) {
     std::shared_ptr<IkvDSFactory> clone = sys()->CloneFactory();
     EXPECT_EQ(clone->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM [_Language]")),
               db->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM [_Language]")));
+}
+
+// A "file:" entry opens a database that exists; a mistyped path makes neither a database nor
+// its folders, whatever the administrator's password.
+TEST_F(ServiceTest, FileHostOpensAnExistingDatabaseOnly) {
+    QTemporaryDir dir;
+    EnvScope password(TkvDBImpl::AdminPasswordVariable, "first-admin-pw");
+    const QString path = dir.filePath(QStringLiteral("typo/plant.sqlite"));
+    try {
+        sys()->Connect(kvtest::EmbeddedConnectionString(QStringLiteral("file:") + path));
+        ADD_FAILURE() << "connected to a database that did not exist";
+    } catch (const kvp::Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("The database file %1 was not found.").arg(path)))
+            << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("typo"))));
 }
 
 TEST_F(ServiceTest, FactoriesByKindAndTheTraceSwitch) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace kv;
 using kvtest::ScriptedAnswerer;
@@ -342,6 +344,41 @@ TEST(FactoryLink, LostLinkPostsOneNoticeToTheMainFormAndAborts) {
     EXPECT_THROW(f.BeginTransaction(), kvp::Abort);
     QCoreApplication::sendPostedEvents(&mainForm);
     EXPECT_EQ(mainForm.texts.size(), 3);
+}
+
+// A database file cut short under the program is a lost link: the notice goes to the main
+// form and the action ends silently, no raw engine message on every action.
+TEST(FactoryLink, DatabaseFileCutShortIsALostLink) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plant.sqlite"));
+    EventRecorder mainForm;
+    MainFormScope scope(&mainForm);
+    TkvDSFactory f;
+    f.InstallConnectionLostHandler();
+    f.Connect(kvtest::EmbeddedConnectionString(QStringLiteral("file:") + path, QStringLiteral("Plant")));
+    QString ddl;
+    for (int i = 0; i < 100; ++i)
+        ddl += QStringLiteral("CREATE TABLE kvt_T%1 (id int NOT NULL PRIMARY KEY, name varchar(40)) ").arg(i);
+    ASSERT_TRUE(f.ExecSQL(ddl, false, true));
+    f.Disconnect();
+    f.Connect(kvtest::EmbeddedConnectionString(QStringLiteral("file:") + path, QStringLiteral("Plant")));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(8192));
+    int aborted = 0;
+    for (int i = 0; i < 100; ++i) {
+        try {
+            f.QueryInteger(QStringLiteral("SELECT COUNT(*) FROM kvt_T%1").arg(i));
+        } catch (const kvp::Abort&) {
+            ++aborted;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a lost link: " << e.what();
+            break;
+        }
+    }
+    EXPECT_GT(aborted, 0);
+    QCoreApplication::sendPostedEvents(&mainForm);
+    ASSERT_FALSE(mainForm.texts.isEmpty());
+    EXPECT_TRUE(mainForm.texts.first().endsWith(QStringLiteral("/Plant")));
 }
 
 TEST(FactoryLink, LostLinkWithoutMainFormOrHandlerIsTheClientsError) {

@@ -176,8 +176,8 @@ TEST(Exports, OrvexMergeUpdatesACopyOfTheDemoDatabase) {
 
 TEST(Exports, OrvexMergeStopsOnCtrlC) {
     Installation inst;
-    const QString db = inst.database("one");
-    inst.writeIni(QStringLiteral("[DB]\nCount=1\n[DB1]\nHost=%1\n").arg(db));
+    const QString db = inst.database("one"), second = inst.database("two");
+    inst.writeIni(QStringLiteral("[DB]\nCount=2\n[DB1]\nHost=%1\n[DB2]\nHost=%2\n").arg(db, second));
     QTemporaryDir package;
     formPackage(db, package.path(), 300);
     const Cli c =
@@ -196,6 +196,42 @@ TEST(Exports, OrvexMergeStopsOnCtrlC) {
     EXPECT_EQ(count(*openFile(db), QStringLiteral("SELECT COUNT(*) FROM _Forms WHERE frmName LIKE 'FORM%'")),
               0);
     EXPECT_FALSE(inst.readIni().contains(QStringLiteral("UNO=")));
+    // Each selected database the abort left out is named, in the log and on the terminal.
+    for (const QString& host : {db, second})
+        EXPECT_TRUE(c.err.contains(QStringLiteral("database %1 - Didizivuraz was not updated").arg(host)))
+            << qPrintable(c.err);
+    EXPECT_TRUE(c.out.contains(
+        QStringLiteral("Databáze %1 - Didizivuraz nebyla aktualizována (aktualizace přerušena).")
+            .arg(second)))
+        << qPrintable(c.out);
+    EXPECT_TRUE(dbunOf(second).isEmpty());
+}
+
+// A database another connection keeps locked: the run waits as the program's writers do, then
+// names the database in the log and leaves it unchanged.
+TEST(Exports, OrvexMergeWaitsForALockedDatabaseThenNamesIt) {
+    Installation inst;
+    const QString db = inst.database("one");
+    inst.writeIni(QStringLiteral("[DB]\nCount=1\n[DB1]\nHost=%1\n").arg(db));
+    QTemporaryDir package;
+    formPackage(db, package.path(), 2);
+    auto holder = openFile(db);
+    holder->execute(QStringLiteral("BEGIN TRANSACTION INSERT INTO _FormatRepository (fryID,fryCode) VALUES "
+                                   "('%1','held')")
+                        .arg(id("HELD")));
+    QElapsedTimer waited;
+    waited.start();
+    const Cli c = runCli(inst, {QStringLiteral("--install"), inst.path(), QStringLiteral("--update"),
+                                QStringLiteral("0"), QStringLiteral("--package"), package.path()});
+    EXPECT_GE(waited.elapsed(), 4000);
+    EXPECT_EQ(c.exitCode, 1) << qPrintable(c.out + c.err);
+    EXPECT_TRUE(c.out.contains(QStringLiteral("Databáze %1 - Didizivuraz je zamčena jiným spojením").arg(db)))
+        << qPrintable(c.out);
+    EXPECT_FALSE(c.out.contains(QStringLiteral("Lock request time out"))) << qPrintable(c.out);
+    holder->execute(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(dbunOf(db).isEmpty());
+    EXPECT_EQ(count(*openFile(db), QStringLiteral("SELECT COUNT(*) FROM _Forms WHERE frmName LIKE 'FORM%'")),
+              0);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "orvex/kvAxImportExport.h"
 #include "OrvexTestSupport.h"
 
+#include <QSet>
+
 using namespace orvextest;
 
 namespace {
@@ -27,6 +29,17 @@ protected:
     std::unique_ptr<sqlclient::Connection> target;
     QTemporaryDir dir;
 };
+
+// Packages of many rows are built from numbered tags: each must be a key of its own.
+TEST(TestIdentifiers, NumberedTagsGiveDistinctKeys) {
+    QSet<QString> ids;
+    for (int i = 0; i < 10000; ++i)
+        ids.insert(id(("SQ" + QByteArray::number(i)).constData()));
+    EXPECT_EQ(ids.size(), 10000);
+    EXPECT_NE(id("F1"), id("F10"));
+    EXPECT_NE(id("FFFF"), kForeignGroup);
+    EXPECT_EQ(id("F1").size(), 32);
+}
 
 TEST_F(Merge, InsertOverwriteByChangeTimeAndKeepNewerTargetRows) {
     exec(QStringLiteral("INSERT INTO _FormatRepository (fryID,fryCode,fryLastUpdated) VALUES "
@@ -200,6 +213,62 @@ TEST_F(Merge, FormKnownUnderAnotherKeyIsRekeyedAndStaleControlsGo) {
               QStringLiteral("mine"));
     EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _FormControls WHERE frcID='%1'").arg(id("STALE"))), 0);
     EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lntObjectID='%1'").arg(id("STALE"))), 0);
+}
+
+// A control the package moved to the form's other view keeps its row and texts there.
+TEST_F(Merge, ControlMovedToAnotherViewOfTheFormKeepsItsTexts) {
+    PackageBuilder p(*target);
+    p.flag("FormsChecked");
+    addForm(p, "MV", QStringLiteral("frmMoved"), kOrgGroup, kOld);
+    p.add(QStringLiteral("_LangText"), {{QStringLiteral("lnt_obtID"), 4},
+                                        {QStringLiteral("lnt_lngID"), 1029},
+                                        {QStringLiteral("lntObjectID"), id("MVC")},
+                                        {QStringLiteral("lntShortText"), QStringLiteral("Pole")},
+                                        {QStringLiteral("lntLastUpdated"), kOld}});
+    run(p);
+    ASSERT_EQ(text(QStringLiteral("SELECT frc_frvID FROM _FormControls WHERE frcID='%1'").arg(id("MVC"))),
+              id("MVV"));
+
+    PackageBuilder moved(*target);
+    moved.flag("FormsChecked");
+    addForm(moved, "MV", QStringLiteral("frmMoved"), kOrgGroup, kNew);
+    moved.db().execute(QStringLiteral("DELETE FROM _FormControls"));
+    moved.add(QStringLiteral("_FormView"), {{QStringLiteral("frvID"), id("MVW")},
+                                            {QStringLiteral("frv_frmID"), id("MV")},
+                                            {QStringLiteral("frv_otgID"), kOrgGroup},
+                                            {QStringLiteral("frvLastUpdated"), kNew}});
+    moved.add(QStringLiteral("_FormControls"), {{QStringLiteral("frcID"), id("MVC")},
+                                                {QStringLiteral("frc_frvID"), id("MVW")},
+                                                {QStringLiteral("frcFieldName"), QStringLiteral("Field")},
+                                                {QStringLiteral("frcLastUpdated"), kNew}});
+    moved.add(QStringLiteral("_LangText"), {{QStringLiteral("lnt_obtID"), 4},
+                                            {QStringLiteral("lnt_lngID"), 1029},
+                                            {QStringLiteral("lntObjectID"), id("MVC")},
+                                            {QStringLiteral("lntShortText"), QStringLiteral("Pole 2")},
+                                            {QStringLiteral("lntLastUpdated"), kNew}});
+    run(moved, 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT frc_frvID FROM _FormControls WHERE frcID='%1'").arg(id("MVC"))),
+              id("MVW"));
+    EXPECT_EQ(text(QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=4 AND lntObjectID='%1'")
+                       .arg(id("MVC"))),
+              QStringLiteral("Pole 2"));
+}
+
+// The merge writes a row it read by the row's key: when the row is gone, the write fails
+// loudly instead of changing nothing.
+TEST_F(Merge, UpdateOfARowNoLongerThereFails) {
+    exec(QStringLiteral("INSERT INTO _FormatRepository (fryID,fryCode) VALUES ('%1','a')").arg(id("GONE")));
+    PackageBuilder p(*target);
+    p.save(dir.path());
+    orvex::TkvAxInterface context(orvex::TkvDatabaseInfo{}, dir.path(), 0,
+                                  QString::fromLatin1(orvex::kDefaultPackagePassword), target.get());
+    orvex::TkvAxTarget rows(context, QStringLiteral("_FormatRepository"),
+                            QStringLiteral("SELECT * FROM _FormatRepository"), QStringLiteral("fryID"));
+    const int row = rows.Locate(QStringLiteral("fryID"), id("GONE"));
+    ASSERT_GE(row, 0);
+    rows.Update(row, {{QStringLiteral("frycode"), QStringLiteral("b")}});
+    exec(QStringLiteral("DELETE FROM _FormatRepository WHERE fryID='%1'").arg(id("GONE")));
+    EXPECT_THROW(rows.Update(row, {{QStringLiteral("frycode"), QStringLiteral("c")}}), kvp::Exception);
 }
 
 TEST_F(Merge, RightsCorrectionReattachesOrphans) {

@@ -21,9 +21,13 @@ inline const QString kDesignGroup = QStringLiteral("3EDCC491435B4394B1F217E408E8
 inline const QString kForeignGroup = QStringLiteral("0000000000000000000000000000FFFF");
 inline const QString kRootRight = QStringLiteral("FA6390FC5ACD428F99A7D3E7B256C282");
 
-// A 32-character identifier made of a short tag: id("F1") = "F1000...".
+// A 32-character identifier made of a short tag (up to 30 characters), padded with zeros and
+// ended by the tag's length, so that tags differing only in trailing zeros stay distinct:
+// id("F1") = "F1000...0002", id("SQ1") != id("SQ10").
 inline QString id(const char* tag) {
-    return QString::fromLatin1(tag).leftJustified(32, u'0');
+    const QString t = QString::fromLatin1(tag);
+    Q_ASSERT(t.size() <= 30);
+    return t.leftJustified(30, u'0') + QString::number(t.size()).rightJustified(2, u'0');
 }
 
 std::unique_ptr<sqlclient::Connection> createTarget();

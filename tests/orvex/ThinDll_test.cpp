@@ -173,6 +173,8 @@ TEST(ThinDll, BadPackagesAndUnsupportedTargetsGiveClearLines) {
     const Case cases[] = {
         {QByteArray("no database at all"), 0, "is not a Jet database"},
         {mdb.left(mdb.size() - 1000), 0, "is truncated or damaged"},
+        // Cut at a page boundary: the size looks right, the pages of the table are gone.
+        {mdb.left(8 * 4096), 0, "cannot be read whole"},
         {mdb, 0, "no such table: __AllTables"}, // a Jet file that is no update package
         {QByteArray(), 1, "Databáze Oracle nelze v této verzi aktualizovat"},
         {QByteArray(), 3, "Databázové soubory Jet nelze v této verzi aktualizovat"},
@@ -194,6 +196,11 @@ TEST(ThinDll, BadPackagesAndUnsupportedTargetsGiveClearLines) {
                                                         << qPrintable(log.lines.join(u'\n'));
         EXPECT_TRUE(state->Database(0).Failed) << c.line;
         EXPECT_TRUE(dbun(db).isEmpty()) << c.line;
+        // The reader's English and the merge's Czech never share a line.
+        for (const QString& line : log.lines)
+            EXPECT_FALSE(line.contains(QStringLiteral("nelze načíst")) &&
+                         line.contains(QStringLiteral("Jet")))
+                << qPrintable(line);
     }
 }
 

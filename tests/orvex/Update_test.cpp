@@ -68,6 +68,42 @@ TEST_F(Update, FailingScriptStatementLeavesTheDatabaseUnchanged) {
     EXPECT_TRUE(dbun().isEmpty());
 }
 
+// A script item runs inside the update's transaction: one that would end it (or leave a level
+// open) stops the update with nothing written, and the next run starts clean.
+TEST_F(Update, ScriptItemThatEndsTheTransactionStopsTheUpdateWithNothingWritten) {
+    const char* const enders[] = {"COMMIT", "COMMIT TRANSACTION", "ROLLBACK", "ROLLBACK TRANSACTION",
+                                  "BEGIN TRANSACTION"};
+    for (const char* ender : enders) {
+        target = createTarget();
+        writeScript(QStringLiteral("/*# RunAt=0 #*/\n") + fry("FIRST") + QStringLiteral("\n/*##*/\n") +
+                    QStringLiteral("/*# RunAt=0 #*/\n") + fry("SECOND") + u'\n' + QLatin1String(ender) +
+                    QStringLiteral("\n/*##*/\n/*# RunAt=1 #*/\n") + fry("THIRD") +
+                    QStringLiteral("\n/*##*/\n"));
+        const RunResult r = runUpdate(*target, dir.path(), 0);
+        EXPECT_FALSE(r.ok) << ender;
+        EXPECT_TRUE(logHas(r, QStringLiteral("Příkaz č. 2 (\"INSERT INTO _Format...\") ukončuje nebo otevírá "
+                                             "transakci")))
+            << ender << ": " << qPrintable(r.log.join(u'\n'));
+        EXPECT_TRUE(logHas(r, QStringLiteral("Změny NEBYLY zapsány do databáze."))) << ender;
+        EXPECT_EQ(fryCount("FIRST") + fryCount("SECOND") + fryCount("THIRD"), 0) << ender;
+        EXPECT_TRUE(dbun().isEmpty()) << ender;
+        EXPECT_EQ(target->transactionCount(), 0) << ender;
+
+        writeScript(QStringLiteral("/*# RunAt=0 #*/\n") + fry("FIRST") + QStringLiteral("\n/*##*/\n"));
+        const RunResult again = runUpdate(*target, dir.path(), 0);
+        EXPECT_TRUE(again.ok) << ender << ": " << qPrintable(again.log.join(u'\n'));
+        EXPECT_EQ(fryCount("FIRST"), 1) << ender;
+    }
+    // A transaction the item opens and closes itself stays inside the update's.
+    target = createTarget();
+    writeScript(QStringLiteral("/*# RunAt=0 #*/\nBEGIN TRANSACTION\n") + fry("INNER") +
+                QStringLiteral("\nCOMMIT\n/*##*/\n"));
+    const RunResult r = runUpdate(*target, dir.path(), 0);
+    EXPECT_TRUE(r.ok) << qPrintable(r.log.join(u'\n'));
+    EXPECT_EQ(fryCount("INNER"), 1);
+    EXPECT_EQ(dbun(), orvex::EncodeUpdateNo(1));
+}
+
 TEST_F(Update, AbortMidwayRollsBackAndKeepsTheUpdateNumber) {
     target->execute(QStringLiteral("INSERT INTO _Versions (verID,verValue) VALUES ('DBUN','%1')")
                         .arg(orvex::EncodeUpdateNo(4)));

@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(AView->topRow(), 0);
         EXPECT_EQ(AView->horizontalScrollBar()->value(), 0);
         ASSERT_NE(AView->focusedColumn(), nullptr);
-        EXPECT_TRUE(AView->focusedColumn()->isVisible());
+        EXPECT_TRUE(AView->focusedColumn()->isVisible()) << AView->focusedColumn()->fieldName().toStdString();
         for (int i = 0; i < AView->columnCount(); ++i)
             if (AView->GetColumn(i)->isVisible()) {
                 EXPECT_EQ(AView->focusedColumn(), AView->GetColumn(i));
@@ -204,14 +204,16 @@ void ShellGridCaptions::CheckCodeLists(int ALanguage, const QList<CodeListCase>&
 }
 
 TEST_F(ShellGridCaptions, CodeListsShowEnglishCaptionsAndHideTheTextRowsTechnicalColumns) {
-    CheckCodeLists(kEnglish, {{"actPriorityReg",
-                               "frmPriorityReg",
-                               {"Number", "Abbreviation", "Name", "Description"},
-                               "grid_captions_priorities_en"},
-                              {"actTranStatusIntType",
-                               "frmTranStatusIntType",
-                               {"Number", "Restricted use", "Signed only", "Abbreviation", "Name"},
-                               "grid_captions_internal_statuses_en"}});
+    CheckCodeLists(
+        kEnglish, {{"actPriorityReg",
+                    "frmPriorityReg",
+                    {"Number", "Abbreviation", "Name", "Description"},
+                    "grid_captions_priorities_en"},
+                   {"actTranStatusIntType",
+                    "frmTranStatusIntType",
+                    {"Number", "Restricted use", "Signed only", "Abbreviation", "Name"},
+                    "grid_captions_internal_statuses_en"},
+                   {"actU2U", "frmU2U", {"Factor", "Unit", "Parent unit"}, "grid_captions_unit_factors_en"}});
 }
 
 TEST_F(ShellGridCaptions, CodeListsShowCzechCaptions) {

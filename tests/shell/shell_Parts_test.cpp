@@ -14,7 +14,10 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvScramble.h"
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +60,39 @@ TEST(ShellDbList, EntriesFallbacksAndTheChosenEntry) {
     EXPECT_EQ(kv::TkvDbList(list.FileName()).ChooseIndex(-1), 2);
 }
 
+// The list is as long as the entries the file holds, whatever its count says; a count that
+// is damaged or larger than the entries is said once.
+TEST(ShellDbList, CountIsBoundByTheEntriesThatExist) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* text;
+        int entries;
+        const char* problem; // empty: none
+    } const cases[] = {
+        {"[DB]\nCount=2000000000\n[DB1]\nHost=a\n[DB2]\nHost=b\n", 2, "announces 2000000000 entries"},
+        {"[DB]\nCount=3\n[DB1]\nHost=a\n[DB3]\nHost=c\n[DB4]\nHost=d\n", 2, "holds 2"},
+        {"[DB]\nCount=many\nHost=srv\n[DB1]\nHost=a\n", 1, "damaged entry count (Count=many)"},
+        {"[DB]\nCount=-4\nHost=srv\n", 1, "damaged entry count (Count=-4)"},
+        {"[DB]\nCount=2\n[db2]\nHost=b\n[DB1]\nHost=a\n", 2, ""},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const kv::TkvDbList list(WriteFile(dir, QString::fromLatin1(c.text)));
+        EXPECT_LT(timer.elapsed(), 2000) << c.text;
+        EXPECT_EQ(list.Entries().size(), c.entries) << c.text;
+        if (*c.problem)
+            EXPECT_TRUE(list.Problem().contains(QLatin1String(c.problem)))
+                << c.text << qPrintable(list.Problem());
+        else
+            EXPECT_TRUE(list.Problem().isEmpty()) << c.text << qPrintable(list.Problem());
+    }
+    const kv::TkvDbList ordered(
+        WriteFile(dir, QStringLiteral("[DB]\nCount=2\n[db2]\nHost=b\n[DB1]\nHost=a\n")));
+    EXPECT_EQ(ordered.Entries()[0].Host, QStringLiteral("a"));
+    EXPECT_EQ(ordered.Entries()[1].Id, 2);
+}
+
 TEST(ShellActionText, ModuleCodesProgramLinesAndHandOver) {
     QString code, text;
     kv::SplitModuleExtInfo(QStringLiteral(" [ADMN] users "), code, text);
@@ -95,6 +131,21 @@ TEST(ShellSplash, TheWatchdogWaitsWhileTheUserIsOnTheLoginPage) {
     EXPECT_FALSE(splash.Login());
     EXPECT_FALSE(activeWhileWaiting);
     EXPECT_FALSE(fired);
+}
+
+// The login page lists the entries DB.ini holds and says what is wrong with its count.
+TEST(ShellSplash, TheLoginPageSaysWhenTheDatabaseListsCountIsWrong) {
+    EnsureServices();
+    QTemporaryDir dir;
+    kv::TfrmSplash splash(nullptr,
+                          WriteFile(dir, QStringLiteral("[DB]\nCount=2000000000\n[DB1]\nHost=a\nAlias=Plant "
+                                                        "A\n[DB2]\nHost=b\nAlias=Plant B\n")));
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+    EXPECT_EQ(splash.edDatabase->count(), 2);
+    EXPECT_TRUE(splash.lblMessage->text().contains(QStringLiteral("announces 2000000000 entries")))
+        << splash.lblMessage->text().toStdString();
+    Screenshot(&splash, QStringLiteral("shell_login_db_list_count"));
 }
 
 TEST(ShellSplashDeathTest, ARealTimeoutSaysWhyAndEndsWithAnErrorCode) {

@@ -3,6 +3,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
+#include "schema/EmbeddedDatabase.h"
 #include "shell/kvMain.h"
 #include "shell/kvStartup.h"
 
@@ -53,9 +54,12 @@ void EnsureServices() {
 QString FreshDatabase(const QString& ADir) {
     EnsureServices();
     if (g_seeded.isEmpty()) {
-        // The first login on a new file creates it with the schema and the seed; later tests copy it.
+        // Made once with the schema and the seed as an embedded database is; later tests copy it.
         g_seeded = g_home->path() + QStringLiteral("/seeded.sqlite");
-        ConnectTo(g_seeded);
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + g_seeded;
+        params.database = QStringLiteral("Didizivuraz");
+        schema::ensureEmbeddedDatabase(params, kAdminPassword);
     }
     const QString path = ADir + QStringLiteral("/Didizivuraz.sqlite");
     QFile::remove(path);

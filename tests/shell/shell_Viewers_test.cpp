@@ -11,11 +11,15 @@
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoDatabase.h"
 #include "shell/kvMain.h"
+#include "shell/kvStartPanel.h"
 #include "shell/kvStartup.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -156,6 +160,43 @@ TEST_F(ShellViewers, DemoViewersOpenFromTheMenuNavigateAndCloseWithTheProgram) {
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
     main.reset();
     EXPECT_EQ(kv::Forms(), nullptr);
+}
+
+// The demo database's start panel (as the plant generator leaves it): the demo viewers first,
+// each opening with one click and showing the plant's rows.
+TEST_F(ShellViewers, TheDemoStartPanelOpensTheDemoViewersWithRows) {
+    {
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + db;
+        auto conn = sqlclient::createConnection(params);
+        if (!conn->isOpen()) conn->open(params);
+        schema::chooseDemoFavourites(*conn);
+    }
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    kv::TkvStartPanelForm* panel = main->StartPanelForm();
+    ASSERT_NE(panel, nullptr);
+    QListWidget* bar = panel->SideBar;
+    ASSERT_EQ(bar->count(), 5) << panel->ChosenNames().join(u',').toStdString();
+    EXPECT_EQ(bar->item(0)->data(Qt::UserRole).toString(), QStringLiteral("actDocuments"));
+    EXPECT_EQ(bar->item(1)->data(Qt::UserRole).toString(), QStringLiteral("actMachineTree"));
+    QTest::qWait(20);
+    Screenshot(main.get(), QStringLiteral("shell_demo_start_panel"));
+
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(0)).center());
+    auto* documents = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwDocuments")));
+    ASSERT_NE(documents, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(documents->RootLevel()->DataSet->recordCount(), 40);
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
+    auto* machines = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwMachineTree")));
+    ASSERT_NE(machines, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(machines->TreeList(), nullptr);
+    EXPECT_EQ(machines->TreeList()->TopCount(), 2);
+    QTest::qWait(50);
+    Screenshot(main.get(), QStringLiteral("shell_demo_start_panel_viewers"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    prompts.answer = kv::mrYes;
+    main->close();
 }
 
 TEST_F(ShellViewers, DocumentsShowTheirLinkedDocumentsOnDetailTabs) {

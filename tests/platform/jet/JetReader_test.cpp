@@ -140,6 +140,61 @@ TEST(JetReader, BadFilesGiveClearErrors) {
     EXPECT_THROW(db.loadFile(dir.filePath(QStringLiteral("missing.mdb"))), jet::JetError);
 }
 
+// Every table with every row, as text: what a package gives the merge.
+QString contentOf(jet::StagingDatabase& db) {
+    QString text;
+    for (const QString& table : db.tableNames()) {
+        const jet::Rows rows = db.query(QStringLiteral("SELECT * FROM [%1]").arg(table));
+        text += table + u':' + QString::number(rows.size()) + u'\n';
+        for (const auto& row : rows.rows)
+            for (const QVariant& v : row)
+                text += v.toString() + u'|';
+    }
+    return text;
+}
+
+// A file cut short at a page boundary passes the size check; libmdb then reads the missing
+// pages as none. Such a file is refused, or (when only free pages were cut) reads whole.
+TEST(JetReader, FileCutAtAPageBoundaryIsRefusedOrReadWhole) {
+    struct Fixture {
+        const char* name;
+        int pageSize;
+        int step; // every step-th page boundary, and the last few
+    };
+    for (const Fixture& f : {Fixture{"DateTestDatabase.mdb", 4096, 1}, Fixture{"nwind.mdb", 2048, 41}}) {
+        QFile in(fixture(f.name));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray good = in.readAll();
+        jet::StagingDatabase whole;
+        whole.loadFile(fixture(f.name));
+        const QString expected = contentOf(whole);
+        const int pages = int(good.size() / f.pageSize);
+        QTemporaryDir dir;
+        int refused = 0;
+        for (int kept = 3; kept < pages; ++kept) {
+            if (kept % f.step != 0 && kept < pages - 3) continue;
+            const QString path = dir.filePath(QStringLiteral("cut%1.mdb").arg(kept));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(good.left(qsizetype(kept) * f.pageSize));
+            out.close();
+            jet::StagingDatabase db;
+            try {
+                db.loadFile(path);
+            } catch (const jet::JetError& e) {
+                EXPECT_TRUE(e.message().contains(QLatin1String("truncated or damaged")) ||
+                            e.message().contains(QLatin1String("cannot be read")))
+                    << f.name << " cut after " << kept << " pages: " << e.what();
+                ++refused;
+                continue;
+            }
+            EXPECT_EQ(contentOf(db), expected)
+                << f.name << " cut after " << kept << " pages was read in part";
+        }
+        EXPECT_GT(refused, 0) << f.name;
+    }
+}
+
 TEST(JetReader, StagingSnapshotRoundTrip) {
     jet::StagingDatabase db;
     db.loadFile(fixture("DateTestDatabase.mdb"));

@@ -169,3 +169,114 @@ TEST(EmbeddedConnection, ASecondWriterWaitsForTheFirstTransactionInsteadOfFailin
     writer.join();
     EXPECT_EQ(a->execute(QStringLiteral("SELECT v FROM T")).resultSets[0].rows[0][0].toInt(), 11);
 }
+
+// A program database with enough tables that its schema spans many pages, closed and whole.
+QString programDatabaseFile(const QTemporaryDir& dir, const char* name) {
+    const QString path = dir.filePath(QLatin1String(name));
+    auto c = openConnection(QStringLiteral("file:") + path);
+    QString ddl;
+    for (int i = 0; i < 150; ++i)
+        ddl += QStringLiteral("CREATE TABLE Table%1 (id int NOT NULL PRIMARY KEY, name varchar(40)) ").arg(i);
+    c->execute(ddl);
+    // Table0 spans many pages: 4,000 rows.
+    const QString digits =
+        QStringLiteral("(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 "
+                       "UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL "
+                       "SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9)");
+    for (int i = 0; i < 4; ++i)
+        c->execute(QStringLiteral("INSERT INTO Table0 SELECT %1 + A.d * 100 + B.d * 10 + C.d, "
+                                  "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' FROM %2 A, %2 B, %2 C")
+                       .arg(i * 1000)
+                       .arg(digits));
+    c->close();
+    return path;
+}
+
+// Another connection holding the file past the moment of opening delays the open; it does not
+// make the file foreign.
+TEST(EmbeddedConnection, OpeningWaitsForAFileAnotherConnectionHolds) {
+    QTemporaryDir dir;
+    const QString path = programDatabaseFile(dir, "held.sqlite");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    try {
+        auto c = openConnection(QStringLiteral("file:") + path);
+        EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Table1")).resultSets[0].rows[0][0].toInt(),
+                  0);
+    } catch (const sqlclient::SqlError& e) {
+        ADD_FAILURE() << "the held file was refused: " << e.what();
+    }
+    release.join();
+}
+
+// A program database cut short is damaged, not somebody else's file: whether the open or a
+// later read finds the missing pages.
+TEST(EmbeddedConnection, ATruncatedProgramDatabaseIsReportedDamaged) {
+    QTemporaryDir dir;
+    const QString path = programDatabaseFile(dir, "cut.sqlite");
+    QFile f(path);
+    ASSERT_TRUE(f.resize(f.size() / 8));
+    int errors = 0;
+    try {
+        auto c = openConnection(QStringLiteral("file:") + path);
+        for (int i = 0; i < 150; ++i)
+            c->execute(QStringLiteral("SELECT COUNT(*), MAX(name) FROM Table%1").arg(i));
+    } catch (const sqlclient::SqlError& e) {
+        ++errors;
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+        EXPECT_FALSE(e.message().contains(QLatin1String("no database of this program"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("damaged"))) << e.what();
+    }
+    EXPECT_EQ(errors, 1);
+}
+
+// The file cut short while a connection reads it: the reads fail as a lost link (once the
+// connection knows, at once); the process is not killed by a read past the file's end.
+TEST(EmbeddedConnection, AFileCutShortUnderAnOpenConnectionIsALostLink) {
+    QTemporaryDir dir;
+    const QString path = programDatabaseFile(dir, "shrinking.sqlite");
+    auto c = openConnection(QStringLiteral("file:") + path);
+    EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Table149")).resultSets[0].rows[0][0].toInt(),
+              0);
+    // Cut in the middle of a cursor's rows: its reads run on in the same read transaction.
+    auto cursor = c->openCursor(QStringLiteral("SELECT id, name FROM Table0 ORDER BY id"));
+    ASSERT_NE(cursor, nullptr);
+    QVector<QVariant> row;
+    ASSERT_TRUE(cursor->fetch(row));
+    QFile f(path);
+    ASSERT_TRUE(f.resize(8192));
+    int fetched = 1;
+    try {
+        while (cursor->fetch(row))
+            ++fetched;
+        ADD_FAILURE() << "the cursor read " << fetched << " rows of a file cut to two pages";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+    }
+    cursor.reset();
+    bool lost = false;
+    for (int i = 0; i < 150 && !lost; ++i) {
+        try {
+            c->execute(QStringLiteral("SELECT COUNT(*), MAX(name) FROM Table%1").arg(i));
+        } catch (const sqlclient::SqlError& e) {
+            lost = e.connectionLost();
+            EXPECT_TRUE(lost) << e.what();
+        }
+    }
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(c->isConnectionLost());
+    try {
+        c->execute(QStringLiteral("SELECT 1"));
+        ADD_FAILURE() << "a lost connection ran a batch";
+    } catch (const sqlclient::SqlError& e) {
+        EXPECT_TRUE(e.connectionLost());
+    }
+}

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using kvwin::IniFile;
 
@@ -156,6 +158,51 @@ TEST_F(IniFileTest, UpdateFileFailureRaisesAndLeavesNoPartialFile) {
     good.UpdateFile();
     EXPECT_EQ(IniFile(Path()).ReadString("S", "K", ""), "new");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"test.ini"})); // no temporary left
+}
+
+// A settings file that exists but cannot be read must keep its settings: the write is
+// refused once with the reason, later writes leave it alone. Run as a user who may not read
+// the file (a child process that gives up root, when the test runs as root).
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const QByteArray original = "[Grid]\nWidth=120\n[Forms]\nLast=frmMain\n";
+    WriteBytes(original);
+    QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+    auto attempt = [&]() -> int { // 0: as it should be; >0: which step went wrong
+        IniFile ini(Path());
+        if (!ini.Unreadable()) return 1;
+        ini.WriteString("Forms", "Last", "frmOther");
+        try {
+            ini.UpdateFile();
+            return 2;
+        } catch (const kvp::Exception& e) {
+            if (!e.message().contains(QLatin1String("could not be read"))) return 3;
+        }
+        IniFile again(Path());
+        again.WriteString("Forms", "Last", "frmThird");
+        try {
+            again.UpdateFile(); // said once already: nothing written, nothing raised
+        } catch (const kvp::Exception&) {
+            return 4;
+        }
+        return 0;
+    };
+    int result = -1;
+    if (geteuid() == 0) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(setuid(65534) == 0 ? attempt() : 9);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        result = WEXITSTATUS(status);
+    } else {
+        QFile::setPermissions(Path(), QFileDevice::Permissions());
+        result = attempt();
+        QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(), original);
 }
 
 } // namespace
