@@ -76,12 +76,15 @@ void TkvViewer::UpdateToolBarState() {
         SetAction(m_toolBar->GetNextAction(), rows > 0 && (row < rows - 1 || more));
         SetAction(m_toolBar->GetLastAction(), rows > 0 && (row < rows - 1 || more));
     } else if (m_tree) {
-        // A tree goes back only from below its first node.
-        const bool back = m_tree->TopCount() > 0 && m_tree->FocusedNode() != m_tree->TopNode(0);
+        // A tree moves among its visible nodes: back from below the first, on above the last.
+        const QModelIndex at = m_tree->currentIndex();
+        const bool nodes = m_tree->TopCount() > 0;
+        const bool back = nodes && at.isValid() && m_tree->indexAbove(at).isValid();
+        const bool on = nodes && (!at.isValid() || m_tree->indexBelow(at).isValid());
         SetAction(m_toolBar->GetFirstAction(), back);
         SetAction(m_toolBar->GetPriorAction(), back);
-        SetAction(m_toolBar->GetNextAction(), m_tree->TopCount() > 0);
-        SetAction(m_toolBar->GetLastAction(), m_tree->TopCount() > 0);
+        SetAction(m_toolBar->GetNextAction(), on);
+        SetAction(m_toolBar->GetLastAction(), on);
     }
     // Language texts of the current record's entity, when the level names a language object.
     if (IkvAction* texts = m_toolBar->GetEditLangTextAction()) {
