@@ -162,12 +162,15 @@ void DdlExecutor::createTable(const CreateTableStmt& s) {
     // IDENTITY as the whole key is SQLite's own AUTOINCREMENT key.
     QString identityKey;
     qint64 identitySeed = 1;
-    if (pk.size() == 1)
-        for (const ast::ColumnDef& c : s.table.columns)
-            if (c.identity && c.name.compare(pk[0], Qt::CaseInsensitive) == 0) {
-                identityKey = c.name;
-                identitySeed = c.identitySeed;
-            }
+    // A table without a key gets its IDENTITY column as that key all the same: only
+    // SQLite's key hands out values (another key keeps the column unnumbered).
+    for (const ast::ColumnDef& c : s.table.columns)
+        if (c.identity &&
+            (pk.isEmpty() || (pk.size() == 1 && c.name.compare(pk[0], Qt::CaseInsensitive) == 0))) {
+            identityKey = c.name;
+            identitySeed = c.identitySeed;
+            break;
+        }
 
     QStringList defs;
     QVector<CatalogColumn> catalogue;
@@ -255,12 +258,17 @@ void DdlExecutor::rebuildTable(const QString& table) {
             existing << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
     }
     QStringList defs, common;
-    const bool identityKey = ct->primaryKey.size() == 1 && ct->column(ct->primaryKey[0]) &&
-                             ct->column(ct->primaryKey[0])->identity;
+    QString autoKey; // the IDENTITY column made SQLite's key (see createTable)
+    for (const CatalogColumn& c : ct->columns)
+        if (c.identity &&
+            (ct->primaryKey.isEmpty() ||
+             (ct->primaryKey.size() == 1 && c.name.compare(ct->primaryKey[0], Qt::CaseInsensitive) == 0)))
+            autoKey = c.name;
+    const bool identityKey = !autoKey.isEmpty();
     for (const CatalogColumn& c : ct->columns) {
         const SqlType t = makeType(c.typeName, c.size, c.precision, c.scale);
         QString d = Translator::quote(c.name) + u' ';
-        if (identityKey && c.name.compare(ct->primaryKey[0], Qt::CaseInsensitive) == 0)
+        if (identityKey && c.name.compare(autoKey, Qt::CaseInsensitive) == 0)
             d += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         else
             d += typeSql(t);

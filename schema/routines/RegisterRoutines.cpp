@@ -2,10 +2,13 @@
 #include "schema/Routines.h"
 #include "schema/routines/AuditRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
+#include "schema/routines/DocumentRoutines.h"
 #include "schema/routines/RightsRoutines.h"
 #include "schema/routines/SigningRoutines.h"
+#include "schema/routines/StatusRoutines.h"
 #include "schema/routines/TreeRoutines.h"
 #include "schema/routines/UnitRoutines.h"
+#include "schema/routines/WorkTypeRoutines.h"
 
 namespace schema {
 namespace {
@@ -34,6 +37,13 @@ void scalar(const char* name, int argCount, const char* type, QVariant (*fn)(con
         [fn](tsql::RoutineContext&, const QVector<QVariant>& args) { return fn(args); }, true});
 }
 
+void table(const char* name, int argCount, QVector<sqlclient::ColumnInfo> columns,
+           routines::Rows (*fn)(sqlite3*, const routines::Args&)) {
+    tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
+        QLatin1String(name), argCount, std::move(columns),
+        [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
+}
+
 } // namespace
 
 void registerRoutines() {
@@ -49,6 +59,7 @@ void registerRoutines() {
     scalar("kv_combinedateandtime", 2, "datetime", routines::combineDateAndTime);
     scalar("kv_timeof", 1, "datetime", routines::timeOf);
     scalar("IsLogActive", 1, "int", 0, routines::isLogActive);
+    scalar("GetTranNotes", 5, "varchar", 4000, routines::getTranNotes);
     scalar("IsCirReadOnly", 3, "int", 0, routines::isCirReadOnly);
     scalar("IsCirHidden", 3, "int", 0, routines::isCirHidden);
     scalar("ConvertUom", 3, "float", 0, routines::convertUom);
@@ -87,6 +98,23 @@ void registerRoutines() {
         [](tsql::RoutineContext& ctx, const QVector<QVariant>& args) {
             return routines::getCatSourceRow(ctx.handle(), args);
         }});
+    table("GetWorkTypeByCatgID", 2,
+          {column("wrtID", "char", 32), column("lntShortcut", "varchar", 15),
+           column("lntShortText", "varchar", 100), column("wrtOrder", "int"), column("Def", "bit")},
+          routines::getWorkTypeByCatgId);
+    table("GetWorkTypeReasonByCir", 4,
+          {column("worID", "char", 32), column("wor_wrtID", "char", 32), column("worSpecial", "bit"),
+           column("lntShortcut", "varchar", 15), column("lntShortText", "varchar", 100)},
+          routines::getWorkTypeReasonByCir);
+    table("GetTranStatus", 2,
+          {column("IsCoaction", "bit"), column("HasCoaction", "bit"), column("IsRelatedTask", "bit"),
+           column("HasRelatedTask", "bit"), column("IsDerived", "bit"), column("HasDerived", "bit"),
+           column("IsMeasure", "bit"), column("HasMeasure", "bit"), column("StatusText", "varchar", 100)},
+          routines::getTranStatus);
+    table("GetTranStatusIntType", 4,
+          {column("tsitID", "int"), column("tsitRestrictedUse", "bit"), column("tsitSignedOnly", "bit"),
+           column("tsitLangTextId", "char", 32)},
+          routines::getTranStatusIntType);
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
         QStringLiteral("ExtractSigningIDs"),
         1,

@@ -6,6 +6,7 @@
 #include "orvex/kvThinDll.h"
 
 #include <mutex>
+#include <QElapsedTimer>
 
 using namespace orvextest;
 using orvex::TkvThinDll;
@@ -80,6 +81,20 @@ TEST(ThinDll, RegistrationChecksTheInstallationAndListsItsDatabases) {
     EXPECT_EQ(kv::UnscrambleHex(state->Database(2).Password),
               QStringLiteral("pw")); // no login: both from [DB]
     EXPECT_FALSE(state->Database(0).Selected);
+}
+
+// The database list is as long as the entries DB.ini holds, whatever its count says.
+TEST(ThinDll, RegistrationListsTheEntriesThatExistWhateverTheCount) {
+    Installation inst;
+    inst.writeIni(QStringLiteral("[DB]\nCount=2000000000\n[DB1]\nHost=a\n[DB7]\nHost=b\n"));
+    auto state = createState();
+    QString message;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(state->RegisterAppDir(inst.path(), 0, &message));
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_EQ(state->Count(), 2);
+    EXPECT_EQ(state->Database(1).DisplayName, QStringLiteral("b - Didizivuraz"));
 }
 
 TEST(ThinDll, SecondStateOfTheSameUserIsRefused) {

@@ -90,3 +90,17 @@ TEST_F(IdentityTest, IdentityInsertAllowsExplicitValuesOnlyWhenOn) {
         {"SELECT ordID FROM Ord ORDER BY ordID", "20;50;51"},
     });
 }
+
+TEST_F(IdentityTest, IdentityColumnOfATableWithoutAKeyNumbersItsRows) {
+    expectCases({
+        {"CREATE TABLE NoKey (nkID int IDENTITY(10,1) NOT NULL, nkName varchar(10))", ""},
+        {"INSERT INTO NoKey (nkName) VALUES ('a') INSERT INTO NoKey (nkName) VALUES ('b') SELECT "
+         "SCOPE_IDENTITY()",
+         "11"},
+        // Rebuilt by ALTER COLUMN, the table goes on numbering.
+        {"ALTER TABLE NoKey ALTER COLUMN nkName varchar(20)", ""},
+        {"INSERT INTO NoKey (nkName) VALUES ('c') SELECT nkID, nkName FROM NoKey ORDER BY nkID",
+         "10|a;11|b;12|c"},
+        {"INSERT INTO NoKey (nkID, nkName) VALUES (5, 'x')", "error 544"},
+    });
+}

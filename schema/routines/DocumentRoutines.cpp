@@ -1,0 +1,97 @@
+#include "schema/routines/DocumentRoutines.h"
+#include "schema/routines/NativeQuery.h"
+#include "schema/routines/RoutineValues.h"
+#include <QSet>
+#include <QStringList>
+
+namespace schema::routines {
+namespace {
+
+bool linked(sqlite3* db, const QString& document, bool asChild, qint64 first, qint64 second) {
+    KeptQuery child(db, "SELECT 1 FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID IN (?2, ?3) LIMIT 1");
+    KeptQuery parent(db, "SELECT 1 FROM EI2EI WHERE e2eParent_eitID=?1 AND e2e_esuID IN (?2, ?3) LIMIT 1");
+    NativeQuery& q = asChild ? *child : *parent;
+    q.bind(1, document).bind(2, first).bind(3, second);
+    const bool found = q.next();
+    q.reset();
+    return found;
+}
+
+// "<type name> <number> of <date>" of a document; a null QString for an unknown one.
+QString headingOf(sqlite3* db, const QString& document, qint64 language) {
+    KeptQuery q(db,
+                "SELECT L.lntShortText, T.trADocNo, substr(T.trADate, 1, 10) FROM Transactions T"
+                " LEFT JOIN TranType Y ON Y.ttId=T.tr_ttId"
+                " LEFT JOIN _LangText L ON L.lntObjectID=Y.ttLangTextID AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
+                " WHERE T.trId=?1");
+    q->bind(1, document).bind(2, kTranTypeTexts).bind(3, language);
+    if (!q->next()) return {};
+    QStringList parts;
+    for (int i = 0; i < 2; ++i)
+        if (!q->isNull(i) && !q->text(i).trimmed().isEmpty()) parts << q->text(i).trimmed();
+    QString line = parts.join(u' ');
+    if (!q->isNull(2)) line += QStringLiteral(" of ") + q->text(2);
+    q->reset();
+    return line.trimmed();
+}
+
+} // namespace
+
+Rows getTranStatus(sqlite3* db, const Args& a) {
+    const QString document = textArg(a.value(0)).trimmed();
+    const auto language = intArg(a.value(1));
+    if (document.isEmpty()) return {};
+    KeptQuery q(
+        db, "SELECT L.lntShortText FROM Transactions T"
+            " LEFT JOIN TranStatusIntType S ON S.tsitId=T.tr_tsitId"
+            " LEFT JOIN _LangText L ON L.lntObjectID=S.tsitLangTextId AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
+            " WHERE T.trId=?1");
+    q->bind(1, document).bind(2, kInternalStatusTexts).bind(3, language.value_or(0));
+    if (!q->next()) return {};
+    const QVariant statusText = q->isNull(0) ? QVariant() : QVariant(q->text(0));
+    q->reset();
+    const qint64 kinds[][2] = {{47005, 47009}, {47004, 47010}, {47001, 47006}, {47007, 47008}};
+    QVector<QVariant> row;
+    for (const auto& kind : kinds) {
+        row << linked(db, document, true, kind[0], kind[1]);
+        row << linked(db, document, false, kind[0], kind[1]);
+    }
+    row << statusText;
+    return {row};
+}
+
+QVariant getTranNotes(sqlite3* db, const Args& a) {
+    const QString document = textArg(a.value(0)).trimmed();
+    const auto language = intArg(a.value(1));
+    if (document.isEmpty() || !language) return {};
+    const bool heading = intArg(a.value(2)).value_or(0) != 0;
+    const bool sources = intArg(a.value(3)).value_or(0) != 0;
+    const bool note = intArg(a.value(4)).value_or(0) != 0;
+    const QString own = headingOf(db, document, *language);
+    if (own.isNull()) return {};
+    QStringList lines;
+    if (heading) lines << own;
+    if (sources) {
+        KeptQuery up(db, "SELECT e2eParent_eitID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=47001 LIMIT 1");
+        QSet<QString> seen{document};
+        QString current = document;
+        for (;;) {
+            const QString source = firstText(up->bind(1, current)).trimmed();
+            up->reset();
+            if (source.isEmpty() || seen.contains(source)) break; // a loop of links ends the chain
+            seen.insert(source);
+            const QString line = headingOf(db, source, *language);
+            if (!line.isNull()) lines << line;
+            current = source;
+        }
+    }
+    if (note) {
+        KeptQuery text(db, "SELECT trNote FROM Transactions WHERE trId=?1");
+        const QString n = firstText(text->bind(1, document));
+        if (!n.trimmed().isEmpty()) lines << n.trimmed();
+    }
+    if (lines.isEmpty()) return {};
+    return lines.join(u'\n');
+}
+
+} // namespace schema::routines
