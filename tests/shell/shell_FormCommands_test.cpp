@@ -123,9 +123,9 @@ protected:
             QTest::mouseClick(button, Qt::LeftButton);
         else
             AEntry->trigger();
-        QTest::qWait(150);
+        // Some effects come a moment later (a window shown, a page switched by a timer).
+        const bool changed = QTest::qWaitFor([&] { return modal || Seen(AForm) != before; }, 3000);
         closer.stop();
-        const bool changed = modal || Seen(AForm) != before;
         // Back to a plain state for the next entry.
         for (auto* view : AForm->findChildren<kvgrid::RecordView*>()) {
             view->closeEditor(false);
