@@ -1,5 +1,6 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "forms/bases/kvMdiPlacement.h"
 #include "forms/bases/kvProgramIcon.h"
 #include "forms/registry/kvFormRegistry.h"
 
@@ -41,8 +42,8 @@ QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter, 
 
 namespace {
 // The help form lives above the bases: the registry runs what the dialogs installed.
-void RunContextHelp() {
-    if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp();
+void RunContextHelp(bool AFromKeyboard) {
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp(AFromKeyboard);
 }
 } // namespace
 
@@ -57,7 +58,9 @@ void ShowAsMdiChild(QWidget* AForm) {
         sub->setWindowFlags(sub->windowFlags() | Qt::WindowContextHelpButtonHint);
         sub->setWindowIcon(AForm->windowIcon());
         sub->resize(sub->sizeHint() + designed.expandedTo(AForm->sizeHint()) - AForm->sizeHint());
-        sub->show();
+        sub->show(); // the form's first show reads its stored placement
+        auto* form = qobject_cast<TkvAdvancedForm*>(AForm);
+        PlaceNewSubWindow(area, sub, form && form->PlacementLoaded());
         area->setActiveSubWindow(sub);
     } else {
         AForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -105,19 +108,19 @@ bool TkvAdvancedForm::event(QEvent* AEvent) {
         AEvent->accept();
         return true;
     }
-    // F1 asks for the help of the control under the mouse, as the help button does. A key
+    // F1 asks for the help of the control that has the focus (a grid's focused column). A key
     // press (not a shortcut) so that a form docked in a container answers before the container.
     if (AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             AEvent->accept();
-            RunContextHelp();
+            RunContextHelp(true);
             return true;
         }
     }
     if (AEvent->type() == QEvent::WhatsThis) {
         AEvent->accept();
-        QTimer::singleShot(0, this, [] { RunContextHelp(); });
+        QTimer::singleShot(0, this, [] { RunContextHelp(false); });
         return true;
     }
     return QWidget::event(AEvent);
@@ -141,9 +144,12 @@ void TkvAdvancedForm::LoadPlacement() {
     const QRect g = frame->geometry();
     const int x = Tools()->ReadIniValue(section, QStringLiteral("Left"), g.x(), file).toInt();
     const int y = Tools()->ReadIniValue(section, QStringLiteral("Top"), g.y(), file).toInt();
-    const int w = Tools()->ReadIniValue(section, QStringLiteral("Width"), g.width(), file).toInt();
-    const int h = Tools()->ReadIniValue(section, QStringLiteral("Height"), g.height(), file).toInt();
-    if (w > 0 && h > 0) frame->setGeometry(x, y, w, h);
+    const int w = Tools()->ReadIniValue(section, QStringLiteral("Width"), 0, file).toInt();
+    const int h = Tools()->ReadIniValue(section, QStringLiteral("Height"), 0, file).toInt();
+    if (w > 0 && h > 0) {
+        frame->setGeometry(x, y, w, h);
+        m_placementLoaded = true;
+    }
     // Only the first child takes the stored state; a further one opens as the others are.
     QMdiArea* area = ChildArea();
     if (area && area->subWindowList().size() > 1) return;
