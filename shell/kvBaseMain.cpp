@@ -13,6 +13,7 @@
 #include "forms/service/kvFormsImpl.h"
 #include "forms/service/kvInstallForms.h"
 #include "forms/sysinfo/kvSystemInfo.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/LocalChannel.h"
@@ -143,16 +144,15 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
         return QProcess::startDetached(AProgram, AArguments);
     };
 
-    try {
-        LoadActions();
-        LoadChildActions();
-        if (!App()->IsAdmin()) LoadChildActionRestrictions();
-    } catch (...) {
+    kvp::ScopeExit dropRegistry([&] {
         // A window that cannot be built takes its registry with it.
         delete m_forms;
         m_forms = nullptr;
-        throw;
-    }
+    });
+    LoadActions();
+    LoadChildActions();
+    if (!App()->IsAdmin()) LoadChildActionRestrictions();
+    dropRegistry.release();
 
     auto* idle = new QTimer(this);
     idle->setInterval(50);

@@ -13,8 +13,8 @@ namespace kv {
 namespace {
 
 // "Text files|*.txt;*.log|All files|*.*" → "Text files (*.txt *.log);;All files (*)".
-QString dialogFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
+QString dialogFilter(const QString& AFilter) {
+    const QStringList parts = AFilter.split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList masks = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -29,53 +29,53 @@ QString dialogFilter(const QString& filter) {
 
 } // namespace
 
-bool PromptFileName(QString& fileName, bool save, const QString& filter, const QString& title,
-                    const QString& initialDir) {
-    fileName.clear();
+bool PromptFileName(QString& AFileName, bool ASave, const QString& AFilter, const QString& ATitle,
+                    const QString& AInitialDir) {
+    AFileName.clear();
     QFileDialog dialog(QApplication::activeWindow());
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!filter.isEmpty()) dialog.setNameFilter(dialogFilter(filter));
-    if (!title.isEmpty()) dialog.setWindowTitle(title);
-    if (!initialDir.isEmpty()) dialog.setDirectory(initialDir);
+    dialog.setAcceptMode(ASave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(ASave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!AFilter.isEmpty()) dialog.setNameFilter(dialogFilter(AFilter));
+    if (!ATitle.isEmpty()) dialog.setWindowTitle(ATitle);
+    if (!AInitialDir.isEmpty()) dialog.setDirectory(AInitialDir);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName = dialog.selectedFiles().constFirst();
+    AFileName = dialog.selectedFiles().constFirst();
     return true;
 }
 
-void DockIntoTabSheet(QWidget* control, QWidget* sheet) {
-    if (!control || !sheet) return;
-    QLayout* layout = sheet->layout();
+void DockIntoTabSheet(QWidget* AControl, QWidget* ASheet) {
+    if (!AControl || !ASheet) return;
+    QLayout* layout = ASheet->layout();
     if (!layout) {
-        layout = new QVBoxLayout(sheet);
+        layout = new QVBoxLayout(ASheet);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
     }
-    control->setParent(sheet);
-    control->setGeometry(0, 0, sheet->width(), sheet->height());
-    layout->addWidget(control);
-    control->show();
+    AControl->setParent(ASheet);
+    AControl->setGeometry(0, 0, ASheet->width(), ASheet->height());
+    layout->addWidget(AControl);
+    AControl->show();
 }
 
-void InsertSysMenuItem(QMenu* menu, int position, int id, const QString& caption) {
-    if (!menu) return;
-    const QList<QAction*> actions = menu->actions();
-    const int at = EnsureInRange(position, 0, int(actions.size()));
-    QAction* action = new QAction(caption == QLatin1String("-") ? QString() : caption, menu);
-    action->setSeparator(caption == QLatin1String("-"));
-    action->setData(id);
-    menu->insertAction(at < actions.size() ? actions.at(at) : nullptr, action);
+void InsertSysMenuItem(QMenu* AMenu, int APosition, int AId, const QString& ACaption) {
+    if (!AMenu) return;
+    const QList<QAction*> actions = AMenu->actions();
+    const int at = EnsureInRange(APosition, 0, int(actions.size()));
+    QAction* action = new QAction(ACaption == QLatin1String("-") ? QString() : ACaption, AMenu);
+    action->setSeparator(ACaption == QLatin1String("-"));
+    action->setData(AId);
+    AMenu->insertAction(at < actions.size() ? actions.at(at) : nullptr, action);
 }
 
-void TrySetFocus(QWidget* control) {
-    if (control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus &&
-        !control->hasFocus())
-        control->setFocus();
+void TrySetFocus(QWidget* AControl) {
+    if (AControl && AControl->isEnabled() && AControl->isVisible() &&
+        AControl->focusPolicy() != Qt::NoFocus && !AControl->hasFocus())
+        AControl->setFocus();
 }
 
-bool PointInRect(const QPoint& point, const QRect& rect) {
-    return point.x() >= rect.left() && point.x() <= rect.left() + rect.width() && point.y() >= rect.top() &&
-           point.y() <= rect.top() + rect.height();
+bool PointInRect(const QPoint& APoint, const QRect& ARect) {
+    return APoint.x() >= ARect.left() && APoint.x() <= ARect.left() + ARect.width() &&
+           APoint.y() >= ARect.top() && APoint.y() <= ARect.top() + ARect.height();
 }
 
 } // namespace kv

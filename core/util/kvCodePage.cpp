@@ -9,8 +9,8 @@ namespace kv {
 
 namespace {
 
-QByteArray iconvName(int codePage) {
-    switch (codePage) {
+QByteArray iconvName(int ACodePage) {
+    switch (ACodePage) {
     case 65001:
         return QByteArrayLiteral("UTF-8");
     case 20127:
@@ -26,7 +26,7 @@ QByteArray iconvName(int codePage) {
     case 21866:
         return QByteArrayLiteral("KOI8-U");
     default:
-        return "CP" + QByteArray::number(codePage);
+        return "CP" + QByteArray::number(ACodePage);
     }
 }
 
@@ -43,18 +43,18 @@ public:
 
     // Converts In; an input sequence that cannot be converted is handled by
     // onBad(in, left, out) which must consume input. Returns the output.
-    template <class OnBad> QByteArray run(const QByteArray& input, OnBad onBad) {
+    template <class OnBad> QByteArray run(const QByteArray& AInput, OnBad AOnBad) {
         QByteArray out;
-        out.reserve(input.size() * 2 + 16);
+        out.reserve(AInput.size() * 2 + 16);
         char buffer[4096];
-        char* in = const_cast<char*>(input.constData());
-        size_t inLeft = size_t(input.size());
+        char* in = const_cast<char*>(AInput.constData());
+        size_t inLeft = size_t(AInput.size());
         while (inLeft > 0) {
             char* o = buffer;
             size_t oLeft = sizeof(buffer);
             const size_t r = iconv(m_cd, &in, &inLeft, &o, &oLeft);
             out.append(buffer, qsizetype(o - buffer));
-            if (r == size_t(-1) && errno != E2BIG) onBad(in, inLeft, out);
+            if (r == size_t(-1) && errno != E2BIG) AOnBad(in, inLeft, out);
         }
         return out;
     }
@@ -64,21 +64,21 @@ private:
 };
 
 // Length of the UTF-8 sequence starting with Lead.
-size_t utf8Length(unsigned char lead) {
-    if (lead < 0xC0) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
+size_t utf8Length(unsigned char ALead) {
+    if (ALead < 0xC0) return 1;
+    if (ALead < 0xE0) return 2;
+    if (ALead < 0xF0) return 3;
     return 4;
 }
 
 } // namespace
 
-QByteArray WideToAnsiCP(const QString& text, int codePage) {
-    if (text.isEmpty()) return QByteArray();
+QByteArray WideToAnsiCP(const QString& AText, int ACodePage) {
+    if (AText.isEmpty()) return QByteArray();
     // Composed first, so "e" + combining acute becomes one character the code page has.
-    const QByteArray utf8 = text.normalized(QString::NormalizationForm_C).toUtf8();
-    Iconv cd(iconvName(codePage), QByteArrayLiteral("UTF-8"));
-    if (!cd.ok()) return text.toLatin1();
+    const QByteArray utf8 = AText.normalized(QString::NormalizationForm_C).toUtf8();
+    Iconv cd(iconvName(ACodePage), QByteArrayLiteral("UTF-8"));
+    if (!cd.ok()) return AText.toLatin1();
     return cd.run(utf8, [](char*& in, size_t& left, QByteArray& out) {
         const size_t n = std::min(left, utf8Length(static_cast<unsigned char>(*in)));
         in += n;
@@ -87,11 +87,11 @@ QByteArray WideToAnsiCP(const QString& text, int codePage) {
     });
 }
 
-QString AnsiToWideCP(const QByteArray& text, int codePage) {
-    if (text.isEmpty()) return QString();
-    Iconv cd(QByteArrayLiteral("UTF-8"), iconvName(codePage));
-    if (!cd.ok()) return QString::fromLatin1(text);
-    const QByteArray utf8 = cd.run(text, [](char*& in, size_t& left, QByteArray& out) {
+QString AnsiToWideCP(const QByteArray& AText, int ACodePage) {
+    if (AText.isEmpty()) return QString();
+    Iconv cd(QByteArrayLiteral("UTF-8"), iconvName(ACodePage));
+    if (!cd.ok()) return QString::fromLatin1(AText);
+    const QByteArray utf8 = cd.run(AText, [](char*& in, size_t& left, QByteArray& out) {
         out.append(QString(QChar(static_cast<unsigned char>(*in))).toUtf8());
         ++in;
         --left;

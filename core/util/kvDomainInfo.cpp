@@ -25,10 +25,10 @@ QString accountName() {
 
 // Whether /etc/passwd lists the account: directory accounts come through SSSD or
 // winbind and are not there.
-bool listedInPasswd(const QString& name) {
+bool listedInPasswd(const QString& AName) {
     QFile file(QStringLiteral("/etc/passwd"));
     if (!file.open(QIODevice::ReadOnly)) return true;
-    const QByteArray prefix = name.toLocal8Bit() + ':';
+    const QByteArray prefix = AName.toLocal8Bit() + ':';
     while (!file.atEnd()) {
         if (file.readLine().startsWith(prefix)) return true;
     }
@@ -55,32 +55,32 @@ TkvDomainInfo::Facts TkvDomainInfo::CurrentFacts() {
     return facts;
 }
 
-QString TkvDomainInfo::AccountDomain(const Facts& facts) {
-    const QString& name = facts.accountName;
+QString TkvDomainInfo::AccountDomain(const Facts& AFacts) {
+    const QString& name = AFacts.accountName;
     if (name.isEmpty()) return QString();
     const qsizetype backslash = name.indexOf(QLatin1Char('\\'));
     if (backslash > 0) return name.left(backslash).toUpper();
     const qsizetype at = name.lastIndexOf(QLatin1Char('@'));
     if (at > 0 && at + 1 < name.size()) return name.mid(at + 1).section(QLatin1Char('.'), 0, 0).toUpper();
-    if (!facts.listedLocally && facts.joined && !facts.dnsDomain.isEmpty())
-        return facts.dnsDomain.section(QLatin1Char('.'), 0, 0).toUpper();
-    return facts.computerName; // a local account belongs to the computer
+    if (!AFacts.listedLocally && AFacts.joined && !AFacts.dnsDomain.isEmpty())
+        return AFacts.dnsDomain.section(QLatin1Char('.'), 0, 0).toUpper();
+    return AFacts.computerName; // a local account belongs to the computer
 }
 
-QString TkvDomainInfo::DomainUserName(const Facts& facts) {
-    const QString domain = AccountDomain(facts);
+QString TkvDomainInfo::DomainUserName(const Facts& AFacts) {
+    const QString domain = AccountDomain(AFacts);
     if (domain.isEmpty()) return QString();
-    QString user = facts.accountName;
+    QString user = AFacts.accountName;
     user = user.section(QLatin1Char('\\'), -1);
     const qsizetype at = user.lastIndexOf(QLatin1Char('@'));
     if (at > 0) user.truncate(at);
     return domain + QLatin1Char('\\') + user;
 }
 
-bool TkvDomainInfo::IsDomainLogon(const Facts& facts) {
-    const QString domain = AccountDomain(facts);
-    return facts.joined && !facts.computerName.isEmpty() && !domain.isEmpty() && !facts.dnsDomain.isEmpty() &&
-           domain.compare(facts.computerName, Qt::CaseInsensitive) != 0;
+bool TkvDomainInfo::IsDomainLogon(const Facts& AFacts) {
+    const QString domain = AccountDomain(AFacts);
+    return AFacts.joined && !AFacts.computerName.isEmpty() && !domain.isEmpty() &&
+           !AFacts.dnsDomain.isEmpty() && domain.compare(AFacts.computerName, Qt::CaseInsensitive) != 0;
 }
 
 QString TkvDomainInfo::GetDnsDomainName() {

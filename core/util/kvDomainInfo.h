@@ -29,9 +29,9 @@ public:
         bool joined = false; // SSSD, winbind or Kerberos host configuration present
     };
     static Facts CurrentFacts();
-    static QString AccountDomain(const Facts& facts);
-    static QString DomainUserName(const Facts& facts);
-    static bool IsDomainLogon(const Facts& facts);
+    static QString AccountDomain(const Facts& AFacts);
+    static QString DomainUserName(const Facts& AFacts);
+    static bool IsDomainLogon(const Facts& AFacts);
 };
 
 } // namespace kv

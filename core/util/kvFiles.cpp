@@ -10,11 +10,11 @@
 
 namespace kv {
 
-bool DeleteFiles(const QString& dir, const QString& mask) {
-    const QDir folder(IncludeTrailingChar(dir, QLatin1Char('/')));
+bool DeleteFiles(const QString& ADir, const QString& AMask) {
+    const QDir folder(IncludeTrailingChar(ADir, QLatin1Char('/')));
     if (!folder.exists()) return false; // the search itself fails: not the "nothing matched" case
     // "*.*" matches every file, also those without an extension.
-    const QString filter = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
+    const QString filter = AMask == QLatin1String("*.*") ? QStringLiteral("*") : AMask;
     bool allDeleted = true;
     const QStringList names =
         folder.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -27,18 +27,18 @@ QString GetTempDirectory() {
     return IncludeTrailingChar(QDir::tempPath(), QLatin1Char('/'));
 }
 
-void GetFileTypeIcons(const QString& key, QIcon* smallIcon, QIcon* largeIcon) {
-    if (smallIcon) *smallIcon = QIcon();
-    if (largeIcon) *largeIcon = QIcon();
-    const QString suffix = key.startsWith(QLatin1Char('.')) ? key.mid(1) : key;
+void GetFileTypeIcons(const QString& AKey, QIcon* ASmallIcon, QIcon* ALargeIcon) {
+    if (ASmallIcon) *ASmallIcon = QIcon();
+    if (ALargeIcon) *ALargeIcon = QIcon();
+    const QString suffix = AKey.startsWith(QLatin1Char('.')) ? AKey.mid(1) : AKey;
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + suffix);
     if (types.isEmpty()) return;
     const QMimeType& type = types.constFirst();
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull()) return;
-    if (smallIcon) *smallIcon = icon;
-    if (largeIcon) *largeIcon = icon;
+    if (ASmallIcon) *ASmallIcon = icon;
+    if (ALargeIcon) *ALargeIcon = icon;
 }
 
 } // namespace kv

@@ -8,11 +8,11 @@ namespace kv {
 
 // Deletes the files in Dir matching Mask (folders stay). True when every deletion
 // succeeded or nothing matched; False when Dir cannot be searched.
-bool DeleteFiles(const QString& dir, const QString& mask);
+bool DeleteFiles(const QString& ADir, const QString& AMask);
 // The temporary folder with a trailing "/".
 QString GetTempDirectory();
 // The theme icons of the file type named by Key (an extension such as ".pdf");
 // both icons are cleared first and set only when the type has an icon.
-void GetFileTypeIcons(const QString& key, QIcon* smallIcon, QIcon* largeIcon);
+void GetFileTypeIcons(const QString& AKey, QIcon* ASmallIcon, QIcon* ALargeIcon);
 
 } // namespace kv

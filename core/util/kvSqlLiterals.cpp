@@ -12,34 +12,34 @@ namespace kv {
 
 namespace {
 
-QString invalidFloat(const QString& text) {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+QString invalidFloat(const QString& AText) {
+    return QStringLiteral("'%1' is not a valid floating point value").arg(AText);
 }
 
 } // namespace
 
-QString VarToQuotedSQL(const QVariant& value) {
-    const QString text = VarToStr(value);
+QString VarToQuotedSQL(const QVariant& AValue) {
+    const QString text = VarToStr(AValue);
     if (text.isEmpty()) return QStringLiteral("NULL");
     return QuoteString(text, true, true, QStringLiteral("'"), true);
 }
 
-QString VarToSQLNumber(const QVariant& value) {
-    QString text = FormatVarDef(value, QStringLiteral("NULL"), QStringLiteral("%s"));
+QString VarToSQLNumber(const QVariant& AValue) {
+    QString text = FormatVarDef(AValue, QStringLiteral("NULL"), QStringLiteral("%s"));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     if (text == QLatin1String("NULL")) return text;
     // The text goes into SQL unquoted: only a plain number may pass.
     static const QRegularExpression number(
         QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch()) throw kvp::Exception(invalidFloat(VarToStr(value)));
+    if (!number.match(text).hasMatch()) throw kvp::Exception(invalidFloat(VarToStr(AValue)));
     return text.trimmed();
 }
 
-QString FormatVarDef(const QVariant& value, const QString& defaultText, const QString& fmt) {
-    if (VarIsNull(value)) return defaultText;
-    const QString text = VarToStr(value);
-    if (text.isEmpty()) return defaultText;
-    return Format(fmt, QVariantList{text});
+QString FormatVarDef(const QVariant& AValue, const QString& ADefaultText, const QString& AFmt) {
+    if (VarIsNull(AValue)) return ADefaultText;
+    const QString text = VarToStr(AValue);
+    if (text.isEmpty()) return ADefaultText;
+    return Format(AFmt, QVariantList{text});
 }
 
 } // namespace kv

@@ -10,23 +10,23 @@ namespace kv {
 namespace {
 
 // Delphi's Trim: every character up to the blank counts as blank.
-QString trimControl(const QString& text) {
+QString trimControl(const QString& AText) {
     qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start).unicode() <= ' ')
+    qsizetype end = AText.size();
+    while (start < end && AText.at(start).unicode() <= ' ')
         ++start;
-    while (end > start && text.at(end - 1).unicode() <= ' ')
+    while (end > start && AText.at(end - 1).unicode() <= ' ')
         --end;
-    return text.mid(start, end - start);
+    return AText.mid(start, end - start);
 }
 
 } // namespace
 
-QString QuoteString(const QString& text, bool doubleInner, bool quoteEmpty, const QString& quote,
-                    bool addQuotes) {
-    QString result = text;
-    if (doubleInner && quote.size() == 1) result.replace(quote, quote + quote);
-    if (addQuotes && (quoteEmpty || !text.isEmpty())) result = quote + result + quote;
+QString QuoteString(const QString& AText, bool ADoubleInner, bool AQuoteEmpty, const QString& AQuote,
+                    bool AAddQuotes) {
+    QString result = AText;
+    if (ADoubleInner && AQuote.size() == 1) result.replace(AQuote, AQuote + AQuote);
+    if (AAddQuotes && (AQuoteEmpty || !AText.isEmpty())) result = AQuote + result + AQuote;
     return result;
 }
 
@@ -36,10 +36,10 @@ QString GuidWithoutDashes() {
     return QUuid::createUuid().toString(QUuid::Id128).toUpper();
 }
 
-QString StrToIdentifier(const QString& text) {
+QString StrToIdentifier(const QString& AText) {
     QString result;
-    result.reserve(text.size() + 1);
-    for (const QChar c : text) {
+    result.reserve(AText.size() + 1);
+    for (const QChar c : AText) {
         const char16_t u = c.unicode();
         if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_')
             result += c;
@@ -49,91 +49,91 @@ QString StrToIdentifier(const QString& text) {
     return result;
 }
 
-QString WideToIdentifier(const QString& text) {
-    return StrToIdentifier(text);
+QString WideToIdentifier(const QString& AText) {
+    return StrToIdentifier(AText);
 }
 
 // --- Strings and tokens ---
 
-QString GetToken(const QString& text, int index, QChar separator) {
-    if (index < 0) return QString();
+QString GetToken(const QString& AText, int AIndex, QChar ASeparator) {
+    if (AIndex < 0) return QString();
     qsizetype start = 0;
-    for (int i = 0; i < index; ++i) {
-        start = text.indexOf(separator, start);
+    for (int i = 0; i < AIndex; ++i) {
+        start = AText.indexOf(ASeparator, start);
         if (start < 0) return QString();
         ++start;
     }
-    const qsizetype end = text.indexOf(separator, start);
-    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+    const qsizetype end = AText.indexOf(ASeparator, start);
+    return end < 0 ? AText.mid(start) : AText.mid(start, end - start);
 }
 
-int TokenCount(const QString& text, QChar separator) {
-    return text.isEmpty() ? 0 : int(text.count(separator)) + 1;
+int TokenCount(const QString& AText, QChar ASeparator) {
+    return AText.isEmpty() ? 0 : int(AText.count(ASeparator)) + 1;
 }
 
-QString TakeCharsInSet(const QString& text, int& pos, const QString& chars) {
-    const int start = std::max(pos, 1);
+QString TakeCharsInSet(const QString& AText, int& APos, const QString& AChars) {
+    const int start = std::max(APos, 1);
     int p = start;
-    while (p <= text.size() && chars.contains(text.at(p - 1)))
+    while (p <= AText.size() && AChars.contains(AText.at(p - 1)))
         ++p;
-    pos = std::max(pos, p);
-    return text.mid(start - 1, p - start);
+    APos = std::max(APos, p);
+    return AText.mid(start - 1, p - start);
 }
 
-QString TrimLeftSet(const QString& text, const QString& chars) {
+QString TrimLeftSet(const QString& AText, const QString& AChars) {
     qsizetype i = 0;
-    while (i < text.size() && chars.contains(text.at(i)))
+    while (i < AText.size() && AChars.contains(AText.at(i)))
         ++i;
-    return text.mid(i);
+    return AText.mid(i);
 }
 
-QString TrimRightSet(const QString& text, const QString& chars) {
-    qsizetype n = text.size();
-    while (n > 0 && chars.contains(text.at(n - 1)))
+QString TrimRightSet(const QString& AText, const QString& AChars) {
+    qsizetype n = AText.size();
+    while (n > 0 && AChars.contains(AText.at(n - 1)))
         --n;
-    return text.left(n);
+    return AText.left(n);
 }
 
-QString TrimSet(const QString& text, const QString& chars) {
-    return TrimRightSet(TrimLeftSet(text, chars), chars);
+QString TrimSet(const QString& AText, const QString& AChars) {
+    return TrimRightSet(TrimLeftSet(AText, AChars), AChars);
 }
 
-QString CommonTextPrefix(const QString& text, const QString& other) {
-    qsizetype n = std::min(text.size(), other.size());
-    while (n > 0 && QStringView(text).left(n).compare(QStringView(other).left(n), Qt::CaseInsensitive) != 0)
+QString CommonTextPrefix(const QString& AText, const QString& AOther) {
+    qsizetype n = std::min(AText.size(), AOther.size());
+    while (n > 0 && QStringView(AText).left(n).compare(QStringView(AOther).left(n), Qt::CaseInsensitive) != 0)
         --n;
-    return text.left(n);
+    return AText.left(n);
 }
 
-QString FillString(QChar ch, int count) {
-    return count <= 0 ? QString() : QString(count, ch);
+QString FillString(QChar ACh, int ACount) {
+    return ACount <= 0 ? QString() : QString(ACount, ACh);
 }
 
-QString PadString(const QString& text, int length, QChar padChar, bool padLeft) {
-    if (length <= 0) return QString();
-    const QChar pad = padChar.isNull() ? QLatin1Char(' ') : padChar;
-    const QString cut = text.left(length);
-    return padLeft ? cut.rightJustified(length, pad) : cut.leftJustified(length, pad);
+QString PadString(const QString& AText, int ALength, QChar APadChar, bool APadLeft) {
+    if (ALength <= 0) return QString();
+    const QChar pad = APadChar.isNull() ? QLatin1Char(' ') : APadChar;
+    const QString cut = AText.left(ALength);
+    return APadLeft ? cut.rightJustified(ALength, pad) : cut.leftJustified(ALength, pad);
 }
 
-bool TextToBool(const char* text) {
-    if (!text) return false;
-    return !(text[0] && std::strchr("0FNfn", text[0]));
+bool TextToBool(const char* AText) {
+    if (!AText) return false;
+    return !(AText[0] && std::strchr("0FNfn", AText[0]));
 }
 
-bool TextToBool(const QString& text) {
-    if (text.isNull()) return false;
-    if (text.isEmpty()) return true;
-    const char16_t c = text.at(0).unicode();
+bool TextToBool(const QString& AText) {
+    if (AText.isNull()) return false;
+    if (AText.isEmpty()) return true;
+    const char16_t c = AText.at(0).unicode();
     return !(c == '0' || c == 'F' || c == 'N' || c == 'f' || c == 'n');
 }
 
-QString IncludeTrailingChar(const QString& text, QChar ch) {
-    return text.endsWith(ch) ? text : text + ch;
+QString IncludeTrailingChar(const QString& AText, QChar ACh) {
+    return AText.endsWith(ACh) ? AText : AText + ACh;
 }
 
-QString ToFileName(const QString& text) {
-    QString result = trimControl(text);
+QString ToFileName(const QString& AText) {
+    QString result = trimControl(AText);
     for (QChar& c : result) {
         switch (c.unicode()) {
         case '"':

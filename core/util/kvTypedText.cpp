@@ -12,18 +12,18 @@ namespace kv {
 
 namespace {
 
-QString invalidInteger(const QString& text) {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+QString invalidInteger(const QString& AText) {
+    return QStringLiteral("'%1' is not a valid integer value").arg(AText);
 }
-QString invalidFloat(const QString& text) {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+QString invalidFloat(const QString& AText) {
+    return QStringLiteral("'%1' is not a valid floating point value").arg(AText);
 }
 
 // Delphi's StrToInt: leading blanks, a sign, decimal or "$"/"0x" hexadecimal
 // digits. Values beyond 32 bits (an Int64 written as typed text) stay 64-bit
 // rather than failing to read back.
-QVariant strToInt(const QString& text) {
-    QString s = text;
+QVariant strToInt(const QString& AText) {
+    QString s = AText;
     while (!s.isEmpty() && s.at(0) == QLatin1Char(' '))
         s.remove(0, 1);
     bool negative = false;
@@ -42,7 +42,7 @@ QVariant strToInt(const QString& text) {
     bool ok = !s.isEmpty() && s.at(0).isLetterOrNumber();
     const quint64 magnitude = ok ? s.toULongLong(&ok, base) : 0;
     if (!ok || magnitude > quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0))
-        throw kvp::Exception(invalidInteger(text));
+        throw kvp::Exception(invalidInteger(AText));
     const qint64 value = negative ? qint64(0 - magnitude) : qint64(magnitude);
     if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
         return QVariant(int(value));
@@ -51,18 +51,18 @@ QVariant strToInt(const QString& text) {
     return QVariant(value);
 }
 
-int strToInt32(const QString& text) {
-    const QVariant v = strToInt(text);
-    if (v.typeId() != QMetaType::Int) throw kvp::Exception(invalidInteger(text));
+int strToInt32(const QString& AText) {
+    const QVariant v = strToInt(AText);
+    if (v.typeId() != QMetaType::Int) throw kvp::Exception(invalidInteger(AText));
     return v.toInt();
 }
 
 // Delphi's StrToFloat with the decimal point: blanks around, no thousands separators.
-double strToFloat(const QString& text, const QString& shownText) {
+double strToFloat(const QString& AText, const QString& AShownText) {
     bool ok = false;
-    const QString s = text.trimmed();
+    const QString s = AText.trimmed();
     const double value = s.isEmpty() ? 0 : QLocale::c().toDouble(s, &ok);
-    if (!ok) throw kvp::Exception(invalidFloat(shownText));
+    if (!ok) throw kvp::Exception(invalidFloat(AShownText));
     return value;
 }
 
@@ -71,24 +71,24 @@ using kvp::isIntegerType;
 
 } // namespace
 
-QString VarToTypedText(const QVariant& value) {
-    if (VarIsClear(value) || value.typeId() == QMetaType::QObjectStar) return QStringLiteral("(n)");
-    const int type = value.typeId();
-    if (isIntegerType(type)) return QStringLiteral("(i)") + VarToStr(value);
+QString VarToTypedText(const QVariant& AValue) {
+    if (VarIsClear(AValue) || AValue.typeId() == QMetaType::QObjectStar) return QStringLiteral("(n)");
+    const int type = AValue.typeId();
+    if (isIntegerType(type)) return QStringLiteral("(i)") + VarToStr(AValue);
     if (isFloatType(type))
-        return QStringLiteral("(f)") + FloatToText(value.toDouble(), FloatFormat::General, 15, 0)
+        return QStringLiteral("(f)") + FloatToText(AValue.toDouble(), FloatFormat::General, 15, 0)
                                            .replace(QLatin1Char('.'), QLatin1Char(','));
     if (type == QMetaType::QDateTime)
-        return QStringLiteral("(d)") + FormatDateTimeCompact(value.toDateTime());
+        return QStringLiteral("(d)") + FormatDateTimeCompact(AValue.toDateTime());
     if (type == QMetaType::QDate)
-        return QStringLiteral("(d)") + FormatDateTimeCompact(value.toDate().startOfDay());
-    if (type == QMetaType::Bool) return value.toBool() ? QStringLiteral("(b)1") : QStringLiteral("(b)0");
-    return VarToStr(value);
+        return QStringLiteral("(d)") + FormatDateTimeCompact(AValue.toDate().startOfDay());
+    if (type == QMetaType::Bool) return AValue.toBool() ? QStringLiteral("(b)1") : QStringLiteral("(b)0");
+    return VarToStr(AValue);
 }
 
-QVariant TypedTextToVar(const QString& text) {
-    const QString prefix = text.left(3).toLower();
-    const QString rest = text.mid(3);
+QVariant TypedTextToVar(const QString& AText) {
+    const QString prefix = AText.left(3).toLower();
+    const QString rest = AText.mid(3);
     if (prefix == QLatin1String("(b)")) return QVariant(rest == QLatin1String("1"));
     if (prefix == QLatin1String("(d)")) return QVariant(ParseDateTimeCompact(rest));
     if (prefix == QLatin1String("(f)")) {
@@ -99,17 +99,17 @@ QVariant TypedTextToVar(const QString& text) {
     }
     if (prefix == QLatin1String("(i)")) return strToInt(rest);
     if (prefix == QLatin1String("(n)")) return Null();
-    return QVariant(text);
+    return QVariant(AText);
 }
 
 // --- The compact date-time ---
 
-QString FormatDateTimeCompact(const QDateTime& value) {
-    return value.toString(QStringLiteral("yyyyMMddHHmmss"));
+QString FormatDateTimeCompact(const QDateTime& AValue) {
+    return AValue.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-QDateTime ParseDateTimeCompact(const QString& text) {
-    const QString s = text.size() < 14 ? QStringLiteral("20") + text : text;
+QDateTime ParseDateTimeCompact(const QString& AText) {
+    const QString s = AText.size() < 14 ? QStringLiteral("20") + AText : AText;
     const int year = strToInt32(s.mid(0, 4));
     const int month = strToInt32(s.mid(4, 2));
     const int day = strToInt32(s.mid(6, 2));

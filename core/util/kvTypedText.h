@@ -9,15 +9,15 @@ namespace kv {
 
 // "(n)" Null/Unassigned, "(i)"+integer, "(f)"+number with a decimal comma,
 // "(d)"+compact date, "(b)"+"1"/"0", texts as they are.
-QString VarToTypedText(const QVariant& value);
+QString VarToTypedText(const QVariant& AValue);
 // The reverse; a text without one of the five prefixes is a text value. "(i)" gives
 // an int, or a qint64 beyond 32 bits. Raises the conversion error for a bad number
 // or date.
-QVariant TypedTextToVar(const QString& text);
+QVariant TypedTextToVar(const QString& AText);
 
 // "yyyymmddhhnnss".
-QString FormatDateTimeCompact(const QDateTime& value);
+QString FormatDateTimeCompact(const QDateTime& AValue);
 // The reverse; a text shorter than 14 characters has a two-digit year (20yy).
-QDateTime ParseDateTimeCompact(const QString& text);
+QDateTime ParseDateTimeCompact(const QString& AText);
 
 } // namespace kv

@@ -13,28 +13,28 @@ namespace {
 using kvp::isFloatType;
 using kvp::isIntegerType;
 
-bool isStringType(int typeId) {
-    return typeId == QMetaType::QString || typeId == QMetaType::QChar || typeId == QMetaType::QByteArray;
+bool isStringType(int ATypeId) {
+    return ATypeId == QMetaType::QString || ATypeId == QMetaType::QChar || ATypeId == QMetaType::QByteArray;
 }
 
 } // namespace
 
-QString VarToStr(const QVariant& value) {
-    return VarToText(value);
+QString VarToStr(const QVariant& AValue) {
+    return VarToText(AValue);
 }
 
-QVariant VarNz(const QVariant& value, const QVariant& defaultValue) {
-    return VarIsNull(value) ? defaultValue : value;
+QVariant VarNz(const QVariant& AValue, const QVariant& ADefaultValue) {
+    return VarIsNull(AValue) ? ADefaultValue : AValue;
 }
 
-bool VarToBoolDef(const QVariant& value, bool defaultValue) {
-    if (VarIsNull(value)) return defaultValue;
-    if (!value.isValid()) return false;
-    const int type = value.typeId();
-    if (type == QMetaType::Bool) return value.toBool();
-    if (isIntegerType(type) || isFloatType(type)) return value.toDouble() != 0;
+bool VarToBoolDef(const QVariant& AValue, bool ADefaultValue) {
+    if (VarIsNull(AValue)) return ADefaultValue;
+    if (!AValue.isValid()) return false;
+    const int type = AValue.typeId();
+    if (type == QMetaType::Bool) return AValue.toBool();
+    if (isIntegerType(type) || isFloatType(type)) return AValue.toDouble() != 0;
     if (isStringType(type)) {
-        const QString s = value.toString().trimmed();
+        const QString s = AValue.toString().trimmed();
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
         if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
         bool ok = false;
@@ -42,25 +42,25 @@ bool VarToBoolDef(const QVariant& value, bool defaultValue) {
         if (ok) return d != 0;
     }
     throw kvp::Exception(QStringLiteral("Could not convert variant of type (%1) into type (Boolean)")
-                             .arg(QString::fromLatin1(value.typeName())));
+                             .arg(QString::fromLatin1(AValue.typeName())));
 }
 
-bool VarSameValue(const QVariant& a, const QVariant& b) {
-    if (VarIsEmpty(a) || VarIsEmpty(b)) return VarIsEmpty(a) && VarIsEmpty(b);
-    if (VarIsNull(a) || VarIsNull(b)) return VarIsNull(a) && VarIsNull(b);
-    const int ta = a.typeId();
-    const int tb = b.typeId();
+bool VarSameValue(const QVariant& AA, const QVariant& AB) {
+    if (VarIsEmpty(AA) || VarIsEmpty(AB)) return VarIsEmpty(AA) && VarIsEmpty(AB);
+    if (VarIsNull(AA) || VarIsNull(AB)) return VarIsNull(AA) && VarIsNull(AB);
+    const int ta = AA.typeId();
+    const int tb = AB.typeId();
     const bool numA = isIntegerType(ta) || isFloatType(ta) || ta == QMetaType::Bool;
     const bool numB = isIntegerType(tb) || isFloatType(tb) || tb == QMetaType::Bool;
     if (numA != numB && (isStringType(ta) || isStringType(tb))) {
-        // A text compared with a number is read as a number, as Variants do.
+        // A text compared with AA number is read as AA number, as Variants do.
         bool ok = false;
-        const double d = QLocale::c().toDouble((numA ? b : a).toString().trimmed(), &ok);
-        return ok && d == (numA ? a : b).toDouble();
+        const double d = QLocale::c().toDouble((numA ? AB : AA).toString().trimmed(), &ok);
+        return ok && d == (numA ? AA : AB).toDouble();
     }
-    if (isIntegerType(ta) && isIntegerType(tb)) return a == b;
-    if (numA && numB) return a.toDouble() == b.toDouble();
-    return a == b;
+    if (isIntegerType(ta) && isIntegerType(tb)) return AA == AB;
+    if (numA && numB) return AA.toDouble() == AB.toDouble();
+    return AA == AB;
 }
 
 } // namespace kv

@@ -6,13 +6,13 @@
 namespace kv {
 
 // Delphi's VarToStr: the value's text, empty for Null and Unassigned, numbers with ".".
-QString VarToStr(const QVariant& value);
+QString VarToStr(const QVariant& AValue);
 // Value, or Default when Value is Null (Unassigned stays).
-QVariant VarNz(const QVariant& value, const QVariant& defaultValue);
+QVariant VarNz(const QVariant& AValue, const QVariant& ADefaultValue);
 // Default when Null, else the value as Boolean (a text must read as a Boolean or a
 // number, else the conversion error is raised).
-bool VarToBoolDef(const QVariant& value, bool defaultValue);
+bool VarToBoolDef(const QVariant& AValue, bool ADefaultValue);
 // Unassigned equals only Unassigned, Null only Null; otherwise value equality.
-bool VarSameValue(const QVariant& a, const QVariant& b);
+bool VarSameValue(const QVariant& AA, const QVariant& AB);
 
 } // namespace kv

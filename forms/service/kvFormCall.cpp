@@ -4,6 +4,7 @@
 #include "core/util/kvTypedText.h"
 #include "core/util/kvTypes.h"
 #include "forms/service/kvFormsImpl.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -174,19 +175,17 @@ void TkvFormsImpl::CallForm(IkvCallerForm* ACaller, QObject* AControl, const QSt
     creation.FieldName = AKeyFieldName;
     creation.InCall = true;
     bool opened = false;
-    try {
+    {
+        kvp::ScopeExit endCall([&] {
+            creation.InCall = false;
+            creation.Caller = nullptr;
+        });
         const QList<TkvParams*> bags = handler.GetParams();
         if (!item.ContainerName.isEmpty())
             opened = OpenContainerEx(item.ContainerName, nullptr, &common, bags);
         else
             opened = OpenForm(item.FormName, bags.value(0));
-    } catch (...) {
-        creation.InCall = false;
-        creation.Caller = nullptr;
-        throw;
     }
-    creation.InCall = false;
-    creation.Caller = nullptr;
     if (AEditable && opened && ACaller) ACaller->SetCallingControl(control);
 }
 

@@ -6,6 +6,7 @@
 #include "forms/extenders/kvEntityRowInfoPanel.h"
 #include "forms/langtexts/kvLangEditDialogs.h"
 #include "forms/service/kvFormsImpl.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
 #include <functional>
@@ -28,21 +29,13 @@ bool RunOnFocusedRecord(QObject* AController, const QString& AKeyFieldName,
     kvdata::DataSet* data = kit ? kit->KitDataSet() : nullptr;
     if (!data) throw Exception(QStringLiteral("Parameter AController.DataSource.DataSet not assigned."));
     const QString key = data->fieldByName(AKeyFieldName).asString();
-    const auto restore = [data, &AKeyFieldName, &key] {
+    data->disableControls();
+    kvp::ScopeExit restore([data, &AKeyFieldName, &key] {
         if (IkvDS* ds = AsDS(data, true)) ds->TryRequery(true);
         data->enableControls();
         if (!key.isEmpty()) data->locate(AKeyFieldName, key);
-    };
-    data->disableControls();
-    bool result = false;
-    try {
-        result = AEditor(data, key);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-    return result;
+    });
+    return AEditor(data, key);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // MERGE: the translated statements (Translator::merge) run in turn as one atomic
 // step; the choices of rows are all made before the first change.
+#include "platform/common/ScopeExit.h"
 #include "platform/tsql/Ast.h"
 #include "platform/tsql/BatchInterpreter.h"
 #include "platform/tsql/EngineErrors.h"
@@ -16,15 +17,10 @@ using namespace ast;
 qint64 BatchInterpreter::write(TranslatedQuery& q) {
     bool shared = false;
     auto st = acquire(q, shared);
-    try {
-        bind(*st, q);
-        while (st->step()) {
-        }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    while (st->step()) {
     }
-    release(q, st, shared);
     return sqlite3_changes64(m_session.db());
 }
 

@@ -4,6 +4,7 @@
 // they fill the TEMP tables standing for inserted and deleted, and the OUTPUT's
 // query over those goes to the client or INTO a table. One atomic step: when the
 // OUTPUT INTO fails, the change is undone with it.
+#include "platform/common/ScopeExit.h"
 #include "platform/tsql/Ast.h"
 #include "platform/tsql/BatchCompiler.h"
 #include "platform/tsql/BatchInterpreter.h"
@@ -69,19 +70,14 @@ QVector<QVector<QVariant>> BatchInterpreter::allRows(TranslatedQuery& q) {
     QVector<QVector<QVariant>> rows;
     bool shared = false;
     auto st = acquire(q, shared);
-    try {
-        bind(*st, q);
-        while (st->step()) {
-            QVector<QVariant> row(st->columnCount());
-            for (int i = 0; i < row.size(); ++i)
-                row[i] = readValue(st->get(), i, TypeKind::Unknown);
-            rows.append(std::move(row));
-        }
-    } catch (...) {
-        release(q, st, shared);
-        throw;
+    kvp::ScopeExit giveBack([&] { release(q, st, shared); });
+    bind(*st, q);
+    while (st->step()) {
+        QVector<QVariant> row(st->columnCount());
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = readValue(st->get(), i, TypeKind::Unknown);
+        rows.append(std::move(row));
     }
-    release(q, st, shared);
     return rows;
 }
 
@@ -166,31 +162,26 @@ void BatchInterpreter::dmlOutput(const Stmt& s, TranslatedQuery& q, const Output
     {
         bool shared = false;
         auto st = acquire(oq, shared);
-        try {
-            bind(*st, oq);
-            if (!oq.described) describeResult(oq, st->get(), m_session.schema());
-            rs.columns = runColumns(oq);
-            QVector<TypeKind> kinds = oq.kinds;
-            bool first = true;
-            while (st->step()) {
-                if (first && hasUnknownKinds(kinds)) resolveFromRow(rs.columns, kinds, st->get());
-                first = false;
-                QVector<QVariant> row;
-                if (clause.hasInto()) {
-                    row.resize(st->columnCount());
-                    for (int i = 0; i < row.size(); ++i)
-                        row[i] = readValue(st->get(), i, TypeKind::Unknown);
-                    raw.append(std::move(row));
-                } else {
-                    readRow(st->get(), kinds, row);
-                    rs.rows.append(std::move(row));
-                }
+        kvp::ScopeExit giveBack([&] { release(oq, st, shared); });
+        bind(*st, oq);
+        if (!oq.described) describeResult(oq, st->get(), m_session.schema());
+        rs.columns = runColumns(oq);
+        QVector<TypeKind> kinds = oq.kinds;
+        bool first = true;
+        while (st->step()) {
+            if (first && hasUnknownKinds(kinds)) resolveFromRow(rs.columns, kinds, st->get());
+            first = false;
+            QVector<QVariant> row;
+            if (clause.hasInto()) {
+                row.resize(st->columnCount());
+                for (int i = 0; i < row.size(); ++i)
+                    row[i] = readValue(st->get(), i, TypeKind::Unknown);
+                raw.append(std::move(row));
+            } else {
+                readRow(st->get(), kinds, row);
+                rs.rows.append(std::move(row));
             }
-        } catch (...) {
-            release(oq, st, shared);
-            throw;
         }
-        release(oq, st, shared);
     }
     QVector<int> keep;
     for (int i = 0; i < rs.columns.size(); ++i)

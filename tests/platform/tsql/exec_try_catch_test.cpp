@@ -123,6 +123,21 @@ TEST_F(TryCatchTest, RaiserrorFormatsAndRaisesBySeverity) {
     EXPECT_EQ(message, QStringLiteral("Row 12 failed"));
 }
 
+TEST_F(TryCatchTest, TheUsualTransactionTemplateRollsBackAndReportsTheError) {
+    const QString batch = QStringLiteral(
+        "BEGIN TRAN;\nBEGIN TRY\n  INSERT INTO T VALUES (2, 'two');\n  INSERT INTO T VALUES (1, 'dup');\n  "
+        "COMMIT;\nEND TRY\nBEGIN CATCH\n  IF @@TRANCOUNT > 0 ROLLBACK;\n  DECLARE @m nvarchar(4000) = "
+        "ERROR_MESSAGE(), @s int = ERROR_SEVERITY(), @st int = ERROR_STATE();\n  RAISERROR(@m, @s, "
+        "@st);\nEND "
+        "CATCH;");
+    QString message;
+    EXPECT_EQ(errorOf(batch, &message), 50000);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Violation of PRIMARY KEY constraint")))
+        << message.toStdString();
+    EXPECT_EQ(keys(), QStringLiteral("1"));
+    EXPECT_EQ(outcome(QStringLiteral("SELECT @@TRANCOUNT")), QStringLiteral("0"));
+}
+
 TEST_F(TryCatchTest, ThrowRaisesAndReraises) {
     const std::vector<Case> cases = {
         {"BEGIN TRY THROW 50001, 'thrown', 5 END TRY BEGIN CATCH SELECT ERROR_NUMBER(), ERROR_MESSAGE(), "
