@@ -1,5 +1,6 @@
 #include "schema/DemoDatabase.h"
 
+#include "platform/common/ScopeExit.h"
 #include "platform/tsql/EmbeddedConnection.h"
 #include "schema/EmbeddedDatabase.h"
 #include "schema/NativeSql.h"
@@ -51,13 +52,12 @@ void chooseDemoFavourites(sqlclient::Connection& conn) {
         QStringLiteral("UPDATE _UsersGroups SET usgSettings='%1' WHERE usgID='%2'")
             .arg(names.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), QLatin1String(kAdminUserId));
     conn.execute(QStringLiteral("BEGIN TRANSACTION"));
-    try {
-        conn.execute(batch);
-        conn.execute(QStringLiteral("COMMIT TRANSACTION"));
-    } catch (...) {
+    kvp::ScopeExit rollback([&] {
         if (conn.transactionCount() > 0) conn.execute(QStringLiteral("ROLLBACK TRANSACTION"));
-        throw;
-    }
+    });
+    conn.execute(batch);
+    conn.execute(QStringLiteral("COMMIT TRANSACTION"));
+    rollback.release();
 }
 
 DemoPlantStats createDemoDatabase(const QString& path, const DemoPlantSize& size, quint64 seed,

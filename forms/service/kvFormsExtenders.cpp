@@ -54,12 +54,16 @@ void TkvFormsImpl::CreateEntityExtenderPages(QWidget* APageControl, kvdata::Data
     auto* pages = qobject_cast<QTabWidget*>(APageControl);
     if (!pages || AEntityID.trimmed().isEmpty()) return;
     TkvDataSet* master = RequireKvDataSet(AMasterDataSet);
+    // Entities are numbered: an id that is no number names no extender, and the server
+    // would refuse to compare it with the integer column.
+    const QString entity = EntityIDLiteral(AEntityID);
+    if (entity.startsWith(QLatin1Char('\''))) return;
     std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(
         Format(QStringLiteral(
                    "SELECT E.eexIntName,L.lntShortText FROM EntityExtenders E INNER JOIN _LangText L ON "
                    "L.lntObjectID=E.eexID WHERE E.eex_entID=%s AND L.lnt_obtID=94 AND L.lnt_lngID=%d "
                    "ORDER BY E.eexOrder"),
-               {EntityIDLiteral(AEntityID), HasApp() ? App()->GetLangID() : 0}),
+               {entity, HasApp() ? App()->GetLangID() : 0}),
         false, true));
     ds->open();
     for (; !ds->eof(); ds->next()) {

@@ -230,13 +230,16 @@ struct CaseExpr : Expr {
     ExprPtr elseExpr; // may be null
 };
 
+struct OverClause;
+
 struct FunctionCallExpr : Expr {
     static constexpr ExprKind Kind = ExprKind::FunctionCall;
     FunctionCallExpr() : Expr(Kind) {}
-    Name name;                 // "GETDATE", "dbo.GetCirPath", "KV_x.dbo.ChangeCollation"
-    std::vector<ExprPtr> args; // DATEADD & co.: args[0] is a DateUnitExpr
-    bool star = false;         // COUNT(*)
-    bool distinct = false;     // COUNT(DISTINCT x)
+    Name name;                        // "GETDATE", "dbo.GetCirPath", "KV_x.dbo.ChangeCollation"
+    std::vector<ExprPtr> args;        // DATEADD & co.: args[0] is a DateUnitExpr
+    bool star = false;                // COUNT(*)
+    bool distinct = false;            // COUNT(DISTINCT x)
+    std::unique_ptr<OverClause> over; // ROW_NUMBER() OVER (...), SUM(x) OVER (...); null otherwise
 };
 
 struct CastExpr : Expr {
@@ -244,6 +247,7 @@ struct CastExpr : Expr {
     CastExpr() : Expr(Kind) {}
     ExprPtr operand;
     DataType type;
+    bool tryOnly = false; // TRY_CAST: NULL where CAST raises
 };
 
 struct ConvertExpr : Expr {
@@ -251,7 +255,8 @@ struct ConvertExpr : Expr {
     ConvertExpr() : Expr(Kind) {}
     DataType type;
     ExprPtr operand;
-    ExprPtr style; // may be null
+    ExprPtr style;        // may be null
+    bool tryOnly = false; // TRY_CONVERT: NULL where CONVERT raises
 };
 
 struct DateUnitExpr : Expr {
@@ -344,6 +349,13 @@ struct OrderItem : Node {
     bool descending = false;
 };
 
+// OVER ([PARTITION BY ...] [ORDER BY ...] [ROWS|RANGE frame]) of a window function.
+struct OverClause : Node {
+    std::vector<ExprPtr> partitionBy;
+    std::vector<OrderItem> orderBy;
+    QString frame; // "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW", upper-cased; empty when absent
+};
+
 enum class QueryBodyKind { Spec, SetOp, Paren };
 
 struct QueryBody : Node {
@@ -360,7 +372,9 @@ struct QuerySpec : QueryBody {
     static constexpr QueryBodyKind Kind = QueryBodyKind::Spec;
     QuerySpec() : QueryBody(Kind) {}
     bool distinct = false;
-    ExprPtr top; // TOP n; null when absent
+    ExprPtr top;             // TOP n; null when absent
+    bool topPercent = false; // TOP n PERCENT
+    bool withTies = false;   // TOP n WITH TIES
     std::vector<SelectItem> items;
     Name into;                     // SELECT ... INTO t: a new table for the rows; empty otherwise
     std::vector<TableRefPtr> from; // comma-separated sources; empty without FROM
@@ -553,7 +567,9 @@ struct UpdateStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Update;
     UpdateStmt() : Stmt(Kind) {}
     std::vector<Cte> ctes;
-    DmlTarget target; // may be an alias or the table repeated in `from`
+    ExprPtr top;             // UPDATE TOP (n); null when absent
+    bool topPercent = false; // UPDATE TOP (n) PERCENT
+    DmlTarget target;        // may be an alias or the table repeated in `from`
     std::vector<SetClause> sets;
     std::vector<TableRefPtr> from; // empty without FROM
     ExprPtr where;
@@ -565,6 +581,8 @@ struct DeleteStmt : Stmt {
     static constexpr StmtKind Kind = StmtKind::Delete;
     DeleteStmt() : Stmt(Kind) {}
     std::vector<Cte> ctes;
+    ExprPtr top;             // DELETE TOP (n); null when absent
+    bool topPercent = false; // DELETE TOP (n) PERCENT
     DmlTarget target;
     std::vector<TableRefPtr> from; // DELETE t FROM ...; empty otherwise
     ExprPtr where;

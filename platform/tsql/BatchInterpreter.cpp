@@ -2,6 +2,8 @@
 #include "platform/common/ScopeExit.h"
 #include "platform/tsql/BatchCompiler.h"
 #include "platform/tsql/ConnectionHooks.h"
+#include "platform/tsql/DateMath.h"
+#include "platform/tsql/DateSettings.h"
 #include "platform/tsql/DdlExecutor.h"
 #include "platform/tsql/Decimal.h"
 #include "platform/tsql/EngineErrors.h"
@@ -13,36 +15,110 @@
 #include "platform/tsql/SqliteStatement.h"
 #include "platform/tsql/TransactionState.h"
 #include "platform/tsql/Translator.h"
+#include "platform/tsql/ValueErrors.h"
+#include <cmath>
 #include <QDateTime>
 #include <sqlite3.h>
+#include <string>
 
 namespace tsql {
 
 using namespace ast;
 using sqlclient::BatchResult;
 
+namespace {
+
+[[noreturn]] void raise(const ValueFault& f) {
+    throw makeError(f.number, f.message);
+}
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+bool integerInRange(qint64 n, const QString& type) {
+    if (type == u"tinyint") return n >= 0 && n <= 255;
+    if (type == u"smallint") return n >= -32768 && n <= 32767;
+    if (type == u"bigint") return true;
+    return n >= INT32_MIN && n <= INT32_MAX;
+}
+
+} // namespace
+
+QString storedDateText(const QString& text, const QString& type, const char* order) {
+    if (text.trimmed().isEmpty()) return QStringLiteral("1900-01-01 00:00:00.000"); // as the server reads ''
+    QString n = normalizeDateText(text);
+    if (n.isEmpty()) { // "a/b/c" in the session's SET DATEFORMAT order
+        const QByteArray latin = text.toLatin1();
+        datemath::DateParts p;
+        bool outOfRange = false;
+        if (datemath::parseOrderedDate(latin.constData(), int(latin.size()), order, p, &outOfRange)) {
+            char buf[24];
+            n = QString::fromLatin1(buf, datemath::formatStored(p, buf));
+        } else if (outOfRange && (type == u"datetime" || type == u"smalldatetime")) {
+            raise(fault::dateOutOfRange(type.toStdString()));
+        }
+    }
+    if (!n.isEmpty()) {
+        if (type == u"datetime" && n < u"1753") raise(fault::dateOutOfRange("datetime")); // its first year
+        return n;
+    }
+    const QByteArray name = type.toLatin1();
+    raise(fault::badDate(utf8(text), std::string_view(name.constData(), size_t(name.size()))));
+}
+
 QVariant toStoredValue(const QVariant& v, const SqlType& t) {
     if (isNull(v)) return nullValue();
     const bool isText = v.typeId() == QMetaType::QString;
     switch (t.kind) {
     case TypeKind::Bit:
-        if (isText)
-            return QVariant(
-                qint64(v.toString().compare(u"true", Qt::CaseInsensitive) == 0 || v.toDouble() != 0));
+        if (isText) {
+            const QString s = v.toString().trimmed();
+            if (s.compare(u"true", Qt::CaseInsensitive) == 0) return QVariant(qint64(1));
+            if (s.compare(u"false", Qt::CaseInsensitive) == 0) return QVariant(qint64(0));
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            if (!ok) raise(fault::textToNumber(utf8(v.toString()), "bit"));
+            return QVariant(qint64(d != 0));
+        }
         return QVariant(qint64(v.toDouble() != 0));
     case TypeKind::Int:
-    case TypeKind::BigInt:
-        if (v.typeId() == QMetaType::Double || isText) return QVariant(qint64(v.toDouble()));
-        return QVariant(v.toLongLong());
-    case TypeKind::Float:
-        if (t.isExact()) return QVariant(dec::round(v.toDouble(), t.scale)); // money, decimal(p,s)
-        return QVariant(v.toDouble());
+    case TypeKind::BigInt: {
+        const QByteArray name = t.name.toLatin1();
+        const std::string_view type(name.constData(), size_t(name.size()));
+        qint64 n = 0;
+        if (isText) {
+            bool ok = false;
+            n = v.toString().trimmed().toLongLong(&ok);
+            if (!ok) raise(fault::textToNumber(utf8(v.toString()), type));
+        } else if (v.typeId() == QMetaType::Double) {
+            const double d = std::trunc(v.toDouble());
+            if (!(std::fabs(d) < 9.2e18)) raise(fault::overflow("expression", type));
+            n = qint64(d);
+        } else {
+            n = v.toLongLong();
+        }
+        if (!integerInRange(n, t.name)) raise(fault::overflow("expression", type));
+        return QVariant(n);
+    }
+    case TypeKind::Float: {
+        const QByteArray name = t.name.toLatin1();
+        const std::string_view type(name.constData(), size_t(name.size()));
+        bool ok = true;
+        const double d = isText ? v.toString().trimmed().toDouble(&ok) : v.toDouble();
+        if (!ok) raise(fault::textToNumber(utf8(v.toString()), type));
+        if (!t.isExact()) return QVariant(d);
+        const double r = dec::round(d, t.scale); // money, decimal(p,s)
+        const double limit = t.name == u"money"        ? 922337203685477.5807
+                             : t.name == u"smallmoney" ? 214748.3647
+                                                       : std::pow(10.0, t.precision - t.scale);
+        if (t.isMoney() ? std::fabs(r) > limit : std::fabs(r) >= limit)
+            raise(fault::overflow(isText ? "varchar" : "numeric", t.isMoney() ? type : "numeric"));
+        return QVariant(r);
+    }
     case TypeKind::DateTime: {
         if (v.typeId() == QMetaType::QDateTime) return QVariant(toStoredDate(v.toDateTime()));
-        if (isText) {
-            const QString n = normalizeDateText(v.toString());
-            return QVariant(n.isEmpty() ? v.toString() : n);
-        }
+        if (isText) return QVariant(storedDateText(v.toString(), t.name));
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
         return QVariant(toStoredDate(base.addMSecs(qint64(v.toDouble() * 86400000.0))));
     }
@@ -56,6 +132,10 @@ QVariant toStoredValue(const QVariant& v, const SqlType& t) {
             text = QString::fromUtf8(v.toByteArray());
         else
             text = v.toString();
+        if (t.name == u"uniqueidentifier") {
+            if (!isUniqueIdentifierText(utf8(text))) raise(fault::notUniqueIdentifier());
+            return QVariant(text.startsWith(u'{') ? text.mid(1, 36) : text.left(36));
+        }
         if (t.size > 0 && text.size() > t.size) // a varchar(n) variable keeps n characters
             text.truncate(t.size);
         return QVariant(text);
@@ -114,8 +194,9 @@ QVariant BatchInterpreter::paramValue(const ParamSource& p) const {
     case ParamSource::Kind::Literal: {
         const QVariant& v = m_literals.at(p.literal);
         if (p.asDate && v.typeId() == QMetaType::QString) {
-            const QString n = normalizeDateText(v.toString());
-            if (!n.isEmpty()) return QVariant(n);
+            const DateSettings* dates = dateSettings(m_session.db());
+            return QVariant(
+                storedDateText(v.toString(), QStringLiteral("datetime"), dates ? dates->order : "mdy"));
         }
         return v;
     }

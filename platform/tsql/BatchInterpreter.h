@@ -122,7 +122,12 @@ private:
 };
 
 // A value converted to the stored form of a declared type (dates as stored
-// text, bit as 0/1).
+// text, bit as 0/1); raises SQL Server's error when it does not convert.
 QVariant toStoredValue(const QVariant& v, const SqlType& t);
+// A date literal in the stored form; '' is 1900-01-01, "a/b/c" is read in the
+// SET DATEFORMAT `order`. Raises 241 or 242 (for `type` datetime or smalldatetime)
+// when the text is no date.
+QString storedDateText(const QString& text, const QString& type = QStringLiteral("datetime"),
+                       const char* order = "mdy");
 
 } // namespace tsql

@@ -2,6 +2,7 @@
 // acts on, SET IDENTITY_INSERT and its checks, WAITFOR DELAY and sp_executesql.
 #include "platform/tsql/BatchInterpreter.h"
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/DateSettings.h"
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/EngineSession.h"
 #include "platform/tsql/Translator.h"
@@ -20,6 +21,7 @@ constexpr int kMaxWaitMs = 60 * 1000; // WAITFOR DELAY longer than this is refus
 } // namespace
 
 void BatchInterpreter::setOption(const SetOptionStmt& o) {
+    if (applyDateSetting(m_session.db(), o)) return; // DATEFIRST, DATEFORMAT
     if (o.options.size() == 1 && o.options.front() == u"IDENTITY_INSERT")
         return setIdentityInsert(o.value, o.on);
     if (o.options.contains(QStringLiteral("XACT_ABORT"))) m_session.xactAbort = o.on;

@@ -35,7 +35,7 @@ bool validDate(int y, int m, int d) {
 }
 
 // "h:m[:s[.f]]" starting at text[i] up to len; the fraction rounds to milliseconds.
-bool readTime(const char* text, int len, int& i, DateParts& p) {
+bool readTime(const char* text, int len, int& i, DateParts& p, bool* outOfRange) {
     int h, mi, s = 0;
     if (!readNumber(text, len, i, 1, 2, h) || i >= len || text[i] != ':') return false;
     ++i;
@@ -63,7 +63,10 @@ bool readTime(const char* text, int len, int& i, DateParts& p) {
             ms = int((frac + 5) / 10); // four digits -> milliseconds, rounded
         }
     }
-    if (h > 23 || mi > 59 || s > 59) return false;
+    if (h > 23 || mi > 59 || s > 59) {
+        if (outOfRange) *outOfRange = true;
+        return false;
+    }
     p.hour = h;
     p.minute = mi;
     p.second = s;
@@ -149,7 +152,8 @@ bool isStoredForm(const char* t, int len) {
     return true;
 }
 
-bool parseDateText(const char* text, int len, DateParts& out) {
+bool parseDateText(const char* text, int len, DateParts& out, bool* outOfRange) {
+    if (outOfRange) *outOfRange = false;
     // Trim blanks around the literal.
     while (len > 0 && (text[len - 1] == ' ' || text[len - 1] == '\t'))
         --len;
@@ -172,7 +176,10 @@ bool parseDateText(const char* text, int len, DateParts& out) {
         p.minute = n(14, 2);
         p.second = n(17, 2);
         p.msec = n(20, 3);
-        if (!validDate(p.year, p.month, p.day) || p.hour > 23 || p.minute > 59 || p.second > 59) return false;
+        if (!validDate(p.year, p.month, p.day) || p.hour > 23 || p.minute > 59 || p.second > 59) {
+            if (outOfRange) *outOfRange = true;
+            return false;
+        }
         out = p;
         return true;
     }
@@ -184,7 +191,7 @@ bool parseDateText(const char* text, int len, DateParts& out) {
     if (i < len && text[i] == ':') {
         // A bare time: the date is 1900-01-01.
         i = start;
-        if (!readTime(text, len, i, p)) return false;
+        if (!readTime(text, len, i, p, outOfRange)) return false;
     } else {
         int m, d;
         if (digits == 8) {
@@ -198,7 +205,11 @@ bool parseDateText(const char* text, int len, DateParts& out) {
             ++i;
             if (!readNumber(text, len, i, 1, 2, d)) return false;
         }
-        if (!validDate(y, m, d)) return false;
+        if (!validDate(y, m, d)) {
+            // Shaped as a date, but no day of the calendar: the caller's "out of range".
+            if (outOfRange) *outOfRange = i == len || text[i] == ' ' || text[i] == 'T';
+            return false;
+        }
         p.year = y;
         p.month = m;
         p.day = d;
@@ -206,7 +217,7 @@ bool parseDateText(const char* text, int len, DateParts& out) {
             if (text[i] != ' ' && text[i] != 'T') return false;
             while (i < len && (text[i] == ' ' || text[i] == 'T'))
                 ++i;
-            if (!readTime(text, len, i, p)) return false;
+            if (!readTime(text, len, i, p, outOfRange)) return false;
         }
     }
     if (i < len && text[i] == 'Z') ++i;
@@ -344,10 +355,11 @@ int64_t dateDiff(DatePart part, const DateParts& a, const DateParts& b) {
     return 0;
 }
 
-int64_t datePart(DatePart part, const DateParts& p) {
+int64_t datePart(DatePart part, const DateParts& p, int dateFirst) {
     const int64_t dn = dayNumber(p.year, p.month, p.day);
-    auto sundayBasedWeekday = [](int64_t dayNo) { // 0 = Sunday; 1900-01-01 was a Monday
-        return int(((dayNo + 1) % 7 + 7) % 7);
+    // 0 for the first day of the week (DATEFIRST 7: Sunday; 1 Monday); 1900-01-01 was a Monday.
+    auto sundayBasedWeekday = [dateFirst](int64_t dayNo) {
+        return int(((dayNo + 1 - dateFirst % 7) % 7 + 7) % 7);
     };
     switch (part) {
     case DatePart::Year:
@@ -378,6 +390,59 @@ int64_t datePart(DatePart part, const DateParts& p) {
         break;
     }
     return 0;
+}
+
+bool parseOrderedDate(const char* text, int len, const char* order, DateParts& out, bool* outOfRange) {
+    if (outOfRange) *outOfRange = false;
+    while (len > 0 && (text[len - 1] == ' ' || text[len - 1] == '\t'))
+        --len;
+    int i = 0;
+    while (i < len && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    int n[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
+    char sep = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int start = i;
+        if (!readNumber(text, len, i, 1, 4, n[k])) return false;
+        digits[k] = i - start;
+        if (k == 2) break;
+        if (i >= len || (text[i] != '/' && text[i] != '-' && text[i] != '.')) return false;
+        if (sep && text[i] != sep) return false;
+        sep = text[i++];
+    }
+    int y = 0, m = 0, d = 0, yearDigits = 0;
+    for (int k = 0; k < 3; ++k) {
+        switch (order[k]) {
+        case 'y':
+            y = n[k], yearDigits = digits[k];
+            break;
+        case 'm':
+            m = n[k];
+            break;
+        default:
+            d = n[k];
+            break;
+        }
+    }
+    // A four-digit first number is a year whatever the order says (yyyy-mm-dd).
+    if (digits[0] == 4 && order[0] != 'y') return false;
+    if (yearDigits <= 2) y += y < 50 ? 2000 : 1900;
+    DateParts p;
+    if (!validDate(y, m, d)) {
+        if (outOfRange) *outOfRange = true;
+        return false;
+    }
+    p.year = y;
+    p.month = m;
+    p.day = d;
+    if (i < len) {
+        if (text[i] != ' ') return false;
+        while (i < len && text[i] == ' ')
+            ++i;
+        if (!readTime(text, len, i, p, outOfRange) || i != len) return false;
+    }
+    out = p;
+    return true;
 }
 
 } // namespace tsql::datemath

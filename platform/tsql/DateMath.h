@@ -27,8 +27,10 @@ DateParts fromDays(double days); // rounded to the millisecond
 // Reads every date literal form the program writes (see normalizeDateText):
 // "YYYY-MM-DD", "YYYY-MM-DD h:m[:s[.f]]", "YYYY-MM-DDTh:m:s[.f][Z]", "YYYYMMDD[ h:m:s]",
 // and a bare time "h:m[:s[.f]]" (on 1900-01-01, as the server reads it). The fraction
-// is rounded to milliseconds. False when the text is no valid date-time.
-bool parseDateText(const char* text, int len, DateParts& out);
+// is rounded to milliseconds. False when the text is no valid date-time; then
+// `outOfRange` tells a text shaped as a date-time whose fields leave the calendar
+// or the clock ("2024-02-30", "2024-13-01", "10:61") from a text that is no date.
+bool parseDateText(const char* text, int len, DateParts& out, bool* outOfRange = nullptr);
 // Fast check for the stored form "YYYY-MM-DD HH:MM:SS.mmm" (digits in place).
 bool isStoredForm(const char* text, int len);
 // Writes the stored form into buf (24 bytes: 23 characters and a NUL); returns 23.
@@ -56,7 +58,11 @@ DatePart datePartFromName(const char* name, int len);
 bool addToDate(DatePart part, int64_t n, DateParts& p);
 // DATEDIFF: unit boundaries crossed from a to b.
 int64_t dateDiff(DatePart part, const DateParts& a, const DateParts& b);
-// DATEPART with SET DATEFIRST 7 (weeks start on Sunday, weekday 1 = Sunday).
-int64_t datePart(DatePart part, const DateParts& p);
+// DATEPART; weeks start on the day SET DATEFIRST names (7: Sunday, weekday 1 = Sunday).
+int64_t datePart(DatePart part, const DateParts& p, int dateFirst = 7);
+// "a/b/c", "a-b-c" or "a.b.c" (and a time) read in the order SET DATEFORMAT gives
+// ("mdy", "dmy", "ymd", "ydm", "myd", "dym"); a two-digit year is 1950-2049.
+bool parseOrderedDate(const char* text, int len, const char* order, DateParts& out,
+                      bool* outOfRange = nullptr);
 
 } // namespace tsql::datemath

@@ -1,6 +1,7 @@
 #include "platform/tsql/EngineErrors.h"
 #include "platform/sqlite/SqliteQuery.h"
 #include "platform/tsql/Catalog.h"
+#include "platform/tsql/ValueErrors.h"
 #include <optional>
 #include <QRegularExpression>
 #include <QStringList>
@@ -29,7 +30,8 @@ bool isStatementLevelError(int number) {
         break;
     }
     return number == err::kDuplicateKey || number == err::kDuplicateIndexKey ||
-           number == err::kNullNotAllowed || number == err::kForeignKey;
+           number == err::kNullNotAllowed || number == err::kForeignKey || number == err::kTruncated ||
+           number == err::kArithmeticOverflow || number == err::kDivideByZero;
 }
 
 sqlclient::SqlError foreignKeyError(const QString& statementKind, bool reference, const QString& constraint,
@@ -163,6 +165,14 @@ sqlclient::SqlError sqliteError(sqlite3* db, int rc, const QString& statementKin
             QStringLiteral("The %1 statement conflicted with a FOREIGN KEY constraint.").arg(kind));
     if (msg.contains(u"syntax error"))
         return makeError(err::kSyntax, QStringLiteral("Incorrect syntax: %1").arg(msg));
+    if (const int number = numberOfValueMessage(msg)) return makeError(number, msg);
+    if (msg.startsWith(u"misuse of window function"))
+        return makeError(
+            4108, QStringLiteral("Windowed functions can only appear in the SELECT or ORDER BY clauses."));
+    if (msg == u"integer overflow") // SQLite's sum() of integers
+        return makeError(
+            err::kArithmeticOverflow,
+            QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         return makeError(1222, QStringLiteral("Lock request time out period exceeded."));
     return makeError(err::kGeneric, msg);

@@ -2,8 +2,11 @@
 // "bit", "int", "varchar(10)", "char(32)", "decimal(10,2)", "datetime".
 // Date -> text formats only when a style is given (the translator passes 0 for a
 // datetime source without style); without it the stored text passes unchanged.
+// tsql_store(type, value): the same conversion for a value written into a column
+// of that type; text too long for the column raises 8152 instead of being cut.
 #include "platform/tsql/Decimal.h"
 #include "platform/tsql/RuntimeSupport.h"
+#include "platform/tsql/ValueErrors.h"
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -60,9 +63,34 @@ void error(sqlite3_context* ctx, const QString& msg) {
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 
+// The modes of fnConvert, as the user data of its registrations.
+int g_storeMode = 1, g_tryMode = 2;
+
+// TRY_CONVERT and TRY_CAST answer NULL where CONVERT raises.
+void refuse(sqlite3_context* ctx, const ValueFault& f) {
+    if (sqlite3_user_data(ctx) == &g_tryMode) return sqlite3_result_null(ctx);
+    resultFault(ctx, f);
+}
+
+void refuseDate(sqlite3_context* ctx, sqlite3_value* v, const char* type) {
+    if (sqlite3_user_data(ctx) == &g_tryMode) return sqlite3_result_null(ctx);
+    conversionErrorDate(ctx, v, type);
+}
+
 void conversionFailed(sqlite3_context* ctx, std::string_view value, const char* type) {
-    error(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
-                   .arg(toQString(value), QLatin1String(type)));
+    refuse(ctx, fault::textToNumber(value, type));
+}
+
+// The source of an overflow as the server names it.
+const char* sourceName(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return "int";
+    case SQLITE_FLOAT:
+        return "numeric";
+    default:
+        return "varchar";
+    }
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -195,7 +223,7 @@ void numberText(sqlite3_value* v, std::string& out) {
     out.assign(b);
 }
 
-void toText(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int style) {
+void toText(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int style, bool store) {
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         numberText(v, t_buf);
@@ -215,6 +243,11 @@ void toText(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int sty
     }
     // Length: the declared one, 30 when none is given, unlimited for MAX.
     const int size = t.size == -2 ? 30 : t.size;
+    if (store) { // a column keeps its text whole or refuses it; blanks beyond the length go
+        if (!fitsLength(t_buf, size)) return refuse(ctx, fault::truncated());
+        if (size >= 0) t_buf.resize(utf8Offset(t_buf, size));
+        return resultText(ctx, t_buf);
+    }
     if (size >= 0) {
         const size_t cut = utf8Offset(t_buf, size);
         t_buf.resize(cut);
@@ -241,10 +274,7 @@ void toInteger(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
         break;
     case SQLITE_FLOAT: {
         const double d = std::trunc(sqlite3_value_double(v));
-        if (d < -9.2e18 || d > 9.2e18)
-            return error(ctx,
-                         QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
-                             .arg(QLatin1String(t.name)));
+        if (d < -9.2e18 || d > 9.2e18) return refuse(ctx, fault::overflow("expression", t.name));
         r = int64_t(d);
         break;
     }
@@ -260,9 +290,7 @@ void toInteger(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
         return conversionFailed(ctx, s, t.name);
     }
     }
-    if (r < lo || r > hi)
-        return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
-                              .arg(QLatin1String(t.name)));
+    if (r < lo || r > hi) return refuse(ctx, fault::overflow(sourceName(v), t.name));
     sqlite3_result_int64(ctx, r);
 }
 
@@ -298,13 +326,20 @@ void toReal(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
             d = toDays(p);
             break;
         }
-        return error(ctx,
-                     QStringLiteral("Error converting data type varchar to %1.").arg(QLatin1String(t.name)));
+        return refuse(ctx, fault::textToNumber(s, t.name));
     }
     }
     if (is(t, "decimal") || is(t, "numeric") || is(t, "money") || is(t, "smallmoney")) {
-        const int scale = (is(t, "money") || is(t, "smallmoney")) ? 4 : (t.scale < 0 ? 0 : t.scale);
+        const bool money = is(t, "money") || is(t, "smallmoney");
+        const int scale = money ? 4 : (t.scale < 0 ? 0 : t.scale);
         d = dec::round(d, scale);
+        // The integer digits the type leaves: decimal(p,s) p - s (18 by default); money's range.
+        const int precision = t.size > 0 ? t.size : 18;
+        const double limit = is(t, "money")        ? 922337203685477.5807
+                             : is(t, "smallmoney") ? 214748.3647
+                                                   : std::pow(10.0, precision - scale);
+        if (money ? std::fabs(d) > limit : std::fabs(d) >= limit)
+            return refuse(ctx, fault::overflow(sourceName(v), money ? t.name : "numeric"));
         if (scale == 0 && std::fabs(d) < 9.2e18) return sqlite3_result_int64(ctx, int64_t(d));
     }
     sqlite3_result_double(ctx, d);
@@ -312,12 +347,24 @@ void toReal(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v) {
 
 void toDate(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int style) {
     DateParts p;
-    if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        if (!parseStyledDate(textOf(v), style, p)) return conversionErrorDate(ctx);
+    if (sqlite3_value_type(v) == SQLITE_TEXT && !trimmed(textOf(v)).empty()) {
+        bool outOfRange = false;
+        if (!parseStyledDate(textOf(v), style, p) && (style >= 0 || !orderedDateOf(ctx, v, p, &outOfRange))) {
+            if (outOfRange && (is(t, "datetime") || is(t, "smalldatetime")))
+                return refuse(ctx, fault::dateOutOfRange(t.name));
+            return refuseDate(ctx, v, t.name);
+        }
     } else if (!dateOfValue(v, p)) {
-        return conversionErrorDate(ctx);
+        return refuseDate(ctx, v, t.name);
     }
-    if (is(t, "date")) {
+    // datetime starts in 1753, smalldatetime covers 1900-01-01 to 2079-06-06.
+    if ((is(t, "datetime") && p.year < 1753) ||
+        (is(t, "smalldatetime") && (p.year < 1900 || dayNumber(p.year, p.month, p.day) > 65535)))
+        return refuse(ctx, fault::dateOutOfRange(t.name));
+    if (is(t, "time")) { // the time of day alone, on the base date
+        p.year = 1900;
+        p.month = p.day = 1;
+    } else if (is(t, "date")) {
         p.hour = p.minute = p.second = p.msec = 0;
     } else if (is(t, "smalldatetime")) {
         // Rounded to the minute (30 seconds and more round up).
@@ -328,6 +375,7 @@ void toDate(sqlite3_context* ctx, const TargetType& t, sqlite3_value* v, int sty
 }
 
 void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const bool store = sqlite3_user_data(ctx) == &g_storeMode;
     TargetType t;
     if (!parseTarget(textOf(argv[0]), t))
         return sqlite3_result_error(ctx, "tsql_convert: missing type name", -1);
@@ -340,7 +388,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (is(t, "float") || is(t, "real") || is(t, "decimal") || is(t, "numeric") || is(t, "money") ||
         is(t, "smallmoney"))
         return toReal(ctx, t, v);
-    if (is(t, "datetime") || is(t, "smalldatetime") || is(t, "date") || is(t, "datetime2"))
+    if (is(t, "datetime") || is(t, "smalldatetime") || is(t, "date") || is(t, "datetime2") || is(t, "time"))
         return toDate(ctx, t, v, style);
     if (is(t, "varchar") || is(t, "char") || is(t, "nvarchar") || is(t, "nchar") || is(t, "text") ||
         is(t, "ntext") || is(t, "sysname")) {
@@ -349,9 +397,15 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             text.size = -1;
         else if (is(t, "sysname"))
             text.size = 128;
-        return toText(ctx, text, v, style);
+        return toText(ctx, text, v, style, store);
     }
-    sqlite3_result_value(ctx, v); // uniqueidentifier, binary, xml, ...: the value as it is
+    if (is(t, "uniqueidentifier")) {
+        if (sqlite3_value_type(v) != SQLITE_TEXT || !isUniqueIdentifierText(textOf(v)))
+            return refuse(ctx, fault::notUniqueIdentifier());
+        const std::string_view s = textOf(v);
+        return resultText(ctx, s.front() == '{' ? s.substr(1, 36) : s.substr(0, 36));
+    }
+    sqlite3_result_value(ctx, v); // binary, xml, ...: the value as it is
 }
 
 } // namespace
@@ -359,6 +413,9 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void registerConvertFunctions(sqlite3* db) {
     addFunction(db, "tsql_convert", 2, fnConvert);
     addFunction(db, "tsql_convert", 3, fnConvert);
+    addFunction(db, "tsql_store", 2, fnConvert, true, &g_storeMode);
+    addFunction(db, "tsql_try_convert", 2, fnConvert, true, &g_tryMode);
+    addFunction(db, "tsql_try_convert", 3, fnConvert, true, &g_tryMode);
 }
 
 } // namespace tsql::rt

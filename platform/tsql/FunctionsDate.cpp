@@ -1,5 +1,7 @@
 // Date functions over the stored text form, computed on broken-down parts.
+#include "platform/tsql/DateSettings.h"
 #include "platform/tsql/RuntimeSupport.h"
+#include "platform/tsql/ValueErrors.h"
 #include <cmath>
 #include <ctime>
 
@@ -22,8 +24,18 @@ bool partArg(sqlite3_context* ctx, sqlite3_value* v, const char* fn, DatePart& p
 
 bool dateArg(sqlite3_context* ctx, sqlite3_value* v, DateParts& p) {
     if (dateOfValue(v, p)) return true;
-    conversionErrorDate(ctx);
+    bool outOfRange = false;
+    if (orderedDateOf(ctx, v, p, &outOfRange)) return true;
+    if (outOfRange)
+        resultFault(ctx, fault::dateOutOfRange("datetime"));
+    else
+        conversionErrorDate(ctx, v);
     return false;
+}
+
+int dateFirstOf(sqlite3_context* ctx) {
+    const DateSettings* s = dateSettings(sqlite3_context_db_handle(ctx));
+    return s ? s->dateFirst : 7;
 }
 
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -70,7 +82,7 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!partArg(ctx, argv[0], "datepart", part)) return;
     if (isNull(argv[1])) return sqlite3_result_null(ctx);
     DateParts p;
-    if (dateArg(ctx, argv[1], p)) sqlite3_result_int64(ctx, datePart(part, p));
+    if (dateArg(ctx, argv[1], p)) sqlite3_result_int64(ctx, datePart(part, p, dateFirstOf(ctx)));
 }
 
 template <DatePart Part> void fnPartOf(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -341,7 +341,7 @@ ExprPtr Parser::parsePrimary() {
                 n.offset = t.offset;
                 n.parts.append(text(t));
                 ++m_i;
-                return parseFunctionCall(std::move(n), t.offset);
+                return withOver(parseFunctionCall(std::move(n), t.offset));
             }
         default:
             if (t.reserved) fail();
@@ -355,13 +355,34 @@ ExprPtr Parser::parsePrimary() {
     // A column, or a function when a parenthesis follows the name.
     Name name = parseName();
     if (at(TokenType::LParen)) {
+        if (name.parts.size() == 1 && name.parts[0].compare(u"TRY_CAST", Qt::CaseInsensitive) == 0) {
+            auto c = makeNode<CastExpr>(t.offset);
+            c->tryOnly = true;
+            ++m_i;
+            c->operand = parseExpr();
+            expect(Kw::AS);
+            c->type = parseDataType();
+            expect(TokenType::RParen);
+            return c;
+        }
+        if (name.parts.size() == 1 && name.parts[0].compare(u"TRY_CONVERT", Qt::CaseInsensitive) == 0) {
+            auto c = makeNode<ConvertExpr>(t.offset);
+            c->tryOnly = true;
+            ++m_i;
+            c->type = parseDataType();
+            expect(TokenType::Comma);
+            c->operand = parseExpr();
+            if (accept(TokenType::Comma)) c->style = parseExpr();
+            expect(TokenType::RParen);
+            return c;
+        }
         if (name.parts.size() == 1) {
             const Token& nameTok = m_toks[m_i - 1];
             if (nameTok.kw == Kw::DATEADD || nameTok.kw == Kw::DATEDIFF || nameTok.kw == Kw::DATEPART ||
                 nameTok.kw == Kw::DATENAME)
                 return parseDateFunction(std::move(name), t.offset);
         }
-        return parseFunctionCall(std::move(name), t.offset);
+        return withOver(parseFunctionCall(std::move(name), t.offset));
     }
     if (at(TokenType::Dot)) fail(); // T.* outside a select list, or a dangling dot
     auto c = makeNode<ColumnExpr>(t.offset);
@@ -387,6 +408,40 @@ ExprPtr Parser::parseFunctionCall(Name name, int offset) {
     parseExprList(f->args);
     expect(TokenType::RParen);
     return f;
+}
+
+ExprPtr Parser::withOver(ExprPtr call) {
+    if (!at(Kw::OVER)) return call;
+    auto* f = static_cast<FunctionCallExpr*>(call.get());
+    auto over = std::make_unique<OverClause>();
+    over->offset = cur().offset;
+    ++m_i;
+    expect(TokenType::LParen);
+    if (at(TokenType::Word) && upper(cur()) == QLatin1String("PARTITION")) {
+        ++m_i;
+        expect(Kw::BY);
+        parseExprList(over->partitionBy);
+    }
+    if (at(Kw::ORDER)) parseOrderBy(over->orderBy);
+    QStringList frame; // ROWS|RANGE [BETWEEN] UNBOUNDED PRECEDING | n PRECEDING | CURRENT ROW ...
+    while (!at(TokenType::RParen) && !at(TokenType::End)) {
+        const Token& w = cur();
+        static const QStringList words = {"ROWS",      "RANGE",     "BETWEEN", "AND", "UNBOUNDED",
+                                          "PRECEDING", "FOLLOWING", "CURRENT", "ROW"};
+        if (w.type == TokenType::Integer && !frame.isEmpty())
+            frame << text(w);
+        else if (w.type == TokenType::Word && words.contains(upper(w)) &&
+                 (!frame.isEmpty() || upper(w) == QLatin1String("ROWS") ||
+                  upper(w) == QLatin1String("RANGE")))
+            frame << upper(w);
+        else
+            fail();
+        ++m_i;
+    }
+    over->frame = frame.join(QLatin1Char(' '));
+    expect(TokenType::RParen);
+    f->over = std::move(over);
+    return call;
 }
 
 ExprPtr Parser::parseDateFunction(Name name, int offset) {

@@ -86,6 +86,8 @@ private:
     TableRefPtr parsePivot(TableRefPtr source); // ParserMerge.cpp
     QString parseOptionalAlias();
     void parseOrderBy(std::vector<OrderItem>& out);
+    ExprPtr parseDmlTop(bool& percent);
+    ExprPtr withOver(ExprPtr call); // a window function's OVER (...) after the call
     void parseHints(std::vector<QueryHint>& out);
 
     // ---- expressions (ParserExpr.cpp)

@@ -92,7 +92,11 @@ std::unique_ptr<QuerySpec> Parser::parseQuerySpec() {
         accept(Kw::ALL);
     if (accept(Kw::TOP)) {
         s->top = parsePrimary();
-        if (at(Kw::PERCENT)) failMessage(QStringLiteral("TOP ... PERCENT is not supported."));
+        s->topPercent = accept(Kw::PERCENT);
+        if (at(Kw::WITH) && peek().type == TokenType::Word && upper(peek()) == QLatin1String("TIES")) {
+            m_i += 2;
+            s->withTies = true;
+        }
     }
     do
         s->items.push_back(parseSelectItem());

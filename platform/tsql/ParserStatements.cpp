@@ -169,6 +169,7 @@ StmtPtr Parser::parseUpdate(std::vector<Cte> ctes) {
     auto s = makeNode<UpdateStmt>(cur().offset);
     s->ctes = std::move(ctes);
     expect(Kw::UPDATE);
+    if (at(Kw::TOP)) s->top = parseDmlTop(s->topPercent);
     s->target = parseDmlTarget();
     expect(Kw::SET);
     do {
@@ -186,10 +187,20 @@ StmtPtr Parser::parseUpdate(std::vector<Cte> ctes) {
     return s;
 }
 
+// TOP (n) [PERCENT] of UPDATE and DELETE: the count must be parenthesised.
+ExprPtr Parser::parseDmlTop(bool& percent) {
+    expect(Kw::TOP);
+    if (!at(TokenType::LParen)) fail();
+    ExprPtr n = parsePrimary();
+    percent = accept(Kw::PERCENT);
+    return n;
+}
+
 StmtPtr Parser::parseDelete(std::vector<Cte> ctes) {
     auto s = makeNode<DeleteStmt>(cur().offset);
     s->ctes = std::move(ctes);
     expect(Kw::DELETE);
+    if (at(Kw::TOP)) s->top = parseDmlTop(s->topPercent);
     accept(Kw::FROM);
     s->target = parseDmlTarget();
     s->output = parseOutput(StmtKind::Delete);

@@ -3,6 +3,7 @@
 // that lives exactly as long as the SQLite handle.
 #include "platform/tsql/Catalog.h"
 #include "platform/tsql/ConnectionHooks.h"
+#include "platform/tsql/DateSettings.h"
 #include "platform/tsql/RuntimeSupport.h"
 #include <QHash>
 #include <QMutex>
@@ -35,6 +36,7 @@ struct RuntimeState {
     ConnectionHooks* hooks = nullptr;
     std::exception_ptr routineError;
     QHash<QByteArray, std::shared_ptr<void>> kept;
+    DateSettings dates;
 };
 
 QMutex g_statesMutex;
@@ -86,6 +88,9 @@ void registerRuntime(sqlite3* db) {
     rt::registerConvertFunctions(db);
     rt::registerMiscFunctions(db);
     rt::registerDecimalFunctions(db);
+    rt::registerMathFunctions(db);
+    rt::registerStringFunctions(db);
+    rt::registerCalendarFunctions(db);
     rt::registerIdentityFunctions(db);
     state->catalog.ensureSchema();
     rt::registerRoutines(db);
@@ -122,6 +127,11 @@ std::shared_ptr<void>* routineKept(sqlite3* db, QByteArrayView key) {
     auto it = s->kept.find(QByteArray::fromRawData(key.data(), key.size()));
     if (it == s->kept.end()) it = s->kept.insert(key.toByteArray(), {});
     return &it.value();
+}
+
+DateSettings* dateSettings(sqlite3* db) {
+    RuntimeState* s = stateOf(db);
+    return s ? &s->dates : nullptr;
 }
 
 void releaseRoutineKept(sqlite3* db) {

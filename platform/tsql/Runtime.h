@@ -35,6 +35,11 @@
 //   tsql_object_id(name)           object id from the emulated catalogue, NULL when absent
 //   tsql_index_col(table, indexId, keyNo)
 //   tsql_year(d) tsql_month(d) tsql_day(d)
+//   tsql_store(type, value)        a value written into a column: 8152, 8115, 245, 242 ... where
+//                                  the server refuses it (ValueErrors.h)
+//   tsql_try_convert(type, value [, style])  TRY_CONVERT/TRY_CAST: NULL where tsql_convert raises
+//   FunctionsMath.cpp, FunctionsString.cpp, FunctionsCalendar.cpp list the rest (checked integer
+//   results, STUFF, PATINDEX, DATENAME, EOMONTH, ...).
 //   tsql_ident_current(table)      IDENT_CURRENT: the table's last identity value, its seed
 //                                  before any, NULL without an identity column
 // Also registered:

@@ -1,4 +1,6 @@
 #include "platform/tsql/RuntimeSupport.h"
+#include "platform/tsql/DateSettings.h"
+#include "platform/tsql/ValueErrors.h"
 
 namespace tsql::rt {
 
@@ -43,6 +45,10 @@ bool dateOfValue(sqlite3_value* v, DateParts& out) {
         return true;
     case SQLITE_TEXT: {
         const std::string_view t = textOf(v);
+        if (t.find_first_not_of(' ') == std::string_view::npos) { // '' is the base date, as on the server
+            out = DateParts();
+            return true;
+        }
         return parseDateText(t.data(), int(t.size()), out);
     }
     default:
@@ -50,14 +56,28 @@ bool dateOfValue(sqlite3_value* v, DateParts& out) {
     }
 }
 
+bool orderedDateOf(sqlite3_context* ctx, sqlite3_value* v, DateParts& out, bool* outOfRange) {
+    if (outOfRange) *outOfRange = false;
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    const DateSettings* settings = dateSettings(sqlite3_context_db_handle(ctx));
+    const std::string_view t = textOf(v);
+    return parseOrderedDate(t.data(), int(t.size()), settings ? settings->order : "mdy", out, outOfRange);
+}
+
 void resultDate(sqlite3_context* ctx, const DateParts& p) {
     char buf[24];
     sqlite3_result_text(ctx, buf, formatStored(p, buf), SQLITE_TRANSIENT);
 }
 
-void conversionErrorDate(sqlite3_context* ctx) {
+void conversionErrorDate(sqlite3_context* ctx, sqlite3_value* v, std::string_view type) {
+    if (v && sqlite3_value_type(v) == SQLITE_TEXT) return resultFault(ctx, fault::badDate(textOf(v), type));
     sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.",
                          -1);
+}
+
+void resultFault(sqlite3_context* ctx, const ValueFault& f) {
+    const QByteArray u = f.message.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 
 } // namespace tsql::rt

@@ -10,7 +10,8 @@
 
 namespace tsql {
 class RoutineContext;
-}
+struct ValueFault;
+} // namespace tsql
 
 namespace tsql::rt {
 
@@ -22,6 +23,9 @@ void registerDateFunctions(sqlite3* db);
 void registerConvertFunctions(sqlite3* db);
 void registerMiscFunctions(sqlite3* db);
 void registerDecimalFunctions(sqlite3* db);
+void registerMathFunctions(sqlite3* db);
+void registerStringFunctions(sqlite3* db);
+void registerCalendarFunctions(sqlite3* db);
 void registerRoutines(sqlite3* db);
 void registerIdentityFunctions(sqlite3* db);
 
@@ -76,9 +80,15 @@ int compareCiUtf8(std::string_view a, std::string_view b);
 // A date argument: stored/literal text or a day count since 1900-01-01.
 // False (and no error set) when the value is not a date.
 bool dateOfValue(sqlite3_value* v, datemath::DateParts& out);
+// A text "a/b/c" (with a time) read in the connection's SET DATEFORMAT order.
+bool orderedDateOf(sqlite3_context* ctx, sqlite3_value* v, datemath::DateParts& out, bool* outOfRange);
 void resultDate(sqlite3_context* ctx, const datemath::DateParts& p);
-// Server-style conversion error (message 241) for a text that is no date.
-void conversionErrorDate(sqlite3_context* ctx);
+// Server-style conversion error for a value that is no date: 241, or 242 for a
+// text shaped as a date whose fields are out of range (`type`: the target type).
+void conversionErrorDate(sqlite3_context* ctx, sqlite3_value* v = nullptr,
+                         std::string_view type = "datetime");
+// Raises one of SQL Server's value errors (ValueErrors.h) through SQLite.
+void resultFault(sqlite3_context* ctx, const ValueFault& f);
 
 // The routine context of a connection prepared by registerRuntime (nullptr otherwise).
 RoutineContext* routineContext(sqlite3* db);

@@ -111,6 +111,11 @@ private:
     Sql literal(const ast::LiteralExpr& l);
     Sql binary(const ast::BinaryExpr& b, Scope* scope);
     Sql function(const ast::FunctionCallExpr& f, Scope* scope);
+    Sql window(const ast::FunctionCallExpr& f, std::vector<Sql> args, Scope* scope); // f(...) OVER (...)
+    // The LIMIT of TOP n [PERCENT]; `rows` is a SELECT of the rows TOP picks from (PERCENT counts them).
+    QString topLimit(const ast::Expr& top, bool percent, const QString& rows, Scope* scope);
+    QString dmlTop(const ast::Expr& top, bool percent, bool hasFrom, const QString& targetSql,
+                   const QStringList& where, Scope& scope);
     // The functions that read the session (ERROR_NUMBER(), SCOPE_IDENTITY(), ...); false for others.
     bool sessionFunction(const QString& upper, const std::vector<Sql>& args, Sql& out);
     Sql convert(const ast::DataType& type, const ast::Expr& operand, const ast::Expr* style, Scope* scope);

@@ -49,6 +49,84 @@ bool isAggregateName(const QString& upper) {
            upper == u"COUNT_BIG";
 }
 
+// The rank of an integer type by its range (bit < tinyint < smallint < int < bigint).
+int integerRank(const SqlType& t) {
+    if (t.kind == TypeKind::Bit) return 1;
+    if (t.name == u"tinyint") return 2;
+    if (t.name == u"smallint") return 3;
+    if (t.kind == TypeKind::Int) return 4;
+    if (t.kind == TypeKind::BigInt) return 5;
+    return 0;
+}
+
+// Integer digits an exact or integer type holds (0: not such a type).
+int integerDigits(const SqlType& t) {
+    if (t.isMoney()) return t.name == u"money" ? 15 : 6;
+    if (t.isExact()) return (t.precision > 0 ? t.precision : 18) - t.scale;
+    static const int digits[] = {0, 1, 3, 5, 10, 19};
+    return digits[integerRank(t)];
+}
+
+// Whether every value of `s` goes into a column of type `column` unchanged or
+// as SQLite's affinity converts it, so that no check is needed.
+bool valueFits(const Translator::Sql& s, const SqlType& column) {
+    if (!s.type.known()) return false; // a lifted literal is typed by its kind, texts by no length
+    const SqlType& v = s.type;
+    switch (column.kind) {
+    case TypeKind::Text:
+        if (column.name == u"uniqueidentifier") return v.name == u"uniqueidentifier";
+        if (column.size <= 0) return true; // MAX, text, ntext
+        return v.isText() && v.name != u"xml" && v.size > 0 && v.size <= column.size;
+    case TypeKind::Bit:
+        return v.kind == TypeKind::Bit;
+    case TypeKind::Int:
+    case TypeKind::BigInt:
+        return integerRank(v) > 0 && integerRank(v) <= integerRank(column);
+    case TypeKind::Float:
+        if (!column.isExact()) return v.isNumeric();
+        return (integerRank(v) > 0 || v.isExact()) && integerDigits(v) <= integerDigits(column);
+    default:
+        return true;
+    }
+}
+
+// A column type as tsql_store reads it: "varchar(20)", "decimal(10,2)", "int".
+QString storedTypeName(const SqlType& t) {
+    if (t.isExact() && !t.isMoney())
+        return QStringLiteral("%1(%2,%3)").arg(t.name).arg(t.precision > 0 ? t.precision : 18).arg(t.scale);
+    if (t.isText() && t.size > 0) return QStringLiteral("%1(%2)").arg(t.name).arg(t.size);
+    return t.name;
+}
+
+// A divisor that raises 8134 when it is zero (SQLite's division by zero gives NULL);
+// a literal other than zero as it is.
+QString divisor(const Translator::Sql& r) {
+    bool ok = false;
+    const double d = r.text.toDouble(&ok);
+    if (ok && d != 0) return r.text;
+    return QStringLiteral("tsql_divisor(%1)").arg(r.text);
+}
+
+// TRY_CAST and TRY_CONVERT: the runtime's conversion answering NULL where it would raise.
+Translator::Sql tryConvert(const DataType& dt, Translator::Sql v, const Translator::Sql* style) {
+    SqlType target = typeFromAst(dt);
+    if (target.isText() && dt.params.isEmpty() && !dt.max && target.name != u"uniqueidentifier" &&
+        target.name != u"text" && target.name != u"ntext" && target.name != u"xml")
+        target.size = 30;
+    if (!target.known())
+        throw makeError(err::kNotSupported,
+                        QStringLiteral("TRY_CONVERT to the type %1 is not supported.").arg(dt.name));
+    Translator::Sql out;
+    out.type = target;
+    out.aggregate = v.aggregate;
+    const QString typeText =
+        target.isText() && target.size < 0 ? target.name + QStringLiteral("(max)") : storedTypeName(target);
+    QString styleText = style ? QStringLiteral(", ") + style->text : QString();
+    if (v.type.isDate() && target.isText() && !style) styleText = QStringLiteral(", 0");
+    out.text = QStringLiteral("tsql_try_convert('%1', %2%3)").arg(typeText, v.text, styleText);
+    return out;
+}
+
 QString sqlString(const QString& s) {
     QString out = s;
     out.replace(u'\'', QStringLiteral("''"));
@@ -91,12 +169,19 @@ void Translator::storeAsDate(Sql& s) {
 }
 
 void Translator::storeAs(Sql& s, const SqlType& column) {
-    if (column.isDate())
-        storeAsDate(s);
-    else if (column.isExact() && s.type.known() && s.type.isNumeric())
-        s.text = exactValue(s.text, s.type, column);
-    else if (column.isExact() && s.text != u"NULL") // text or a value of unknown type
-        s.text = QStringLiteral("tsql_dec(%1, %2)").arg(s.text).arg(column.scale);
+    if (column.isDate() && s.stringLiteral && column.name != u"datetime") { // the type's own range and errors
+        s.text = QStringLiteral("tsql_store('%1', %2)").arg(column.name, s.text);
+        return;
+    }
+    if (column.isDate()) return storeAsDate(s);
+    if (s.text == u"NULL" || !column.known()) return;
+    if (valueFits(s, column)) {
+        if (column.isExact() && s.type.isNumeric()) s.text = exactValue(s.text, s.type, column);
+        return;
+    }
+    // Checked as the server assigns: text too long, a number out of the type's
+    // range or a text that is no number raise instead of being stored.
+    s.text = QStringLiteral("tsql_store('%1', %2)").arg(storedTypeName(column), s.text);
 }
 
 void Translator::markDateIfAgainst(const Sql& a, const Sql& b) {
@@ -196,6 +281,24 @@ Translator::Sql Translator::column(const ColumnExpr& c, Scope* scope) {
 Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
     Sql l = expr(*b.left, scope);
     Sql r = expr(*b.right, scope);
+    // A text meeting a number in arithmetic or a comparison converts to the number's
+    // type, as the server ranks them; a text that is no number raises (245, 8114).
+    const bool numericOp = b.op <= BinaryOp::Mod || (b.op >= BinaryOp::Eq && b.op <= BinaryOp::Ge);
+    if (numericOp) {
+        auto toNumber = [&](Sql& text, const Sql& number) {
+            if (!number.type.isNumeric() || !text.type.isText() || text.type.name == u"uniqueidentifier")
+                return;
+            const bool comparison = b.op >= BinaryOp::Eq;
+            if (comparison && !text.stringLiteral) return; // a text column: SQLite's affinity compares it
+            const SqlType target = number.type.kind == TypeKind::Bit ? typeNamed("int") : number.type;
+            text.text = QStringLiteral("tsql_convert('%1', %2)").arg(storedTypeName(target), text.text);
+            text.type = target;
+            text.param = -1;
+            text.stringLiteral = false;
+        };
+        toNumber(l, r);
+        toNumber(r, l);
+    }
     Sql out;
     out.aggregate = l.aggregate || r.aggregate;
     auto plain = [&](const char* op) { out.text = u'(' + l.text + QLatin1String(op) + r.text + u')'; };
@@ -205,12 +308,12 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
         switch (b.op) {
         case BinaryOp::Div: // an integral value in a decimal column is stored as an integer
             out.text = QStringLiteral("tsql_dec((CAST(%1 AS REAL) / %2), %3, 1)")
-                           .arg(l.text, r.text)
+                           .arg(l.text, divisor(r))
                            .arg(exact.scale);
             return out;
         case BinaryOp::Mod: // SQLite's % works on integers: the remainder after the truncated quotient
             out.text = QStringLiteral("tsql_dec((%1 - %2 * CAST(CAST(%1 AS REAL) / %2 AS INTEGER)), %3)")
-                           .arg(l.text, r.text)
+                           .arg(l.text, divisor(r))
                            .arg(exact.scale);
             return out;
         default:
@@ -218,6 +321,20 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
             out.text = QStringLiteral("tsql_dec(%1, %2)").arg(out.text).arg(exact.scale);
             return out;
         }
+    }
+    if (integerRank(l.type) > 0 && integerRank(r.type) > 0 &&
+        (b.op == BinaryOp::Add || b.op == BinaryOp::Sub || b.op == BinaryOp::Mul || b.op == BinaryOp::Div ||
+         b.op == BinaryOp::Mod)) {
+        // Integers keep the wider operand's type (bit with bit is int) and raise 8115
+        // where the result leaves it; a zero divisor raises 8134.
+        const SqlType t = integerRank(l.type) >= integerRank(r.type) ? l.type : r.type;
+        out.type = t.kind == TypeKind::Bit ? typeNamed("int") : t;
+        static const char* ops[] = {" + ", " - ", " * ", " / ", " % "};
+        const QString right = b.op == BinaryOp::Div || b.op == BinaryOp::Mod ? divisor(r) : r.text;
+        out.text = u'(' + l.text + QLatin1String(ops[int(b.op) - int(BinaryOp::Add)]) + right + u')';
+        if (b.op != BinaryOp::Div && b.op != BinaryOp::Mod)
+            out.text = QStringLiteral("tsql_int_result(%1, '%2')").arg(out.text, out.type.name);
+        return out;
     }
     switch (b.op) {
     case BinaryOp::Add:
@@ -255,10 +372,12 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
         out.type = wider(l.type, r.type);
         return out;
     case BinaryOp::Div:
+        r.text = divisor(r);
         plain(" / ");
         out.type = wider(l.type, r.type);
         return out;
     case BinaryOp::Mod:
+        r.text = divisor(r);
         plain(" % ");
         out.type = wider(l.type, r.type);
         return out;
@@ -347,26 +466,32 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
             out.text = QStringLiteral("tsql_convert('bit', %1)").arg(v.text);
         return out;
     case TypeKind::Int:
-    case TypeKind::BigInt:
-        out.text = v.type.isDate() || v.type.isText() || !v.type.known()
-                       ? QStringLiteral("tsql_convert('%1', %2)").arg(target.name, v.text)
-                       : QStringLiteral("CAST(%1 AS INTEGER)").arg(v.text);
+    case TypeKind::BigInt: // checked unless every value of the operand fits
+        out.text = integerRank(v.type) > 0 && integerRank(v.type) <= integerRank(target)
+                       ? QStringLiteral("CAST(%1 AS INTEGER)").arg(v.text)
+                       : QStringLiteral("tsql_convert('%1', %2)").arg(target.name, v.text);
         return out;
     case TypeKind::Float:
         out.text = v.type.isDate() ? QStringLiteral("tsql_date_to_float(%1)").arg(v.text)
                                    : QStringLiteral("CAST(%1 AS REAL)").arg(v.text);
-        if (!v.type.known()) out.text = QStringLiteral("tsql_convert('float', %1)").arg(v.text);
-        if (target.isExact()) // rounded to its scale as a decimal
-            out.text = v.type.isNumeric()
+        if (!v.type.known() || v.type.isText())
+            out.text = QStringLiteral("tsql_convert('float', %1)").arg(v.text);
+        if (target.isExact()) // rounded to its scale as a decimal, checked against its precision
+            out.text = v.type.isNumeric() && integerDigits(v.type) > 0 &&
+                               integerDigits(v.type) <= integerDigits(target)
                            ? exactValue(v.text, v.type, target)
-                           : QStringLiteral("tsql_dec(%1, %2)").arg(out.text).arg(target.scale);
+                           : QStringLiteral("tsql_convert('%1', %2)").arg(storedTypeName(target), v.text);
         return out;
     case TypeKind::DateTime:
         if (v.type.isDate()) {
             out.text = v.text;
-        } else if (v.stringLiteral) {
+        } else if (!styleText.isEmpty() && !v.type.isNumeric()) { // read in the style given
+            out.text = QStringLiteral("tsql_convert('%1', %2, %3)").arg(target.name, v.text, styleText);
+        } else if (v.stringLiteral && target.name == u"datetime") {
             markDate(v);
             out.text = v.text;
+        } else if (v.stringLiteral) { // the type's own range and errors
+            out.text = QStringLiteral("tsql_convert('%1', %2)").arg(target.name, v.text);
         } else {
             out.text = QStringLiteral("tsql_datetime(%1)").arg(v.text);
         }
@@ -374,6 +499,10 @@ Translator::Sql Translator::convert(const DataType& dt, const Expr& operand, con
             out.text = QStringLiteral("(substr(tsql_datetime(%1), 1, 10) || ' 00:00:00.000')").arg(out.text);
         return out;
     case TypeKind::Text:
+        if (target.name == u"uniqueidentifier" && v.type.name != target.name) {
+            out.text = QStringLiteral("tsql_convert('uniqueidentifier', %1)").arg(v.text);
+            return out;
+        }
         if (target.name == u"xml") { // the XML text itself; routines parse it
             out.text = v.text;
             out.type = v.type;
@@ -442,6 +571,7 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
         out.type = t;
         return out;
     };
+    if (f.over) return window(f, std::move(args), scope);
     if (f.name.parts.size() == 1 && sessionFunction(upper, args, out)) return out;
     // Routines of the schema come first: they are registered under their bare names.
     if (const ScalarRoutineDef* def = RoutineRegistry::instance().scalar(bare)) {
@@ -449,7 +579,14 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
         out.type = makeType(def->resultType, def->resultSize);
         return out;
     }
+    if (isWindowOnlyName(upper))
+        throw makeError(10753, QStringLiteral("The function '%1' must have an OVER clause.").arg(bare),
+                        f.offset);
     if (isAggregateName(upper)) {
+        if (!f.star && args.size() != 1) // MAX(a, b) is SQLite's scalar max, not T-SQL
+            throw makeError(174,
+                            QStringLiteral("The %1 function requires 1 argument(s).").arg(upper.toLower()),
+                            f.offset);
         out.aggregate = true;
         const QString inner =
             f.star ? QStringLiteral("*") : (f.distinct ? QStringLiteral("DISTINCT ") + list() : list());
@@ -548,6 +685,12 @@ Translator::Sql Translator::function(const FunctionCallExpr& f, Scope* scope) {
         out.type = typeNamed("nvarchar", 128);
         return out;
     }
+    if (translateMoreBuiltins(upper, args, out)) return out;
+    // Not a T-SQL name, though SQLite would answer it: refused as the server refuses it.
+    if (f.name.parts.size() == 1 && isSqliteOnlyFunction(upper))
+        throw makeError(err::kUnknownFunction,
+                        QStringLiteral("'%1' is not a recognized built-in function name.").arg(bare),
+                        f.offset);
     // Anything else by its bare name: a function registered later, or SQLite's error.
     out.text = bare + u'(' + list() + u')';
     return out;
@@ -636,7 +779,11 @@ Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
             p.kind = ParamSource::Kind::Spid, s.type = typeNamed("smallint");
         else if (n == u"@@ERROR")
             p.kind = ParamSource::Kind::Error;
-        else if (n == u"@@IDENTITY") {
+        else if (n == u"@@DATEFIRST") {
+            s.text = QStringLiteral("tsql_datefirst()");
+            s.type = typeNamed("tinyint");
+            return s;
+        } else if (n == u"@@IDENTITY") {
             sessionFunction(QStringLiteral("@@IDENTITY"), {}, s);
             return s;
         } else if (n == u"@@VERSION") {
@@ -818,10 +965,16 @@ Translator::Sql Translator::exprNode(const Expr& e, Scope* scope) {
         return function(as<FunctionCallExpr>(e), scope);
     case ExprKind::Cast: {
         const auto& c = as<CastExpr>(e);
+        if (c.tryOnly) return tryConvert(c.type, expr(*c.operand, scope), nullptr);
         return convert(c.type, *c.operand, nullptr, scope);
     }
     case ExprKind::Convert: {
         const auto& c = as<ConvertExpr>(e);
+        if (c.tryOnly) {
+            Sql v = expr(*c.operand, scope);
+            const Sql style = c.style ? expr(*c.style, scope) : Sql{};
+            return tryConvert(c.type, std::move(v), c.style ? &style : nullptr);
+        }
         return convert(c.type, *c.operand, c.style.get(), scope);
     }
     case ExprKind::DateUnit: {

@@ -30,6 +30,15 @@ SqlType exactAverage(const SqlType& t);
 // SQL for `valueSql` (of type `from`) at the scale of `to`; unchanged when nothing is lost.
 QString exactValue(const QString& valueSql, const SqlType& from, const SqlType& to);
 
+// STUFF, CONCAT, IIF, POWER, DATENAME and the other built-ins of TranslatorFunctions.cpp;
+// false when `upper` is none of them. Raises 174 for a wrong number of arguments.
+bool translateMoreBuiltins(const QString& upper, const std::vector<Translator::Sql>& args,
+                           Translator::Sql& out);
+// Names SQLite answers that SQL Server does not know (or knows with another meaning).
+bool isSqliteOnlyFunction(const QString& upper);
+// ROW_NUMBER, RANK, DENSE_RANK, NTILE, LAG, ...: functions that exist only with OVER.
+bool isWindowOnlyName(const QString& upper);
+
 struct SourceColumn {
     ResultColumn info;
     QString substitute; // SQL standing for the column (APPLY rewritten away), empty otherwise

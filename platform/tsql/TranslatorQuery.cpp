@@ -505,26 +505,44 @@ Translator::QueryOut Translator::spec(const QuerySpec& s, Scope* parent, const s
         sql += QStringLiteral("count(*)"); // HAVING over a non-aggregate list (inside EXISTS)
     else
         sql += items.join(QStringLiteral(", "));
-    if (!from.isEmpty()) sql += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+    QString tail; // FROM ... HAVING: the rows, also for WITH TIES' ranking
+    if (!from.isEmpty()) tail += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
     QStringList where;
     if (s.where) where << expr(*s.where, &scope).text;
     where << scope.extraWhere;
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!where.isEmpty()) tail += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!s.groupBy.empty()) {
         QStringList g;
         for (const ExprPtr& e : s.groupBy) {
             const Sql v = expr(*e, &scope);
             g << withTextCollation(v.text, v.type, !v.baseColumn.isEmpty());
         }
-        sql += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+        tail += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
-    if (s.having) sql += QStringLiteral(" HAVING ") + expr(*s.having, &scope).text;
+    if (s.having) tail += QStringLiteral(" HAVING ") + expr(*s.having, &scope).text;
+    sql += tail;
     if (existsOnly) return QueryOut{sql, {}, true, {}, false};
-    if (order && !order->empty()) sql += QStringLiteral(" ORDER BY ") + orderBy(*order, &scope, &out.columns);
+    const QString rows = sql;
+    QString orderSql;
+    if (order && !order->empty()) {
+        orderSql = orderBy(*order, &scope, &out.columns);
+        sql += QStringLiteral(" ORDER BY ") + orderSql;
+    }
     if (onlyColumn >= 0) {
         if (!out.aggregateOnly) sql += QStringLiteral(" LIMIT 1");
     } else if (s.top) {
-        sql += QStringLiteral(" LIMIT ") + expr(*s.top, &scope).text;
+        QString limit = topLimit(*s.top, s.topPercent, rows, &scope);
+        if (s.withTies) { // the rows ranked within the first n by the ORDER BY keys
+            if (orderSql.isEmpty())
+                throw makeError(1062,
+                                QStringLiteral("The TOP N WITH TIES clause is not allowed without a "
+                                               "corresponding ORDER BY clause."),
+                                s.offset);
+            limit = QStringLiteral(
+                        "(SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS r%2) WHERE r <= %3)")
+                        .arg(orderSql, tail, limit);
+        }
+        sql += QStringLiteral(" LIMIT ") + limit;
     }
     out.sql = sql;
     return out;
@@ -904,6 +922,7 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     if (s.where) where << expr(*s.where, &scope).text;
     where << scope.extraWhere;
     if (!m_extraCondition.isEmpty()) where << m_extraCondition;
+    if (s.top) where = QStringList{dmlTop(*s.top, s.topPercent, !s.from.empty(), targetSql, where, scope)};
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!m_returning.isEmpty()) { // OUTPUT deleted.*: the rows as they are before the change
         QStringList cols{targetSql + QStringLiteral(".rowid")};
@@ -925,6 +944,21 @@ TranslatedQuery Translator::update(const UpdateStmt& s) {
     return q;
 }
 
+// UPDATE TOP (n) and DELETE TOP (n): the first n rows the condition picks, by rowid.
+QString Translator::dmlTop(const Expr& top, bool percent, bool hasFrom, const QString& targetSql,
+                           const QStringList& where, Scope& scope) {
+    if (hasFrom)
+        throw makeError(err::kSyntax,
+                        QStringLiteral("Incorrect syntax near 'TOP'. The embedded engine does not run TOP "
+                                       "with a FROM clause in UPDATE or DELETE."),
+                        top.offset);
+    const QString rows = QStringLiteral("SELECT rowid FROM %1%2")
+                             .arg(targetSql, where.isEmpty() ? QString()
+                                                             : QStringLiteral(" WHERE ") +
+                                                                   where.join(QStringLiteral(" AND ")));
+    return QStringLiteral("rowid IN (%1 LIMIT %2)").arg(rows, topLimit(top, percent, rows, &scope));
+}
+
 TranslatedQuery Translator::remove(const DeleteStmt& s) {
     TranslatedQuery q;
     startStatement(q);
@@ -943,11 +977,13 @@ TranslatedQuery Translator::remove(const DeleteStmt& s) {
         src.emitAs = real;
         scope.sources.push_back(std::move(src));
     }
+    if (s.top && !s.from.empty()) dmlTop(*s.top, s.topPercent, true, targetSql, {}, scope); // refused
     if (s.from.empty()) {
         sql += QStringLiteral("DELETE FROM ") + targetSql;
         QStringList where;
         if (s.where) where << expr(*s.where, &scope).text;
         if (!m_extraCondition.isEmpty()) where << m_extraCondition;
+        if (s.top) where = QStringList{dmlTop(*s.top, s.topPercent, false, targetSql, where, scope)};
         if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     } else {
         QStringList from;

@@ -1,6 +1,7 @@
 #include "platform/tsql/Runtime.h"
 #include "schema/Routines.h"
 #include "schema/routines/AuditRoutines.h"
+#include "schema/routines/CascadeRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
 #include "schema/routines/DocumentRoutines.h"
 #include "schema/routines/RightsRoutines.h"
@@ -42,6 +43,12 @@ void table(const char* name, int argCount, QVector<sqlclient::ColumnInfo> column
     tsql::RoutineRegistry::instance().add(tsql::TableRoutineDef{
         QLatin1String(name), argCount, std::move(columns),
         [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args) { return fn(ctx.handle(), args); }});
+}
+
+void procedure(const char* name, void (*fn)(sqlite3*, const routines::Args&)) {
+    tsql::RoutineRegistry::instance().add(
+        tsql::ProcedureDef{QLatin1String(name), [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args,
+                                                     sqlclient::BatchResult&) { fn(ctx.handle(), args); }});
 }
 
 } // namespace
@@ -106,6 +113,8 @@ void registerRoutines() {
           {column("worID", "char", 32), column("wor_wrtID", "char", 32), column("worSpecial", "bit"),
            column("lntShortcut", "varchar", 15), column("lntShortText", "varchar", 100)},
           routines::getWorkTypeReasonByCir);
+    procedure("CascadeDeleteCir", routines::cascadeDeleteCir);
+    procedure("CascadeDeleteCat", routines::cascadeDeleteCat);
     table("GetTranStatus", 2,
           {column("IsCoaction", "bit"), column("HasCoaction", "bit"), column("IsRelatedTask", "bit"),
            column("HasRelatedTask", "bit"), column("IsDerived", "bit"), column("HasDerived", "bit"),

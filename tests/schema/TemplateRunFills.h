@@ -4,6 +4,7 @@
 // quoted literal there), and one naming a table or column gets a real name by
 // the template (the shared rules put sample names there, which no schema has).
 #include "common/TemplateFiller.h"
+#include <QRegularExpression>
 
 // Values of %0:s, %1:s ... for templates whose placeholders name tables or
 // columns, chosen by what the program puts there.
@@ -78,6 +79,25 @@ inline const QHash<int, QStringList>& templateRunValues() {
          {QStringLiteral("CatalogueItem"), QStringLiteral("cat"), QStringLiteral("CatalogueItem"),
           QStringLiteral("cat_cistId"), QStringLiteral("cat")}},
         {511, {QStringLiteral("ResRate.IX_ResRate_rr_resId")}},
+        // Dates where the program puts dates, numbers where it puts numbers.
+        {413,
+         {QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("'1'"),
+          QStringLiteral("1"), QStringLiteral("'20240501'"), QStringLiteral("'20240501'"),
+          QStringLiteral("'1'")}},
+        {420,
+         {QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("'1'"), QStringLiteral("'1'"),
+          QStringLiteral("1"), QStringLiteral("'20240501'"), QStringLiteral("'20240501'"),
+          QStringLiteral("'1'")}},
+        {537, {QString(), QStringLiteral("IS NULL"), QStringLiteral("1"), QStringLiteral("1")}},
+        {782, {QStringLiteral("1"), QStringLiteral("'1'"), QStringLiteral("'20240501'")}},
+        {799,
+         {QStringLiteral("'20240501'"), QStringLiteral("'20240501'"), QStringLiteral("'1'"),
+          QStringLiteral("'1'"), QStringLiteral("1"), QStringLiteral("'20240501'"),
+          QStringLiteral("'20240501'"), QStringLiteral("'20240501'"), QStringLiteral("'20240501'")}},
+        {802, {QStringLiteral("'1'"), QStringLiteral("'20240501'"), QStringLiteral("'20240501'")}},
+        {910,
+         {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("1"), QStringLiteral("x"),
+          QStringLiteral("'1'"), QStringLiteral("'1'")}},
         {891, {QStringLiteral("sqcID")}}, // the parameter "#sqcID#", see templateRunText
         {1141, {QStringLiteral("dstID")}},
         {191,
@@ -154,6 +174,20 @@ inline QString templateRunName(QStringView before, QStringView after, const QStr
         return QStringLiteral("'20240501'");
     int start = 0;
     const QStringView word = templates::wordBefore(before, int(before.size()), &start);
+    // A value compared with or assigned to a date column, or a range's lower bound, is a
+    // date: the server refuses '1' there as it refuses any text that is no date.
+    if (word.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0) return QStringLiteral("'20240501'");
+    if (word.isEmpty()) {
+        QStringView op = before.trimmed();
+        while (!op.isEmpty() && (op.endsWith(u'=') || op.endsWith(u'<') || op.endsWith(u'>')))
+            op.chop(1);
+        int columnStart = 0;
+        const QStringView column = templates::wordBefore(op, int(op.size()), &columnStart);
+        static const QRegularExpression dateColumn(QStringLiteral("(Date|Time|From|To)$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (op.size() < before.trimmed().size() && dateColumn.match(column).hasMatch())
+            return QStringLiteral("'20240501'");
+    }
     if (word.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0) {
         const QStringView range = before.left(start);
         const qsizetype between = range.lastIndexOf(QLatin1String("BETWEEN"), -1, Qt::CaseInsensitive);

@@ -275,7 +275,7 @@ const BadText kBadTexts[] = {
     {"IF 1=1 BEGIN SELECT 1", "Incorrect syntax near '1'.", 1, 21},
     {"SELECT a FROM t t2 t3", "Incorrect syntax near 't3'.", 1, 20},
     {"BEGIN TRY SELECT 1 END CATCH", "Incorrect syntax near 'CATCH'.", 1, 24},
-    {"SELECT TOP 10 PERCENT * FROM t", "TOP ... PERCENT is not supported.", 1, 15},
+    {"UPDATE TOP 2 t SET a = 1", "Incorrect syntax near '2'.", 1, 12},
     {"SELECT * FROM t WITH (NOLOCK)", "Table hints are not supported.", 1, 17},
     {"CREATE TABLE t (a int CHECK (a > 0))", "Incorrect syntax near 'CHECK'.", 1, 23},
     {"SELECT A.* + 1 FROM t A", "Incorrect syntax near '+'.", 1, 12},

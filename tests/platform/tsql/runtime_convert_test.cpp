@@ -54,7 +54,8 @@ TEST(RuntimeConvert, ConvertsAsSqlServer) {
         {"tsql_convert('decimal(10,2)', 1.235)", "1.24"},
         {"tsql_convert('decimal', 2.5)", "3"},
         {"tsql_convert('money', 1.23456)", "1.2346"},
-        {"tsql_convert('uniqueidentifier', 'ABC')", "ABC"},
+        {"tsql_convert('uniqueidentifier', '{6F9619FF-8B86-D011-B42D-00C04FC964FF}')",
+         "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
     };
     RuntimeDb db;
     for (const Case& c : cases)
@@ -73,6 +74,7 @@ TEST(RuntimeConvert, FailedConversionsAreErrors) {
     EXPECT_FALSE(db.error("SELECT tsql_convert('int', 3000000000)").isEmpty());
     EXPECT_FALSE(db.error("SELECT tsql_convert('datetime', '2020-02-30')").isEmpty());
     EXPECT_FALSE(db.error("SELECT tsql_convert('float', 'x')").isEmpty());
+    EXPECT_FALSE(db.error("SELECT tsql_convert('uniqueidentifier', 'ABC')").isEmpty());
 }
 
 TEST(RuntimeMath, RoundFloorCeiling) {
