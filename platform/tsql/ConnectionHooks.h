@@ -44,4 +44,13 @@ void setRoutineError(sqlite3* db, std::exception_ptr error);
 std::shared_ptr<void>* routineKept(sqlite3* db, QByteArrayView key);
 void releaseRoutineKept(sqlite3* db);
 
+// Every row an insert, update or delete writes on `db` (triggers' included).
+// SQLite keeps one update hook per connection: listeners share it through
+// these (never set sqlite3_update_hook directly). Adding a listener twice
+// keeps one; a listener must not run statements on the connection.
+using RowChangeListener = void (*)(void* context, int op, const char* database, const char* table,
+                                   long long rowid);
+void addRowChangeListener(sqlite3* db, RowChangeListener fn, void* context);
+void removeRowChangeListener(sqlite3* db, RowChangeListener fn, void* context);
+
 } // namespace tsql

@@ -10,11 +10,11 @@
 namespace tsql {
 
 EngineSession::EngineSession(sqlite3* db, int spid) : m_db(db), m_spid(spid), m_tx(db), m_schema(db) {
-    sqlite3_update_hook(m_db, &EngineSession::onRowChange, this);
+    addRowChangeListener(m_db, &EngineSession::onRowChange, this);
 }
 
 EngineSession::~EngineSession() {
-    sqlite3_update_hook(m_db, nullptr, nullptr);
+    removeRowChangeListener(m_db, &EngineSession::onRowChange, this);
     for (StreamingCursor* c : m_streaming)
         c->orphan();
 }

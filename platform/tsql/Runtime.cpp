@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <unordered_map>
+#include <vector>
 
 namespace tsql {
 
@@ -36,8 +37,15 @@ struct RuntimeState {
     ConnectionHooks* hooks = nullptr;
     std::exception_ptr routineError;
     QHash<QByteArray, std::shared_ptr<void>> kept;
+    std::vector<std::pair<RowChangeListener, void*>> rowListeners;
     DateSettings dates;
 };
+
+// SQLite's one update hook, told on to every listener.
+void tellRowChange(void* state, int op, const char* database, const char* table, sqlite3_int64 rowid) {
+    for (const auto& [fn, context] : static_cast<RuntimeState*>(state)->rowListeners)
+        fn(context, op, database, table, rowid);
+}
 
 QMutex g_statesMutex;
 std::unordered_map<sqlite3*, RuntimeState*>& states() {
@@ -127,6 +135,21 @@ std::shared_ptr<void>* routineKept(sqlite3* db, QByteArrayView key) {
     auto it = s->kept.find(QByteArray::fromRawData(key.data(), key.size()));
     if (it == s->kept.end()) it = s->kept.insert(key.toByteArray(), {});
     return &it.value();
+}
+
+void addRowChangeListener(sqlite3* db, RowChangeListener fn, void* context) {
+    RuntimeState* s = stateOf(db);
+    if (!s) return;
+    for (const auto& l : s->rowListeners)
+        if (l.first == fn && l.second == context) return;
+    s->rowListeners.emplace_back(fn, context);
+    sqlite3_update_hook(db, tellRowChange, s);
+}
+
+void removeRowChangeListener(sqlite3* db, RowChangeListener fn, void* context) {
+    RuntimeState* s = stateOf(db);
+    if (!s) return;
+    std::erase(s->rowListeners, std::make_pair(fn, context));
 }
 
 DateSettings* dateSettings(sqlite3* db) {

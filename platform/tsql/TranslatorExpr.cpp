@@ -408,6 +408,16 @@ Translator::Sql Translator::binary(const BinaryExpr& b, Scope* scope) {
     case BinaryOp::Gt:
     case BinaryOp::Ge: {
         markDateIfAgainst(l, r);
+        // A text that is no literal (a variable, a column) meets a date: it converts, or raises
+        // 241/242 as the server does, instead of comparing as text.
+        auto asDate = [](Sql& text, const Sql& date) {
+            if (!date.type.isDate() || !text.type.isText() || text.stringLiteral || text.text == u"NULL")
+                return;
+            text.text = QStringLiteral("tsql_datetime(%1)").arg(text.text);
+            text.type = date.type;
+        };
+        asDate(l, r);
+        asDate(r, l);
         static const char* ops[] = {" = ", " <> ", " < ", " <= ", " > ", " >= "};
         const char* op = ops[int(b.op) - int(BinaryOp::Eq)];
         // Text compares case-insensitively, trailing blanks ignored, as the server's collation does.

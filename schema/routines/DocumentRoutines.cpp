@@ -1,6 +1,8 @@
 #include "schema/routines/DocumentRoutines.h"
 #include "schema/routines/NativeQuery.h"
 #include "schema/routines/RoutineValues.h"
+#include "schema/routines/UnitRoutines.h"
+#include <cmath>
 #include <QSet>
 #include <QStringList>
 
@@ -92,6 +94,67 @@ QVariant getTranNotes(sqlite3* db, const Args& a) {
     }
     if (lines.isEmpty()) return {};
     return lines.join(u'\n');
+}
+
+} // namespace schema::routines
+
+namespace schema::routines {
+
+void recalcDocTset(sqlite3* db, const Args& a) {
+    const auto group = intArg(a.value(0));
+    if (!group) return;
+    KeptQuery q(db,
+                "WITH G(trId) AS (SELECT trId FROM Transactions WHERE tr_tseId=?1),"
+                " L(trId) AS (SELECT trId FROM G UNION SELECT E.e2e_eitID FROM EI2EI E INNER JOIN G"
+                " ON E.e2eParent_eitID=G.trId WHERE E.e2e_esuID IN (47001,47004,47005,47006,47009,47010))"
+                " SELECT COALESCE(T.tr_tsetId, 0), COUNT(*) FROM Transactions T INNER JOIN L ON L.trId=T.trId"
+                " GROUP BY COALESCE(T.tr_tsetId, 0)");
+    q->bind(1, *group);
+    qint64 open = 0, closed = 0, cancelled = 0, other = 0;
+    while (q->next()) {
+        const qint64 status = q->integer(0), n = q->integer(1);
+        (status == 0 ? open : status == 7 ? closed : status == 9 ? cancelled : other) += n;
+    }
+    q->reset();
+    if (open + closed + cancelled + other == 0) return;
+    qint64 status = 1;
+    if (open + closed + other == 0)
+        status = 9;
+    else if (open + other == 0)
+        status = 7;
+    else if (closed + other == 0)
+        status = 0;
+    KeptQuery write(db,
+                    "UPDATE TranStatusExt SET tse_tsetId=?2 WHERE tseId=?1 AND COALESCE(tse_tsetId,-1)<>?2");
+    write->bind(1, *group).bind(2, status).run();
+}
+
+Rows getTranDates(sqlite3* db, const Args& a) {
+    const auto day = dateArg(a.value(3));
+    if (!day) return {};
+    const auto time = dateArg(a.value(4));
+    QDateTime start(day->date(), time ? time->time() : QTime(0, 0));
+    QVariant finish;
+    const QVariant norm = a.value(9);
+    const auto normUnit = intArg(a.value(10));
+    bool ok = false;
+    const double normQty = isNullArg(norm) ? 0 : norm.toDouble(&ok);
+    if (ok && normQty != 0 && normUnit) {
+        const QVariant minutes = convertUom(db, {normQty, *normUnit, qint64(13)});
+        if (!minutes.isNull()) finish = start.addMSecs(qint64(minutes.toDouble() * 60000.0 + 0.5));
+    }
+    if (finish.isNull()) {
+        if (const auto deadline = dateArg(a.value(6))) finish = *deadline;
+    }
+    const QVariant variance = a.value(7);
+    const auto varianceUnit = intArg(a.value(8));
+    const double varianceQty = isNullArg(variance) ? 0 : variance.toDouble(&ok);
+    if (!finish.isNull() && ok && varianceQty != 0 && varianceUnit) {
+        const QVariant minutes = convertUom(db, {varianceQty, *varianceUnit, qint64(13)});
+        if (!minutes.isNull())
+            finish = finish.toDateTime().addMSecs(qint64(std::abs(minutes.toDouble()) * 60000.0 + 0.5));
+    }
+    return {{start, finish}};
 }
 
 } // namespace schema::routines

@@ -20,3 +20,18 @@ Rows getTranStatus(sqlite3* db, const Args& a);
 QVariant getTranNotes(sqlite3* db, const Args& a);
 
 } // namespace schema::routines
+
+namespace schema::routines {
+
+// (group status): the group's external status made again from its documents (`tr_tseId`) and the
+// documents linked below them (derived 47001/47006, related 47004/47010, coactions 47005/47009),
+// cancelled ones (9) aside: all closed (7) gives closed, all open (0) open, any other mix in
+// progress (1); only cancelled ones give cancelled. A NULL, unknown or empty group is left alone.
+void recalcDocTset(sqlite3* db, const Args& a);
+// (type, -, -, start date, start time, -, deadline, variance, variance unit, norm, norm unit):
+// one row StartDate, FinishDate: the start's day at the start's time of day, finishing after the
+// norm (converted through the units' factors) or, without one, at the deadline; a variance widens
+// the finish by as much. The arguments marked - are not read. No row without a start date.
+Rows getTranDates(sqlite3* db, const Args& a);
+
+} // namespace schema::routines

@@ -115,6 +115,9 @@ void registerRoutines() {
           routines::getWorkTypeReasonByCir);
     procedure("CascadeDeleteCir", routines::cascadeDeleteCir);
     procedure("CascadeDeleteCat", routines::cascadeDeleteCat);
+    procedure("RecalcDocTSET", routines::recalcDocTset);
+    table("GetTranDates", 11, {column("StartDate", "datetime"), column("FinishDate", "datetime")},
+          routines::getTranDates);
     table("GetTranStatus", 2,
           {column("IsCoaction", "bit"), column("HasCoaction", "bit"), column("IsRelatedTask", "bit"),
            column("HasRelatedTask", "bit"), column("IsDerived", "bit"), column("HasDerived", "bit"),

@@ -51,7 +51,7 @@ RoutineMemo& routineMemo(sqlite3* db) {
         *slot = std::make_shared<RoutineMemo>();
         // The hook outlives the memo (the slot is emptied before the connection closes): it
         // finds the memo through the slot each time.
-        sqlite3_update_hook(db, noteChangedRow, db);
+        tsql::addRowChangeListener(db, noteChangedRow, db);
     }
     auto& memo = *static_cast<RoutineMemo*>(slot->get());
     const qint64 changes = sqlite3_total_changes64(db);

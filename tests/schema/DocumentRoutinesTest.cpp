@@ -108,3 +108,83 @@ TEST(DocumentNotes, TheNoteComesLastAndALoopOfSourcesEnds) {
         scalar(*conn, QStringLiteral("SELECT dbo.GetTranNotes('%1', 1033, 0, 0, 1)").arg(report)).toString(),
         QStringLiteral("Bearing replaced"));
 }
+
+TEST(DocumentGroups, AGroupStatusFollowsItsDocumentsCancelledAside) {
+    schema::registerRoutines();
+    auto conn = createMemoryDatabase();
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
+    const auto docs =
+        rows(*conn, QStringLiteral("SELECT TOP 3 trId FROM Transactions T WHERE NOT EXISTS"
+                                   " (SELECT * FROM EI2EI WHERE e2eParent_eitID=T.trId) ORDER BY trId"));
+    ASSERT_EQ(docs.size(), 3);
+    const QString a = docs[0].value(0).toString(), b = docs[1].value(0).toString();
+    conn->execute(QStringLiteral("INSERT INTO TranStatusExt (tseId, tse_tsetId) VALUES (99001, 0)\n"
+                                 "UPDATE Transactions SET tr_tseId=99001 WHERE trId IN ('%1','%2')")
+                      .arg(a, b));
+    const struct {
+        int first, second, group;
+    } cases[] = {{0, 0, 0}, {7, 7, 7}, {0, 7, 1}, {1, 0, 1}, {9, 7, 7}, {9, 0, 0}, {9, 9, 9}};
+    for (const auto& c : cases) {
+        conn->execute(QStringLiteral("UPDATE Transactions SET tr_tsetId=%1 WHERE trId='%2'\n"
+                                     "UPDATE Transactions SET tr_tsetId=%3 WHERE trId='%4'\n"
+                                     "EXEC dbo.RecalcDocTSET 99001")
+                          .arg(c.first)
+                          .arg(a)
+                          .arg(c.second)
+                          .arg(b));
+        EXPECT_EQ(
+            scalar(*conn, QStringLiteral("SELECT tse_tsetId FROM TranStatusExt WHERE tseId=99001")).toInt(),
+            c.group)
+            << c.first << "+" << c.second;
+    }
+    // A document derived from one of the group counts with it: both closed, the derived one open.
+    conn->execute(
+        QStringLiteral(
+            "UPDATE Transactions SET tr_tsetId=7 WHERE tr_tseId=99001\n"
+            "UPDATE Transactions SET tr_tsetId=0 WHERE trId='%1'\n"
+            "INSERT INTO EI2EI (e2eID, e2e_eitID, e2eParent_eitID, e2e_esuID) VALUES ('D', '%1', '%2',"
+            " 47001)\nEXEC dbo.RecalcDocTSET 99001")
+            .arg(docs[2].value(0).toString(), a));
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT tse_tsetId FROM TranStatusExt WHERE tseId=99001")).toInt(),
+              1);
+    EXPECT_NO_THROW(
+        conn->execute(QStringLiteral("EXEC dbo.RecalcDocTSET NULL\nEXEC dbo.RecalcDocTSET 424242")));
+}
+
+TEST_F(DocumentRoutines, TermsRunFromTheStartForTheNormOrToTheDeadlineWidenedByTheVariance) {
+    const struct {
+        const char* what;
+        const char* args; // start date, start time, deadline, variance, variance unit, norm, norm unit
+        const char* start;
+        const char* finish;
+    } cases[] = {
+        {"90 minutes", "'2024-03-01','1900-01-01 08:00',NULL,NULL,NULL,90,13", "2024-03-01 08:00",
+         "2024-03-01 09:30"},
+        {"two hours", "'2024-03-01','1900-01-01 08:00',NULL,NULL,NULL,2,2", "2024-03-01 08:00",
+         "2024-03-01 10:00"},
+        {"no norm: the deadline", "'2024-03-01',NULL,'2024-03-05 12:00',NULL,NULL,NULL,NULL",
+         "2024-03-01 00:00", "2024-03-05 12:00"},
+        {"a norm in pieces has no time: the deadline", "'2024-03-01',NULL,'2024-03-02',NULL,NULL,3,1",
+         "2024-03-01 00:00", "2024-03-02 00:00"},
+        {"a day of variance", "'2024-03-01','1900-01-01 08:00',NULL,1,7,30,13", "2024-03-01 08:00",
+         "2024-03-02 08:30"},
+        {"no norm and no deadline", "'2024-03-01',NULL,NULL,NULL,NULL,NULL,NULL", "2024-03-01 00:00", ""},
+    };
+    for (const auto& c : cases) {
+        // The arguments in call order: start date, start time, (unused), deadline, variance, its unit, norm,
+        // its unit.
+        const QStringList parts = QString::fromLatin1(c.args).split(u',');
+        const QString call =
+            QStringLiteral("SELECT CONVERT(varchar(16),StartDate,120), CONVERT(varchar(16),FinishDate,120)"
+                           " FROM dbo.GetTranDates(302001,NULL,NULL,%1,%2,NULL,%3,%4,%5,%6,%7)")
+                .arg(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]);
+        const auto r = rows(db(), call);
+        ASSERT_EQ(r.size(), 1) << c.what;
+        EXPECT_EQ(r[0].value(0).toString(), QLatin1String(c.start)) << c.what;
+        EXPECT_EQ(r[0].value(1).toString(), QLatin1String(c.finish)) << c.what;
+    }
+    EXPECT_TRUE(
+        rows(db(), QStringLiteral(
+                       "SELECT * FROM dbo.GetTranDates(302001,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,1,2)"))
+            .isEmpty());
+}

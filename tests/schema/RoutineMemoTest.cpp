@@ -121,6 +121,21 @@ TEST_F(RoutineMemo, WritesToOtherTablesKeepThePathsAndWritesToTheTreeDoNot) {
     EXPECT_EQ(tree.path(kComponent), kOwnPath);
 }
 
+// The memo and @@IDENTITY both listen to the rows the connection writes.
+TEST_F(RoutineMemo, IdentityValuesShowBesideTheMemo) {
+    const Tree tree{db()};
+    EXPECT_EQ(tree.path(kComponent), kOwnPath);
+    db().execute(QStringLiteral(
+        "CREATE TABLE IdLog (idlID int IDENTITY(1,1) NOT NULL PRIMARY KEY, idlText varchar(10))"));
+    EXPECT_EQ(
+        scalar(db(), QStringLiteral("INSERT INTO IdLog (idlText) VALUES ('a') INSERT INTO IdLog (idlText) "
+                                    "VALUES ('b') SELECT @@IDENTITY"))
+            .toInt(),
+        2);
+    tree.move(kComponent, QStringLiteral("L001-M002"));
+    EXPECT_EQ(tree.path(kComponent), kMovedPath);
+}
+
 TEST(RoutineMemoFile, PathsFollowWritesOfAnotherConnection) {
     schema::registerRoutines();
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // Identity values: SCOPE_IDENTITY() per batch, @@IDENTITY per connection (a
 // trigger's insert included), IDENT_CURRENT per table, SET IDENTITY_INSERT.
 #include "exec_cases.h"
+#include "platform/tsql/ConnectionHooks.h"
 
 using namespace exectest;
 
@@ -103,4 +104,22 @@ TEST_F(IdentityTest, IdentityColumnOfATableWithoutAKeyNumbersItsRows) {
          "10|a;11|b;12|c"},
         {"INSERT INTO NoKey (nkID, nkName) VALUES (5, 'x')", "error 544"},
     });
+}
+
+// @@IDENTITY shares SQLite's one update hook with other listeners of the
+// connection (the routines' memos): each is told of every row.
+TEST_F(IdentityTest, IdentityKeepsCountingBesideAnotherRowListener) {
+    struct Count {
+        int rows = 0;
+        static void told(void* self, int, const char*, const char*, long long) {
+            ++static_cast<Count*>(self)->rows;
+        }
+    } count;
+    tsql::addRowChangeListener(db->handle(), &Count::told, &count);
+    tsql::addRowChangeListener(db->handle(), &Count::told, &count); // once is enough
+    expectCases({{"INSERT INTO Ord (ordName) VALUES ('a') SELECT @@IDENTITY", "3"}});
+    EXPECT_EQ(count.rows, 2); // the row and its trigger's row
+    tsql::removeRowChangeListener(db->handle(), &Count::told, &count);
+    expectCases({{"INSERT INTO Ord (ordName) VALUES ('b') SELECT @@IDENTITY", "4"}});
+    EXPECT_EQ(count.rows, 2);
 }

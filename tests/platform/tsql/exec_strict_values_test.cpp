@@ -23,8 +23,9 @@ protected:
         run(QStringLiteral(
             "CREATE TABLE V (id int NOT NULL PRIMARY KEY, vc varchar(5), nc nvarchar(3), ch char(4), "
             "ti tinyint, si smallint, i int, bi bigint, b bit, d decimal(5,2), m money, f float, "
-            "dt datetime, dd date, g uniqueidentifier) "
-            "INSERT INTO V (id, vc, i, dt) VALUES (10, 'keep', 7, '2020-01-31')"));
+            "dt datetime, dd date, g uniqueidentifier)"));
+        // A batch of its own: the INSERT is translated knowing the table's column types.
+        run(QStringLiteral("INSERT INTO V (id, vc, i, dt) VALUES (10, 'keep', 7, '2020-01-31')"));
     }
     // The table as one text, to show that a refused statement left it alone.
     QString contents() {
@@ -130,6 +131,8 @@ TEST_F(StrictValuesTest, ConversionsRaiseSqlServersNumbers) {
         {"SELECT CONVERT(datetime, '31.02.2020', 104)", 241},
         {"SELECT COUNT(*) FROM V WHERE dt = '2024-02-30'", 242},
         {"SELECT COUNT(*) FROM V WHERE dt > 'soon'", 241},
+        {"DECLARE @s varchar(20) SET @s = '2024-02-30' SELECT COUNT(*) FROM V WHERE dt = @s", 242},
+        {"SELECT COUNT(*) FROM V WHERE dt = vc", 241},
         {"SELECT DATEADD(day, 1, '2024-02-30')", 242},
         {"SELECT CAST('abc' AS int)", 245},
         {"SELECT CONVERT(int, '12.5')", 245},
@@ -189,6 +192,7 @@ TEST_F(StrictValuesTest, VariablesAndCastCutTextSilently) {
         {"SELECT 7 % 3", "1"},
         {"SELECT CAST(12.345 AS decimal(4,2))", "12.35"},
         {"SELECT CAST('2024-02-29' AS datetime)", "2024-02-29T00:00:00.000"},
+        {"DECLARE @s varchar(30) SET @s = '2020-01-31 00:00' SELECT COUNT(*) FROM V WHERE dt = @s", "1"},
         {"SELECT CONVERT(varchar(8), CAST('2020-01-31 10:30' AS time), 108)", "10:30:00"},
         {"SELECT CAST('6f9619ff-8b86-d011-b42d-00c04fc964ff' AS uniqueidentifier)",
          "6f9619ff-8b86-d011-b42d-00c04fc964ff"},
