@@ -186,6 +186,18 @@ TEST_F(TryCatchTest, ErrorsEndTheStatementTheBatchOrTheTransaction) {
               QStringLiteral("error 2627"));
     EXPECT_EQ(keys(), QStringLiteral("1,5,6"));
     run(QStringLiteral("SET XACT_ABORT OFF"));
+    // A conversion failure ends the batch and rolls the transaction back even without XACT_ABORT.
+    EXPECT_EQ(
+        outcome(QStringLiteral("BEGIN TRAN INSERT INTO T VALUES (7, 'seven') SELECT CONVERT(int, 'abc') "
+                               "INSERT INTO T VALUES (8, 'eight')")),
+        QStringLiteral("error 245"));
+    EXPECT_EQ(keys(), QStringLiteral("1,5,6"));
+    EXPECT_EQ(outcome(QStringLiteral("SELECT @@TRANCOUNT")), QStringLiteral("0"));
+    // Inside TRY it dooms the transaction instead.
+    EXPECT_EQ(
+        outcome(QStringLiteral("BEGIN TRAN BEGIN TRY SELECT CONVERT(int, 'abc') END TRY BEGIN CATCH SELECT "
+                               "ERROR_NUMBER(), XACT_STATE() ROLLBACK END CATCH")),
+        QStringLiteral("245|-1"));
 }
 
 TEST_F(TryCatchTest, XactStateTellsACommittableFromADoomedTransaction) {
