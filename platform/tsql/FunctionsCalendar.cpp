@@ -25,22 +25,6 @@ void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, date && p.year >= 1753);
 }
 
-bool readDate(sqlite3_context* ctx, sqlite3_value* v, DateParts& p) {
-    if (dateOfValue(v, p)) return true;
-    bool outOfRange = false;
-    if (orderedDateOf(ctx, v, p, &outOfRange)) return true;
-    if (outOfRange)
-        resultFault(ctx, fault::dateOutOfRange("datetime"));
-    else
-        conversionErrorDate(ctx, v);
-    return false;
-}
-
-int dateFirstOf(sqlite3_context* ctx) {
-    const DateSettings* s = dateSettings(sqlite3_context_db_handle(ctx));
-    return s ? s->dateFirst : 7;
-}
-
 void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     static const char* const months[] = {"January",   "February", "March",    "April",
                                          "May",       "June",     "July",     "August",
@@ -56,7 +40,7 @@ void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (isNull(argv[1])) return sqlite3_result_null(ctx);
     DateParts p;
-    if (!readDate(ctx, argv[1], p)) return;
+    if (!dateArgOrError(ctx, argv[1], p)) return;
     if (part == DatePart::Month) return sqlite3_result_text(ctx, months[p.month - 1], -1, SQLITE_STATIC);
     if (part == DatePart::Weekday)
         return sqlite3_result_text(ctx, days[datePart(DatePart::Weekday, p) - 1], -1, SQLITE_STATIC);
@@ -68,7 +52,7 @@ void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnEoMonth(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     DateParts p;
-    if (!readDate(ctx, argv[0], p)) return;
+    if (!dateArgOrError(ctx, argv[0], p)) return;
     p.hour = p.minute = p.second = p.msec = 0;
     p.day = 1;
     if (argc > 1 && !addToDate(DatePart::Month, sqlite3_value_int64(argv[1]), p))

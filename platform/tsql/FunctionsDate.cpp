@@ -22,22 +22,6 @@ bool partArg(sqlite3_context* ctx, sqlite3_value* v, const char* fn, DatePart& p
     return false;
 }
 
-bool dateArg(sqlite3_context* ctx, sqlite3_value* v, DateParts& p) {
-    if (dateOfValue(v, p)) return true;
-    bool outOfRange = false;
-    if (orderedDateOf(ctx, v, p, &outOfRange)) return true;
-    if (outOfRange)
-        resultFault(ctx, fault::dateOutOfRange("datetime"));
-    else
-        conversionErrorDate(ctx, v);
-    return false;
-}
-
-int dateFirstOf(sqlite3_context* ctx) {
-    const DateSettings* s = dateSettings(sqlite3_context_db_handle(ctx));
-    return s ? s->dateFirst : 7;
-}
-
 void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -62,7 +46,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
                           ? int64_t(std::trunc(sqlite3_value_double(argv[1])))
                           : sqlite3_value_int64(argv[1]);
     DateParts p;
-    if (!dateArg(ctx, argv[2], p)) return;
+    if (!dateArgOrError(ctx, argv[2], p)) return;
     if (!addToDate(part, n, p))
         return sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow.", -1);
     resultDate(ctx, p);
@@ -73,7 +57,7 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!partArg(ctx, argv[0], "datediff", part)) return;
     if (isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
     DateParts a, b;
-    if (!dateArg(ctx, argv[1], a) || !dateArg(ctx, argv[2], b)) return;
+    if (!dateArgOrError(ctx, argv[1], a) || !dateArgOrError(ctx, argv[2], b)) return;
     sqlite3_result_int64(ctx, dateDiff(part, a, b));
 }
 
@@ -82,19 +66,19 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!partArg(ctx, argv[0], "datepart", part)) return;
     if (isNull(argv[1])) return sqlite3_result_null(ctx);
     DateParts p;
-    if (dateArg(ctx, argv[1], p)) sqlite3_result_int64(ctx, datePart(part, p, dateFirstOf(ctx)));
+    if (dateArgOrError(ctx, argv[1], p)) sqlite3_result_int64(ctx, datePart(part, p, dateFirstOf(ctx)));
 }
 
 template <DatePart Part> void fnPartOf(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     DateParts p;
-    if (dateArg(ctx, argv[0], p)) sqlite3_result_int64(ctx, datePart(Part, p));
+    if (dateArgOrError(ctx, argv[0], p)) sqlite3_result_int64(ctx, datePart(Part, p));
 }
 
 void fnDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     DateParts p;
-    if (dateArg(ctx, argv[0], p)) resultDate(ctx, p);
+    if (dateArgOrError(ctx, argv[0], p)) resultDate(ctx, p);
 }
 
 void fnDateToFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -103,7 +87,7 @@ void fnDateToFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
     DateParts p;
-    if (dateArg(ctx, argv[0], p)) sqlite3_result_double(ctx, toDays(p));
+    if (dateArgOrError(ctx, argv[0], p)) sqlite3_result_double(ctx, toDays(p));
 }
 
 } // namespace

@@ -75,6 +75,22 @@ void conversionErrorDate(sqlite3_context* ctx, sqlite3_value* v, std::string_vie
                          -1);
 }
 
+bool dateArgOrError(sqlite3_context* ctx, sqlite3_value* v, DateParts& p) {
+    if (dateOfValue(v, p)) return true;
+    bool outOfRange = false;
+    if (orderedDateOf(ctx, v, p, &outOfRange)) return true;
+    if (outOfRange)
+        resultFault(ctx, fault::dateOutOfRange("datetime"));
+    else
+        conversionErrorDate(ctx, v);
+    return false;
+}
+
+int dateFirstOf(sqlite3_context* ctx) {
+    const DateSettings* s = dateSettings(sqlite3_context_db_handle(ctx));
+    return s ? s->dateFirst : 7;
+}
+
 void resultFault(sqlite3_context* ctx, const ValueFault& f) {
     const QByteArray u = f.message.toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));

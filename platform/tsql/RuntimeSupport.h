@@ -89,6 +89,11 @@ void conversionErrorDate(sqlite3_context* ctx, sqlite3_value* v = nullptr,
                          std::string_view type = "datetime");
 // Raises one of SQL Server's value errors (ValueErrors.h) through SQLite.
 void resultFault(sqlite3_context* ctx, const ValueFault& f);
+// A date function's date argument; false with the server's error set (242 out of range, else
+// 241) when it reads as no date.
+bool dateArgOrError(sqlite3_context* ctx, sqlite3_value* v, datemath::DateParts& p);
+// The connection's SET DATEFIRST (7, Sunday, until set).
+int dateFirstOf(sqlite3_context* ctx);
 
 // The routine context of a connection prepared by registerRuntime (nullptr otherwise).
 RoutineContext* routineContext(sqlite3* db);

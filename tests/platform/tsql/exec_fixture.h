@@ -49,6 +49,21 @@ protected:
         }
         return 0;
     }
+    // Checks a table of (statement, expected) cases: `answer` gives a statement's result as text; a
+    // statement the engine refuses reads "error N".
+    template <class Case, class Answer> void expectAnswers(const Case* cases, size_t n, Answer answer) {
+        for (size_t k = 0; k < n; ++k) {
+            QString text, message;
+            try {
+                text = answer(QString::fromUtf8(cases[k].sql));
+            } catch (const sqlclient::SqlError& e) {
+                text = QStringLiteral("error %1").arg(e.number());
+                message = e.message();
+            }
+            EXPECT_EQ(text, QString::fromUtf8(cases[k].expected))
+                << cases[k].sql << " / " << message.toStdString();
+        }
+    }
     // One column of every row as text, joined by "," (NULL as "NULL").
     QString column(const QString& batch, int col = 0) {
         QStringList out;

@@ -15,18 +15,10 @@ struct Case {
 class FunctionsTest : public ExecTest {
 protected:
     void expectAll(const Case* cases, size_t n) {
-        for (size_t k = 0; k < n; ++k) {
-            QString text, message;
-            try {
-                const QVariant v = scalar(QString::fromUtf8(cases[k].sql));
-                text = v.isNull() ? QStringLiteral("NULL") : v.toString();
-            } catch (const sqlclient::SqlError& e) {
-                text = QStringLiteral("error %1").arg(e.number());
-                message = e.message();
-            }
-            EXPECT_EQ(text, QString::fromUtf8(cases[k].expected))
-                << cases[k].sql << " / " << message.toStdString();
-        }
+        expectAnswers(cases, n, [this](const QString& sql) {
+            const QVariant v = scalar(sql);
+            return v.isNull() ? QStringLiteral("NULL") : v.toString();
+        });
     }
 };
 

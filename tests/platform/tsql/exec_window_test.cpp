@@ -23,17 +23,7 @@ protected:
             "(8, 'elec', 20, 6), (9, 'civil', 1, 9), (10, 'mech', 50, 10)"));
     }
     void expectAll(const Case* cases, size_t n) {
-        for (size_t k = 0; k < n; ++k) {
-            QString text, message;
-            try {
-                text = column(QString::fromUtf8(cases[k].sql));
-            } catch (const sqlclient::SqlError& e) {
-                text = QStringLiteral("error %1").arg(e.number());
-                message = e.message();
-            }
-            EXPECT_EQ(text, QString::fromUtf8(cases[k].expected))
-                << cases[k].sql << " / " << message.toStdString();
-        }
+        expectAnswers(cases, n, [this](const QString& sql) { return column(sql); });
     }
 };
 
