@@ -30,8 +30,15 @@ set(KV_LAYERS
     # The subsystems above the data layer.
     "controls: data core/ui core/services core/interfaces core/util schema platform/*"
     "orvex: core/services core/interfaces core/util schema platform/*"
+    # The domain, the reports and what sits on them (forms/ is layered inside, below).
+    "domain/common: forms controls data core/* schema platform/*"
+    "domain/assets: domain/common forms controls data core/* schema platform/*"
+    "domain/documents: domain/assets domain/common forms controls data core/* schema platform/*"
+    "reports: forms controls data core/* schema platform/*"
+    "admin: reports forms controls data core/* schema platform/*"
+    "dms: reports forms controls data core/* schema platform/*"
     "shell/notice: platform/common"
-    "shell: shell/notice forms controls data core/* schema platform/*")
+    "shell: shell/notice domain/* reports admin dms forms controls data core/* schema platform/*")
 
 # The folders of forms/, bottom to top (docs/architecture.md, "Forms"): each may include the ones
 # before it and everything the forms library sits on. One edge goes up: a form base docked into a

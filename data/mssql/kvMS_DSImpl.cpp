@@ -3,8 +3,11 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvAppException.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvTypes.h"
+#include "core/util/kvVariants.h"
 #include "data/mssql/kvMS_DEO.h"
 #include "data/mssql/kvMS_DSFactory.h"
+#include "data/mssql/kvSQLMonitor.h"
 #include "data/sql/kvSelectParser.h"
 #include "data/sql/kvSQL.h"
 #include "platform/common/ScopeExit.h"
@@ -106,6 +109,8 @@ public:
         : m_ds(ADataSet),
           m_resolver(*this, [this](const QVariant& v, const kvdata::Field& f) { return Literal(v, f); }) {
         m_resolver.primaryKey = [this](const QString& table) { return PrimaryKey(table); };
+        m_resolver.standIn = [this](const QVariant& v, const kvdata::Field& f, QString& AStandIn,
+                                    QVariant& ABound) { return StandIn(v, f, AStandIn, ABound); };
     }
 
     void apply(const kvdata::RowChange& change) override { m_resolver.apply(change); }
@@ -138,6 +143,29 @@ public:
         return rows;
     }
 
+    // Values are bound where the connection can (a post sends one text for all its rows), unless
+    // the SQL trace is on: it shows each statement with its values written in.
+    bool bindsValues() const override {
+        return SQLMonitors::IsEmpty() && m_ds.m_factory && m_ds.m_factory->Connection().bindsLiteralValues();
+    }
+
+    void execute(const QString& sql, const QVector<QVariant>& values) override {
+        TkvDSFactory& f = m_ds.Factory();
+        sqlclient::Connection& conn = f.Connection();
+        f.RunReported(sql, [&] { conn.executeWithValues(sql, values); });
+    }
+
+    QVector<kvdata::Row> select(const QString& sql, const QVector<QVariant>& values) override {
+        TkvDSFactory& f = m_ds.Factory();
+        sqlclient::Connection& conn = f.Connection();
+        QVector<kvdata::Row> rows;
+        f.RunReported(sql, [&] {
+            const sqlclient::BatchResult r = conn.executeWithValues(sql, values);
+            if (!r.resultSets.isEmpty()) rows = r.resultSets.first().rows;
+        });
+        return rows;
+    }
+
     QStringList PrimaryKey(const QString& table) {
         // Cached per dataset: the catalogue is asked once per base table.
         auto it = m_keys.find(table.toLower());
@@ -153,6 +181,58 @@ private:
         if (field.dataType() == kvdata::FieldType::Blob || field.dataType() == kvdata::FieldType::Graphic)
             return kvdata::defaultSqlLiteral(v, field);
         return m_ds.Factory().FieldValueToSQL(v, field.dataType());
+    }
+
+    // The stand-in of a value and the value bound in its place, of the kind its literal would have
+    // been: text, a whole number, a float; a date as the text of its literal. Currency and
+    // decimal values, binary values and values of another kind than the field's are written as
+    // literals (their checks and exact forms stay the dialect's).
+    bool StandIn(const QVariant& v, const kvdata::Field& field, QString& AStandIn, QVariant& ABound) {
+        using kvdata::FieldType;
+        if (VarIsClear(v)) return false;
+        const int type = v.typeId();
+        const bool whole = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
+                           type == QMetaType::Short || type == QMetaType::UShort;
+        switch (field.dataType()) {
+        case FieldType::String:
+        case FieldType::WideString:
+        case FieldType::Guid:
+        case FieldType::Memo:
+            AStandIn = QStringLiteral("''");
+            ABound = VarToStr(v);
+            return true;
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::LargeInt: {
+            if (!whole) return false;
+            const qint64 n = v.toLongLong();
+            AStandIn = n >= INT_MIN && n <= INT_MAX ? QStringLiteral("0") : QStringLiteral("2147483648");
+            ABound = n;
+            return true;
+        }
+        case FieldType::Boolean:
+            AStandIn = QStringLiteral("0");
+            ABound = qint64(VarToBoolDef(v, false) ? 1 : 0);
+            return true;
+        case FieldType::Float:
+            if (!whole && type != QMetaType::Double && type != QMetaType::Float) return false;
+            AStandIn = QStringLiteral("0E0");
+            ABound = v.toDouble();
+            return true;
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime: {
+            const QString literal = Literal(v, field);
+            if (literal.size() < 2 || !literal.startsWith(u'\'') || !literal.endsWith(u'\'') ||
+                literal.count(u'\'') != 2)
+                return false;
+            AStandIn = QStringLiteral("''");
+            ABound = literal.mid(1, literal.size() - 2);
+            return true;
+        }
+        default:
+            return false;
+        }
     }
 
     TkvDS& m_ds;

@@ -6,6 +6,8 @@
 #include "core/util/kvVariants.h"
 #include "platform/data/FieldType.h"
 
+#include <cstdio>
+
 namespace kv {
 
 namespace {
@@ -66,9 +68,13 @@ QString SQLDateTimeLiteral(quint8 ADialect, const QDateTime& AValue) {
     case sdMonthFirst:
         return Format(QStringLiteral("'%.2d/%.2d/%.4d %.2d:%.2d:%.2d'"),
                       {d.month(), d.day(), d.year(), t.hour(), t.minute(), t.second()});
-    default:
-        return Format(QStringLiteral("'%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%.3d'"),
-                      {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
+    default: {
+        // Every posted date passes here: printed directly rather than through Format.
+        char text[48];
+        const int n = std::snprintf(text, sizeof text, "'%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%.3d'", d.year(),
+                                    d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+        return QString::fromLatin1(text, n);
+    }
     }
 }
 

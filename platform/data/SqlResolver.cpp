@@ -77,34 +77,58 @@ QVector<SqlResolver::TablePlan> SqlResolver::plan(const RowChange& change) const
     return ordered;
 }
 
-QString SqlResolver::literal(const RowChange& change, int column, const QVariant& value) const {
-    if (const Field* f = change.dataSet ? change.dataSet->fieldForColumn(column) : nullptr)
-        return m_formatter(value, *f);
-    // A column no field shows: format it as a field of its column's kind.
-    std::unique_ptr<Field> f = FieldFactory::create(fieldDefFromColumn(change.columns->at(column)));
-    return m_formatter(value, *f);
+SqlResolver::Sql SqlResolver::literal(const RowChange& change, int column, const QVariant& value,
+                                      bool bind) const {
+    std::unique_ptr<Field> made;
+    const Field* f = change.dataSet ? change.dataSet->fieldForColumn(column) : nullptr;
+    if (!f) { // a column no field shows: a field of its column's kind
+        made = FieldFactory::create(fieldDefFromColumn(change.columns->at(column)));
+        f = made.get();
+    }
+    Sql out;
+    QVariant bound;
+    if (bind && standIn(value, *f, out.text, bound)) {
+        out.values.append(bound);
+        return out;
+    }
+    out.text = m_formatter(value, *f);
+    return out;
 }
 
-QString SqlResolver::whereKey(const RowChange& change, const TablePlan& t, const Row& values) const {
-    QStringList parts;
+SqlResolver::Sql SqlResolver::whereKey(const RowChange& change, const TablePlan& t, const Row& values,
+                                       bool bind) const {
+    Sql out;
     for (int k : t.keys) {
-        const QString name = columnName(change.columns->at(k));
-        parts.append(isNullValue(values[k]) ? name + QStringLiteral(" IS NULL")
-                                            : name + QLatin1Char('=') + literal(change, k, values[k]));
+        if (!out.text.isEmpty()) out += u" AND ";
+        out += columnName(change.columns->at(k));
+        if (isNullValue(values[k])) {
+            out += u" IS NULL";
+        } else {
+            out += u"=";
+            out += literal(change, k, values[k], bind);
+        }
     }
-    return parts.join(QStringLiteral(" AND "));
+    return out;
 }
 
 QStringList SqlResolver::statements(const RowChange& change) const {
-    const QVector<TablePlan> tables = plan(change);
     QStringList out;
+    for (const Sql& s : build(change, plan(change), false))
+        out.append(s.text);
+    return out;
+}
+
+QVector<SqlResolver::Sql> SqlResolver::build(const RowChange& change, const QVector<TablePlan>& tables,
+                                             bool bind) const {
+    QVector<Sql> out;
     if (change.kind == RowChange::Kind::Delete) {
         if (tables.isEmpty() || !tables.first().takesPart)
             throw DataSetError(
                 QStringLiteral("The record cannot be deleted: the key of its table is not in the result"));
         const TablePlan& t = tables.first();
-        out.append(QStringLiteral("DELETE FROM %1 WHERE %2")
-                       .arg(quoteSqlIdentifier(t.table), whereKey(change, t, change.oldValues)));
+        Sql del{QStringLiteral("DELETE FROM ") + quoteSqlIdentifier(t.table) + QStringLiteral(" WHERE "), {}};
+        del += whereKey(change, t, change.oldValues, bind);
+        out.append(del);
         return out;
     }
     bool anyTable = false;
@@ -117,45 +141,71 @@ QStringList SqlResolver::statements(const RowChange& change) const {
         anyTable = true;
         const QString table = quoteSqlIdentifier(t.table);
         if (change.kind == RowChange::Kind::Update) {
-            QStringList sets;
+            Sql sets;
             for (int c : t.columns)
-                if (!sameValue(change.oldValues[c], change.newValues[c]))
-                    sets.append(columnName(change.columns->at(c)) + QLatin1Char('=') +
-                                literal(change, c, change.newValues[c]));
-            if (!sets.isEmpty())
-                out.append(
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                        .arg(table, sets.join(QLatin1Char(',')), whereKey(change, t, change.oldValues)));
+                if (!sameValue(change.oldValues[c], change.newValues[c])) {
+                    if (!sets.text.isEmpty()) sets += u",";
+                    sets += columnName(change.columns->at(c)) + QLatin1Char('=');
+                    sets += literal(change, c, change.newValues[c], bind);
+                }
+            if (!sets.text.isEmpty()) {
+                Sql update{QStringLiteral("UPDATE ") + table + QStringLiteral(" SET "), {}};
+                update += sets;
+                update += u" WHERE ";
+                update += whereKey(change, t, change.oldValues, bind);
+                out.append(update);
+            }
             continue;
         }
-        QStringList names, values, sets;
+        Sql names, values, sets;
         bool keyKnown = true;
         for (int c : t.columns) {
             if (!change.assigned.testBit(c)) continue;
             const QString name = columnName(change.columns->at(c));
-            const QString value = literal(change, c, change.newValues[c]);
-            names.append(name);
-            values.append(value);
-            if (!t.keys.contains(c)) sets.append(name + QLatin1Char('=') + value);
+            const Sql value = literal(change, c, change.newValues[c], bind);
+            if (!names.text.isEmpty()) {
+                names += u",";
+                values += u",";
+            }
+            names += name;
+            values += value;
+            if (!t.keys.contains(c)) {
+                if (!sets.text.isEmpty()) sets += u",";
+                sets += name + QLatin1Char('=');
+                sets += value;
+            }
         }
-        if (names.isEmpty()) continue;
+        if (names.text.isEmpty()) continue;
         for (int k : t.keys)
             keyKnown = keyKnown && !isNullValue(change.newValues[k]);
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        Sql insert{QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ("), {}};
+        insert += names;
+        insert += u") VALUES (";
+        insert += values;
+        insert += u")";
         if (!keyKnown || ownRow) {
             // The record's own row, or no key value yet (the server makes it).
             out.append(insert);
             continue;
         }
-        const QString where = whereKey(change, t, change.newValues);
-        if (sets.isEmpty())
-            out.append(
-                QStringLiteral("IF NOT EXISTS (SELECT * FROM %1 WHERE %2) %3").arg(table, where, insert));
-        else
-            out.append(
-                QStringLiteral("IF EXISTS (SELECT * FROM %1 WHERE %2) UPDATE %1 SET %3 WHERE %2 ELSE %4")
-                    .arg(table, where, sets.join(QLatin1Char(',')), insert));
+        const Sql where = whereKey(change, t, change.newValues, bind);
+        if (sets.text.isEmpty()) {
+            Sql s{QStringLiteral("IF NOT EXISTS (SELECT * FROM ") + table + QStringLiteral(" WHERE "), {}};
+            s += where;
+            s += u") ";
+            s += insert;
+            out.append(s);
+        } else {
+            Sql s{QStringLiteral("IF EXISTS (SELECT * FROM ") + table + QStringLiteral(" WHERE "), {}};
+            s += where;
+            s += QStringLiteral(") UPDATE ") + table + QStringLiteral(" SET ");
+            s += sets;
+            s += u" WHERE ";
+            s += where;
+            s += u" ELSE ";
+            s += insert;
+            out.append(s);
+        }
     }
     if (!anyTable)
         throw DataSetError(
@@ -164,27 +214,46 @@ QStringList SqlResolver::statements(const RowChange& change) const {
 }
 
 void SqlResolver::apply(const RowChange& change) {
-    for (const QString& sql : statements(change))
-        m_executor.execute(sql);
+    const bool bind = binds();
+    m_plannedFor = nullptr;
+    m_planned = plan(change);
+    for (const Sql& s : build(change, m_planned, bind)) {
+        if (bind)
+            m_executor.execute(s.text, s.values);
+        else
+            m_executor.execute(s.text);
+    }
+    m_plannedFor = &change; // written: the re-read comes next
+    m_plannedColumns = change.columns;
+    m_plannedAssigned = change.assigned;
 }
 
 bool SqlResolver::refreshRow(const RowChange& change, Row& row) {
+    const bool planned =
+        m_plannedFor == &change && m_plannedColumns == change.columns && m_plannedAssigned == change.assigned;
+    QVector<TablePlan> tables = std::move(m_planned);
+    m_plannedFor = nullptr;
+    m_planned.clear();
     if (!refreshAfterPost || change.kind == RowChange::Kind::Delete) return false;
+    if (!planned) tables = plan(change);
     row = change.newValues;
+    const bool bind = binds();
     bool read = false;
-    for (const TablePlan& t : plan(change)) {
+    for (const TablePlan& t : tables) {
         if (!t.takesPart) continue;
         bool keyKnown = true;
         for (int k : t.keys)
             keyKnown = keyKnown && !isNullValue(change.newValues[k]);
         if (!keyKnown) continue;
-        QStringList names;
-        for (int c : t.columns)
-            names.append(columnName(change.columns->at(c)));
+        Sql select{QStringLiteral("SELECT "), {}};
+        for (int i = 0; i < t.columns.size(); ++i) {
+            if (i > 0) select += u",";
+            select += columnName(change.columns->at(t.columns[i]));
+        }
+        select += QStringLiteral(" FROM ") + quoteSqlIdentifier(t.table) + QStringLiteral(" WHERE ");
+        select += whereKey(change, t, change.newValues, bind);
         const QVector<Row> rows =
-            m_executor.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                  .arg(names.join(QLatin1Char(',')), quoteSqlIdentifier(t.table),
-                                       whereKey(change, t, change.newValues)));
+            bind ? m_executor.select(select.text, select.values) : m_executor.select(select.text);
         if (rows.isEmpty()) continue;
         const Row& fresh = rows.first();
         for (int i = 0; i < t.columns.size() && i < fresh.size(); ++i)
@@ -192,6 +261,14 @@ bool SqlResolver::refreshRow(const RowChange& change, Row& row) {
         read = true;
     }
     return read;
+}
+
+void StatementExecutor::execute(const QString&, const QVector<QVariant>&) {
+    throw DataSetError(QStringLiteral("The connection cannot bind values to a statement."));
+}
+
+QVector<Row> StatementExecutor::select(const QString&, const QVector<QVariant>&) {
+    throw DataSetError(QStringLiteral("The connection cannot bind values to a statement."));
 }
 
 } // namespace kvdata

@@ -11,7 +11,9 @@
 //   delete: DELETE from the first table of FROM only.
 // After a post the written tables' columns are re-read by key, so values the
 // server sets (defaults, triggers) show. Values reach the SQL text only
-// through the literal formatter.
+// through the literal formatter; when the executor binds values and a stand-in
+// formatter is set, they are bound in place of stand-in literals instead, so
+// that every row of a post sends the same text.
 #include "platform/data/Resolver.h"
 #include "platform/data/SqlLiteral.h"
 #include "platform/data/StatementExecutor.h"
@@ -32,6 +34,10 @@ public:
     // key columns of that table count as its whole key.
     std::function<QStringList(const QString& table)> primaryKey;
     bool refreshAfterPost = true;
+    // The stand-in literal of a value of `field` ('' for a text, 0, 0E0) and the value to bind
+    // in its place; false for a value that must be written as a literal (NULL, binary, a value
+    // the field's kind does not take).
+    std::function<bool(const QVariant& value, const Field& field, QString& standIn, QVariant& bound)> standIn;
 
     void apply(const RowChange& change) override;
     bool refreshRow(const RowChange& change, Row& row) override;
@@ -39,6 +45,20 @@ public:
     QStringList statements(const RowChange& change) const;
 
 private:
+    // A piece of SQL text and the values bound to its stand-in literals, in text order.
+    struct Sql {
+        QString text;
+        QVector<QVariant> values;
+        Sql& operator+=(const Sql& other) {
+            text += other.text;
+            values += other.values;
+            return *this;
+        }
+        Sql& operator+=(QStringView more) {
+            text += more;
+            return *this;
+        }
+    };
     struct TablePlan {
         QString table;
         QVector<int> columns; // result columns written to this table (one per base column)
@@ -46,12 +66,20 @@ private:
         bool takesPart = false;
     };
     QVector<TablePlan> plan(const RowChange& change) const;
-    QString literal(const RowChange& change, int column, const QVariant& value) const;
-    QString whereKey(const RowChange& change, const TablePlan& t, const Row& values) const;
+    QVector<Sql> build(const RowChange& change, const QVector<TablePlan>& tables, bool bind) const;
+    Sql literal(const RowChange& change, int column, const QVariant& value, bool bind) const;
+    Sql whereKey(const RowChange& change, const TablePlan& t, const Row& values, bool bind) const;
+    bool binds() const { return standIn && m_executor.bindsValues(); }
 
     StatementExecutor& m_executor;
     LiteralFormatter m_formatter;
     QStringList m_tableOrder;
+    // The plan apply made for the change refreshRow re-reads next (the same object, columns and
+    // assigned columns), used once.
+    const RowChange* m_plannedFor = nullptr;
+    const QVector<sqlclient::ColumnInfo>* m_plannedColumns = nullptr;
+    QBitArray m_plannedAssigned;
+    QVector<TablePlan> m_planned;
 };
 
 } // namespace kvdata

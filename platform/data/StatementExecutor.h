@@ -15,6 +15,11 @@ public:
     virtual void execute(const QString& sql) = 0;
     // Runs a query and returns its rows.
     virtual QVector<Row> select(const QString& sql) = 0;
+    // True when the two below bind `values` in place of the stand-in literals of `sql` (in
+    // their order), rather than have them written into the text.
+    virtual bool bindsValues() const { return false; }
+    virtual void execute(const QString& sql, const QVector<QVariant>& values);
+    virtual QVector<Row> select(const QString& sql, const QVector<QVariant>& values);
 };
 
 // Sends them straight to a client connection.
@@ -24,6 +29,14 @@ public:
     void execute(const QString& sql) override { m_connection.execute(sql); }
     QVector<Row> select(const QString& sql) override {
         sqlclient::BatchResult result = m_connection.execute(sql);
+        return result.resultSets.isEmpty() ? QVector<Row>() : result.resultSets.first().rows;
+    }
+    bool bindsValues() const override { return m_connection.bindsLiteralValues(); }
+    void execute(const QString& sql, const QVector<QVariant>& values) override {
+        m_connection.executeWithValues(sql, values);
+    }
+    QVector<Row> select(const QString& sql, const QVector<QVariant>& values) override {
+        sqlclient::BatchResult result = m_connection.executeWithValues(sql, values);
         return result.resultSets.isEmpty() ? QVector<Row>() : result.resultSets.first().rows;
     }
 

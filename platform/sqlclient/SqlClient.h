@@ -114,6 +114,13 @@ public:
     // Runs a batch and hands out its first result set incrementally
     // (nullptr when the batch returns no rows).
     virtual std::unique_ptr<Cursor> openCursor(const QString& batch) = 0;
+    // True when executeWithValues binds values in place of a batch's literals.
+    virtual bool bindsLiteralValues() const { return false; }
+    // Runs a batch whose literals stand in for `values`, in the order they stand in the text
+    // ('' for a text, 0 for a whole number, 0E0 for a float; NULL stays the keyword): the values
+    // are bound in their places, never written into the text for the server to read back.
+    // Only where bindsLiteralValues() says so; otherwise it raises SqlError.
+    virtual BatchResult executeWithValues(const QString& batch, const QVector<QVariant>& values);
 
     virtual int transactionCount() = 0;     // @@TRANCOUNT
     virtual int sessionId() = 0;            // @@SPID

@@ -210,6 +210,12 @@ sqlclient::BatchResult EmbeddedConnection::execute(const QString& batch) {
     return watched([&] { return m_session->execute(batch); });
 }
 
+sqlclient::BatchResult EmbeddedConnection::executeWithValues(const QString& batch,
+                                                             const QVector<QVariant>& values) {
+    requireOpen();
+    return m_session->executeWithValues(batch, values);
+}
+
 std::unique_ptr<sqlclient::Cursor> EmbeddedConnection::openCursor(const QString& batch) {
     return watched([&] { return m_session->openCursor(batch); });
 }

@@ -28,6 +28,8 @@ public:
     bool isConnectionLost() const override { return m_lost; }
 
     sqlclient::BatchResult execute(const QString& batch) override;
+    bool bindsLiteralValues() const override { return true; }
+    sqlclient::BatchResult executeWithValues(const QString& batch, const QVector<QVariant>& values) override;
     std::unique_ptr<sqlclient::Cursor> openCursor(const QString& batch) override;
 
     int transactionCount() override;

@@ -138,6 +138,38 @@ sqlclient::BatchResult EngineSession::execute(const QString& text) {
     return out;
 }
 
+sqlclient::BatchResult EngineSession::executeWithValues(const QString& text,
+                                                        const QVector<QVariant>& values) {
+    DepthGuard depth(*this);
+    LiftedLiterals lifted;
+    CompiledBatchPtr batch = compile(text, lifted);
+    // Each literal a bound parameter (none written into the SQL), one value for each.
+    if (lifted.values.size() != values.size() || !batch->inlineLiterals.isEmpty())
+        throw sqlclient::SqlError(
+            QStringLiteral("The values do not fit the literals of the statement: %1").arg(text));
+    QVector<QVariant> bound(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        // As the literal would have been read: text, a whole number or a float.
+        const QVariant& v = values[i];
+        switch (lifted.values[i].typeId()) {
+        case QMetaType::QString:
+            bound[i] = v.toString();
+            break;
+        case QMetaType::LongLong:
+            bound[i] = v.toLongLong();
+            break;
+        default:
+            bound[i] = v.toDouble();
+            break;
+        }
+    }
+    if (batch->writes) detachStreaming();
+    BatchInterpreter interpreter(*this, std::move(batch), std::move(bound));
+    sqlclient::BatchResult out;
+    interpreter.run(out);
+    return out;
+}
+
 std::unique_ptr<sqlclient::Cursor> EngineSession::openCursor(const QString& text) {
     auto depth = std::make_unique<DepthGuard>(*this);
     LiftedLiterals lifted;

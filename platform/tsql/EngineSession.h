@@ -29,6 +29,9 @@ public:
 
     sqlclient::BatchResult execute(const QString& batch) override;
     std::unique_ptr<sqlclient::Cursor> openCursor(const QString& batch);
+    // Runs a batch of one text whose literals stand in for `values`, in their order: the text
+    // is found in the cache as any other, and the values are bound where its literals would be.
+    sqlclient::BatchResult executeWithValues(const QString& batch, const QVector<QVariant>& values);
 
     // Parses and translates a batch, or finds it in the cache.
     CompiledBatchPtr compile(const QString& text, LiftedLiterals& lifted);

@@ -133,6 +133,66 @@ TEST_F(TwoTableSelect, ValuesReachTheTextOnlyThroughTheLiteralFormatter) {
                   "UPDATE Position SET posName=<posName:x'; DROP TABLE Position --> WHERE posID=<posID:7>"});
 }
 
+// An executor that binds values: each statement with the values of its stand-ins.
+class BindingExecutor : public RecordingExecutor {
+public:
+    bool bindsValues() const override { return true; }
+    void execute(const QString& sql, const QVector<QVariant>& values) override {
+        statements << sql;
+        bound << values;
+    }
+    QVector<Row> select(const QString& sql, const QVector<QVariant>& values) override {
+        selects << sql;
+        bound << values;
+        return selectRows;
+    }
+    QVector<QVector<QVariant>> bound;
+};
+
+TEST_F(TwoTableSelect, BoundValuesFollowTheirStandInsInTextOrder) {
+    BindingExecutor binding;
+    auto bound = std::make_shared<SqlResolver>(binding);
+    bound->setTableOrder({"Position", "Node", "DocType"});
+    bound->standIn = [](const QVariant& v, const Field&, QString& standIn, QVariant& value) {
+        if (v.typeId() == QMetaType::QString && v.toString() == "literal") return false; // written as text
+        standIn = v.typeId() == QMetaType::QString ? QStringLiteral("''") : QStringLiteral("0");
+        value = v;
+        return true;
+    };
+    binding.selectRows = {{8, QString("Drain"), QString("N2")}};
+    ds.setResolver(bound);
+    ds.append();
+    f("posID").setAsInteger(8);
+    f("posName").setAsString("literal");
+    f("pos_nodeID").setAsString("N2");
+    f("nodeID").setAsString("N2");
+    f("nodeName").setAsString("Valve");
+    ds.post();
+    EXPECT_EQ(binding.statements,
+              (QStringList{"INSERT INTO Position (posID,posName,pos_nodeID) VALUES (0,'literal','')",
+                           "IF EXISTS (SELECT * FROM Node WHERE nodeID='') UPDATE Node SET nodeName='' WHERE "
+                           "nodeID='' ELSE INSERT INTO Node (nodeID,nodeName) VALUES ('','')"}));
+    EXPECT_EQ(binding.selects, (QStringList{"SELECT posID,posName,pos_nodeID FROM Position WHERE posID=0",
+                                            "SELECT nodeID,nodeName FROM Node WHERE nodeID=''"}));
+    const QVector<QVector<QVariant>> values = {
+        {8, QString("N2")},
+        {QString("N2"), QString("Valve"), QString("N2"), QString("N2"), QString("Valve")},
+        {8},
+        {QString("N2")}};
+    EXPECT_EQ(binding.bound, values);
+    EXPECT_TRUE(executor.statements.isEmpty());
+    // An executor that cannot bind gets the values written in, stand-ins or not.
+    auto unbound = std::make_shared<SqlResolver>(executor);
+    unbound->standIn = bound->standIn;
+    unbound->setTableOrder({"Position"});
+    unbound->refreshAfterPost = false;
+    ds.setResolver(unbound);
+    ds.edit();
+    f("posName").setAsString("Sump");
+    ds.post();
+    EXPECT_EQ(executor.statements, QStringList{"UPDATE Position SET posName='Sump' WHERE posID=8"});
+}
+
 TEST_F(TwoTableSelect, CatalogueKeysDecideWhichTablesTakePart) {
     // Node's key has a second column the select list lacks: Node is not written.
     resolver->primaryKey = [](const QString& table) {

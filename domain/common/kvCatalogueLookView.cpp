@@ -1,4 +1,4 @@
-#include "shell/kvCatalogueLookView.h"
+#include "domain/common/kvCatalogueLookView.h"
 
 #include "controls/editors/kvExtLookupComboBox.h"
 #include "controls/editors/kvExtLookupView.h"

@@ -1,14 +1,13 @@
 // The catalogue look-up view on an extended lookup combo: the leftmost column decides what the box
 // shows, searches and sorts by; the columns' widths and sort and the list's width are stored with
 // the form's layout. Driven with real mouse and key events on the open list.
-#include "shell_TestSupport.h"
-
+#include "common/Screenshot.h"
 #include "controls/editors/kvExtLookupComboBox.h"
 #include "controls/editors/kvExtLookupView.h"
+#include "domain/common/kvCatalogueLookView.h"
 #include "forms/stores/kvFormStorage.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/VectorRowProvider.h"
-#include "shell/kvCatalogueLookView.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -20,14 +19,12 @@
 #include <QTest>
 
 using namespace kv;
-using namespace shelltest;
 
 namespace {
 
 class CatalogueLookViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureServices();
         using kvdata::makeColumn;
         auto provider = std::make_shared<kvdata::VectorRowProvider>(
             QVector<sqlclient::ColumnInfo>{
@@ -80,7 +77,7 @@ protected:
         QLabel holder;
         holder.setPixmap(picture);
         holder.resize(picture.size());
-        Screenshot(&holder, AName);
+        kvtest::screenshot(holder, QStringLiteral("domain"), AName);
     }
     QStringList Column(kvgrid::GridColumn* AColumn) const {
         QStringList texts;
