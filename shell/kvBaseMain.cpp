@@ -9,7 +9,10 @@
 #include "core/services/kvSIPC.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
+#include "data/db/kvImpl_DBTrace.h"
 #include "data/mssql/kvConnectionLost.h"
+#include "forms/bases/kvMdiPlacement.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/service/kvFormsImpl.h"
 #include "forms/service/kvInstallForms.h"
 #include "forms/sysinfo/kvSystemInfo.h"
@@ -20,6 +23,7 @@
 #include "shell/kvActionText.h"
 #include "shell/kvActionTree.h"
 #include "shell/kvDataRead.h"
+#include "shell/kvEditCommands.h"
 #include "shell/kvImageList.h"
 #include "shell/kvMdiClient.h"
 #include "shell/kvPackedNotify.h"
@@ -29,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
@@ -44,6 +49,20 @@
 namespace kv {
 
 namespace {
+
+// A disabled entry tells why in its hint: its own hint, then the reason in brackets.
+void SetHintWithReason(QAction* AAction, const QString& AReason) {
+    QVariant own = AAction->property("kvOwnHint");
+    if (!own.isValid()) {
+        own = AAction->toolTip();
+        AAction->setProperty("kvOwnHint", own);
+    }
+    const QString hint =
+        AReason.isEmpty() ? own.toString() : Format(QStringLiteral("%s (%s)"), {own.toString(), AReason});
+    if (AAction->toolTip() == hint) return;
+    AAction->setToolTip(hint);
+    AAction->setStatusTip(hint);
+}
 
 const QString kActionLogType = QStringLiteral("50B6F62C6777484EA8D19A875D509EDF");
 
@@ -253,6 +272,13 @@ void TfrmBaseMain::LoadActions() {
         }
         if (info->Type == 2 || info->Type == 3 || info->Type == 5 || info->Type == 6)
             connect(action, &QAction::triggered, this, [this, name] { ExecuteAction(name); });
+        // An entry that names no window has nothing to open: it stays off and says why.
+        if (info->Type == 5 && info->ExtInfo.isEmpty() && !info->System && !info->IsDenied()) {
+            action->setEnabled(false);
+            action->setToolTip(
+                Format(QStringLiteral("%s (not available: no window is set up for it)"), {caption}));
+            action->setStatusTip(action->toolTip());
+        }
         const QString key = Key(name);
         if (info->System) {
             SetSystemHandler(*info);
@@ -269,6 +295,11 @@ void TfrmBaseMain::LoadActions() {
     addActions(QList<QAction*>());
     for (const char* required : {"actSystemInfo", "actCloseAll", "actCloseActive"})
         GetActionInfo(QString::fromLatin1(required));
+    // F1 (actHelp) anywhere: the help of the field that has the focus.
+    if (TkvActionInfoEx* help = FindActionInfo(QStringLiteral("actHelp")))
+        connect(help->Action, &QAction::triggered, this, [] {
+            if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp(true);
+        });
     for (auto& [key, info] : m_actions)
         addAction(info->Action);
 }
@@ -294,31 +325,42 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
             if (QMdiSubWindow* w = m_mdi->activeSubWindow()) w->close();
         });
     } else if (key == QStringLiteral("actwindowcascade")) {
-        on([this] { m_mdi->cascadeSubWindows(); });
+        on([this] { CascadeSubWindows(m_mdi); });
     } else if (key == QStringLiteral("actwindowtilehoriz") || key == QStringLiteral("actwindowtilevert")) {
         on([this] { m_mdi->tileSubWindows(); });
     } else if (key == QStringLiteral("actabout")) {
         on([this] { ShowAbout(); });
     } else if (key == QStringLiteral("actmonitorsql")) {
         a->setCheckable(true);
-        on([a] { DBSys()->SetSQLTrace(a->isChecked()); });
+        const QString hint = a->toolTip();
+        on([this, a, hint] {
+            DBSys()->SetSQLTrace(a->isChecked());
+            // While it runs the menu entry is ticked and the status bar says where the log goes.
+            const QString file =
+                QDir::toNativeSeparators(TkvSQLTrace::UserLogFolder() + QStringLiteral("sql.log"));
+            const QString on = Format(QStringLiteral("SQL monitor on: %s"), {file});
+            a->setToolTip(a->isChecked() ? on : hint);
+            a->setStatusTip(a->toolTip());
+            SetStatusText(a->isChecked() ? on : QString());
+        });
     } else if (key == QStringLiteral("acteditcut") || key == QStringLiteral("acteditcopy") ||
                key == QStringLiteral("acteditpaste") || key == QStringLiteral("acteditundo") ||
                key == QStringLiteral("acteditselectall")) {
-        // Edit commands go to the focused editor.
-        static const QHash<QString, const char*> editSlots = {
-            {QStringLiteral("acteditcut"), "cut"},
-            {QStringLiteral("acteditcopy"), "copy"},
-            {QStringLiteral("acteditpaste"), "paste"},
-            {QStringLiteral("acteditundo"), "undo"},
-            {QStringLiteral("acteditselectall"), "selectAll"}};
-        const char* slot = editSlots.value(key);
-        on([slot] {
-            if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
-        });
+        // Edit commands go to the focused widget, which answers whether it can run them.
+        static const QHash<QString, TkvEditCommand> commands = {
+            {QStringLiteral("acteditcut"), TkvEditCommand::Cut},
+            {QStringLiteral("acteditcopy"), TkvEditCommand::Copy},
+            {QStringLiteral("acteditpaste"), TkvEditCommand::Paste},
+            {QStringLiteral("acteditundo"), TkvEditCommand::Undo},
+            {QStringLiteral("acteditselectall"), TkvEditCommand::SelectAll}};
+        const TkvEditCommand command = commands.value(key);
+        on([command] { RunEditCommand(QApplication::focusWidget(), command); });
     } else if (key == QStringLiteral("actsysteminfo")) {
         on([this] {
-            if (QWidget* form = GetActiveMDIForm()) {
+            QWidget* form = GetActiveMDIForm();
+            if (!form)
+                if (QMdiSubWindow* active = m_mdi->activeSubWindow()) form = active->widget();
+            if (form) {
                 TfrmSystemInfo info(form, this);
                 info.exec();
             }
@@ -677,6 +719,24 @@ void TfrmBaseMain::IdleUpdate() {
           std::pair{"actCloseActive", children}})
         if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied())
             info->Action->setEnabled(enabled);
+    if (TkvActionInfoEx* info = FindActionInfo(QStringLiteral("actSystemInfo")); info && !info->IsDenied())
+        SetHintWithReason(info->Action,
+                          active ? QString()
+                                 : QStringLiteral("open a window first: it describes the active window"));
+    // The Edit menu follows what the focused widget can do.
+    const std::pair<const char*, TkvEditCommand> edits[] = {{"actEditUndo", TkvEditCommand::Undo},
+                                                            {"actEditCut", TkvEditCommand::Cut},
+                                                            {"actEditCopy", TkvEditCommand::Copy},
+                                                            {"actEditPaste", TkvEditCommand::Paste},
+                                                            {"actEditSelectAll", TkvEditCommand::SelectAll}};
+    QWidget* focused = QApplication::focusWidget();
+    for (const auto& [name, command] : edits)
+        if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied()) {
+            const bool can = CanRunEditCommand(focused, command);
+            info->Action->setEnabled(can);
+            SetHintWithReason(info->Action,
+                              can ? QString() : QStringLiteral("the focused field cannot do it now"));
+        }
     if (forms) forms->EndActionUpdate();
     m_updateBusy = false;
 }

@@ -9,24 +9,45 @@ namespace kv {
 
 namespace {
 
-// A 16-pixel picture for a built-in name: the platform style's icon where one fits the meaning,
-// otherwise a small badge with the name's first letter.
-QIcon BuiltInIcon(const QString& AName) {
-    static const QHash<QString, QStyle::StandardPixmap> standard = {
-        {QStringLiteral("close"), QStyle::SP_DialogCloseButton},
-        {QStringLiteral("save"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("storno"), QStyle::SP_DialogCancelButton},
-        {QStringLiteral("delete"), QStyle::SP_TrashIcon},
-        {QStringLiteral("refresh"), QStyle::SP_BrowserReload},
-        {QStringLiteral("first"), QStyle::SP_MediaSkipBackward},
-        {QStringLiteral("prev"), QStyle::SP_ArrowLeft},
-        {QStringLiteral("next"), QStyle::SP_ArrowRight},
-        {QStringLiteral("last"), QStyle::SP_MediaSkipForward},
-        {QStringLiteral("about"), QStyle::SP_MessageBoxInformation},
-        {QStringLiteral("folder"), QStyle::SP_DirIcon},
-        {QStringLiteral("system_info"), QStyle::SP_FileDialogInfoView},
+// The desktop theme's icon (freedesktop names) for the built-in names that have one, with the
+// program's own drawing as the fallback where no theme is installed.
+const QHash<QString, QString>& ThemeNames() {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("close"), QStringLiteral("application-exit")},
+        {QStringLiteral("add"), QStringLiteral("document-new")},
+        {QStringLiteral("save"), QStringLiteral("document-save")},
+        {QStringLiteral("storno"), QStringLiteral("dialog-cancel")},
+        {QStringLiteral("delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("refresh"), QStringLiteral("view-refresh")},
+        {QStringLiteral("edit"), QStringLiteral("document-edit")},
+        {QStringLiteral("edit_select_all"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("tree_expand"), QStringLiteral("list-add")},
+        {QStringLiteral("tree_colapse"), QStringLiteral("list-remove")},
+        {QStringLiteral("print"), QStringLiteral("document-print")},
+        {QStringLiteral("config"), QStringLiteral("preferences-system")},
+        {QStringLiteral("settings"), QStringLiteral("preferences-system")},
+        {QStringLiteral("system_info"), QStringLiteral("dialog-information")},
+        {QStringLiteral("first"), QStringLiteral("go-first")},
+        {QStringLiteral("prev"), QStringLiteral("go-previous")},
+        {QStringLiteral("next"), QStringLiteral("go-next")},
+        {QStringLiteral("last"), QStringLiteral("go-last")},
+        {QStringLiteral("about"), QStringLiteral("help-about")},
+        {QStringLiteral("edit_copy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("edit_cut"), QStringLiteral("edit-cut")},
+        {QStringLiteral("edit_paste"), QStringLiteral("edit-paste")},
     };
-    if (qApp && standard.contains(AName)) return qApp->style()->standardIcon(standard.value(AName));
+    return names;
+}
+
+// A 16-pixel picture for a built-in name: the theme's icon or the program's own one, else a small
+// badge with the name's first letter.
+QIcon BuiltInIcon(const QString& AName) {
+    const QString theme = ThemeNames().value(AName);
+    if (!theme.isEmpty()) {
+        const QIcon own(QStringLiteral(":/icons/") + theme + QStringLiteral(".svg"));
+        return QIcon::fromTheme(theme, own);
+    }
+    if (AName == QLatin1String("folder") && qApp) return qApp->style()->standardIcon(QStyle::SP_DirIcon);
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);

@@ -27,7 +27,7 @@ TfrmDidizivurazMain::TfrmDidizivurazMain(QWidget* AParent) : TfrmBaseMain(AParen
 
 bool TfrmDidizivurazMain::Initialize() {
     const bool result = TfrmBaseMain::Initialize();
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(QStringLiteral("K\u2022DIDIZIVURAZ"));
     return result;
 }
 

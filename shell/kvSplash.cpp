@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +204,16 @@ void TfrmSplash::DomainLoginClicked(bool AChecked) {
     }
     edUserName->setEnabled(!AChecked);
     edPassword->setEnabled(!AChecked);
+}
+
+void TfrmSplash::keyPressEvent(QKeyEvent* AEvent) {
+    // A plain widget has no default button: the fields pass Enter up to here.
+    const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    if (enter && m_wait && btnLogin->isVisible() && btnLogin->isEnabled()) {
+        btnLogin->click();
+        return;
+    }
+    QWidget::keyPressEvent(AEvent);
 }
 
 bool TfrmSplash::WaitForUser() {

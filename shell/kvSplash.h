@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QEventLoop;
+class QKeyEvent;
 
 namespace kv {
 
@@ -61,6 +62,10 @@ public:
     QTimer* Watchdog = nullptr;
 
     const TkvDbList& DbList() const { return *m_dbList; }
+
+protected:
+    // Enter and keypad Enter log in from any field of the login page.
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     bool WaitForUser();

@@ -281,7 +281,7 @@ void TkvDBImpl::SetSQLTrace(bool Active) {
 }
 
 void TkvDBImpl::LogSQL(const QString& SQL, const QString& Info) {
-    m_trace.Log(SQL, Info, HasApp() ? App()->GetAppDir() : QString());
+    m_trace.Log(SQL, Info, TkvSQLTrace::UserLogFolder());
 }
 
 } // namespace kv

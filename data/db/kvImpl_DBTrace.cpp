@@ -68,6 +68,10 @@ void TkvSQLTrace::SetActive(bool AActive) {
 
 QString TkvSQLTrace::TraceFolder(const QString& AAppDir) {
     if (folderWritable(AAppDir)) return QDir(AAppDir).absolutePath() + QLatin1Char('/');
+    return UserLogFolder();
+}
+
+QString TkvSQLTrace::UserLogFolder() {
     const QString dir =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/Logs");
     QDir().mkpath(dir);

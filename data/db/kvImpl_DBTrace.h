@@ -29,6 +29,9 @@ public:
     // The folder the files go to: AAppDir when it is writable, else "Logs" in
     // the user's local application data folder.
     static QString TraceFolder(const QString& AAppDir);
+    // The user's own log folder (made when missing), ending with "/": where the program's
+    // trace goes, never the program's folder.
+    static QString UserLogFolder();
 
     // Texts that must never be written (the passwords of the open connections).
     std::function<QStringList()> Secrets;

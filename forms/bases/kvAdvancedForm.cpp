@@ -1,5 +1,6 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "forms/bases/kvMdiPlacement.h"
 #include "forms/bases/kvProgramIcon.h"
 #include "forms/registry/kvFormRegistry.h"
 
@@ -41,8 +42,8 @@ QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter, 
 
 namespace {
 // The help form lives above the bases: the registry runs what the dialogs installed.
-void RunContextHelp() {
-    if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp();
+void RunContextHelp(bool AFromKeyboard) {
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp(AFromKeyboard);
 }
 } // namespace
 
@@ -57,7 +58,9 @@ void ShowAsMdiChild(QWidget* AForm) {
         sub->setWindowFlags(sub->windowFlags() | Qt::WindowContextHelpButtonHint);
         sub->setWindowIcon(AForm->windowIcon());
         sub->resize(sub->sizeHint() + designed.expandedTo(AForm->sizeHint()) - AForm->sizeHint());
-        sub->show();
+        sub->show(); // the form's first show reads its stored placement
+        auto* form = qobject_cast<TkvAdvancedForm*>(AForm);
+        PlaceNewSubWindow(area, sub, form && form->PlacementLoaded());
         area->setActiveSubWindow(sub);
     } else {
         AForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,19 +82,19 @@ bool TkvAdvancedForm::event(QEvent* AEvent) {
         AEvent->accept();
         return true;
     }
-    // F1 asks for the help of the control under the mouse, as the help button does. A key
+    // F1 asks for the help of the control that has the focus (a grid's focused column). A key
     // press (not a shortcut) so that a form docked in a container answers before the container.
     if (AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             AEvent->accept();
-            RunContextHelp();
+            RunContextHelp(true);
             return true;
         }
     }
     if (AEvent->type() == QEvent::WhatsThis) {
         AEvent->accept();
-        QTimer::singleShot(0, this, [] { RunContextHelp(); });
+        QTimer::singleShot(0, this, [] { RunContextHelp(false); });
         return true;
     }
     return QWidget::event(AEvent);
@@ -118,6 +121,7 @@ void TkvAdvancedForm::LoadPlacement() {
         const int x = Tools()->ReadIniValue(section, QStringLiteral("Left"), frame->x(), file).toInt();
         const int y = Tools()->ReadIniValue(section, QStringLiteral("Top"), frame->y(), file).toInt();
         frame->setGeometry(x, y, w, h);
+        m_placementLoaded = true;
     }
 }
 

@@ -26,6 +26,8 @@ public:
     // Notifications: descendants override; the base emits notified().
     void Notify(const QString& AEvent, QObject* AParam) override;
     bool FirstShowPending() const { return m_firstShowPending; }
+    // The first show found a stored placement and applied it.
+    bool PlacementLoaded() const { return m_placementLoaded; }
 
 signals:
     void notified(const QString& AEvent);
@@ -41,6 +43,7 @@ protected:
 
 private:
     bool m_firstShowPending = true;
+    bool m_placementLoaded = false;
 };
 
 // Shows a new form as a child of the registry's MDI area (a top-level window without one), freed

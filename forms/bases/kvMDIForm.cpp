@@ -271,4 +271,12 @@ void TkvMDIForm::ReturnValueToCaller() {
     CloseForm();
 }
 
+void TkvMDIForm::ExportLayout() {
+    if (m_storage) m_storage->ExportToFile();
+}
+
+void TkvMDIForm::ImportLayout() {
+    if (m_storage && m_storage->ImportFromFile()) LoadLayout();
+}
+
 } // namespace kv

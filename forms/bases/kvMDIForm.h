@@ -84,8 +84,9 @@ public:
     virtual void ExpandAll() {}
     virtual void CollapseAll() {}
     virtual void RefreshAll() {}
-    virtual void ExportLayout() {}
-    virtual void ImportLayout() {}
+    // The layouts to and from a file the user chooses; an import is applied at once.
+    virtual void ExportLayout();
+    virtual void ImportLayout();
 
     void Notify(const QString& AEvent, QObject* AParam) override;
 

@@ -71,6 +71,7 @@ TfrmHelpForm::TfrmHelpForm(QWidget* AParent) : TkvModalDialog(AParent) {
     m_memHelp->setObjectName(QStringLiteral("memHelp"));
     m_memHelp->setReadOnly(true);
     m_memHelp->setAcceptRichText(false);
+    m_memHelp->setPlaceholderText(QStringLiteral("No help text has been written for this item yet."));
     helpLayout->addWidget(m_memHelp);
     m_btnEditHelp = MakeButton(help, "btnEditHelp", QStringLiteral("Edit help text"));
     helpLayout->addWidget(m_btnEditHelp, 0, Qt::AlignLeft);
@@ -399,8 +400,21 @@ QObject* HelpControlAt(const QPoint& AGlobalPos) {
     return nullptr;
 }
 
-void ShowContextHelp() {
-    QObject* control = HelpControlAt(QCursor::pos());
+QObject* HelpControlOfFocus() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        // A grid answers with its focused column (a cell being edited belongs to it too).
+        if (auto* view = qobject_cast<kvgrid::RecordView*>(w)) {
+            if (QObject* column = view->focusedColumn()) return column;
+            return view;
+        }
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) return w;
+    }
+    return nullptr;
+}
+
+void ShowContextHelp(bool AFromKeyboard) {
+    // F1 asks about the field the user is in; the help button about the one clicked.
+    QObject* control = AFromKeyboard ? HelpControlOfFocus() : HelpControlAt(QCursor::pos());
     if (!control) return;
     QWidget* widget = qobject_cast<QWidget*>(control);
     if (!widget) widget = qobject_cast<QWidget*>(control->parent());

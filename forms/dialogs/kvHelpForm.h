@@ -81,7 +81,10 @@ private:
 // The framework control at a global position (a grid column for a grid cell or header);
 // nullptr when there is none.
 QObject* HelpControlAt(const QPoint& AGlobalPos);
-// Shows the help form for the control under the mouse.
-void ShowContextHelp();
+// The framework control that has the focus (a grid's focused column); nullptr when none.
+QObject* HelpControlOfFocus();
+// Shows the help form for the control under the mouse, or from the keyboard (F1) for the
+// control that has the focus.
+void ShowContextHelp(bool AFromKeyboard = false);
 
 } // namespace kv

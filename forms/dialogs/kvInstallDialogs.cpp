@@ -7,7 +7,7 @@
 namespace kv {
 
 void InstallContextHelp(TkvFormRegistry& ARegistry) {
-    ARegistry.SetContextHelp([] { ShowContextHelp(); });
+    ARegistry.SetContextHelp([](bool AFromKeyboard) { ShowContextHelp(AFromKeyboard); });
 }
 
 void InstallSingleGrid(TkvFormRegistry& ARegistry) {

@@ -37,6 +37,18 @@ TfrmSingleGrid::TfrmSingleGrid(QWidget* AParent) : TkvMDIForm(AParent) {
     m_view->showIndicator = true;
     m_view->SetDataSource(m_source);
     m_view->SetOnFocusChangedHook([this](QObject*) { MasterRecordChanged(); });
+    // A refused edit or post says so once; the row stays as the user left it.
+    m_view->OnDataError = [this](const std::exception& AError) { ShowDataError(AError); };
+    m_view->installEventFilter(this);
+    connect(m_view, &kvgrid::RecordView::focusedRowChanged, this, [this] { UpdateToolBarState(); });
+    connect(m_source, &kvdata::DataSource::stateChanged, this, [this] {
+        kvdata::DataSet* ds = DataSet();
+        if (m_gridModeForInsert && ds && !ds->isInserting()) {
+            m_gridModeForInsert = false;
+            m_view->setGridMode(false);
+        }
+        UpdateToolBarState();
+    });
     resize(640, 420);
 }
 
@@ -115,6 +127,8 @@ void TfrmSingleGrid::Initialize(TkvParams* AParams) {
     Reinitialize(AParams);
     // The layout was read before the grid existed; it goes on once the columns have their data.
     if (storage) LoadLayout();
+    // The list is edited in place from the start; "Edit in grid" locks and unlocks it.
+    SetGridReadOnly(false);
 }
 
 void TfrmSingleGrid::SetupColumns() {

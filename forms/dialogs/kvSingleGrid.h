@@ -50,13 +50,41 @@ public:
     virtual void AfterMasterSeek(QObject* ASender);
     virtual void MasterRecordChanged();
 
+    // Record commands on the form's dataset in its grid.
+    void GotoFirst() override;
+    void GotoPrior() override;
+    void GotoNext() override;
+    void GotoLast() override;
+    void ToggleGridEditing() override;
+    void NewRecord() override;
+    void EditRecord() override;
+    void SaveRecord() override;
+    void CancelRecord() override;
+    void DeleteRecord() override;
+    void RefreshAll() override;
+    bool CheckUnsavedChanges(bool AAsk) override;
+    bool IsInserting() override;
+    bool RefreshData(bool ACurrentRecordOnly) override;
+    // Locked: the grid only shows its rows; "Edit in grid" switches it.
+    bool IsGridLocked() const;
+    void SetGridReadOnly(bool AReadOnly);
+    // The states of the record commands for the dataset's state and the focused row.
+    void UpdateToolBarState();
+    // What the user reads of a failed edit, post or delete (a key clash in plain words).
+    static QString DataErrorText(const std::exception& AError);
+
 protected:
     virtual void DataSetAfterInsert(kvdata::DataSet& ADataSet);
     virtual void DataSetBeforePost(kvdata::DataSet& ADataSet);
     virtual void DataSetAfterPost(kvdata::DataSet& ADataSet);
     void closeEvent(QCloseEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    bool CanEditRecords() const;
+    void ApplyToolBarState();
+    void ShowDataError(const std::exception& AError);
+    template <typename TBody> void RunCommand(TBody ABody);
     void SetupColumns();
     void RewriteDetailStatement();
     void Reinitialize(TkvParams* AParams);
@@ -74,6 +102,7 @@ private:
     QPointer<QWidget> m_restoreMaximized;
     bool m_wasMaximized = false;
     bool m_initialized = false;
+    bool m_gridModeForInsert = false; // grid mode only while a new row is entered
     std::unique_ptr<IkvAbstractData> m_record;
 };
 

@@ -17,6 +17,10 @@ public:
     virtual void LoadStore(const QString& AObjectID, int AIndex, const QString& ACondition) = 0;
     virtual void SaveStore(const QString& AObjectID, int AIndex, const QString& ACondition) = 0;
     virtual void DeleteStore(const QString& AObjectID, int AIndex, const QString& ACondition) = 0;
+    // Writes the stores to a file the user chooses, or reads them back; false when the user
+    // cancels or the store has no files.
+    virtual bool ExportToFile() { return false; }
+    virtual bool ImportFromFile() { return false; }
 };
 
 using TkvFormLayoutStoreMaker = std::function<std::unique_ptr<IkvFormLayoutStore>(QWidget* AForm)>;

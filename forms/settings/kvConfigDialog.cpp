@@ -56,7 +56,6 @@ TfrmConfig::TfrmConfig(QWidget* AParent) : TkvModalForm(AParent) {
     m_tree->setObjectName(QStringLiteral("trvConfig"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
-    m_tree->setMaximumWidth(180);
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("lblCaption"));
     m_caption->setStyleSheet(
@@ -117,6 +116,11 @@ TfrmConfig::TfrmConfig(QWidget* AParent) : TkvModalForm(AParent) {
         node->setData(0, Qt::UserRole, index);
         connect(page, &TkvConfigPage::changed, this, &TfrmConfig::ConfigChanged);
     }
+    // The page list is as wide as its longest entry, whatever the language.
+    int widest = 0;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        widest = qMax(widest, m_tree->fontMetrics().horizontalAdvance(m_tree->topLevelItem(i)->text(0)));
+    m_tree->setFixedWidth(qMax(120, widest + 2 * m_tree->frameWidth() + 16));
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* AItem) {
         if (AItem) ShowPage(AItem->data(0, Qt::UserRole).toInt(), AItem->text(0));
     });

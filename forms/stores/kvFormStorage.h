@@ -46,8 +46,8 @@ public:
 
     // ---- ".stg" files: one row per store, in index order. Without a name the user chooses the
     // file (the file-name prompter); a cancel does nothing and answers false.
-    bool ExportToFile();
-    bool ImportFromFile();
+    bool ExportToFile() override;
+    bool ImportFromFile() override;
     bool ExportToFile(const QString& AFileName);
     bool ImportFromFile(const QString& AFileName);
 

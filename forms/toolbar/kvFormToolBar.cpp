@@ -4,6 +4,7 @@
 
 #include "controls/grid/kvGrid.h"
 #include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvKitGridExport.h"
 #include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/ui/kvActionProxy.h"
 #include "forms/toolbar/kvFormDataSetParams.h"
@@ -201,6 +202,21 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         host.ShowPage = [f](bool AFormPage) {
             if (f) f->ShowPage(AFormPage);
         };
+        // Exports write the grid of the bar to a file that opens at once.
+        auto exporter = [f]() -> IkvKitGridExport* {
+            auto* bar = f ? f->findChild<TkvToolBarProxy*>(QStringLiteral("tbForm")) : nullptr;
+            for (QWidget* w = bar ? bar->Grid() : nullptr; w; w = w->parentWidget())
+                if (auto* grid = dynamic_cast<IkvKitGridExport*>(w)) return grid;
+            return nullptr;
+        };
+        host.CanExport = [exporter](int AKind) {
+            IkvKitGridExport* grid = exporter();
+            return grid && grid->KitCanExport(quint8(AKind));
+        };
+        host.ExportGrid = [exporter](int AKind) {
+            if (IkvKitGridExport* grid = exporter(); grid && HasTools())
+                Tools()->ExportGrid(dynamic_cast<QObject*>(grid), quint8(AKind), true);
+        };
     }
     if (const TkvFormChildActionsRestrictEx* restrict = source->GetChildActionsRestrict(AForm->objectName()))
         host.Restrictions = restrict->FormRestrictions;
@@ -209,6 +225,12 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         source->CreateChildActions(AList, registry);
     });
     bar->setObjectName(QStringLiteral("tbForm"));
+    // The commands' keys (Ctrl+N, F2, Ctrl+S, Ctrl+Del, F5 …) act in the form that has the focus.
+    for (QObject* child : bar->Actions()->children())
+        if (auto* action = qobject_cast<QAction*>(child); action && !action->shortcut().isEmpty()) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            AForm->addAction(action);
+        }
     // The form keeps its own width: what does not fit goes into the bar's extension menu.
     bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     bar->setMinimumWidth(0);

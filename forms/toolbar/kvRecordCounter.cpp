@@ -17,14 +17,10 @@
 namespace kv {
 
 void CounterText(qint64 AValue, bool APosition, QString& AText, QString& AHint) {
-    const QString digits = QString::number(AValue);
+    Q_UNUSED(APosition);
+    // Six digits at least; a longer number is shown whole (a cut one reads as another number).
+    AText = QString::number(AValue).rightJustified(6, QLatin1Char('0'));
     AHint.clear();
-    if (digits.size() <= 6) {
-        AText = digits.rightJustified(6, QLatin1Char('0'));
-        return;
-    }
-    AText = APosition ? QStringLiteral("~") + digits.right(5) : digits.left(5) + QStringLiteral("~");
-    AHint = digits;
 }
 
 QString CountStatement(const QString& AFinalSQL) {

@@ -15,9 +15,8 @@ namespace kv {
 
 class TkvTreeList;
 
-// The label text of a number: six digits padded with zeros; longer ones are cut to five
-// digits with "~" on the cut side (position: "~" and the last digits; count: the first digits
-// and "~"), the full number then being the hint.
+// The label text of a number: at least six digits, padded with zeros, never cut (the labels
+// grow with it); the hint stays empty.
 void CounterText(qint64 AValue, bool APosition, QString& AText, QString& AHint);
 
 // "SELECT COUNT(*) FROM (<rows>) X" over a final statement, the head and tail kept in place.

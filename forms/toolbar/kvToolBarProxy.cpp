@@ -114,6 +114,12 @@ TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
         {"actFormFilterCancelAll", &TkvToolBarFilters::CancelAllColumnFilters}};
     for (const auto& [name, command] : filterCommands)
         connect(Act(name), &QAction::triggered, m_filters, command);
+    connect(Act("actGridOptions"), &QAction::triggered, this, [this] {
+        if (m_host.ShowGridConfig) m_host.ShowGridConfig();
+    });
+    connect(Act("actGridPreview"), &QAction::triggered, this, [this] {
+        if (m_host.PreviewGrid) m_host.PreviewGrid();
+    });
     connect(m_filters, &TkvToolBarFilters::Changed, this, [this] { UpdateFilterStates(FiltersLocked()); });
     TkvChildAction* sw = Act("actGridFormSwitch");
     SetImage(sw, 7);
@@ -350,8 +356,8 @@ void TkvToolBarProxy::UpdateActionStates(int AKind) {
             Act(n)->setVisible(true);
         const bool hasGrid = m_host.HasActiveGrid();
         Act("actGridOptions")
-            ->setEnabled(hasGrid && (m_host.Admin || m_host.ManageGridViews) && m_host.ManageGridLayouts &&
-                         m_host.IsGridActive() && !filtersLocked);
+            ->setEnabled(m_host.ShowGridConfig && hasGrid && (m_host.Admin || m_host.ManageGridViews) &&
+                         m_host.ManageGridLayouts && m_host.IsGridActive() && !filtersLocked);
         if (filtersLocked != m_formLayoutCaptions) {
             m_formLayoutCaptions = filtersLocked;
             const char* const form[] = {"Save form layout", "Save form layout to", "Load form layout from",
@@ -370,9 +376,20 @@ void TkvToolBarProxy::UpdateActionStates(int AKind) {
         for (const char* n : {"actSaveLayout", "actSaveLayoutTo", "actLoadLayout", "actDeleteLayout"})
             Act(n)->setEnabled(layouts);
         Act("actSaveDefValues")->setEnabled(hasGrid && m_host.ManageGridLayouts);
-        Act("actGridPreview")->setEnabled(m_host.HasPrintableGrid() && !filtersLocked);
-        for (const char* n : {"actExport2XLS", "actExport2HTML", "actExport2XML", "actExport2TXT"})
-            Act(n)->setEnabled(hasGrid && m_grid && !filtersLocked);
+        Act("actGridPreview")->setEnabled(m_host.PreviewGrid && m_host.HasPrintableGrid() && !filtersLocked);
+        const char* const exports[] = {"actExport2XLS", "actExport2HTML", "actExport2XML", "actExport2TXT"};
+        for (int kind = 0; kind < 4; ++kind)
+            Act(exports[kind])
+                ->setEnabled(m_host.ExportGrid && m_host.CanExport(kind) && hasGrid && m_grid &&
+                             !filtersLocked);
+        // What this form cannot do says so in its hint.
+        for (const char* n : {"actGridOptions", "actGridPreview"}) {
+            TkvChildAction* a = Act(n);
+            const bool missing = QLatin1String(n) == QLatin1String("actGridOptions") ? !m_host.ShowGridConfig
+                                                                                     : !m_host.PreviewGrid;
+            const QString own = a->text();
+            a->setToolTip(missing ? own + QStringLiteral(" (not available for this window)") : own);
+        }
         const bool views = GridViewsReachable();
         const bool chosen = views && !GridViewValue().isNull();
         Act("actAddGridView")->setEnabled(views);

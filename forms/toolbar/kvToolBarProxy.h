@@ -39,6 +39,10 @@ struct TkvToolBarHost {
     std::function<bool()> AttachToolBar = [] { return true; };
     std::function<void(bool AFormPage)> ShowPage;
     std::function<void(int AKind)> ExportGrid; // 0 spreadsheet, 1 HTML, 2 XML, 3 text
+    std::function<bool(int AKind)> CanExport = [](int) { return true; };
+    // The grid options dialog and the print preview; a form without them has the entries off.
+    std::function<void()> ShowGridConfig;
+    std::function<void()> PreviewGrid;
     bool Admin = false;
     bool ManageGridViews = false;
     bool UseFormFilter = true;

@@ -1,6 +1,7 @@
 // The SQL parameters a viewer gives to reports and commands, and its tool-bar states.
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvTypes.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/viewer/kvViewer.h"
@@ -59,6 +60,9 @@ TkvViewerActionStates TkvViewer::UpdateToolBars() {
     s.ExpandEnabled = !editSheet;
     s.FormPage = editSheet;
     if (!m_current || !m_current->HasEditForm()) return s;
+    // A level whose edit form is not installed has no record page and takes no new records.
+    if (!m_current->EditForm && (!FormsSys() || !FormsSys()->GetEditFormClass(m_current->EditFormName)))
+        return s;
     const bool empty = m_current->IsEmpty();
     s.GridPageEnabled = editSheet;
     s.FormPageEnabled = !editSheet && !empty;

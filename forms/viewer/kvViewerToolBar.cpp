@@ -8,6 +8,7 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvWaitCursor.h"
 #include "forms/viewer/kvViewer.h"
+#include "platform/data/DataSet.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -64,6 +65,27 @@ void TkvViewer::UpdateToolBarState() {
             a->SetEnabled(s.ExpandEnabled);
         }
     if (IkvAction* refresh = m_toolBar->GetRefreshAction()) refresh->SetEnabled(true);
+    // A grid's navigation is off where it would not move.
+    if (m_grid && m_root->View) {
+        const int row = m_root->View->focusedRow();
+        const int rows = m_root->View->rowCount();
+        kvdata::DataSet* ds = m_root->View->dataSet();
+        const bool more = ds && ds->isActive() && !ds->isFullyLoaded();
+        SetAction(m_toolBar->GetFirstAction(), row > 0);
+        SetAction(m_toolBar->GetPriorAction(), row > 0);
+        SetAction(m_toolBar->GetNextAction(), rows > 0 && (row < rows - 1 || more));
+        SetAction(m_toolBar->GetLastAction(), rows > 0 && (row < rows - 1 || more));
+    } else if (m_tree) {
+        // A tree moves among its visible nodes: back from below the first, on above the last.
+        const QModelIndex at = m_tree->currentIndex();
+        const bool nodes = m_tree->TopCount() > 0;
+        const bool back = nodes && at.isValid() && m_tree->indexAbove(at).isValid();
+        const bool on = nodes && (!at.isValid() || m_tree->indexBelow(at).isValid());
+        SetAction(m_toolBar->GetFirstAction(), back);
+        SetAction(m_toolBar->GetPriorAction(), back);
+        SetAction(m_toolBar->GetNextAction(), on);
+        SetAction(m_toolBar->GetLastAction(), on);
+    }
     // Language texts of the current record's entity, when the level names a language object.
     if (IkvAction* texts = m_toolBar->GetEditLangTextAction()) {
         texts->SetVisible(m_current && !m_current->LangObjectType.isEmpty());

@@ -132,7 +132,11 @@ void RecordView::mouseDoubleClickEvent(QMouseEvent* event) {
         bestFit(hit.column);
         return;
     }
-    if (m_editing && hit.code == HitCode::Cell && openEditor()) return;
+    // The double-clicked cell is edited, whatever had the focus before.
+    if (m_editing && hit.code == HitCode::Cell) {
+        if (hit.column->allowFocusing) setFocusedColumn(hit.column);
+        if (moveFocus(hit.row, SelectMode::Replace) && openEditor()) return;
+    }
     if (onDblClick) onDblClick(hit);
 }
 

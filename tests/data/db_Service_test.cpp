@@ -3,6 +3,7 @@
 // record routines.
 #include "core/services/kvPrompter.h"
 #include "data/db/kvImpl_DB.h"
+#include "data/db/kvImpl_DBTrace.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/mssql/kvMS_DSImpl.h"
 #include "data/mssql/kvSQLMonitor.h"
@@ -10,6 +11,7 @@
 #include "tests/data/db_TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace kv;
@@ -136,7 +138,11 @@ TEST_F(ServiceTest, FactoriesByKindAndTheTraceSwitch) {
     EXPECT_FALSE(db->TraceLines().join(QLatin1Char('\n')).contains(QStringLiteral("SCAC")));
     EXPECT_EQ(db->ScriptLines(),
               (QStringList{QStringLiteral("INSERT INTO kvt_T VALUES (1)"), QStringLiteral("GO")}));
-    EXPECT_TRUE(QFileInfo::exists(services.appDir.filePath(QStringLiteral("sql.log"))));
+    // The trace goes to the user's log folder, never beside the program.
+    EXPECT_TRUE(QFileInfo::exists(TkvSQLTrace::UserLogFolder() + QStringLiteral("sql.log")));
+    EXPECT_FALSE(QFileInfo::exists(services.appDir.filePath(QStringLiteral("sql.log"))));
+    QFile::remove(TkvSQLTrace::UserLogFolder() + QStringLiteral("sql.log"));
+    QFile::remove(TkvSQLTrace::UserLogFolder() + QStringLiteral("sqlScript.log"));
     sys()->SetSQLTrace(false);
     EXPECT_TRUE(SQLMonitors::IsEmpty());
     EXPECT_TRUE(db->TraceLines().isEmpty());

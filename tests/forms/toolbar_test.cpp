@@ -23,17 +23,16 @@ using namespace kv;
 
 namespace {
 
-TEST(ToolBarCounter, LabelsAreSixDigitsAndLongNumbersAreCutWithTheirHint) {
+TEST(ToolBarCounter, LabelsAreSixDigitsAndLongNumbersAreShownWhole) {
     struct Case {
         qint64 value;
         bool position;
         const char* text;
         const char* hint;
-    } cases[] = {{0, true, "000000", ""},
-                 {42, false, "000042", ""},
-                 {999999, false, "999999", ""},
-                 {1234567, false, "12345~", "1234567"},
-                 {1234567, true, "~34567", "1234567"}};
+    } cases[] = {{0, true, "000000", ""},        {42, false, "000042", ""},
+                 {999999, false, "999999", ""},  {1000000, false, "1000000", ""},
+                 {1000000, true, "1000000", ""}, {1234567, false, "1234567", ""},
+                 {1234567, true, "1234567", ""}};
     for (const Case& c : cases) {
         QString text, hint;
         CounterText(c.value, c.position, text, hint);
@@ -202,6 +201,7 @@ TEST_F(ToolBar, StatesFollowReadOnlyFormsTheEditSheetAndRestrictions) {
     host.IsEditSheetActive = [&] { return sheet; };
     host.Restrictions = {QStringLiteral("actDelete")};
     host.Admin = true;
+    host.ExportGrid = [](int) {};
     TkvToolBarProxy* bar = make(host);
     TkvCustomGridTableView grid;
     bar->SetGrid(&grid);

@@ -1,0 +1,211 @@
+// Every command a form's tool bar offers either does something a user can see (a row, a state,
+// a question, a window, a statement sent) or is disabled: a walk over the bars of each kind of
+// form, clicking each enabled entry as the user does.
+#include "shell_TestSupport.h"
+
+#include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "data/db/kvImpl_DB.h"
+#include "data/db/kvImpl_DBTrace.h"
+#include "forms/bases/kvMDIForm.h"
+#include "forms/registry/kvFormsMessages.h"
+#include "platform/data/DataSet.h"
+#include "platform/grid/TreeListView.h"
+#include "shell/kvMain.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace shelltest;
+
+namespace {
+
+// Counts the files the program opens (exports) instead of opening them.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void open(const QUrl&) { ++count; }
+};
+
+class ShellFormCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = LoginToFreshDemoPlant(dir.path());
+        ASSERT_FALSE(db.isEmpty());
+        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
+        prompts = std::make_unique<Prompts>();
+        // A delete or a cancel is asked and refused: the question is what the user sees.
+        prompts->answer = kv::mrNo;
+        main = ShowMainWindow();
+        kv::DBSys()->SetSQLTrace(true);
+        m_files = kv::SetFileNamePrompter([this](QString&, bool, const QString&) {
+            ++asked;
+            return false;
+        });
+        m_notices = kv::SetNotifier([this](const QString&) { ++asked; });
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "open");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        kv::SetFileNamePrompter(m_files);
+        kv::SetNotifier(m_notices);
+        kv::DBSys()->SetSQLTrace(false);
+        if (main) main->close();
+        main.reset();
+        prompts.reset();
+        kv::SetFormsMessageHook(nullptr);
+        QFile::remove(kv::TkvSQLTrace::UserLogFolder() + QStringLiteral("sql.log"));
+        QFile::remove(kv::TkvSQLTrace::UserLogFolder() + QStringLiteral("sqlScript.log"));
+    }
+    static int Statements() {
+        auto* db = dynamic_cast<kv::TkvDBImpl*>(kv::DB());
+        return db ? int(db->TraceLines().size()) : 0;
+    }
+    // What a user can see of the form and the program, as one text.
+    QString Seen(kv::TkvMDIForm* AForm) {
+        QStringList parts;
+        for (auto* view : AForm->findChildren<kvgrid::RecordView*>()) {
+            kvdata::DataSet* ds = view->dataSet();
+            parts << QStringLiteral("v%1/%2/%3/%4/%5")
+                         .arg(view->focusedRow())
+                         .arg(view->rowCount())
+                         .arg(view->isEditing())
+                         .arg(view->selectedCount())
+                         .arg(view->isVisible());
+            if (ds)
+                parts << QStringLiteral("d%1/%2/%3")
+                             .arg(int(ds->state()))
+                             .arg(ds->recNo())
+                             .arg(ds->recordCount());
+            parts << QString::number(view->activeEditor() != nullptr);
+        }
+        for (auto* tree : AForm->findChildren<kvgrid::TreeListView*>())
+            parts << QStringLiteral("t%1").arg(quintptr(tree->focusedNode()));
+        for (auto* pages : AForm->findChildren<QStackedWidget*>())
+            parts << QString::number(pages->currentIndex());
+        if (auto* bar = AForm->findChild<QToolBar*>())
+            for (QAction* a : bar->actions())
+                parts << QStringLiteral("%1%2%3").arg(a->isEnabled()).arg(a->isVisible()).arg(a->isChecked());
+        parts << QString::number(main->MdiArea()->subWindowList().size());
+        parts << QString::number(prompts->texts.size() + messages.size() + asked)
+              << QString::number(Statements());
+        parts << QGuiApplication::clipboard()->text() << QString::number(m_opened.count);
+        return parts.join(u' ');
+    }
+    // Clicks an entry of the bar (a button, or an entry of a button's menu) and closes any window
+    // it opened; true when the user saw something happen.
+    bool Run(kv::TkvMDIForm* AForm, QAction* AEntry, QToolBar* ABar) {
+        const QString before = Seen(AForm);
+        bool modal = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                modal = true;
+                w->close();
+            }
+        });
+        closer.start(100);
+        if (auto* button = qobject_cast<QToolButton*>(ABar->widgetForAction(AEntry));
+            button && !button->menu())
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            AEntry->trigger();
+        // Some effects come a moment later (a window shown, a page switched by a timer).
+        const bool changed = QTest::qWaitFor([&] { return modal || Seen(AForm) != before; }, 3000);
+        closer.stop();
+        // Back to a plain state for the next entry.
+        for (auto* view : AForm->findChildren<kvgrid::RecordView*>()) {
+            view->closeEditor(false);
+            if (kvdata::DataSet* ds = view->dataSet(); ds && ds->isActive() && ds->isEditingOrInserting())
+                ds->cancel();
+        }
+        for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+            if (w->widget() != AForm) w->close();
+        QApplication::processEvents();
+        return changed;
+    }
+    // The entries of the form's bar: its buttons and the entries of their menus.
+    static QList<QAction*> Entries(QToolBar* ABar) {
+        QList<QAction*> entries;
+        for (QAction* a : ABar->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            QMenu* menu = a->menu();
+            if (!menu)
+                if (auto* button = qobject_cast<QToolButton*>(ABar->widgetForAction(a)))
+                    menu = button->menu();
+            if (menu) {
+                for (QAction* m : menu->actions())
+                    if (!m->isSeparator() && !m->menu()) entries << m;
+                continue;
+            }
+            if (!a->text().isEmpty()) entries << a;
+        }
+        return entries;
+    }
+
+    QTemporaryDir dir;
+    QString db;
+    QStringList messages;
+    int asked = 0; // file names asked, notices shown
+    std::unique_ptr<Prompts> prompts;
+    std::unique_ptr<kv::TfrmDidizivurazMain> main;
+    kv::TkvFileNamePrompter m_files;
+    kv::TkvNotifier m_notices;
+    OpenedFiles m_opened;
+};
+
+TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
+    struct Case {
+        const char* kind;
+        const char* action;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"single grid", "actUOM", "frmUOM"},
+        {"single grid with look-ups", "actUom2Uomst", "frmUom2Uomst"},
+        {"viewer", "actDocuments", "vwDocuments"},
+        {"tree viewer", "actMachineTree", "vwMachineTree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        main->ExecuteAction(QString::fromLatin1(c.action));
+        QApplication::processEvents();
+        auto* form = qobject_cast<kv::TkvMDIForm*>(kv::Forms()->FindOpenForm(QString::fromLatin1(c.form)));
+        if (!form) {
+            ADD_FAILURE() << c.form << " did not open: " << messages.join('\n').toStdString();
+            continue;
+        }
+        auto* bar = form->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        QStringList idle;
+        int walked = 0;
+        for (QAction* entry : Entries(bar)) {
+            if (!entry->isEnabled() || !entry->isVisible()) continue;
+            ++walked;
+            if (!Run(form, entry, bar)) idle << entry->text();
+        }
+        EXPECT_GT(walked, 2);
+        EXPECT_TRUE(idle.isEmpty()) << c.form << ": enabled but doing nothing: "
+                                    << idle.join(QStringLiteral(", ")).toStdString();
+        Screenshot(main.get(), QStringLiteral("form_commands_") + QLatin1String(c.form));
+        if (auto* w = qobject_cast<QMdiSubWindow*>(form->parentWidget())) w->close();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+#include "shell_FormCommands_test.moc"
