@@ -151,6 +151,8 @@ bool TkvCustomNumberEditProperties::IsValidChar(QChar AChar, const QString& ATex
                          AChar == u'e' || AChar == u'E' ||
                          (m_useThousandSeparator && QString(AChar) == group);
     if (!allowed) return false;
+    // Without decimal places the separator itself is refused, not only the digits after it.
+    if (m_decimalPlaces <= 0 && QString(AChar) == point) return false;
     QString candidate = AText;
     int caret = ACaret;
     if (ASelLength > 0) {

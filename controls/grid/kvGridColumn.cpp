@@ -4,6 +4,7 @@
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
+#include "controls/editors/kvNumberEdit.h"
 #include "controls/grid/kvGridTableView.h"
 #include "platform/data/DataSet.h"
 
@@ -100,8 +101,15 @@ void TkvGridColumn::SetPropertiesClassName(const QString& AClassName) {
     if (PropertiesClassName().compare(AClassName, Qt::CaseInsensitive) == 0 && m_properties) return;
     TkvCustomEditProperties* created = TkvEditorRegistry::Instance().CreateProperties(AClassName, this);
     // New properties take the bound field's alignment: numbers to the right.
-    if (const kvdata::Field* f = KitField(); created && f && kvdata::isNumericType(f->dataType()))
+    if (const kvdata::Field* f = KitField(); created && f && kvdata::isNumericType(f->dataType())) {
         created->Alignment = TkvCustomEditProperties::taRightJustify;
+        // Whole-number fields take no decimals: a typed "12.5" could not be stored.
+        const bool whole = f->dataType() == kvdata::FieldType::Integer ||
+                           f->dataType() == kvdata::FieldType::SmallInt ||
+                           f->dataType() == kvdata::FieldType::LargeInt;
+        if (auto* number = qobject_cast<TkvNumberEditProperties*>(created); number && whole)
+            number->SetDecimalPlaces(0);
+    }
     if (m_properties) m_properties->deleteLater();
     m_properties = created;
     if (!m_repositoryItem) Watch(created);
