@@ -9,6 +9,7 @@
 #include "core/util/kvWaitCursor.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/dialogs/kvSingleGrid.h"
+#include "forms/toolbar/kvFormToolBar.h"
 #include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -19,8 +20,10 @@ namespace kv {
 
 namespace {
 
-void SetAction(IkvAction* AAction, bool AEnabled, bool AVisible = true) {
+void SetAction(QWidget* AForm, IkvAction* AAction, bool AEnabled, bool AVisible = true) {
     if (!AAction) return;
+    // A command the user's rights deny stays hidden whatever the record's state.
+    if (AVisible && IsChildActionRestricted(AForm, AAction->GetName())) AVisible = false;
     AAction->SetVisible(AVisible);
     AAction->SetEnabled(AEnabled && AVisible);
 }
@@ -84,15 +87,15 @@ void TfrmSingleGrid::ApplyToolBarState() {
     const bool editable = CanEditRecords();
     const bool changing = ds && ds->isEditingOrInserting();
     const bool hasRow = ds && ds->isActive() && !ds->isEmpty();
-    SetAction(m_toolBar->GetNewAction(), editable);
-    SetAction(m_toolBar->GetEditAction(), editable && hasRow && !changing);
-    SetAction(m_toolBar->GetDeleteAction(), editable && (hasRow || changing));
-    SetAction(m_toolBar->GetSaveAction(), editable && changing);
-    SetAction(m_toolBar->GetCancelAction(), editable && changing);
+    SetAction(this, m_toolBar->GetNewAction(), editable);
+    SetAction(this, m_toolBar->GetEditAction(), editable && hasRow && !changing);
+    SetAction(this, m_toolBar->GetDeleteAction(), editable && (hasRow || changing));
+    SetAction(this, m_toolBar->GetSaveAction(), editable && changing);
+    SetAction(this, m_toolBar->GetCancelAction(), editable && changing);
     // The list has no children, no groups to expand and no record page.
-    SetAction(m_toolBar->GetNewChildAction(), false, false);
-    SetAction(m_toolBar->GetExpandAction(), false, false);
-    SetAction(m_toolBar->GetColapseAction(), false, false);
+    SetAction(this, m_toolBar->GetNewChildAction(), false, false);
+    SetAction(this, m_toolBar->GetExpandAction(), false, false);
+    SetAction(this, m_toolBar->GetColapseAction(), false, false);
     m_toolBar->SetPageActionsVisible(false);
     if (IkvAction* tree = m_toolBar->GetTreeStateAction()) {
         tree->SetVisible(true);
@@ -100,17 +103,17 @@ void TfrmSingleGrid::ApplyToolBarState() {
         tree->SetChecked(IsGridLocked());
     }
     const bool texts = m_dataSet->IsLangTextMode() && hasRow && !changing && !IsGridLocked();
-    SetAction(m_toolBar->GetEditLangTextAction(), texts, m_dataSet->IsLangTextMode());
-    SetAction(m_toolBar->GetTranslatePanelAction(), false, false);
-    SetAction(m_toolBar->GetEditCommentsAction(), false, false);
+    SetAction(this, m_toolBar->GetEditLangTextAction(), texts, m_dataSet->IsLangTextMode());
+    SetAction(this, m_toolBar->GetTranslatePanelAction(), false, false);
+    SetAction(this, m_toolBar->GetEditCommentsAction(), false, false);
     const int row = m_view->focusedRow();
     const int rows = m_view->rowCount();
     const bool more = ds && ds->isActive() && !ds->isFullyLoaded();
-    SetAction(m_toolBar->GetFirstAction(), rows > 0 && row > 0);
-    SetAction(m_toolBar->GetPriorAction(), rows > 0 && row > 0);
-    SetAction(m_toolBar->GetNextAction(), rows > 0 && (row < rows - 1 || more));
-    SetAction(m_toolBar->GetLastAction(), rows > 0 && (row < rows - 1 || more));
-    SetAction(m_toolBar->GetRefreshAction(), ds != nullptr);
+    SetAction(this, m_toolBar->GetFirstAction(), rows > 0 && row > 0);
+    SetAction(this, m_toolBar->GetPriorAction(), rows > 0 && row > 0);
+    SetAction(this, m_toolBar->GetNextAction(), rows > 0 && (row < rows - 1 || more));
+    SetAction(this, m_toolBar->GetLastAction(), rows > 0 && (row < rows - 1 || more));
+    SetAction(this, m_toolBar->GetRefreshAction(), ds != nullptr);
 }
 
 bool TfrmSingleGrid::eventFilter(QObject* AWatched, QEvent* AEvent) {

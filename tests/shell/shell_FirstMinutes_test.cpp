@@ -104,6 +104,9 @@ protected:
 // New windows open inside the visible area, one below the other from the top-left corner, with
 // their designed size or the stored one made to fit; Cascade lines them up keeping their sizes.
 TEST_F(ShellFirstMinutes, NewWindowsCascadeInsideTheAreaAndCascadeKeepsTheirSizes) {
+    // Windows left in normal state (a first window opens maximized until the user restores one).
+    kv::Tools()->WriteIniValues(QStringLiteral("ApplicationLook"), {QStringLiteral("WindowState")}, {0},
+                                kv::App()->GetUserIniFile());
     // A stored placement far outside the area and larger than it.
     kv::Tools()->WriteIniValues(
         QStringLiteral("frmTranType"),
