@@ -1,6 +1,7 @@
 // The framework's editor kinds in the registry, under their properties class names and
 // registered names, with the cell painters of the kinds that do not paint text.
 #include "controls/editors/kvBlobEdit.h"
+#include "controls/editors/kvCalcEdit.h"
 #include "controls/editors/kvCheckEdit.h"
 #include "controls/editors/kvComboEdit.h"
 #include "controls/editors/kvDateEdit.h"
@@ -12,6 +13,8 @@
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/editors/kvNumberEdit.h"
 #include "controls/editors/kvProgressBar.h"
+#include "controls/editors/kvProgressBarControl.h"
+#include "controls/editors/kvSpinEdit.h"
 
 #include <QStyleOptionViewItem>
 
@@ -55,6 +58,8 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     ARegistry.Register(Kind<TkvButtonEditProperties, TkvButtonEdit>("kvButtonEdit"));
     ARegistry.Register(Kind<TkvNumberEditProperties, TkvNumberEdit>("kvNumberEdit"));
     ARegistry.Register(Kind<TkvCurrencyEditProperties, TkvCustomCurrencyEdit>("kvCurrencyEdit"));
+    ARegistry.Register(Kind<TkvSpinEditProperties, TkvSpinEdit>("kvSpinEdit"));
+    ARegistry.Register(Kind<TkvCalcEditProperties, TkvCustomCalcEdit>("kvCalcEdit"));
     ARegistry.Register(Kind<TkvDateEditProperties, TkvDateEdit>("kvDateEdit"));
     ARegistry.Register(Kind<TkvTimeEditProperties, TkvTimeEdit>("kvTimeEdit"));
     TkvEditorKind check = Kind<TkvCheckBoxProperties, TkvCheckBox>("kvCheckBox");
@@ -69,8 +74,7 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     image.Paint = PaintImageCell;
     ARegistry.Register(image);
     ARegistry.Register(Kind<TkvLabelProperties, TkvLabel>("kvLabel"));
-    // A progress bar is shown, not edited: its in-place editor is a label.
-    TkvEditorKind progress = Kind<TkvProgressBarProperties, TkvLabel>("kvProgressBar");
+    TkvEditorKind progress = Kind<TkvProgressBarProperties, TkvProgressBar>("kvProgressBar");
     progress.Paint = PaintProgressBarCell;
     ARegistry.Register(progress);
 }

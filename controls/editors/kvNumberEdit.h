@@ -129,4 +129,16 @@ public:
         : TkvCustomNumberEdit(new TkvCurrencyEditProperties, AParent) {}
 };
 
+class TkvCurrencyEdit : public TkvCustomCurrencyEdit {
+    Q_OBJECT
+public:
+    explicit TkvCurrencyEdit(QWidget* AParent = nullptr) : TkvCustomCurrencyEdit(AParent) {}
+};
+
+class TkvDBCurrencyEdit : public TkvCustomCurrencyEdit {
+    Q_OBJECT
+public:
+    explicit TkvDBCurrencyEdit(QWidget* AParent = nullptr) : TkvCustomCurrencyEdit(AParent) {}
+};
+
 } // namespace kv
