@@ -24,7 +24,9 @@ void TkvSpinEditProperties::SetValueType(TkvSpinValueType AValue) {
 
 QVariant TkvSpinEditProperties::Fit(double AValue) const {
     double value = AValue;
-    if (HasBounds()) value = qBound(MinValue, value, MaxValue);
+    // Each bound holds on its own, as in the number editor.
+    if (HasMinValue()) value = qMax(MinValue(), value);
+    if (HasMaxValue()) value = qMin(MaxValue(), value);
     if (m_valueType == vtInt) return QVariant(qlonglong(std::llround(value)));
     return value;
 }

@@ -16,8 +16,8 @@ TEST(SpinEdit, KeysAndButtonsStepTheValueWithinTheBounds) {
     LocaleScope locale("en_US");
     Window w;
     auto* spin = w.Add(new TkvSpinEdit(&w.widget));
-    spin->SpinProperties()->MinValue = 0;
-    spin->SpinProperties()->MaxValue = 25;
+    spin->SpinProperties()->SetMinValue(0);
+    spin->SpinProperties()->SetMaxValue(25);
     w.Show();
     spin->setFocus();
     QApplication::processEvents();
