@@ -1,6 +1,6 @@
 // A code list edited as its user does: the form's tool bar buttons, the keys of the grid and of
 // the commands, typing into cells; each refusal says once what is wrong and keeps the row.
-#include "shell_TestSupport.h"
+#include "shell_AdminWindowTest.h"
 
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -28,24 +28,9 @@ using namespace shelltest;
 
 namespace {
 
-class ShellCodeListEditing : public ::testing::Test {
+class ShellCodeListEditing : public AdminWindowTest {
 protected:
-    void SetUp() override {
-        EnsureServices();
-        kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        ConnectTo(db);
-        EXPECT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 1033}), 0);
-        prompts = std::make_unique<Prompts>();
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-        main = ShowMainWindow();
-    }
-    void TearDown() override {
-        if (main) main->close();
-        main.reset();
-        prompts.reset();
-        kv::SetFormsMessageHook(nullptr);
-    }
+    ShellCodeListEditing() : AdminWindowTest(true) {}
     // Opens a code list from its menu entry.
     kv::TfrmSingleGrid* Open(const QString& AAction, const QString& AForm) {
         main->ExecuteAction(AAction);
@@ -135,12 +120,6 @@ protected:
         QTest::qWait(20);
         Screenshot(main.get(), AName);
     }
-
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
-    std::unique_ptr<Prompts> prompts;
-    std::unique_ptr<kv::TfrmDidizivurazMain> main;
 };
 
 TEST_F(ShellCodeListEditing, AUserAddsEditsAndDeletesRowsWithButtonsKeysAndTyping) {

@@ -1,6 +1,6 @@
 // What a user meets in the first minutes, driven as the user does: logging in with Enter, new
 // windows and Window > Cascade, the Edit menu on a grid and on a cell, the SQL monitor.
-#include "shell_TestSupport.h"
+#include "shell_AdminWindowTest.h"
 
 #include "controls/grid/kvGridTableView.h"
 #include "controls/statusbar/kvStatusBar.h"
@@ -67,22 +67,8 @@ TEST(ShellLoginKeys, EnterAndKeypadEnterLogIn) {
     main->close();
 }
 
-class ShellFirstMinutes : public ::testing::Test {
+class ShellFirstMinutes : public AdminWindowTest {
 protected:
-    void SetUp() override {
-        EnsureServices();
-        kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        ConnectTo(db);
-        EXPECT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 1033}), 0);
-        prompts = std::make_unique<Prompts>();
-        main = ShowMainWindow();
-    }
-    void TearDown() override {
-        if (main) main->close();
-        main.reset();
-        prompts.reset();
-    }
     kv::TfrmSingleGrid* Open(const char* AAction, const char* AForm) {
         main->ExecuteAction(QString::fromLatin1(AAction));
         QApplication::processEvents();
@@ -94,11 +80,6 @@ protected:
     }
     // Lets the idle update set the states of the main window's actions.
     static void Idle() { QTest::qWait(120); }
-
-    QTemporaryDir dir;
-    QString db;
-    std::unique_ptr<Prompts> prompts;
-    std::unique_ptr<kv::TfrmDidizivurazMain> main;
 };
 
 // New windows open inside the visible area, one below the other from the top-left corner, with
