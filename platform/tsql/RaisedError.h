@@ -25,10 +25,10 @@ private:
 // open transaction (conversion failures), where others end only the batch.
 bool rollsBackTransaction(int number);
 
-// RAISERROR's message: `format` with its printf-like specifications
+// RAISERROR's message: `format` with its printf-like format items
 // (%[flags][width][.precision][h|l]{d|i|o|s|u|x|X}, '*' widths, %%) filled from
 // `args` (qint64/double for numbers, QString for texts, null for NULL).
-// Throws SqlError 2786 when an argument does not fit its specification.
+// Throws SqlError 2786 when an argument does not fit the type its format item asks for.
 QString formatRaiserrorMessage(const QString& format, const QVector<QVariant>& args);
 
 } // namespace tsql

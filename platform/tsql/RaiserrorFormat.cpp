@@ -1,5 +1,5 @@
 // RAISERROR's message formatting, as SQL Server documents it: printf-like
-// specifications for integers and texts, NULL shown as "(null)".
+// format items for integers and texts, NULL shown as "(null)".
 #include "platform/tsql/EngineErrors.h"
 #include "platform/tsql/RaisedError.h"
 
@@ -152,7 +152,7 @@ QString formatRaiserrorMessage(const QString& format, const QVector<QVariant>& a
             if (format[j] == u'I' && format.mid(j, 3) == u"I64") j += 2;
             ++j;
         }
-        if (j >= n || !QStringView(u"diosuxX").contains(format[j])) { // not a specification: kept as written
+        if (j >= n || !QStringView(u"diosuxX").contains(format[j])) { // no format item: kept as written
             out += QStringView(format).mid(i, qMin(j + 1, n) - i);
             i = qMin(j, n - 1);
             continue;

@@ -73,7 +73,6 @@ protected:
     }
     void EditCell(TfrmSingleGrid* AForm, int ARow, const char* AField, const QString& AText) {
         TkvGridDBTableView* view = AForm->View();
-        view->setEditing(true);
         TkvGridColumn* column = view->GetColumnByFieldName(QLatin1String(AField));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(ARow, column).center());
         QTest::keyClick(view, Qt::Key_F2);
@@ -249,7 +248,6 @@ protected:
     // The in-place look-up editor of the first order's part, opened as a user does.
     TkvCustomLookupComboBox* EditPart(TfrmSingleGrid* AForm) {
         TkvGridDBTableView* view = AForm->View();
-        view->setEditing(true);
         TkvGridColumn* part = view->GetColumnByFieldName(QStringLiteral("parName"));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, part).center());
         QTest::keyClick(view, Qt::Key_F2);
