@@ -22,6 +22,13 @@ class TkvCustomGridTableView : public kvgrid::RecordView, public IkvKitIntrospec
     Q_OBJECT
     Q_PROPERTY(bool GridMode READ isGridMode WRITE setGridMode)
     Q_PROPERTY(QString KeyFieldNames MEMBER KeyFieldNames)
+    // The view switches by their option names (configuration dialog, property paths).
+    Q_PROPERTY(bool Footer READ showFooter WRITE setShowFooter)
+    Q_PROPERTY(bool Header READ OptHeader WRITE SetOptHeader)
+    Q_PROPERTY(bool Indicator READ OptIndicator WRITE SetOptIndicator)
+    Q_PROPERTY(bool MultiSelect MEMBER multiSelect)
+    Q_PROPERTY(bool IncSearch MEMBER incSearch)
+    Q_PROPERTY(int BestFitMaxRecordCount MEMBER bestFitMaxRecordCount)
 
 public:
     explicit TkvCustomGridTableView(QWidget* AParent = nullptr);
@@ -43,6 +50,16 @@ public:
     void GotoSelectedRecord(int AIndex) { gotoSelectedRecord(AIndex); }
 
     QString KeyFieldNames;
+    bool OptHeader() const { return showHeader; }
+    void SetOptHeader(bool AValue) {
+        showHeader = AValue;
+        relayout();
+    }
+    bool OptIndicator() const { return showIndicator; }
+    void SetOptIndicator(bool AValue) {
+        showIndicator = AValue;
+        relayout();
+    }
 
     // IkvKitIntrospect.
     kvdata::DataSet* KitDataSet() override { return dataSet(); }

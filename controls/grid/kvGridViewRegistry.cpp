@@ -1,6 +1,6 @@
 #include "controls/grid/kvGridViewRegistry.h"
 
-#include "controls/grid/kvGridTableView.h"
+#include "controls/grid/kvGridBandedViews.h"
 
 namespace kv {
 
@@ -8,13 +8,17 @@ const QList<TkvGridViewKind>& RegisteredGridViews() {
     static const QList<TkvGridViewKind> kinds = {
         {QStringLiteral("Table"), QStringLiteral("TkvGridTableView"),
          [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridTableView(p); }},
-        {QStringLiteral("Banded Table"), QStringLiteral("TkvGridBandedTableView"), {}},
-        {QStringLiteral("Card View"), QStringLiteral("TkvGridCardView"), {}},
+        {QStringLiteral("Banded Table"), QStringLiteral("TkvGridBandedTableView"),
+         [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridBandedTableView(p); }},
+        {QStringLiteral("Card View"), QStringLiteral("TkvGridCardView"),
+         [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridCardView(p); }},
         {QStringLiteral("Chart View"), QStringLiteral("TkvGridChartView"), {}},
         {QStringLiteral("DB Table"), QStringLiteral("TkvGridDBTableView"),
          [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridDBTableView(p); }},
-        {QStringLiteral("DB Banded Table"), QStringLiteral("TkvGridDBBandedTableView"), {}},
-        {QStringLiteral("DB Card View"), QStringLiteral("TkvGridDBCardView"), {}},
+        {QStringLiteral("DB Banded Table"), QStringLiteral("TkvGridDBBandedTableView"),
+         [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridDBBandedTableView(p); }},
+        {QStringLiteral("DB Card View"), QStringLiteral("TkvGridDBCardView"),
+         [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridDBCardView(p); }},
         {QStringLiteral("DB Chart View"), QStringLiteral("TkvGridDBChartView"), {}},
     };
     return kinds;

@@ -211,12 +211,24 @@ void TkvFormStorage::Hook(TkvStoreHookMode AMode, QObject* AComponent, QVariantM
 TkvBlobState TkvFormStorage::ApplyBlob(int AIndex, const QByteArray& ABlob) {
     m_deferred.clear();
     const TkvBlobState state = Store(AIndex)->RestoreFromBlob(ABlob);
+    QStringList problems;
     for (const auto& [view, cbor] : m_deferred) {
         bool ok = false;
         const kvgrid::ViewLayout layout = kvgrid::ViewLayout::fromCbor(cbor, &ok);
-        if (view && ok) layout.apply(*view);
+        if (view && ok) layout.apply(*view, &problems);
     }
     m_deferred.clear();
+    // What a layout names but the form no longer has is left out, and said once.
+    if (!problems.isEmpty()) {
+        const QByteArray key = "names\n" + QCryptographicHash::hash(ABlob, QCryptographicHash::Md5);
+        if (!ReportedBlobs().contains(key)) {
+            ReportedBlobs().insert(key);
+            ShowFormsMessage(
+                QStringLiteral("The stored layout does not fit the window any more; the rest of it "
+                               "was applied:\n%1")
+                    .arg(problems.join(QLatin1Char('\n'))));
+        }
+    }
     return state;
 }
 

@@ -3,6 +3,7 @@
 #include "forms/bases/kvMDIForm.h"
 
 #include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridConfig.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvKitGridExport.h"
 #include "core/interfaces/kvMainFormInterfaces.h"
@@ -249,6 +250,19 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         host.ExportGrid = [exporter](int AKind) {
             if (IkvKitGridExport* grid = exporter(); grid && HasTools())
                 Tools()->ExportGrid(dynamic_cast<QObject*>(grid), quint8(AKind), true);
+        };
+        // The configuration dialog on the bar's grid and the view it shows.
+        host.ShowGridConfig = [f] {
+            auto* bar = f ? f->findChild<TkvToolBarProxy*>(QStringLiteral("tbForm")) : nullptr;
+            TkvGrid* grid = nullptr;
+            for (QWidget* w = bar ? bar->Grid() : nullptr; w && !grid; w = w->parentWidget())
+                grid = qobject_cast<TkvGrid*>(w);
+            if (!grid) return;
+            TkvGridConfig config(f.data());
+            config.Grid = grid;
+            config.View = grid->FocusedView();
+            config.NavigatorOptions = {};
+            config.Execute();
         };
     }
     // Restrictions belong to the form, not to one copy of it: a second instance ("_1") and a form

@@ -1,6 +1,7 @@
 #include "forms/viewer/kvViewer.h"
 
 #include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridBandedViews.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -87,8 +88,8 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     m_root->ExtraFilter = m_extraFilter;
     const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
     const int kind = type && !type->isNull() ? type->asInteger() : 0;
-    if (kind != vlkTable && kind != vlkTree) {
-        // Banded, card, chart, pivot and Gantt views are not available yet.
+    if (kind != vlkTable && kind != vlkTree && kind != vlkBanded && kind != vlkCard) {
+        // Chart, pivot and Gantt views are not available yet.
         const QString name = rows->fieldByName(QStringLiteral("vwsName")).asString();
         if (kind >= vlkBanded && kind <= vlkGantt)
             throw Exception(QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
@@ -125,7 +126,10 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
 }
 
 void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
-    auto* view = qobject_cast<TkvGridDBTableView*>(m_grid->CreateView(QStringLiteral("DB Table")));
+    const QString kind = ALevel->Kind == vlkBanded ? QStringLiteral("DB Banded Table")
+                         : ALevel->Kind == vlkCard ? QStringLiteral("DB Card View")
+                                                   : QStringLiteral("DB Table");
+    auto* view = qobject_cast<TkvGridDBTableView*>(m_grid->CreateView(kind));
     if (!view) throw Exception(QStringLiteral("The grid offers no table view."));
     view->setObjectName(QStringLiteral("grd") + ALevel->LevelName + QStringLiteral("View"));
     view->setProperty("Tag", QVariant::fromValue<void*>(ALevel));
@@ -134,9 +138,10 @@ void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
     ALevel->View = view;
     ALevel->GridLevel->SetGridView(view);
     view->SetDataSource(ALevel->DataSource.get());
+    if (auto* banded = qobject_cast<TkvGridDBBandedTableView*>(view)) banded->GetBands().Add();
     view->CreateAllItems();
-    // Technical columns never show.
-    for (int i = 0; i < view->columnCount(); ++i)
+    // Technical columns never show (a card view shows every field as a row).
+    for (int i = 0; ALevel->Kind != vlkCard && i < view->columnCount(); ++i)
         if (TkvGridColumn* column = view->GetColumn(i))
             if (column->fieldName().startsWith(QStringLiteral("FS__"), Qt::CaseInsensitive)) {
                 column->setVisible(false);
@@ -162,7 +167,7 @@ void TkvViewer::BuildDetailLevels(TkvViewerLevel* AParent) {
         TkvViewerLevel* child = AParent->AddChild();
         try {
             child->LoadFromRow(rows.get());
-            if (child->Kind != vlkTable)
+            if (child->Kind != vlkTable && child->Kind != vlkBanded && child->Kind != vlkCard)
                 throw Exception(
                     QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
                         .arg(child->LevelName)

@@ -29,4 +29,15 @@ void GridColumn::setSummaryKind(SummaryKind kind) {
     emit changed();
 }
 
+void GridColumn::setBandPosition(const BandPosition& position) {
+    BandPosition p = position;
+    p.bandIndex = qMax(0, p.bandIndex);
+    p.colIndex = qMax(0, p.colIndex);
+    p.rowIndex = qMax(0, p.rowIndex);
+    p.lineCount = qMax(1, p.lineCount);
+    if (p == m_bandPosition) return;
+    m_bandPosition = p;
+    emit changed();
+}
+
 } // namespace kvgrid

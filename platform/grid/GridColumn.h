@@ -2,6 +2,7 @@
 // One column of a record view: which field it shows, how it looks and what
 // the user may do with it. The visibility and editability questions are
 // virtual so that a wrapper can gate them (access rights, metadata).
+#include "platform/grid/GridBand.h"
 #include "platform/grid/GridTypes.h"
 
 #include <QObject>
@@ -50,6 +51,10 @@ public:
     bool allowFocusing = true;
     bool allowSizing = true;
 
+    // Its place in a banded record (used while the view lays records out in bands).
+    const BandPosition& bandPosition() const { return m_bandPosition; }
+    void setBandPosition(const BandPosition& position);
+
     SortOrder sortOrder() const { return m_sortOrder; }
     // Footer summary of the column (None: no footer cell).
     SummaryKind summaryKind() const { return m_summaryKind; }
@@ -80,6 +85,7 @@ private:
     bool m_editable = true;
     SortOrder m_sortOrder = SortOrder::None;
     SummaryKind m_summaryKind = SummaryKind::None;
+    BandPosition m_bandPosition;
     int m_modelColumn = -1; // resolved by the view from the field name
 };
 

@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/grid/ItemDelegate.h"
+#include "platform/grid/RecordViewGeometry.h"
 
 #include <QScrollBar>
 
@@ -348,6 +349,7 @@ void RecordView::setFocusedColumn(GridColumn* column) {
     closeEditor(true);
     m_focusedColumn = i;
     cancelSearch();
+    if (m_layout != Layout::Table) return showLaidOutColumn(column);
     // Bring the column into sight.
     const int x = columnX(column);
     QScrollBar* h = horizontalScrollBar();
@@ -360,16 +362,27 @@ void RecordView::setFocusedColumn(GridColumn* column) {
 }
 
 int RecordView::topRow() const {
-    return verticalScrollBar()->value();
+    // Cards scroll by lines of cards.
+    const int perLine = m_layout == Layout::Cards ? cardsPerLine() : 1;
+    return verticalScrollBar()->value() * perLine;
 }
 
 int RecordView::visibleRowCount() const {
-    return qMax(1, dataArea().height() / m_rowHeight);
+    const int perLine = m_layout == Layout::Cards ? cardsPerLine() : 1;
+    return qMax(1, dataArea().height() / m_rowHeight) * perLine;
 }
 
 void RecordView::makeRowVisible(int row) {
     if (row < 0) return;
     QScrollBar* v = verticalScrollBar();
+    if (m_layout == Layout::Cards) {
+        const int line = row / cardsPerLine(), lines = qMax(1, dataArea().height() / m_rowHeight);
+        if (line < v->value())
+            v->setValue(line);
+        else if (line >= v->value() + lines)
+            v->setValue(line - lines + 1);
+        return;
+    }
     if (row < v->value())
         v->setValue(row);
     else if (row >= v->value() + visibleRowCount())

@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <QAbstractScrollArea>
 #include <QLocale>
 #include <QModelIndex>
@@ -135,6 +136,8 @@ public:
     // changes the state without the sorting hook or a local sort.
     void setSortOrder(GridColumn* column, SortOrder order, bool append = false, bool notify = true);
     void clearSorting(bool notify = true);
+    // Moves a sort key to another place among the keys (as by a configuration dialog).
+    void moveSortKey(int from, int to, bool notify = true);
     // Sorts the rows again by the current keys when they changed since the last local sort (an
     // edit leaves a local sort as it stands until then); cheap when nothing changed.
     void resort();
@@ -173,6 +176,25 @@ public:
     void copyToClipboard();
     // The simple column chooser: hidden-not-Hidden columns can be shown again.
     void showColumnChooser();
+
+    // --- record layouts (RecordViewBands.cpp, RecordViewCards.cpp) ------------
+    // Table: one line per record. Banded: columns in bands, a record may take several lines.
+    // Cards: each record a card of "caption: value" rows, cards flowing left to right.
+    enum class Layout { Table, Banded, Cards };
+    Layout layout() const { return m_layout; }
+    void setLayout(Layout layout);
+    int bandCount() const { return int(m_bands.size()); }
+    GridBand* band(int index) const { return m_bands.value(index); }
+    int bandIndex(const GridBand* band) const { return m_bands.indexOf(const_cast<GridBand*>(band)); }
+    GridBand* addBand();
+    // Removes a band; columns and bands that sat in it (or after it) keep their place by index.
+    void removeBand(int index);
+    bool showBandHeaders() const { return m_showBandHeaders; }
+    void setShowBandHeaders(bool show);
+    // Lays the surface out again after a switch (header, indicator, ...) was set directly.
+    void relayout();
+    int cardWidth() const { return m_cardWidth; }
+    void setCardWidth(int width);
 
     // --- hooks (one handler each) ----------------------------------------------
     std::function<void()> onFocusedRecordChanged;
@@ -233,6 +255,25 @@ private:
     QRect dataArea() const;
     bool cellTruncated(int viewRow, GridColumn* column) const;
     void editorCommitted(QWidget* editor);
+    int headerAreaHeight() const;
+
+    // Banded and card layouts (RecordViewBands.cpp, RecordViewCards.cpp).
+    struct BandedGeometry;
+    void layOutRecords();
+    void layOutBands();
+    void paintLaidOut(QPainter& p);
+    void paintBanded(QPainter& p);
+    void paintCards(QPainter& p);
+    HitInfo hitTestLaidOut(const QPoint& pos) const;
+    HitInfo hitTestBanded(const QPoint& pos) const;
+    HitInfo hitTestCards(const QPoint& pos) const;
+    QRect laidOutCellRect(int viewRow, const GridColumn* column) const;
+    int bandedScreenX(int fixed, int x) const;
+    int bandedHeaderHeight() const;
+    void showLaidOutColumn(const GridColumn* column);
+    int cardsPerLine() const;
+    int cardHeight() const;
+    QRect cardRect(int viewRow) const;
     void editorClosed(QWidget* editor);
 
     // Painting (RecordViewPaint.cpp).
@@ -281,6 +322,13 @@ private:
     int m_sizingStart = 0;
     int m_sizingWidth = 0;
     GridColumn* m_pressedHeader = nullptr;
+
+    Layout m_layout = Layout::Table;
+    QList<GridBand*> m_bands;
+    bool m_showBandHeaders = true;
+    int m_cardWidth = 200;
+    int m_lineHeight = 20; // one line of a record; m_rowHeight is the whole record
+    std::unique_ptr<BandedGeometry> m_banded;
 };
 
 } // namespace kvgrid

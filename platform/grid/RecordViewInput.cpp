@@ -21,6 +21,7 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
     HitInfo hit;
     const QRect area = dataArea();
     if (!viewport()->rect().contains(pos)) return hit;
+    if (m_layout != Layout::Table) return hitTestLaidOut(pos);
     const bool inIndicator = showIndicator && pos.x() < m_indicatorWidth;
     // The column under x (content coordinates).
     const int cx = pos.x() - area.left() + horizontalScrollBar()->value();
@@ -233,7 +234,7 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
             }
         }
         moveTo(m_focusedRow + page);
-        verticalScrollBar()->setValue(m_focusedRow - page + 1);
+        if (m_layout != Layout::Cards) verticalScrollBar()->setValue(m_focusedRow - page + 1);
         return;
     case Qt::Key_PageUp:
         moveTo(qMax(0, m_focusedRow - page));

@@ -2,6 +2,7 @@
 // painters, cells through the item delegate with the content-style hook, and
 // the footer.
 #include "platform/grid/RecordView.h"
+#include "platform/grid/RecordViewGeometry.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -17,7 +18,7 @@ namespace kvgrid {
 
 QRect RecordView::dataArea() const {
     QRect r = viewport()->rect();
-    r.setTop(showHeader ? m_headerHeight : 0);
+    r.setTop(headerAreaHeight());
     r.setLeft(showIndicator ? m_indicatorWidth : 0);
     if (m_showFooter) r.setBottom(r.bottom() - m_headerHeight);
     return r;
@@ -39,8 +40,14 @@ int RecordView::contentWidth() const {
     return w;
 }
 
+int RecordView::headerAreaHeight() const {
+    if (m_layout == Layout::Table) return showHeader ? m_headerHeight : 0;
+    return m_layout == Layout::Banded ? bandedHeaderHeight() : 0;
+}
+
 QRect RecordView::cellRect(int row, const GridColumn* column) const {
     if (!column || !column->isVisible()) return {};
+    if (m_layout != Layout::Table) return laidOutCellRect(row, column);
     const QRect area = dataArea();
     const int y = area.top() + (row - topRow()) * m_rowHeight;
     const int x = area.left() + columnX(column) - horizontalScrollBar()->value();
@@ -51,6 +58,8 @@ void RecordView::updateGeometries() {
     const QFontMetrics fm(font());
     m_rowHeight = fm.height() + 6;
     m_headerHeight = fm.height() + 8;
+    m_lineHeight = m_rowHeight;
+    if (m_layout != Layout::Table) return layOutRecords();
     const int rows = rowCount();
     const int visible = visibleRowCount();
     QScrollBar* v = verticalScrollBar();
@@ -94,6 +103,7 @@ void RecordView::changeEvent(QEvent* event) {
 void RecordView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().base());
+    if (m_layout != Layout::Table) return paintLaidOut(p);
     paintRows(p);
     if (showHeader) paintHeader(p);
     if (m_showFooter) paintFooter(p);
@@ -182,22 +192,6 @@ void RecordView::initCellOption(QStyleOptionViewItem& option, int, GridColumn*, 
     option.features = QStyleOptionViewItem::HasDisplay;
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 }
-
-// What the cells of one paint share: the item option filled from the view once, and the
-// palettes by text colour (a colour set on a palette copies it: a few per paint, not two per cell).
-struct RecordView::CellPaint {
-    QStyleOptionViewItem option;
-    QVarLengthArray<std::pair<QColor, QPalette>, 4> palettes;
-    const QPalette& paletteFor(const QColor& text) {
-        for (const auto& entry : palettes)
-            if (entry.first == text) return entry.second;
-        QPalette palette = option.palette;
-        palette.setColor(QPalette::Text, text);
-        palette.setColor(QPalette::HighlightedText, text);
-        palettes.append({text, palette});
-        return palettes.back().second;
-    }
-};
 
 void RecordView::paintCell(QPainter& p, const QRect& r, int row, GridColumn* column, bool selected,
                            CellPaint& shared) {

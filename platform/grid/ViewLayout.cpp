@@ -15,6 +15,8 @@ ViewLayout ViewLayout::capture(const RecordView& view) {
     layout.footer = view.showFooter();
     layout.header = view.showHeader;
     layout.indicator = view.showIndicator;
+    layout.bandHeaders = view.showBandHeaders();
+    layout.cardWidth = view.cardWidth();
     const QList<GridColumn*> keys = view.sortColumns();
     for (int i = 0; i < view.columnCount(); ++i) {
         const GridColumn* c = view.column(i);
@@ -25,26 +27,83 @@ ViewLayout ViewLayout::capture(const RecordView& view) {
         col.sortOrder = c->sortOrder();
         col.sortIndex = int(keys.indexOf(const_cast<GridColumn*>(c)));
         col.summary = c->summaryKind();
+        col.band = c->bandPosition();
         layout.columns.append(col);
     }
+    if (view.layout() == RecordView::Layout::Banded)
+        for (int i = 0; i < view.bandCount(); ++i) {
+            const GridBand* b = view.band(i);
+            layout.bands.append({b->caption(), b->isVisible(), b->fixedKindValue(), b->width(),
+                                 b->parentBand(), b->colIndex()});
+        }
     return layout;
 }
 
-void ViewLayout::apply(RecordView& view) const {
+void ViewLayout::apply(RecordView& view, QStringList* problems) const {
+    auto problem = [problems](const QString& text) {
+        if (problems) problems->append(text);
+    };
     view.setGridMode(gridMode);
     view.setShowFooter(footer);
     view.showHeader = header;
     view.showIndicator = indicator;
+    view.setShowBandHeaders(bandHeaders);
+    view.setCardWidth(cardWidth);
+    const bool banded = view.layout() == RecordView::Layout::Banded;
+    if (banded) {
+        // A version-1 layout knows no bands: the view keeps its own.
+        if (version >= 2) {
+            while (view.bandCount() > qMax(1, int(bands.size())))
+                view.removeBand(view.bandCount() - 1);
+            while (view.bandCount() < bands.size())
+                view.addBand();
+            for (int i = 0; i < bands.size(); ++i) {
+                const Band& b = bands[i];
+                GridBand* band = view.band(i);
+                band->setCaption(b.caption);
+                band->setVisible(b.visible);
+                band->setFixedKindValue(b.fixedKind);
+                band->setWidth(b.width);
+                if (b.parentBand >= int(bands.size())) {
+                    problem(QStringLiteral("band %1 is placed in band %2, which does not exist")
+                                .arg(i + 1)
+                                .arg(b.parentBand + 1));
+                    band->setParentBand(-1);
+                } else {
+                    band->setParentBand(b.parentBand);
+                }
+                band->setColIndex(b.colIndex);
+            }
+        }
+        if (view.bandCount() == 0) {
+            problem(QStringLiteral("the banded view had no band; one band was added"));
+            view.addBand();
+        }
+    }
     view.clearSorting(false);
     int place = 0;
     QList<std::pair<int, GridColumn*>> sorted;
     for (const Column& col : columns) {
         GridColumn* c = view.columnByFieldName(col.fieldName);
-        if (!c) continue;
+        if (!c) {
+            problem(QStringLiteral("the field \"%1\" does not exist").arg(col.fieldName));
+            continue;
+        }
         view.moveColumn(view.columnIndex(c), place++);
         c->setWidth(col.width);
         c->setVisible(col.visible);
         c->setSummaryKind(col.summary);
+        // Places only make sense with the bands they name.
+        if (banded && version >= 2 && !bands.isEmpty()) {
+            BandPosition pos = col.band;
+            if (pos.bandIndex >= view.bandCount()) {
+                problem(QStringLiteral("the column \"%1\" is placed in band %2, which does not exist")
+                            .arg(col.fieldName)
+                            .arg(pos.bandIndex + 1));
+                pos.bandIndex = 0;
+            }
+            c->setBandPosition(pos);
+        }
         if (col.sortOrder != SortOrder::None && col.sortIndex >= 0) sorted.append({col.sortIndex, c});
     }
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -67,7 +126,22 @@ QByteArray ViewLayout::toCbor() const {
         m[QStringLiteral("sortOrder")] = int(c.sortOrder);
         m[QStringLiteral("sortIndex")] = c.sortIndex;
         m[QStringLiteral("summary")] = int(c.summary);
+        m[QStringLiteral("band")] = c.band.bandIndex;
+        m[QStringLiteral("bandCol")] = c.band.colIndex;
+        m[QStringLiteral("bandRow")] = c.band.rowIndex;
+        m[QStringLiteral("lines")] = c.band.lineCount;
         cols.append(m);
+    }
+    QCborArray bandList;
+    for (const Band& b : bands) {
+        QCborMap m;
+        m[QStringLiteral("caption")] = b.caption;
+        m[QStringLiteral("visible")] = b.visible;
+        m[QStringLiteral("fixedKind")] = b.fixedKind;
+        m[QStringLiteral("width")] = b.width;
+        m[QStringLiteral("parent")] = b.parentBand;
+        m[QStringLiteral("colIndex")] = b.colIndex;
+        bandList.append(m);
     }
     QCborMap map;
     map[QStringLiteral("version")] = version;
@@ -76,6 +150,11 @@ QByteArray ViewLayout::toCbor() const {
     map[QStringLiteral("header")] = header;
     map[QStringLiteral("indicator")] = indicator;
     map[QStringLiteral("columns")] = cols;
+    if (version >= 2) {
+        map[QStringLiteral("bandHeaders")] = bandHeaders;
+        map[QStringLiteral("bands")] = bandList;
+        map[QStringLiteral("cardWidth")] = cardWidth;
+    }
     return QCborValue(map).toCbor();
 }
 
@@ -94,6 +173,8 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
     layout.footer = map.value(QStringLiteral("footer")).toBool(false);
     layout.header = map.value(QStringLiteral("header")).toBool(true);
     layout.indicator = map.value(QStringLiteral("indicator")).toBool(true);
+    layout.bandHeaders = map.value(QStringLiteral("bandHeaders")).toBool(true);
+    layout.cardWidth = int(map.value(QStringLiteral("cardWidth")).toInteger(200));
     for (const QCborValue& v : map.value(QStringLiteral("columns")).toArray()) {
         const QCborMap m = v.toMap();
         Column c;
@@ -103,7 +184,22 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
         c.sortOrder = SortOrder(qBound(0, int(m.value(QStringLiteral("sortOrder")).toInteger(0)), 2));
         c.sortIndex = int(m.value(QStringLiteral("sortIndex")).toInteger(-1));
         c.summary = SummaryKind(qBound(0, int(m.value(QStringLiteral("summary")).toInteger(0)), 5));
+        c.band.bandIndex = qMax(0, int(m.value(QStringLiteral("band")).toInteger(0)));
+        c.band.colIndex = qMax(0, int(m.value(QStringLiteral("bandCol")).toInteger(0)));
+        c.band.rowIndex = qMax(0, int(m.value(QStringLiteral("bandRow")).toInteger(0)));
+        c.band.lineCount = qMax(1, int(m.value(QStringLiteral("lines")).toInteger(1)));
         if (!c.fieldName.isEmpty()) layout.columns.append(c);
+    }
+    for (const QCborValue& v : map.value(QStringLiteral("bands")).toArray()) {
+        const QCborMap m = v.toMap();
+        Band b;
+        b.caption = m.value(QStringLiteral("caption")).toString();
+        b.visible = m.value(QStringLiteral("visible")).toBool(true);
+        b.fixedKind = qBound(0, int(m.value(QStringLiteral("fixedKind")).toInteger(0)), 2);
+        b.width = int(m.value(QStringLiteral("width")).toInteger(100));
+        b.parentBand = qMax(-1, int(m.value(QStringLiteral("parent")).toInteger(-1)));
+        b.colIndex = qMax(0, int(m.value(QStringLiteral("colIndex")).toInteger(0)));
+        layout.bands.append(b);
     }
     return layout;
 }

@@ -1,21 +1,32 @@
 #pragma once
 // The saveable state of a record view: column order, widths, visibility, sort
-// keys, footer summaries and the view switches, as a versioned CBOR map. A
+// keys, footer summaries, bands and band places, the card width and the view
+// switches, as a versioned CBOR map. A
 // reader refuses a version newer than it knows; older versions are read with
 // defaults for what they lack. The format is described in README.md here.
+#include "platform/grid/GridBand.h"
 #include "platform/grid/GridTypes.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kvgrid {
 
 class RecordView;
 
 struct ViewLayout {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
+    struct Band {
+        QString caption;
+        bool visible = true;
+        int fixedKind = 0; // BandFixedKind
+        int width = 100;
+        int parentBand = -1;
+        int colIndex = 0;
+    };
     struct Column {
         QString fieldName;
         int width = 100;
@@ -23,6 +34,7 @@ struct ViewLayout {
         SortOrder sortOrder = SortOrder::None;
         int sortIndex = -1; // place among the sort keys, -1 when unsorted
         SummaryKind summary = SummaryKind::None;
+        BandPosition band; // version 2
     };
     int version = kVersion;
     bool gridMode = true;
@@ -30,12 +42,18 @@ struct ViewLayout {
     bool header = true;
     bool indicator = true;
     QList<Column> columns; // in display order
+    // Version 2: the bands of a banded view (none for other views) and the card width.
+    bool bandHeaders = true;
+    QList<Band> bands;
+    int cardWidth = 200;
 
     static ViewLayout capture(const RecordView& view);
     // Columns are matched by field name ignoring case; unknown ones are skipped,
     // columns the layout does not name keep their place after the named ones.
     // Sort keys are applied in sort-index order, without firing the sorting hook.
-    void apply(RecordView& view) const;
+    // A banded view gets the stored bands (at least one). What the layout names but the view
+    // lacks (a field, a band) goes to `problems`, one line each; the rest is applied.
+    void apply(RecordView& view, QStringList* problems = nullptr) const;
 
     QByteArray toCbor() const;
     // Empty optional-like result: ok false on a damaged blob or a newer version.

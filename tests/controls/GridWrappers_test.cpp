@@ -9,6 +9,7 @@
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridBandedViews.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/grid/kvGridViewRegistry.h"
 #include "core/services/kvToolsImpl.h"
@@ -138,7 +139,9 @@ TEST_F(GridOnForm, CreateAllItemsNamesColumnsAndFindsThemByFieldIgnoringCase) {
     EXPECT_TRUE(qobject_cast<TkvGridTableView*>(table.get()));
     std::unique_ptr<TkvCustomGridTableView> db(CreateGridView("TkvGridDBTableView"));
     EXPECT_TRUE(qobject_cast<TkvGridDBTableView*>(db.get()));
-    EXPECT_EQ(CreateGridView("Banded Table"), nullptr);
+    std::unique_ptr<TkvCustomGridTableView> banded(CreateGridView("DB Banded Table"));
+    EXPECT_TRUE(qobject_cast<TkvGridDBBandedTableView*>(banded.get()));
+    EXPECT_EQ(CreateGridView("Chart View"), nullptr);
     EXPECT_EQ(RegisteredGridViews().size(), 8);
     screenshot(form, "grid_db_table_view");
 }
