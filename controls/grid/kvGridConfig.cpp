@@ -186,8 +186,11 @@ TfrmGridConfigForm::TfrmGridConfigForm(QWidget* AParent) : QDialog(AParent) {
     m_deleteBand->setObjectName(QStringLiteral("btnDeleteBand"));
     m_exit = new QPushButton(QStringLiteral("&Close"), this);
     m_exit->setObjectName(QStringLiteral("btnExit"));
-    for (QPushButton* b : {m_addBand, m_deleteBand, m_exit})
+    // Enter in a page's editor ends that edit; it presses no button.
+    for (QPushButton* b : {m_addBand, m_deleteBand, m_exit}) {
         b->setFlat(true);
+        b->setAutoDefault(false);
+    }
     connect(m_addBand, &QPushButton::clicked, this, &TfrmGridConfigForm::AddBand);
     connect(m_deleteBand, &QPushButton::clicked, this, &TfrmGridConfigForm::DeleteBand);
     connect(m_exit, &QPushButton::clicked, this, [this] { done(gcrOk); });

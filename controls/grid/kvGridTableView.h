@@ -28,6 +28,7 @@ class TkvCustomGridTableView : public kvgrid::RecordView, public IkvKitIntrospec
     Q_PROPERTY(bool Indicator READ OptIndicator WRITE SetOptIndicator)
     Q_PROPERTY(bool MultiSelect MEMBER multiSelect)
     Q_PROPERTY(bool IncSearch MEMBER incSearch)
+    Q_PROPERTY(bool CellHints MEMBER cellHints)
     Q_PROPERTY(int BestFitMaxRecordCount MEMBER bestFitMaxRecordCount)
 
 public:

@@ -362,8 +362,9 @@ void TkvToolBarProxy::UpdateActionStates(int AKind) {
             Act(n)->setVisible(true);
         const bool hasGrid = m_host.HasActiveGrid();
         Act("actGridOptions")
-            ->setEnabled(m_host.ShowGridConfig && hasGrid && (m_host.Admin || m_host.ManageGridViews) &&
-                         m_host.ManageGridLayouts && m_host.IsGridActive() && !filtersLocked);
+            ->setEnabled(m_host.ShowGridConfig && hasGrid && m_grid &&
+                         (m_host.Admin || m_host.ManageGridViews) && m_host.ManageGridLayouts &&
+                         m_host.IsGridActive() && !filtersLocked);
         if (filtersLocked != m_formLayoutCaptions) {
             m_formLayoutCaptions = filtersLocked;
             const char* const form[] = {"Save form layout", "Save form layout to", "Load form layout from",

@@ -94,6 +94,7 @@ public:
     bool allowSorting = true;
     bool incSearch = true;
     bool alternateRows = false;
+    bool cellHints = true; // hints of cut-off cells
     int bestFitMaxRecordCount = 1000;
     // The in-grid editing switch: editing := on, incremental search := not on.
     void setEditing(bool on);

@@ -180,7 +180,7 @@ bool RecordView::event(QEvent* event) {
 }
 
 QString RecordView::hintAt(const QPoint& pos) const {
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive) return {};
+    if (!cellHints || QGuiApplication::applicationState() != Qt::ApplicationActive) return {};
     const HitInfo hit = hitTest(pos);
     if (hit.code != HitCode::Cell || !cellTruncated(hit.row, hit.column)) return {};
     return cellText(hit.row, hit.column);
