@@ -15,6 +15,7 @@
 #include "controls/editors/kvProgressBar.h"
 #include "controls/editors/kvProgressBarControl.h"
 #include "controls/editors/kvSpinEdit.h"
+#include "controls/tree/kvTreePopupEdit.h"
 
 #include <QStyleOptionViewItem>
 
@@ -77,6 +78,7 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     TkvEditorKind progress = Kind<TkvProgressBarProperties, TkvProgressBar>("kvProgressBar");
     progress.Paint = PaintProgressBarCell;
     ARegistry.Register(progress);
+    RegisterTreePopupEditor(ARegistry);
 }
 
 } // namespace kv
