@@ -52,7 +52,12 @@ void ViewLayout::apply(RecordView& view, QStringList* problems) const {
     const bool banded = view.layout() == RecordView::Layout::Banded;
     if (banded) {
         // A version-1 layout knows no bands: the view keeps its own.
+        bool said = false;
         if (version >= 2) {
+            if (bands.isEmpty()) {
+                problem(QStringLiteral("the banded view had no band; one band is used"));
+                said = true;
+            }
             while (view.bandCount() > qMax(1, int(bands.size())))
                 view.removeBand(view.bandCount() - 1);
             while (view.bandCount() < bands.size())
@@ -76,7 +81,7 @@ void ViewLayout::apply(RecordView& view, QStringList* problems) const {
             }
         }
         if (view.bandCount() == 0) {
-            problem(QStringLiteral("the banded view had no band; one band was added"));
+            if (!said) problem(QStringLiteral("the banded view had no band; one band is used"));
             view.addBand();
         }
     }
