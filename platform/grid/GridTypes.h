@@ -18,7 +18,7 @@ enum class HitCode : int {
     Footer = 205,           // the footer outside any column
     FooterCell = 206,       // a column's footer cell
     GroupFooter = 207,      // a group footer outside any column
-    GroupFooterCell = 208,  // a column.s cell in a group footer
+    GroupFooterCell = 208,  // a column's cell in a group footer
     RowIndicator = 213,     // the indicator cell of a record
     Indicator = 215,        // the indicator cell of the header row
     // Our own codes, outside the numbers above.
