@@ -62,7 +62,8 @@ void report(const char* field) {
     // The largest group opens and closes.
     int largest = 0;
     for (int g = 0; g < groups; ++g)
-        if (v.view->groupLastRow(g) - v.view->groupFirstRow(g) > v.view->groupLastRow(largest) - v.view->groupFirstRow(largest))
+        if (v.view->groupLastRow(g) - v.view->groupFirstRow(g) >
+            v.view->groupLastRow(largest) - v.view->groupFirstRow(largest))
             largest = g;
     t.restart();
     v.view->setGroupExpanded(largest, true);

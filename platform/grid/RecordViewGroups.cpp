@@ -57,13 +57,15 @@ QList<GridColumn*> RecordView::groupColumns() const {
     QList<GridColumn*> grouped;
     for (GridColumn* c : m_columns)
         if (c->m_groupIndex >= 0) grouped.append(c);
-    std::stable_sort(grouped.begin(), grouped.end(),
-                     [](const GridColumn* a, const GridColumn* b) { return a->m_groupIndex < b->m_groupIndex; });
+    std::stable_sort(grouped.begin(), grouped.end(), [](const GridColumn* a, const GridColumn* b) {
+        return a->m_groupIndex < b->m_groupIndex;
+    });
     return grouped;
 }
 
 bool RecordView::isGrouped() const {
-    return std::any_of(m_columns.begin(), m_columns.end(), [](const GridColumn* c) { return c->m_groupIndex >= 0; });
+    return std::any_of(m_columns.begin(), m_columns.end(),
+                       [](const GridColumn* c) { return c->m_groupIndex >= 0; });
 }
 
 void RecordView::setGroupIndex(GridColumn* column, int index) {
@@ -101,7 +103,8 @@ bool RecordView::needsLocalOrder() const {
 QList<QPair<GridColumn*, SortOrder>> RecordView::localOrderKeys() const {
     QList<QPair<GridColumn*, SortOrder>> keys;
     for (GridColumn* c : groupColumns())
-        keys.append({c, c->sortOrder() == SortOrder::Descending ? SortOrder::Descending : SortOrder::Ascending});
+        keys.append(
+            {c, c->sortOrder() == SortOrder::Descending ? SortOrder::Descending : SortOrder::Ascending});
     if (m_gridMode && onSortingChanged) return keys;
     for (GridColumn* c : m_sortKeys)
         if (c->m_groupIndex < 0) keys.append({c, c->sortOrder()});
@@ -180,7 +183,7 @@ void RecordView::ensureLines() const {
     for (GridColumn* c : grouped)
         fields.append(fieldOf(c));
     std::function<void(int, int, int, int, const QString&)> build = [&](int level, int first, int last,
-                                                                          int parent, const QString& path) {
+                                                                        int parent, const QString& path) {
         kvdata::Field* f = fields.at(level);
         auto valueAt = [&](int row) {
             return f ? ds->withRecord(modelRow(row), [f] { return f->value(); }) : QVariant();
@@ -481,7 +484,8 @@ void RecordView::paintIndent(QPainter& p, int y, int level, bool masterRow, int 
     p.drawRect(box);
     p.setPen(palette().text().color());
     p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
-    if (expandedMasterRow() != row) p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+    if (expandedMasterRow() != row)
+        p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
 }
 
 void RecordView::paintGroupRow(QPainter& p, int y, int group) {
@@ -593,7 +597,8 @@ bool RecordView::groupMouseRelease(QMouseEvent* event) {
         // A click on a grouped column's button turns its order around.
         if (button && hitTest(pos).column == button && allowSorting && button->allowSorting) {
             setSortOrder(button,
-                         button->sortOrder() == SortOrder::Descending ? SortOrder::Ascending : SortOrder::Descending,
+                         button->sortOrder() == SortOrder::Descending ? SortOrder::Ascending
+                                                                      : SortOrder::Descending,
                          true, false);
             sortLocally();
             emit sortingChanged();

@@ -23,9 +23,9 @@ struct GroupLines {
     };
     bool dirty = true;
     QVector<Group> groups;
-    QVector<ViewLine> lines;  // only while grouped
-    QVector<int> rowLines;    // view row -> line, only while grouped
-    QSet<QString> expanded;   // paths of expanded groups
+    QVector<ViewLine> lines; // only while grouped
+    QVector<int> rowLines;   // view row -> line, only while grouped
+    QSet<QString> expanded;  // paths of expanded groups
     // Group summaries by (group, item index), made while painting.
     QHash<qint64, QVariant> summaries;
     // The expanded record and the view row it had when the lines were made.

@@ -43,7 +43,8 @@ protected:
         f->CommitTransaction();
 
         orders = make(QStringLiteral("SELECT ordID, ordName FROM kvt_Order ORDER BY ordID"), false, false);
-        lines = make(QStringLiteral("SELECT lnID, ln_ordID, lnText FROM kvt_Line ORDER BY lnID"), false, false);
+        lines =
+            make(QStringLiteral("SELECT lnID, ln_ordID, lnText FROM kvt_Line ORDER BY lnID"), false, false);
         costs = make(QStringLiteral("SELECT cstID, cst_ordID, cstAmount FROM kvt_Cost ORDER BY cstID"), false,
                      false);
         auto* layout = new QVBoxLayout(&form);

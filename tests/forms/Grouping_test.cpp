@@ -96,7 +96,8 @@ protected:
         for (int y = 0; y < 100; y += 2)
             for (int x = 0; x < port()->width(); x += 2) {
                 const kvgrid::HitInfo hit = view->hitTest(QPoint(x, y));
-                if (hit.code == HitCode::ColumnHeader && hit.column == col(AField)) return QPoint(x + 8, y + 4);
+                if (hit.code == HitCode::ColumnHeader && hit.column == col(AField))
+                    return QPoint(x + 8, y + 4);
             }
         ADD_FAILURE() << "no header of " << AField;
         return {};
@@ -189,7 +190,8 @@ TEST_F(Grouping, HeadersDraggedToTheBoxGroupAndButtonsDraggedOutUngroup) {
     const std::vector<Step> steps = {
         {"a header dropped on the empty box", [&] { drag(headerOf("ordDept"), inBox(60)); }, {"ordDept"}},
         {"a header dropped left of the first button goes above it",
-         [&] { drag(headerOf("ordKind"), inBox(8)); }, {"ordKind", "ordDept"}},
+         [&] { drag(headerOf("ordKind"), inBox(8)); },
+         {"ordKind", "ordDept"}},
         {"a short move is a click: it sorts, it does not group",
          [&] {
              const QPoint at = headerOf("ordCost");
@@ -199,11 +201,10 @@ TEST_F(Grouping, HeadersDraggedToTheBoxGroupAndButtonsDraggedOutUngroup) {
          },
          {"ordKind", "ordDept"}},
         {"a header dropped outside the box stays a column",
-         [&] { drag(headerOf("ordCost"), headerOf("ordID")); }, {"ordKind", "ordDept"}},
+         [&] { drag(headerOf("ordCost"), headerOf("ordID")); },
+         {"ordKind", "ordDept"}},
         {"a button dragged out of the box ungroups its column",
-         [&] {
-             drag(QPoint(16, 12), QPoint(200, port()->height() - 30));
-         },
+         [&] { drag(QPoint(16, 12), QPoint(200, port()->height() - 30)); },
          {"ordDept"}},
     };
     for (const Step& step : steps) {
@@ -232,7 +233,8 @@ TEST_F(Grouping, HeadersDraggedToTheBoxGroupAndButtonsDraggedOutUngroup) {
     EXPECT_TRUE(view->isGroupExpanded(1));
     const int count = view->groupLastRow(1) - view->groupFirstRow(1) + 1;
     EXPECT_EQ(view->lineCount(), 4 + count);
-    QTest::mouseClick(port(), Qt::LeftButton, {}, view->cellRect(view->groupFirstRow(1), col("ordID")).center());
+    QTest::mouseClick(port(), Qt::LeftButton, {},
+                      view->cellRect(view->groupFirstRow(1), col("ordID")).center());
     EXPECT_EQ(view->focusedRow(), view->groupFirstRow(1));
     for (int i = 0; i < count + 3; ++i)
         QTest::keyClick(view, Qt::Key_Down);
@@ -275,7 +277,8 @@ TEST_F(Grouping, GroupFootersAndGroupRowsShowTheSumsAndCountsOfSqlPerGroup) {
     kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("grouping_footers"));
 
     // Every group of both levels against the database (nulls ignored as SUM ignores them).
-    const auto byDept = sqlGroups(QStringLiteral("ordDept"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
+    const auto byDept =
+        sqlGroups(QStringLiteral("ordDept"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
     const auto byDeptKind =
         sqlGroups(QStringLiteral("ordDept, ordKind"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
     ASSERT_EQ(view->groupCount(), byDept.size() + byDeptKind.size());
@@ -285,8 +288,10 @@ TEST_F(Grouping, GroupFootersAndGroupRowsShowTheSumsAndCountsOfSqlPerGroup) {
         const auto& expected = view->groupLevel(g) == 0 ? byDept : byDeptKind;
         const QString key = groupKey(g);
         ASSERT_TRUE(expected.contains(key)) << key.toStdString();
-        EXPECT_NEAR(view->groupSummaryValue(g, sum).toDouble(), expected[key][0].toDouble(), 1e-6) << key.toStdString();
-        EXPECT_EQ(view->groupSummaryValue(g, count).toLongLong(), expected[key][1].toLongLong()) << key.toStdString();
+        EXPECT_NEAR(view->groupSummaryValue(g, sum).toDouble(), expected[key][0].toDouble(), 1e-6)
+            << key.toStdString();
+        EXPECT_EQ(view->groupSummaryValue(g, count).toLongLong(), expected[key][1].toLongLong())
+            << key.toStdString();
         EXPECT_TRUE(view->groupRowText(g).contains(QStringLiteral("Count")));
         EXPECT_TRUE(view->groupRowText(g).endsWith(QString::number(expected[key][1].toLongLong()) + u')'))
             << view->groupRowText(g).toStdString();
