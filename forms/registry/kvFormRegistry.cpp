@@ -85,7 +85,7 @@ void TkvFormRegistry::TrackActiveForm(QWidget* AForm) {
 void TkvFormRegistry::SubWindowActivated(QWidget* AForm) {
     // The area losing the focus (nullptr) is no activation: the form stays the active one.
     if (AForm)
-        if (IkvMainForm* main = MainFormIntf()) main->HideAutoHidePanels();
+        if (auto* main = Supports<IkvMainForm>(GetMainForm())) main->HideAutoHidePanels();
     BeginActionUpdate();
     kvp::ScopeExit endUpdate([this] { EndActionUpdate(); });
     TrackActiveForm(AForm);
