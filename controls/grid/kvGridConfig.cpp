@@ -26,7 +26,16 @@ namespace kv {
 namespace {
 
 // Which views an option row applies to.
-enum RowViews : int { rvAny = 0, rvGridTable = 1, rvCard = 2, rvGridTableOrCard = 3, rvBanded = 4, rvDB = 8 };
+// Grouping is drawn by the table layout only (rvTable).
+enum RowViews : int {
+    rvAny = 0,
+    rvGridTable = 1,
+    rvCard = 2,
+    rvGridTableOrCard = 3,
+    rvBanded = 4,
+    rvDB = 8,
+    rvTable = 16
+};
 enum RowEditor : int { reCheck, reSpin, reGroupFooters };
 
 struct OptionRow {
@@ -51,9 +60,10 @@ const OptionRow kOptionRows[] = {
     {"SummaryNULLIgnoreRow", "Summary NULL Ignore", 0, gcodSummaryNullIgnore, rvAny, "SummaryNullIgnore"},
     {"SummarySelectedRecordsOnlyRow", "Summary Selected Records Only", 0, gcodSummarySelectedRecordsOnly,
      rvAny, "SummarySelectedRecords"},
-    {"GroupboxRow", "GroupBox", 1, gcooGroupBox, rvGridTable, "GroupByBox"},
+    {"GroupboxRow", "GroupBox", 1, gcooGroupBox, rvGridTable | rvTable, "GroupByBox"},
     {"FooterRow", "Footer", 1, gcooFooter, rvGridTable, "Footer"},
-    {"GroupFooterRow", "Group Footer", 1, gcooGroupFooter, rvGridTable, "GroupFooters", reGroupFooters},
+    {"GroupFooterRow", "Group Footer", 1, gcooGroupFooter, rvGridTable | rvTable, "GroupFooters",
+     reGroupFooters},
     {"NewItemRowRow", "New Item Row", 1, gcooNewItem, rvGridTable, "NewItemRow"},
     {"BandHeaderRow", "Band Header", 1, gcooBandHeader, rvBanded, "BandHeaders"},
     {"HeaderRow", "Header", 1, gcooHeader, rvGridTable, "Header"},
@@ -477,9 +487,9 @@ void TfrmGridConfigForm::LoadColumns() {
     for (TkvGridColumn* c : items) {
         maxCol = qMax(maxCol, posOf(c).colIndex + 1);
         maxRow = qMax(maxRow, posOf(c).rowIndex + 1);
-        if (HasProperty(c, "GroupIndex")) maxGroup = qMax(maxGroup, c->property("GroupIndex").toInt() + 1);
+        maxGroup = qMax(maxGroup, c->groupIndex() + 1);
     }
-    const bool grouping = !items.isEmpty() && HasProperty(items.first(), "GroupIndex");
+    const bool grouping = !items.isEmpty() && m_view->layout() == kvgrid::RecordView::Layout::Table;
     enum {
         cIndex,
         cCaption,
@@ -591,12 +601,12 @@ void TfrmGridConfigForm::LoadColumns() {
                 [setPos](int AIndex) { setPos(&kvgrid::BandPosition::rowIndex, AIndex); });
         m_columnsView->setCellWidget(r, cRow, row);
         if (grouping) {
-            const int group = c->property("GroupIndex").toInt();
+            const int group = c->groupIndex();
             auto* list = ListEditor(Numbers(1, qMin(maxGroup + 1, itemCount), true),
                                     group < 0 ? QString() : QString::number(group + 1));
             connect(list, &QComboBox::activated, this, [this, c](int AIndex) {
                 if (!m_ready || !c) return;
-                c->setProperty("GroupIndex", AIndex - 1);
+                m_view->setGroupIndex(c, AIndex - 1);
                 Edited();
             });
             m_columnsView->setCellWidget(r, cGroup, list);
@@ -665,6 +675,7 @@ void TfrmGridConfigForm::LoadOptionPages() {
                               ((row.Views & rvGridTable) && IsGridTable()) ||
                               ((row.Views & rvCard) && IsCard());
             if (!fits || ((row.Views & rvBanded) && !IsBanded()) || ((row.Views & rvDB) && !IsDB())) continue;
+            if ((row.Views & rvTable) && m_view->layout() != kvgrid::RecordView::Layout::Table) continue;
             if (!HasProperty(m_view, row.Property)) continue;
             const QVariant value = m_view->property(row.Property);
             QWidget* editor = nullptr;

@@ -29,6 +29,9 @@ class TkvCustomGridTableView : public kvgrid::RecordView, public IkvKitIntrospec
     Q_PROPERTY(bool MultiSelect MEMBER multiSelect)
     Q_PROPERTY(bool IncSearch MEMBER incSearch)
     Q_PROPERTY(bool CellHints MEMBER cellHints)
+    Q_PROPERTY(bool GroupByBox READ showGroupByBox WRITE setShowGroupByBox)
+    // 0 invisible, 1 always visible, 2 visible when expanded (the configuration's list order).
+    Q_PROPERTY(int GroupFooters READ OptGroupFooters WRITE SetOptGroupFooters)
     Q_PROPERTY(int BestFitMaxRecordCount MEMBER bestFitMaxRecordCount)
 
 public:
@@ -55,6 +58,17 @@ public:
     void SetOptHeader(bool AValue) {
         showHeader = AValue;
         relayout();
+    }
+    int OptGroupFooters() const {
+        const kvgrid::GroupFooterMode mode = groupFooters();
+        return mode == kvgrid::GroupFooterMode::AlwaysVisible         ? 1
+               : mode == kvgrid::GroupFooterMode::VisibleWhenExpanded ? 2
+                                                                      : 0;
+    }
+    void SetOptGroupFooters(int AValue) {
+        setGroupFooters(AValue == 1   ? kvgrid::GroupFooterMode::AlwaysVisible
+                        : AValue == 2 ? kvgrid::GroupFooterMode::VisibleWhenExpanded
+                                      : kvgrid::GroupFooterMode::Invisible);
     }
     bool OptIndicator() const { return showIndicator; }
     void SetOptIndicator(bool AValue) {

@@ -211,14 +211,19 @@ void TkvFormStorage::Hook(TkvStoreHookMode AMode, QObject* AComponent, QVariantM
 TkvBlobState TkvFormStorage::ApplyBlob(int AIndex, const QByteArray& ABlob) {
     m_deferred.clear();
     const TkvBlobState state = Store(AIndex)->RestoreFromBlob(ABlob);
-    QStringList problems;
+    QStringList missingGroups, problems;
     for (const auto& [view, cbor] : m_deferred) {
         bool ok = false;
         const kvgrid::ViewLayout layout = kvgrid::ViewLayout::fromCbor(cbor, &ok);
-        if (view && ok) layout.apply(*view, &problems);
+        if (view && ok) layout.apply(*view, &missingGroups, &problems);
     }
     m_deferred.clear();
-    // What a layout names but the form no longer has is left out, and said once.
+    // The rest of the layout stands; what it names but the window no longer has is said once.
+    if (!missingGroups.isEmpty())
+        problems << QStringLiteral(
+                        "it groups by columns that no longer exist: %1; the rows are shown without "
+                        "these groups")
+                        .arg(missingGroups.join(QStringLiteral(", ")));
     if (!problems.isEmpty()) {
         const QByteArray key = "names\n" + QCryptographicHash::hash(ABlob, QCryptographicHash::Md5);
         if (!ReportedBlobs().contains(key)) {

@@ -6,12 +6,14 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/grid/ItemDelegate.h"
 #include "platform/grid/RecordViewGeometry.h"
+#include "platform/grid/RecordViewLines.h"
 
 #include <QScrollBar>
 
 namespace kvgrid {
 
-RecordView::RecordView(QWidget* parent) : QAbstractScrollArea(parent) {
+RecordView::RecordView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_lines(std::make_unique<GroupLines>()) {
     m_defaultDelegate = new ItemDelegate(this);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -78,6 +80,7 @@ void RecordView::modelReset() {
     m_sortCache.clear();
     closeEditor(false);
     resolveColumns();
+    detailRowsChanged();
     m_order.clear();
     m_position.clear();
     if (kvdata::DataSet* ds = dataSet()) {
@@ -92,7 +95,8 @@ void RecordView::modelReset() {
     } else {
         m_selection.clear();
     }
-    if (!m_sortKeys.isEmpty() && !(m_gridMode && onSortingChanged)) sortLocally();
+    linesChanged();
+    if (needsLocalOrder()) sortLocally();
     m_summariesDirty = true;
     kvdata::DataSet* ds = dataSet();
     m_focusedRow = ds && ds->isActive() ? viewRow(ds->currentRow()) : -1;
@@ -104,6 +108,7 @@ void RecordView::modelReset() {
 
 void RecordView::rowsInserted(int first, int last) {
     m_sortCache.clear();
+    linesChanged();
     if (!m_order.isEmpty()) {
         // A record arrived inside a local sort: it goes where the sort puts it.
         sortLocally();
@@ -121,7 +126,9 @@ void RecordView::rowsInserted(int first, int last) {
 
 void RecordView::rowsRemoved(int first, int last) {
     m_sortCache.clear();
+    linesChanged();
     if (kvdata::DataSet* ds = dataSet()) m_selection.prune(*ds);
+    detailRowsChanged();
     if (!m_order.isEmpty()) sortLocally();
     m_summariesDirty = true;
     if (kvdata::DataSet* ds = dataSet(); ds && ds->isActive()) m_focusedRow = viewRow(ds->currentRow());
@@ -133,6 +140,7 @@ void RecordView::rowsRemoved(int first, int last) {
 void RecordView::dataChanged() {
     m_sortCache.clear();
     m_summariesDirty = true;
+    if (m_lines) m_lines->summaries.clear();
     viewport()->update();
 }
 
@@ -149,6 +157,8 @@ void RecordView::datasetMoved(int modelRow) {
 }
 
 void RecordView::focusedChangedNotify() {
+    // The expanded record's details follow the current master: another record current, they go.
+    if (expandedMasterRow() >= 0 && expandedMasterRow() != m_focusedRow) collapseMasterRow();
     emit focusedRowChanged(m_focusedRow);
     if (onFocusedRecordChanged) onFocusedRecordChanged();
 }
@@ -169,6 +179,8 @@ GridColumn* RecordView::createColumn(GridColumn* column) {
     connect(column, &QObject::destroyed, this, [this, column] {
         m_columns.removeAll(column);
         m_sortKeys.removeAll(column);
+        m_groupSummaries.removeIf([column](const GroupSummaryItem& i) { return i.column == column; });
+        linesChanged();
         m_sortCache.clear();
         m_summariesDirty = true;
     });
@@ -181,9 +193,12 @@ GridColumn* RecordView::createColumn(GridColumn* column) {
 void RecordView::removeColumn(GridColumn* column) {
     if (!m_columns.contains(column)) return;
     if (m_editorColumn == column) closeEditor(false);
+    const bool grouped = column->groupIndex() >= 0;
     m_columns.removeAll(column);
     m_sortKeys.removeAll(column);
+    m_groupSummaries.removeIf([column](const GroupSummaryItem& i) { return i.column == column; });
     delete column;
+    if (grouped) sortLocally();
     m_focusedColumn = qBound(0, m_focusedColumn, qMax(0, int(m_columns.size()) - 1));
     updateGeometries();
     viewport()->update();
@@ -373,9 +388,9 @@ int RecordView::visibleRowCount() const {
 }
 
 void RecordView::makeRowVisible(int row) {
-    if (row < 0) return;
     QScrollBar* v = verticalScrollBar();
     if (m_layout == Layout::Cards) {
+        if (row < 0) return;
         const int line = row / cardsPerLine(), lines = qMax(1, dataArea().height() / m_rowHeight);
         if (line < v->value())
             v->setValue(line);
@@ -383,10 +398,12 @@ void RecordView::makeRowVisible(int row) {
             v->setValue(line - lines + 1);
         return;
     }
-    if (row < v->value())
-        v->setValue(row);
-    else if (row >= v->value() + visibleRowCount())
-        v->setValue(row - visibleRowCount() + 1);
+    const int line = lineOfRow(row);
+    if (line < 0) return;
+    if (line < v->value())
+        v->setValue(line);
+    else if (line >= v->value() + visibleRowCount())
+        v->setValue(line - visibleRowCount() + 1);
 }
 
 // --- selection -----------------------------------------------------------------

@@ -28,9 +28,15 @@ ViewLayout ViewLayout::capture(const RecordView& view) {
         col.sortIndex = int(keys.indexOf(const_cast<GridColumn*>(c)));
         col.summary = c->summaryKind();
         col.band = c->bandPosition();
+        col.groupIndex = c->groupIndex();
         layout.columns.append(col);
     }
-    if (view.layout() == RecordView::Layout::Banded)
+    layout.groupByBox = view.showGroupByBox();
+    layout.groupFooters = view.groupFooters();
+    for (const GroupSummaryItem& item : view.groupSummaries())
+        layout.groupSummaries.append({item.column->fieldName(), item.kind, item.position});
+    layout.bandsStored = view.layout() == RecordView::Layout::Banded;
+    if (layout.bandsStored)
         for (int i = 0; i < view.bandCount(); ++i) {
             const GridBand* b = view.band(i);
             layout.bands.append({b->caption(), b->isVisible(), b->fixedKindValue(), b->width(),
@@ -39,7 +45,7 @@ ViewLayout ViewLayout::capture(const RecordView& view) {
     return layout;
 }
 
-void ViewLayout::apply(RecordView& view, QStringList* problems) const {
+void ViewLayout::apply(RecordView& view, QStringList* missingGroups, QStringList* problems) const {
     auto problem = [problems](const QString& text) {
         if (problems) problems->append(text);
     };
@@ -51,9 +57,9 @@ void ViewLayout::apply(RecordView& view, QStringList* problems) const {
     view.setCardWidth(cardWidth);
     const bool banded = view.layout() == RecordView::Layout::Banded;
     if (banded) {
-        // A version-1 layout knows no bands: the view keeps its own.
+        // A layout without bands (version 1, or of another kind of view) leaves the view's own.
         bool said = false;
-        if (version >= 2) {
+        if (bandsStored) {
             if (bands.isEmpty()) {
                 problem(QStringLiteral("the banded view had no band; one band is used"));
                 said = true;
@@ -91,7 +97,9 @@ void ViewLayout::apply(RecordView& view, QStringList* problems) const {
     for (const Column& col : columns) {
         GridColumn* c = view.columnByFieldName(col.fieldName);
         if (!c) {
-            problem(QStringLiteral("the field \"%1\" does not exist").arg(col.fieldName));
+            // A grouped one is named with the missing groups.
+            if (col.groupIndex < 0)
+                problem(QStringLiteral("the field \"%1\" does not exist").arg(col.fieldName));
             continue;
         }
         view.moveColumn(view.columnIndex(c), place++);
@@ -99,7 +107,7 @@ void ViewLayout::apply(RecordView& view, QStringList* problems) const {
         c->setVisible(col.visible);
         c->setSummaryKind(col.summary);
         // Places only make sense with the bands they name.
-        if (banded && version >= 2 && !bands.isEmpty()) {
+        if (banded && bandsStored && !bands.isEmpty()) {
             BandPosition pos = col.band;
             if (pos.bandIndex >= view.bandCount()) {
                 problem(QStringLiteral("the column \"%1\" is placed in band %2, which does not exist")
@@ -118,6 +126,26 @@ void ViewLayout::apply(RecordView& view, QStringList* problems) const {
         });
         view.setSortOrder(c, col.sortOrder, true, false);
     }
+    // Grouping last: it orders the rows by the grouped columns, then the sort keys.
+    view.setShowGroupByBox(groupByBox);
+    view.setGroupFooters(groupFooters);
+    for (const GroupSummaryItem& item : QList<GroupSummaryItem>(view.groupSummaries()))
+        view.setGroupSummary(item.column, SummaryKind::None, item.position);
+    for (const GroupSummary& s : groupSummaries)
+        if (GridColumn* c = view.columnByFieldName(s.fieldName)) view.setGroupSummary(c, s.kind, s.position);
+    QList<const Column*> grouped;
+    for (const Column& col : columns)
+        if (col.groupIndex >= 0) grouped.append(&col);
+    std::stable_sort(grouped.begin(), grouped.end(),
+                     [](const Column* a, const Column* b) { return a->groupIndex < b->groupIndex; });
+    view.ungroupAll();
+    for (const Column* col : grouped) {
+        GridColumn* c = view.columnByFieldName(col->fieldName);
+        if (c)
+            view.setGroupIndex(c, int(view.groupColumns().size()));
+        else if (missingGroups)
+            missingGroups->append(col->fieldName);
+    }
     view.viewport()->update();
 }
 
@@ -131,22 +159,12 @@ QByteArray ViewLayout::toCbor() const {
         m[QStringLiteral("sortOrder")] = int(c.sortOrder);
         m[QStringLiteral("sortIndex")] = c.sortIndex;
         m[QStringLiteral("summary")] = int(c.summary);
+        m[QStringLiteral("groupIndex")] = c.groupIndex;
         m[QStringLiteral("band")] = c.band.bandIndex;
         m[QStringLiteral("bandCol")] = c.band.colIndex;
         m[QStringLiteral("bandRow")] = c.band.rowIndex;
         m[QStringLiteral("lines")] = c.band.lineCount;
         cols.append(m);
-    }
-    QCborArray bandList;
-    for (const Band& b : bands) {
-        QCborMap m;
-        m[QStringLiteral("caption")] = b.caption;
-        m[QStringLiteral("visible")] = b.visible;
-        m[QStringLiteral("fixedKind")] = b.fixedKind;
-        m[QStringLiteral("width")] = b.width;
-        m[QStringLiteral("parent")] = b.parentBand;
-        m[QStringLiteral("colIndex")] = b.colIndex;
-        bandList.append(m);
     }
     QCborMap map;
     map[QStringLiteral("version")] = version;
@@ -155,10 +173,32 @@ QByteArray ViewLayout::toCbor() const {
     map[QStringLiteral("header")] = header;
     map[QStringLiteral("indicator")] = indicator;
     map[QStringLiteral("columns")] = cols;
-    if (version >= 2) {
-        map[QStringLiteral("bandHeaders")] = bandHeaders;
+    map[QStringLiteral("groupByBox")] = groupByBox;
+    map[QStringLiteral("groupFooters")] = int(groupFooters);
+    QCborArray summaries;
+    for (const GroupSummary& g : groupSummaries) {
+        QCborMap m;
+        m[QStringLiteral("field")] = g.fieldName;
+        m[QStringLiteral("kind")] = int(g.kind);
+        m[QStringLiteral("position")] = int(g.position);
+        summaries.append(m);
+    }
+    map[QStringLiteral("groupSummaries")] = summaries;
+    map[QStringLiteral("bandHeaders")] = bandHeaders;
+    map[QStringLiteral("cardWidth")] = cardWidth;
+    if (bandsStored && version >= 2) {
+        QCborArray bandList;
+        for (const Band& b : bands) {
+            QCborMap m;
+            m[QStringLiteral("caption")] = b.caption;
+            m[QStringLiteral("visible")] = b.visible;
+            m[QStringLiteral("fixedKind")] = b.fixedKind;
+            m[QStringLiteral("width")] = b.width;
+            m[QStringLiteral("parent")] = b.parentBand;
+            m[QStringLiteral("colIndex")] = b.colIndex;
+            bandList.append(m);
+        }
         map[QStringLiteral("bands")] = bandList;
-        map[QStringLiteral("cardWidth")] = cardWidth;
     }
     return QCborValue(map).toCbor();
 }
@@ -178,8 +218,6 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
     layout.footer = map.value(QStringLiteral("footer")).toBool(false);
     layout.header = map.value(QStringLiteral("header")).toBool(true);
     layout.indicator = map.value(QStringLiteral("indicator")).toBool(true);
-    layout.bandHeaders = map.value(QStringLiteral("bandHeaders")).toBool(true);
-    layout.cardWidth = int(map.value(QStringLiteral("cardWidth")).toInteger(200));
     for (const QCborValue& v : map.value(QStringLiteral("columns")).toArray()) {
         const QCborMap m = v.toMap();
         Column c;
@@ -189,12 +227,28 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
         c.sortOrder = SortOrder(qBound(0, int(m.value(QStringLiteral("sortOrder")).toInteger(0)), 2));
         c.sortIndex = int(m.value(QStringLiteral("sortIndex")).toInteger(-1));
         c.summary = SummaryKind(qBound(0, int(m.value(QStringLiteral("summary")).toInteger(0)), 5));
+        c.groupIndex = int(qMax(-1, int(m.value(QStringLiteral("groupIndex")).toInteger(-1))));
         c.band.bandIndex = qMax(0, int(m.value(QStringLiteral("band")).toInteger(0)));
         c.band.colIndex = qMax(0, int(m.value(QStringLiteral("bandCol")).toInteger(0)));
         c.band.rowIndex = qMax(0, int(m.value(QStringLiteral("bandRow")).toInteger(0)));
         c.band.lineCount = qMax(1, int(m.value(QStringLiteral("lines")).toInteger(1)));
         if (!c.fieldName.isEmpty()) layout.columns.append(c);
     }
+    layout.groupByBox = map.value(QStringLiteral("groupByBox")).toBool(false);
+    layout.groupFooters =
+        GroupFooterMode(qBound(0, int(map.value(QStringLiteral("groupFooters")).toInteger(0)), 2));
+    for (const QCborValue& v : map.value(QStringLiteral("groupSummaries")).toArray()) {
+        const QCborMap m = v.toMap();
+        GroupSummary g;
+        g.fieldName = m.value(QStringLiteral("field")).toString();
+        g.kind = SummaryKind(qBound(0, int(m.value(QStringLiteral("kind")).toInteger(0)), 5));
+        g.position =
+            GroupSummaryPosition(qBound(0, int(m.value(QStringLiteral("position")).toInteger(1)), 1));
+        if (!g.fieldName.isEmpty() && g.kind != SummaryKind::None) layout.groupSummaries.append(g);
+    }
+    layout.bandHeaders = map.value(QStringLiteral("bandHeaders")).toBool(true);
+    layout.cardWidth = int(map.value(QStringLiteral("cardWidth")).toInteger(200));
+    layout.bandsStored = map.contains(QStringLiteral("bands"));
     for (const QCborValue& v : map.value(QStringLiteral("bands")).toArray()) {
         const QCborMap m = v.toMap();
         Band b;

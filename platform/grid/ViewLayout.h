@@ -34,7 +34,14 @@ struct ViewLayout {
         SortOrder sortOrder = SortOrder::None;
         int sortIndex = -1; // place among the sort keys, -1 when unsorted
         SummaryKind summary = SummaryKind::None;
-        BandPosition band; // version 2
+        BandPosition band;   // version 2
+        int groupIndex = -1; // grouping level, -1 when not grouped (version 2)
+    };
+    // A default group summary (version 2).
+    struct GroupSummary {
+        QString fieldName;
+        SummaryKind kind = SummaryKind::None;
+        GroupSummaryPosition position = GroupSummaryPosition::Footer;
     };
     int version = kVersion;
     bool gridMode = true;
@@ -42,18 +49,24 @@ struct ViewLayout {
     bool header = true;
     bool indicator = true;
     QList<Column> columns; // in display order
-    // Version 2: the bands of a banded view (none for other views) and the card width.
+    bool groupByBox = false;
+    GroupFooterMode groupFooters = GroupFooterMode::Invisible;
+    QList<GroupSummary> groupSummaries;
+    // Version 2: the bands of a banded view (stored only for one) and the card width.
     bool bandHeaders = true;
+    bool bandsStored = false;
     QList<Band> bands;
     int cardWidth = 200;
 
     static ViewLayout capture(const RecordView& view);
     // Columns are matched by field name ignoring case; unknown ones are skipped,
     // columns the layout does not name keep their place after the named ones.
-    // Sort keys are applied in sort-index order, without firing the sorting hook.
-    // A banded view gets the stored bands (at least one). What the layout names but the view
-    // lacks (a field, a band) goes to `problems`, one line each; the rest is applied.
-    void apply(RecordView& view, QStringList* problems = nullptr) const;
+    // Sort keys are applied in sort-index order, without firing the sorting hook; then the
+    // grouping levels in order. Grouped fields the view lacks are skipped and named in
+    // `missingGroups`. A banded view gets the stored bands (at least one). What else the layout
+    // names but the view lacks (a field, a band) goes to `problems`, one line each. The rest is
+    // applied; the caller says it all in one message.
+    void apply(RecordView& view, QStringList* missingGroups = nullptr, QStringList* problems = nullptr) const;
 
     QByteArray toCbor() const;
     // Empty optional-like result: ok false on a damaged blob or a newer version.

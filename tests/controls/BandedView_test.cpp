@@ -221,7 +221,7 @@ TEST_F(BandedView, LayoutsKeepBandsAndPlacesAndReportWhatTheyNameButTheViewLacks
     other.GetBands().Add();
     bool ok = false;
     QStringList problems;
-    kvgrid::ViewLayout::fromCbor(saved, &ok).apply(other, &problems);
+    kvgrid::ViewLayout::fromCbor(saved, &ok).apply(other, nullptr, &problems);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     ASSERT_EQ(other.bandCount(), 5);
@@ -237,7 +237,7 @@ TEST_F(BandedView, LayoutsKeepBandsAndPlacesAndReportWhatTheyNameButTheViewLacks
     QCborMap map = QCborValue::fromCbor(v1.toCbor()).toMap();
     EXPECT_FALSE(map.contains(QStringLiteral("bands")));
     problems.clear();
-    kvgrid::ViewLayout::fromCbor(v1.toCbor(), &ok).apply(other, &problems);
+    kvgrid::ViewLayout::fromCbor(v1.toCbor(), &ok).apply(other, nullptr, &problems);
     EXPECT_TRUE(ok);
     EXPECT_EQ(other.bandCount(), 5);
     EXPECT_EQ(other.column(0)->width(), 77);
@@ -267,7 +267,7 @@ TEST_F(BandedView, LayoutsKeepBandsAndPlacesAndReportWhatTheyNameButTheViewLacks
         target.SetDataSource(&source);
         target.CreateAllItems();
         problems.clear();
-        kvgrid::ViewLayout::fromCbor(layout.toCbor(), &ok).apply(target, &problems);
+        kvgrid::ViewLayout::fromCbor(layout.toCbor(), &ok).apply(target, nullptr, &problems);
         ASSERT_EQ(problems.size(), 1) << b.what;
         EXPECT_TRUE(problems[0].contains(QLatin1String(b.problem)))
             << b.what << ": " << problems[0].toStdString();
