@@ -6,6 +6,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/VectorRowProvider.h"
+#include "platform/grid/ColumnChooser.h"
 #include "platform/grid/ViewLayout.h"
 #include <QLineEdit>
 
@@ -15,7 +16,10 @@
 #include <QApplication>
 #include <QCborMap>
 #include <QCborValue>
+#include <QListWidget>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -274,6 +278,32 @@ TEST_F(BandedView, LayoutsKeepBandsAndPlacesAndReportWhatTheyNameButTheViewLacks
         EXPECT_GE(target.bandCount(), 1) << b.what;
         EXPECT_EQ(target.columnByFieldName(layout.columns.last().fieldName)->width(), 91) << b.what;
     }
+}
+
+TEST_F(BandedView, TheCustomizationFormOpensOnItsColumnsAndItsBandsPageShowsAndHidesBands) {
+    view->CreateAllItems();
+    buildBands(view);
+    place("Qty", 2, 0);
+    show();
+    view->showColumnChooser();
+    auto* chooser = view->findChild<kvgrid::ColumnChooser*>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->pages()->currentWidget(), chooser->list());
+    ASSERT_EQ(chooser->bandList()->count(), 5);
+    QTabBar* tabs = chooser->pages()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(chooser->pages()->currentWidget(), chooser->bandList());
+    // Space on a band's entry hides it (and the columns in it) at once; again shows it.
+    QListWidget* bands = chooser->bandList();
+    bands->setFocus();
+    bands->setCurrentRow(2);
+    QTest::keyClick(bands, Qt::Key_Space);
+    EXPECT_FALSE(view->band(2)->isVisible());
+    EXPECT_TRUE(view->cellRect(0, col("Qty")).isNull());
+    screenshot(*chooser, "banded_customization_bands");
+    QTest::keyClick(bands, Qt::Key_Space);
+    EXPECT_TRUE(view->band(2)->isVisible());
+    EXPECT_FALSE(view->cellRect(0, col("Qty")).isNull());
 }
 
 TEST_F(CardView, CardsFlowAndMouseAndKeysMoveTheRecord) {

@@ -5,10 +5,13 @@
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridBandedViews.h"
+#include "controls/grid/kvGridConfig.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
@@ -24,8 +27,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -276,6 +282,55 @@ TEST_F(ShellViewers, DocumentsShowTheirLinkedDocumentsOnDetailTabs) {
 
     prompts.answer = kv::mrYes;
     EXPECT_TRUE(main->close());
+}
+
+// The banded and card demo viewers open from the Plant menu; the grid options of the banded one
+// add a band to the live view.
+TEST_F(ShellViewers, BandedAndCardDocumentsOpenFromTheMenuAndTheGridOptionsAddABand) {
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    kv::TkvViewer* banded =
+        OpenFromMenu(*main, QStringLiteral("actDocumentsBanded"), QStringLiteral("vwDocumentsBanded"));
+    ASSERT_NE(banded, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    auto* bands = qobject_cast<kv::TkvGridDBBandedTableView*>(banded->RootLevel()->View);
+    ASSERT_NE(bands, nullptr);
+    EXPECT_EQ(banded->RootLevel()->DataSet->recordCount(), 40);
+    EXPECT_EQ(bands->bandCount(), 1);
+
+    auto* bar = banded->findChild<kv::TkvToolBarProxy*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* options = bar->FindAction(QStringLiteral("actGridOptions"));
+    bar->UpdateActionStates(2);
+    ASSERT_TRUE(options->isEnabled()) << options->toolTip().toStdString();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<kv::TfrmGridConfigForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_EQ(dialog->CurrentView(), bands);
+        auto* pages = dialog->findChild<QTabWidget*>(QStringLiteral("ConfigGrid"));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(0).center());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnAddBand")), Qt::LeftButton);
+        Screenshot(dialog, QStringLiteral("gridconfig_demo_documents"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnExit")), Qt::LeftButton);
+    });
+    options->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(bands->bandCount(), 2);
+    Screenshot(main.get(), QStringLiteral("banded_demo_documents"));
+
+    kv::TkvViewer* cards =
+        OpenFromMenu(*main, QStringLiteral("actDocumentCards"), QStringLiteral("vwDocumentCards"));
+    ASSERT_NE(cards, nullptr) << messages.join(QLatin1Char('|')).toStdString();
+    auto* view = qobject_cast<kv::TkvGridDBCardView*>(cards->RootLevel()->View);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(cards->RootLevel()->DataSet->recordCount(), 40);
+    const QVariant first = cards->RootLevel()->GetKeyValue();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_NE(cards->RootLevel()->GetKeyValue(), first);
+    QTest::qWait(30);
+    Screenshot(main.get(), QStringLiteral("card_demo_documents"));
 }
 
 } // namespace
