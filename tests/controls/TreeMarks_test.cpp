@@ -19,6 +19,8 @@ class TreeMarks : public ::testing::Test {
 protected:
     void SetUp() override {
         tree.CreateColumn()->SetCaption("Right");
+        // Text cells painted and edited by the mask editor, as the viewer gives text columns.
+        tree.GetColumn(0)->SetPropertiesClassName("TkvMaskEditProperties");
         forms = tree.Add();
         forms->SetValues(0, "Forms");
         for (const char* name : {"Orders", "Requests"}) {
