@@ -21,6 +21,7 @@
 #include "controls/editors/kvRadioEdit.h"
 #include "controls/editors/kvRichEdit.h"
 #include "controls/editors/kvSpinEdit.h"
+#include "controls/tree/kvTreePopupEdit.h"
 
 #include <QStyleOptionViewItem>
 
@@ -94,6 +95,7 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     TkvEditorKind progress = Kind<TkvProgressBarProperties, TkvProgressBar>("kvProgressBar");
     progress.Paint = PaintProgressBarCell;
     ARegistry.Register(progress);
+    RegisterTreePopupEditor(ARegistry);
 }
 
 } // namespace kv
