@@ -738,7 +738,10 @@ int ShowGridConfig(TkvGrid* AGrid, TkvCustomGridTableView* AView, TkvGridConfigB
         ANavigatorOptions.IsEmpty() && AChartOptions.IsEmpty())
         return gcrCancel;
     if (!AGrid && !AView) return gcrCancel;
-    TfrmGridConfigForm form(QApplication::activeWindow());
+    // The window and the control the user came from get the focus back afterwards.
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    TfrmGridConfigForm form(window);
     if (!ACaption.isEmpty()) form.setWindowTitle(ACaption);
     form.setProperty("HelpContext", AHelpContext);
     form.SetGrid(AGrid);
@@ -752,6 +755,8 @@ int ShowGridConfig(TkvGrid* AGrid, TkvCustomGridTableView* AView, TkvGridConfigB
     form.SetNavigatorOptions(ANavigatorOptions);
     form.SetChartOptions(AChartOptions);
     const int result = form.exec();
+    if (window) QApplication::setActiveWindow(window);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
     return result == gcrOk ? gcrOk : gcrCancel;
 }
 
