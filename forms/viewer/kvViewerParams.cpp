@@ -58,7 +58,7 @@ TkvViewerActionStates TkvViewer::UpdateToolBars() {
     const bool editSheet = IsEditSheetShown();
     // A tree always offers expanding; a grid whose records open detail levels never does (they open
     // one by one); a plain grid keeps what its bar decided from its grouped columns.
-    s.ExpandVisibility = m_tree ? TkvViewerActionStates::Shown
+    s.ExpandVisibility = m_tree                                  ? TkvViewerActionStates::Shown
                          : (m_root && !m_root->Children.empty()) ? TkvViewerActionStates::Hidden
                                                                  : TkvViewerActionStates::AsTheBar;
     s.ExpandEnabled = !editSheet;
