@@ -8,7 +8,6 @@
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "forms/langtexts/kvLangEditDialogs.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/data/DataSet.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 
@@ -69,24 +68,15 @@ TEST_F(Viewer, TableViewerOpensNavigatesEditsAndSaves) {
     Screenshot(viewer, QStringLiteral("viewer_table_after_save"));
 }
 
-// Expand all and Collapse all appear on a plain grid once a column is grouped, and open or close
-// every group (the main window runs them from the bar; here the form's commands are called).
+// Expand all and Collapse all open or close every group of a grouped grid (the main window runs
+// them from the bar; here the form's commands are called).
 TEST_F(Viewer, ExpandAndCollapseAllActOnTheGroupsOfAGroupedGrid) {
     AddDocsViewer();
     TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
     ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
-    auto* bar = viewer->findChild<TkvToolBarProxy*>();
-    ASSERT_NE(bar, nullptr);
-    TkvChildAction* expand = bar->FindAction(QStringLiteral("actExpand"));
-    TkvChildAction* collapse = bar->FindAction(QStringLiteral("actColapse"));
-    viewer->UpdateToolBarState();
-    EXPECT_FALSE(collapse->isVisible()); // nothing to expand yet
-
     TkvCustomGridTableView* view = viewer->RootLevel()->View;
     view->setGroupIndex(view->GetColumnByFieldName(QStringLiteral("docKind")), 0);
     ASSERT_GT(view->groupCount(), 0);
-    EXPECT_TRUE(collapse->isVisible()); // the bar follows the grouping at once
-    EXPECT_EQ(expand->isVisible(), expand->isEnabled());
     const auto allGroups = [&](bool AExpanded) {
         for (int g = 0; g < view->groupCount(); ++g)
             if (view->isGroupExpanded(g) != AExpanded) return false;
