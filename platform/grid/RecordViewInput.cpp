@@ -198,6 +198,9 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const SelectMode mode = shift ? SelectMode::Extend : ctrl ? SelectMode::Keep : SelectMode::Replace;
+    // Ctrl+Home and Ctrl+End are moves of their own, not Ctrl held over a move: the row they reach
+    // is selected (Shift extends to it).
+    const SelectMode jump = shift ? SelectMode::Extend : SelectMode::Replace;
     const int page = visibleRowCount();
     auto moveTo = [&](int row) {
         cancelSearch();
@@ -240,7 +243,8 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Home:
         if (ctrl) {
-            moveTo(0);
+            cancelSearch();
+            moveFocus(0, jump);
             return;
         }
         break;
@@ -253,7 +257,8 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
                     reportError(e);
                 }
             }
-            moveTo(rowCount() - 1);
+            cancelSearch();
+            moveFocus(rowCount() - 1, jump);
             return;
         }
         break;
