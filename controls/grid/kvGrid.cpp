@@ -271,9 +271,9 @@ void TkvGrid::KitExport(quint8 AFormat, const QString& AFileName) {
     TkvCustomGridTableView* view = FocusedView();
     if (!view || !KitCanExport(AFormat)) return;
     QString error;
-    if (!kvgrid::exportViewToFile(
-            *view, AFormat == 1 ? kvgrid::ExportFormat::Html : kvgrid::ExportFormat::Text, AFileName, &error))
-        throw Exception(QStringLiteral("%1: %2").arg(AFileName, error));
+    static const kvgrid::ExportFormat formats[] = {kvgrid::ExportFormat::Xlsx, kvgrid::ExportFormat::Html,
+                                                   kvgrid::ExportFormat::Xml, kvgrid::ExportFormat::Text};
+    if (!kvgrid::exportViewToFile(*view, formats[AFormat], AFileName, &error)) throw Exception(error);
 }
 
 } // namespace kv

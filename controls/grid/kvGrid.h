@@ -92,8 +92,8 @@ public:
     void KitRestoreFocus(const QVariant& AToken, bool ARelative) override;
     QObject* KitGridRecordAtCursor() override;
 
-    // IkvKitGridExport: text and HTML; the spreadsheet and XML writers come later.
-    bool KitCanExport(quint8 AFormat) override { return AFormat == 1 || AFormat == 3; }
+    // IkvKitGridExport: 0 spreadsheet (.xlsx), 1 HTML, 2 XML, 3 text.
+    bool KitCanExport(quint8 AFormat) override { return AFormat <= 3; }
     void KitExport(quint8 AFormat, const QString& AFileName) override;
 
 signals:

@@ -202,9 +202,9 @@ void TkvToolsImpl::RestoreGridFocus() {
 void TkvToolsImpl::ExportGrid(QObject* AGrid, quint8 AFormat, bool AOpenDirectly) {
     auto* grid = dynamic_cast<IkvKitGridExport*>(AGrid);
     if (!grid || AFormat > 3 || !grid->KitCanExport(AFormat)) return;
-    static const char* const extensions[] = {"XLS", "HTML", "XML", "TXT"};
-    static const char* const defaults[] = {"xls", "html", "xml", "txt"};
-    static const char* const filters[] = {"Excel files|*.XLS", "HTML files|*.HTML;*HTM", "XML files|*.XML",
+    static const char* const extensions[] = {"xlsx", "HTML", "XML", "TXT"};
+    static const char* const defaults[] = {"xlsx", "html", "xml", "txt"};
+    static const char* const filters[] = {"Excel files|*.xlsx", "HTML files|*.HTML;*HTM", "XML files|*.XML",
                                           "Text files|*.TXT"};
     QString fileName;
     if (AOpenDirectly) {

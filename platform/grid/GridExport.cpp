@@ -7,6 +7,7 @@
 
 #include <QSaveFile>
 #include <QStringList>
+#include <QXmlStreamWriter>
 
 namespace kvgrid {
 
@@ -57,19 +58,100 @@ QString asHtml(RecordView& view, const QList<GridColumn*>& columns) {
     return html + QStringLiteral("</table>\n</body></html>\n");
 }
 
+QString asXml(RecordView& view, const QList<GridColumn*>& columns) {
+    QByteArray xml; // written as bytes, so the declaration names the encoding (UTF-8)
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("records"));
+    w.writeStartElement(QStringLiteral("columns"));
+    for (GridColumn* c : columns) {
+        w.writeEmptyElement(QStringLiteral("column"));
+        w.writeAttribute(QStringLiteral("field"), c->fieldName());
+        w.writeAttribute(QStringLiteral("caption"), captionOf(view, c));
+    }
+    w.writeEndElement();
+    for (int r = 0; r < view.rowCount(); ++r) {
+        w.writeStartElement(QStringLiteral("record"));
+        for (GridColumn* c : columns) {
+            w.writeStartElement(QStringLiteral("value"));
+            w.writeAttribute(QStringLiteral("field"), c->fieldName());
+            if (view.cellValue(r, c).isNull())
+                w.writeAttribute(QStringLiteral("null"), QStringLiteral("true"));
+            w.writeCharacters(view.cellText(r, c));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return QString::fromUtf8(xml);
+}
+
+bool typedCell(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void readAllRows(RecordView& view) {
+    if (kvdata::DataSet* ds = view.dataSet(); ds && ds->isActive()) ds->fetchAll();
+}
+
 } // namespace
 
 QString exportView(RecordView& view, ExportFormat format) {
-    if (kvdata::DataSet* ds = view.dataSet(); ds && ds->isActive()) ds->fetchAll();
+    readAllRows(view);
     const QList<GridColumn*> columns = view.visibleColumns();
-    return format == ExportFormat::Html ? asHtml(view, columns) : asText(view, columns);
+    switch (format) {
+    case ExportFormat::Text:
+        return asText(view, columns);
+    case ExportFormat::Html:
+        return asHtml(view, columns);
+    case ExportFormat::Xml:
+        return asXml(view, columns);
+    case ExportFormat::Xlsx:
+        break;
+    }
+    return {};
+}
+
+kvoffice::Worksheet exportSheet(RecordView& view) {
+    readAllRows(view);
+    const QList<GridColumn*> columns = view.visibleColumns();
+    kvoffice::Worksheet sheet;
+    sheet.name = view.dataSet() ? view.dataSet()->name : QString();
+    sheet.boldRows = 1;
+    QVariantList titles;
+    for (GridColumn* c : columns)
+        titles << captionOf(view, c);
+    sheet.rows << titles;
+    for (int r = 0; r < view.rowCount(); ++r) {
+        QVariantList row;
+        for (GridColumn* c : columns) {
+            const QVariant value = view.cellValue(r, c);
+            row << (typedCell(value) ? value : QVariant(view.cellText(r, c)));
+        }
+        sheet.rows << row;
+    }
+    return sheet;
 }
 
 bool exportViewToFile(RecordView& view, ExportFormat format, const QString& path, QString* error) {
+    if (format == ExportFormat::Xlsx) return kvoffice::writeWorkbook(path, {exportSheet(view)}, error);
     const QByteArray bytes = exportView(view, format).toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
+        if (error) *error = QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString());
         return false;
     }
     return true;

@@ -1,18 +1,25 @@
 #pragma once
-// Writes a record view's visible columns and all its records as plain text
-// (cells separated by blanks padded to the column, no separators or line
-// prefixes) or as an HTML table. Grid-mode views read the remaining rows first.
+// Writes a record view's visible columns and all its records: as plain text (cells separated by
+// blanks padded to the column, no separators or line prefixes), an HTML table, our XML form
+// (README.md) or an .xlsx workbook. Grid-mode views read the remaining rows first.
+#include "platform/office/Workbook.h"
+
 #include <QString>
 
 namespace kvgrid {
 
 class RecordView;
 
-enum class ExportFormat { Text, Html };
+enum class ExportFormat { Text, Html, Xlsx, Xml };
 
-// The document; throws what the dataset throws while reading the rows.
+// The document of a text format (Text, Html, Xml; empty for Xlsx); throws what the dataset
+// throws while reading the rows.
 QString exportView(RecordView& view, ExportFormat format);
-// Writes it to `path` (UTF-8); false with `error` set when the file cannot be written.
+// The worksheet of the workbook: the column captions (bold), then one row per record with the
+// stored value of numeric and boolean cells and the display text of the others.
+kvoffice::Worksheet exportSheet(RecordView& view);
+// Writes it to `path` (text formats in UTF-8); false with `error` (naming the file) set when the
+// file cannot be written.
 bool exportViewToFile(RecordView& view, ExportFormat format, const QString& path, QString* error = nullptr);
 
 } // namespace kvgrid

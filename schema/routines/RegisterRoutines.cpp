@@ -3,12 +3,18 @@
 #include "schema/routines/AuditRoutines.h"
 #include "schema/routines/CascadeRoutines.h"
 #include "schema/routines/CatalogueRoutines.h"
+#include "schema/routines/CoactionRoutines.h"
 #include "schema/routines/DocumentRoutines.h"
+#include "schema/routines/OrderRoutines.h"
+#include "schema/routines/RateUpdateRoutines.h"
 #include "schema/routines/RightsRoutines.h"
 #include "schema/routines/SigningRoutines.h"
 #include "schema/routines/StatusRoutines.h"
+#include "schema/routines/TemplateRoutines.h"
 #include "schema/routines/TreeRoutines.h"
+#include "schema/routines/UndefinedPartRoutines.h"
 #include "schema/routines/UnitRoutines.h"
+#include "schema/routines/VarianceRoutines.h"
 #include "schema/routines/WorkTypeRoutines.h"
 
 namespace schema {
@@ -49,6 +55,16 @@ void procedure(const char* name, void (*fn)(sqlite3*, const routines::Args&)) {
     tsql::RoutineRegistry::instance().add(
         tsql::ProcedureDef{QLatin1String(name), [fn](tsql::RoutineContext& ctx, const QVector<QVariant>& args,
                                                      sqlclient::BatchResult&) { fn(ctx.handle(), args); }});
+}
+
+// A procedure that answers with one result set of these columns.
+void procedure(const char* name, QVector<sqlclient::ColumnInfo> columns,
+               routines::Rows (*fn)(sqlite3*, const routines::Args&)) {
+    tsql::RoutineRegistry::instance().add(tsql::ProcedureDef{
+        QLatin1String(name),
+        [fn, columns](tsql::RoutineContext& ctx, const QVector<QVariant>& args, sqlclient::BatchResult& out) {
+            out.resultSets.push_back({columns, fn(ctx.handle(), args)});
+        }});
 }
 
 } // namespace
@@ -116,6 +132,25 @@ void registerRoutines() {
     procedure("CascadeDeleteCir", routines::cascadeDeleteCir);
     procedure("CascadeDeleteCat", routines::cascadeDeleteCat);
     procedure("RecalcDocTSET", routines::recalcDocTset);
+    procedure("GenerOrders", {column("GeneratedOrders", "int")}, routines::generOrders);
+    procedure("CloseOrdersToClose", routines::closeOrdersToClose);
+    procedure("GenerOrderFromReq", routines::generOrderFromReq);
+    procedure("GenerAutoOrder", routines::generAutoOrder);
+    procedure("GenerOrderCoaction", routines::generOrderCoaction);
+    procedure("GenerRepCoaction", routines::generRepCoaction);
+    procedure("GenerTranMeasure", routines::generTranMeasure);
+    procedure("GenerUndefToTree", routines::generUndefToTree);
+    procedure("UpdTranResRate", routines::updTranResRate);
+    procedure("DMSGenerFromTemplate", routines::dmsGenerFromTemplate);
+    procedure("DMSGenerFromTemplates", routines::dmsGenerFromTemplates);
+    table("GetCirVariance", 5,
+          {column("cirfId", "char", 32), column("cirf_cirId", "char", 32), column("cirfType", "int"),
+           column("cirfFrequency", "decimal"), column("cirfFrequency2", "decimal"),
+           column("cirf_uomId", "int"), column("cirfTolerance", "decimal"), column("cirfPriority", "int"),
+           column("cirfMetricsReadings_cirId", "char", 32), column("cirfVariance", "float"),
+           column("cirfVariance_uomId", "int"), column("cirfUomText", "varchar", 15),
+           column("cirfLastDate", "datetime"), column("cirfDue", "bit")},
+          routines::getCirVariance);
     table("GetTranDates", 11, {column("StartDate", "datetime"), column("FinishDate", "datetime")},
           routines::getTranDates);
     table("GetTranStatus", 2,

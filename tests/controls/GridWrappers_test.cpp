@@ -435,12 +435,13 @@ TEST_F(GridOnForm, RelativeFocusLandsOnTheRowAfterTheDeletedSelection) {
     EXPECT_EQ(ds.recNo(), 3);
 }
 
-TEST_F(GridOnForm, ExportWritesTextAndHtmlAndLeavesTheSpreadsheetEntryDisabled) {
+TEST_F(GridOnForm, ExportWritesTextAndHtmlAndRefusesAnUnknownFormat) {
     QTemporaryDir dir;
-    EXPECT_FALSE(grid->KitCanExport(0));
+    EXPECT_TRUE(grid->KitCanExport(0));
     EXPECT_TRUE(grid->KitCanExport(1));
+    EXPECT_FALSE(grid->KitCanExport(4));
     TkvToolsImpl tools;
-    tools.ExportGrid(grid, 0, true); // disabled: nothing happens, nothing fails
+    tools.ExportGrid(grid, 4, true); // no such format: nothing happens, nothing fails
     grid->KitExport(1, dir.filePath("grid.html"));
     grid->KitExport(3, dir.filePath("grid.txt"));
     QFile html(dir.filePath("grid.html")), text(dir.filePath("grid.txt"));

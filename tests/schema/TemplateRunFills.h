@@ -113,6 +113,26 @@ inline const QHash<int, QStringList>& templateRunValues() {
         {974,
          {QStringLiteral("x"), QStringLiteral("'1'"), QStringLiteral("'3EC3025409D20C1587ADD41832751803'"),
           QStringLiteral("'1'"), QStringLiteral("1")}},
+        // The procedures refuse unknown keys: they get documents, resources and the user of the
+        // plant, as the program passes them (variables declared in templateRunDeclarations).
+        {335, {QStringLiteral("@name")}},
+        {336, {QStringLiteral("@user"), QStringLiteral("'2024-05-01 00:00:00.000'")}},
+        {451,
+         {QStringLiteral("cirfFrequency"), QStringLiteral("1"), QStringLiteral("'1'"),
+          QStringLiteral("1033")}},
+        {648, {QStringLiteral("@report"), QStringLiteral("NULL")}},
+        {649, {QStringLiteral("@report")}},
+        {650,
+         {QStringLiteral("@task"), QStringLiteral("@order"), QStringLiteral("'1'"),
+          QStringLiteral("'admin'")}},
+        {732, {QStringLiteral("@request"), QStringLiteral("@user")}},
+        {733, {QStringLiteral("@report"), QStringLiteral("'admin'")}},
+        {735, {QStringLiteral("@order"), QStringLiteral("@resource"), QStringLiteral("@user")}},
+        {736, {QStringLiteral("@report"), QStringLiteral("@resource"), QStringLiteral("@user")}},
+        {737, {QStringLiteral("'O'"), QStringLiteral("@user")}},
+        {1124,
+         {QStringLiteral("@template"), QStringLiteral("@order"), QStringLiteral("'1'"),
+          QStringLiteral("'admin'")}},
     };
     return m;
 }
@@ -135,7 +155,39 @@ inline QString templateRunDeclarations(int id) {
         QStringLiteral("CREATE TRIGGER TR_Forms_Log ON _Forms FOR UPDATE, DELETE AS BEGIN "
                        "INSERT INTO TL_Forms ([logType],[logDate],[logHost],frmID,frmName) "
                        "SELECT 'D',GETDATE(),dbo.GetHostName(),frmID,frmName FROM deleted END\r\nGO\r\n");
+    // Keys of the plant the procedures are called with.
+    static const QString plantKeys = QStringLiteral(
+        "DECLARE @user char(32), @name varchar(100), @request char(32), @order char(32), @task char(32),"
+        " @report char(32), @resource char(32), @template char(32)\r\n"
+        "SELECT @user=usgID, @name=usgName FROM _UsersGroups WHERE usgLoginName='admin'\r\n"
+        "SELECT TOP 1 @request=trId FROM Transactions WHERE tr_ttId=301010 AND tr_tsitId=1 ORDER BY trId\r\n"
+        "SELECT TOP 1 @order=trId, @task=tr_cirId FROM Transactions WHERE tr_ttId=302001 ORDER BY trId\r\n"
+        "SELECT TOP 1 @report=trId FROM Transactions WHERE tr_ttId=303001 AND trUndef_catId IS NOT NULL"
+        " ORDER BY trId\r\n"
+        "SELECT TOP 1 @resource=resId FROM Resources ORDER BY resCode\r\n"
+        "SELECT TOP 1 @template=dmsdID FROM DMSDocument INNER JOIN DMSDocGroup ON dmsgID=dmsd_dmsgID"
+        " WHERE dmsgType=1 ORDER BY dmsdID\r\n");
+    // A template (group type 1) making documents in a group of generated ones (type 3).
+    static const QString templateKeys =
+        QStringLiteral(
+            "INSERT INTO DMSDocGroup (dmsgID, dmsgType) VALUES ('G3', 3)\r\n"
+            "INSERT INTO DMSDocGroup (dmsgID, dmsgType, dmsg_dmsgID) VALUES ('G1', 1, 'G3')\r\n"
+            "INSERT INTO DMSDocument (dmsdID, dmsd_dmsgID, dmsdCurrVerNo) VALUES ('T1', 'G1', 1)\r\n"
+            "INSERT INTO DMSDocVersion (dmsvID, dmsv_dmsdID, dmsvVerNo, dmsvFileSize)"
+            " VALUES ('V1', 'T1', 1, 0)\r\n") +
+        plantKeys;
     static const QHash<int, QString> m = {
+        {335, plantKeys},
+        {336, plantKeys},
+        {648, plantKeys},
+        {649, plantKeys},
+        {650, plantKeys},
+        {732, plantKeys},
+        {733, plantKeys},
+        {735, plantKeys},
+        {736, plantKeys},
+        {737, plantKeys},
+        {1124, templateKeys},
         {685, workTypes},
         {686, workTypes},
         {708, rules},
