@@ -83,15 +83,15 @@ bool TkvCustomGridTableView::KitGoto(TkvKitNavigation AWhere) {
     kvdata::DataSet* ds = dataSet();
     switch (AWhere) {
     case TkvKitNavigation::First:
-        return setFocusedRow(0, true);
+        return setFocusedRow(0);
     case TkvKitNavigation::Prior:
-        return setFocusedRow(qMax(0, focusedRow() - 1), true);
+        return setFocusedRow(qMax(0, focusedRow() - 1));
     case TkvKitNavigation::Next:
         if (focusedRow() + 1 >= rowCount() && ds && !ds->isFullyLoaded()) ds->fetchMore();
-        return setFocusedRow(focusedRow() + 1, true);
+        return setFocusedRow(focusedRow() + 1);
     case TkvKitNavigation::Last:
         if (ds) ds->fetchAll();
-        return setFocusedRow(rowCount() - 1, true);
+        return setFocusedRow(rowCount() - 1);
     }
     return false;
 }

@@ -304,8 +304,8 @@ void RecordView::setShowFooter(bool show) {
 
 // --- focus and cursor ---------------------------------------------------------
 
-bool RecordView::setFocusedRow(int viewRow, bool select) {
-    return moveFocus(viewRow, select ? SelectMode::Replace : SelectMode::Keep);
+bool RecordView::setFocusedRow(int viewRow) {
+    return moveFocus(viewRow, SelectMode::Keep);
 }
 
 bool RecordView::moveFocus(int row, SelectMode mode) {

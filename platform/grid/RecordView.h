@@ -105,9 +105,7 @@ public:
     int focusedRow() const { return m_focusedRow; }
     // Moves the focus and with it the dataset's cursor; false when the dataset
     // refused (its error went to the model's error hook).
-    // `select` makes the row the only selected one (a navigation button's move); otherwise the
-    // selection stays as it is.
-    bool setFocusedRow(int viewRow, bool select = false);
+    bool setFocusedRow(int viewRow);
     GridColumn* focusedColumn() const { return m_columns.value(m_focusedColumn); }
     void setFocusedColumn(GridColumn* column);
     void makeRowVisible(int viewRow);
