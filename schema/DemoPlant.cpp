@@ -136,8 +136,20 @@ private:
                      {"e2eID", "e2e_eitID", "e2eParent_eitID", "e2eParent_e2eID", "e2e_esuID", "e2eFrom",
                       "e2eTo", "e2eRowNo"},
                      stats.rows};
+    void tasks();
+    void documentLinks();
+    void templates();
+
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
         m_partners;
+    std::vector<std::vector<QByteArray>> m_machineComponents; // the components of each machine
+    struct Document {
+        QByteArray id;
+        int type;
+        qint64 groupStatus;
+    };
+    std::vector<Document> m_documents;
+    std::vector<QByteArray> m_tasks;
 };
 
 void Generator::codeLists() {
@@ -208,18 +220,23 @@ void Generator::catalogue(const DemoPlantSize& size) {
 }
 
 void Generator::productionLines(const DemoPlantSize& size) {
-    BulkInsert node(m_db, "CatItemRole",
-                    {"cirId", "cir_ccId", "cir_catId", "cirCode", "cirQty", "cir_uomId", "cirDownTime"},
-                    stats.rows);
+    BulkInsert node(
+        m_db, "CatItemRole",
+        {"cirId", "cir_ccId", "cir_catId", "cirCode", "cirQty", "cir_uomId", "cirDownTime", "cirAutoGen"},
+        stats.rows);
+    int tasks = 0;
+    // The last component of a machine with two or more is a task (type 4); every second task
+    // generates its orders.
     auto addNode = [&](int cc, const QByteArray& parentItem, const QByteArray& parentPos, const QString& code,
-                       const QString& name, int row) {
+                       const QString& name, int row, bool task = false) {
         const QByteArray id = newId();
         const QByteArray position = newId();
         entity(id, 450);
         const QByteArray catalogueItem =
             cc == 3 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray();
-        node.row({id, cc, catalogueItem.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(catalogueItem),
-                  code, 1.0, 1, cc == 2 ? 1 : 0});
+        node.row({id, task ? 4 : cc,
+                  catalogueItem.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(catalogueItem), code, 1.0,
+                  1, cc == 2 ? 1 : 0, task ? (tasks++ % 2 == 0 ? 1 : 0) : 0});
         m_e2e.row({position, id, parentItem,
                    parentPos.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(parentPos), 45001,
                    kOpenStart, kOpenEnd, QString::number(row)});
@@ -238,12 +255,15 @@ void Generator::productionLines(const DemoPlantSize& size) {
                 addNode(2, line.first, line.second, machineCode,
                         QStringLiteral("Machine %1 of line %2").arg(m + 1).arg(l + 1), m + 1);
             m_workNodes.push_back(machine.first);
+            m_machineComponents.emplace_back();
             for (int c = 0; c < size.componentsPerMachine; ++c) {
                 const QString code = machineCode + QStringLiteral("-C%1").arg(c + 1, 2, 10, QLatin1Char('0'));
                 const auto component =
                     addNode(3, machine.first, machine.second, code,
-                            QStringLiteral("Component %1 of %2").arg(c + 1).arg(machineCode), c + 1);
+                            QStringLiteral("Component %1 of %2").arg(c + 1).arg(machineCode), c + 1,
+                            c > 0 && c == size.componentsPerMachine - 1);
                 m_workNodes.push_back(component.first);
+                m_machineComponents.back().push_back(component.first);
             }
         }
     }
@@ -343,6 +363,7 @@ void Generator::documents(const DemoPlantSize& size) {
              100,
              0});
         ++stats.documents;
+        m_documents.push_back({id, kinds[k].type, firstGroupStatus + i});
         // Reports derive from the last order; orders and reports may point at the last downtime.
         if (kinds[k].type == 303001 && !lastOrder.isEmpty())
             m_e2e.row({newId(), id, lastOrder, nullptr, 47001, kOpenStart, kOpenEnd, nullptr});
@@ -455,6 +476,192 @@ void Generator::run(const DemoPlantSize& size) {
     // Drawn after the documents, so the rows above stay the same for a size and a seed.
     rightsAndRates();
     workTypesAndSources();
+    tasks();
+    documentLinks();
+    templates();
+}
+
+// The tasks (the last components, of type 4, stand type 7) get a
+// calendar-time and a meter or measurement frequency (all seven types over the plant) read on the
+// machine's first component, every second task generating its orders, resource assignments,
+// measure definitions and meter readings on the reports of the meters; and the type rules.
+void Generator::tasks() {
+    BulkInsert component(m_db, "CatComponent",
+                         {"ccId", "ccLangTextId", "cc_cistId", "cc_uomId", "ccIsUserRoot"}, stats.rows);
+    BulkInsert allowed(m_db, "CatComponent2CatStructure", {"cc2cs_csId", "cc2cs_ccId"}, stats.rows);
+    const QByteArray textId = newId();
+    component.row({4, textId, 7, 1, 0});
+    allowed.row({45001, 4});
+    text(100, textId, QStringLiteral("4"), QStringLiteral("Task"));
+    BulkInsert frequency(m_db, "CirFrequency",
+                         {"cirfId", "cirf_cirId", "cirfType", "cirfFrequency", "cirf_uomId", "cirfTolerance",
+                          "cirfPriority", "cirfMetricsReadings_cirId"},
+                         stats.rows);
+    BulkInsert assignment(m_db, "Res2CatItemRole",
+                          {"r2cId", "r2c_cirId", "r2c_resId", "r2cDefault", "r2cCoordinator", "r2cCoaction",
+                           "r2cApproveStart", "r2cApproveFinish"},
+                          stats.rows);
+    BulkInsert measure(m_db, "TranMeasure", {"trmId", "trm_cirId", "trmMeasure_cirId", "trm_ttId"},
+                       stats.rows);
+    kvsqlite::SqliteQuery makeMeter(
+        m_db,
+        "UPDATE CatalogueItem SET catIsMetricsReadings=?2, catIsMeasurement=?3, catMetricsReadings_uomId=1"
+        " WHERE catId=(SELECT cir_catId FROM CatItemRole WHERE cirId=?1)",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    const int calendar[] = {1, 2, 4}, meters[] = {3, 5, 6, 7};
+    for (const auto& components : m_machineComponents) {
+        if (components.size() < 2) continue;
+        const QByteArray& task = components.back();
+        const QByteArray& meter = components.front();
+        const int t = int(m_tasks.size());
+        m_tasks.push_back(task);
+        const int meterType = meters[t % 4];
+        makeMeter.bind(1, meter)
+            .bind(2, meterType == 3 || meterType == 5 ? 1 : 0)
+            .bind(3, meterType >= 6 ? 1 : 0);
+        makeMeter.run();
+        makeMeter.reset();
+        frequency.row({newId(), task, calendar[t % 3], double(30 + pick(60)), 7, 3.0, 1 + pick(3), nullptr});
+        frequency.row({newId(), task, meterType, meterType >= 6 ? 80.0 : 500.0, nullptr,
+                       meterType >= 6 ? 5.0 : 50.0, 1 + pick(3), meter});
+        if (!m_people.empty() && !m_crews.empty()) {
+            assignment.row({newId(), task, m_people[pick(int(m_people.size()))], 1, 0, 0, 0, 0});
+            assignment.row({newId(), task, m_crews[pick(int(m_crews.size()))], 0, 1, 0, 0, 0});
+            if (t % 3 == 0)
+                assignment.row({newId(), task, m_people[pick(int(m_people.size()))], 0, 0, 1, 0, 0});
+        }
+        measure.row({newId(), task, meter, t % 2 == 0 ? 301010 : 302001});
+    }
+    // The meters' reports carry growing readings; every tenth starts again from a reset.
+    kvsqlite::SqliteQuery reports(
+        m_db, "SELECT trId FROM Transactions WHERE tr_cirId=?1 AND tr_ttId=303001 ORDER BY trADate, trATime",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    kvsqlite::SqliteQuery reading(
+        m_db, "UPDATE Transactions SET trMetricsReading=?2, trMetricsReadingReset=?3 WHERE trId=?1",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    for (const auto& components : m_machineComponents) {
+        if (components.size() < 2) continue;
+        reports.bind(1, components.front());
+        std::vector<QByteArray> ids;
+        while (reports.step())
+            ids.push_back(reports.text(0).toUtf8());
+        reports.reset();
+        double value = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const bool reset = i > 0 && i % 10 == 0;
+            value = (reset ? 0.0 : value) + double(20 + pick(200));
+            reading.bind(1, ids[i]).bind(2, value).bind(3, reset ? 1 : 0);
+            reading.run();
+            reading.reset();
+        }
+    }
+    BulkInsert rule(m_db, "TranTypeRule",
+                    {"ttrId", "ttrSuperior_ttId", "ttrInferior_ttId", "ttrInferior_tsitId",
+                     "ttrBalCompleted_tsetId", "ttrBalIncompleted_tsetId", "ttrRowNo"},
+                    stats.rows);
+    const int rules[][3] = {{301010, 302010, 1}, {301010, 304010, 2}, {302001, 303001, 1},
+                            {302010, 303010, 1}, {303001, 302001, 1}, {303001, 301010, 2},
+                            {304010, 302010, 1}};
+    int ruleId = 0;
+    for (const auto& r : rules)
+        rule.row({++ruleId, r[0], r[1], 0, 7, 1, r[2]});
+}
+
+// Links between documents of the kinds the editor writes, taken in turn, each between two
+// neighbouring documents whose classes fit the kind; a child shares its parent's group status
+// where the kind groups them (all but the source reports).
+void Generator::documentLinks() {
+    auto cls = [](int type) {
+        return type / 1000 == 301 ? 1 : type / 1000 == 302 ? 2 : type / 1000 == 303 ? 3 : 0;
+    };
+    auto fits = [](int kind, int child, int parent) {
+        switch (kind) {
+        case 47004:
+            return child == 3 && parent != 0;
+        case 47005:
+            return child == 2 && parent == 2;
+        case 47007:
+            return child == 2 && parent == 3;
+        case 47008:
+            return child == 1 && parent == 3;
+        case 47009:
+            return child != 2 && child != 0 && child == parent;
+        case 47010:
+            return child == 1 && parent != 0;
+        default:
+            return child != 0 && parent != 0;
+        }
+    };
+    kvsqlite::SqliteQuery share(
+        m_db, "UPDATE Transactions SET tr_tseId=?2 WHERE trId=?1",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    const int kinds[] = {47004, 47005, 47006, 47007, 47008, 47009, 47010};
+    size_t next = 1;
+    for (int k = 0; next < m_documents.size(); k = (k + 1) % 7) {
+        size_t i = next;
+        while (i < m_documents.size() &&
+               !fits(kinds[k], cls(m_documents[i].type), cls(m_documents[i - 1].type)))
+            ++i;
+        if (i >= m_documents.size()) {
+            next += 3; // no fitting pair left for this kind here: the next kind from further on
+            continue;
+        }
+        const Document& parent = m_documents[i - 1];
+        const Document& child = m_documents[i];
+        m_e2e.row({newId(), child.id, parent.id, nullptr, kinds[k], kOpenStart, kOpenEnd, nullptr});
+        if (kinds[k] != 47007 && kinds[k] != 47008) {
+            share.bind(1, child.id).bind(2, parent.groupStatus);
+            share.run();
+            share.reset();
+        }
+        next = i + 3;
+    }
+}
+
+// Two document-management templates (empty files) that make documents in a group of generated
+// ones, bound to every third task.
+void Generator::templates() {
+    if (m_tasks.empty()) return;
+    BulkInsert reg(m_db, "_NumReg", {"nrgID", "nrgPrefix", "nrgLenght", "nrgMinValue", "nrgDefault"},
+                   stats.rows);
+    const QByteArray registerId = newId();
+    reg.row({registerId, "DMS", 9, 1, 0});
+    BulkInsert group(m_db, "DMSDocGroup", {"dmsgID", "dmsgType", "dmsg_nrgId", "dmsg_dmsgID"}, stats.rows);
+    const QByteArray generated = newId(), templateGroup = newId();
+    group.row({generated, 3, registerId, nullptr});
+    group.row({templateGroup, 1, registerId, generated});
+    text(13, generated, QStringLiteral("GEN"), QStringLiteral("Generated documents"));
+    text(13, templateGroup, QStringLiteral("TPL"), QStringLiteral("Templates"));
+    BulkInsert document(m_db, "DMSDocument",
+                        {"dmsdID", "dmsdFileName", "dmsd_dmsgID", "dmsdCurrVerNo", "dmsdCode", "dmsd_nrgId",
+                         "dmsdCreated", "dmsdCreatedBy"},
+                        stats.rows);
+    BulkInsert version(m_db, "DMSDocVersion",
+                       {"dmsvID", "dmsv_dmsdID", "dmsvVerNo", "dmsvRowState", "dmsvCheckedInSign",
+                        "dmsvCheckedInDate", "dmsvFileSize"},
+                       stats.rows);
+    kvsqlite::SqliteQuery content(
+        m_db, "UPDATE DMSDocVersion SET dmsvFileData=?2 WHERE dmsvID=?1",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    const char* names[] = {"Work instructions", "Inspection checklist"};
+    std::vector<QByteArray> made;
+    for (int t = 0; t < 2; ++t) {
+        const QByteArray id = newId(), versionId = newId();
+        entity(id, 7701);
+        document.row({id, QStringLiteral("template%1.docx").arg(t + 1), templateGroup, 1,
+                      QStringLiteral("DMS%1").arg(t + 1, 6, 10, QLatin1Char('0')), registerId, kOpenStart,
+                      "Demo [demo]"});
+        version.row({versionId, id, 1, 0, "Demo [demo]", kOpenStart, 0});
+        content.bindBlob(2, QByteArray(4, '\0')); // an empty file: its length and no code
+        content.bind(1, versionId);
+        content.run();
+        content.reset();
+        text(15, id, QString(), QLatin1String(names[t]));
+        made.push_back(id);
+    }
+    for (size_t t = 0; t < m_tasks.size(); t += 3)
+        m_e2e.row({newId(), made[t / 3 % made.size()], m_tasks[t], nullptr, 1901, "2000-01-01 00:00:00.000",
+                   kOpenEnd, nullptr});
 }
 
 } // namespace

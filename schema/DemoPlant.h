@@ -3,7 +3,8 @@
 // their components in the production-line structure (45001), resources in the
 // resource tree (46001), catalogue items with groups and storage locations,
 // partners, and documents (requests, orders, reports, downtimes) spread over
-// years. Everything follows from the seed, so a size and a seed always give the
+// years; tasks with frequencies, assignments and measures, linked documents, type rules and
+// document templates. Everything follows from the seed, so a size and a seed always give the
 // same plant. Rows are bulk-loaded through prepared native statements inside one
 // transaction; the database's triggers keep EntityReferences, the node log and
 // the documents' group statuses as for any other writer.

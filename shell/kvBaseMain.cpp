@@ -27,6 +27,7 @@
 #include "shell/kvImageList.h"
 #include "shell/kvMdiClient.h"
 #include "shell/kvPackedNotify.h"
+#include "shell/kvRichEditCommands.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartPanel.h"
 #include "shell/kvStayOnTop.h"
@@ -355,6 +356,10 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
             {QStringLiteral("acteditselectall"), TkvEditCommand::SelectAll}};
         const TkvEditCommand command = commands.value(key);
         on([command] { RunEditCommand(QApplication::focusWidget(), command); });
+    } else if (const std::optional<int> rich = RichEditCommandOf(key)) {
+        // The format tool bar formats the focused rich text editor.
+        const int command = *rich;
+        on([command] { RunRichEditCommand(QApplication::focusWidget(), command); });
     } else if (key == QStringLiteral("actsysteminfo")) {
         on([this] {
             QWidget* form = GetActiveMDIForm();
@@ -737,6 +742,10 @@ void TfrmBaseMain::IdleUpdate() {
             SetHintWithReason(info->Action,
                               can ? QString() : QStringLiteral("the focused field cannot do it now"));
         }
+    for (QAction* action : m_tbxFormat->actions())
+        if (const std::optional<int> rich = RichEditCommandOf(Key(action->objectName())))
+            if (TkvActionInfoEx* info = FindActionInfo(action->objectName()); info && !info->IsDenied())
+                UpdateRichEditAction(action, focused, *rich);
     if (forms) forms->EndActionUpdate();
     m_updateBusy = false;
 }

@@ -2,6 +2,8 @@
 // The image list of the main window: the built-in pictures (their order is what other parts of
 // the program rely on: the index is how they ask for a picture), followed by the pictures of the
 // actions appended while the actions load.
+#include "controls/base/kvImageSource.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -9,7 +11,7 @@
 
 namespace kv {
 
-class TkvImageList : public QObject {
+class TkvImageList : public QObject, public IkvImageSource {
 public:
     static constexpr int BuiltInCount = 92;
 
@@ -20,6 +22,9 @@ public:
 
     int Count() const { return int(m_icons.size()); }
     QIcon Icon(int AIndex) const { return m_icons.value(AIndex); }
+    // IkvImageSource: image combos show the action pictures by index.
+    int ImageCount() const override { return Count(); }
+    QIcon ImageAt(int AIndex) const override { return Icon(AIndex); }
     // Appends a PNG (or any image Qt reads); -1 when the bytes hold no picture.
     int AddImage(const QByteArray& AData);
     int Add(const QIcon& AIcon);

@@ -2,19 +2,26 @@
 // registered names, with the cell painters of the kinds that do not paint text.
 #include "controls/editors/kvBlobEdit.h"
 #include "controls/editors/kvCalcEdit.h"
+#include "controls/editors/kvCheckComboBox.h"
 #include "controls/editors/kvCheckEdit.h"
+#include "controls/editors/kvColorComboEdit.h"
 #include "controls/editors/kvComboEdit.h"
 #include "controls/editors/kvDateEdit.h"
 #include "controls/editors/kvDBLabel.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvExtLookupComboBox.h"
+#include "controls/editors/kvImageComboEdit.h"
 #include "controls/editors/kvImageEdit.h"
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/editors/kvNumberEdit.h"
+#include "controls/editors/kvPopupEdit.h"
 #include "controls/editors/kvProgressBar.h"
 #include "controls/editors/kvProgressBarControl.h"
+#include "controls/editors/kvRadioEdit.h"
+#include "controls/editors/kvRichEdit.h"
 #include "controls/editors/kvSpinEdit.h"
+#include "controls/tree/kvTreePopupEdit.h"
 
 #include <QStyleOptionViewItem>
 
@@ -65,10 +72,21 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     TkvEditorKind check = Kind<TkvCheckBoxProperties, TkvCheckBox>("kvCheckBox");
     check.Paint = PaintCheckCell;
     ARegistry.Register(check);
+    // The radio group is known by its properties class only, without a registered name.
+    ARegistry.Register(Kind<TkvRadioGroupProperties, TkvRadioGroup>(""));
     ARegistry.Register(Kind<TkvComboBoxProperties, TkvComboBox>("kvComboBox"));
+    TkvEditorKind imageCombo = Kind<TkvImageComboBoxProperties, TkvCustomImageComboBox>("kvImageComboBox");
+    imageCombo.Paint = PaintImageComboCell;
+    ARegistry.Register(imageCombo);
+    TkvEditorKind colorCombo = Kind<TkvColorComboBoxProperties, TkvColorComboBox>("kvColorComboBox");
+    colorCombo.Paint = PaintColorComboCell;
+    ARegistry.Register(colorCombo);
+    ARegistry.Register(Kind<TkvCheckComboBoxProperties, TkvCustomCheckComboBox>("kvCheckComboBox"));
     ARegistry.Register(Kind<TkvLookupComboBoxProperties, TkvLookupComboBox>("kvLookupComboBox"));
     ARegistry.Register(Kind<TkvExtLookupComboBoxProperties, TkvExtLookupComboBox>("kvExtLookupComboBox"));
+    ARegistry.Register(Kind<TkvPopupEditProperties, TkvPopupEdit>("kvPopupEdit"));
     ARegistry.Register(Kind<TkvMemoProperties, TkvMemo>("kvMemo"));
+    ARegistry.Register(Kind<TkvRichEditProperties, TkvRichEdit>("kvRichEdit"));
     ARegistry.Register(Kind<TkvBlobEditProperties, TkvBlobEdit>("kvBlobEdit"));
     TkvEditorKind image = Kind<TkvImageProperties, TkvDBImage>("kvImage");
     image.Paint = PaintImageCell;
@@ -77,6 +95,7 @@ void RegisterFrameworkEditors(TkvEditorRegistry& ARegistry) {
     TkvEditorKind progress = Kind<TkvProgressBarProperties, TkvProgressBar>("kvProgressBar");
     progress.Paint = PaintProgressBarCell;
     ARegistry.Register(progress);
+    RegisterTreePopupEditor(ARegistry);
 }
 
 } // namespace kv

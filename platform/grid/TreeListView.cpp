@@ -1,13 +1,73 @@
 #include "platform/grid/TreeListView.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace kvgrid {
 
+TreeNodesMimeData::TreeNodesMimeData(TreeListView* source, const QList<TreeNode*>& nodes) : m_source(source) {
+    for (TreeNode* node : nodes)
+        m_nodes.append(QPersistentModelIndex(source->nodes()->indexOf(node)));
+    // The format names the kind of data; the nodes themselves never leave the process.
+    setData(mimeType(), QByteArray::number(nodes.size()));
+}
+
+QList<TreeNode*> TreeNodesMimeData::nodes() const {
+    QList<TreeNode*> list;
+    if (!m_source) return list;
+    for (const QPersistentModelIndex& index : m_nodes)
+        if (index.isValid()) list.append(m_source->nodes()->nodeOf(index));
+    return list;
+}
+
+// Asks the view's owner about every node that would join the selection; refused nodes stay out
+// while the rest of the request (clearing, toggling off, the current range) goes through as asked.
+class NodeSelectionModel : public QItemSelectionModel {
+public:
+    NodeSelectionModel(TreeListView* view) : QItemSelectionModel(view->nodes(), view), m_view(view) {}
+    using QItemSelectionModel::select;
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+        if (!m_view->onCanSelectNode || m_view->m_vetoRunning || !(command & (Select | Toggle))) {
+            QItemSelectionModel::select(selection, command);
+            return;
+        }
+        m_view->m_vetoRunning = true;
+        m_view->m_vetoClears = command & Clear;
+        m_view->m_vetoAccepted.clear();
+        QItemSelection allowed;
+        QList<const TreeNode*> seen;
+        for (const QItemSelectionRange& range : selection) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                const QModelIndex left = model()->index(row, range.left(), range.parent());
+                TreeNode* node = m_view->m_nodes->nodeOf(left);
+                if (seen.contains(node)) continue;
+                seen.append(node);
+                const bool leaving = (command & Toggle) && isSelected(left);
+                if (!leaving && !m_view->onCanSelectNode(node)) continue;
+                if (!leaving) m_view->m_vetoAccepted.append(node);
+                allowed.select(left, model()->index(row, range.right(), range.parent()));
+            }
+        }
+        m_view->m_vetoRunning = false;
+        m_view->m_vetoAccepted.clear();
+        QItemSelectionModel::select(allowed, command);
+    }
+
+private:
+    TreeListView* m_view;
+};
+
 TreeListView::TreeListView(QWidget* parent) : QTreeView(parent), m_nodes(new TreeNodeModel(this)) {
     setModel(m_nodes);
+    QItemSelectionModel* standard = selectionModel();
+    setSelectionModel(new NodeSelectionModel(this));
+    delete standard;
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragEnabled(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -68,7 +128,11 @@ void TreeListView::setFocusedNode(TreeNode* node) {
 }
 
 QList<TreeNode*> TreeListView::selectedNodes() const {
-    return m_selectionOrder;
+    if (!m_vetoRunning) return m_selectionOrder;
+    QList<TreeNode*> list = m_vetoClears ? QList<TreeNode*>() : m_selectionOrder;
+    for (TreeNode* node : m_vetoAccepted)
+        if (!list.contains(node)) list.append(node);
+    return list;
 }
 
 bool TreeListView::isExpanded(const TreeNode* node) const {
@@ -204,6 +268,86 @@ void TreeListView::selectionChanged(const QItemSelection& selected, const QItemS
     for (const QModelIndex& i : selected.indexes())
         if (i.column() == 0 && !m_selectionOrder.contains(m_nodes->nodeOf(i)))
             m_selectionOrder.append(m_nodes->nodeOf(i));
+}
+
+} // namespace kvgrid
+
+namespace kvgrid {
+
+void TreeListView::setDragMode(TreeDragMode mode) {
+    m_dragMode = mode;
+    setDragEnabled(mode == TreeDragMode::Automatic);
+}
+
+QMimeData* TreeListView::createDragData(const QList<TreeNode*>& nodes) {
+    return new TreeNodesMimeData(this, nodes);
+}
+
+bool TreeListView::beginDrag() {
+    QList<TreeNode*> nodes = selectedNodes();
+    if (nodes.isEmpty() && focusedNode()) nodes.append(focusedNode());
+    bool allow = !nodes.isEmpty();
+    if (allow && onStartDrag) onStartDrag(nodes, allow);
+    if (!allow || nodes.isEmpty()) return false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(createDragData(nodes));
+    // Only moves: the tree never copies nodes on its own.
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    return true;
+}
+
+void TreeListView::startDrag(Qt::DropActions) {
+    beginDrag();
+}
+
+bool TreeListView::acceptsDrop(const QMimeData* data, const QPoint& pos, TreeDragInfo& info) const {
+    const auto* ours = qobject_cast<const TreeNodesMimeData*>(data);
+    if (!ours || !ours->source()) return false; // foreign data, or its tree is gone
+    info.source = ours->source();
+    info.nodes = ours->nodes();
+    if (info.nodes.isEmpty()) return false;
+    const QModelIndex index = indexAt(pos);
+    info.target = index.isValid() ? m_nodes->nodeOf(index) : nullptr;
+    info.pos = pos;
+    bool accept = false;
+    if (onDragOver) onDragOver(info, accept);
+    return accept;
+}
+
+void TreeListView::dragEnterEvent(QDragEnterEvent* event) {
+    // Our data is welcome in general; each position is decided by the move that follows.
+    if (qobject_cast<const TreeNodesMimeData*>(event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TreeListView::dragMoveEvent(QDragMoveEvent* event) {
+    TreeDragInfo info;
+    if (acceptsDrop(event->mimeData(), event->position().toPoint(), info)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept(QRect()); // ask again on every move
+    } else {
+        event->ignore(QRect());
+    }
+}
+
+void TreeListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    QTreeView::dragLeaveEvent(event);
+}
+
+void TreeListView::dropEvent(QDropEvent* event) {
+    // Asked once more at the drop point: a place refused while moving stays refused.
+    TreeDragInfo info;
+    if (!acceptsDrop(event->mimeData(), event->position().toPoint(), info)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (onDragDrop) onDragDrop(info);
 }
 
 } // namespace kvgrid

@@ -1,14 +1,48 @@
 #pragma once
 // The unbound tree list: a tree view over a TreeNodeModel with fixed row
-// heights, multi-selection, hooks for the focused node and for expand/collapse
-// requests, a replaceable numeric-keypad multiply key, hit flags and nested
-// update locks.
+// heights, multi-selection (with the owner's veto on each node joining it),
+// hooks for the focused node and for expand/collapse requests, a replaceable
+// numeric-keypad multiply key, hit flags, nested update locks, and dragging
+// nodes between trees. A drag carries the nodes in our own mime data; the
+// trees only ask their owners (start, over, drop) and never move a node
+// themselves: the owner changes the data and refills the trees.
 #include "platform/grid/TreeNodeModel.h"
 
 #include <functional>
+#include <QMimeData>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTreeView>
 
 namespace kvgrid {
+
+class TreeListView;
+
+// The nodes a drag carries, held by persistent indexes so that a node freed
+// during the drag drops out. Only this process's trees understand it.
+class TreeNodesMimeData : public QMimeData {
+    Q_OBJECT
+public:
+    static QString mimeType() { return QStringLiteral("application/x-didizivuraz-tree-nodes"); }
+    TreeNodesMimeData(TreeListView* source, const QList<TreeNode*>& nodes);
+    TreeListView* source() const { return m_source; }
+    QList<TreeNode*> nodes() const; // those still alive, in the order dragged
+
+private:
+    QPointer<TreeListView> m_source;
+    QList<QPersistentModelIndex> m_nodes;
+};
+
+// Manual: only code starts a drag (beginDrag); automatic: the mouse does too.
+enum class TreeDragMode { Manual, Automatic };
+
+// What a tree asks its owner while something is dragged over it.
+struct TreeDragInfo {
+    TreeListView* source = nullptr; // the tree the drag started in
+    QList<TreeNode*> nodes;         // the dragged nodes
+    TreeNode* target = nullptr;     // the node under the point; none over empty space
+    QPoint pos;                     // the point in the viewport
+};
 
 // What lies under a point of a tree list (flags combine).
 enum TreeHitFlag : unsigned {
@@ -48,19 +82,45 @@ public:
     void endUpdate();
     bool isUpdating() const { return m_updateLock > 0; }
 
+    TreeDragMode dragMode() const { return m_dragMode; }
+    void setDragMode(TreeDragMode mode);
+    // Starts dragging the selected nodes (the focused one when none is selected)
+    // as the mouse would; false when there is nothing to drag or the owner refused.
+    bool beginDrag();
+    // The mime data of a drag of `nodes` from this tree (the caller owns it).
+    QMimeData* createDragData(const QList<TreeNode*>& nodes);
+
     std::function<void()> onFocusedNodeChanged;
     std::function<void(TreeNode*)> onExpandedHook;
     std::function<void(TreeNode*)> onCollapsedHook;
     // Replaces the keypad multiply key's expand-all; called with the focused node.
     std::function<void(TreeNode*)> onMultiplyKey;
+    // May `node` join the selection? While it runs selectedNodes() gives the
+    // selection as it stands with the nodes already let in by the same click.
+    std::function<bool(TreeNode* node)> onCanSelectNode;
+    // A drag starts with `nodes` (the owner may change the list or refuse).
+    std::function<void(QList<TreeNode*>& nodes, bool& allow)> onStartDrag;
+    // Something of ours is over the tree: accept or not. Without it nothing is accepted.
+    std::function<void(const TreeDragInfo& info, bool& accept)> onDragOver;
+    // An accepted drop; the owner does the work.
+    std::function<void(const TreeDragInfo& info)> onDragDrop;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class NodeSelectionModel;
+    // The drag info for our mime data at `pos`; false for foreign data or one the owner refuses.
+    bool acceptsDrop(const QMimeData* data, const QPoint& pos, TreeDragInfo& info) const;
+
     void afterExpandRequest(const QModelIndex& index, bool expanded);
     // Fills a marked node before Qt's view expands it, so the view lays out only the new
     // rows; false when the expanding handler refused.
@@ -71,6 +131,11 @@ private:
     int m_updateLock = 0;
     bool m_requesting = false;
     QList<TreeNode*> m_selectionOrder;
+    // While the veto runs: whether the request clears the selection, and the nodes let in so far.
+    bool m_vetoClears = false;
+    QList<TreeNode*> m_vetoAccepted;
+    bool m_vetoRunning = false;
+    TreeDragMode m_dragMode = TreeDragMode::Manual;
 };
 
 } // namespace kvgrid

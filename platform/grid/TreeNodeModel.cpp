@@ -138,6 +138,61 @@ void TreeNodeModel::setHasChildren(TreeNode* node, bool mark) {
     emit dataChanged(i, i);
 }
 
+void TreeNodeModel::setCheckType(TreeNode* node, TreeCheckType type) {
+    if (!node || node == m_root.get()) return;
+    node->m_checkType = type;
+    if (type == TreeCheckType::CheckBox && node->m_checkState == Qt::PartiallyChecked)
+        node->m_checkState = Qt::Checked;
+    const QModelIndex i = indexOf(node, m_markColumn);
+    emit dataChanged(i, i, {Qt::CheckStateRole});
+}
+
+void TreeNodeModel::setCheckState(TreeNode* node, Qt::CheckState state) {
+    if (!node || node == m_root.get() || node->m_checkState == state) return;
+    node->m_checkState = state;
+    const QModelIndex i = indexOf(node, m_markColumn);
+    emit dataChanged(i, i, {Qt::CheckStateRole});
+}
+
+bool TreeNodeModel::userToggleCheck(TreeNode* node) {
+    if (!node || node == m_root.get() || node->m_checkType == TreeCheckType::None) return false;
+    Qt::CheckState next = Qt::Unchecked;
+    switch (node->m_checkState) {
+    case Qt::Unchecked:
+        next = Qt::Checked;
+        break;
+    case Qt::Checked:
+        next = node->m_checkType == TreeCheckType::TriState ? Qt::PartiallyChecked : Qt::Unchecked;
+        break;
+    case Qt::PartiallyChecked:
+        next = Qt::Unchecked;
+        break;
+    }
+    bool allow = true;
+    if (onCheckChanging) onCheckChanging(node, next, allow);
+    if (!allow) return false;
+    setCheckState(node, next);
+    if (onCheckChanged) onCheckChanged(node);
+    return true;
+}
+
+void TreeNodeModel::setMarkColumn(int column) {
+    if (column == m_markColumn || column < 0) return;
+    m_markColumn = column;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void TreeNodeModel::setImages(const QList<QIcon>& images) {
+    m_images = images;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, m_markColumn), index(rowCount() - 1, m_markColumn), {Qt::DecorationRole});
+}
+
+void TreeNodeModel::setHeaderStyle(const CellStyle& style) {
+    m_headerStyle = style;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 TreeNode* TreeNodeModel::nodeOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<TreeNode*>(index.internalPointer()) : m_root.get();
 }
@@ -179,6 +234,14 @@ QVariant TreeNodeModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return node->value(index.column());
+    case Qt::CheckStateRole:
+        if (index.column() != m_markColumn || node->m_checkType == TreeCheckType::None) return {};
+        return int(node->m_checkState);
+    case Qt::DecorationRole: {
+        if (index.column() != m_markColumn || m_images.isEmpty()) return {};
+        const int image = onGetImageIndex ? onGetImageIndex(node) : node->imageIndex;
+        return image >= 0 && image < m_images.size() ? QVariant(m_images[image]) : QVariant();
+    }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole: {
@@ -200,19 +263,43 @@ QVariant TreeNodeModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TreeNodeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    // A click on a mark: the next state is the node kind's, not the one the view proposes.
+    if (index.isValid() && role == Qt::CheckStateRole && index.column() == m_markColumn)
+        return userToggleCheck(nodeOf(index));
     if (!index.isValid() || role != Qt::EditRole) return false;
     setValue(nodeOf(index), index.column(), value);
     return true;
 }
 
 QVariant TreeNodeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return m_captions.value(section);
+    if (orientation != Qt::Horizontal) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_captions.value(section);
+    case Qt::BackgroundRole:
+        return m_headerStyle.color ? QVariant(*m_headerStyle.color) : QVariant();
+    case Qt::ForegroundRole:
+        return m_headerStyle.textColor ? QVariant(*m_headerStyle.textColor) : QVariant();
+    case Qt::FontRole:
+        if (m_headerStyle.bold) {
+            QFont f;
+            f.setBold(*m_headerStyle.bold);
+            return f;
+        }
+        return {};
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags TreeNodeModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractItemModel::flags(index);
     if (editable && index.isValid()) f |= Qt::ItemIsEditable;
+    // The view's drag mode decides whether the mouse starts drags; drops go to the view's owner.
+    if (index.isValid()) f |= Qt::ItemIsDragEnabled;
+    if (index.isValid() && index.column() == m_markColumn &&
+        nodeOf(index)->m_checkType != TreeCheckType::None)
+        f |= Qt::ItemIsUserCheckable;
     return f;
 }
 

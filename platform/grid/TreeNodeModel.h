@@ -3,17 +3,24 @@
 // tag and a "has children" mark that lets a node show its expand button before
 // its children exist. Children are asked for when the node is first expanded
 // (the expanding hook fills them), so a large tree is built only as far as the
-// user opens it.
+// user opens it. A node may carry a check mark (two or three states) that the
+// user changes only as far as the owner's hook allows, and an image from the
+// model's image list.
 #include "platform/grid/GridTypes.h"
 
 #include <functional>
 #include <memory>
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <vector>
 
 namespace kvgrid {
 
 class TreeNodeModel;
+
+// What check mark a node shows: none, a box that toggles, or a box whose clicks go
+// clear, ticked, mixed, clear.
+enum class TreeCheckType { None, CheckBox, TriState };
 
 class TreeNode {
 public:
@@ -35,6 +42,8 @@ public:
     bool canExpand() const { return !m_children.empty() || m_hasChildrenMark; }
     QVariant tag;
     int imageIndex = -1;
+    TreeCheckType checkType() const { return m_checkType; }
+    Qt::CheckState checkState() const { return m_checkState; }
 
 private:
     friend class TreeNodeModel;
@@ -45,6 +54,8 @@ private:
     bool m_hasChildrenMark = false;
     bool m_childrenAsked = false;
     quint64 m_sequence = 0; // the order it was added in
+    TreeCheckType m_checkType = TreeCheckType::None;
+    Qt::CheckState m_checkState = Qt::Unchecked;
 };
 
 class TreeNodeModel : public QAbstractItemModel {
@@ -64,6 +75,27 @@ public:
     void setValue(TreeNode* node, int column, const QVariant& value);
     void setHasChildren(TreeNode* node, bool mark);
     int nodeCount() const { return m_count; }
+
+    // Check marks. Code sets a mark without asking anybody; a user's click asks
+    // onCheckChanging with the next state of the node's kind (the owner may
+    // change it or refuse) and then tells onCheckChanged.
+    void setCheckType(TreeNode* node, TreeCheckType type);
+    void setCheckState(TreeNode* node, Qt::CheckState state);
+    // The user's click on a node's mark; false when it has none or the owner refused.
+    bool userToggleCheck(TreeNode* node);
+    std::function<void(TreeNode* node, Qt::CheckState& newState, bool& allow)> onCheckChanging;
+    std::function<void(TreeNode* node)> onCheckChanged;
+    // The column that shows the marks and images (the tree's first shown column).
+    int markColumn() const { return m_markColumn; }
+    void setMarkColumn(int column);
+
+    // Node images: the icon at a node's image index (from onGetImageIndex when set,
+    // else the node's own imageIndex); indexes outside the list show none.
+    void setImages(const QList<QIcon>& images);
+    QList<QIcon> images() const { return m_images; }
+    std::function<int(TreeNode* node)> onGetImageIndex;
+    // The look of the column headers (only the assigned parts).
+    void setHeaderStyle(const CellStyle& style);
 
     TreeNode* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(const TreeNode* node, int column = 0) const;
@@ -109,6 +141,9 @@ private:
     quint64 m_nextSequence = 0;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    int m_markColumn = 0;
+    QList<QIcon> m_images;
+    CellStyle m_headerStyle;
 };
 
 } // namespace kvgrid

@@ -65,8 +65,8 @@ bool writeWorkbook(const QString& path, const QList<Worksheet>& sheets, QString*
                 else if (isNumber(value))
                     worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), value.toDouble(), format);
                 else
-                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), value.toString().toUtf8().constData(),
-                                           format);
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
+                                           value.toString().toUtf8().constData(), format);
             }
         }
     }
@@ -132,7 +132,8 @@ bool readWorksheet(const QString& path, const QString& sheetName, QList<QStringL
         return false;
     };
     int zipError = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError));
+    std::unique_ptr<zip_t, ZipCloser> archive(
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError));
     if (!archive) return fail(QStringLiteral("The file %1 is not a workbook that can be read.").arg(path));
 
     pugi::xml_document workbook, rels;
@@ -147,7 +148,8 @@ bool readWorksheet(const QString& path, const QString& sheetName, QList<QStringL
             relation = QString::fromUtf8(sheet.attribute("r:id").value());
             break;
         }
-    if (relation.isEmpty()) return fail(QStringLiteral("The workbook has no worksheet \"%1\".").arg(sheetName));
+    if (relation.isEmpty())
+        return fail(QStringLiteral("The workbook has no worksheet \"%1\".").arg(sheetName));
     QString target;
     for (pugi::xml_node rel : rels.child("Relationships").children("Relationship"))
         if (QString::fromUtf8(rel.attribute("Id").value()) == relation)

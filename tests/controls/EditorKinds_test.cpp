@@ -291,9 +291,29 @@ struct DefaultCase {
 
 TEST(Registry, KindsResolveByBothNamesAndFieldsGetTheirDefaultEditors) {
     TkvEditorRegistry& registry = TkvEditorRegistry::Instance();
-    for (const char* name : {"kvMaskEdit", "kvButtonEdit", "kvNumberEdit", "kvCurrencyEdit", "kvDateEdit",
-                             "kvTimeEdit", "kvCheckBox", "kvComboBox", "kvLookupComboBox",
-                             "kvExtLookupComboBox", "kvMemo", "kvBlobEdit", "kvImage", "kvLabel"}) {
+    for (const char* name : {"kvMaskEdit",
+                             "kvButtonEdit",
+                             "kvNumberEdit",
+                             "kvCurrencyEdit",
+                             "kvDateEdit",
+                             "kvTimeEdit",
+                             "kvCheckBox",
+                             "kvComboBox",
+                             "kvLookupComboBox",
+                             "kvExtLookupComboBox",
+                             "kvMemo",
+                             "kvBlobEdit",
+                             "kvImage",
+                             "kvLabel",
+                             "kvSpinEdit",
+                             "kvCalcEdit",
+                             "kvPopupEdit",
+                             "kvImageComboBox",
+                             "kvColorComboBox",
+                             "kvCheckComboBox",
+                             "kvRichEdit",
+                             "kvProgressBar",
+                             "TkvRadioGroupProperties"}) {
         SCOPED_TRACE(name);
         const TkvEditorKind* kind = registry.Find(name);
         ASSERT_TRUE(kind);

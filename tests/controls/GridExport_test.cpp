@@ -24,8 +24,8 @@ namespace {
 std::unique_ptr<kvtest::MemoryTable> Parts() {
     using kvdata::makeColumn;
     return std::make_unique<kvtest::MemoryTable>(
-        QVector<sqlclient::ColumnInfo>{makeColumn("ID", "int", 0, "Parts", true), makeColumn("Name", "varchar", 30),
-                                       makeColumn("Qty", "float")},
+        QVector<sqlclient::ColumnInfo>{makeColumn("ID", "int", 0, "Parts", true),
+                                       makeColumn("Name", "varchar", 30), makeColumn("Qty", "float")},
         QVector<kvdata::Row>{{1, QStringLiteral("Насос «Д-2»"), 12.5},
                              {2, QStringLiteral("Seal <A&B> \"x\""), Null()},
                              {3, QStringLiteral("Клапан"), 3.0}},
@@ -53,15 +53,17 @@ QList<QStringList> ReadBack(int AFormat, const QString& APath) {
     }
     // HTML (well-formed XHTML rows) and our XML: one row per <tr>/<record>, the header from
     // <th>/<column caption>.
-    QXmlStreamReader xml(AFormat == 1 ? text.mid(text.indexOf(QStringLiteral("<table"))).section(
-                                            QStringLiteral("</table>"), 0, 0) +
-                                            QStringLiteral("</table>")
-                                      : text);
+    QXmlStreamReader xml(
+        AFormat == 1
+            ? text.mid(text.indexOf(QStringLiteral("<table"))).section(QStringLiteral("</table>"), 0, 0) +
+                  QStringLiteral("</table>")
+            : text);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         const QString name = xml.name().toString();
-        if (name == QLatin1String("tr") || name == QLatin1String("record") || name == QLatin1String("columns"))
+        if (name == QLatin1String("tr") || name == QLatin1String("record") ||
+            name == QLatin1String("columns"))
             rows << QStringList();
         else if (name == QLatin1String("column"))
             rows.last() << xml.attributes().value(QStringLiteral("caption")).toString();
@@ -116,8 +118,10 @@ TEST_F(GridExport, EveryFormatReadsBackWithItsTextsAndTheNameTheUserPicked) {
         {2, "kvExport.xml|1|XML files|*.XML", "parts.xml"},
         {3, "kvExport.txt|1|Text files|*.TXT", "parts.txt"},
     };
-    const QList<QStringList> expected = {
-        {"ID", "Name", "Qty"}, {"1", "Насос «Д-2»", "12.5"}, {"2", "Seal <A&B> \"x\"", ""}, {"3", "Клапан", "3"}};
+    const QList<QStringList> expected = {{"ID", "Name", "Qty"},
+                                         {"1", "Насос «Д-2»", "12.5"},
+                                         {"2", "Seal <A&B> \"x\"", ""},
+                                         {"3", "Клапан", "3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(grid->KitCanExport(quint8(c.format)));
@@ -173,7 +177,8 @@ TEST_F(GridExport, AnUnwritableFolderGivesOneMessageAndLeavesNoFile) {
             tools.ExportGrid(grid, quint8(format), false);
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.message().contains(blocker + QStringLiteral("/out/parts."))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(blocker + QStringLiteral("/out/parts.")))
+                << e.message().toStdString();
             EXPECT_EQ(e.message().count(blocker), 1) << e.message().toStdString();
         }
     }

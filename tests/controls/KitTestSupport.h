@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLocale>
 #include <QTest>
@@ -23,6 +25,23 @@ inline void Shot(QWidget* AWidget, const QString& AName) {
     const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/../../screenshots/controls");
     QDir().mkpath(dir);
     AWidget->grab().save(dir + u'/' + AName + QStringLiteral(".png"));
+}
+
+// Opens ACombo's list with a click and picks the item at ARow with the keys, as a user does (a
+// click into a list that has just opened is taken for the end of the opening click).
+inline void PickComboItem(QComboBox* ACombo, int ARow) {
+    QTest::mouseClick(ACombo, Qt::LeftButton);
+    QAbstractItemView* view = ACombo->view();
+    ASSERT_TRUE(view->isVisible());
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < ARow; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+// Clicks a radio button or check box on its mark (a click beside its text does nothing).
+inline void ClickMark(QWidget* AButton) {
+    QTest::mouseClick(AButton, Qt::LeftButton, {}, QPoint(8, AButton->height() / 2));
 }
 
 // A shown, active top-level window with a vertical layout and a spare line edit to move

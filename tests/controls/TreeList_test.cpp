@@ -1,6 +1,7 @@
 // The unbound tree list as the viewer uses it: children made on first expansion, the hooks
 // of expand/collapse requests and of the focused node, the keypad multiply key, ordered
 // multi-selection, hit flags, column editors by class name and update locks.
+#include "controls/base/kvStyles.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
 #include "controls/tree/kvTreeList.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 
 using namespace kv;
@@ -241,6 +243,114 @@ TEST(TreeColumnFit, OpenedNodesShowTheirCodesWholeInTheTreeColumn) {
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
         screenshot(tree, keyColumnFirst ? "tree_codes_whole_key_hidden" : "tree_codes_whole");
     }
+}
+
+// The multi-selection rule of the production-line tree: the first node selected sets the kind
+// (the node's Data here) and depth that every further node must have; refused nodes stay out,
+// also inside a Shift range, while a plain click starts a new selection.
+TEST_F(PlantTree, TheOwnerVetoesNodesJoiningTheSelection) {
+    tree.TopNode(0)->Expand(false); // two machines below the boiler house, depth 1
+    for (int i = 0; i < 3; ++i)
+        tree.TopNode(i)->Data = i < 2 ? "A" : "B";
+    for (int i = 0; i < 2; ++i)
+        tree.TopNode(0)->Items(i)->Data = "A";
+    QVariant kind;
+    int depth = -1;
+    QStringList asked;
+    tree.OnCanSelectNode = [&](QObject* sender, TkvTreeListNode* node, bool& allow) {
+        EXPECT_EQ(sender, &tree);
+        asked << node->Values(0).toString();
+        if (tree.SelectionCount() == 0) {
+            kind = node->Data;
+            depth = node->Level();
+            return;
+        }
+        allow = node->Data == kind && node->Level() == depth;
+    };
+    const auto names = [&] {
+        QStringList list;
+        for (TkvTreeListNode* n : tree.SelectedNodes())
+            list << n->Values(0).toString();
+        return list;
+    };
+    struct Step {
+        TkvTreeListNode* node;
+        Qt::KeyboardModifiers modifiers;
+        QStringList selected;
+    } steps[] = {
+        {tree.TopNode(0), {}, {"Boiler house"}},
+        {tree.TopNode(2), Qt::ControlModifier, {"Boiler house"}},           // another kind
+        {tree.TopNode(0)->Items(0), Qt::ControlModifier, {"Boiler house"}}, // another depth
+        {tree.TopNode(1), Qt::ControlModifier, {"Boiler house", "Compressor hall"}},
+        {tree.TopNode(1), Qt::ControlModifier, {"Boiler house"}}, // toggled off
+        {tree.TopNode(2), {}, {"Workshop"}},                      // a new selection
+        {tree.TopNode(0), {}, {"Boiler house"}},
+        {tree.TopNode(2), Qt::ShiftModifier, {"Boiler house", "Compressor hall"}}, // the range, filtered
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, step.modifiers, rectOf(step.node).center());
+        EXPECT_EQ(names(), step.selected);
+    }
+    EXPECT_TRUE(asked.contains("Boiler house / machine 2")); // asked inside the range too
+    screenshot(tree, "tree_list_selection_veto");
+}
+
+QIcon Swatch(const QColor& AColour) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(AColour);
+    return QIcon(pixmap);
+}
+
+// Node images come from the owner's event; the style sheet (rows, selection, headers) can be
+// switched while the tree is shown, and switched off again.
+TEST_F(PlantTree, NodeImagesFromTheEventAndStyleSheetsSwitchedAtRunTime) {
+    tree.SetImages({Swatch(Qt::red), Swatch(Qt::darkGreen)});
+    tree.OnGetNodeImageIndex = [](QObject*, TkvTreeListNode* node, int& index) {
+        index = node->Values(1).toString() == "U3" ? 1 : node->Values(1).toString() == "U1" ? 0 : -1;
+    };
+    const auto icon = [&](int row) { return tree.nodes()->index(row, 0).data(Qt::DecorationRole); };
+    EXPECT_TRUE(icon(0).isValid());
+    EXPECT_FALSE(icon(1).isValid()); // no image for the compressor hall
+    EXPECT_TRUE(icon(2).isValid());
+
+    const QColor ownBase = tree.palette().color(QPalette::Base);
+    TkvStyle even, odd, selection, header1;
+    even.SetColor(QColor(0xD9, 0xEA, 0xF7));
+    odd.SetColor(QColor(0xFF, 0xF4, 0xE0));
+    selection.SetColor(QColor(0x54, 0x1F, 0x0E));
+    selection.SetTextColor(Qt::white);
+    header1.SetBold(true);
+    header1.SetColor(QColor(0xC0, 0xDC, 0xC0));
+    TkvStyleSheet alternat;
+    alternat.Caption = "AlternatTreeList";
+    alternat.SetStyle(TkvStyleSheet::seContentEven, &even);
+    alternat.SetStyle(TkvStyleSheet::seContentOdd, &odd);
+    alternat.SetStyle(TkvStyleSheet::seSelection, &selection);
+    const auto pixel = [&](int row) {
+        const QRect r = rectOf(tree.TopNode(row), 1);
+        return tree.viewport()->grab().toImage().pixelColor(r.right() - 4, r.center().y());
+    };
+    tree.setFocusedNode(tree.TopNode(2));
+    tree.SetStyleSheet(&alternat);
+    tree.SetColumnHeaderStyle(&header1);
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(0), even.Color());
+    EXPECT_EQ(pixel(1), odd.Color());
+    EXPECT_EQ(pixel(2), selection.Color());
+    EXPECT_TRUE(tree.nodes()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    screenshot(tree, "tree_list_alternat_sheet");
+    // Back to the tree's own look.
+    tree.SetStyleSheet(nullptr);
+    tree.SetColumnHeaderStyle(nullptr);
+    tree.clearSelection();
+    tree.setCurrentIndex(QModelIndex());
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(0), ownBase);
+    EXPECT_EQ(pixel(1), ownBase);
+    EXPECT_FALSE(tree.nodes()->headerData(0, Qt::Horizontal, Qt::FontRole).isValid());
+    screenshot(tree, "tree_list_own_sheet");
 }
 
 } // namespace

@@ -86,6 +86,8 @@ TEST(DemoPlant, EveryDocumentOpensWithItsGroupStatusAndNodeChangesAreLogged) {
     auto conn = createMemoryDatabase();
     const schema::DemoPlantStats stats = schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
     EXPECT_EQ(stats.documents, 40);
+    const int groups =
+        scalar(*conn, QStringLiteral("SELECT COUNT(DISTINCT tr_tseId) FROM Transactions")).toInt();
     EXPECT_EQ(
         scalar(*conn, QStringLiteral(
                           "SELECT COUNT(*) FROM Transactions T INNER JOIN TranStatusExt ON tseId=T.tr_tseId"
@@ -102,7 +104,8 @@ TEST(DemoPlant, EveryDocumentOpensWithItsGroupStatusAndNodeChangesAreLogged) {
                               " WHERE trId='0123456789ABCDEF0123456789ABCDEF'"))
             .toInt(),
         7);
-    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(DISTINCT tr_tseId) FROM Transactions")).toInt(), 41);
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(DISTINCT tr_tseId) FROM Transactions")).toInt(),
+              groups + 1);
 
     EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM CatItemRoleLog WHERE cirlType='I'")).toInt(),
               stats.nodes);
@@ -133,4 +136,58 @@ TEST(DemoPlant, SameSeedGivesTheSamePlant) {
         QStringLiteral("SELECT trId, tr_ttId, tr_cirId, trADate, trADocNo FROM Transactions ORDER BY trId");
     EXPECT_EQ(rows(*a, sql), rows(*b, sql));
     EXPECT_NE(rows(*a, sql), rows(*c, sql));
+}
+
+TEST(DemoPlant, TasksCarryFrequenciesOfEveryTypeAssignmentsMeasuresAndTemplates) {
+    schema::registerRoutines();
+    auto conn = createMemoryDatabase();
+    const schema::DemoPlantStats stats = schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
+    EXPECT_EQ(stats.nodes, 14); // the size's nodes: some components are tasks, none is added
+    const struct {
+        const char* what;
+        const char* sql;
+        int expected;
+    } cases[] = {
+        {"tasks of stand type 7",
+         "SELECT COUNT(*) FROM CatItemRole INNER JOIN CatComponent ON ccId=cir_ccId"
+         " WHERE cc_cistId=7",
+         4},
+        {"tasks making their orders", "SELECT COUNT(*) FROM CatItemRole WHERE cirAutoGen=1", 2},
+        {"frequency types", "SELECT COUNT(DISTINCT cirfType) FROM CirFrequency", 7},
+        {"meter frequencies with their meter",
+         "SELECT COUNT(*) FROM CirFrequency WHERE cirfType IN (3,5,6,7)"
+         " AND cirfMetricsReadings_cirId IS NOT NULL",
+         4},
+        {"tasks with a Whom and a coordinator",
+         "SELECT COUNT(DISTINCT r2c_cirId) FROM Res2CatItemRole WHERE"
+         " r2cDefault=1 AND r2c_cirId IN (SELECT r2c_cirId FROM"
+         " Res2CatItemRole WHERE r2cCoordinator=1)",
+         4},
+        {"measure definitions", "SELECT COUNT(*) FROM TranMeasure", 4},
+        {"meter readings", "SELECT COUNT(*) FROM Transactions WHERE trMetricsReading IS NOT NULL", 4},
+        {"link kinds between documents",
+         "SELECT COUNT(DISTINCT e2e_esuID) FROM EI2EI WHERE e2e_esuID BETWEEN"
+         " 47001 AND 47010",
+         9},
+        {"documents sharing a group status",
+         "SELECT COUNT(*) FROM Transactions T WHERE EXISTS (SELECT 1 FROM"
+         " Transactions O WHERE O.tr_tseId=T.tr_tseId AND O.trId<>T.trId)",
+         8},
+        {"type rules with balance statuses",
+         "SELECT COUNT(*) FROM TranTypeRule WHERE ttrBalCompleted_tsetId=7"
+         " AND ttrBalIncompleted_tsetId=1",
+         7},
+        {"templates bound to tasks",
+         "SELECT COUNT(*) FROM EI2EI E INNER JOIN DMSDocument D ON D.dmsdID=E.e2e_eitID"
+         " INNER JOIN DMSDocGroup G ON G.dmsgID=D.dmsd_dmsgID WHERE E.e2e_esuID=1901"
+         " AND G.dmsgType=1",
+         2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
+    // The tasks making their orders are due (never ordered, or long ago): one order each, once a day.
+    const QString run = QStringLiteral("EXEC dbo.GenerOrders '%1', '2026-12-17 00:00:00.000'")
+                            .arg(QLatin1String(schema::kAdminUserId));
+    EXPECT_EQ(scalar(*conn, run).toInt(), 2);
+    EXPECT_EQ(scalar(*conn, run).toInt(), 0);
 }

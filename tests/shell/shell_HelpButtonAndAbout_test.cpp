@@ -32,7 +32,8 @@ QPoint HelpButtonOf(QMdiSubWindow* ASub) {
     option.titleBarFlags = ASub->windowFlags();
     option.titleBarState = ASub->windowState();
     option.text = ASub->windowTitle();
-    option.rect = QRect(0, 0, ASub->width(), ASub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, ASub));
+    option.rect =
+        QRect(0, 0, ASub->width(), ASub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, ASub));
     return ASub->style()
         ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarContextHelpButton, ASub)
         .center();
@@ -109,8 +110,9 @@ TEST_F(ShellHelpButton, AboutShowsTheDatabaseFile) {
         {"sql01.plant.local", "Didizivuraz", QStringLiteral("Didizivuraz")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(kv::TfrmAbout::DatabaseLocation(QString::fromLatin1(c.host), QString::fromLatin1(c.database)),
-                  c.expected)
+        EXPECT_EQ(
+            kv::TfrmAbout::DatabaseLocation(QString::fromLatin1(c.host), QString::fromLatin1(c.database)),
+            c.expected)
             << c.host;
 }
 

@@ -1,0 +1,159 @@
+// The data-aware tree list over a list of plant locations that point to their parent: the nodes
+// follow the records (parent values, the root value, orphans and parent loops), the focused node
+// and the dataset's cursor are one in both directions (the focus hook runs after the cursor has
+// moved), the nodes follow posts, deletes, closing and reopening, and columns are found by field
+// name ignoring case.
+#include "controls/tree/kvDBTreeList.h"
+
+#include "common/Screenshot.h"
+#include "KitTestSupport.h"
+
+using namespace kv;
+
+namespace {
+
+using kvtest::Null;
+
+// Locations: ID int, ParentID int, Name varchar(30), Code varchar(8).
+std::unique_ptr<kvtest::MemoryTable> Locations() {
+    using kvdata::makeColumn;
+    const auto row = [](int id, const QVariant& parent, const char* name, const char* code) {
+        return kvdata::Row{id, parent, QString::fromUtf8(name), QString::fromUtf8(code)};
+    };
+    return std::make_unique<kvtest::MemoryTable>(
+        QVector<sqlclient::ColumnInfo>{makeColumn("ID", "int", 0, "Loc", true), makeColumn("ParentID", "int"),
+                                       makeColumn("Name", "varchar", 30), makeColumn("Code", "varchar", 8)},
+        QVector<kvdata::Row>{row(1, Null(), "Plant", "P"), row(2, 1, "Hall A", "HA"),
+                             row(3, 1, "Hall B", "HB"), row(4, 2, "Line 1", "L1"),
+                             row(5, 99, "Lost store", "LS"), row(6, 7, "Loop one", "O1"),
+                             row(7, 6, "Loop two", "O2")},
+        "Locations");
+}
+
+class LocationTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree = window.Add(new TkvDBTreeList);
+        tree->setObjectName("dbtLocations");
+        tree->CreateColumn()->DataBinding()->SetFieldName("Name");
+        tree->CreateColumn()->DataBinding()->SetFieldName("Code");
+        tree->GetColumn(0)->SetCaption("Location");
+        tree->GetColumn(1)->SetCaption("Code");
+        tree->GetColumn(0)->SetWidth(200);
+        tree->DataController()->SetKeyField("ID");
+        tree->DataController()->SetParentField("ParentID");
+        tree->DataController()->SetDataSource(&list->source);
+        tree->SetOnFocusChangedHook([this](QObject* sender) {
+            EXPECT_EQ(sender, tree);
+            // The cursor is already on the focused node's record.
+            hooked << list->dataSet.fieldByName("ID").value().toInt();
+        });
+        window.widget.resize(360, 300);
+        window.Show(360);
+    }
+    // Every node as key<parent key, in tree order.
+    QString Shape() {
+        QStringList parts;
+        std::function<void(kvgrid::TreeNode*)> walk = [&](kvgrid::TreeNode* p) {
+            for (int i = 0; i < p->childCount(); ++i) {
+                auto* n = static_cast<TkvTreeListNode*>(p->child(i));
+                parts << n->Data.toString() + "<" + (n->Parent() ? n->Parent()->Data.toString() : "");
+                walk(n);
+            }
+        };
+        walk(tree->nodes()->root());
+        return parts.join(u' ');
+    }
+    QPoint Center(int AKey) {
+        return tree->visualRect(tree->nodes()->indexOf(tree->FindNodeByKey(AKey))).center();
+    }
+
+    std::unique_ptr<kvtest::MemoryTable> list = Locations();
+    kvtest::Window window;
+    TkvDBTreeList* tree = nullptr;
+    QList<int> hooked;
+};
+
+TEST_F(LocationTree, NodesFollowParentValuesAndNoRecordIsLost) {
+    // A parent nobody has and a loop of parents still show their records, as top nodes.
+    EXPECT_EQ(Shape(), "1< 2<1 4<2 3<1 5< 6< 7<6");
+    EXPECT_EQ(tree->FindNodeByKey(4)->Values(0), "Line 1");
+    EXPECT_EQ(tree->FindNodeByKey(4)->Values(1), "L1");
+    // The root value makes the records under it the top nodes.
+    tree->SetRootValue(1);
+    EXPECT_EQ(Shape(), "1< 2< 4<2 3< 5< 6< 7<6");
+    tree->SetRootValue(QVariant());
+    tree->expandAll();
+    kvtest::Shot(&window.widget, "dbtree_locations");
+}
+
+TEST_F(LocationTree, TheFocusedNodeAndTheCursorAreOne) {
+    // The first record is current: its node is focused.
+    EXPECT_EQ(tree->FocusedNode(), tree->FindNodeByKey(1));
+    tree->FindNodeByKey(1)->Expand(false);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Center(3));
+    EXPECT_EQ(list->dataSet.fieldByName("ID").value(), 3);
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(list->dataSet.fieldByName("Name").value(), "Hall A");
+    EXPECT_EQ(hooked, (QList<int>{3, 2}));
+    // Moving the cursor focuses its node and opens the branch above it.
+    ASSERT_TRUE(list->dataSet.locate("ID", 4));
+    EXPECT_EQ(tree->FocusedNode(), tree->FindNodeByKey(4));
+    EXPECT_TRUE(tree->FindNodeByKey(2)->Expanded());
+    EXPECT_EQ(hooked.last(), 4);
+    kvtest::Shot(&window.widget, "dbtree_cursor_followed");
+}
+
+TEST_F(LocationTree, NodesFollowPostsDeletesAndClosing) {
+    tree->expandAll();
+    kvdata::DataSet& ds = list->dataSet;
+    ds.append();
+    ds.fieldByName("ID").setValue(8);
+    ds.fieldByName("ParentID").setValue(3);
+    ds.fieldByName("Name").setValue("Line 2");
+    ds.post();
+    EXPECT_EQ(tree->FindNodeByKey(8)->Parent(), tree->FindNodeByKey(3));
+    EXPECT_EQ(tree->FocusedNode(), tree->FindNodeByKey(8));
+    EXPECT_TRUE(tree->FindNodeByKey(2)->Expanded()); // open branches stay open
+    // Re-parented by an edit.
+    ds.edit();
+    ds.fieldByName("ParentID").setValue(2);
+    EXPECT_EQ(tree->FindNodeByKey(8)->Parent(), tree->FindNodeByKey(3)); // not before the post
+    ds.post();
+    EXPECT_EQ(tree->FindNodeByKey(8)->Parent(), tree->FindNodeByKey(2));
+    ASSERT_TRUE(ds.locate("ID", 4));
+    ds.deleteRecord();
+    EXPECT_EQ(tree->FindNodeByKey(4), nullptr);
+    EXPECT_EQ(tree->NodeCount(), 7);
+    ds.close();
+    EXPECT_EQ(tree->NodeCount(), 0);
+    ds.open();
+    EXPECT_EQ(tree->NodeCount(), 7); // the provider's rows again: 8 was never written through
+    // Detached, the tree is empty and no longer follows the dataset.
+    tree->DataController()->SetDataSource(nullptr);
+    EXPECT_EQ(tree->NodeCount(), 0);
+    ds.last();
+    EXPECT_EQ(tree->FocusedNode(), nullptr);
+}
+
+TEST_F(LocationTree, ColumnsAreFoundByFieldNameIgnoringCase) {
+    struct Case {
+        const char* name;
+        int column; // -1: none
+    } cases[] = {{"Name", 0}, {"NAME", 0}, {"code", 1}, {"ParentID", -1}, {"", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TkvDBTreeListColumn* found = GetColumnByFieldName(tree, QString::fromUtf8(c.name));
+        EXPECT_EQ(found, c.column < 0 ? nullptr : tree->GetColumn(c.column));
+    }
+    // The binding is reachable by property path, as stored layouts address it.
+    QObject* binding = tree->GetColumn(1)->property("DataBinding").value<QObject*>();
+    ASSERT_TRUE(binding);
+    binding->setProperty("FieldName", "Name");
+    EXPECT_EQ(tree->FindNodeByKey(2)->Values(1), "Hall A");
+    EXPECT_EQ(GetColumnByFieldName(tree, "code"), nullptr);
+    // A DB tree list has the focus hook only.
+    EXPECT_FALSE((std::is_base_of_v<TkvTreeList, TkvDBTreeList>));
+}
+
+} // namespace
