@@ -1,14 +1,16 @@
 // Program start to main window shown on a demo plant (the large one unless KV_DEMO_PLANT_SIZE says
 // "tiny" or "medium"), with a scripted login: the benchmark fills the login page's user name and
 // password fields and presses its OK button, as a user would, without typing. Prints the time of
-// each start-up step, slowest first. Runs on the offscreen platform. KV_PLANT_FILE=<path> starts on
-// a plant made before (by bench_demo_plant; the start writes to it) instead of a new one.
+// each start-up step, slowest first; a second benchmark times the data module's load of the shared
+// look-ups and kept settings once the program runs. Runs on the offscreen platform. KV_PLANT_FILE=<path>
+// starts on a plant made before (by bench_demo_plant; the start writes to it) instead of a new one.
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvPrompter.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
 #include "shell/kvBaseMain.h"
+#include "shell/kvDatMod.h"
 #include "shell/kvSplash.h"
 #include "shell/kvStartup.h"
 
@@ -60,8 +62,13 @@ struct Plant {
     }
 };
 
-void BM_StartToMainWindow(benchmark::State& state) {
+Plant& ThePlant() {
     static Plant plant;
+    return plant;
+}
+
+void BM_StartToMainWindow(benchmark::State& state) {
+    Plant& plant = ThePlant();
     std::map<QString, double> steps;
     int runs = 0;
     for (auto _ : state) {
@@ -103,6 +110,39 @@ void BM_StartToMainWindow(benchmark::State& state) {
         std::printf("  %-24s %8.1f\n", qUtf8Printable(name), ms);
 }
 BENCHMARK(BM_StartToMainWindow)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The data module's load after login (settings, user resource, root components, the look-ups and
+// the tree pictures), run again and again on the running program.
+void BM_LookupAndSettingsLoad(benchmark::State& state) {
+    Plant& plant = ThePlant();
+    kv::SetApp(nullptr);
+    kv::SetUpApplicationObject();
+    kv::TkvStartOptions options;
+    options.Arguments = {QStringLiteral("Didizivuraz")};
+    options.DbIniFile = plant.dbIni;
+    options.OnSplash = [](kv::TfrmSplash* ASplash) {
+        ASplash->OnWaiting = [ASplash] {
+            ASplash->edUserName->setText(QStringLiteral("admin"));
+            ASplash->edPassword->setText(kPassword);
+            ASplash->btnLogin->click();
+        };
+    };
+    std::unique_ptr<kv::TfrmBaseMain> main = kv::RunApplication(options);
+    if (!main || !kv::dmoGlobal()) {
+        state.SkipWithError("the start failed");
+        return;
+    }
+    for (auto _ : state) {
+        const QStringList failures = kv::dmoGlobal()->LoadLookups();
+        if (!failures.isEmpty()) {
+            state.SkipWithError("a look-up failed");
+            break;
+        }
+    }
+    kv::SetPrompter([](const kv::TkvPrompt&) { return int(kv::mrYes); });
+    main->close();
+}
+BENCHMARK(BM_LookupAndSettingsLoad)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "shell/kvDatMod.h"
 
+#include "core/interfaces/kvNotifications.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvSqlLiterals.h"
@@ -142,6 +143,22 @@ const RawLookup kLookups[] = {
     {"dstObjectTypes", "SELECT * FROM _ObjectType WHERE obtID > 99", "obtID", false},
 };
 
+// Codes of the kept settings among the application parameters of group 0.
+constexpr int kPathTypeCodes[4] = {7711, 7712, 7713, 7714};
+constexpr int kDefaultValidityFromCode = 7726;
+constexpr int kUniqueProducerMarkLabelCode = 7727;
+constexpr int kExtendedQuickDMSCode = 7723;
+// The right to edit documents other users own.
+const char* const kEditUnownedTranRight = "6EAB4B55406B4345BD958DA8A751B72A";
+
+bool IsUnset(const QVariant& AValue) {
+    return !AValue.isValid() || AValue.isNull();
+}
+
+QVariant TodaysParam(int ACode) {
+    return App()->GetParamValue(0, ACode, QDateTime::currentDateTime());
+}
+
 const char* kCatalogueItems =
     "SELECT catID,catUserCode,catCode,catCode2,catName3,catTechParam1,lntShortCut,lntShortText,lntLongText,"
     "catDrawingNumber,catPrice,catRepas,catBalance,catMinBalance,catDefault_uomId,LU.uomName AS Uom FROM "
@@ -158,15 +175,18 @@ TdmoGlobal* dmoGlobal() {
 }
 void SetDmoGlobal(TdmoGlobal* AModule) {
     g_module = AModule;
+    SetDomainGlobals(AModule);
 }
 
 TdmoGlobal::TdmoGlobal(QObject* AParent) : QObject(AParent) {
     setObjectName(QStringLiteral("dmoGlobal"));
     CreateDataSet = [](const QString& ASql) { return DB()->CreateDataSet(ASql, false, true); };
+    CreateStyleSheets();
 }
 
 TdmoGlobal::~TdmoGlobal() {
-    if (g_module == this) g_module = nullptr;
+    if (g_module == this) SetDmoGlobal(nullptr);
+    if (HasTools()) Tools()->UnregisterParamProvider(this);
 }
 
 QList<TkvLookupDef> TdmoGlobal::LookupDefinitions(int ALangID) {
@@ -197,9 +217,55 @@ QString TdmoGlobal::LookupStatement(const QString& AName, int ALangID) {
 }
 
 void TdmoGlobal::Notify(const QString& AEvent, QObject*) {
-    if (AEvent.compare(QStringLiteral("can_MainFrmCreated"), Qt::CaseInsensitive) != 0) return;
+    if (AEvent.compare(kvnPlantConfigSaved, Qt::CaseInsensitive) == 0) {
+        ReadSettings();
+        return;
+    }
+    if (AEvent.compare(kvnMainFrmCreated, Qt::CaseInsensitive) != 0) return;
     RegisterForms();
     LoadLookups();
+}
+
+void TdmoGlobal::ReadSettings() {
+    const int defaults[4] = {kvDefaultMachineryPathType, kvDefaultResourcePathType, kvDefaultGroupPathType,
+                             kvDefaultLocationPathType};
+    for (int i = 0; i < 4; ++i) {
+        const QVariant value = TodaysParam(kPathTypeCodes[i]);
+        m_pathTypes[i] = IsUnset(value) ? defaults[i] : value.toInt();
+    }
+    const QVariant validity = TodaysParam(kDefaultValidityFromCode);
+    m_defaultValidityFrom = IsUnset(validity) ? QVariant::fromValue(nullptr) : validity;
+    const QVariant unique = TodaysParam(kUniqueProducerMarkLabelCode);
+    m_uniqueProducerMarkLabel = !IsUnset(unique) && unique.toBool();
+}
+
+bool TdmoGlobal::GetParamValue(const QString& AName, QVariant& AValue) {
+    const auto is = [&AName](const char* AParam) {
+        return AName.compare(QLatin1String(AParam), Qt::CaseInsensitive) == 0;
+    };
+    const char* const pathTypes[4] = {":PathTypeMachinery", ":PathTypeResource", ":PathTypeGroup",
+                                      ":PathTypeLocation"};
+    for (int i = 0; i < 4; ++i)
+        if (is(pathTypes[i])) {
+            AValue = m_pathTypes[i];
+            return true;
+        }
+    if (is(":ExtendedQuickDMS")) {
+        const QVariant value = TodaysParam(kExtendedQuickDMSCode);
+        AValue = QString(!IsUnset(value) && value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+        return true;
+    }
+    if (is(":CanEditUnownedTran")) {
+        AValue = App()->GetRightLevel(QString::fromLatin1(kEditUnownedTranRight), false) != 0
+                     ? QStringLiteral("1")
+                     : QStringLiteral("0");
+        return true;
+    }
+    if (is(":UserResID") || is(":UserResGUID")) {
+        AValue = DB()->VarToSQL(m_userResourceID);
+        return true;
+    }
+    return false;
 }
 
 kvdata::DataSet* TdmoGlobal::Lookup(const QString& AName) const {
@@ -217,6 +283,7 @@ QStringList TdmoGlobal::LoadLookups() {
         }
     };
     SetSplashStatus(QStringLiteral("Loading datasets"));
+    guarded(QStringLiteral("settings"), [this] { ReadSettings(); });
     guarded(QStringLiteral("root components"), [this] {
         std::unique_ptr<kvdata::DataSet> ds(
             CreateDataSet(QStringLiteral("SELECT ccId FROM CatComponent WHERE ccIsUserRoot = 1")));
@@ -224,7 +291,7 @@ QStringList TdmoGlobal::LoadLookups() {
         QStringList ids;
         for (ds->first(); !ds->eof(); ds->next())
             ids << ds->findField(QStringLiteral("ccId"))->asString();
-        RootComponents = ids.join(QLatin1Char(','));
+        m_rootComponents = ids.join(QLatin1Char(','));
     });
     guarded(QStringLiteral("user resource"), [this] {
         std::unique_ptr<kvdata::DataSet> ds(CreateDataSet(Format(
@@ -233,12 +300,12 @@ QStringList TdmoGlobal::LoadLookups() {
                 "lnt_obtID=123 AND lnt_lngID=%d WHERE res_usgID=%s"),
             {App()->GetLangID(), VarToQuotedSQL(App()->GetUserID())})));
         ds->open();
-        UserResourceID = QVariant::fromValue(nullptr);
-        UserResourceName = QVariant::fromValue(nullptr);
+        m_userResourceID = QVariant::fromValue(nullptr);
+        m_userResourceName = QVariant::fromValue(nullptr);
         if (!ds->isEmpty()) {
             ds->first();
-            UserResourceID = ds->findField(QStringLiteral("resId"))->value();
-            UserResourceName = ds->findField(QStringLiteral("lntShortText"))->value();
+            m_userResourceID = ds->findField(QStringLiteral("resId"))->value();
+            m_userResourceName = ds->findField(QStringLiteral("lntShortText"))->value();
         }
     });
     // Each look-up on its own: one that cannot be made leaves the others usable.
@@ -250,11 +317,11 @@ QStringList TdmoGlobal::LoadLookups() {
     SetSplashStatus(QStringLiteral("Loading icons of trees"));
     guarded(QStringLiteral("component pictures"), [this] {
         LoadPictures(QStringLiteral("SELECT ccId AS xID,ccImage AS xImage FROM CatComponent"),
-                     LinkEntityTreeImages, ComponentImageKeys);
+                     m_linkEntityTreeImages, m_componentImageKeys);
     });
     guarded(QStringLiteral("resource component pictures"), [this] {
         LoadPictures(QStringLiteral("SELECT rcId AS xID,rcImage AS xImage FROM ResComponent"),
-                     ResourceTreeImages, ResourceComponentImageKeys);
+                     m_resourceTreeImages, m_resComponentImageKeys);
     });
     if (!failures.isEmpty())
         Prompt(QStringLiteral("Some data could not be loaded:\n") + failures.join(QLatin1Char('\n')), mtError,
@@ -263,6 +330,8 @@ QStringList TdmoGlobal::LoadLookups() {
 }
 
 void TdmoGlobal::LoadPictures(const QString& ASql, QList<QIcon>& AImages, QStringList& AKeys) {
+    AImages.clear();
+    AKeys.clear();
     std::unique_ptr<kvdata::DataSet> ds(CreateDataSet(ASql));
     ds->open();
     for (ds->first(); !ds->eof(); ds->next()) {

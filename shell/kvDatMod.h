@@ -1,8 +1,11 @@
 #pragma once
 // The application's data module, registered as module "MAIN": when the main window is built it
-// creates the look-up datasets the domain forms share, finds the user's own resource and the root
-// components, and loads the pictures of the component and resource trees.
+// reads the plant's settings, creates the look-up datasets the domain forms share, finds the user's
+// own resource and the root components, and loads the pictures of the component and resource
+// trees; it answers the ":" parameters of stored statements that belong to the domain. The domain
+// forms read all of it through IkvDomainGlobals.
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/common/kvDomainGlobals.h"
 
 #include <functional>
 #include <map>
@@ -26,7 +29,11 @@ struct TkvLookupDef {
     const char* Key;
 };
 
-class TdmoGlobal : public QObject, public IkvActionNotify, public IkvSingleFormDstBuilder {
+class TdmoGlobal : public QObject,
+                   public IkvActionNotify,
+                   public IkvSingleFormDstBuilder,
+                   public IkvSqlParamProvider,
+                   public IkvDomainGlobals {
     Q_OBJECT
 
 public:
@@ -36,7 +43,14 @@ public:
     // The look-ups of the data model, with the language id filled in.
     static QList<TkvLookupDef> LookupDefinitions(int ALangID);
 
+    // "can_MainFrmCreated": the forms and the look-ups; the plant's configuration saved: the
+    // settings again.
     void Notify(const QString& AEvent, QObject* AParam) override;
+
+    // The kept settings from today's application parameters (defaults where unset).
+    void ReadSettings();
+    // ":PathTypeMachinery" ... ":UserResGUID" (any letter case); other names: false, AValue untouched.
+    bool GetParamValue(const QString& AName, QVariant& AValue) override;
 
     // Registers the forms of the domain with the form registry (when there is one).
     void RegisterForms();
@@ -54,29 +68,61 @@ public:
     static QString LookupKeyField(const QString& AName);
     static QString LookupStatement(const QString& AName, int ALangID);
 
-    // Creates the look-ups (each on its own: one that fails is reported and the others stay),
-    // the user's resource, the root components and the tree pictures. Returns the failures.
+    // Reads the settings and creates the look-ups (each on its own: one that fails is reported and
+    // the others stay), the user's resource, the root components and the tree pictures. Returns
+    // the failures.
     QStringList LoadLookups();
 
     // How a look-up dataset is made (tests replace it); default: the database service.
     std::function<kvdata::DataSet*(const QString& ASql)> CreateDataSet;
 
-    kvdata::DataSet* Lookup(const QString& AName) const;
+    using IkvDomainGlobals::Lookup;
+    kvdata::DataSet* Lookup(const QString& AName) const override;
     int LookupCount() const { return int(m_lookups.size()); }
-    QVariant UserResourceID;
-    QVariant UserResourceName;
-    QString RootComponents;
-    QList<QIcon> LinkEntityTreeImages;
-    QStringList ComponentImageKeys;
-    QList<QIcon> ResourceTreeImages;
-    QStringList ResourceComponentImageKeys;
+
+    // IkvDomainGlobals
+    int MachineryPathType() const override { return m_pathTypes[0]; }
+    int ResourcePathType() const override { return m_pathTypes[1]; }
+    int GroupPathType() const override { return m_pathTypes[2]; }
+    int LocationPathType() const override { return m_pathTypes[3]; }
+    QVariant DefaultValidityFrom() const override { return m_defaultValidityFrom; }
+    bool UniqueProducerMarkLabel() const override { return m_uniqueProducerMarkLabel; }
+    QVariant UserResourceID() const override { return m_userResourceID; }
+    QVariant UserResourceName() const { return m_userResourceName; }
+    QString UserRootComponents() const override { return m_rootComponents; }
+    const QList<QIcon>& LinkEntityTreeImages() const override { return m_linkEntityTreeImages; }
+    const QStringList& ComponentImageKeys() const override { return m_componentImageKeys; }
+    const QList<QIcon>& ResourceTreeImages() const override { return m_resourceTreeImages; }
+    const QStringList& ResComponentImageKeys() const override { return m_resComponentImageKeys; }
+    TkvStyleSheet* AlternatTreeList() const override { return m_alternatTreeList; }
+    TkvStyle* Header1() const override { return m_header1; }
+    TkvStyleSheet* GridServPlan() const override { return m_gridServPlan; }
+    TkvStyleSheet* GridServReport() const override { return m_gridServReport; }
 
 private:
     void LoadPictures(const QString& ASql, QList<QIcon>& AImages, QStringList& AKeys);
+    // The style repository of the domain grids and its three sheets (kvDatModStyles.cpp).
+    void CreateStyleSheets();
     std::map<QString, std::unique_ptr<kvdata::DataSet>> m_lookups;
+    int m_pathTypes[4] = {kvDefaultMachineryPathType, kvDefaultResourcePathType, kvDefaultGroupPathType,
+                          kvDefaultLocationPathType};
+    QVariant m_defaultValidityFrom = QVariant::fromValue(nullptr);
+    bool m_uniqueProducerMarkLabel = false;
+    QVariant m_userResourceID = QVariant::fromValue(nullptr);
+    QVariant m_userResourceName = QVariant::fromValue(nullptr);
+    QString m_rootComponents;
+    QList<QIcon> m_linkEntityTreeImages;
+    QStringList m_componentImageKeys;
+    QList<QIcon> m_resourceTreeImages;
+    QStringList m_resComponentImageKeys;
+    TkvStyleSheet* m_alternatTreeList = nullptr;
+    TkvStyle* m_header1 = nullptr;
+    TkvStyleSheet* m_gridServPlan = nullptr;
+    TkvStyleSheet* m_gridServReport = nullptr;
 };
 
-// The one instance, created by the start-up; nullptr before.
+// The one instance, created by the start-up; nullptr before. Setting it also installs it as the
+// domain's IkvDomainGlobals.
 TdmoGlobal* dmoGlobal();
 void SetDmoGlobal(TdmoGlobal* AModule);
 

@@ -409,15 +409,10 @@ QString TdmoGlobal::DataSetStatement(const QString& AFormName, int ALangID, cons
 TkvDataSet* TdmoGlobal::BuildDataSet(const QString& AFormName) {
     for (const FormDataSet& f : kForms) {
         if (AFormName.compare(QLatin1String(f.Form), Qt::CaseInsensitive) != 0) continue;
-        QVariant pathType;
-        if (f.PathArgs) {
-            pathType = App()->GetParamValue(0, 7711, QDateTime::currentDateTime());
-            if (VarIsNull(pathType) || VarIsClear(pathType)) pathType = 5;
-        }
         const QString sql = DataSetStatement(
             QString::fromLatin1(f.Form), App()->GetLangID(),
             f.PathArgs ? DB()->VarToSQL(QDateTime(QDate::currentDate(), QTime())) : QString(),
-            pathType.toInt());
+            MachineryPathType());
         auto ds = std::make_unique<TkvDataSet>(sql, QString::fromLatin1(f.Key), true, f.KeyMode,
                                                QString::fromLatin1(f.Table), true);
         ds->HideKeyField = !f.KeyShown;

@@ -89,6 +89,7 @@ void SetUpApplicationObject() {
     auto* module = new TdmoGlobal;
     SetDmoGlobal(module);
     App()->RegisterActionNotifyCatcher(module, QStringLiteral("MAIN"));
+    Tools()->RegisterParamProvider(module);
 }
 
 bool HandedOver() {

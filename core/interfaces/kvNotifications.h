@@ -16,6 +16,8 @@ inline const QString kvnContainerActivate = QStringLiteral("can_ContainerActivat
 inline const QString kvnContainerDeactivate = QStringLiteral("can_ContainerDeactivate");
 inline const QString kvnBeforePopup = QStringLiteral("can_BeforePopup");
 inline const QString kvnLangTextLog = QStringLiteral("can_LangTextLog");
+// The plant's configuration page saved its parameters: modules read what they keep of them again.
+inline const QString kvnPlantConfigSaved = QStringLiteral("can_PlantConfigSaved");
 
 // Module broadcasts.
 inline const QString kvbLoadPlugins = QStringLiteral("_LoadPlugins_");

@@ -212,6 +212,7 @@ void TkvAdvancedForm::closeEvent(QCloseEvent* AEvent) {
     }
     SavePlacement();
     AEvent->accept();
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->FormClosing(this);
 }
 
 } // namespace kv

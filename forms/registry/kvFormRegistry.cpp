@@ -1,6 +1,7 @@
 #include "forms/registry/kvFormRegistry.h"
 
 #include "core/app/kvModules.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvSqlLiterals.h"
@@ -8,6 +9,7 @@
 #include "forms/registry/kvFormChain.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/registry/kvFormsStatements.h"
+#include "platform/common/ScopeExit.h"
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
@@ -72,15 +74,37 @@ void TkvFormRegistry::SetMdiArea(QMdiArea* AArea) {
     if (m_mdiArea) disconnect(m_mdiArea, nullptr, this, nullptr);
     m_mdiArea = AArea;
     if (!AArea) return;
-    connect(AArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* ASub) {
-        BeginActionUpdate();
-        TrackActiveForm(ASub ? ASub->widget() : nullptr);
-        EndActionUpdate();
-    });
+    connect(AArea, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* ASub) { SubWindowActivated(ASub ? ASub->widget() : nullptr); });
 }
 
 void TkvFormRegistry::TrackActiveForm(QWidget* AForm) {
     if (m_tracker) m_tracker(AForm);
+}
+
+void TkvFormRegistry::SubWindowActivated(QWidget* AForm) {
+    // The area losing the focus (nullptr) is no activation: the form stays the active one.
+    if (AForm)
+        if (auto* main = Supports<IkvMainForm>(GetMainForm())) main->HideAutoHidePanels();
+    BeginActionUpdate();
+    kvp::ScopeExit endUpdate([this] { EndActionUpdate(); });
+    TrackActiveForm(AForm);
+    if (!AForm || AForm == m_activeForm || m_activating) return;
+    m_activating = true;
+    kvp::ScopeExit endActivation([this] { m_activating = false; });
+    QWidget* previous = m_activeForm;
+    m_activeForm = AForm;
+    if (IkvFormsSys* forms = FormsSys())
+        if (IkvReportManagerSys* reports = forms->GetReportManagerSys())
+            reports->UpdateContextReports(AForm, previous, 0);
+}
+
+void TkvFormRegistry::FormClosing(QWidget* AForm) {
+    if (!AForm || AForm != m_activeForm) return;
+    if (IkvFormsSys* forms = FormsSys())
+        if (IkvReportManagerSys* reports = forms->GetReportManagerSys())
+            reports->UpdateContextReports(AForm, nullptr, 1);
+    m_activeForm = nullptr;
 }
 
 // ---- Registrations

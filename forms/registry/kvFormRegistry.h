@@ -77,9 +77,16 @@ public:
     void ExtendWindowMenu(QWidget* AForm);
 
     // ---- The MDI area: where MDI forms and containers open (without one, as top-level windows).
-    // Activation of a sub-window runs in one action-update bracket and goes to the tracker.
+    // Activation of a sub-window first hides the main window's auto-hide panels, then runs in one
+    // action-update bracket: the tracker, and for a window that was not active yet the report
+    // manager's context reports (new form, previous form, 0).
     void SetMdiArea(QMdiArea* AArea);
     QMdiArea* MdiArea() const { return m_mdiArea; }
+    // The window of the MDI area that is active; nullptr when none.
+    QWidget* ActiveForm() const { return m_activeForm; }
+    // A form is closing: when it is the active one, the report manager hears (form, nullptr, 1) and
+    // no form is active until the next activation.
+    void FormClosing(QWidget* AForm);
 
     // ---- Registrations
     TkvFormRegInfo* FindOrAddRegInfo(const QString& AName, bool AForRegistration);
@@ -167,6 +174,7 @@ protected:
 
 private:
     void TrackActiveForm(QWidget* AForm);
+    void SubWindowActivated(QWidget* AForm);
 
     TkvFormOpeners m_openers;
     QHash<int, TkvContainerOpener> m_containerKinds;
@@ -174,6 +182,8 @@ private:
     std::function<void(bool, const QPoint&)> m_contextHelp;
     std::function<void(QWidget*)> m_menuExtender;
     QPointer<QMdiArea> m_mdiArea;
+    QPointer<QWidget> m_activeForm;
+    bool m_activating = false;
     int m_actionDepth = 0;
     bool m_holdActions = false;
     QList<IkvActionSys*> m_pendingActions;

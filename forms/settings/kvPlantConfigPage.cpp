@@ -1,6 +1,8 @@
 #include "forms/settings/kvPlantConfigPage.h"
 
+#include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvNotifications.h"
 #include "core/services/kvDatedParams.h"
 
 #include <QComboBox>
@@ -163,6 +165,8 @@ void TfrmKTPConfig::SaveConfig() {
                        ParamType::Date);
     params::WriteParam(DB(), 0, kUniqueMarkLabel, today, edDefProdMarkLabelIsUnique->isChecked(),
                        ParamType::Boolean);
+    // The modules that keep these settings in memory read them again.
+    App()->NotifyModules(QString(), kvnPlantConfigSaved, nullptr);
 }
 
 } // namespace kv
