@@ -296,19 +296,14 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home:
         if (ctrl) {
             cancelSearch();
+            readListEnd(false);
             moveFocus(0, jump);
             return;
         }
         break;
     case Qt::Key_End:
         if (ctrl) {
-            if (kvdata::DataSet* ds = dataSet(); ds && ds->isActive()) {
-                try {
-                    ds->fetchAll();
-                } catch (const std::exception& e) {
-                    reportError(e);
-                }
-            }
+            readListEnd(true);
             cancelSearch();
             moveFocus(rowCount() - 1, jump);
             return;
