@@ -20,6 +20,23 @@ TkvDBTreeListColumn::TkvDBTreeListColumn(TkvDBTreeList* ATree, int AIndex)
     connect(&m_binding, &TkvDBItemDataBinding::Changed, ATree, &TkvDBTreeList::FullRefresh);
 }
 
+TkvDBTreeList* TkvDBTreeListColumn::DBTreeList() const {
+    return static_cast<TkvDBTreeList*>(TreeList());
+}
+
+kvdata::DataSet* TkvDBTreeListColumn::KitDataSet() {
+    return DBTreeList()->DataController()->DataSet();
+}
+
+kvdata::DataSource* TkvDBTreeListColumn::KitDataSource() {
+    return DBTreeList()->DataController()->DataSource();
+}
+
+kvdata::Field* TkvDBTreeListColumn::KitField() {
+    kvdata::DataSet* ds = KitDataSet();
+    return ds && !m_binding.FieldName().isEmpty() ? ds->findField(m_binding.FieldName()) : nullptr;
+}
+
 // --- the data controller -----------------------------------------------------------------------
 
 TkvDBTreeListDataController::TkvDBTreeListDataController(TkvDBTreeList* ATree) : m_tree(ATree) {}

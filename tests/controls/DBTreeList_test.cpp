@@ -153,6 +153,13 @@ TEST_F(DBTreeList, ColumnsAreFoundByFieldNameIgnoringCase) {
     binding->setProperty("FieldName", "Name");
     EXPECT_EQ(tree->FindNodeByKey(2)->Values(1), "Hall A");
     EXPECT_EQ(GetColumnByFieldName(tree, "code"), nullptr);
+    // The tools service asks a column for its dataset and field, and the tree for its dataset.
+    auto* column = dynamic_cast<IkvKitIntrospect*>(static_cast<QObject*>(tree->GetColumn(0)));
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->KitDataSet(), &list->dataSet);
+    EXPECT_EQ(column->KitField(), list->dataSet.findField("Name"));
+    EXPECT_EQ(column->KitFieldName(), "Name");
+    EXPECT_EQ(static_cast<IkvKitIntrospect*>(tree)->KitDataSet(), &list->dataSet);
     // A DB tree list has the focus hook only.
     EXPECT_FALSE((std::is_base_of_v<TkvTreeList, TkvDBTreeList>));
 }
