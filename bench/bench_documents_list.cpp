@@ -1,8 +1,8 @@
 // The documents list of the large demo plant (1,000,000 documents) as the user works on it: a
 // click on a column header (sort), the header menu's "Filter by cell" and Ctrl+End (the last
 // document), each timed from the user's event to the list's first painted page, with the memory
-// of the process after it. Baseline of each: the statement the list then shows, opened into a
-// bare dataset and its first page read (the database's own share). Goal: under 0.5 s each and
+// of the process after it. Baselines: the reverse order's first page and a sort of the bare
+// table's rows, opened into a bare dataset (the database's own share). Goal: under 0.5 s each and
 // under 300 MB. KV_VIEWER_PLANT names the plant file (made with the large plant when missing,
 // about three minutes); without it a medium plant is made in a temporary folder.
 #include "bench/BenchMemory.h"
@@ -11,12 +11,14 @@
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvKitIntrospect.h"
 #include "data/db/kvImpl_DB.h"
 #include "forms/gridtools/kvGridMenus.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/service/kvFormsImpl.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
 #include "schema/EmbeddedDatabase.h"
@@ -44,6 +46,16 @@ class BenchTools : public kvtest::NullIkvTools {
 public:
     QString ExpandMacros(const QString& AText, kv::IkvSqlParamProvider*, bool) override {
         return QString(AText).replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+    }
+    // A grid column's field, as the program's tools service finds it (sorting and the header
+    // menu's filters name it).
+    kvdata::Field* GetComponentField(QObject* AComponent) override {
+        auto* kit = dynamic_cast<kv::IkvKitIntrospect*>(AComponent);
+        return kit ? kit->KitField() : nullptr;
+    }
+    QString GetComponentFieldName(QObject* AComponent) override {
+        kvdata::Field* field = GetComponentField(AComponent);
+        return field ? field->fieldName() : QString();
     }
     void GetMacroNames(QStringList& AList, const QString& AText) override {
         const QStringList parts = AText.split(QLatin1Char('#'));
@@ -93,7 +105,7 @@ struct Documents {
         QElapsedTimer t;
         t.start();
         AEvent();
-        paints.waitForPaintAfter(0, AWhat);
+        paints.waitForPaintAfter(0, AWhat, 60000);
         return double(t.nsecsElapsed()) / 1e6;
     }
     void clickHeader(const QString& AField) {
@@ -186,6 +198,19 @@ int main(int argc, char** argv) {
         const QString fields[] = {QStringLiteral("trADate"), QStringLiteral("trDuration"),
                                   QStringLiteral("trADocNo")};
         for (int i = 0; i < samples; ++i)
+            last.push_back(list.timed("the last document", [&] {
+                list.key(Qt::Key_Home, Qt::ControlModifier);
+                list.key(Qt::Key_End, Qt::ControlModifier);
+            }));
+        const double lastBase = MedianMs(
+            [] {
+                ReadFirstPage(QStringLiteral("SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId,T.trDuration FROM "
+                                             "Transactions T ORDER BY T.trADocNo DESC"));
+            },
+            3);
+        Report("Ctrl+End to the last document, the list's own order", last, lastBase,
+               bench::memoryKb("VmRSS:"));
+        for (int i = 0; i < samples; ++i)
             sort.push_back(list.timed("the sorted list", [&] { list.clickHeader(fields[i % 3]); }));
         const double sortBase = MedianMs(
             [] {
@@ -194,12 +219,6 @@ int main(int argc, char** argv) {
             },
             3);
         Report("sort by a header click", sort, sortBase, bench::memoryKb("VmRSS:"));
-        for (int i = 0; i < samples; ++i)
-            last.push_back(list.timed("the last document", [&] {
-                list.key(Qt::Key_Home, Qt::ControlModifier);
-                list.key(Qt::Key_End, Qt::ControlModifier);
-            }));
-        Report("Ctrl+End to the last document", last, sortBase, bench::memoryKb("VmRSS:"));
         for (int i = 0; i < samples; ++i) {
             filter.push_back(
                 list.timed("the filtered list", [&] { list.filterByCell(QStringLiteral("tr_ttId")); }));
