@@ -70,6 +70,7 @@ TkvDBTreeList::TkvDBTreeList(QWidget* AParent) : TkvCustomTreeList(AParent), m_c
     m_controller.setObjectName(QStringLiteral("DataController"));
     // The cursor moves to the focused node's record before anybody hears of the new focus.
     onFocusedNodeChanged = [this] {
+        if (m_rebuilding) return; // the nodes are made again; the focus is set once they are
         if (!m_syncing) {
             kvdata::DataSet* ds = m_controller.DataSet();
             TkvTreeListNode* node = FocusedNode();

@@ -120,8 +120,11 @@ TEST_F(DBTreeList, NodesFollowPostsDeletesAndClosing) {
     ds.edit();
     ds.fieldByName("ParentID").setValue(2);
     EXPECT_EQ(tree->FindNodeByKey(8)->Parent(), tree->FindNodeByKey(3)); // not before the post
+    hooked.clear();
     ds.post();
     EXPECT_EQ(tree->FindNodeByKey(8)->Parent(), tree->FindNodeByKey(2));
+    // Building the nodes again told the focus hook once, on the record the cursor is on.
+    EXPECT_EQ(hooked, QList<int>{8});
     ASSERT_TRUE(ds.locate("ID", 4));
     ds.deleteRecord();
     EXPECT_EQ(tree->FindNodeByKey(4), nullptr);
