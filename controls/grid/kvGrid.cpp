@@ -1,5 +1,7 @@
 #include "controls/grid/kvGrid.h"
 
+#include "controls/grid/kvGridDetails.h"
+
 #include "controls/grid/kvGridTableView.h"
 #include "controls/grid/kvGridViewRegistry.h"
 #include "core/util/kvTypes.h"
@@ -75,6 +77,7 @@ void TkvGrid::LevelViewChanged(TkvGridLevel* ALevel) {
 }
 
 void TkvGrid::LevelsChanged() {
+    PlaceDetailViews();
     RefillTabs();
     // A shown level hidden now gives way to its nearest master that still has a tab.
     if (m_active && m_active->GridView() && !m_tabLevels.isEmpty() && !m_tabLevels.contains(m_active)) {
@@ -92,6 +95,8 @@ QList<TkvGridLevel*> TkvGrid::TabLevels() const {
     std::function<void(TkvGridLevel*)> walk = [&](TkvGridLevel* ALevel) {
         if (!ALevel->Visible) return;
         if (ALevel->GridView()) levels << ALevel;
+        // Details in rows live inside their master's view.
+        if (m_detailsInRows && ALevel->GridView()) return;
         for (int i = 0; i < ALevel->Count(); ++i)
             walk(ALevel->GetItem(i));
     };
@@ -274,6 +279,63 @@ void TkvGrid::KitExport(quint8 AFormat, const QString& AFileName) {
     static const kvgrid::ExportFormat formats[] = {kvgrid::ExportFormat::Xlsx, kvgrid::ExportFormat::Html,
                                                    kvgrid::ExportFormat::Xml, kvgrid::ExportFormat::Text};
     if (!kvgrid::exportViewToFile(*view, formats[AFormat], AFileName, &error)) throw Exception(error);
+}
+
+} // namespace kv
+
+namespace kv {
+
+void TkvGrid::SetDetailsInRows(bool AOn) {
+    if (m_detailsInRows == AOn) return;
+    m_detailsInRows = AOn;
+    LevelsChanged();
+}
+
+TkvGridDetailHost* TkvGrid::DetailHost(TkvGridLevel* AMasterLevel) const {
+    TkvCustomGridTableView* view = AMasterLevel ? AMasterLevel->GridView() : nullptr;
+    return view && m_detailsInRows ? qobject_cast<TkvGridDetailHost*>(view->detailWidget()) : nullptr;
+}
+
+void TkvGrid::PlaceDetailViews() {
+    std::function<void(TkvGridLevel*)> walk = [&](TkvGridLevel* ALevel) {
+        QList<TkvGridLevel*> details;
+        for (int i = 0; i < ALevel->Count(); ++i) {
+            TkvGridLevel* child = ALevel->GetItem(i);
+            if (child->Visible && child->GridView()) details << child;
+            walk(child);
+        }
+        TkvCustomGridTableView* master = ALevel->GridView();
+        if (!master) return;
+        auto* host = qobject_cast<TkvGridDetailHost*>(master->detailWidget());
+        if (m_detailsInRows && !details.isEmpty()) {
+            if (!host) {
+                host = new TkvGridDetailHost;
+                master->setDetailWidget(host, 10);
+                QPointer<TkvGridLevel> level(ALevel);
+                auto expanding = [this, level, host] {
+                    if (level && OnDetailExpanding && host->ActiveLevel())
+                        OnDetailExpanding(level, host->ActiveLevel());
+                };
+                connect(master, &kvgrid::RecordView::masterRowExpanded, host, expanding);
+                connect(host, &TkvGridDetailHost::ActiveLevelChanged, host, [expanding, master] {
+                    if (master->expandedMasterRow() >= 0) expanding();
+                });
+            }
+            // Views leave the splitter for the host.
+            for (TkvGridLevel* d : details)
+                if (m_views->indexOf(d->GridView()) >= 0) d->GridView()->setParent(nullptr);
+            host->SetLevels(details);
+        } else if (host) {
+            // Back to the level tabs: the views return to the splitter.
+            for (QWidget* view : host->TakeViews()) {
+                m_views->addWidget(view);
+                view->hide();
+            }
+            master->setDetailWidget(nullptr);
+            host->deleteLater();
+        }
+    };
+    walk(m_root);
 }
 
 } // namespace kv

@@ -18,6 +18,7 @@ namespace kv {
 
 class TkvCustomGridTableView;
 class TkvGrid;
+class TkvGridDetailHost;
 
 class TkvGridLevel : public QObject {
     Q_OBJECT
@@ -74,6 +75,17 @@ public:
     // The view with the focus, else the active level's view, else the first view.
     TkvCustomGridTableView* FocusedView() const;
     QList<TkvCustomGridTableView*> Views() const;
+    // Details in rows: a master record expands to show its detail levels' views inside the
+    // master view (detail tabs at the top with two or more); the level tabs then offer only the
+    // levels not shown in rows. Off: every level has a tab and a detail shows under its master.
+    void SetDetailsInRows(bool AOn);
+    bool DetailsInRows() const { return m_detailsInRows; }
+    // The detail host inside a master level's view (nullptr when its details are not in rows).
+    TkvGridDetailHost* DetailHost(TkvGridLevel* AMasterLevel) const;
+    // A master record expanded, or another detail tab chosen under an expanded record: the
+    // detail level shown now (for the owner to load its rows).
+    std::function<void(TkvGridLevel* AMasterLevel, TkvGridLevel* ADetailLevel)> OnDetailExpanding;
+
     // Creates a view of a registered kind ("DB Table", "Table", or a class name) owned by
     // the grid; nullptr for kinds not available.
     TkvCustomGridTableView* CreateView(const QString& AKind);
@@ -114,6 +126,8 @@ private:
     // Shows the active level's view and, for a detail, its master's view above it.
     void ShowActiveViews();
     void RefillTabs();
+    // Gives each master level's view a host for its details (details in rows), or takes them back.
+    void PlaceDetailViews();
 
     TkvGridLevel* m_root;
     TkvGridLevel* m_active = nullptr;
@@ -124,6 +138,7 @@ private:
     bool m_fillingTabs = false;
     IkvGridEvents m_events;
     bool m_inside = false;
+    bool m_detailsInRows = false;
 };
 
 } // namespace kv

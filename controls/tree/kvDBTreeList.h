@@ -3,8 +3,9 @@
 // equals its parent value; records whose parent value is the root value (or Null, or a key no
 // record has) are top nodes. The focused node and the dataset's current record are one: focusing
 // a node moves the cursor before the focus hook runs, and moving the cursor focuses its node.
-// The nodes follow the dataset (open, close, refresh, posts, deletes); without a data source the
-// tree is empty. It has the focus hook only (no expand/collapse hooks).
+// The nodes follow the dataset (open, close, refresh, posts, deletes) by being built again, so an
+// owner that changes records keeps their keys, not their nodes; open branches stay open. Without
+// a data source the tree is empty. It has the focus hook only (no expand/collapse hooks).
 #include "controls/tree/kvTreeList.h"
 
 #include <QHash>

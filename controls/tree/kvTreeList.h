@@ -104,7 +104,7 @@ public:
     int TopCount() const { return nodes()->root()->childCount(); }
     int NodeCount() const { return nodes()->nodeCount(); }
     QList<TkvTreeListNode*> SelectedNodes() const;
-    int SelectionCount() const { return int(selectedNodes().size()); }
+    int SelectionCount() const { return selectedCount(); }
     TkvTreeListNode* NodeAt(const QPoint& AViewportPos) const;
     void BeginUpdate() { beginUpdate(); }
     void EndUpdate() { endUpdate(); }
@@ -170,6 +170,7 @@ protected:
     // The column class of the tree.
     virtual TkvTreeListColumn* NewColumn(int AIndex);
     void mousePressEvent(QMouseEvent* AEvent) override;
+    bool hasSelectionVeto() const override { return bool(OnCanSelectNode); }
     // The content style of a node's cell: the sheet's, then OnContentStyle over it.
     void ContentStyle(TkvTreeListNode* ANode, int AColumn, kvgrid::CellStyle& AStyle) const;
     // Applies the sheet and the header style to the palette and the header.

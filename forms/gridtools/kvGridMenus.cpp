@@ -199,7 +199,19 @@ void HeaderMenu::Build() {
     cancelSort->setVisible(sortable || !hasColumn);
     cancelSort->setEnabled(!v->sortColumns().isEmpty());
     m->addSeparator();
-    // The grouping items join here once the views can group rows.
+    QAction* groupBy = AddItem(m, QStringLiteral("&Group by this column"), [this] {
+        if (view && column) view->setGroupIndex(column, int(view->groupColumns().size()));
+    });
+    QAction* ungroup = AddItem(m, QStringLiteral("&Ungroup all"), [this] {
+        if (view) view->ungroupAll();
+    });
+    AddItem(m, v->showGroupByBox() ? QStringLiteral("Hide group box") : QStringLiteral("Show group box"),
+            [this] {
+                if (view) view->setShowGroupByBox(!view->showGroupByBox());
+            });
+    groupBy->setVisible(hasColumn && field);
+    ungroup->setVisible(!hasColumn || field);
+    m->addSeparator();
 
     QAction* remove = AddItem(m, QStringLiteral("&Remove this column"), [this] {
         if (column) column->setVisible(false);
@@ -277,7 +289,8 @@ void HeaderMenu::Build() {
 
 // ---- the summary menu
 
-void BuildFooterMenu(QMenu* m, TkvCustomGridTableView* AView, TkvGridColumn* AColumn) {
+// AGroupMode: the view's default group summaries instead of its footer summaries.
+void BuildFooterMenu(QMenu* m, TkvCustomGridTableView* AView, TkvGridColumn* AColumn, bool AGroupMode) {
     QPointer<TkvCustomGridTableView> view(AView);
     kvdata::Field* field = Tools()->GetComponentField(AColumn);
     const FieldType type = field ? field->dataType() : FieldType::Blob;
@@ -287,8 +300,21 @@ void BuildFooterMenu(QMenu* m, TkvCustomGridTableView* AView, TkvGridColumn* ACo
     const bool summed = field && OneOf(type, {FieldType::SmallInt, FieldType::Integer, FieldType::Float,
                                               FieldType::Currency, FieldType::Bcd});
     auto* group = new QActionGroup(m);
-    auto choose = [view, AColumn](int AKind) {
-        if (view) AColumn->setSummaryKind(SummaryKind(AKind));
+    auto choose = [view, AColumn, AGroupMode](int AKind) {
+        if (!view) return;
+        if (!AGroupMode) {
+            AColumn->setSummaryKind(SummaryKind(AKind));
+            return;
+        }
+        // The column's last group summary item changes; a new one goes to the group footers.
+        auto position = kvgrid::GroupSummaryPosition::Footer;
+        bool found = false;
+        for (const kvgrid::GroupSummaryItem& item : view->groupSummaries())
+            if (item.column == AColumn) {
+                position = item.position;
+                found = true;
+            }
+        if (found || AKind > 0) view->setGroupSummary(AColumn, SummaryKind(AKind), position);
     };
     const char* const captions[] = {"None", "Sum", "Minimum", "Maximum", "Count", "Average"};
     QAction* items[6] = {};
@@ -298,7 +324,7 @@ void BuildFooterMenu(QMenu* m, TkvCustomGridTableView* AView, TkvGridColumn* ACo
         items[kind]->setCheckable(true);
         if (kind != 0) items[kind]->setActionGroup(group);
     }
-    items[int(AColumn->summaryKind())]->setChecked(true);
+    items[int(AGroupMode ? AView->groupSummaryKind(AColumn) : AColumn->summaryKind())]->setChecked(true);
     items[1]->setEnabled(summed);
     items[5]->setEnabled(summed);
     items[2]->setEnabled(ordered);
@@ -355,7 +381,7 @@ void PopupGridMenuFor(TkvCustomGridTableView* AView, const kvgrid::HitInfo& hit,
     case HitCode::FooterCell:
     case HitCode::GroupFooterCell:
         if (!column) return;
-        BuildFooterMenu(menu.get(), AView, column);
+        BuildFooterMenu(menu.get(), AView, column, hit.code == HitCode::GroupFooterCell);
         break;
     case HitCode::Nothing:
     case HitCode::Cell:

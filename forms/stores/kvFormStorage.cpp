@@ -211,12 +211,18 @@ void TkvFormStorage::Hook(TkvStoreHookMode AMode, QObject* AComponent, QVariantM
 TkvBlobState TkvFormStorage::ApplyBlob(int AIndex, const QByteArray& ABlob) {
     m_deferred.clear();
     const TkvBlobState state = Store(AIndex)->RestoreFromBlob(ABlob);
+    QStringList missingGroups;
     for (const auto& [view, cbor] : m_deferred) {
         bool ok = false;
         const kvgrid::ViewLayout layout = kvgrid::ViewLayout::fromCbor(cbor, &ok);
-        if (view && ok) layout.apply(*view);
+        if (view && ok) layout.apply(*view, &missingGroups);
     }
     m_deferred.clear();
+    // The rest of the layout stands; the groups it names that no longer exist are said once.
+    if (!missingGroups.isEmpty())
+        ShowFormsMessage(QStringLiteral("The stored layout groups by columns that no longer exist: %1. "
+                                        "The rows are shown without these groups.")
+                             .arg(missingGroups.join(QStringLiteral(", "))));
     return state;
 }
 

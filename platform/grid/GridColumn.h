@@ -51,6 +51,9 @@ public:
     bool allowSizing = true;
 
     SortOrder sortOrder() const { return m_sortOrder; }
+    // The column's grouping level, -1 when its rows are not grouped by it (set through the view).
+    int groupIndex() const { return m_groupIndex; }
+    bool allowGrouping = true;
     // Footer summary of the column (None: no footer cell).
     SummaryKind summaryKind() const { return m_summaryKind; }
     void setSummaryKind(SummaryKind kind);
@@ -79,6 +82,7 @@ private:
     bool m_hidden = false;
     bool m_editable = true;
     SortOrder m_sortOrder = SortOrder::None;
+    int m_groupIndex = -1;
     SummaryKind m_summaryKind = SummaryKind::None;
     int m_modelColumn = -1; // resolved by the view from the field name
 };

@@ -17,17 +17,29 @@ enum class HitCode : int {
     ColumnHeaderEdge = 203, // the sizing edge at a header's right end
     Footer = 205,           // the footer outside any column
     FooterCell = 206,       // a column's footer cell
-    GroupFooter = 207,      // reserved for group footers
-    GroupFooterCell = 208,
-    RowIndicator = 213, // the indicator cell of a record
-    Indicator = 215,    // the indicator cell of the header row
+    GroupFooter = 207,      // a group footer outside any column
+    GroupFooterCell = 208,  // a column's cell in a group footer
+    RowIndicator = 213,     // the indicator cell of a record
+    Indicator = 215,        // the indicator cell of the header row
+    // Our own codes, outside the numbers above.
+    GroupRow = 1001,       // a group row (its expand button included)
+    GroupByBox = 1002,     // the group-by box (a grouped column's button: the column is set)
+    MasterExpander = 1003, // the expand button of a record with details
+    DetailArea = 1004,     // the details shown inside an expanded record
 };
 
 struct HitInfo {
     HitCode code = HitCode::Nothing;
     GridColumn* column = nullptr;
-    int row = -1; // view row of a cell or row indicator
+    int row = -1;   // view row of a cell or row indicator
+    int group = -1; // the group of a group row or group footer
 };
+
+// Where a default group summary shows: on the group row, or in the group footer.
+enum class GroupSummaryPosition : int { GroupRow = 0, Footer = 1 };
+
+// When group footers show: never, under expanded groups, or under every group.
+enum class GroupFooterMode : int { Invisible = 0, VisibleWhenExpanded = 1, AlwaysVisible = 2 };
 
 // Footer summary kinds (numbers as stored in layouts).
 enum class SummaryKind : int { None = 0, Sum = 1, Min = 2, Max = 3, Count = 4, Average = 5 };
@@ -55,6 +67,8 @@ inline const QColor silver{0xC0, 0xC0, 0xC0};
 inline const QColor selection{0x0E, 0x1F, 0x54};
 inline const QColor incSearch{0xFE, 0xD5, 0x47};
 inline const QColor evenRow{0xD9, 0xEA, 0xF7};
+inline const QColor groupRow{0xEC, 0xEC, 0xEC};
+inline const QColor groupByBox{0x90, 0x90, 0x90};
 } // namespace colors
 
 } // namespace kvgrid

@@ -5,12 +5,14 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/grid/ItemDelegate.h"
+#include "platform/grid/RecordViewLines.h"
 
 #include <QScrollBar>
 
 namespace kvgrid {
 
-RecordView::RecordView(QWidget* parent) : QAbstractScrollArea(parent) {
+RecordView::RecordView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_lines(std::make_unique<GroupLines>()) {
     m_defaultDelegate = new ItemDelegate(this);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -77,6 +79,7 @@ void RecordView::modelReset() {
     m_sortCache.clear();
     closeEditor(false);
     resolveColumns();
+    detailRowsChanged();
     m_order.clear();
     m_position.clear();
     if (kvdata::DataSet* ds = dataSet()) {
@@ -91,7 +94,8 @@ void RecordView::modelReset() {
     } else {
         m_selection.clear();
     }
-    if (!m_sortKeys.isEmpty() && !(m_gridMode && onSortingChanged)) sortLocally();
+    linesChanged();
+    if (needsLocalOrder()) sortLocally();
     m_summariesDirty = true;
     kvdata::DataSet* ds = dataSet();
     m_focusedRow = ds && ds->isActive() ? viewRow(ds->currentRow()) : -1;
@@ -103,6 +107,7 @@ void RecordView::modelReset() {
 
 void RecordView::rowsInserted(int first, int last) {
     m_sortCache.clear();
+    linesChanged();
     if (!m_order.isEmpty()) {
         // A record arrived inside a local sort: it goes where the sort puts it.
         sortLocally();
@@ -120,7 +125,9 @@ void RecordView::rowsInserted(int first, int last) {
 
 void RecordView::rowsRemoved(int first, int last) {
     m_sortCache.clear();
+    linesChanged();
     if (kvdata::DataSet* ds = dataSet()) m_selection.prune(*ds);
+    detailRowsChanged();
     if (!m_order.isEmpty()) sortLocally();
     m_summariesDirty = true;
     if (kvdata::DataSet* ds = dataSet(); ds && ds->isActive()) m_focusedRow = viewRow(ds->currentRow());
@@ -132,6 +139,7 @@ void RecordView::rowsRemoved(int first, int last) {
 void RecordView::dataChanged() {
     m_sortCache.clear();
     m_summariesDirty = true;
+    if (m_lines) m_lines->summaries.clear();
     viewport()->update();
 }
 
@@ -148,6 +156,8 @@ void RecordView::datasetMoved(int modelRow) {
 }
 
 void RecordView::focusedChangedNotify() {
+    // The expanded record's details follow the current master: another record current, they go.
+    if (expandedMasterRow() >= 0 && expandedMasterRow() != m_focusedRow) collapseMasterRow();
     emit focusedRowChanged(m_focusedRow);
     if (onFocusedRecordChanged) onFocusedRecordChanged();
 }
@@ -168,6 +178,8 @@ GridColumn* RecordView::createColumn(GridColumn* column) {
     connect(column, &QObject::destroyed, this, [this, column] {
         m_columns.removeAll(column);
         m_sortKeys.removeAll(column);
+        m_groupSummaries.removeIf([column](const GroupSummaryItem& i) { return i.column == column; });
+        linesChanged();
         m_sortCache.clear();
         m_summariesDirty = true;
     });
@@ -180,9 +192,12 @@ GridColumn* RecordView::createColumn(GridColumn* column) {
 void RecordView::removeColumn(GridColumn* column) {
     if (!m_columns.contains(column)) return;
     if (m_editorColumn == column) closeEditor(false);
+    const bool grouped = column->groupIndex() >= 0;
     m_columns.removeAll(column);
     m_sortKeys.removeAll(column);
+    m_groupSummaries.removeIf([column](const GroupSummaryItem& i) { return i.column == column; });
     delete column;
+    if (grouped) sortLocally();
     m_focusedColumn = qBound(0, m_focusedColumn, qMax(0, int(m_columns.size()) - 1));
     updateGeometries();
     viewport()->update();
@@ -368,12 +383,13 @@ int RecordView::visibleRowCount() const {
 }
 
 void RecordView::makeRowVisible(int row) {
-    if (row < 0) return;
+    const int line = lineOfRow(row);
+    if (line < 0) return;
     QScrollBar* v = verticalScrollBar();
-    if (row < v->value())
-        v->setValue(row);
-    else if (row >= v->value() + visibleRowCount())
-        v->setValue(row - visibleRowCount() + 1);
+    if (line < v->value())
+        v->setValue(line);
+    else if (line >= v->value() + visibleRowCount())
+        v->setValue(line - visibleRowCount() + 1);
 }
 
 // --- selection -----------------------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <QAbstractScrollArea>
 #include <QLocale>
 #include <QModelIndex>
@@ -46,6 +47,24 @@ struct SummaryItem {
     SummaryKind kind = SummaryKind::None;
     QVariant value; // computed, or set by the after-summary hook
 };
+
+// A summary every group shows, on its group row or in its group footer.
+struct GroupSummaryItem {
+    GridColumn* column = nullptr;
+    SummaryKind kind = SummaryKind::None;
+    GroupSummaryPosition position = GroupSummaryPosition::Footer;
+    bool operator==(const GroupSummaryItem&) const = default;
+};
+
+// One line of the view from top to bottom: a record, a group row, a group footer, or a line of
+// the details shown under an expanded record.
+struct ViewLine {
+    enum Kind : quint8 { Record, GroupRow, GroupFooter, Detail };
+    Kind kind = Record;
+    int index = -1; // view row (Record, Detail: its master's), or group (GroupRow, GroupFooter)
+};
+
+struct GroupLines;
 
 class RecordView : public QAbstractScrollArea {
     Q_OBJECT
@@ -174,7 +193,63 @@ public:
     // The simple column chooser: hidden-not-Hidden columns can be shown again.
     void showColumnChooser();
 
+    // --- grouping (RecordViewGroups.cpp) ------------------------------------------
+    // Grouped columns by level. Grouping reads every row and orders them by the grouped
+    // columns first (then the sort keys, unless the server sorts).
+    QList<GridColumn*> groupColumns() const;
+    bool isGrouped() const;
+    // Puts a column at a grouping level (moving the others down), -1 ungroups it.
+    void setGroupIndex(GridColumn* column, int index);
+    // From the innermost level to the outermost.
+    void ungroupAll();
+    void setShowGroupByBox(bool show);
+    bool showGroupByBox() const { return m_showGroupByBox; }
+    void setGroupFooters(GroupFooterMode mode);
+    GroupFooterMode groupFooters() const { return m_groupFooters; }
+    const QList<GroupSummaryItem>& groupSummaries() const { return m_groupSummaries; }
+    // Sets the default group summary of a column at a position (None removes it).
+    void setGroupSummary(GridColumn* column, SummaryKind kind,
+                         GroupSummaryPosition position = GroupSummaryPosition::Footer);
+    SummaryKind groupSummaryKind(const GridColumn* column) const;
+    // Groups of all levels, outer before inner, each before its subgroups.
+    int groupCount() const;
+    int groupLevel(int group) const;
+    int groupParent(int group) const;
+    QVariant groupValue(int group) const;
+    // The view rows the group holds.
+    int groupFirstRow(int group) const;
+    int groupLastRow(int group) const;
+    bool isGroupExpanded(int group) const;
+    void setGroupExpanded(int group, bool expanded);
+    void expandAllGroups(bool expanded);
+    // The group row's text: the column's caption, the value, and the row's summaries.
+    QString groupRowText(int group) const;
+    QVariant groupSummaryValue(int group, const GroupSummaryItem& item) const;
+
+    // --- details inside a record (RecordViewDetails.cpp) ---------------------------
+    // Records get an expand button; expanding one shows `widget` under it, at `lines` rows
+    // high. One record is expanded at a time: expanding another collapses the first.
+    void setDetailWidget(QWidget* widget, int lines = 10);
+    QWidget* detailWidget() const { return m_detailWidget; }
+    bool hasDetails() const { return m_detailWidget != nullptr; }
+    // False when the hook refused or the record could not become current.
+    bool expandMasterRow(int viewRow);
+    void collapseMasterRow();
+    int expandedMasterRow() const;
+    // Asked before a record expands (after it became current); false refuses.
+    std::function<bool(int viewRow)> onMasterRowExpanding;
+    std::function<void(int viewRow)> onMasterRowCollapsed;
+
+    // --- lines ----------------------------------------------------------------------
+    // Records, group rows, group footers and detail lines, top to bottom.
+    int lineCount() const;
+    ViewLine lineAt(int line) const;
+    // The line showing a view row, or the line of its innermost visible group.
+    int lineOfRow(int viewRow) const;
+
     // --- hooks (one handler each) ----------------------------------------------
+    // Before grouping reads every row (grid mode fetches them all).
+    std::function<void()> onBeforeGrouping;
     std::function<void()> onFocusedRecordChanged;
     // Grid mode: the sort keys changed; the handler re-composes ORDER BY and reopens.
     std::function<void()> onSortingChanged;
@@ -194,6 +269,9 @@ signals:
     void selectionChanged();
     void sortingChanged();
     void columnsChanged();
+    void groupingChanged();
+    void masterRowExpanded(int viewRow);
+    void masterRowCollapsed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -245,6 +323,29 @@ private:
                    CellPaint& shared);
     void initCellOption(QStyleOptionViewItem& option, int viewRow, GridColumn* column, const QRect& r) const;
 
+    // Grouping and lines (RecordViewGroups.cpp, RecordViewDetails.cpp).
+    bool needsLocalOrder() const;
+    QList<QPair<GridColumn*, SortOrder>> localOrderKeys() const;
+    void linesChanged(); // groups and lines are made again on next use
+    void ensureLines() const;
+    int indentWidth() const;    // the strip left of the cells: group levels and the expand button
+    int groupBoxHeight() const; // 0 when hidden
+    int headerTop() const { return groupBoxHeight(); }
+    int lineY(int line) const;                 // viewport y of a line's top
+    int stepRow(int viewRow, int delta) const; // the next record line's row up or down
+    void paintGroupByBox(QPainter& p);
+    void paintGroupRow(QPainter& p, int y, int group);
+    void paintGroupFooter(QPainter& p, int y, int group);
+    void paintIndent(QPainter& p, int y, int level, bool masterRow, int viewRow);
+    void paintDragGhost(QPainter& p);
+    QRect groupButtonRect(int level) const;
+    bool groupMousePress(QMouseEvent* event, const HitInfo& hit);
+    bool groupMouseMove(QMouseEvent* event);
+    bool groupMouseRelease(QMouseEvent* event);
+    void placeDetailWidget();
+    void detailRowsChanged();
+    QVariant summarize(SummaryKind kind, kvdata::Field* field, int firstViewRow, int lastViewRow) const;
+
     QPointer<kvdata::DataSetModel> m_model;
     QList<GridColumn*> m_columns;
     QList<GridColumn*> m_sortKeys;
@@ -281,6 +382,18 @@ private:
     int m_sizingStart = 0;
     int m_sizingWidth = 0;
     GridColumn* m_pressedHeader = nullptr;
+
+    // Grouping and details.
+    std::unique_ptr<GroupLines> m_lines;
+    QList<GroupSummaryItem> m_groupSummaries;
+    bool m_showGroupByBox = false;
+    GroupFooterMode m_groupFooters = GroupFooterMode::Invisible;
+    QPoint m_pressPos;
+    GridColumn* m_pressedGroupButton = nullptr;
+    GridColumn* m_dragColumn = nullptr; // a header or group button dragged by the mouse
+    QPoint m_dragPos;
+    QPointer<QWidget> m_detailWidget;
+    int m_detailLines = 10;
 };
 
 } // namespace kvgrid

@@ -56,7 +56,7 @@ void RecordView::clearSorting(bool notify) {
 }
 
 void RecordView::resort() {
-    if (!m_sortKeys.isEmpty() && !(m_gridMode && onSortingChanged)) sortLocally();
+    if (needsLocalOrder()) sortLocally();
 }
 
 void RecordView::sortLocally() {
@@ -65,7 +65,9 @@ void RecordView::sortLocally() {
     const int focusedModel = modelRow(m_focusedRow);
     m_order.clear();
     m_position.clear();
-    if (ds && ds->isActive() && !m_sortKeys.isEmpty() && rows > 0) {
+    linesChanged();
+    const QList<QPair<GridColumn*, SortOrder>> orderKeys = localOrderKeys();
+    if (ds && ds->isActive() && !orderKeys.isEmpty() && rows > 0) {
         if (!ds->isFullyLoaded()) {
             // A local sort needs every row (fetching them drops the kept orders).
             try {
@@ -76,8 +78,8 @@ void RecordView::sortLocally() {
         }
         const int count = rowCount();
         QList<QPair<const GridColumn*, SortOrder>> keys;
-        for (GridColumn* c : m_sortKeys)
-            keys.append({c, c->sortOrder()});
+        for (const auto& [c, order] : orderKeys)
+            keys.append({c, order});
         const auto kept = std::find_if(m_sortCache.begin(), m_sortCache.end(), [&](const CachedOrder& o) {
             return o.keys == keys && o.collation == QLocale();
         });
@@ -88,11 +90,11 @@ void RecordView::sortLocally() {
         } else {
             // The keys' values once per row, then a stable sort of positions.
             QList<LocalSortKey> sortKeys;
-            for (GridColumn* c : m_sortKeys) {
+            for (const auto& [c, order] : orderKeys) {
                 kvdata::Field* f = fieldOf(c);
                 LocalSortKey key;
                 key.values.resize(count);
-                key.descending = c->sortOrder() == SortOrder::Descending;
+                key.descending = order == SortOrder::Descending;
                 if (f)
                     for (int r = 0; r < count; ++r)
                         key.values[r] = ds->withRecord(r, [f] { return f->value(); });
@@ -134,52 +136,46 @@ void RecordView::setFooterValue(int summaryIndex, const QVariant& value) {
 void RecordView::recalculateSummaries() {
     m_summariesDirty = false;
     m_summaries.clear();
-    kvdata::DataSet* ds = dataSet();
     for (GridColumn* c : m_columns) {
         if (c->summaryKind() == SummaryKind::None) continue;
-        SummaryItem item{c, c->summaryKind(), {}};
-        kvdata::Field* f = fieldOf(c);
-        if (ds && ds->isActive() && f) {
-            const int rows = rowCount();
-            qint64 count = 0;
-            double sum = 0;
-            QVariant best;
-            QCollator collator;
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
-            for (int r = 0; r < rows; ++r) {
-                const QVariant v = ds->withRecord(r, [f] { return f->value(); });
-                if (v.isNull() || !v.isValid()) continue;
-                ++count;
-                if (item.kind == SummaryKind::Sum || item.kind == SummaryKind::Average) sum += v.toDouble();
-                if (item.kind == SummaryKind::Min &&
-                    (!best.isValid() || compareSortValues(v, best, collator) < 0))
-                    best = v;
-                if (item.kind == SummaryKind::Max &&
-                    (!best.isValid() || compareSortValues(v, best, collator) > 0))
-                    best = v;
-            }
-            switch (item.kind) {
-            case SummaryKind::Sum:
-                item.value = sum;
-                break;
-            case SummaryKind::Count:
-                item.value = count;
-                break;
-            case SummaryKind::Average:
-                item.value = count ? QVariant(sum / double(count)) : QVariant();
-                break;
-            case SummaryKind::Min:
-            case SummaryKind::Max:
-                item.value = best;
-                break;
-            case SummaryKind::None:
-                break;
-            }
-        }
-        m_summaries.append(item);
+        m_summaries.append({c, c->summaryKind(), summarize(c->summaryKind(), fieldOf(c), 0, rowCount() - 1)});
     }
     // The handler may replace values (server totals) through the list.
     if (onAfterSummary) onAfterSummary(m_summaries);
+}
+
+QVariant RecordView::summarize(SummaryKind kind, kvdata::Field* f, int first, int last) const {
+    kvdata::DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || !f || kind == SummaryKind::None) return {};
+    qint64 count = 0;
+    double sum = 0;
+    QVariant best;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int r = first; r <= last; ++r) {
+        const QVariant v = ds->withRecord(modelRow(r), [f] { return f->value(); });
+        if (v.isNull() || !v.isValid()) continue;
+        ++count;
+        if (kind == SummaryKind::Sum || kind == SummaryKind::Average) sum += v.toDouble();
+        if (kind == SummaryKind::Min && (!best.isValid() || compareSortValues(v, best, collator) < 0))
+            best = v;
+        if (kind == SummaryKind::Max && (!best.isValid() || compareSortValues(v, best, collator) > 0))
+            best = v;
+    }
+    switch (kind) {
+    case SummaryKind::Sum:
+        return sum;
+    case SummaryKind::Count:
+        return count;
+    case SummaryKind::Average:
+        return count ? QVariant(sum / double(count)) : QVariant();
+    case SummaryKind::Min:
+    case SummaryKind::Max:
+        return best;
+    case SummaryKind::None:
+        break;
+    }
+    return {};
 }
 
 QString formatSummaryNumber(double value, const QString& pattern) {

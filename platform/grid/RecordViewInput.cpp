@@ -21,12 +21,20 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
     HitInfo hit;
     const QRect area = dataArea();
     if (!viewport()->rect().contains(pos)) return hit;
+    if (pos.y() < groupBoxHeight()) {
+        hit.code = HitCode::GroupByBox;
+        const QList<GridColumn*> grouped = groupColumns();
+        for (int i = 0; i < grouped.size(); ++i)
+            if (groupButtonRect(i).contains(pos)) hit.column = grouped[i];
+        return hit;
+    }
     const bool inIndicator = showIndicator && pos.x() < m_indicatorWidth;
+    const bool inIndent = !inIndicator && pos.x() < area.left();
     // The column under x (content coordinates).
     const int cx = pos.x() - area.left() + horizontalScrollBar()->value();
     GridColumn* column = nullptr;
     bool onEdge = false;
-    if (!inIndicator) {
+    if (!inIndicator && !inIndent) {
         int x = 0;
         for (GridColumn* c : m_columns) {
             if (!c->isVisible()) continue;
@@ -38,7 +46,7 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
             x += c->width();
         }
     }
-    if (showHeader && pos.y() < m_headerHeight) {
+    if (showHeader && pos.y() < headerTop() + m_headerHeight) {
         if (inIndicator) {
             hit.code = HitCode::Indicator;
         } else if (column) {
@@ -58,10 +66,35 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
         }
         return hit;
     }
-    const int row = topRow() + (pos.y() - area.top()) / m_rowHeight;
+    if (pos.y() < area.top()) return hit;
+    const int lineNo = topRow() + (pos.y() - area.top()) / m_rowHeight;
+    if (lineNo < 0 || lineNo >= lineCount()) return hit;
+    const ViewLine line = lineAt(lineNo);
+    switch (line.kind) {
+    case ViewLine::GroupRow:
+        hit.code = HitCode::GroupRow;
+        hit.group = line.index;
+        return hit;
+    case ViewLine::GroupFooter:
+        hit.group = line.index;
+        // Under any column: a cell, so that a summary can be chosen where none is yet.
+        hit.code = column ? HitCode::GroupFooterCell : HitCode::GroupFooter;
+        hit.column = column;
+        return hit;
+    case ViewLine::Detail:
+        hit.code = HitCode::DetailArea;
+        hit.row = line.index;
+        return hit;
+    case ViewLine::Record:
+        break;
+    }
+    const int row = line.index;
     if (row < 0 || row >= rowCount()) return hit;
     hit.row = row;
-    if (inIndicator) {
+    if (inIndent) {
+        // The expand button stands right of the group levels' steps.
+        if (hasDetails() && pos.x() >= area.left() - 16) hit.code = HitCode::MasterExpander;
+    } else if (inIndicator) {
         hit.code = HitCode::RowIndicator;
     } else if (column) {
         hit.code = HitCode::Cell;
@@ -74,7 +107,16 @@ void RecordView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const HitInfo hit = hitTest(event->position().toPoint());
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
+    if (groupMousePress(event, hit)) return;
     switch (hit.code) {
+    case HitCode::MasterExpander:
+        if (event->button() == Qt::LeftButton) {
+            if (expandedMasterRow() == hit.row)
+                collapseMasterRow();
+            else
+                expandMasterRow(hit.row);
+        }
+        break;
     case HitCode::ColumnHeaderEdge:
         if (event->button() == Qt::LeftButton) {
             m_sizing = hit.column;
@@ -111,12 +153,18 @@ void RecordView::mouseMoveEvent(QMouseEvent* event) {
         m_sizing->setWidth(m_sizingWidth + pos.x() - m_sizingStart);
         return;
     }
+    if (groupMouseMove(event)) return;
     const HitInfo hit = hitTest(pos);
     viewport()->setCursor(hit.code == HitCode::ColumnHeaderEdge ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
 void RecordView::mouseReleaseEvent(QMouseEvent* event) {
     const HitInfo hit = hitTest(event->position().toPoint());
+    if (groupMouseRelease(event)) {
+        m_pressedHeader = nullptr;
+        if (onMouseUp) onMouseUp(hit, event->button(), event->modifiers());
+        return;
+    }
     if (m_sizing) {
         m_sizing = nullptr;
     } else if (m_pressedHeader && hit.code == HitCode::ColumnHeader && hit.column == m_pressedHeader) {
@@ -130,6 +178,10 @@ void RecordView::mouseDoubleClickEvent(QMouseEvent* event) {
     const HitInfo hit = hitTest(event->position().toPoint());
     if (hit.code == HitCode::ColumnHeaderEdge) {
         bestFit(hit.column);
+        return;
+    }
+    if (hit.code == HitCode::GroupRow) {
+        setGroupExpanded(hit.group, !isGroupExpanded(hit.group));
         return;
     }
     // The double-clicked cell is edited, whatever had the focus before.
@@ -216,10 +268,10 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
         // At the last fetched row, ask for more first.
         if (m_focusedRow >= rowCount() - 1 && m_model && m_model->canFetchMore(QModelIndex()))
             m_model->fetchMore(QModelIndex());
-        moveTo(m_focusedRow + 1);
+        moveTo(stepRow(m_focusedRow, 1));
         return;
     case Qt::Key_Up:
-        moveTo(qMax(0, m_focusedRow - 1));
+        moveTo(qMax(0, stepRow(m_focusedRow, -1)));
         return;
     case Qt::Key_PageDown:
         if (m_model && m_focusedRow + page >= rowCount()) {

@@ -17,8 +17,8 @@ namespace kvgrid {
 
 QRect RecordView::dataArea() const {
     QRect r = viewport()->rect();
-    r.setTop(showHeader ? m_headerHeight : 0);
-    r.setLeft(showIndicator ? m_indicatorWidth : 0);
+    r.setTop(headerTop() + (showHeader ? m_headerHeight : 0));
+    r.setLeft((showIndicator ? m_indicatorWidth : 0) + indentWidth());
     if (m_showFooter) r.setBottom(r.bottom() - m_headerHeight);
     return r;
 }
@@ -42,7 +42,10 @@ int RecordView::contentWidth() const {
 QRect RecordView::cellRect(int row, const GridColumn* column) const {
     if (!column || !column->isVisible()) return {};
     const QRect area = dataArea();
-    const int y = area.top() + (row - topRow()) * m_rowHeight;
+    // A record inside a collapsed group has no cells in sight.
+    const int line = lineOfRow(row);
+    if (line < 0 || lineAt(line).kind != ViewLine::Record) return {};
+    const int y = lineY(line);
     const int x = area.left() + columnX(column) - horizontalScrollBar()->value();
     return QRect(x, y, column->width(), m_rowHeight);
 }
@@ -51,7 +54,7 @@ void RecordView::updateGeometries() {
     const QFontMetrics fm(font());
     m_rowHeight = fm.height() + 6;
     m_headerHeight = fm.height() + 8;
-    const int rows = rowCount();
+    const int rows = lineCount();
     const int visible = visibleRowCount();
     QScrollBar* v = verticalScrollBar();
     // One step past the end while more rows can be fetched, so that scrolling
@@ -59,6 +62,7 @@ void RecordView::updateGeometries() {
     const bool more = m_model && m_model->canFetchMore(QModelIndex());
     v->setRange(0, qMax(0, rows - visible + (more ? 1 : 0)));
     v->setPageStep(visible);
+    placeDetailWidget();
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, qMax(0, contentWidth() - dataArea().width()));
     h->setPageStep(dataArea().width());
@@ -66,7 +70,7 @@ void RecordView::updateGeometries() {
 
 void RecordView::fetchIfNeeded() {
     if (!m_model || !m_model->canFetchMore(QModelIndex())) return;
-    if (topRow() + visibleRowCount() < rowCount()) return;
+    if (topRow() + visibleRowCount() < lineCount()) return;
     m_model->fetchMore(QModelIndex()); // errors go to the model's error hook
 }
 
@@ -83,6 +87,7 @@ void RecordView::scrollContentsBy(int, int) {
         m_editor->setVisible(r.intersects(dataArea()));
     }
     fetchIfNeeded();
+    placeDetailWidget();
     viewport()->update();
 }
 
@@ -96,22 +101,30 @@ void RecordView::paintEvent(QPaintEvent*) {
     p.fillRect(viewport()->rect(), palette().base());
     paintRows(p);
     if (showHeader) paintHeader(p);
+    if (m_showGroupByBox) paintGroupByBox(p);
     if (m_showFooter) paintFooter(p);
+    paintDragGhost(p);
 }
 
 void RecordView::paintHeader(QPainter& p) {
     const QRect area = dataArea();
     const int offset = horizontalScrollBar()->value();
+    const int top = headerTop();
     if (showIndicator) {
-        const QRect r(0, 0, m_indicatorWidth, m_headerHeight);
+        const QRect r(0, top, m_indicatorWidth, m_headerHeight);
         if (!onDrawIndicator || !onDrawIndicator(p, r, -1)) paintIndicator(p, r, -1);
     }
+    if (indentWidth() > 0) {
+        const QRect strip(showIndicator ? m_indicatorWidth : 0, top, indentWidth(), m_headerHeight);
+        p.fillRect(strip, palette().button());
+        p.fillRect(QRect(strip.left(), strip.bottom(), strip.width(), 1), colors::silver);
+    }
     p.save();
-    p.setClipRect(QRect(area.left(), 0, area.width(), m_headerHeight));
+    p.setClipRect(QRect(area.left(), top, area.width(), m_headerHeight));
     int x = area.left() - offset;
     for (GridColumn* c : m_columns) {
         if (!c->isVisible()) continue;
-        const QRect r(x, 0, c->width(), m_headerHeight);
+        const QRect r(x, top, c->width(), m_headerHeight);
         x += c->width();
         if (r.right() < area.left() || r.left() > area.right()) continue;
         if (onDrawHeader && onDrawHeader(p, r, c)) continue;
@@ -232,13 +245,31 @@ void RecordView::paintRows(QPainter& p) {
     const QRect area = dataArea();
     const int offset = horizontalScrollBar()->value();
     const int first = topRow();
-    // The rows in sight, the last one perhaps in part; none below the data area.
-    const int last = qMin(rowCount() - 1, first + (area.height() + m_rowHeight - 1) / m_rowHeight - 1);
+    // The lines in sight, the last one perhaps in part; none below the data area.
+    const int last = qMin(lineCount() - 1, first + (area.height() + m_rowHeight - 1) / m_rowHeight - 1);
     const QList<GridColumn*> columns = visibleColumns();
+    const int levels = int(groupColumns().size());
     CellPaint shared;
     initCellOption(shared.option, first, nullptr, QRect());
-    for (int row = first; row <= last; ++row) {
-        const int y = area.top() + (row - first) * m_rowHeight;
+    for (int line = first; line <= last; ++line) {
+        const int y = area.top() + (line - first) * m_rowHeight;
+        const ViewLine kind = lineAt(line);
+        if (kind.kind == ViewLine::GroupRow) {
+            paintGroupRow(p, y, kind.index);
+            continue;
+        }
+        if (kind.kind == ViewLine::GroupFooter) {
+            paintGroupFooter(p, y, kind.index);
+            continue;
+        }
+        if (kind.kind == ViewLine::Detail) {
+            // Under the detail widget; its indent keeps the group strip.
+            if (showIndicator) paintIndicator(p, QRect(0, y, m_indicatorWidth, m_rowHeight), -1);
+            paintIndent(p, y, levels, hasDetails(), -1);
+            continue;
+        }
+        const int row = kind.index;
+        if (levels > 0 || hasDetails()) paintIndent(p, y, levels, hasDetails(), row);
         if (showIndicator) {
             const QRect r(0, y, m_indicatorWidth, m_rowHeight);
             if (!onDrawIndicator || !onDrawIndicator(p, r, row)) paintIndicator(p, r, row);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSet>
 
 namespace kvgrid {
 
@@ -30,7 +31,8 @@ public:
     NodeSelectionModel(TreeListView* view) : QItemSelectionModel(view->nodes(), view), m_view(view) {}
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
-        if (!m_view->onCanSelectNode || m_view->m_vetoRunning || !(command & (Select | Toggle))) {
+        if (!m_view->onCanSelectNode || !m_view->hasSelectionVeto() || m_view->m_vetoRunning ||
+            !(command & (Select | Toggle))) {
             QItemSelectionModel::select(selection, command);
             return;
         }
@@ -38,13 +40,13 @@ public:
         m_view->m_vetoClears = command & Clear;
         m_view->m_vetoAccepted.clear();
         QItemSelection allowed;
-        QList<const TreeNode*> seen;
+        QSet<const TreeNode*> seen;
         for (const QItemSelectionRange& range : selection) {
             for (int row = range.top(); row <= range.bottom(); ++row) {
                 const QModelIndex left = model()->index(row, range.left(), range.parent());
                 TreeNode* node = m_view->m_nodes->nodeOf(left);
                 if (seen.contains(node)) continue;
-                seen.append(node);
+                seen.insert(node);
                 const bool leaving = (command & Toggle) && isSelected(left);
                 if (!leaving && !m_view->onCanSelectNode(node)) continue;
                 if (!leaving) m_view->m_vetoAccepted.append(node);
@@ -98,6 +100,11 @@ TreeNode* TreeListView::focusedNode() const {
 
 void TreeListView::setFocusedNode(TreeNode* node) {
     setCurrentIndex(m_nodes->indexOf(node));
+}
+
+int TreeListView::selectedCount() const {
+    if (!m_vetoRunning) return int(m_selectionOrder.size());
+    return int((m_vetoClears ? 0 : m_selectionOrder.size()) + m_vetoAccepted.size());
 }
 
 QList<TreeNode*> TreeListView::selectedNodes() const {

@@ -71,6 +71,7 @@ public:
     TreeNode* focusedNode() const;
     void setFocusedNode(TreeNode* node);
     QList<TreeNode*> selectedNodes() const; // in selection order
+    int selectedCount() const;
     bool isExpanded(const TreeNode* node) const;
     // A request to expand or collapse: fills a marked node through the
     // expanding hook, then calls the expanded or collapsed hook, also when the
@@ -97,6 +98,7 @@ public:
     std::function<void(TreeNode*)> onMultiplyKey;
     // May `node` join the selection? While it runs selectedNodes() gives the
     // selection as it stands with the nodes already let in by the same click.
+    // Asked only while hasSelectionVeto() says so.
     std::function<bool(TreeNode* node)> onCanSelectNode;
     // A drag starts with `nodes` (the owner may change the list or refuse).
     std::function<void(QList<TreeNode*>& nodes, bool& allow)> onStartDrag;
@@ -106,6 +108,8 @@ public:
     std::function<void(const TreeDragInfo& info)> onDragDrop;
 
 protected:
+    // Whether anybody vetoes nodes joining the selection (wrappers with their own event say).
+    virtual bool hasSelectionVeto() const { return bool(onCanSelectNode); }
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -25,12 +25,17 @@ ViewLayout ViewLayout::capture(const RecordView& view) {
         col.sortOrder = c->sortOrder();
         col.sortIndex = int(keys.indexOf(const_cast<GridColumn*>(c)));
         col.summary = c->summaryKind();
+        col.groupIndex = c->groupIndex();
         layout.columns.append(col);
     }
+    layout.groupByBox = view.showGroupByBox();
+    layout.groupFooters = view.groupFooters();
+    for (const GroupSummaryItem& item : view.groupSummaries())
+        layout.groupSummaries.append({item.column->fieldName(), item.kind, item.position});
     return layout;
 }
 
-void ViewLayout::apply(RecordView& view) const {
+void ViewLayout::apply(RecordView& view, QStringList* missingGroups) const {
     view.setGridMode(gridMode);
     view.setShowFooter(footer);
     view.showHeader = header;
@@ -54,6 +59,26 @@ void ViewLayout::apply(RecordView& view) const {
         });
         view.setSortOrder(c, col.sortOrder, true, false);
     }
+    // Grouping last: it orders the rows by the grouped columns, then the sort keys.
+    view.setShowGroupByBox(groupByBox);
+    view.setGroupFooters(groupFooters);
+    for (const GroupSummaryItem& item : QList<GroupSummaryItem>(view.groupSummaries()))
+        view.setGroupSummary(item.column, SummaryKind::None, item.position);
+    for (const GroupSummary& s : groupSummaries)
+        if (GridColumn* c = view.columnByFieldName(s.fieldName)) view.setGroupSummary(c, s.kind, s.position);
+    QList<const Column*> grouped;
+    for (const Column& col : columns)
+        if (col.groupIndex >= 0) grouped.append(&col);
+    std::stable_sort(grouped.begin(), grouped.end(),
+                     [](const Column* a, const Column* b) { return a->groupIndex < b->groupIndex; });
+    view.ungroupAll();
+    for (const Column* col : grouped) {
+        GridColumn* c = view.columnByFieldName(col->fieldName);
+        if (c)
+            view.setGroupIndex(c, int(view.groupColumns().size()));
+        else if (missingGroups)
+            missingGroups->append(col->fieldName);
+    }
     view.viewport()->update();
 }
 
@@ -67,6 +92,7 @@ QByteArray ViewLayout::toCbor() const {
         m[QStringLiteral("sortOrder")] = int(c.sortOrder);
         m[QStringLiteral("sortIndex")] = c.sortIndex;
         m[QStringLiteral("summary")] = int(c.summary);
+        m[QStringLiteral("groupIndex")] = c.groupIndex;
         cols.append(m);
     }
     QCborMap map;
@@ -76,6 +102,17 @@ QByteArray ViewLayout::toCbor() const {
     map[QStringLiteral("header")] = header;
     map[QStringLiteral("indicator")] = indicator;
     map[QStringLiteral("columns")] = cols;
+    map[QStringLiteral("groupByBox")] = groupByBox;
+    map[QStringLiteral("groupFooters")] = int(groupFooters);
+    QCborArray summaries;
+    for (const GroupSummary& g : groupSummaries) {
+        QCborMap m;
+        m[QStringLiteral("field")] = g.fieldName;
+        m[QStringLiteral("kind")] = int(g.kind);
+        m[QStringLiteral("position")] = int(g.position);
+        summaries.append(m);
+    }
+    map[QStringLiteral("groupSummaries")] = summaries;
     return QCborValue(map).toCbor();
 }
 
@@ -103,7 +140,20 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
         c.sortOrder = SortOrder(qBound(0, int(m.value(QStringLiteral("sortOrder")).toInteger(0)), 2));
         c.sortIndex = int(m.value(QStringLiteral("sortIndex")).toInteger(-1));
         c.summary = SummaryKind(qBound(0, int(m.value(QStringLiteral("summary")).toInteger(0)), 5));
+        c.groupIndex = int(qMax(-1, int(m.value(QStringLiteral("groupIndex")).toInteger(-1))));
         if (!c.fieldName.isEmpty()) layout.columns.append(c);
+    }
+    layout.groupByBox = map.value(QStringLiteral("groupByBox")).toBool(false);
+    layout.groupFooters =
+        GroupFooterMode(qBound(0, int(map.value(QStringLiteral("groupFooters")).toInteger(0)), 2));
+    for (const QCborValue& v : map.value(QStringLiteral("groupSummaries")).toArray()) {
+        const QCborMap m = v.toMap();
+        GroupSummary g;
+        g.fieldName = m.value(QStringLiteral("field")).toString();
+        g.kind = SummaryKind(qBound(0, int(m.value(QStringLiteral("kind")).toInteger(0)), 5));
+        g.position =
+            GroupSummaryPosition(qBound(0, int(m.value(QStringLiteral("position")).toInteger(1)), 1));
+        if (!g.fieldName.isEmpty() && g.kind != SummaryKind::None) layout.groupSummaries.append(g);
     }
     return layout;
 }

@@ -1,12 +1,13 @@
 // The data-aware tree list over a list of plant locations that point to their parent: the nodes
 // follow the records (parent values, the root value, orphans and parent loops), the focused node
 // and the dataset's cursor are one in both directions (the focus hook runs after the cursor has
-// moved), the nodes follow posts, deletes, closing and reopening, and columns are found by field
-// name ignoring case.
+// moved), the nodes follow posts, deletes, closing and reopening, columns are found by field
+// name ignoring case, and records dragged to another parent are re-parented by the owner.
 #include "controls/tree/kvDBTreeList.h"
 
 #include "common/Screenshot.h"
 #include "KitTestSupport.h"
+#include "TreeDragSupport.h"
 
 using namespace kv;
 
@@ -30,7 +31,7 @@ std::unique_ptr<kvtest::MemoryTable> Locations() {
         "Locations");
 }
 
-class LocationTree : public ::testing::Test {
+class DBTreeList : public ::testing::Test {
 protected:
     void SetUp() override {
         tree = window.Add(new TkvDBTreeList);
@@ -74,7 +75,7 @@ protected:
     QList<int> hooked;
 };
 
-TEST_F(LocationTree, NodesFollowParentValuesAndNoRecordIsLost) {
+TEST_F(DBTreeList, NodesFollowParentValuesAndNoRecordIsLost) {
     // A parent nobody has and a loop of parents still show their records, as top nodes.
     EXPECT_EQ(Shape(), "1< 2<1 4<2 3<1 5< 6< 7<6");
     EXPECT_EQ(tree->FindNodeByKey(4)->Values(0), "Line 1");
@@ -87,7 +88,7 @@ TEST_F(LocationTree, NodesFollowParentValuesAndNoRecordIsLost) {
     kvtest::Shot(&window.widget, "dbtree_locations");
 }
 
-TEST_F(LocationTree, TheFocusedNodeAndTheCursorAreOne) {
+TEST_F(DBTreeList, TheFocusedNodeAndTheCursorAreOne) {
     // The first record is current: its node is focused.
     EXPECT_EQ(tree->FocusedNode(), tree->FindNodeByKey(1));
     tree->FindNodeByKey(1)->Expand(false);
@@ -104,7 +105,7 @@ TEST_F(LocationTree, TheFocusedNodeAndTheCursorAreOne) {
     kvtest::Shot(&window.widget, "dbtree_cursor_followed");
 }
 
-TEST_F(LocationTree, NodesFollowPostsDeletesAndClosing) {
+TEST_F(DBTreeList, NodesFollowPostsDeletesAndClosing) {
     tree->expandAll();
     kvdata::DataSet& ds = list->dataSet;
     ds.append();
@@ -136,7 +137,7 @@ TEST_F(LocationTree, NodesFollowPostsDeletesAndClosing) {
     EXPECT_EQ(tree->FocusedNode(), nullptr);
 }
 
-TEST_F(LocationTree, ColumnsAreFoundByFieldNameIgnoringCase) {
+TEST_F(DBTreeList, ColumnsAreFoundByFieldNameIgnoringCase) {
     struct Case {
         const char* name;
         int column; // -1: none
@@ -154,6 +155,60 @@ TEST_F(LocationTree, ColumnsAreFoundByFieldNameIgnoringCase) {
     EXPECT_EQ(GetColumnByFieldName(tree, "code"), nullptr);
     // A DB tree list has the focus hook only.
     EXPECT_FALSE((std::is_base_of_v<TkvTreeList, TkvDBTreeList>));
+}
+
+// Dragging records of the data-aware tree: the owner re-parents the dragged records in the
+// dataset on the drop, and the tree shows them under their new parent; a record cannot go below
+// itself.
+TEST_F(DBTreeList, ADropReparentsTheRecordsThroughTheOwner) {
+    tree->expandAll();
+    tree->SetDragMode(dmAutomatic);
+    QList<TkvTreeListNode*> dragged;
+    tree->OnStartDrag = [&](QObject*, QList<TkvTreeListNode*>& nodes, bool&) { dragged = nodes; };
+    tree->OnDragOver = [&](QObject*, TkvCustomTreeList*, const QList<TkvTreeListNode*>& nodes,
+                           TkvTreeListNode* target, const QPoint&, bool& accept) {
+        accept = true;
+        for (TkvTreeListNode* t = target; t; t = t->Parent())
+            accept = accept && !nodes.contains(t);
+    };
+    tree->OnDragDrop = [&](QObject*, TkvCustomTreeList*, const QList<TkvTreeListNode*>& nodes,
+                           TkvTreeListNode* target, const QPoint&) {
+        // Keys first: the nodes are built again as soon as a record changes.
+        QVariantList keys;
+        for (TkvTreeListNode* n : nodes)
+            keys << n->Data;
+        const QVariant parent = target ? target->Data : Null();
+        for (const QVariant& key : keys) {
+            ASSERT_TRUE(list->dataSet.locate("ID", key));
+            list->dataSet.edit();
+            list->dataSet.fieldByName("ParentID").setValue(parent);
+            list->dataSet.post();
+        }
+    };
+    struct Case {
+        int dragged;
+        int onto; // 0: empty space
+        bool accepted;
+        const char* shape;
+    } cases[] = {
+        {2, 4, false, "1< 2<1 4<2 3<1 5< 6< 7<6"}, // below itself
+        {2, 3, true, "1< 3<1 2<3 4<2 5< 6< 7<6"},
+        {4, 0, true, "1< 3<1 2<3 4< 5< 6< 7<6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragged);
+        tree->expandAll();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Center(c.dragged));
+        kvtest::MouseDrag(*tree, Center(c.dragged));
+        ASSERT_EQ(dragged.size(), 1);
+        EXPECT_EQ(dragged[0]->Data, c.dragged);
+        std::unique_ptr<QMimeData> data(tree->createDragData({dragged.begin(), dragged.end()}));
+        const QPoint at = c.onto ? Center(c.onto) : QPoint(20, tree->viewport()->height() - 4);
+        EXPECT_EQ(kvtest::DeliverDrag(*tree, data.get(), at, true), c.accepted);
+        EXPECT_EQ(Shape(), c.shape);
+    }
+    tree->expandAll();
+    kvtest::Shot(&window.widget, "dbtree_after_drops");
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Dragging nodes of the tree lists as the re-parenting viewers use it: the owner is asked at the
 // start, over every point (accept or not) and at the drop, with the node under the point; the
-// trees never move a node themselves. The offscreen platform runs no drag loop (QDrag::exec
-// returns at once), so a drag starts with the real mouse and the drag-and-drop events that the
-// loop would send (enter, move, drop) are sent to the target tree's viewport.
+// trees never move a node themselves. Drags run as TreeDragSupport.h says.
 #include "controls/tree/kvTreeList.h"
+
+#include "TreeDragSupport.h"
 
 #include "common/Screenshot.h"
 
@@ -23,7 +23,7 @@ struct NodeSpec {
     const char* parent;
 };
 
-class TwoTrees : public ::testing::Test {
+class TreeDragDrop : public ::testing::Test {
 protected:
     void SetUp() override {
         auto* layout = new QHBoxLayout(&window);
@@ -117,29 +117,11 @@ protected:
     QPoint Center(TkvCustomTreeList& tree, const QString& key) {
         return tree.visualRect(tree.nodes()->indexOf(Find(tree, key))).center();
     }
-    // Presses on the node and moves the mouse far enough to start a drag.
     void MouseDrag(TkvCustomTreeList& tree, const QString& key) {
-        const QPoint from = Center(tree, key);
-        QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, from);
-        // The first move makes it a drag, the next one past the drag distance starts it.
-        QTest::mouseMove(tree.viewport(), from + QPoint(2, 0));
-        QTest::mouseMove(tree.viewport(), from + QPoint(QApplication::startDragDistance() + 8, 4));
-        QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {},
-                            from + QPoint(QApplication::startDragDistance() + 8, 4));
+        kvtest::MouseDrag(tree, Center(tree, key));
     }
-    // What the drag loop sends to the tree under the mouse: enter and move (accepted or not),
-    // then the drop when ADrop.
-    bool Deliver(TkvCustomTreeList& target, const QMimeData* data, const QPoint& pos, bool ADrop) {
-        QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(target.viewport(), &enter);
-        if (!enter.isAccepted()) return false;
-        QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(target.viewport(), &move);
-        if (ADrop) {
-            QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, {});
-            QApplication::sendEvent(target.viewport(), &drop);
-        }
-        return move.isAccepted();
+    bool Deliver(TkvCustomTreeList& target, const QMimeData* data, const QPoint& pos, bool drop) {
+        return kvtest::DeliverDrag(target, data, pos, drop);
     }
 
     QWidget window;
@@ -153,7 +135,7 @@ protected:
 };
 
 // Each case drags "Pumps" of the left tree (with "Motors" selected too where said) to a place.
-TEST_F(TwoTrees, TheOwnerDecidesEveryPointAndTheTreesNeverMoveANode) {
+TEST_F(TreeDragDrop, TheOwnerDecidesEveryPointAndTheTreesNeverMoveANode) {
     struct Case {
         const char* name;
         bool alsoMotors;
@@ -191,7 +173,7 @@ TEST_F(TwoTrees, TheOwnerDecidesEveryPointAndTheTreesNeverMoveANode) {
     }
 }
 
-TEST_F(TwoTrees, ForeignDataAndRefusalsChangeNothing) {
+TEST_F(TreeDragDrop, ForeignDataAndRefusalsChangeNothing) {
     // Data of another kind is not even let in.
     QMimeData foreign;
     foreign.setText("Pumps");
@@ -217,7 +199,7 @@ TEST_F(TwoTrees, ForeignDataAndRefusalsChangeNothing) {
     kvtest::screenshot(window, "controls", "treedrag_refused");
 }
 
-TEST_F(TwoTrees, ManualModeStartsOnlyFromCode) {
+TEST_F(TreeDragDrop, ManualModeStartsOnlyFromCode) {
     left.SetDragMode(dmManual);
     EXPECT_EQ(left.DragMode(), dmManual);
     MouseDrag(left, "Valves");
@@ -232,7 +214,7 @@ TEST_F(TwoTrees, ManualModeStartsOnlyFromCode) {
 }
 
 // The whole story between two open trees: the owner re-parents on the drop and refills.
-TEST_F(TwoTrees, TheOwnerMovesTheNodesBetweenTwoTrees) {
+TEST_F(TreeDragDrop, TheOwnerMovesTheNodesBetweenTwoTrees) {
     right.OnDragDrop = [this](QObject*, TkvCustomTreeList* source, const QList<TkvTreeListNode*>& nodes,
                               TkvTreeListNode* target, const QPoint&) {
         for (TkvTreeListNode* n : nodes) {

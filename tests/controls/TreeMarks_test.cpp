@@ -15,10 +15,12 @@ using namespace kv;
 
 namespace {
 
-class RightsTree : public ::testing::Test {
+class TreeMarks : public ::testing::Test {
 protected:
     void SetUp() override {
         tree.CreateColumn()->SetCaption("Right");
+        // Text cells painted and edited by the mask editor, as the viewer gives text columns.
+        tree.GetColumn(0)->SetPropertiesClassName("TkvMaskEditProperties");
         forms = tree.Add();
         forms->SetValues(0, "Forms");
         for (const char* name : {"Orders", "Requests"}) {
@@ -69,7 +71,7 @@ protected:
     bool combinedView = false;
 };
 
-TEST_F(RightsTree, AParentsMarkGoesMixedAndBackAsTheOwnerAnswers) {
+TEST_F(TreeMarks, AParentsMarkGoesMixedAndBackAsTheOwnerAnswers) {
     TkvTreeListNode* orders = forms->Items(0);
     TkvTreeListNode* requests = forms->Items(1);
     // After each click on a child: the child's and the parent's marks.
@@ -93,7 +95,7 @@ TEST_F(RightsTree, AParentsMarkGoesMixedAndBackAsTheOwnerAnswers) {
     EXPECT_EQ(log, (QStringList{"Orders:2", "Requests:2", "Orders:0", "Requests:0"}));
 }
 
-TEST_F(RightsTree, ThreeStateMarksCycleAndTheOwnerMayRefuse) {
+TEST_F(TreeMarks, ThreeStateMarksCycleAndTheOwnerMayRefuse) {
     // Clear, ticked, mixed, clear.
     const Qt::CheckState cycle[] = {Qt::Checked, Qt::PartiallyChecked, Qt::Unchecked};
     for (Qt::CheckState expected : cycle) {

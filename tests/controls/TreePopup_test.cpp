@@ -51,6 +51,11 @@ protected:
         QApplication::processEvents();
     }
     void ClickButton() {
+        // The offscreen platform hands the activation back to the window only later, and a
+        // pop-up shown before that closes when it arrives; a desktop has it back at once.
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&window.widget);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.widget));
         QToolButton* button = edit->findChild<QToolButton*>();
         ASSERT_TRUE(button);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -108,6 +113,14 @@ TEST_F(TreePopup, OpensOnTheValueAndPicksByEnterOrByAClickOnACell) {
     EXPECT_EQ(edit->EditValue(), 7);
     EXPECT_EQ(Text(), "Shelf 7");
     kvtest::Shot(&window.widget, "treepopup_picked");
+    // A pop-up the user resized opens in that size again.
+    ClickButton();
+    ASSERT_TRUE(edit->IsDroppedDown());
+    tree->window()->resize(420, 260);
+    QTest::keyClick(tree, Qt::Key_Escape);
+    ClickButton();
+    EXPECT_EQ(tree->window()->size(), QSize(420, 260));
+    QTest::keyClick(tree, Qt::Key_Escape);
 }
 
 TEST_F(TreePopup, EscapeAndTypingKeepTheValueDeleteClearsIt) {

@@ -100,7 +100,7 @@ TEST_F(GridTools, QuickFiltersOfTheColumnMenuNarrowTheRowsAndCancelItemsUndoThem
     QMenu* menu = cellMenu(2, "prtQty");
     ASSERT_TRUE(menu);
     kvtest::screenshot(*menu, QStringLiteral("forms"), QStringLiteral("gridtools_column_menu"));
-    EXPECT_FALSE(FindItem(menu, QStringLiteral("&Group by this column"))); // no grouping yet
+    EXPECT_TRUE(FindItem(menu, QStringLiteral("&Group by this column"))->isVisible());
     EXPECT_FALSE(FindItem(menu, QStringLiteral("Cancel ALL context filters"))->isEnabled());
 
     // Kind 0: the focused cell's value (row 3, quantity 3).

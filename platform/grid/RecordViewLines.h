@@ -1,0 +1,37 @@
+#pragma once
+// The record view's lines behind grouping and details (private to platform/grid): the groups
+// found in the ordered rows, and the list of lines that the expanded groups and an expanded
+// record make. Without groups no list is kept: lines are the rows, with the detail lines of an
+// expanded record counted in.
+#include "platform/data/Bookmark.h"
+#include "platform/grid/RecordView.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVector>
+
+namespace kvgrid {
+
+struct GroupLines {
+    struct Group {
+        int level = 0;
+        int parent = -1;
+        int first = 0, last = -1; // view rows
+        QVariant value;
+        QString path; // the values from the outermost level, to keep expansion across regrouping
+        bool expanded = false;
+    };
+    bool dirty = true;
+    QVector<Group> groups;
+    QVector<ViewLine> lines; // only while grouped
+    QVector<int> rowLines;   // view row -> line, only while grouped
+    QSet<QString> expanded;  // paths of expanded groups
+    // Group summaries by (group, item index), made while painting.
+    QHash<qint64, QVariant> summaries;
+    // The expanded record and the view row it had when the lines were made.
+    kvdata::Bookmark detailMark;
+    bool detailOpen = false;
+    int detailRow = -1;
+};
+
+} // namespace kvgrid

@@ -1,0 +1,360 @@
+// Grouping in a grid-mode view over the embedded engine, as a user does it: the group-by box
+// shown from the column menu, headers dragged into it and group buttons dragged out, group rows
+// opened by their buttons, group summaries chosen from the group-footer menu, and the sums and
+// counts per group checked against the database's own GROUP BY.
+#include "controls/grid/kvGridTableView.h"
+#include "core/services/kvPrompter.h"
+#include "core/services/kvToolsImpl.h"
+#include "forms/gridtools/kvGridMenus.h"
+#include "forms/gridtools/kvGridSetup.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/grid/ViewLayout.h"
+#include "tests/common/Screenshot.h"
+#include "tests/data/dataset_MSFixture.h"
+
+#include <QApplication>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace kv;
+using kvgrid::GroupFooterMode;
+using kvgrid::GroupSummaryPosition;
+using kvgrid::HitCode;
+using kvgrid::SummaryKind;
+using kvgrid::ViewLine;
+
+namespace {
+
+QAction* FindItem(QMenu* AMenu, const QString& AText) {
+    if (!AMenu) return nullptr;
+    for (QAction* a : AMenu->actions())
+        if (a->text() == AText) return a;
+    return nullptr;
+}
+
+// Work orders of four departments and two kinds; some costs are null.
+class Grouping : public kvtest::MSDataSetFixture {
+protected:
+    void SetUp() override {
+        MSDataSetFixture::SetUp();
+        kv::SetTools(std::make_shared<kv::TkvToolsImpl>());
+        exec("CREATE TABLE kvt_Order (ordID int NOT NULL PRIMARY KEY, ordDept varchar(20) NULL,"
+             " ordKind varchar(10) NULL, ordCost float NULL)");
+        const char* depts[] = {"Weld", "Assembly", "Paint", "Stores"};
+        f->BeginTransaction();
+        for (int i = 1; i <= 150; ++i)
+            exec(QStringLiteral("INSERT INTO kvt_Order VALUES (%1, '%2', '%3', %4)")
+                     .arg(i)
+                     .arg(QString::fromLatin1(depts[(i * 7) % 4]))
+                     .arg(i % 3 == 0 ? QStringLiteral("Check") : QStringLiteral("Repair"))
+                     .arg(i % 11 == 0 ? QStringLiteral("NULL") : QString::number(i * 1.25)));
+        f->CommitTransaction();
+        oldPrompter = kv::SetPrompter([this](const kv::TkvPrompt& P) {
+            prompts << P.Text;
+            return int(kv::mrOk);
+        });
+        ds = make(QStringLiteral("SELECT ordID, ordDept, ordKind, ordCost FROM kvt_Order"), false, false);
+        source.setDataSet(ds.get());
+        auto* layout = new QVBoxLayout(&form);
+        view = new TkvGridDBTableView(&form);
+        view->setObjectName(QStringLiteral("grdOrdersView"));
+        layout->addWidget(view);
+        view->SetDataSource(&source);
+        kv::SetupGridView(view);
+        ds->open();
+        view->CreateAllItems();
+        form.resize(640, 480);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+    }
+    void TearDown() override { kv::SetPrompter(oldPrompter); }
+
+    TkvGridColumn* col(const char* AField) { return view->GetColumnByFieldName(QString::fromLatin1(AField)); }
+    QWidget* port() { return view->viewport(); }
+    QMenu* rightClick(const QPoint& APos) {
+        QTest::mousePress(port(), Qt::RightButton, {}, APos);
+        QTest::mouseRelease(port(), Qt::RightButton, {}, APos);
+        QApplication::processEvents();
+        return CurrentGridMenu();
+    }
+    void choose(QMenu* AMenu, const QString& AText) {
+        QAction* a = FindItem(AMenu, AText);
+        ASSERT_TRUE(a) << AText.toStdString();
+        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << AText.toStdString();
+        a->trigger();
+        QApplication::processEvents();
+    }
+    // A point inside a column's header, found as the mouse would find it.
+    QPoint headerOf(const char* AField) {
+        for (int y = 0; y < 100; y += 2)
+            for (int x = 0; x < port()->width(); x += 2) {
+                const kvgrid::HitInfo hit = view->hitTest(QPoint(x, y));
+                if (hit.code == HitCode::ColumnHeader && hit.column == col(AField))
+                    return QPoint(x + 8, y + 4);
+            }
+        ADD_FAILURE() << "no header of " << AField;
+        return {};
+    }
+    // A mouse drag in small steps, as the hand moves.
+    void drag(const QPoint& AFrom, const QPoint& ATo) {
+        QTest::mousePress(port(), Qt::LeftButton, {}, AFrom);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(port(), AFrom + (ATo - AFrom) * i / 4);
+        QTest::mouseRelease(port(), Qt::LeftButton, {}, ATo);
+        QApplication::processEvents();
+    }
+    QPoint inBox(int AX) { return QPoint(AX, 14); }
+    QStringList grouped() {
+        QStringList names;
+        for (kvgrid::GridColumn* c : view->groupColumns())
+            names << c->fieldName();
+        return names;
+    }
+    // The line of a group row, or -1.
+    int groupLine(int AGroup) {
+        for (int l = 0; l < view->lineCount(); ++l)
+            if (view->lineAt(l).kind == ViewLine::GroupRow && view->lineAt(l).index == AGroup) return l;
+        return -1;
+    }
+    // A point on a line, scrolled into sight first: the rows start under the box and the header
+    // (found on the indicator strip).
+    QPoint lineAt(int ALine, int AX) {
+        QScrollBar* bar = view->verticalScrollBar();
+        if (ALine < bar->value() || ALine >= bar->value() + view->visibleRowCount())
+            bar->setValue(qMin(ALine, bar->maximum()));
+        int top = 0;
+        while (top < port()->height() && (view->hitTest(QPoint(4, top)).code == HitCode::GroupByBox ||
+                                          view->hitTest(QPoint(4, top)).code == HitCode::Indicator))
+            ++top;
+        return QPoint(AX, top + (ALine - view->topRow()) * view->rowHeight() + view->rowHeight() / 2);
+    }
+    void clickGroupButton(int AGroup) {
+        const int line = groupLine(AGroup);
+        ASSERT_GE(line, 0);
+        const int x = 12 + view->groupLevel(AGroup) * 16 + 7;
+        QTest::mouseClick(port(), Qt::LeftButton, {}, lineAt(line, x));
+        QApplication::processEvents();
+    }
+    // Rows of a GROUP BY over the table: key text -> the aggregates.
+    QMap<QString, QVariantList> sqlGroups(const QString& AKeys, const QString& AAggregates) {
+        std::unique_ptr<kvdata::DataSet> rows(f->CreateDataSet(
+            QStringLiteral("SELECT %1, %2 FROM kvt_Order GROUP BY %1").arg(AKeys, AAggregates), false, true));
+        rows->open();
+        const int keys = int(AKeys.count(u',')) + 1;
+        QMap<QString, QVariantList> out;
+        for (rows->first(); !rows->eof(); rows->next()) {
+            QStringList key;
+            QVariantList values;
+            for (int i = 0; i < rows->fieldCount(); ++i)
+                if (i < keys)
+                    key << rows->field(i)->asString();
+                else
+                    values.append(rows->field(i)->value());
+            out.insert(key.join(u'/'), values);
+        }
+        return out;
+    }
+    QString groupKey(int AGroup) {
+        QStringList key;
+        for (int g = AGroup; g >= 0; g = view->groupParent(g))
+            key.prepend(view->groupValue(g).toString());
+        return key.join(u'/');
+    }
+
+    kv::TkvPrompter oldPrompter;
+    QStringList prompts;
+    std::unique_ptr<kv::TkvDS> ds;
+    kvdata::DataSource source;
+    QWidget form;
+    TkvGridDBTableView* view = nullptr;
+};
+
+TEST_F(Grouping, HeadersDraggedToTheBoxGroupAndButtonsDraggedOutUngroup) {
+    // The box comes from the column menu, empty.
+    choose(rightClick(headerOf("ordKind")), QStringLiteral("Show group box"));
+    ASSERT_TRUE(view->showGroupByBox());
+    kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("grouping_box_empty"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList grouped;
+    };
+    const std::vector<Step> steps = {
+        {"a header dropped on the empty box", [&] { drag(headerOf("ordDept"), inBox(60)); }, {"ordDept"}},
+        {"a header dropped left of the first button goes above it",
+         [&] { drag(headerOf("ordKind"), inBox(8)); },
+         {"ordKind", "ordDept"}},
+        {"a short move is a click: it sorts, it does not group",
+         [&] {
+             const QPoint at = headerOf("ordCost");
+             QTest::mousePress(port(), Qt::LeftButton, {}, at);
+             QTest::mouseMove(port(), at + QPoint(1, 0));
+             QTest::mouseRelease(port(), Qt::LeftButton, {}, at + QPoint(1, 0));
+         },
+         {"ordKind", "ordDept"}},
+        {"a header dropped outside the box stays a column",
+         [&] { drag(headerOf("ordCost"), headerOf("ordID")); },
+         {"ordKind", "ordDept"}},
+        {"a button dragged out of the box ungroups its column",
+         [&] { drag(QPoint(16, 12), QPoint(200, port()->height() - 30)); },
+         {"ordDept"}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(grouped(), step.grouped) << step.what;
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
+
+    // Grouping read every row (the view is in grid mode) into four collapsed groups in order,
+    // each holding exactly its department's rows.
+    ds->fetchAll();
+    EXPECT_EQ(view->rowCount(), 150);
+    ASSERT_EQ(view->groupCount(), 4);
+    EXPECT_EQ(view->lineCount(), 4);
+    QStringList values;
+    for (int g = 0; g < 4; ++g) {
+        values << view->groupValue(g).toString();
+        for (int r = view->groupFirstRow(g); r <= view->groupLastRow(g); ++r)
+            ASSERT_EQ(view->cellText(r, col("ordDept")), values.last()) << r;
+    }
+    EXPECT_EQ(values, QStringList({"Assembly", "Paint", "Stores", "Weld"}));
+    kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("grouping_by_department"));
+
+    // The group's button opens it; the arrow keys walk its records and never land on a group row.
+    clickGroupButton(1);
+    EXPECT_TRUE(view->isGroupExpanded(1));
+    const int count = view->groupLastRow(1) - view->groupFirstRow(1) + 1;
+    EXPECT_EQ(view->lineCount(), 4 + count);
+    QTest::mouseClick(port(), Qt::LeftButton, {},
+                      view->cellRect(view->groupFirstRow(1), col("ordID")).center());
+    EXPECT_EQ(view->focusedRow(), view->groupFirstRow(1));
+    for (int i = 0; i < count + 3; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->focusedRow(), view->groupLastRow(1)); // the closed groups below hold it
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("ordDept")).asString(), QStringLiteral("Paint"));
+    kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("grouping_group_open"));
+    // A double click on the group row closes it again.
+    const int line = groupLine(1);
+    const QPoint row = lineAt(line, 200);
+    QTest::mouseDClick(port(), Qt::LeftButton, {}, row);
+    QTest::mouseRelease(port(), Qt::LeftButton, {}, row); // the hand lets go of the second click
+    EXPECT_FALSE(view->isGroupExpanded(1));
+}
+
+TEST_F(Grouping, GroupFootersAndGroupRowsShowTheSumsAndCountsOfSqlPerGroup) {
+    view->setShowGroupByBox(true);
+    view->setGroupFooters(GroupFooterMode::VisibleWhenExpanded);
+    // Two levels by the column menu.
+    choose(rightClick(headerOf("ordDept")), QStringLiteral("&Group by this column"));
+    choose(rightClick(headerOf("ordKind")), QStringLiteral("&Group by this column"));
+    ASSERT_EQ(grouped(), QStringList({"ordDept", "ordKind"}));
+    view->setGroupSummary(col("ordID"), SummaryKind::Count, GroupSummaryPosition::GroupRow);
+
+    // A cost sum chosen on a group footer's cell (footers show under open groups).
+    clickGroupButton(0);
+    clickGroupButton(1); // the first subgroup of the first department
+    int footer = -1;
+    for (int l = 0; l < view->lineCount() && footer < 0; ++l)
+        if (view->lineAt(l).kind == ViewLine::GroupFooter) footer = l;
+    ASSERT_GE(footer, 0);
+    const QPoint cell(view->cellRect(view->groupFirstRow(1), col("ordCost")).center().x(), 0);
+    QMenu* menu = rightClick(lineAt(footer, cell.x()));
+    ASSERT_TRUE(menu);
+    kvtest::screenshot(*menu, QStringLiteral("forms"), QStringLiteral("grouping_footer_menu"));
+    choose(menu, QStringLiteral("Sum"));
+    ASSERT_EQ(view->groupSummaries().size(), 2);
+    EXPECT_EQ(view->groupSummaries().last().position, GroupSummaryPosition::Footer);
+    EXPECT_EQ(view->groupSummaryKind(col("ordCost")), SummaryKind::Sum);
+    view->expandAllGroups(true);
+    kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("grouping_footers"));
+
+    // Every group of both levels against the database (nulls ignored as SUM ignores them).
+    const auto byDept =
+        sqlGroups(QStringLiteral("ordDept"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
+    const auto byDeptKind =
+        sqlGroups(QStringLiteral("ordDept, ordKind"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
+    ASSERT_EQ(view->groupCount(), byDept.size() + byDeptKind.size());
+    const kvgrid::GroupSummaryItem count = view->groupSummaries().first();
+    const kvgrid::GroupSummaryItem sum = view->groupSummaries().last();
+    for (int g = 0; g < view->groupCount(); ++g) {
+        const auto& expected = view->groupLevel(g) == 0 ? byDept : byDeptKind;
+        const QString key = groupKey(g);
+        ASSERT_TRUE(expected.contains(key)) << key.toStdString();
+        EXPECT_NEAR(view->groupSummaryValue(g, sum).toDouble(), expected[key][0].toDouble(), 1e-6)
+            << key.toStdString();
+        EXPECT_EQ(view->groupSummaryValue(g, count).toLongLong(), expected[key][1].toLongLong())
+            << key.toStdString();
+        EXPECT_TRUE(view->groupRowText(g).contains(QStringLiteral("Count")));
+        EXPECT_TRUE(view->groupRowText(g).endsWith(QString::number(expected[key][1].toLongLong()) + u')'))
+            << view->groupRowText(g).toStdString();
+    }
+
+    // "None" from the menu takes the sum away again.
+    menu = rightClick(lineAt(footer, cell.x()));
+    choose(menu, QStringLiteral("None"));
+    EXPECT_EQ(view->groupSummaryKind(col("ordCost")), SummaryKind::None);
+    EXPECT_EQ(view->groupSummaries().size(), 1);
+}
+
+TEST_F(Grouping, LayoutsKeepTheGroupsAndNameTheOnesTheViewLacks) {
+    view->setShowGroupByBox(true);
+    view->setGroupFooters(GroupFooterMode::AlwaysVisible);
+    view->setGroupIndex(col("ordKind"), 0);
+    view->setGroupIndex(col("ordDept"), 1);
+    view->setGroupSummary(col("ordCost"), SummaryKind::Max);
+    const QByteArray blob = kvgrid::ViewLayout::capture(*view).toCbor();
+
+    view->ungroupAll();
+    view->setShowGroupByBox(false);
+    view->setGroupSummary(col("ordCost"), SummaryKind::None);
+    bool ok = false;
+    QStringList missing;
+    kvgrid::ViewLayout::fromCbor(blob, &ok).apply(*view, &missing);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(grouped(), QStringList({"ordKind", "ordDept"}));
+    EXPECT_TRUE(view->showGroupByBox());
+    EXPECT_EQ(view->groupFooters(), GroupFooterMode::AlwaysVisible);
+    EXPECT_EQ(view->groupSummaryKind(col("ordCost")), SummaryKind::Max);
+    EXPECT_TRUE(missing.isEmpty());
+
+    // A layout naming a grouped field the view no longer has: the rest is restored, the
+    // missing one is named.
+    kvgrid::ViewLayout layout = kvgrid::ViewLayout::fromCbor(blob);
+    layout.columns[2].fieldName = QStringLiteral("ordGone");
+    view->ungroupAll();
+    layout.apply(*view, &missing);
+    EXPECT_EQ(missing, QStringList({"ordGone"}));
+    EXPECT_EQ(view->groupColumns().size(), 1);
+
+    // A version-1 layout (no grouping keys) still loads: columns and sorting, no groups.
+    kvgrid::ViewLayout old = kvgrid::ViewLayout::capture(*view);
+    old.version = 1;
+    QCborMap map = QCborValue::fromCbor(old.toCbor()).toMap();
+    map.remove(QStringLiteral("groupByBox"));
+    map.remove(QStringLiteral("groupFooters"));
+    map.remove(QStringLiteral("groupSummaries"));
+    QCborArray columns;
+    for (const QCborValue& c : map.value(QStringLiteral("columns")).toArray()) {
+        QCborMap m = c.toMap();
+        m.remove(QStringLiteral("groupIndex"));
+        columns.append(m);
+    }
+    map[QStringLiteral("columns")] = columns;
+    const kvgrid::ViewLayout v1 = kvgrid::ViewLayout::fromCbor(QCborValue(map).toCbor(), &ok);
+    ASSERT_TRUE(ok);
+    missing.clear();
+    v1.apply(*view, &missing);
+    EXPECT_FALSE(view->isGrouped());
+    EXPECT_FALSE(view->showGroupByBox());
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+} // namespace
