@@ -43,6 +43,7 @@ sqlclient::Connection& db() {
     params.host = QStringLiteral("file:") + file;
     params.database = QStringLiteral("Didizivuraz");
     const bool exists = QFileInfo::exists(file);
+    if (exists) schema::ensureEmbeddedDatabase(params, QString()); // a plant of an older revision is upgraded
     plant.conn = sqlclient::createConnection(params);
     if (!plant.conn->isOpen()) plant.conn->open(params);
     if (!exists) {

@@ -534,7 +534,9 @@ void Generator::tasks() {
     }
     // The meters' reports carry growing readings; every tenth starts again from a reset.
     kvsqlite::SqliteQuery reports(
-        m_db, "SELECT trId FROM Transactions WHERE tr_cirId=?1 AND tr_ttId=303001 ORDER BY trADate, trATime",
+        // "+tr_ttId": the node's documents by the node's index, not every report by the type's (the
+        // plant has no statistics yet).
+        m_db, "SELECT trId FROM Transactions WHERE tr_cirId=?1 AND +tr_ttId=303001 ORDER BY trADate, trATime",
         [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
     kvsqlite::SqliteQuery reading(
         m_db, "UPDATE Transactions SET trMetricsReading=?2, trMetricsReadingReset=?3 WHERE trId=?1",

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStylePainter>
+#include <QVBoxLayout>
 
 namespace kv {
 
@@ -53,6 +54,13 @@ void TkvTabSheet::changeEvent(QEvent* AEvent) {
 TkvTabBar::TkvTabBar(TkvPageControl* AControl) : QTabBar(AControl), m_control(AControl) {
     setDrawBase(false);
     setExpanding(false);
+    m_canChange = [AControl](int AIndex) { return AControl->CanChangeTo(AIndex); };
+}
+
+TkvTabBar::TkvTabBar(QWidget* AParent, std::function<bool(int)> ACanChange)
+    : QTabBar(AParent), m_canChange(std::move(ACanChange)) {
+    setDrawBase(false);
+    setExpanding(false);
 }
 
 void TkvTabBar::paintEvent(QPaintEvent*) {
@@ -69,7 +77,8 @@ void TkvTabBar::paintEvent(QPaintEvent*) {
         const bool selected = i == currentIndex();
         if (!selected) r.adjust(0, 2, 0, 0);
         QColor fill = selected ? QColor::fromRgb(TkvPageControl::PageColor) : face;
-        if (const TkvTabSheet* sheet = m_control->Page(i); sheet && sheet->TabColor().isValid())
+        if (const TkvTabSheet* sheet = m_control ? m_control->Page(i) : nullptr;
+            sheet && sheet->TabColor().isValid())
             fill = sheet->TabColor();
         p.fillRect(r.adjusted(0, 0, -1, selected ? 0 : -1), fill);
         // Silver where the standard flat look draws black; the active tab opens into its page.
@@ -85,8 +94,8 @@ void TkvTabBar::paintEvent(QPaintEvent*) {
 
 void TkvTabBar::mousePressEvent(QMouseEvent* AEvent) {
     const int index = tabAt(AEvent->position().toPoint());
-    if (AEvent->button() == Qt::LeftButton && index >= 0 && index != currentIndex() &&
-        !m_control->CanChangeTo(index))
+    if (AEvent->button() == Qt::LeftButton && index >= 0 && index != currentIndex() && m_canChange &&
+        !m_canChange(index))
         return;
     QTabBar::mousePressEvent(AEvent);
 }
@@ -101,7 +110,7 @@ void TkvTabBar::keyPressEvent(QKeyEvent* AEvent) {
                 break;
             }
     }
-    if (target >= 0 && !m_control->CanChangeTo(target)) return;
+    if (target >= 0 && m_canChange && !m_canChange(target)) return;
     QTabBar::keyPressEvent(AEvent);
 }
 
@@ -189,6 +198,78 @@ void TkvPageControl::paintEvent(QPaintEvent*) {
     if (!m_hideTabs && currentIndex() >= 0) {
         const QRect tab = tabBar()->tabRect(currentIndex()).translated(tabBar()->pos());
         p.setPen(QColor::fromRgb(PageColor));
+        p.drawLine(tab.left() + 1, pane.top(), tab.right() - 1, pane.top());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TkvTabControl::TkvTabControl(QWidget* AParent) : QWidget(AParent) {
+    m_bar = new TkvTabBar(this, [this](int AIndex) { return CanChangeTo(AIndex); });
+    m_bar->setUsesScrollButtons(true);
+    m_bar->setElideMode(Qt::ElideNone);
+    m_client = new QWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_client, 1);
+    m_client->setContentsMargins(1, 1, 1, 1);
+    setFocusProxy(m_bar);
+    connect(m_bar, &QTabBar::currentChanged, this, &TkvTabControl::Change);
+}
+
+int TkvTabControl::AddTab(const QString& ACaption) {
+    return m_bar->addTab(ACaption);
+}
+
+QStringList TkvTabControl::Tabs() const {
+    QStringList captions;
+    for (int i = 0; i < m_bar->count(); ++i)
+        captions << m_bar->tabText(i);
+    return captions;
+}
+
+void TkvTabControl::SetTabs(const QStringList& ACaptions) {
+    const QSignalBlocker quiet(m_bar);
+    while (m_bar->count() > 0)
+        m_bar->removeTab(m_bar->count() - 1);
+    for (const QString& caption : ACaptions)
+        m_bar->addTab(caption);
+    emit Change(m_bar->currentIndex());
+}
+
+bool TkvTabControl::CanChangeTo(int AIndex) {
+    if (AIndex == m_bar->currentIndex()) return true;
+    bool allow = true;
+    if (OnChanging) OnChanging(this, AIndex, allow);
+    return allow;
+}
+
+bool TkvTabControl::SetTabIndex(int AIndex) {
+    if (AIndex < 0 || AIndex >= m_bar->count() || !CanChangeTo(AIndex)) return false;
+    m_bar->setCurrentIndex(AIndex);
+    return true;
+}
+
+void TkvTabControl::SetHideTabs(bool AHide) {
+    m_hideTabs = AHide;
+    m_bar->setVisible(!AHide);
+}
+
+void TkvTabControl::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor background =
+        parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+    p.fillRect(rect(), background);
+    QRect pane = rect();
+    if (!m_hideTabs) pane.setTop(m_bar->geometry().bottom());
+    p.fillRect(pane, QColor::fromRgb(TkvPageControl::PageColor));
+    p.setPen(QColor::fromRgb(TkvPageControl::LineColor));
+    p.drawRect(pane.adjusted(0, 0, -1, -1));
+    if (!m_hideTabs && m_bar->currentIndex() >= 0) {
+        const QRect tab = m_bar->tabRect(m_bar->currentIndex()).translated(m_bar->pos());
+        p.setPen(QColor::fromRgb(TkvPageControl::PageColor));
         p.drawLine(tab.left() + 1, pane.top(), tab.right() - 1, pane.top());
     }
 }

@@ -43,11 +43,14 @@ private:
     bool m_tabVisible = true;
 };
 
-// The tab bar of the page control: paints the ultra-flat tabs and asks before changing.
+// The tab bar of the page and tab controls: paints the ultra-flat tabs (a page control's sheets
+// may colour theirs) and asks before changing.
 class TkvTabBar : public QTabBar {
     Q_OBJECT
 public:
     explicit TkvTabBar(TkvPageControl* AControl);
+    // A bar of another control; ACanChange answers whether the tab may change to an index.
+    TkvTabBar(QWidget* AParent, std::function<bool(int)> ACanChange);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -56,7 +59,8 @@ protected:
     void wheelEvent(QWheelEvent* AEvent) override;
 
 private:
-    TkvPageControl* m_control;
+    TkvPageControl* m_control = nullptr;
+    std::function<bool(int)> m_canChange;
 };
 
 class TkvPageControl : public QTabWidget {
@@ -99,6 +103,52 @@ protected:
     void tabInserted(int AIndex) override;
 
 private:
+    bool m_hideTabs = false;
+};
+
+// The tab control: a row of tabs over a client area that stays the same for every tab (the
+// owner shows what the chosen tab stands for). Tabs that do not fit scroll with the two
+// scroll buttons: one row, never several.
+class TkvTabControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int TabIndex READ TabIndex WRITE SetTabIndex)
+    Q_PROPERTY(QStringList Tabs READ Tabs WRITE SetTabs)
+    Q_PROPERTY(bool HideTabs READ HideTabs WRITE SetHideTabs)
+    Q_PROPERTY(bool MultiLine MEMBER MultiLine)
+
+public:
+    explicit TkvTabControl(QWidget* AParent = nullptr);
+
+    TkvTabBar* TabBar() const { return m_bar; }
+    // Where the owner places its controls.
+    QWidget* ClientArea() const { return m_client; }
+
+    int AddTab(const QString& ACaption);
+    int TabCount() const { return m_bar->count(); }
+    QStringList Tabs() const;
+    void SetTabs(const QStringList& ACaptions);
+    int TabIndex() const { return m_bar->currentIndex(); }
+    // Changes go through OnChanging; false when it refused.
+    bool SetTabIndex(int AIndex);
+    bool HideTabs() const { return m_hideTabs; }
+    void SetHideTabs(bool AHide);
+    // Kept for stored forms: the tabs always stay in one row.
+    bool MultiLine = false;
+
+    // Before the tab changes; clear AAllow to stay.
+    std::function<void(TkvTabControl* ASender, int ANewIndex, bool& AAllow)> OnChanging;
+    bool CanChangeTo(int AIndex);
+
+signals:
+    // After the chosen tab changed.
+    void Change(int AIndex);
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    TkvTabBar* m_bar;
+    QWidget* m_client;
     bool m_hideTabs = false;
 };
 

@@ -4,6 +4,7 @@
 #include "controls/base/kvStyles.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "controls/editors/kvEditProperties.h"
+#include "controls/editors/kvImageComboEdit.h"
 #include "controls/editors/kvNumberEdit.h"
 #include "controls/grid/kvGridTableView.h"
 #include "platform/data/DataSet.h"
@@ -125,6 +126,19 @@ void TkvGridColumn::SetRepositoryItem(TkvCustomEditProperties* AItem) {
 
 TkvCustomEditProperties* TkvGridColumn::ActiveProperties() const {
     return m_repositoryItem ? m_repositoryItem.data() : m_properties.data();
+}
+
+bool TkvGridColumn::KitAddImageComboItem(const QVariant& AValue, const QString& ADescription, int ATag) {
+    auto* props = qobject_cast<TkvImageComboBoxProperties*>(ActiveProperties());
+    if (!props) return false;
+    props->AddItem(AValue, ADescription, -1, ATag);
+    return true;
+}
+
+TkvCustomEditProperties* TkvGridColumn::PropertiesForRecord(int ARecordIndex) {
+    if (OnGetProperties)
+        if (TkvCustomEditProperties* props = OnGetProperties(this, ARecordIndex)) return props;
+    return ActiveProperties();
 }
 
 void TkvGridColumn::Watch(TkvCustomEditProperties* AProperties) {

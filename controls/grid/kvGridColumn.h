@@ -8,6 +8,7 @@
 #include "core/interfaces/kvKitIntrospect.h"
 #include "platform/grid/GridColumn.h"
 
+#include <functional>
 #include <QPointer>
 
 namespace kv {
@@ -47,6 +48,11 @@ public:
     TkvCustomEditProperties* RepositoryItem() const { return m_repositoryItem; }
     void SetRepositoryItem(TkvCustomEditProperties* AItem);
     TkvCustomEditProperties* ActiveProperties() const;
+    // Per record: the properties that paint and edit the cell of record ARecordIndex (a value
+    // column whose editor follows each record's type); nullptr keeps the active properties.
+    // The hook keeps ownership of what it answers.
+    std::function<TkvCustomEditProperties*(TkvGridColumn* ASender, int ARecordIndex)> OnGetProperties;
+    TkvCustomEditProperties* PropertiesForRecord(int ARecordIndex);
     // Date properties show the value itself unless the bound field formats its own text.
     void ApplyDateDisplay();
 
@@ -57,6 +63,8 @@ public:
     QString KitCaption() override;
     kvdata::DataSet* KitLookupDataSet() override;
     kvdata::Field* KitLookupKeyField(bool AListSide) override;
+    // A column with image combo properties takes the item into them.
+    bool KitAddImageComboItem(const QVariant& AValue, const QString& ADescription, int ATag) override;
 
 private:
     // The properties object changed (assigned, re-created): the flags go to it.

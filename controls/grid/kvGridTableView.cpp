@@ -34,7 +34,9 @@ TkvGridColumn* TkvCustomGridTableView::CreateColumn() {
     createColumn(column);
     // Cells paint and edit through the column's active editor properties.
     auto* delegate = new TkvEditorDelegate(this, column);
-    delegate->PropertiesFor = [column](const QModelIndex&) { return column->ActiveProperties(); };
+    delegate->PropertiesFor = [column](const QModelIndex& AIndex) {
+        return column->PropertiesForRecord(AIndex.row());
+    };
     delegate->ColumnFor = [column](const QModelIndex&) -> QObject* { return column; };
     column->delegate = delegate;
     return column;

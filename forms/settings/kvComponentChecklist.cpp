@@ -8,13 +8,12 @@
 
 namespace kv {
 
-TkvComponentChecklist::TkvComponentChecklist(QWidget* AParent) : QListWidget(AParent) {
+TkvComponentChecklist::TkvComponentChecklist(QWidget* AParent) : TkvCheckListBox(AParent) {
     setMaximumHeight(15 * 18);
-    connect(this, &QListWidget::itemChanged, this, &TkvComponentChecklist::changed);
+    connect(this, &TkvCheckListBox::ClickCheck, this, &TkvComponentChecklist::changed);
 }
 
 void TkvComponentChecklist::LoadComponents(int ALangID) {
-    const QSignalBlocker quiet(this);
     clear();
     std::unique_ptr<kvdata::DataSet> ds(DB()->CreateDataSet(
         Format(
@@ -26,27 +25,23 @@ void TkvComponentChecklist::LoadComponents(int ALangID) {
             {ALangID}),
         false, true));
     ds->open();
-    for (ds->first(); !ds->eof(); ds->next()) {
-        auto* item = new QListWidgetItem(ds->fieldByName(QStringLiteral("lntShortText")).asString(), this);
-        item->setData(Qt::UserRole, ds->fieldByName(QStringLiteral("ccId")).asString().trimmed());
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    for (ds->first(); !ds->eof(); ds->next())
+        AddItem(ds->fieldByName(QStringLiteral("lntShortText")).asString(),
+                ds->fieldByName(QStringLiteral("ccId")).asString().trimmed());
 }
 
 void TkvComponentChecklist::SetValueText(const QString& AText) {
-    const QSignalBlocker quiet(this);
     const QString text = QLatin1Char(',') + AText.trimmed() + QLatin1Char(',');
     for (int i = 0; i < count(); ++i) {
-        const QString id = QLatin1Char(',') + item(i)->data(Qt::UserRole).toString() + QLatin1Char(',');
-        item(i)->setCheckState(!AText.trimmed().isEmpty() && text.contains(id) ? Qt::Checked : Qt::Unchecked);
+        const QString id = QLatin1Char(',') + ItemData(i).toString() + QLatin1Char(',');
+        SetChecked(i, !AText.trimmed().isEmpty() && text.contains(id));
     }
 }
 
 QString TkvComponentChecklist::ValueText() const {
     QStringList ids;
     for (int i = 0; i < count(); ++i)
-        if (item(i)->checkState() == Qt::Checked) ids << item(i)->data(Qt::UserRole).toString();
+        if (Checked(i)) ids << ItemData(i).toString();
     return ids.join(QLatin1Char(','));
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A check list of the catalogue components for a settings page: its value is the text of the
 // chosen component ids in list order, separated by "," without blanks.
-#include <QListWidget>
+#include "controls/editors/kvCheckListBox.h"
 
 namespace kv {
 
-class TkvComponentChecklist : public QListWidget {
+class TkvComponentChecklist : public TkvCheckListBox {
     Q_OBJECT
 public:
     explicit TkvComponentChecklist(QWidget* AParent = nullptr);

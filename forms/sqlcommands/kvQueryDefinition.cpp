@@ -1,5 +1,7 @@
 #include "forms/sqlcommands/kvQueryDefinition.h"
 
+#include "controls/containers/kvPC.h"
+#include "controls/memo/kvSqlMemo.h"
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
@@ -21,10 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,15 +115,23 @@ TfrmQueryDefinition::TfrmQueryDefinition(TkvQueryDefHelper* ADef, quint8 AOption
     edKeyField = Edit("pnlKeyFieldsqcKeyField");
     edDefParams = Edit("pnlParamssqcDefParams");
 
-    edSQL = new QPlainTextEdit;
+    edSQL = new TkvSqlMemo; // SQL styling, comments and the completion words
     edSQL->setObjectName(QStringLiteral("edSQL"));
     edSQL->setFont(QFont(QStringLiteral("Monospace")));
     grdResult = new QTableView;
     grdResult->setObjectName(QStringLiteral("grdResult"));
-    pgcMain = new QTabWidget;
+    pgcMain = new TkvPageControl;
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
-    pgcMain->addTab(edSQL, tr("SQL Query"));
-    pgcMain->addTab(grdResult, tr("SQL Query Result"));
+    tabSQL = pgcMain->AddSheet(tr("SQL Query"));
+    tabSQL->setObjectName(QStringLiteral("tabSQL"));
+    auto* sqlLayout = new QVBoxLayout(tabSQL);
+    sqlLayout->setContentsMargins(1, 1, 1, 1);
+    sqlLayout->addWidget(edSQL);
+    tabResult = pgcMain->AddSheet(tr("SQL Query Result"));
+    tabResult->setObjectName(QStringLiteral("tabResult"));
+    auto* resultLayout = new QVBoxLayout(tabResult);
+    resultLayout->setContentsMargins(1, 1, 1, 1);
+    resultLayout->addWidget(grdResult);
 
     btnOK = new QPushButton(tr("Save"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -203,7 +211,9 @@ TfrmQueryDefinition::TfrmQueryDefinition(TkvQueryDefHelper* ADef, quint8 AOption
         const QString id = cboConnection->currentData().toString();
         if (!id.isEmpty()) TfrmEditConnection::EditConnectionByID(id, this);
     });
-    connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmQueryDefinition::PageChanging);
+    pgcMain->OnPageChanging = [this](TkvPageControl*, TkvTabSheet* ANewPage, bool& AAllow) {
+        AAllow = PageChanging(ANewPage);
+    };
     // Leaving unsaved list edits by dropping the list down asks first.
     cboList->installEventFilter(this);
     for (QLineEdit* e : {edMasterPart, edDetailPart, edListFields, edListWidths, edKeyField, edDefParams})
@@ -439,15 +449,15 @@ void TfrmQueryDefinition::RunTestQuery() {
     grdResult->setModel(m_resultModel.get());
 }
 
-void TfrmQueryDefinition::PageChanging(int AIndex) {
-    if (AIndex != 1) return;
+bool TfrmQueryDefinition::PageChanging(TkvTabSheet* ANewPage) {
+    if (ANewPage != tabResult) return true;
     try {
         TkvWaitCursor wait;
         RunTestQuery();
+        return true;
     } catch (const std::exception& e) {
         Prompt(QString::fromUtf8(e.what()), mtError, {mbOK});
-        const QSignalBlocker quiet(pgcMain);
-        pgcMain->setCurrentIndex(0);
+        return false;
     }
 }
 

@@ -8,9 +8,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -23,7 +21,10 @@ namespace kv {
 
 class IkvDSFactory;
 class TkvDataSet;
+class TkvPageControl;
 class TkvQueryDefHelper;
+class TkvSqlMemo;
+class TkvTabSheet;
 
 class TfrmQueryDefinition : public TkvModalForm {
     Q_OBJECT
@@ -72,8 +73,10 @@ public:
     QLineEdit* edListWidths;
     QLineEdit* edKeyField;
     QLineEdit* edDefParams;
-    QTabWidget* pgcMain;
-    QPlainTextEdit* edSQL;
+    TkvPageControl* pgcMain;
+    TkvTabSheet* tabSQL;
+    TkvTabSheet* tabResult;
+    TkvSqlMemo* edSQL;
     QTableView* grdResult;
     QPushButton* btnOK;
     QPushButton* btnDelete;
@@ -98,7 +101,8 @@ private:
     void Changed() { m_changed = true; }
     // Runs writes in one transaction; shows the error and answers false when one fails.
     bool Write(const std::function<void()>& AWork);
-    void PageChanging(int AIndex);
+    // The result page runs the statement first; a failing statement keeps the statement page.
+    bool PageChanging(TkvTabSheet* ANewPage);
 
     TkvQueryDefHelper* m_def;
     quint8 m_options;

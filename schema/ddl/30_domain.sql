@@ -690,6 +690,8 @@ CREATE INDEX IX_Transactions_tr_tseId ON Transactions (tr_tseId);
 CREATE INDEX IX_Transactions_trADocNo_tr_ttId_trADate ON Transactions (trADocNo, tr_ttId, trADate);
 CREATE INDEX IX_Transactions_trB_resId ON Transactions (trB_resId);
 CREATE INDEX IX_Transactions_trProject_trId ON Transactions (trProject_trId);
+-- Deleting a node clears the documents that name it as their variant.
+CREATE INDEX IX_Transactions_trVariant_cirId ON Transactions (trVariant_cirId);
 
 CREATE TABLE TranType (
     ttId int NOT NULL,  -- inferred

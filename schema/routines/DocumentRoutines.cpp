@@ -103,19 +103,40 @@ namespace schema::routines {
 void recalcDocTset(sqlite3* db, const Args& a) {
     const auto group = intArg(a.value(0));
     if (!group) return;
-    KeptQuery q(db,
-                "WITH G(trId) AS (SELECT trId FROM Transactions WHERE tr_tseId=?1),"
-                " L(trId) AS (SELECT trId FROM G UNION SELECT E.e2e_eitID FROM EI2EI E INNER JOIN G"
-                " ON E.e2eParent_eitID=G.trId WHERE E.e2e_esuID IN (47001,47004,47005,47006,47009,47010))"
-                " SELECT COALESCE(T.tr_tsetId, 0), COUNT(*) FROM Transactions T INNER JOIN L ON L.trId=T.trId"
-                " GROUP BY COALESCE(T.tr_tsetId, 0)");
-    q->bind(1, *group);
-    qint64 open = 0, closed = 0, cancelled = 0, other = 0;
-    while (q->next()) {
-        const qint64 status = q->integer(0), n = q->integer(1);
-        (status == 0 ? open : status == 7 ? closed : status == 9 ? cancelled : other) += n;
+    // Read step by step along the indexes: the group's documents, the documents linked below
+    // them, and the status of each once (a single statement over both let the planner scan).
+    QStringList documents;
+    QSet<QString> seen;
+    KeptQuery members(db, "SELECT trId FROM Transactions WHERE tr_tseId=?1");
+    members->bind(1, *group);
+    while (members->next())
+        if (const QString id = members->text(0); !seen.contains(id)) {
+            seen.insert(id);
+            documents << id;
+        }
+    members->reset();
+    KeptQuery below(db, "SELECT e2e_eitID FROM EI2EI WHERE e2eParent_eitID=?1"
+                        " AND e2e_esuID IN (47001,47004,47005,47006,47009,47010)");
+    const qsizetype inGroup = documents.size();
+    for (qsizetype i = 0; i < inGroup; ++i) {
+        below->bind(1, documents[i]);
+        while (below->next())
+            if (const QString id = below->text(0); !id.isNull() && !seen.contains(id)) {
+                seen.insert(id);
+                documents << id;
+            }
+        below->reset();
     }
-    q->reset();
+    KeptQuery q(db, "SELECT COALESCE(tr_tsetId, 0) FROM Transactions WHERE trId=?1");
+    qint64 open = 0, closed = 0, cancelled = 0, other = 0;
+    for (const QString& id : documents) {
+        q->bind(1, id);
+        if (q->next()) {
+            const qint64 status = q->integer(0);
+            ++(status == 0 ? open : status == 7 ? closed : status == 9 ? cancelled : other);
+        }
+        q->reset();
+    }
     if (open + closed + cancelled + other == 0) return;
     qint64 status = 1;
     if (open + closed + other == 0)

@@ -40,9 +40,9 @@ void addNumberAndPeople(sqlite3* db, Columns& values, qint64 type, const QString
 } // namespace
 
 bool hasOpenOrder(sqlite3* db, const QString& task) {
-    KeptQuery q(db,
-                "SELECT 1 FROM Transactions WHERE tr_cirId=?1 AND tr_ttId IN (302001, 302010, 302020, 301091)"
-                " AND COALESCE(tr_tsetId, 0) NOT IN (7, 9) LIMIT 1");
+    KeptQuery q(
+        db, "SELECT 1 FROM Transactions WHERE tr_cirId=?1 AND +tr_ttId IN (302001, 302010, 302020, 301091)"
+            " AND COALESCE(tr_tsetId, 0) NOT IN (7, 9) LIMIT 1");
     return q->bind(1, task).next();
 }
 

@@ -19,7 +19,8 @@ QDateTime dateAndTime(NativeQuery& q, int dateColumn, int timeColumn) {
 
 // Start of the task's last report (or order) not after `at`, cancelled ones aside.
 std::optional<QDateTime> lastDocument(sqlite3* db, const QString& node, bool order, const QDateTime& at) {
-    KeptQuery q(db, "SELECT trADate, trATime FROM Transactions WHERE tr_cirId=?1 AND tr_ttId IN (?2, ?3)"
+    // "+tr_ttId": always the node's documents by the node's index, newest first.
+    KeptQuery q(db, "SELECT trADate, trATime FROM Transactions WHERE tr_cirId=?1 AND +tr_ttId IN (?2, ?3)"
                     " AND COALESCE(tr_tsetId, 0)<>9 AND trADate<=?4 ORDER BY trADate DESC, trATime DESC");
     q->bind(1, node).bind(2, qint64(order ? 302001 : 303001)).bind(3, qint64(order ? 302010 : 303010));
     q->bind(4, tsql::toStoredDate(at));
@@ -42,7 +43,7 @@ double downtimeMinutes(sqlite3* db, const QString& node, const QDateTime& from, 
     }
     QVector<QPair<QDateTime, QDateTime>> spans;
     KeptQuery q(db, "SELECT trADate, trATime, COALESCE(trBDate, trADate), trBTime FROM Transactions"
-                    " WHERE tr_cirId=?1 AND tr_ttId=305010 AND COALESCE(tr_tsetId, 0)<>9 AND trADate<=?3"
+                    " WHERE tr_cirId=?1 AND +tr_ttId=305010 AND COALESCE(tr_tsetId, 0)<>9 AND trADate<=?3"
                     " AND COALESCE(trBDate, trADate)>=?2");
     for (const QString& item : scope) {
         q->bind(1, item).bind(2, dayStart(from.date())).bind(3, tsql::toStoredDate(to));

@@ -2,6 +2,8 @@
 // owner; named list commands created, edited, copied and deleted in list mode.
 #include "tests/forms/FormsFixture.h"
 
+#include "controls/containers/kvPC.h"
+#include "controls/memo/kvSqlMemo.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "forms/records/kvMultilangAdd.h"
@@ -35,6 +37,11 @@ protected:
         FormsFixture::TearDown();
     }
     int Count(const QString& ASQL) { return DB()->QueryInteger(ASQL); }
+    // Clicks the page's tab, as the user changes pages.
+    static void ClickPage(TkvPageControl* APages, int AIndex) {
+        QTabBar* bar = APages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(AIndex).center());
+    }
     static void Type(QWidget* AEditor, const QString& AText) {
         AEditor->setFocus();
         QTest::keyClicks(AEditor, AText);
@@ -81,7 +88,7 @@ TEST_F(QueryDefinition, CommandIsTypedTestedAndSavedForItsOwner) {
     Type(dialog.edDefParams, QStringLiteral("Kind=2"));
 
     // The result page runs the statement with the master part and the test values.
-    dialog.pgcMain->setCurrentIndex(1);
+    ClickPage(dialog.pgcMain, 1);
     ASSERT_EQ(dialog.pgcMain->currentIndex(), 1) << Prompts().join('\n').toStdString();
     ASSERT_NE(dialog.grdResult->model(), nullptr);
     EXPECT_EQ(dialog.grdResult->model()->rowCount(),
@@ -89,10 +96,10 @@ TEST_F(QueryDefinition, CommandIsTypedTestedAndSavedForItsOwner) {
     Screenshot(&dialog, QStringLiteral("tools_query_definition_result"));
     EXPECT_TRUE(dialog.FinalStatement().contains(QStringLiteral("usgType=2 ORDER BY usgName")));
     // A statement that fails keeps the statement page and shows the error.
-    dialog.pgcMain->setCurrentIndex(0);
+    ClickPage(dialog.pgcMain, 0);
     Type(dialog.edSQL, QStringLiteral(" AND nope"));
     const int before = int(Prompts().size());
-    dialog.pgcMain->setCurrentIndex(1);
+    ClickPage(dialog.pgcMain, 1);
     EXPECT_EQ(dialog.pgcMain->currentIndex(), 0);
     EXPECT_EQ(Prompts().size(), before + 1);
     dialog.edSQL->setPlainText(

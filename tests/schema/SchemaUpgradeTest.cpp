@@ -26,6 +26,7 @@ const char* const kRevisionOneForm =
     "CREATE INDEX IX_ResRate_rr_resId ON ResRate (rr_resId)\n"
     "ALTER TABLE DMSDocVersion ALTER COLUMN dmsvCheckedInSign bit\n"
     "ALTER TABLE DMSDocVersion ALTER COLUMN dmsvCheckedOutSign bit\n"
+    "DROP INDEX IX_Transactions_trVariant_cirId ON Transactions\n"
     "DELETE FROM EntityStruct WHERE esuID=1901\n"
     "DELETE FROM _Versions WHERE verID='SCHM'\n";
 
