@@ -112,7 +112,8 @@ void TkvColorComboBoxProperties::AddCustomColor(int AValue, const QString& ADesc
 }
 
 QColor TkvColorComboBoxProperties::ColorOf(const QVariant& AValue) const {
-    if (VarIsClear(AValue)) return DefaultColorStyle == cxdcClear ? QColor() : ValueToColor(DefaultColor);
+    // Cells hand over their text: an empty one is no colour, as Null is.
+    if (VarIsBlank(AValue)) return DefaultColorStyle == cxdcClear ? QColor() : ValueToColor(DefaultColor);
     return ValueToColor(AValue.toInt());
 }
 
@@ -126,7 +127,7 @@ QString TkvColorComboBoxProperties::ColorName(int AValue) const {
 }
 
 QString TkvColorComboBoxProperties::DisplayText(const QVariant& AValue, bool) const {
-    return VarIsClear(AValue) ? DefaultDescription : ColorName(AValue.toInt());
+    return VarIsBlank(AValue) ? DefaultDescription : ColorName(AValue.toInt());
 }
 
 bool TkvColorComboBoxProperties::ValueFromText(const QString& AText, QVariant& AValue,
@@ -233,8 +234,8 @@ void TkvCustomColorComboBox::UpdateDisplay() {
     int index = -1;
     for (int i = 0; i < m_entries.size() && index < 0; ++i) {
         const QVariant& value = m_entries[i].Value;
-        if (VarIsClear(value) ? VarIsClear(m_value)
-                              : (!VarIsClear(m_value) && value.toInt() == m_value.toInt()))
+        if (VarIsClear(value) ? VarIsBlank(m_value)
+                              : (!VarIsBlank(m_value) && value.toInt() == m_value.toInt()))
             index = i;
     }
     ComboBox()->setCurrentIndex(index);

@@ -4,6 +4,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvNotifications.h"
 #include "forms/containers/kvFormContainer.h"
+#include "forms/gridtools/kvGridPrint.h"
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
@@ -271,6 +272,10 @@ void TkvMDIForm::ReturnValueToCaller() {
         }
     }
     CloseForm();
+}
+
+QWidget* TkvMDIForm::PreviewGrid(QWidget* AGrid) {
+    return PreviewGridControl(AGrid);
 }
 
 void TkvMDIForm::ExportLayout() {

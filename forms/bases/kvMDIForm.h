@@ -89,6 +89,11 @@ public:
     virtual void ExpandAll() {}
     virtual void CollapseAll() {}
     virtual void RefreshAll() {}
+    // The grid control the print preview shows; nullptr: the grid of the form's tool bar.
+    virtual QWidget* GetPrintableGrid() { return nullptr; }
+    // The print preview of AGrid (a grid or tree list set up by the form): a window of its own
+    // with every row of the grid; nullptr when the grid has no print link.
+    QWidget* PreviewGrid(QWidget* AGrid);
     // The layouts to and from a file the user chooses; an import is applied at once.
     virtual void ExportLayout();
     virtual void ImportLayout();

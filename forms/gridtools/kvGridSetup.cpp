@@ -11,6 +11,7 @@
 #include "core/util/kvWaitCursor.h"
 #include "forms/gridtools/kvAggregateStatement.h"
 #include "forms/gridtools/kvGridMenus.h"
+#include "forms/gridtools/kvGridPrint.h"
 #include "forms/gridtools/kvHeaderPainters.h"
 #include "forms/gridtools/kvTreeMenus.h"
 #include "platform/data/DataSet.h"
@@ -121,11 +122,13 @@ void AddMenuTrigger(QWidget* AWidget, QObject* AOwner, std::function<void(const 
 
 void SetupGridControl(QObject* AControl) {
     if (auto* grid = qobject_cast<TkvGrid*>(AControl)) {
+        CreateGridPrintLink(grid);
         for (TkvCustomGridTableView* view : grid->Views())
             SetupGridView(view);
     } else if (auto* view = qobject_cast<TkvCustomGridTableView*>(AControl)) {
         SetupGridView(view);
     } else if (auto* tree = qobject_cast<TkvTreeList*>(AControl)) {
+        CreateGridPrintLink(tree);
         SetupTreeList(tree);
     }
 }

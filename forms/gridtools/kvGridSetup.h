@@ -1,7 +1,8 @@
 #pragma once
-// What every grid of a framework form gets: the pop-up menus on a right-button release, sorting
-// and footer totals by the database in grid mode (the view holds only part of the rows), and
-// row and cell styles from the dataset's "FS__" columns. Handlers already set stay.
+// What every grid of a framework form gets: its print link (kvGridPrint), the pop-up menus on a
+// right-button release, sorting and footer totals by the database in grid mode (the view holds
+// only part of the rows), and row and cell styles from the dataset's "FS__" columns. Handlers
+// already set stay.
 #include <functional>
 #include <QString>
 

@@ -12,6 +12,7 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvWaitCursor.h"
 #include "forms/bases/kvMDIForm.h"
+#include "forms/gridtools/kvGridPrint.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
 #include "platform/grid/ViewLayout.h"
@@ -186,6 +187,22 @@ void TkvFormStorage::AddProperties(QObject* AComponent, const QStringList& AName
 
 void TkvFormStorage::AddComponent(QObject* AComponent, int AIndex) {
     if (AComponent) Store(AIndex)->Add(AComponent);
+}
+
+void TkvFormStorage::AddPrintLink(QObject* AComponent, int AIndex) {
+    if (!AComponent || !PrintOwnerOf(AComponent)) return;
+    TkvComponentPrinter* printer = FindGridPrinter(AComponent);
+    if (!printer) printer = CreateGridPrintLink(AComponent);
+    if (!printer || !printer->CurrentLink()) return;
+    AddProperties(printer->CurrentLink(),
+                  {QStringLiteral("AssignedFormatValues"), QStringLiteral("BorderColor"),
+                   QStringLiteral("Color"), QStringLiteral("DateFormat"), QStringLiteral("DrawBorders"),
+                   QStringLiteral("FullExpand"), QStringLiteral("PageNumberFormat"),
+                   QStringLiteral("ReportDocument"), QStringLiteral("ReportTitle"),
+                   QStringLiteral("ShowPageFooter"), QStringLiteral("ShowPageHeader"),
+                   QStringLiteral("ShrinkToPageWidth"), QStringLiteral("StartPageIndex"),
+                   QStringLiteral("TimeFormat"), QStringLiteral("PrinterPage")},
+                  AIndex);
 }
 
 void TkvFormStorage::Hook(TkvStoreHookMode AMode, QObject* AComponent, QVariantMap& ARecord) {

@@ -36,6 +36,9 @@ public:
     void AddSize(QObject* AComponent, int AIndex = 0);
     void AddProperties(QObject* AComponent, const QStringList& ANames, int AIndex = 0);
     void AddComponent(QObject* AComponent, int AIndex = 0);
+    // The component's print link (made when missing; nothing without an owner form) with its
+    // page, title, header and footer settings.
+    void AddPrintLink(QObject* AComponent, int AIndex = 0);
 
     // ---- _PropertyStore. Save and Load never raise: they report through the message hook
     // and answer false (LastError() tells why); Delete raises database errors.

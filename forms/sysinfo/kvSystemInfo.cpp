@@ -3,8 +3,10 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvFormContainer.h"
+#include "forms/gridtools/kvGridPrint.h"
 #include "forms/registry/kvFormRegistry.h"
 #include "platform/data/DataSet.h"
+#include "platform/print/TreeReportLink.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -132,9 +135,23 @@ void RegisterPrintLinks() {
         {QStringLiteral("TdxDBOrgChartReportLink"), QStringLiteral("TdxDbOrgChart"),
          QStringLiteral("TdxOCReportLinkDesignWindow")},
     };
+    // The tree lists print through the tree link; charts and organisation charts have no
+    // component here, so their rows make no link.
+    for (TkvPrintLinkInfo& link : Links()) {
+        if (link.LinkClass.contains(QStringLiteral("TreeList"))) {
+            link.Enabled = true;
+            RegisterReportLink(link.ComponentClass,
+                               [](QObject* AComponent, QObject* AParent) -> kvprint::ReportLink* {
+                                   auto* view = qobject_cast<QTreeView*>(AComponent);
+                                   return view ? new kvprint::TreeReportLink(view, AParent) : nullptr;
+                               });
+        }
+    }
 }
 
 void UnregisterPrintLinks() {
+    for (const TkvPrintLinkInfo& link : Links())
+        if (link.Enabled) UnregisterReportLink(link.ComponentClass);
     Links().clear();
 }
 

@@ -30,8 +30,9 @@ private:
 // form); nullptr when none.
 QWidget* GetActiveMDIForm();
 
-// The print links of chart, tree-list and organisation-chart components. They stay registered
-// but disabled until the printing kit exists.
+// The print links of chart, tree-list and organisation-chart components, registered with the
+// printing (kvGridPrint) by component class. Enabled: a link is made for the class; the others
+// stay registered without a link until their component exists here.
 struct TkvPrintLinkInfo {
     QString LinkClass;
     QString ComponentClass;

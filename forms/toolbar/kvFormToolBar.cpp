@@ -1,6 +1,7 @@
 #include "forms/toolbar/kvFormToolBar.h"
 
 #include "forms/bases/kvMDIForm.h"
+#include "forms/gridtools/kvGridPrint.h"
 
 #include "controls/grid/kvGrid.h"
 #include "controls/tree/kvTreeList.h"
@@ -249,6 +250,19 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
         host.ExportGrid = [exporter](int AKind) {
             if (IkvKitGridExport* grid = exporter(); grid && HasTools())
                 Tools()->ExportGrid(dynamic_cast<QObject*>(grid), quint8(AKind), true);
+        };
+        // The preview prints the form's printable grid: its own choice, else the bar's grid.
+        auto printable = [f, exporter]() -> QWidget* {
+            if (!f) return nullptr;
+            if (QWidget* own = f->GetPrintableGrid()) return own;
+            return dynamic_cast<QWidget*>(exporter());
+        };
+        host.HasPrintableGrid = [printable] {
+            QWidget* grid = printable();
+            return grid && FindGridPrinter(grid);
+        };
+        host.PreviewGrid = [f, printable] {
+            if (QWidget* grid = printable(); f && grid) f->PreviewGrid(grid);
         };
     }
     // Restrictions belong to the form, not to one copy of it: a second instance ("_1") and a form

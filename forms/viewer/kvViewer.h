@@ -55,6 +55,8 @@ public:
     TkvGrid* Grid() const { return m_grid; }
     TkvTreeList* TreeList() const { return m_tree; }
     QWidget* LevelControl() const;
+    // A tree viewer prints its tree list; a grid viewer the grid of its bar.
+    QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
     bool IsTreeView() const { return m_tree != nullptr; }
     bool IsGridView() const { return m_grid != nullptr; }
     int State() const { return m_state; }

@@ -4,6 +4,9 @@
 
 #include "controls/editors/kvColorComboEdit.h"
 #include "controls/editors/kvX11Colors.h"
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -104,6 +107,47 @@ TEST(ColorComboBox, TheColourDialogAddsACustomColourAndPicksIt) {
     QTest::mouseClick(combo->findChild<QToolButton*>("Button0"), Qt::LeftButton);
     EXPECT_EQ(combo->ComboBox()->currentText(), "Gold");
     EXPECT_EQ(combo->ColorProperties()->CustomColors.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A grid column of colours stored as integers: the cell shows the swatch and the name, and a
+// colour picked in the cell's editor reaches the record as its integer.
+TEST(ColorComboBox, AGridCellPicksAColourIntoTheRecordAsAnInteger) {
+    using kvdata::makeColumn;
+    MemoryTable table({makeColumn("ID", "int", 0, "C", true), makeColumn("TabColor", "int")},
+                      {{1, 0x0000FF}, {2, Null()}}, "Containers");
+    Window w;
+    auto* grid = w.Add(new TkvGrid(&w.widget));
+    auto* view = static_cast<TkvGridDBTableView*>(grid->CreateView("DB Table"));
+    view->setObjectName("grdContainersView");
+    view->SetDataSource(&table.source);
+    view->CreateAllItems();
+    view->setEditing(true);
+    grid->GetLevels()->SetGridView(view);
+    TkvGridColumn* color = view->GetColumnByFieldName("TabColor");
+    color->SetPropertiesClassName("TkvColorComboBoxProperties");
+    auto* props = qobject_cast<TkvColorComboBoxProperties*>(color->ActiveProperties());
+    ASSERT_TRUE(props);
+    props->ShowDescriptions = true;
+    color->setWidth(160);
+    w.Show(360);
+    w.widget.resize(360, 160);
+    QApplication::processEvents();
+    Shot(&w.widget, "colorcombo_grid");
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(1, color).center());
+    ASSERT_TRUE(view->openEditor());
+    auto* editor = qobject_cast<TkvColorComboBox*>(view->activeEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->ComboBox()->currentText(), "<not selected>");
+    PickComboItem(editor->ComboBox(), IndexOfName(editor->ComboBox(), "Navy"));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->activeEditor()); // a pick ends the cell's editing
+    EXPECT_EQ(table.dataSet.fieldByName("TabColor").value().toInt(), 0x800000);
+    Shot(&w.widget, "colorcombo_grid_picked");
 }
 
 } // namespace

@@ -99,3 +99,30 @@ TEST(ImageComboBox, CellsPaintThePictureBeforeTheDescription) {
 }
 
 } // namespace
+
+namespace {
+
+// Bound to a field: the field's value picks the item, and a pick posts to the field when the
+// user leaves the box.
+TEST(ImageComboBox, BoundToAFieldItShowsTheFieldsItemAndPostsThePick) {
+    auto table = WorkOrders(); // Kind 2 on the first order
+    Window w;
+    auto* combo = w.Add(new TkvDBImageComboBox(&w.widget));
+    auto* props = combo->ImageComboProperties();
+    for (int kind = 1; kind <= 3; ++kind)
+        props->AddItem(kind, QStringLiteral("Kind %1").arg(kind));
+    combo->SetDataBinding(&table->source, "Kind");
+    w.Show();
+    EXPECT_EQ(combo->ComboBox()->currentText(), "Kind 2");
+    PickComboItem(combo->ComboBox(), 2);
+    w.Leave();
+    EXPECT_EQ(table->dataSet.fieldByName("Kind").value().toInt(), 3);
+    // The next record shows its own (no) item.
+    table->dataSet.post();
+    table->dataSet.next();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->ComboBox()->currentIndex(), -1);
+}
+
+} // namespace

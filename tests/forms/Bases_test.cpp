@@ -183,11 +183,13 @@ TEST_F(Bases, SystemInfoDescribesTheActiveForm) {
     Screenshot(&info, QStringLiteral("system_info"));
     QTest::mouseClick(info.findChild<QPushButton*>(QStringLiteral("btnCopy")), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), text);
-    // The print links stay registered but disabled until the printing kit exists.
+    // The tree lists' print links make links; the chart and organisation-chart rows stay
+    // registered without a component to print.
     ASSERT_EQ(RegisteredPrintLinks().size(), 5);
     EXPECT_EQ(RegisteredPrintLinks()[1].ComponentClass, QStringLiteral("TkvTreeList"));
     for (const TkvPrintLinkInfo& link : RegisteredPrintLinks())
-        EXPECT_FALSE(link.Enabled);
+        EXPECT_EQ(link.Enabled, link.ComponentClass.contains(QStringLiteral("TreeList")))
+            << link.ComponentClass.toStdString();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -100,6 +101,11 @@ protected:
             for (QAction* a : bar->actions())
                 parts << QStringLiteral("%1%2%3").arg(a->isEnabled()).arg(a->isVisible()).arg(a->isChecked());
         parts << QString::number(main->MdiArea()->subWindowList().size());
+        // Windows of their own (a print preview) besides the main window.
+        int windows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows += w != main.get() && w->isVisible() && !w->isModal() && qobject_cast<QMainWindow*>(w);
+        parts << QString::number(windows);
         parts << QString::number(prompts->texts.size() + messages.size() + asked)
               << QString::number(Statements());
         parts << QGuiApplication::clipboard()->text() << QString::number(m_opened.count);
@@ -134,6 +140,8 @@ protected:
         }
         for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
             if (w->widget() != AForm) w->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main.get() && w->isVisible() && qobject_cast<QMainWindow*>(w)) w->close();
         QApplication::processEvents();
         return changed;
     }
