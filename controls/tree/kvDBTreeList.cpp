@@ -20,6 +20,23 @@ TkvDBTreeListColumn::TkvDBTreeListColumn(TkvDBTreeList* ATree, int AIndex)
     connect(&m_binding, &TkvDBItemDataBinding::Changed, ATree, &TkvDBTreeList::FullRefresh);
 }
 
+TkvDBTreeList* TkvDBTreeListColumn::DBTreeList() const {
+    return static_cast<TkvDBTreeList*>(TreeList());
+}
+
+kvdata::DataSet* TkvDBTreeListColumn::KitDataSet() {
+    return DBTreeList()->DataController()->DataSet();
+}
+
+kvdata::DataSource* TkvDBTreeListColumn::KitDataSource() {
+    return DBTreeList()->DataController()->DataSource();
+}
+
+kvdata::Field* TkvDBTreeListColumn::KitField() {
+    kvdata::DataSet* ds = KitDataSet();
+    return ds && !m_binding.FieldName().isEmpty() ? ds->findField(m_binding.FieldName()) : nullptr;
+}
+
 // --- the data controller -----------------------------------------------------------------------
 
 TkvDBTreeListDataController::TkvDBTreeListDataController(TkvDBTreeList* ATree) : m_tree(ATree) {}
@@ -53,6 +70,7 @@ TkvDBTreeList::TkvDBTreeList(QWidget* AParent) : TkvCustomTreeList(AParent), m_c
     m_controller.setObjectName(QStringLiteral("DataController"));
     // The cursor moves to the focused node's record before anybody hears of the new focus.
     onFocusedNodeChanged = [this] {
+        if (m_rebuilding) return; // the nodes are made again; the focus is set once they are
         if (!m_syncing) {
             kvdata::DataSet* ds = m_controller.DataSet();
             TkvTreeListNode* node = FocusedNode();

@@ -38,17 +38,25 @@ private:
     QString m_fieldName;
 };
 
-class TkvDBTreeListColumn : public TkvTreeListColumn {
+class TkvDBTreeListColumn : public TkvTreeListColumn, public IkvKitIntrospect {
     Q_OBJECT
     Q_PROPERTY(QObject* DataBinding READ DataBindingObject)
 
 public:
     TkvDBTreeListColumn(TkvDBTreeList* ATree, int AIndex);
+    TkvDBTreeList* DBTreeList() const;
     TkvDBItemDataBinding* DataBinding() { return &m_binding; }
     const TkvDBItemDataBinding* DataBinding() const { return &m_binding; }
     QObject* DataBindingObject() { return &m_binding; }
     // Writing copies the settings of ABinding into the column's own binding.
     void SetDataBinding(const TkvDBItemDataBinding& ABinding) { m_binding.Assign(ABinding); }
+
+    // IkvKitIntrospect: the tree's dataset and the bound field.
+    kvdata::DataSet* KitDataSet() override;
+    kvdata::DataSource* KitDataSource() override;
+    kvdata::Field* KitField() override;
+    QString KitFieldName() override { return m_binding.FieldName(); }
+    QString KitCaption() override { return Caption(); }
 
 private:
     TkvDBItemDataBinding m_binding;

@@ -120,8 +120,11 @@ TEST_F(DBTreeList, NodesFollowPostsDeletesAndClosing) {
     ds.edit();
     ds.fieldByName("ParentID").setValue(2);
     EXPECT_EQ(tree->FindNodeByKey(8)->Parent(), tree->FindNodeByKey(3)); // not before the post
+    hooked.clear();
     ds.post();
     EXPECT_EQ(tree->FindNodeByKey(8)->Parent(), tree->FindNodeByKey(2));
+    // Building the nodes again told the focus hook once, on the record the cursor is on.
+    EXPECT_EQ(hooked, QList<int>{8});
     ASSERT_TRUE(ds.locate("ID", 4));
     ds.deleteRecord();
     EXPECT_EQ(tree->FindNodeByKey(4), nullptr);
@@ -153,6 +156,13 @@ TEST_F(DBTreeList, ColumnsAreFoundByFieldNameIgnoringCase) {
     binding->setProperty("FieldName", "Name");
     EXPECT_EQ(tree->FindNodeByKey(2)->Values(1), "Hall A");
     EXPECT_EQ(GetColumnByFieldName(tree, "code"), nullptr);
+    // The tools service asks a column for its dataset and field, and the tree for its dataset.
+    auto* column = dynamic_cast<IkvKitIntrospect*>(static_cast<QObject*>(tree->GetColumn(0)));
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->KitDataSet(), &list->dataSet);
+    EXPECT_EQ(column->KitField(), list->dataSet.findField("Name"));
+    EXPECT_EQ(column->KitFieldName(), "Name");
+    EXPECT_EQ(static_cast<IkvKitIntrospect*>(tree)->KitDataSet(), &list->dataSet);
     // A DB tree list has the focus hook only.
     EXPECT_FALSE((std::is_base_of_v<TkvTreeList, TkvDBTreeList>));
 }
