@@ -1,4 +1,5 @@
 #include "shell/kvBaseMain.h"
+#include "shell/kvAutoHideDock.h"
 
 #include "controls/base/kvStyles.h"
 #include "controls/statusbar/kvStatusBar.h"
@@ -548,6 +549,7 @@ void TfrmBaseMain::ReadUserSettings() {
         return ok ? n != 0 : ADefault;
     };
     m_showStartPanel = flag("InitShowStartPanel", true);
+    m_startPanelAutoHide = flag("InitShowStartPanelAutoHide", true);
     m_startAction = read("LaunchOnStartup", QString()).toString();
     m_closeConfirm = flag("CloseConfirm", true);
     m_exportDirectOpen = flag("ExportGridDirectOpenExport", true);
@@ -576,7 +578,12 @@ void TfrmBaseMain::CreateDockPanels() {
     addDockWidget(Qt::LeftDockWidgetArea, m_repManPanel);
     tabifyDockWidget(m_startPanel, m_repManPanel);
     m_startPanel->raise();
-    if (!m_showStartPanel) m_startPanel->hide();
+    m_autoHide = new TkvAutoHideDock(this, {m_startPanel, m_repManPanel});
+    m_autoHide->SetPanelOffered(m_startPanel, m_showStartPanel);
+}
+
+void TfrmBaseMain::HideAutoHidePanels() {
+    if (m_autoHide) m_autoHide->SlideBack();
 }
 
 QAction* TfrmBaseMain::AddActionItem(QWidget* AParent, const QString& AName, bool ASubmenu) {
@@ -849,6 +856,14 @@ void TfrmBaseMain::showEvent(QShowEvent* AEvent) {
     QMainWindow::showEvent(AEvent);
     if (!m_firstShow) return;
     m_firstShow = false;
+    // The dock panels: auto-hidden as the user left them (the container's own state when the
+    // start panel is not shown at start); the start panel, else the report panel, comes first.
+    if (m_autoHide) {
+        m_autoHide->SetAutoHide(m_startPanelAutoHide);
+        if (m_showStartPanel || !m_startPanelAutoHide)
+            m_autoHide->ActivatePanel(m_autoHide->IsPanelOffered(m_startPanel) ? m_startPanel
+                                                                               : m_repManPanel);
+    }
     m_stayOnTop = new TkvStayOnTopKeeper(this);
     QTimer::singleShot(0, this, [this] { RunStartAction(false); });
 }

@@ -38,6 +38,7 @@ class TkvStartPanelForm;
 class TkvFormsImpl;
 class TfrmConfig;
 class TkvStayOnTopKeeper;
+class TkvAutoHideDock;
 
 // The window class a second start looks for.
 inline constexpr const char* kvMainWindowClass = "TfrmDidizivurazMain";
@@ -96,7 +97,8 @@ public:
     void MainFormHook() override {}
     bool GetShowExitToolButton() override { return m_showExitButton; }
     void ResetFormatToolBar() override { m_formatToolBarRequested = false; }
-    void HideAutoHidePanels() override {}
+    // The shown auto-hide panel slides back (an MDI form activated).
+    void HideAutoHidePanels() override;
     void AddUserPopupItems(QObject* AMenu) override;
     // --- IkvMainFormActions
     bool GetFormatToolBarRequested() override { return m_formatToolBarRequested; }
@@ -176,6 +178,8 @@ public:
     QDockWidget* RepManPanel() const { return m_repManPanel; }
     QMenu* UserPopupMenu() const { return m_userPopup; }
     TkvStartPanelForm* StartPanelForm() const { return m_startPanelForm; }
+    // Auto-hide of the left dock panels.
+    TkvAutoHideDock* AutoHideDock() const { return m_autoHide; }
     const QStringList& ActionNames() const { return m_actionOrder; }
     // Action names of the metadata the menus could not place (reported once).
     const QStringList& UnknownActionNames() const { return m_unknownActions; }
@@ -223,6 +227,7 @@ private:
     QDockWidget* m_startPanel = nullptr;
     QDockWidget* m_repManPanel = nullptr;
     TkvStartPanelForm* m_startPanelForm = nullptr;
+    TkvAutoHideDock* m_autoHide = nullptr;
     QMenu* m_userPopup = nullptr;
     TkvImageList* m_images = nullptr;
     TkvStyleRepository* m_styles = nullptr;
@@ -240,6 +245,7 @@ private:
     QString m_startAction;
     bool m_firstShow = true;
     bool m_showStartPanel = true;
+    bool m_startPanelAutoHide = true;
     bool m_closeConfirm = true;
     bool m_exportDirectOpen = true;
     bool m_showExitButton = false;

@@ -5,6 +5,7 @@
 #include "core/util/kvFormat.h"
 #include "forms/settings/kvConfigDialog.h"
 #include "platform/data/DataSource.h"
+#include "shell/kvAutoHideDock.h"
 #include "shell/kvBaseMain.h"
 #include "shell/kvChangePass.h"
 #include "shell/kvDataRead.h"
@@ -99,7 +100,7 @@ void TfrmBaseMain::RestoreWindowState() {
             .toString();
     if (!text.isEmpty()) restoreState(QByteArray::fromBase64(text.toLatin1()), kWindowStateVersion);
     // The start panel follows the user's choice whatever the stored state says.
-    if (m_startPanel) m_startPanel->setVisible(m_showStartPanel);
+    if (m_autoHide) m_autoHide->SetPanelOffered(m_startPanel, m_showStartPanel);
 }
 
 QByteArray TfrmBaseMain::WindowState() const {
@@ -108,7 +109,7 @@ QByteArray TfrmBaseMain::WindowState() const {
 
 void TfrmBaseMain::WriteUserSettings() {
     try {
-        const bool autoHide = m_startPanel && !m_startPanel->isVisible();
+        const bool autoHide = m_autoHide && m_autoHide->IsAutoHide();
         Tools()->WriteIniValues(
             SettingsSection(), {QStringLiteral("InitShowStartPanelAutoHide"), kWindowStateKey},
             {autoHide, QString::fromLatin1(WindowState().toBase64())}, App()->GetUserIniFile());

@@ -1,0 +1,156 @@
+// Auto-hide of the main window's left dock panels as a user meets it: the start panel slid in
+// at start, back when a form activates or the focus moves on, in again on its side tab, the
+// report panel on its own tab, the pin docking the panels and undocking them, and the choice
+// kept over a restart.
+#include "shell_TestSupport.h"
+
+#include "forms/registry/kvFormsMessages.h"
+#include "shell/kvAutoHideDock.h"
+#include "shell/kvMain.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolButton>
+
+using namespace shelltest;
+
+namespace {
+
+class AutoHide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = LoginToFreshDemoPlant(dir.path());
+        ASSERT_FALSE(db.isEmpty());
+        prompts = std::make_unique<Prompts>();
+        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
+        Start();
+    }
+    void TearDown() override {
+        if (main) main->close();
+        main.reset();
+        prompts.reset();
+        kv::SetFormsMessageHook(nullptr);
+    }
+    void Start() {
+        main = ShowMainWindow();
+        dock = main->AutoHideDock();
+        ASSERT_NE(dock, nullptr);
+        Settle();
+    }
+    void Restart() {
+        ASSERT_TRUE(main->close());
+        main.reset();
+        Start();
+    }
+    // Lets a slide end.
+    static void Settle() { QTest::qWait(kv::TkvAutoHideDock::SlidingSize > 0 ? 250 : 0); }
+    // Clicks the side tab of APanel.
+    void ClickTab(QDockWidget* APanel) {
+        for (const auto& [panel, rect] : dock->Strip()->Tabs())
+            if (panel == APanel) {
+                QTest::mouseClick(dock->Strip(), Qt::LeftButton, {}, rect.center());
+                Settle();
+                return;
+            }
+        ADD_FAILURE() << "no tab for " << APanel->objectName().toStdString();
+    }
+    void ClickPin(QDockWidget* APanel) {
+        auto* pin = APanel->findChild<QToolButton*>(QStringLiteral("btnAutoHide"));
+        ASSERT_NE(pin, nullptr);
+        QTest::mouseClick(pin, Qt::LeftButton);
+        Settle();
+    }
+    QWidget* OpenUnits() {
+        main->ExecuteAction(QStringLiteral("actUOM"));
+        QApplication::processEvents();
+        Settle();
+        QMdiSubWindow* w = main->MdiArea()->activeSubWindow();
+        return w ? w->widget() : nullptr;
+    }
+
+    QTemporaryDir dir;
+    QString db;
+    QStringList messages;
+    std::unique_ptr<Prompts> prompts;
+    std::unique_ptr<kv::TfrmDidizivurazMain> main;
+    kv::TkvAutoHideDock* dock = nullptr;
+};
+
+TEST_F(AutoHide, PanelsSlideInOnTheirTabsAndBackWhenAFormActivatesOrTheFocusMovesOn) {
+    // As designed: auto-hidden, the start panel slid in at start over the work area.
+    ASSERT_TRUE(dock->IsAutoHide());
+    EXPECT_TRUE(dock->Strip()->isVisible());
+    EXPECT_EQ(dock->ShownPanel(), main->StartPanel());
+    EXPECT_TRUE(main->StartPanel()->isVisible());
+    EXPECT_EQ(dock->Overlay()->width(), kv::TkvAutoHideDock::SlidingSize);
+    EXPECT_EQ(main->dockWidgetArea(main->StartPanel()), Qt::NoDockWidgetArea);
+    Screenshot(main.get(), QStringLiteral("autohide_start_slid_in"));
+
+    // A form opens and activates: the panel slides back.
+    QWidget* units = OpenUnits();
+    ASSERT_NE(units, nullptr) << messages.join(u'|').toStdString();
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+    EXPECT_FALSE(main->StartPanel()->isVisible());
+    EXPECT_FALSE(dock->Overlay()->isVisible());
+    Screenshot(main.get(), QStringLiteral("autohide_slid_back"));
+
+    // Its tab brings it in again, over the form; the other tab swaps the panels.
+    ClickTab(main->StartPanel());
+    EXPECT_EQ(dock->ShownPanel(), main->StartPanel());
+    EXPECT_TRUE(dock->Overlay()->isVisible());
+    Screenshot(main.get(), QStringLiteral("autohide_start_tab"));
+    ClickTab(main->RepManPanel());
+    EXPECT_EQ(dock->ShownPanel(), main->RepManPanel());
+    EXPECT_TRUE(main->RepManPanel()->isVisible());
+    EXPECT_FALSE(main->StartPanel()->isVisible());
+    Screenshot(main.get(), QStringLiteral("autohide_reports_tab"));
+    ClickTab(main->RepManPanel()); // its own tab again: back
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+
+    // Another control takes the focus (a click into the form): the panel slides back.
+    ClickTab(main->StartPanel());
+    ASSERT_EQ(dock->ShownPanel(), main->StartPanel());
+    QWidget* target = units->focusProxy() ? units->focusProxy() : units;
+    for (QWidget* w : units->findChildren<QWidget*>())
+        if (w->isVisible() && w->focusPolicy() & Qt::ClickFocus &&
+            !dock->Overlay()->geometry().intersects(QRect(w->mapTo(main.get(), QPoint()), w->size()))) {
+            target = w;
+            break;
+        }
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
+    Settle();
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+TEST_F(AutoHide, ThePinDocksAndUndocksThePanelsAndTheChoiceIsKeptOverARestart) {
+    ASSERT_TRUE(dock->IsAutoHide());
+    ClickPin(main->StartPanel());
+    EXPECT_FALSE(dock->IsAutoHide());
+    EXPECT_FALSE(dock->Strip()->isVisible());
+    EXPECT_EQ(main->dockWidgetArea(main->StartPanel()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(main->dockWidgetArea(main->RepManPanel()), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(main->StartPanel()->isVisible());
+    EXPECT_GE(main->StartPanel()->width(), kv::TkvAutoHideDock::SlidingSize);
+    Screenshot(main.get(), QStringLiteral("autohide_docked"));
+    // Docked, an activating form leaves the panels where they are.
+    ASSERT_NE(OpenUnits(), nullptr) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(main->StartPanel()->isVisible());
+
+    Restart();
+    EXPECT_FALSE(dock->IsAutoHide());
+    EXPECT_TRUE(main->StartPanel()->isVisible());
+    EXPECT_EQ(main->dockWidgetArea(main->StartPanel()), Qt::LeftDockWidgetArea);
+
+    ClickPin(main->StartPanel());
+    EXPECT_TRUE(dock->IsAutoHide());
+    Restart();
+    EXPECT_TRUE(dock->IsAutoHide());
+    EXPECT_EQ(dock->ShownPanel(), main->StartPanel());
+}
+
+} // namespace
