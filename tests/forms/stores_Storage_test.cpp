@@ -1,5 +1,6 @@
 // Layout stores in _PropertyStore: personal and default rows, fall-backs, deletes, ".stg" files,
 // blobs the program cannot read, the server's time as the stamp.
+#include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
@@ -7,6 +8,7 @@
 #include "core/util/kvStrings.h"
 #include "core/util/kvTypes.h"
 #include "data/db/kvImpl_DB.h"
+#include "forms/gridtools/kvGridPrint.h"
 #include "forms/stores/kvFormStorage.h"
 #include "tests/forms/FormsFixture.h"
 
@@ -15,6 +17,7 @@
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QDialog>
 #include <QWidget>
 
 using namespace kv;
@@ -289,6 +292,68 @@ TEST_F(StoresStorage, ComponentNamesAreCheckedAndDeadComponentsLeave) {
     delete a;
     EXPECT_EQ(0, store.Count());
     EXPECT_TRUE(store.SaveToBlob().isEmpty());
+}
+
+} // namespace kvtest
+
+namespace kvtest {
+
+// A dialog holding a grid: the grid's print link belongs to the dialog.
+struct PrintForm {
+    PrintForm() {
+        dialog.setObjectName(QStringLiteral("dlgParts"));
+        grid = new TkvGrid(&dialog);
+        grid->setObjectName(QStringLiteral("grdParts"));
+    }
+    kvprint::ReportLink* Link() const {
+        TkvComponentPrinter* printer = FindGridPrinter(grid);
+        return printer ? printer->CurrentLink() : nullptr;
+    }
+    QDialog dialog;
+    TkvGrid* grid;
+    TkvFormStorage storage{nullptr};
+};
+
+TEST_F(StoresStorage, PrintLinkSettingsComeBackWithTheLayout) {
+    PrintForm form;
+    form.storage.AddPrintLink(form.grid);
+    form.storage.AddStore();
+    form.storage.AddPrintLink(form.grid, 1); // the printer exists: no second one
+    ASSERT_NE(form.Link(), nullptr);
+    EXPECT_EQ(form.dialog.findChildren<TkvComponentPrinter*>().size(), 1);
+    EXPECT_EQ(form.Link()->objectName(), QStringLiteral("dlgPartsgrdPartsPreviewLink"));
+    EXPECT_EQ(form.Link()->printerPage(), QStringLiteral("A4 Portrait"));
+    struct Setting {
+        const char* name;
+        QVariant saved;
+        QVariant other;
+    };
+    const Setting settings[] = {
+        {"ReportTitle", QStringLiteral("Parts in stock"), QStringLiteral("Other")},
+        {"PrinterPage", QStringLiteral("Letter Landscape"), QStringLiteral("A4 Portrait")},
+        {"ShowPageFooter", false, true},
+        {"ShrinkToPageWidth", false, true},
+        {"StartPageIndex", 7, 1},
+        {"BorderColor", QColor(Qt::red), QColor(Qt::black)},
+    };
+    for (const Setting& s : settings)
+        ASSERT_TRUE(form.Link()->setProperty(s.name, s.saved)) << s.name;
+    ASSERT_TRUE(form.storage.Save(kObject, 0, QString())) << form.storage.LastError().toStdString();
+    for (const Setting& s : settings)
+        form.Link()->setProperty(s.name, s.other);
+
+    PrintForm reopened;
+    reopened.storage.AddPrintLink(reopened.grid);
+    ASSERT_TRUE(reopened.storage.Load(kObject, 0, QString()));
+    for (const Setting& s : settings)
+        EXPECT_EQ(reopened.Link()->property(s.name), s.saved) << s.name;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    // A grid without an owner form gets no printer and nothing is registered.
+    TkvGrid alone;
+    alone.setObjectName(QStringLiteral("grdAlone"));
+    form.storage.AddPrintLink(&alone);
+    EXPECT_EQ(FindGridPrinter(&alone), nullptr);
 }
 
 } // namespace kvtest
