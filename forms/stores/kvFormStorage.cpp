@@ -3,6 +3,7 @@
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/services/kvPrompter.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
@@ -85,6 +87,29 @@ const QStringList kTreeColumnPaths = {
 const QStringList kTreeColumnOwnPaths = {"SummaryFooter.Format", "Properties.EditMask",
                                          "Properties.ShowTime",  "Properties.InputKind",
                                          "Properties.Kind",      "Properties.DisplayFormat"};
+// A pivot grid keeps its groups and option groups (each option group property by property),
+// and per field its place, grouping, sorting, totals and top values.
+const QStringList kPivotOptionGroups = {"OptionsCustomize", "OptionsDataField", "OptionsView"};
+const QStringList kPivotPaths = {"Groups", "OptionsData.AnsiSort", "OptionsData.SummaryNullIgnore"};
+const QStringList kPivotFieldPaths = {"AllowedAreas",
+                                      "Area",
+                                      "AreaIndex",
+                                      "CustomTotals",
+                                      "DisplayFormat",
+                                      "GroupExpanded",
+                                      "GroupIndex",
+                                      "GroupInterval",
+                                      "GroupIntervalRange",
+                                      "Hidden",
+                                      "SortBySummaryInfo",
+                                      "SortOrder",
+                                      "SummaryType",
+                                      "SummaryVariation",
+                                      "TopValueCount",
+                                      "TopValueShowOthers",
+                                      "TotalsVisibility",
+                                      "Visible",
+                                      "Width"};
 
 // Record keys of the extra records.
 const QString kPropertiesClass = QStringLiteral("PropertiesClass");
@@ -171,6 +196,21 @@ void TkvFormStorage::AddTreeList(TkvTreeList* ATreeList, int AIndex) {
         if (!bound.contains(column->objectName(), Qt::CaseInsensitive)) paths << kTreeColumnOwnPaths;
         store->Add(column)->Paths = paths;
     }
+}
+
+void TkvFormStorage::AddPivotGrid(TkvDBPivotGrid* APivotGrid, int AIndex) {
+    if (!APivotGrid) return;
+    TkvPropertiesStore* store = Store(AIndex);
+    QStringList paths = kPivotPaths;
+    for (const QString& group : kPivotOptionGroups)
+        if (QObject* options = APivotGrid->property(group.toLatin1().constData()).value<QObject*>()) {
+            const QMetaObject* meta = options->metaObject();
+            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+                paths << group + u'.' + QString::fromLatin1(meta->property(i).name());
+        }
+    store->Add(APivotGrid)->Paths = paths;
+    for (TkvPivotGridField* field : APivotGrid->Fields())
+        store->Add(field)->Paths = kPivotFieldPaths;
 }
 
 void TkvFormStorage::AddSize(QObject* AComponent, int AIndex) {

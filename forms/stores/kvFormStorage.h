@@ -20,6 +20,7 @@ namespace kv {
 
 class TkvGrid;
 class TkvTreeList;
+class TkvDBPivotGrid;
 
 class TkvFormStorage : public TkvStorage, public IkvFormLayoutStore {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     void AddGridView(TkvGrid* AGrid, int AIndex = 0);
     void AddRecordView(kvgrid::RecordView* AView, int AIndex = 0, const QStringList& ARepositoryBound = {});
     void AddTreeList(TkvTreeList* ATreeList, int AIndex = 0);
+    void AddPivotGrid(TkvDBPivotGrid* APivotGrid, int AIndex = 0);
     void AddSize(QObject* AComponent, int AIndex = 0);
     void AddProperties(QObject* AComponent, const QStringList& ANames, int AIndex = 0);
     void AddComponent(QObject* AComponent, int AIndex = 0);

@@ -2,6 +2,7 @@
 
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvPrompter.h"
@@ -54,6 +55,7 @@ TkvViewerStoreSeams& TkvViewer::StoreSeams() {
 
 QWidget* TkvViewer::LevelControl() const {
     if (m_grid) return m_grid;
+    if (m_pivot) return m_pivot;
     return m_tree;
 }
 
@@ -88,8 +90,8 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     m_root->ExtraFilter = m_extraFilter;
     const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
     const int kind = type && !type->isNull() ? type->asInteger() : 0;
-    if (kind != vlkTable && kind != vlkTree) {
-        // Banded, card, chart, pivot and Gantt views are not available yet.
+    if (kind != vlkTable && kind != vlkTree && kind != vlkPivot) {
+        // Banded, card, chart and Gantt views are not available yet.
         const QString name = rows->fieldByName(QStringLiteral("vwsName")).asString();
         if (kind >= vlkBanded && kind <= vlkGantt)
             throw Exception(QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
@@ -100,7 +102,14 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     m_root->LoadFromRow(rows.get());
     rows.reset();
 
-    if (m_root->IsTreeLevel()) {
+    if (m_root->Kind == vlkPivot) {
+        m_pivot = new TkvDBPivotGrid(m_gridSheet);
+        m_pivot->setObjectName(QStringLiteral("pvg") + m_root->LevelName);
+        m_pivot->setProperty("Tag", QVariant::fromValue<void*>(m_root.get()));
+        m_gridSheet->layout()->addWidget(m_pivot);
+        m_pivot->SetDataSource(m_root->DataSource.get());
+        m_pivot->CreateAllFields();
+    } else if (m_root->IsTreeLevel()) {
         m_tree = new TkvTreeList(m_gridSheet);
         m_tree->setObjectName(QStringLiteral("dbt") + m_root->LevelName);
         m_gridSheet->layout()->addWidget(m_tree);

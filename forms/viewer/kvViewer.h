@@ -13,6 +13,7 @@ class QStackedWidget;
 
 namespace kv {
 
+class TkvDBPivotGrid;
 class TkvGrid;
 class TkvProgressBarProperties;
 class TkvTreeList;
@@ -54,6 +55,7 @@ public:
     TkvViewerLevel* CurrentLevel() const { return m_current; }
     TkvGrid* Grid() const { return m_grid; }
     TkvTreeList* TreeList() const { return m_tree; }
+    TkvDBPivotGrid* PivotGrid() const { return m_pivot; }
     QWidget* LevelControl() const;
     // A tree viewer prints its tree list; a grid viewer the grid of its bar.
     QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
@@ -216,6 +218,7 @@ private:
     QWidget* m_editSheet = nullptr;
     TkvGrid* m_grid = nullptr;
     TkvTreeList* m_tree = nullptr;
+    TkvDBPivotGrid* m_pivot = nullptr;
     std::unique_ptr<TkvViewerLevel> m_root;
     TkvViewerLevel* m_current = nullptr;
     int m_state = 0;

@@ -1,5 +1,6 @@
 // The viewer's layout goes through the form storage: the grid or tree list of a built viewer is
 // registered once as store 0, then the form's stores load as for any other form.
+#include "controls/pivot/kvDBPivotGrid.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/stores/kvFormStorage.h"
 #include "forms/viewer/kvViewer.h"
@@ -17,6 +18,8 @@ void LoadViewerLayout(TkvViewer* AViewer) {
     if (!AViewer->property(kLayoutRegistered).toBool()) {
         if (TkvGrid* grid = AViewer->Grid())
             storage->AddGridView(grid);
+        else if (TkvDBPivotGrid* pivot = AViewer->PivotGrid())
+            storage->AddPivotGrid(pivot);
         else
             storage->AddTreeList(AViewer->TreeList());
         AViewer->setProperty(kLayoutRegistered, true);

@@ -310,7 +310,7 @@ TEST_F(Viewer, BadStructureRowsGiveOneMessageNamingTheRow) {
         const char* Expected;
     };
     const QList<Case> cases = {
-        {"vwPivot", 5, QStringLiteral("SELECT docID FROM Docs"), "not available"},
+        {"vwGantt", 8, QStringLiteral("SELECT docID FROM Docs"), "not available"},
         {"vwBad", 11, QStringLiteral("SELECT docID FROM Docs"), "Wrong base object type."},
         {"vwFails", 1, QStringLiteral("SELECT nothing FROM NoSuchTable"), "its statement fails"},
         {"vwNoKey", 1, QStringLiteral("SELECT docName FROM Docs"), "key field 'docID'"},
