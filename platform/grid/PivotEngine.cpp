@@ -39,10 +39,9 @@ public:
     Builder(PivotResult& AResult, const PivotOptions& AOptions) : r(AResult), options(AOptions) {}
 
     // The node of AValue under AParent, made on first sight.
-    int child(QVector<PivotNode>& ANodes, QHash<QString, int>& AIndex, int AParent, const QVariant& AValue,
-              bool AOthers, const PivotFieldSpec& ASpec) {
-        const QString key =
-            QString::number(AParent) + u'\x1f' + (AOthers ? QStringLiteral("\x02") : GroupKey(AValue));
+    int child(QVector<PivotNode>& ANodes, QHash<std::pair<int, QString>, int>& AIndex, int AParent,
+              const QVariant& AValue, bool AOthers, const PivotFieldSpec& ASpec) {
+        const std::pair<int, QString> key(AParent, AOthers ? QStringLiteral("\x02") : GroupKey(AValue));
         const auto found = AIndex.constFind(key);
         if (found != AIndex.cend()) return *found;
         PivotNode node;
@@ -249,13 +248,13 @@ PivotResult BuildPivot(const QVector<PivotFieldSpec>& ASpecs, const PivotOptions
                 tops.insert(f, TopValues(ASpecs[f], ASpecs, AOptions, ARowCount, AValue));
 
     Builder builder(r, AOptions);
-    QHash<QString, int> rowIndex, columnIndex;
+    QHash<std::pair<int, QString>, int> rowIndex, columnIndex;
     const int nData = int(r.dataFields.size());
     QVector<int> rowPath(r.rowFields.size() + 1), columnPath(r.columnFields.size() + 1);
     QVector<QVariant> data(nData);
     // Walks one axis for a source row; false when a top-value cut drops the row.
-    auto walk = [&](const QVector<int>& AFields, QVector<PivotNode>& ANodes, QHash<QString, int>& AIndex,
-                    QVector<int>& APath, int ARow) {
+    auto walk = [&](const QVector<int>& AFields, QVector<PivotNode>& ANodes,
+                    QHash<std::pair<int, QString>, int>& AIndex, QVector<int>& APath, int ARow) {
         APath[0] = 0;
         for (int level = 0; level < AFields.size(); ++level) {
             const PivotFieldSpec& spec = ASpecs[AFields[level]];
