@@ -338,6 +338,12 @@ QVariant DataSet::fieldValue(const Field& field) const {
     return m_records.value(m_current, field.m_slot);
 }
 
+QVariant DataSet::valueAt(int row, const Field& field) const {
+    if (field.isLookup()) return withRecord(row, [&field] { return field.value(); });
+    if (field.m_slot < 0 || row < 0 || row >= m_records.count()) return nullValue();
+    return m_records.value(row, field.m_slot);
+}
+
 QVariant DataSet::fieldOldValue(const Field& field) const {
     if (!m_readRow && m_state == DataSetState::Edit && field.m_slot >= 0 && field.m_slot < m_oldRow.size())
         return m_oldRow.at(field.m_slot);

@@ -195,6 +195,9 @@ public:
         return fn();
     }
     const Row& recordValues(int row) const { return m_records.row(row); }
+    // One field's value of the record at logical `row`, without unpacking the record: for a
+    // view reading one column over many rows (a look-up field is read through withRecord).
+    QVariant valueAt(int row, const Field& field) const;
     int currentRow() const { return m_current; }
     // Bumped by every open and refresh: rows of an older generation are gone.
     quint64 generation() const { return m_generation; }

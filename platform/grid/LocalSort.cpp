@@ -5,6 +5,7 @@
 #include <numeric>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QThread>
 #include <thread>
 #include <vector>
@@ -129,6 +130,56 @@ QVector<int> localSortOrder(const QList<LocalSortKey>& keys, int count) {
         for (int p = 0; p + width < parts; p += 2 * width)
             std::inplace_merge(order.begin() + partStart(p), order.begin() + partStart(p + width),
                                order.begin() + partStart(qMin(p + 2 * width, parts)), less(*collators[0]));
+    return order;
+}
+
+QVector<int> rankedSortOrder(const QList<LocalSortKey>& keys, int count) {
+    QVector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QVector<int> ranks(count), next(count);
+    // Innermost key first: each pass is a stable counting sort by that key's rank, so the outer
+    // keys decide and ties keep the record order.
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        // Distinct values (exact), ranked by the sort's comparison: values it finds equal share
+        // the rank of the first of them.
+        QHash<QString, int> slotOf;
+        QVector<QVariant> distinct;
+        for (int r = 0; r < count; ++r) {
+            const QVariant& v = key->values[r];
+            const QString id = isNullValue(v)
+                                   ? QString()
+                                   : QString::number(v.metaType().id()) + QLatin1Char(':') + v.toString();
+            auto it = slotOf.constFind(id);
+            if (it == slotOf.constEnd()) {
+                it = slotOf.insert(id, int(distinct.size()));
+                distinct.append(v);
+            }
+            ranks[r] = *it;
+        }
+        QVector<int> byValue(distinct.size());
+        std::iota(byValue.begin(), byValue.end(), 0);
+        const auto compare = [&](int a, int b) {
+            const int c = compareSortValues(distinct[a], distinct[b], collator);
+            return key->descending ? -c : c;
+        };
+        std::sort(byValue.begin(), byValue.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        QVector<int> rankOf(distinct.size());
+        for (int i = 0; i < byValue.size(); ++i)
+            rankOf[byValue[i]] =
+                i > 0 && compare(byValue[i - 1], byValue[i]) == 0 ? rankOf[byValue[i - 1]] : i;
+        QVector<int> starts(distinct.size() + 1, 0);
+        for (int r = 0; r < count; ++r)
+            ++starts[rankOf[ranks[r]] + 1];
+        for (int i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        for (int i = 0; i < count; ++i) {
+            const int row = order[i];
+            next[starts[rankOf[ranks[row]]]++] = row;
+        }
+        std::swap(order, next);
+    }
     return order;
 }
 

@@ -19,6 +19,11 @@ struct LocalSortKey {
 // The rows 0..count-1 in sorted order (view row -> row).
 QVector<int> localSortOrder(const QList<LocalSortKey>& keys, int count);
 
+// The same order for keys with few distinct values (grouping): each key's distinct values are
+// ranked once and the rows placed by rank, level by level, in linear time. Values equal ignoring
+// case share a rank.
+QVector<int> rankedSortOrder(const QList<LocalSortKey>& keys, int count);
+
 // -1, 0 or 1 as the local sort compares two values.
 int compareSortValues(const QVariant& a, const QVariant& b, const QCollator& collator);
 

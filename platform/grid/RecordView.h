@@ -326,8 +326,11 @@ private:
     // Grouping and lines (RecordViewGroups.cpp, RecordViewDetails.cpp).
     bool needsLocalOrder() const;
     QList<QPair<GridColumn*, SortOrder>> localOrderKeys() const;
-    void linesChanged(); // groups and lines are made again on next use
+    void linesChanged();     // groups and lines are made again on next use
+    void expansionChanged(); // only the lines are made again
     void ensureLines() const;
+    void buildGroups() const;
+    void buildLines() const;
     int indentWidth() const;    // the strip left of the cells: group levels and the expand button
     int groupBoxHeight() const; // 0 when hidden
     int headerTop() const { return groupBoxHeight(); }

@@ -3,6 +3,7 @@
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/LocalSort.h"
 #include "platform/grid/RecordView.h"
+#include "platform/grid/RecordViewLines.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
@@ -97,10 +98,17 @@ void RecordView::sortLocally() {
                 key.descending = order == SortOrder::Descending;
                 if (f)
                     for (int r = 0; r < count; ++r)
-                        key.values[r] = ds->withRecord(r, [f] { return f->value(); });
+                        key.values[r] = ds->valueAt(r, *f);
                 sortKeys.append(std::move(key));
             }
-            m_order = localSortOrder(sortKeys, count);
+            // Grouped columns alone (the server sorts the rest, or there is none): their few
+            // distinct values are ranked instead of compared row by row.
+            const int grouped = int(groupColumns().size());
+            m_order = grouped == sortKeys.size() ? rankedSortOrder(sortKeys, count)
+                                                 : localSortOrder(sortKeys, count);
+            // The grouped columns' values serve finding the groups.
+            for (int k = 0; k < grouped; ++k)
+                m_lines->groupValues.append(sortKeys[k].values);
             m_position.resize(count);
             for (int v = 0; v < count; ++v)
                 m_position[m_order[v]] = v;
@@ -153,7 +161,7 @@ QVariant RecordView::summarize(SummaryKind kind, kvdata::Field* f, int first, in
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (int r = first; r <= last; ++r) {
-        const QVariant v = ds->withRecord(modelRow(r), [f] { return f->value(); });
+        const QVariant v = ds->valueAt(modelRow(r), *f);
         if (v.isNull() || !v.isValid()) continue;
         ++count;
         if (kind == SummaryKind::Sum || kind == SummaryKind::Average) sum += v.toDouble();

@@ -47,7 +47,7 @@ bool RecordView::expandMasterRow(int row) {
     if (onMasterRowExpanding && !onMasterRowExpanding(row)) return false;
     m_lines->detailMark = ds->bookmarkAt(modelRow(row));
     m_lines->detailOpen = true;
-    linesChanged();
+    expansionChanged();
     updateGeometries();
     // The record and as much of its details as fit come into sight.
     QScrollBar* v = verticalScrollBar();
@@ -63,7 +63,7 @@ bool RecordView::expandMasterRow(int row) {
 void RecordView::collapseMasterRow() {
     if (!m_lines || !m_lines->detailOpen) return;
     m_lines->detailOpen = false;
-    linesChanged();
+    expansionChanged();
     updateGeometries();
     placeDetailWidget();
     viewport()->update();

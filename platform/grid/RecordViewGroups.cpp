@@ -123,7 +123,7 @@ void RecordView::setShowGroupByBox(bool show) {
 void RecordView::setGroupFooters(GroupFooterMode mode) {
     if (m_groupFooters == mode) return;
     m_groupFooters = mode;
-    linesChanged();
+    expansionChanged();
     updateGeometries();
     viewport()->update();
 }
@@ -154,39 +154,43 @@ SummaryKind RecordView::groupSummaryKind(const GridColumn* column) const {
 
 void RecordView::linesChanged() {
     if (!m_lines) return;
-    m_lines->dirty = true;
+    m_lines->groupValues.clear();
+    m_lines->groupsDirty = true;
+    m_lines->linesDirty = true;
     m_lines->summaries.clear();
 }
 
+void RecordView::expansionChanged() {
+    if (m_lines) m_lines->linesDirty = true;
+}
+
 void RecordView::ensureLines() const {
+    if (m_lines->groupsDirty) buildGroups();
+    if (m_lines->linesDirty) buildLines();
+}
+
+// Groups: runs of equal values in the ordered rows, level by level, each group before its
+// subgroups.
+void RecordView::buildGroups() const {
     GroupLines& g = *m_lines;
-    if (!g.dirty) return;
-    g.dirty = false;
+    g.groupsDirty = false;
+    g.linesDirty = true;
     g.groups.clear();
-    g.lines.clear();
-    g.rowLines.clear();
     g.summaries.clear();
     kvdata::DataSet* ds = dataSet();
     const int rows = rowCount();
-    // The expanded record's row as the rows stand now.
-    g.detailRow = -1;
-    if (g.detailOpen && ds) {
-        const int row = viewRow(ds->rowOfBookmark(g.detailMark));
-        if (row >= 0) g.detailRow = row;
-    }
     const QList<GridColumn*> grouped = groupColumns();
     if (grouped.isEmpty() || !ds || !ds->isActive() || rows == 0) return;
-
-    // Groups: runs of equal values in the ordered rows, level by level, each group before its
-    // subgroups.
     QList<kvdata::Field*> fields;
     for (GridColumn* c : grouped)
         fields.append(fieldOf(c));
     std::function<void(int, int, int, int, const QString&)> build = [&](int level, int first, int last,
                                                                         int parent, const QString& path) {
         kvdata::Field* f = fields.at(level);
+        const bool kept = level < g.groupValues.size() && g.groupValues[level].size() == rows;
         auto valueAt = [&](int row) {
-            return f ? ds->withRecord(modelRow(row), [f] { return f->value(); }) : QVariant();
+            if (kept) return g.groupValues[level].at(modelRow(row));
+            return f ? ds->valueAt(modelRow(row), *f) : QVariant();
         };
         int start = first;
         QVariant value = valueAt(first);
@@ -212,10 +216,26 @@ void RecordView::ensureLines() const {
         }
     };
     build(0, 0, rows - 1, -1, QString());
+}
+
+void RecordView::buildLines() const {
+    GroupLines& g = *m_lines;
+    g.linesDirty = false;
+    g.lines.clear();
+    g.rowLines.clear();
+    kvdata::DataSet* ds = dataSet();
+    const int rows = rowCount();
+    // The expanded record's row as the rows stand now.
+    g.detailRow = -1;
+    if (g.detailOpen && ds) {
+        const int row = viewRow(ds->rowOfBookmark(g.detailMark));
+        if (row >= 0) g.detailRow = row;
+    }
+    if (g.groups.isEmpty()) return;
 
     // Lines: each group row, its records or subgroups while expanded, then its footer.
     g.rowLines.fill(-1, rows);
-    const int innermost = int(fields.size()) - 1;
+    const int innermost = int(groupColumns().size()) - 1;
     QVector<QVector<int>> children(g.groups.size());
     QVector<int> roots;
     for (int i = 0; i < g.groups.size(); ++i)
@@ -325,8 +345,9 @@ void RecordView::setGroupExpanded(int group, bool expanded) {
         m_lines->expanded.insert(path);
     else
         m_lines->expanded.remove(path);
+    m_lines->groups[group].expanded = expanded;
     const int topGroupLine = lineOfRow(m_lines->groups[group].first);
-    m_lines->dirty = true;
+    expansionChanged();
     ensureLines();
     updateGeometries();
     // An expanded group shows as much of itself as fits below its row.
@@ -344,12 +365,12 @@ void RecordView::setGroupExpanded(int group, bool expanded) {
 
 void RecordView::expandAllGroups(bool expanded) {
     ensureLines();
-    if (expanded)
-        for (const GroupLines::Group& group : std::as_const(m_lines->groups))
-            m_lines->expanded.insert(group.path);
-    else
-        m_lines->expanded.clear();
-    m_lines->dirty = true;
+    if (!expanded) m_lines->expanded.clear();
+    for (GroupLines::Group& group : m_lines->groups) {
+        if (expanded) m_lines->expanded.insert(group.path);
+        group.expanded = expanded;
+    }
+    expansionChanged();
     updateGeometries();
     if (m_focusedRow >= 0) makeRowVisible(m_focusedRow);
     viewport()->update();

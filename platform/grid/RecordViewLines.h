@@ -21,8 +21,12 @@ struct GroupLines {
         QString path; // the values from the outermost level, to keep expansion across regrouping
         bool expanded = false;
     };
-    bool dirty = true;
+    bool groupsDirty = true; // the rows or their order changed: groups are found again
+    bool linesDirty = true;  // expansion changed: only the lines are made again
     QVector<Group> groups;
+    // The grouped columns' values by model row, as the last local sort read them (dropped
+    // when the rows change).
+    QList<QVector<QVariant>> groupValues;
     QVector<ViewLine> lines; // only while grouped
     QVector<int> rowLines;   // view row -> line, only while grouped
     QSet<QString> expanded;  // paths of expanded groups

@@ -1,5 +1,6 @@
-// The local sort of a large list (keys made and parts sorted on several threads) gives the order
-// a plain stable sort comparing through the locale gives: ties in record order, Nulls first.
+// The local sort of a large list (keys made and parts sorted on several threads), and the ranked
+// sort grouping uses, give the order a plain stable sort comparing through the locale gives: ties
+// in record order, Nulls first.
 #include "platform/grid/LocalSort.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,10 @@ TEST(LocalSort, ALargeListSortsAsAPlainStableSortDoes) {
         text.descending = c.textDescending;
         number.descending = c.numberDescending;
         const QList<kvgrid::LocalSortKey> keys = {text, number};
-        EXPECT_EQ(kvgrid::localSortOrder(keys, rows), ReferenceOrder(keys, rows))
-            << c.locale.name().toStdString();
+        const QVector<int> reference = ReferenceOrder(keys, rows);
+        EXPECT_EQ(kvgrid::localSortOrder(keys, rows), reference) << c.locale.name().toStdString();
+        EXPECT_EQ(kvgrid::rankedSortOrder(keys, rows), reference)
+            << "ranked " << c.locale.name().toStdString();
     }
     QLocale::setDefault(saved);
 }
