@@ -23,7 +23,9 @@ class TkvTreeListNode;
 struct TkvViewerActionStates {
     bool FormPage = false, GridPageEnabled = false, FormPageEnabled = false;
     bool New = false, NewChild = false, Delete = false, Save = false, Cancel = false;
-    bool ExpandVisible = false, ExpandEnabled = false;
+    enum TkvVisibility { AsTheBar, Shown, Hidden };
+    TkvVisibility ExpandVisibility = AsTheBar;
+    bool ExpandEnabled = false;
 };
 
 // Where the stores plug in: the layout of the viewer's controls and the edit forms' default
@@ -169,6 +171,8 @@ public:
     void TreeExpanding(TkvTreeListNode* ANode);
     void ExpandAll();
     void CollapseAll();
+    // A grid viewer: every group of the focused view, expanded or collapsed.
+    void ExpandGroups(bool AExpanded);
     QVariant NodeKey(TkvTreeListNode* ANode) const;
     void CopyRowToNode(TkvTreeListNode* ANode);
 

@@ -34,8 +34,11 @@ bool TkvViewer::CreateToolBar() {
     // The states follow the page, the focused record and the edit form; edits in the form
     // change nothing the viewer is told of, so the states are also refreshed while it shows.
     connect(m_pages, &QStackedWidget::currentChanged, this, [this] { UpdateToolBarState(); });
-    if (m_root->View)
+    if (m_root->View) {
         connect(m_root->View, &kvgrid::RecordView::focusedRowChanged, this, [this] { UpdateToolBarState(); });
+        // Grouped rows can be expanded and collapsed all at once.
+        connect(m_root->View, &kvgrid::RecordView::groupingChanged, this, [this] { UpdateToolBarState(); });
+    }
     auto* timer = new QTimer(this);
     timer->setInterval(200);
     connect(timer, &QTimer::timeout, this, [this] {
@@ -63,7 +66,8 @@ void TkvViewer::UpdateToolBarState() {
     if (IkvAction* tree = m_toolBar->GetTreeStateAction()) tree->SetVisible(false);
     for (IkvAction* a : {m_toolBar->GetExpandAction(), m_toolBar->GetColapseAction()})
         if (a) {
-            a->SetVisible(s.ExpandVisible);
+            if (s.ExpandVisibility != TkvViewerActionStates::AsTheBar)
+                a->SetVisible(s.ExpandVisibility == TkvViewerActionStates::Shown);
             a->SetEnabled(s.ExpandEnabled);
         }
     if (IkvAction* refresh = m_toolBar->GetRefreshAction()) refresh->SetEnabled(true);
