@@ -2,6 +2,7 @@
 
 #include "shell/kvDomainLogon.h"
 
+#include "admin/kvAdminModule.h"
 #include "core/app/kvAppStatusController.h"
 #include "core/app/kvImpl_App.h"
 #include "core/app/kvModules.h"
@@ -89,6 +90,7 @@ void SetUpApplicationObject() {
     auto* module = new TdmoGlobal;
     SetDmoGlobal(module);
     App()->RegisterActionNotifyCatcher(module, QStringLiteral("MAIN"));
+    App()->RegisterActionNotifyCatcher(new TPkgInterface, QStringLiteral("ADMN"));
     Tools()->RegisterParamProvider(module);
 }
 

@@ -1,6 +1,8 @@
 #include "forms/toolbar/kvToolBarProxy.h"
 
+#include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/ui/kvActionProxy.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "platform/common/Exception.h"
@@ -287,6 +289,7 @@ void TkvToolBarProxy::AddDocumentItems() {
 }
 
 void TkvToolBarProxy::SetGrid(TkvCustomGridTableView* AView) {
+    if (AView) m_tree = nullptr;
     if (m_grid == AView) return;
     m_grid = AView;
     m_counter->SetView(AView);
@@ -312,6 +315,7 @@ void TkvToolBarProxy::BindDataSet(kvdata::DataSet* ADataSet) {
 
 void TkvToolBarProxy::SetTree(TkvTreeList* ATree) {
     SetGrid(nullptr);
+    m_tree = ATree;
     m_counter->SetTree(ATree);
 }
 
@@ -331,6 +335,18 @@ void TkvToolBarProxy::mousePressEvent(QMouseEvent* AEvent) {
     QWidget::mousePressEvent(AEvent);
 }
 
+namespace {
+// Whether the grid showing AView has detail levels under its first level.
+bool FirstLevelHasDetails(QWidget* AView) {
+    for (QWidget* w = AView; w; w = w->parentWidget())
+        if (auto* grid = qobject_cast<TkvGrid*>(w)) {
+            const TkvGridLevel* first = grid->GetLevels() ? grid->GetLevels()->GetItem(0) : nullptr;
+            return first && first->Count() > 0;
+        }
+    return false;
+}
+} // namespace
+
 bool TkvToolBarProxy::GetTreeStateChecked() {
     m_treeLatch = m_treeLatch || !m_host.GridEditingAllowed();
     return m_treeLatch;
@@ -348,6 +364,11 @@ void TkvToolBarProxy::UpdateActionStates(int AKind) {
         for (const char* n : records)
             Act(n)->setEnabled(Act(n)->isEnabled() && !tree->isChecked());
         Act("actSaveDefValues")->setVisible(false);
+        // Expanding needs something to expand: tree nodes, a first level with detail levels, or
+        // grouped rows.
+        const bool expandable = m_tree || (m_grid && (m_grid->isGrouped() || FirstLevelHasDetails(m_grid)));
+        Act("actExpand")->setVisible(Act("actExpand")->isEnabled() && expandable);
+        Act("actColapse")->setVisible(expandable);
     } else {
         const bool editing = m_host.GridEditingAllowed();
         if (!editing) {

@@ -152,6 +152,7 @@ private:
     QList<QAction*> m_viewItems;     // the same for the grid views
     QList<QAction*> m_documentItems; // the same for the document list
     QPointer<TkvCustomGridTableView> m_grid;
+    QPointer<QObject> m_tree; // the tree list served instead of a grid
     bool m_active = false;
     bool m_treeLatch = false;
     bool m_formPage = false;

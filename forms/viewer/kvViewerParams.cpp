@@ -56,7 +56,11 @@ bool TkvViewer::GetParamValue(const QString& AName, QVariant& AValue) {
 TkvViewerActionStates TkvViewer::UpdateToolBars() {
     TkvViewerActionStates s;
     const bool editSheet = IsEditSheetShown();
-    s.ExpandVisible = m_tree != nullptr || (m_root && !m_root->Children.empty());
+    // A tree always offers expanding; a grid whose records open detail levels never does (they open
+    // one by one); a plain grid keeps what its bar decided from its grouped columns.
+    s.ExpandVisibility = m_tree                                  ? TkvViewerActionStates::Shown
+                         : (m_root && !m_root->Children.empty()) ? TkvViewerActionStates::Hidden
+                                                                 : TkvViewerActionStates::AsTheBar;
     s.ExpandEnabled = !editSheet;
     s.FormPage = editSheet;
     if (!m_current || !m_current->HasEditForm()) return s;

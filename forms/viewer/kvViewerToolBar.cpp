@@ -9,7 +9,9 @@
 #include "core/util/kvWaitCursor.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
+#include "platform/grid/TreeNodeModel.h"
 
+#include <QBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -32,8 +34,11 @@ bool TkvViewer::CreateToolBar() {
     // The states follow the page, the focused record and the edit form; edits in the form
     // change nothing the viewer is told of, so the states are also refreshed while it shows.
     connect(m_pages, &QStackedWidget::currentChanged, this, [this] { UpdateToolBarState(); });
-    if (m_root->View)
+    if (m_root->View) {
         connect(m_root->View, &kvgrid::RecordView::focusedRowChanged, this, [this] { UpdateToolBarState(); });
+        // Grouped rows can be expanded and collapsed all at once.
+        connect(m_root->View, &kvgrid::RecordView::groupingChanged, this, [this] { UpdateToolBarState(); });
+    }
     auto* timer = new QTimer(this);
     timer->setInterval(200);
     connect(timer, &QTimer::timeout, this, [this] {
@@ -61,7 +66,8 @@ void TkvViewer::UpdateToolBarState() {
     if (IkvAction* tree = m_toolBar->GetTreeStateAction()) tree->SetVisible(false);
     for (IkvAction* a : {m_toolBar->GetExpandAction(), m_toolBar->GetColapseAction()})
         if (a) {
-            a->SetVisible(s.ExpandVisible);
+            if (s.ExpandVisibility != TkvViewerActionStates::AsTheBar)
+                a->SetVisible(s.ExpandVisibility == TkvViewerActionStates::Shown);
             a->SetEnabled(s.ExpandEnabled);
         }
     if (IkvAction* refresh = m_toolBar->GetRefreshAction()) refresh->SetEnabled(true);
@@ -138,6 +144,30 @@ void TkvViewer::RefreshAll() {
     if (!CheckUnsavedChanges(true)) return;
     TkvWaitCursor hourglass;
     RefreshData(IsEditSheetShown());
+}
+
+void TkvViewer::PlaceToolBarDock(QWidget* ADock) {
+    if (!ADock || !m_gridSheet) return;
+    ADock->setParent(m_gridSheet);
+    if (auto* layout = qobject_cast<QBoxLayout*>(m_gridSheet->layout())) layout->insertWidget(0, ADock);
+    ADock->show();
+}
+
+void TkvViewer::SelectFocusedRecord() {
+    if (m_tree) {
+        TkvTreeListNode* node = m_tree->FocusedNode();
+        if (!node) return;
+        const QModelIndex index = m_tree->nodes()->indexOf(node);
+        m_tree->scrollTo(index);
+        m_tree->selectionModel()->select(index,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
+    TkvGridDBTableView* view = m_current ? m_current->View.data() : nullptr;
+    if (!view || view->focusedRow() < 0) return;
+    view->makeRowVisible(view->focusedRow());
+    view->clearSelection();
+    view->selectRow(view->focusedRow());
 }
 
 } // namespace kv

@@ -1,6 +1,8 @@
 // The tree of a tree viewer: columns from the level's fields, nodes loaded parent by parent
 // with a children count per sibling group, expand all with one recursive query, collapse all.
 #include "controls/base/kvColumnWidth.h"
+#include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
@@ -206,7 +208,8 @@ void TkvViewer::TreeExpanding(TkvTreeListNode* ANode) {
 }
 
 void TkvViewer::ExpandAll() {
-    if (!m_tree || !m_tree->FocusedNode()) return;
+    if (!m_tree) return ExpandGroups(true);
+    if (!m_tree->FocusedNode()) return;
     TkvWaitCursor wait;
     TkvViewerLevel* level = m_root.get();
     const bool subtree = level->DataSet->findField(QStringLiteral("ParentId")) &&
@@ -307,8 +310,15 @@ void TkvViewer::ExpandLevels(TkvTreeListNode* ANode, int AFromLevel) {
         ExpandLevels(ANode->Items(i), AFromLevel);
 }
 
+void TkvViewer::ExpandGroups(bool AExpanded) {
+    TkvCustomGridTableView* view = m_grid ? m_grid->FocusedView() : nullptr;
+    if (!view || !view->isGrouped()) return;
+    TkvWaitCursor wait;
+    view->expandAllGroups(AExpanded);
+}
+
 void TkvViewer::CollapseAll() {
-    if (!m_tree) return;
+    if (!m_tree) return ExpandGroups(false);
     TkvTreeListNode* focused = m_tree->FocusedNode();
     for (TkvTreeListNode* node : m_root->GetSelectedNodes(false))
         node->Collapse(true);

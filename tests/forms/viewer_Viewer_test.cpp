@@ -68,6 +68,30 @@ TEST_F(Viewer, TableViewerOpensNavigatesEditsAndSaves) {
     Screenshot(viewer, QStringLiteral("viewer_table_after_save"));
 }
 
+// Expand all and Collapse all open or close every group of a grouped grid (the main window runs
+// them from the bar; here the form's commands are called).
+TEST_F(Viewer, ExpandAndCollapseAllActOnTheGroupsOfAGroupedGrid) {
+    AddDocsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvCustomGridTableView* view = viewer->RootLevel()->View;
+    view->setGroupIndex(view->GetColumnByFieldName(QStringLiteral("docKind")), 0);
+    ASSERT_GT(view->groupCount(), 0);
+    const auto allGroups = [&](bool AExpanded) {
+        for (int g = 0; g < view->groupCount(); ++g)
+            if (view->isGroupExpanded(g) != AExpanded) return false;
+        return true;
+    };
+    viewer->ExpandAll();
+    EXPECT_TRUE(allGroups(true));
+    viewer->CollapseAll();
+    EXPECT_TRUE(allGroups(false));
+    Screenshot(viewer, QStringLiteral("viewer_groups_collapsed"));
+    viewer->ExpandAll();
+    EXPECT_TRUE(allGroups(true));
+    Screenshot(viewer, QStringLiteral("viewer_groups_expanded"));
+}
+
 // Every record move asks about unsaved changes first; a cancel keeps the user on the record.
 TEST_F(Viewer, RecordMovesAskAboutUnsavedChangesFirst) {
     AddDocsViewer();

@@ -28,6 +28,10 @@ const char* const kRevisionOneForm =
     "ALTER TABLE DMSDocVersion ALTER COLUMN dmsvCheckedOutSign bit\n"
     "DROP INDEX IX_Transactions_trVariant_cirId ON Transactions\n"
     "DELETE FROM EntityStruct WHERE esuID=1901\n"
+    "DELETE FROM _RightObjects WHERE rig_obtID=6 AND rigObjectID IN (SELECT actID FROM _Actions WHERE "
+    "actExtInfo LIKE 'ADMN.%')\n"
+    "DELETE FROM _RightObjects WHERE rigObjectID IN (SELECT frmID FROM _Forms WHERE frmName='frmRights')\n"
+    "DELETE FROM _Forms WHERE frmName='frmRights'\n"
     "DELETE FROM _Versions WHERE verID='SCHM'\n";
 
 class SchemaUpgrade : public ::testing::Test {
@@ -69,11 +73,23 @@ QVariant revisionOf(sqlclient::Connection& conn) {
 } // namespace
 
 TEST_F(SchemaUpgrade, AFileOfRevisionOneIsBroughtUpKeepingItsRows) {
-    EXPECT_EQ(ensureMessage(), QString());
+    EXPECT_EQ(ensureMessage().toStdString(), std::string());
     auto conn = open();
     EXPECT_EQ(revisionOf(*conn).toString(), QString::number(schema::kSchemaRevision));
     EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM CatalogueItem")).toInt(), items);
     EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM EntityStruct WHERE esuID=1901")).toInt(), 1);
+    // Every administration action and window is guarded again, each by one right.
+    EXPECT_EQ(scalar(*conn, QStringLiteral(
+                                "SELECT COUNT(*) FROM _Actions A INNER JOIN _RightObjects R ON "
+                                "R.rigObjectID=A.actID AND R.rig_obtID=6 WHERE A.actExtInfo LIKE 'ADMN.%'"))
+                  .toInt(),
+              scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM _Actions WHERE actExtInfo LIKE 'ADMN.%'"))
+                  .toInt());
+    EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM _Forms F INNER JOIN _RightObjects R ON "
+                                           "R.rigObjectID=F.frmID AND R.rig_obtID=3 WHERE F.frmName IN "
+                                           "('frmRights','frmActions')"))
+                  .toInt(),
+              2);
     // The new columns and table take rows; the new defaults apply.
     conn->execute(QStringLiteral(
         "INSERT INTO ResRate (rrId, rr_resId, rrRate) VALUES (9001, 'X', 12.5)\n"

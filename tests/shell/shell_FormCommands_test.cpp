@@ -93,8 +93,14 @@ protected:
                              .arg(ds->recordCount());
             parts << QString::number(view->activeEditor() != nullptr);
         }
-        for (auto* tree : AForm->findChildren<kvgrid::TreeListView*>())
-            parts << QStringLiteral("t%1").arg(quintptr(tree->focusedNode()));
+        for (auto* tree : AForm->findChildren<kvgrid::TreeListView*>()) {
+            // The focused node and how many nodes are in sight (expanding and collapsing).
+            int shown = 0;
+            for (QModelIndex i = tree->model() ? tree->model()->index(0, 0) : QModelIndex(); i.isValid();
+                 i = tree->indexBelow(i))
+                ++shown;
+            parts << QStringLiteral("t%1/%2").arg(quintptr(tree->focusedNode())).arg(shown);
+        }
         for (auto* pages : AForm->findChildren<QStackedWidget*>())
             parts << QString::number(pages->currentIndex());
         if (auto* bar = AForm->findChild<QToolBar*>())

@@ -181,9 +181,9 @@ TEST_F(ShellMainWindow, TheStartPanelShowsTheGroupsFavouritesAndTheUserCustomize
     prompts.texts.clear();
     QListWidget* bar = panel->SideBar;
     QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
-    // The registry opens it and names the administration module that is not installed.
+    // The registry opens it: the administration module is there, the window not yet, and it says so.
     ASSERT_EQ(prompts.texts.size(), 1);
-    EXPECT_EQ(prompts.texts[0], QStringLiteral("Package 'ADMN' not found."));
+    EXPECT_EQ(prompts.texts[0], QStringLiteral("Missing form info (frmFormControls)."));
     main->close();
 }
 

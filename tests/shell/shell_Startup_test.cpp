@@ -119,7 +119,7 @@ TEST_F(ShellStartup, LoginShowsTheMainWindowWithMenusStartPanelAndStatusBarAndCl
     modules->hide();
 
     // The window published the form registry, which opens forms in its MDI area; a menu entry
-    // of a form whose module is not installed says so cleanly.
+    // of a form that its module does not (yet) provide says so cleanly.
     ASSERT_NE(kv::Forms(), nullptr);
     ASSERT_NE(main->FormRegistry(), nullptr);
     EXPECT_EQ(main->FormRegistry()->MdiArea(), main->MdiArea());
@@ -128,7 +128,7 @@ TEST_F(ShellStartup, LoginShowsTheMainWindowWithMenusStartPanelAndStatusBarAndCl
     prompts.texts.clear();
     info->Action->trigger();
     ASSERT_EQ(prompts.texts.size(), 1);
-    EXPECT_EQ(prompts.texts[0], QStringLiteral("Package 'ADMN' not found."));
+    EXPECT_EQ(prompts.texts[0], QStringLiteral("Missing form info (frmFormControls)."));
 
     // Closing asks first; No keeps the window.
     prompts.answer = kv::mrNo;

@@ -208,6 +208,9 @@ TEST_F(ShellViewerToolBar, RecordCommandsFollowTheViewerSheetsAndTheViewComboApp
     EXPECT_FALSE(act("actTreeState")->isVisible());
     EXPECT_EQ(act("actNew")->isEnabled(), viewer->UpdateToolBars().New);
     EXPECT_TRUE(act("actRefresh")->isEnabled());
+    // The documents' records open detail levels one by one: nothing to expand all at once.
+    EXPECT_FALSE(act("actExpand")->isVisible());
+    EXPECT_FALSE(act("actColapse")->isVisible());
 
     // The page switch opens the edit sheet when the level has an edit form; the filters are
     // then held by the sheet.
