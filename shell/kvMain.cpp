@@ -4,8 +4,10 @@
 
 #include "controls/statusbar/kvStatusBar.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "platform/tsql/EmbeddedConnection.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +51,15 @@ void TfrmDidizivurazMain::ShowAbout() {
     about.exec();
 }
 
+QString TfrmAbout::DatabaseLocation(const QString& AHost, const QString& ADatabase) {
+    const QString host = AHost.trimmed();
+    if (host.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        return QFileInfo(host.mid(5).trimmed()).absoluteFilePath();
+    if (host.compare(QStringLiteral("embedded"), Qt::CaseInsensitive) == 0)
+        return tsql::EmbeddedConnection::databaseFile(ADatabase);
+    return ADatabase;
+}
+
 QString TfrmAbout::UpdateNumber(const QString& AValue) {
     if (AValue.isEmpty()) return QString();
     const QByteArray bytes = QByteArray::fromBase64((AValue + QStringLiteral("=")).toLatin1());
@@ -68,7 +79,8 @@ TfrmAbout::TfrmAbout(QWidget* AParent) : QDialog(AParent) {
         value(App()->GetUserName() + QStringLiteral(" (") + App()->GetLoginName() + QStringLiteral(")"));
     lblVersion = value(QApplication::applicationVersion());
     lblServer = value(DB()->GetServerName());
-    lblDatabase = value(DB()->GetDatabaseName());
+    lblDatabase = value(DatabaseLocation(DB()->GetServerName(), DB()->GetDatabaseName()));
+    lblDatabase->setObjectName(QStringLiteral("lblDatabase"));
     QString dbun;
     DB()->QueryString(QStringLiteral("SELECT verValue FROM [_Versions] WHERE verID='DBUN'"), dbun);
     lblNextVersion = value(UpdateNumber(dbun));

@@ -35,6 +35,9 @@ public:
     QLabel* lblDatabase = nullptr;
     QLabel* lblNextVersion = nullptr;
 
+    // What the Database line shows: the file of an embedded database ("file:<path>" or the user's
+    // "embedded" one), else the database's name on its server.
+    static QString DatabaseLocation(const QString& AHost, const QString& ADatabase);
     // The update number of a "DBUN" value: two Base64 bytes (without the padding), high first.
     static QString UpdateNumber(const QString& AValue);
 };

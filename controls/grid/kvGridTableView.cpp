@@ -85,6 +85,7 @@ bool TkvCustomGridTableView::KitGoto(TkvKitNavigation AWhere) {
     kvdata::DataSet* ds = dataSet();
     switch (AWhere) {
     case TkvKitNavigation::First:
+        readListEnd(false);
         return setFocusedRow(0);
     case TkvKitNavigation::Prior:
         return setFocusedRow(qMax(0, focusedRow() - 1));
@@ -92,7 +93,7 @@ bool TkvCustomGridTableView::KitGoto(TkvKitNavigation AWhere) {
         if (focusedRow() + 1 >= rowCount() && ds && !ds->isFullyLoaded()) ds->fetchMore();
         return setFocusedRow(focusedRow() + 1);
     case TkvKitNavigation::Last:
-        if (ds) ds->fetchAll();
+        readListEnd(true);
         return setFocusedRow(rowCount() - 1);
     }
     return false;

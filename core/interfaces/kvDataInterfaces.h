@@ -202,6 +202,12 @@ public:
     virtual void ClearOrder() = 0;
     // Direction: 0 none, 1 ascending, 2 descending.
     virtual void AddOrder(const QString& FieldName, quint8 Direction) = 0;
+    // The list's last rows instead of its first: the next open reads at most ARows of them by the
+    // reverse of the list's order, shown in the list's own order. False, and nothing changes, when
+    // the list has no order to reverse.
+    virtual bool ReadTailAtNextOpen(int ARows) = 0;
+    // True while the open rows are such a tail of the list.
+    virtual bool IsTailOpen() = 0;
     virtual void SetKeyValueFilter(const QVariant& Value) = 0;
     virtual void ClearAll() = 0;
 };

@@ -369,7 +369,9 @@ void TkvDataSet::ApplyAutoIncrement() {
     for (const TkvAutoIncParams& rule : m_autoInc) {
         const QString target = rule.TargetField.isEmpty() ? rule.FieldName : rule.TargetField;
         kvdata::Field* f = m_dataSet->findField(target);
-        if (!f) continue;
+        // A number the user typed (where the form lets the key be edited) is kept; the database's
+        // key refuses it if it is taken.
+        if (!f || !f->isNull()) continue;
         const QString sql =
             Format(QStringLiteral("SELECT MAX(%s) FROM %s"),
                    {m_factory->QuoteName(rule.FieldName), m_factory->QuoteName(rule.TableName)});

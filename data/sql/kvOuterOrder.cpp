@@ -111,4 +111,19 @@ QString OuterOrderItems(const QString& SelectPart, const QString& OrderItems) {
     return result.join(u',');
 }
 
+QString ReversedOrderItems(const QString& OrderItems) {
+    static const QRegularExpression direction(QStringLiteral(R"(\s+(ASC|DESC)\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList items;
+    for (const QString& item : SplitTopLevel(OrderItems)) {
+        if (item.isEmpty()) continue;
+        const QRegularExpressionMatch m = direction.match(item);
+        const bool descending =
+            m.hasMatch() && m.captured(1).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
+        const QString expression = m.hasMatch() ? item.left(m.capturedStart()) : item;
+        items << (descending ? expression : expression + QStringLiteral(" DESC"));
+    }
+    return items.join(u',');
+}
+
 } // namespace kv

@@ -11,4 +11,8 @@ namespace kv {
 // Empty when any item cannot be seen outside, so the caller drops the whole order.
 QString OuterOrderItems(const QString& SelectPart, const QString& OrderItems);
 
+// The ORDER BY items (without the keywords) in the reverse direction: DESC dropped, ASC or no
+// direction made DESC. What comes last in the one order comes first in the other.
+QString ReversedOrderItems(const QString& OrderItems);
+
 } // namespace kv

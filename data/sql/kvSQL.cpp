@@ -200,6 +200,25 @@ void TkvSQL::SetIndexOrder(const QString& FieldNames) {
     m_rebuildNeeded = true;
 }
 
+QString TkvSQL::ListOrderItems() {
+    TkvSelectParser& P = *m_parsed;
+    if (!P.IsSelect() || m_statement.contains(DerivedTable)) return QString();
+    QString items = SortItems();
+    if (items.isEmpty())
+        items = P.GetOrderBy().contains(u'.') ? OuterOrderItems(P.GetSelectWithoutTop(), P.GetOrderByItems())
+                                              : P.GetOrderByItems();
+    if (items.trimmed().isEmpty() && !m_keyFieldName.isEmpty())
+        items = DerivedTable + QLatin1Char('.') + m_state->GetFactory()->QuoteName(m_keyFieldName);
+    return items.trimmed();
+}
+
+bool TkvSQL::ReadTailAtNextOpen(int ARows) {
+    if (ARows <= 0 || m_emptyResult || ListOrderItems().isEmpty()) return false;
+    m_tailRows = ARows;
+    m_rebuildNeeded = true;
+    return true;
+}
+
 QString TkvSQL::SortItems() const {
     // A column named twice would be refused by the server.
     QString items = m_orderList;
@@ -325,7 +344,7 @@ QString TkvSQL::ComposeSQL() {
     const int limit = m_state->GetLoadLimit();
     const QString sortItems = SortItems();
     const bool wrapped =
-        P.IsSelect() && (!sortItems.isEmpty() || !m_conditions.isEmpty() || m_emptyResult ||
+        P.IsSelect() && (!sortItems.isEmpty() || !m_conditions.isEmpty() || m_emptyResult || m_tailRows > 0 ||
                          KeyValueFilterSet() || limit != -1 || (KeepKeySet() && !m_noKeepKeyInOrder));
     QString S;
     if (!wrapped) {
@@ -367,8 +386,19 @@ QString TkvSQL::ComposeSQL() {
             const QString inner = P.GetSelectWithoutTop() + P.GetFrom() + P.GetWhere() + P.GetGroupBy();
             body = Format(QStringLiteral("SELECT %s\r\n * FROM (%s\r\n) VudodIrudi "), {limitText, inner});
             const QString W = Combine(QString(), condition);
-            if (!W.isEmpty()) body += CRLF + QStringLiteral("WHERE ") + W;
-            if (!order.isEmpty()) body += CRLF + order;
+            const QString tailOrder =
+                m_tailRows > 0 && !m_emptyResult && !KeyValueFilterSet() ? ListOrderItems() : QString();
+            if (!tailOrder.isEmpty()) {
+                // The list's last rows: the first ones of the reverse order, turned back.
+                body = QStringLiteral("SELECT * FROM (SELECT TOP %1 * FROM (%2\r\n) %3 ")
+                           .arg(QString::number(m_tailRows), inner, DerivedTable);
+                if (!W.isEmpty()) body += CRLF + QStringLiteral("WHERE ") + W;
+                body += CRLF + QStringLiteral("ORDER BY ") + ReversedOrderItems(tailOrder) + CRLF +
+                        QStringLiteral(") ") + DerivedTable + CRLF + QStringLiteral("ORDER BY ") + tailOrder;
+            } else {
+                if (!W.isEmpty()) body += CRLF + QStringLiteral("WHERE ") + W;
+                if (!order.isEmpty()) body += CRLF + order;
+            }
         }
         S = P.GetHead() + CRLF + body + CRLF + P.GetTail();
     }
@@ -387,6 +417,12 @@ void TkvSQL::Apply() {
     }
     m_state->SetExecutedSQL(T);
     m_rebuildNeeded = false;
+    // A tail is read once: the open after it reads the list from its start again.
+    m_tailOpen = m_tailRows > 0 && !m_emptyResult && !ListOrderItems().isEmpty();
+    if (m_tailRows > 0) {
+        m_tailRows = 0;
+        m_rebuildNeeded = m_tailOpen;
+    }
 }
 
 namespace {

@@ -57,6 +57,8 @@ public:
     bool HasLocalPopupFilters() override;
     void ClearOrder() override;
     void AddOrder(const QString& FieldName, quint8 Direction) override;
+    bool ReadTailAtNextOpen(int ARows) override;
+    bool IsTailOpen() override { return m_tailOpen; }
     void SetKeyValueFilter(const QVariant& Value) override;
     void ClearAll() override;
 
@@ -99,6 +101,9 @@ private:
     QString OrderRule(const QString& Items);
     QString SortExpression(const QString& FieldName);
     QString SortItems() const;
+    // What the list is ordered by: the sort columns, else the statement's own ORDER BY, else the
+    // key; empty when nothing orders it (or the statement is a derived table already).
+    QString ListOrderItems();
     QString Combine(const QString& A, const QString& B);
     QString KeepKeyLiteral();
     bool KeepKeySet() const;
@@ -124,6 +129,8 @@ private:
     QString m_keyFieldName;
     bool m_noKeepKeyInOrder = false;
     bool m_incrementalLoad = false;
+    int m_tailRows = 0;      // > 0: the next composed statement reads the list's last rows
+    bool m_tailOpen = false; // the last applied statement was such a tail
     TkvSQLParams m_params;
     std::optional<QStringList> m_stringColumns;
 };

@@ -5,11 +5,13 @@
 #include "forms/registry/kvFormRegistry.h"
 
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWhatsThis>
 
 namespace kv {
 
@@ -42,8 +44,9 @@ QString InstanceName(const QString& AName, const QWidget* ASelf, int& ACounter, 
 
 namespace {
 // The help form lives above the bases: the registry runs what the dialogs installed.
-void RunContextHelp(bool AFromKeyboard) {
-    if (TkvFormRegistry* registry = TkvFormRegistry::Instance()) registry->RunContextHelp(AFromKeyboard);
+void RunContextHelp(bool AFromKeyboard, const QPoint& AClickedAt = QPoint()) {
+    if (TkvFormRegistry* registry = TkvFormRegistry::Instance())
+        registry->RunContextHelp(AFromKeyboard, AClickedAt);
 }
 } // namespace
 
@@ -118,9 +121,16 @@ bool TkvAdvancedForm::event(QEvent* AEvent) {
             return true;
         }
     }
+    // The click that asked is answered once: "What's this?" mode ends before the help opens (it
+    // would go on inside the help window), and the help is of the control at the clicked point.
+    // The mode ends from the event loop: its event filter is still running here.
     if (AEvent->type() == QEvent::WhatsThis) {
         AEvent->accept();
-        QTimer::singleShot(0, this, [] { RunContextHelp(false); });
+        const QPoint clicked = static_cast<QHelpEvent*>(AEvent)->globalPos();
+        QTimer::singleShot(0, this, [clicked] {
+            QWhatsThis::leaveWhatsThisMode();
+            RunContextHelp(false, clicked);
+        });
         return true;
     }
     return QWidget::event(AEvent);

@@ -20,6 +20,9 @@ public:
     bool ValidityChanged = false;
     // The saved tree node's children changed: they are read again on the next expand.
     bool ChildrenChanged = false;
+    // The save changed other rows of the list too: the host reads its whole level again and stays
+    // on the saved record.
+    bool RequeryList = false;
 };
 
 class TkvEditForm : public QWidget, public IkvCallerForm, public IkvActionNotify {

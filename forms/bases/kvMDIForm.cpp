@@ -108,7 +108,8 @@ bool TkvMDIForm::CreateMDIForm(TkvFormClass AClass, TkvMDIForm*& AForm, TkvParam
             form->m_caller = nullptr; // the caller is told by the registry's clean-up
             delete form;
         }
-        ShowFormsMessage(e.message());
+        // A form that ends its own creation (the silent abort) has said why, or needs not.
+        if (!dynamic_cast<const kvp::Abort*>(&e)) ShowFormsMessage(e.message());
         return false;
     }
     AForm = form;
@@ -146,7 +147,7 @@ bool TkvMDIForm::CreateDockedMDIForm(TkvFormClass AClass, TkvFormContainer* ACon
             form->m_caller = nullptr;
             delete form;
         }
-        ShowFormsMessage(e.message());
+        if (!dynamic_cast<const kvp::Abort*>(&e)) ShowFormsMessage(e.message());
         return false;
     }
     return true;
@@ -259,12 +260,13 @@ QWidget* TkvMDIForm::GetTopForm() {
 void TkvMDIForm::ReturnValueToCaller() {
     if (!CheckUnsavedChanges(true)) return;
     if (m_caller && m_callerWidget && !m_returnField.isEmpty()) {
-        IkvAbstractData* data = GetAbstractData();
+        QString field = m_returnField;
+        IkvAbstractData* data = CreateAbstractData(GetToolBarDataSet(), field);
         if (data) {
             bool accepted = false;
             {
                 TkvWaitCursor wait;
-                accepted = m_caller->ReturnValue(data, m_returnField, true);
+                accepted = m_caller->ReturnValue(data, field, true);
             }
             if (!accepted) return;
         }

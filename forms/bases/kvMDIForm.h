@@ -100,6 +100,34 @@ public:
 
     void Notify(const QString& AEvent, QObject* AParam) override;
 
+    // ---- Grids and the tool bar (kvMDIFormHooks.cpp). The record commands act on the dataset and
+    // grid of the active tool bar.
+    virtual IkvToolBar* ActiveToolBar() const { return nullptr; }
+    kvdata::DataSet* GetToolBarDataSet() const;
+    QWidget* GetActiveGrid() const;
+    // Registers the grids, grid views and tree lists among AControls (others are ignored, each
+    // control once); a control registered after DisableGridEditing is read-only at once.
+    void RegisterGrids(const QList<QObject*>& AControls);
+    QList<QObject*> GridControls() const;
+    // In-grid editing of the active tool bar's grid; nothing in a form without one.
+    virtual void SetGridReadOnly(bool AReadOnly) {}
+    // Ends in-grid editing (a form opened from a caller starts so).
+    virtual void LockGridEditing() { SetGridReadOnly(true); }
+    // The user may only read: in-grid editing off on every registered grid for good, and no data
+    // control of the form starts editing its dataset.
+    void DisableGridEditing();
+    bool GridEditingAllowed() const { return m_gridEditingAllowed; }
+    // Deletes the current record without asking, inside the caller's transaction; false when it
+    // could not (the transaction is then rolled back). Here: the tool bar dataset's record.
+    virtual bool DeleteCurrentRecord();
+    // The record data handed to the calling form; a descendant may change AFieldName, the caller's
+    // field that receives the value. nullptr without dataset. Owned by the form.
+    virtual IkvAbstractData* CreateAbstractData(kvdata::DataSet* ADataSet, QString& AFieldName);
+    // Sends a notification to the form that called this one (when it takes notifications).
+    void NotifyCaller(const QString& AName, QObject* AParam);
+    // A viewer answers whether its edit sheet is shown.
+    virtual bool IsEditSheetActive() { return false; }
+
     // ---- Layouts (numbered stores of the layout store, object id = the form view).
     IkvFormLayoutStore* Storage() const { return m_storage.get(); }
     // The key of the form's layouts: the view id, else the form id of the settings section. The
@@ -175,6 +203,9 @@ private:
     QVariant m_contextDefaultFilter = Null();
     QString m_contextFilterText;
     QWidget* m_callMarker = nullptr; // the calling control of a context view
+    QList<QPointer<QObject>> m_gridControls;
+    bool m_gridEditingAllowed = true;
+    std::unique_ptr<IkvAbstractData> m_abstractData; // made by CreateAbstractData
 };
 
 // The framework form (MDI form or container) that holds AWidget; nullptr when none.

@@ -54,6 +54,12 @@ TkvButton* MakeButton(QWidget* AParent, const char* AName, const QString& ACapti
     return b;
 }
 
+// The form's own caption (a child window's, not the main window's that holds it).
+QString FormCaption(const QWidget* AForm) {
+    if (!AForm) return QString();
+    return AForm->windowTitle().isEmpty() ? AForm->window()->windowTitle() : AForm->windowTitle();
+}
+
 } // namespace
 
 TfrmHelpForm::TfrmHelpForm(QWidget* AParent) : TkvModalForm(AParent) {
@@ -183,7 +189,7 @@ void TfrmHelpForm::FillSystemInfo(QWidget* AForm, QObject* AControl) {
     const QString html =
         title(QStringLiteral("Form section")) +
         list({QStringLiteral("Form name: ") + m_formName,
-              QStringLiteral("Form caption: ") + (AForm ? AForm->window()->windowTitle() : QString())}) +
+              QStringLiteral("Form caption: ") + FormCaption(AForm)}) +
         title(QStringLiteral("Control section")) +
         list({QStringLiteral("Control name: ") + (AControl ? AControl->objectName() : QString())}) +
         title(QStringLiteral("Computer environment")) + list(env) + title(QStringLiteral("System help info"));
@@ -412,9 +418,10 @@ QObject* HelpControlOfFocus() {
     return nullptr;
 }
 
-void ShowContextHelp(bool AFromKeyboard) {
+void ShowContextHelp(bool AFromKeyboard, const QPoint& AClickedAt) {
     // F1 asks about the field the user is in; the help button about the one clicked.
-    QObject* control = AFromKeyboard ? HelpControlOfFocus() : HelpControlAt(QCursor::pos());
+    QObject* control = AFromKeyboard ? HelpControlOfFocus()
+                                     : HelpControlAt(AClickedAt.isNull() ? QCursor::pos() : AClickedAt);
     if (!control) return;
     QWidget* widget = qobject_cast<QWidget*>(control);
     if (!widget) widget = qobject_cast<QWidget*>(control->parent());

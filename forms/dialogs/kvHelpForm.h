@@ -83,8 +83,8 @@ private:
 QObject* HelpControlAt(const QPoint& AGlobalPos);
 // The framework control that has the focus (a grid's focused column); nullptr when none.
 QObject* HelpControlOfFocus();
-// Shows the help form for the control under the mouse, or from the keyboard (F1) for the
-// control that has the focus.
-void ShowContextHelp(bool AFromKeyboard = false);
+// Shows the help form from the keyboard (F1) for the control that has the focus, else for the
+// control at AClickedAt (global; the mouse's position when not given).
+void ShowContextHelp(bool AFromKeyboard = false, const QPoint& AClickedAt = QPoint());
 
 } // namespace kv

@@ -7,7 +7,8 @@
 namespace kv {
 
 void InstallContextHelp(TkvFormRegistry& ARegistry) {
-    ARegistry.SetContextHelp([](bool AFromKeyboard) { ShowContextHelp(AFromKeyboard); });
+    ARegistry.SetContextHelp(
+        [](bool AFromKeyboard, const QPoint& AClickedAt) { ShowContextHelp(AFromKeyboard, AClickedAt); });
 }
 
 void InstallSingleGrid(TkvFormRegistry& ARegistry) {

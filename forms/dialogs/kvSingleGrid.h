@@ -69,7 +69,8 @@ public:
     bool RefreshData(bool ACurrentRecordOnly) override;
     // Locked: the grid only shows its rows; "Edit in grid" switches it.
     bool IsGridLocked() const;
-    void SetGridReadOnly(bool AReadOnly);
+    void SetGridReadOnly(bool AReadOnly) override;
+    IkvToolBar* ActiveToolBar() const override { return m_toolBar; }
     // The states of the record commands for the dataset's state and the focused row.
     void UpdateToolBarState();
     // What the user reads of a failed edit, post or delete (a key clash in plain words).

@@ -66,7 +66,7 @@ bool TfrmSingleGrid::CanEditRecords() const {
 }
 
 void TfrmSingleGrid::SetGridReadOnly(bool AReadOnly) {
-    const bool readOnly = AReadOnly || !m_dataSet || !m_dataSet->IsEditable();
+    const bool readOnly = AReadOnly || !GridEditingAllowed() || !m_dataSet || !m_dataSet->IsEditable();
     if (readOnly) m_view->closeEditor(true);
     m_view->setEditing(!readOnly);
     if (auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar)) sys->SetTreeStateChecked(readOnly);
@@ -210,8 +210,7 @@ void TfrmSingleGrid::DeleteRecord() {
         if (!m_dataSet->DS()->CanDelete(true)) return;
         IkvTools* tools = Tools();
         if (tools) tools->StoreGridFocusRelative(m_view);
-        const bool deleted =
-            DB()->RunInTransaction([this] { return DB()->DeleteRecord(DataSet(), QString(), true); });
+        const bool deleted = DB()->RunInTransaction([this] { return DeleteCurrentRecord(); });
         if (!deleted) m_dataSet->DS()->Requery(true, false);
         if (tools) tools->RestoreGridFocusRelative();
     });

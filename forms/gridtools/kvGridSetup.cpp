@@ -14,6 +14,7 @@
 #include "forms/gridtools/kvGridPrint.h"
 #include "forms/gridtools/kvHeaderPainters.h"
 #include "forms/gridtools/kvTreeMenus.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -148,6 +149,8 @@ void SetupGridView(TkvCustomGridTableView* AView) {
     if (IkvDEO* deo = ExtensionOf(AView->dataSet())) deo->InstallFilterRoutine();
     AddMenuTrigger(AView->viewport(), AView, [AView](const QPoint& APos) { PopupGridMenuAt(AView, APos); });
     if (!AView->onSortingChanged) AView->onSortingChanged = [AView] { ApplyServerSort(AView); };
+    if (!AView->onReadListEnd)
+        AView->onReadListEnd = [AView](bool AToEnd) { return ReadListEnd(AView, AToEnd); };
     if (!AView->onAfterSummary)
         AView->onAfterSummary = [AView](QList<kvgrid::SummaryItem>& AItems) {
             ServerSummaries(AView, AItems);
@@ -205,6 +208,22 @@ void ApplyServerSort(TkvCustomGridTableView* AView) {
             Prompt(QString::fromUtf8(e.what()), mtInformation, {mbOK});
         }
     }
+}
+
+bool ReadListEnd(TkvCustomGridTableView* AView, bool AToEnd) {
+    kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
+    IkvDEO* deo = ExtensionOf(ds);
+    if (!deo || !AView->isGridMode() || !ds->isActive()) return false;
+    IkvSQL* sql = deo->GetSQLObject();
+    if (AToEnd ? ds->isFullyLoaded() || !sql->ReadTailAtNextOpen(ListTailRows) : !sql->IsTailOpen())
+        return false;
+    TkvWaitCursor hourglass;
+    deo->LockEvents(true);
+    kvp::ScopeExit unlock([deo] { deo->LockEvents(false); });
+    ds->close();
+    ds->open();
+    if (AToEnd) ds->last();
+    return true;
 }
 
 bool RecalcFooterSummaries(TkvCustomGridTableView* AView, const QString& ASelectedKeyField, QString* AError) {

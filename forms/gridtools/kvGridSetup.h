@@ -27,6 +27,11 @@ void HookGridContentStyles(TkvCustomGridTableView* AView,
 // Puts the view's sort columns into the dataset's ORDER BY and reopens it. An order the server
 // refuses is undone column by column from the last, each refusal shown to the user.
 void ApplyServerSort(TkvCustomGridTableView* AView);
+// The rows a grid-mode view over a composed statement jumps to: the list's last ones read by the
+// reverse order (at most ListTailRows of them, not every row), or from its start again after such
+// a tail. False where the statement cannot do that (the view then reads every row for the end).
+inline constexpr int ListTailRows = 1000;
+bool ReadListEnd(TkvCustomGridTableView* AView, bool AToEnd);
 
 // Recomputes the view's footer totals on the server over the rows its dataset shows (only the
 // selected records when ASelectedKeyField names the key field). False with AError when the

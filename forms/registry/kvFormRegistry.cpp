@@ -62,8 +62,8 @@ TkvFormClass TkvFormRegistry::DefaultFormClass(const QString& AClassName) const 
     return m_defaultClasses.value(Key(AClassName), nullptr);
 }
 
-void TkvFormRegistry::RunContextHelp(bool AFromKeyboard) {
-    if (m_contextHelp) m_contextHelp(AFromKeyboard);
+void TkvFormRegistry::RunContextHelp(bool AFromKeyboard, const QPoint& AClickedAt) {
+    if (m_contextHelp) m_contextHelp(AFromKeyboard, AClickedAt);
 }
 
 void TkvFormRegistry::ExtendWindowMenu(QWidget* AForm) {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 namespace kv {
@@ -63,10 +64,12 @@ public:
     void SetActiveFormTracker(std::function<void(QWidget* AForm)> ATracker) {
         m_tracker = std::move(ATracker);
     }
-    // The context help: of the focused control from the keyboard (F1), else of the control under
-    // the mouse (the title bar's help button).
-    void SetContextHelp(std::function<void(bool AFromKeyboard)> AHelp) { m_contextHelp = std::move(AHelp); }
-    void RunContextHelp(bool AFromKeyboard);
+    // The context help: of the focused control from the keyboard (F1), else of the control at the
+    // global position the user clicked in "What's this?" mode (the title bar's help button).
+    void SetContextHelp(std::function<void(bool AFromKeyboard, const QPoint& AClickedAt)> AHelp) {
+        m_contextHelp = std::move(AHelp);
+    }
+    void RunContextHelp(bool AFromKeyboard, const QPoint& AClickedAt = QPoint());
     // Adds the program's entries to the window menu of a form when it is first shown.
     void SetWindowMenuExtender(std::function<void(QWidget* AForm)> AExtender) {
         m_menuExtender = std::move(AExtender);
@@ -176,7 +179,7 @@ private:
     TkvFormOpeners m_openers;
     QHash<int, TkvContainerOpener> m_containerKinds;
     std::function<void(QWidget*)> m_tracker;
-    std::function<void(bool)> m_contextHelp;
+    std::function<void(bool, const QPoint&)> m_contextHelp;
     std::function<void(QWidget*)> m_menuExtender;
     QPointer<QMdiArea> m_mdiArea;
     QPointer<QWidget> m_activeForm;

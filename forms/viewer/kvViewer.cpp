@@ -67,6 +67,7 @@ void TkvViewer::Initialize(TkvParams* AParams) {
         QString formID = Forms() ? Forms()->GetFormID(FormName()) : QString();
         if (formID.isEmpty()) formID = ViewID();
         BuildRoot(formID);
+        if (!ValidateMainDataSet(m_root->DataSet.get())) throw kvp::Abort();
         m_built = true;
         CreateToolBar();
         Reinitialize(AParams, false);

@@ -44,8 +44,12 @@ public:
     static TkvViewerStoreSeams& StoreSeams();
 
     // First call: builds the levels and controls from the structure rows; every call opens the
-    // data (Reinitialize). A form without a usable root row raises the reason.
+    // data (Reinitialize). A form without a usable root row raises the reason; a root dataset that
+    // ValidateMainDataSet refuses ends the creation silently.
     void Initialize(TkvParams* AParams) override;
+    // Asked with the root level's dataset before it opens: false ends the viewer's creation (the
+    // descendant has told the user why). True here.
+    virtual bool ValidateMainDataSet(kvdata::DataSet* ADataSet) { return true; }
     bool Reinitialize(TkvParams* AParams, bool AKeepPosition);
     void LoadLayout() override;
 
@@ -67,6 +71,7 @@ public:
 
     // ---- Sheets and the save cycle.
     bool IsEditSheetShown() const;
+    bool IsEditSheetActive() override { return IsEditSheetShown(); }
     bool OpenEditForm(bool ACreateOnly);
     void ShowEditForm();
     void ShowGridSheet();
@@ -74,7 +79,14 @@ public:
     void SaveEditForm();
     bool CheckUnsavedChanges(bool AAllowCancel) override;
     void CancelEdit();
+    // Deletes the selected records in one transaction that rolls back at the first failure: for
+    // each, DeleteCurrentRecord with the record's parameters in DeletingParams().
     void DeleteSelectedRecords();
+    // The edit form's delete of the record being deleted; a descendant may delete more (a cascade).
+    bool DeleteCurrentRecord() override;
+    // The parameters ("ID", "ParentID" ...) of the record DeleteCurrentRecord is to delete; nullptr
+    // outside the delete.
+    TkvParams* DeletingParams() const { return m_deleting; }
     bool IsViewerReadOnly() const;
     // Record parameters of descendants ("StructID", "ReadOnly", ...); empty here.
     virtual void GetNewRecordParams(TkvParams* AParams, bool ANewRecord) {}
@@ -125,7 +137,12 @@ public:
     // ---- The form tool bar (kvViewerToolBar.cpp): its actions follow the states above and run
     // the viewer's record commands.
     IkvToolBar* ToolBar() const { return m_toolBar; }
+    IkvToolBar* ActiveToolBar() const override { return m_toolBar; }
     void UpdateToolBarState();
+    // Parents an extra tool-bar dock into the grid sheet, above the level control.
+    void PlaceToolBarDock(QWidget* ADock);
+    // Makes the focused row or node visible and selected.
+    void SelectFocusedRecord();
     void ShowPage(bool AFormPage) override;
     // The record commands move the focused level's view (a detail's when it has the focus),
     // after the question about unsaved changes, through the tools service.
@@ -209,6 +226,7 @@ private:
     std::unique_ptr<TkvViewerLevel> m_root;
     TkvViewerLevel* m_current = nullptr;
     int m_state = 0;
+    TkvParams* m_deleting = nullptr; // the record DeleteCurrentRecord deletes
     bool m_editable = true;
     bool m_built = false;
     bool m_openedWithShift = false;

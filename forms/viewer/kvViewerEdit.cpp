@@ -135,6 +135,11 @@ void TkvViewer::SaveEditForm() {
         }
         RecordChanged();
         if (!found && (level->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
+    } else if (info.RequeryList) {
+        const QVariant saved = level->GetKeyValue();
+        level->Reopen(false);
+        if (!VarIsNull(saved)) level->LocateKey(saved);
+        RecordChanged();
     } else {
         level->Reopen(true);
         if (info.ChildrenChanged && m_tree && m_tree->FocusedNode() && m_tree->FocusedNode()->Count() > 0) {
@@ -186,6 +191,12 @@ void TkvViewer::CancelEdit() {
     ShowGridSheet();
 }
 
+bool TkvViewer::DeleteCurrentRecord() {
+    // Only inside the delete of the selected records: the record it prepared.
+    if (!m_deleting || !m_current || !m_current->EditForm) return false;
+    return m_current->EditForm->DeleteRecord(m_deleting);
+}
+
 bool TkvViewer::ConfirmDelete() {
     if (!DB()->GetConfirmDelete()) return true;
     TkvPrompt prompt;
@@ -226,8 +237,11 @@ void TkvViewer::DeleteSelectedRecords() {
         });
         if (accepted && !deletes.empty()) {
             const bool committed = DB()->RunInTransaction([&]() {
-                for (auto& params : deletes)
-                    if (!level->EditForm->DeleteRecord(params.get())) return false;
+                for (auto& params : deletes) {
+                    m_deleting = params.get();
+                    kvp::ScopeExit forget([this] { m_deleting = nullptr; });
+                    if (!DeleteCurrentRecord()) return false;
+                }
                 return true;
             });
             if (level->IsTreeLevel()) {

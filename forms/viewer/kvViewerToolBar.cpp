@@ -9,7 +9,9 @@
 #include "core/util/kvWaitCursor.h"
 #include "forms/viewer/kvViewer.h"
 #include "platform/data/DataSet.h"
+#include "platform/grid/TreeNodeModel.h"
 
+#include <QBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -142,6 +144,30 @@ void TkvViewer::RefreshAll() {
     if (!CheckUnsavedChanges(true)) return;
     TkvWaitCursor hourglass;
     RefreshData(IsEditSheetShown());
+}
+
+void TkvViewer::PlaceToolBarDock(QWidget* ADock) {
+    if (!ADock || !m_gridSheet) return;
+    ADock->setParent(m_gridSheet);
+    if (auto* layout = qobject_cast<QBoxLayout*>(m_gridSheet->layout())) layout->insertWidget(0, ADock);
+    ADock->show();
+}
+
+void TkvViewer::SelectFocusedRecord() {
+    if (m_tree) {
+        TkvTreeListNode* node = m_tree->FocusedNode();
+        if (!node) return;
+        const QModelIndex index = m_tree->nodes()->indexOf(node);
+        m_tree->scrollTo(index);
+        m_tree->selectionModel()->select(index,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
+    TkvGridDBTableView* view = m_current ? m_current->View.data() : nullptr;
+    if (!view || view->focusedRow() < 0) return;
+    view->makeRowVisible(view->focusedRow());
+    view->clearSelection();
+    view->selectRow(view->focusedRow());
 }
 
 } // namespace kv

@@ -275,6 +275,13 @@ public:
     std::function<void()> onFocusedRecordChanged;
     // Grid mode: the sort keys changed; the handler re-composes ORDER BY and reopens.
     std::function<void()> onSortingChanged;
+    // Grid mode: the first (false) or last (true) rows of the list asked for (Ctrl+Home,
+    // Ctrl+End, the First and Last commands). The handler may put them in place itself (the last
+    // rows read by the reverse order instead of every row) and returns true when it did.
+    std::function<bool(bool AToEnd)> onReadListEnd;
+    // Puts the list's first or last rows in place for a jump there: the handler's, else (the
+    // end) every row is read. Errors are reported.
+    void readListEnd(bool AToEnd);
     std::function<void(QList<SummaryItem>&)> onAfterSummary;
     std::function<void(const HitInfo&)> onDblClick;
     std::function<void(const HitInfo&, Qt::MouseButton, Qt::KeyboardModifiers)> onMouseUp;

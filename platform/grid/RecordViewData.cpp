@@ -56,6 +56,17 @@ void RecordView::clearSorting(bool notify) {
         sortLocally();
 }
 
+void RecordView::readListEnd(bool AToEnd) {
+    kvdata::DataSet* ds = dataSet();
+    if (!ds || !ds->isActive()) return;
+    try {
+        if (m_gridMode && onReadListEnd && onReadListEnd(AToEnd)) return;
+        if (AToEnd) ds->fetchAll();
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
 void RecordView::resort() {
     if (needsLocalOrder()) sortLocally();
 }

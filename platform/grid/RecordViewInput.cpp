@@ -251,6 +251,9 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const SelectMode mode = shift ? SelectMode::Extend : ctrl ? SelectMode::Keep : SelectMode::Replace;
+    // Ctrl+Home and Ctrl+End are moves of their own, not Ctrl held over a move: the row they reach
+    // is selected (Shift extends to it).
+    const SelectMode jump = shift ? SelectMode::Extend : SelectMode::Replace;
     const int page = visibleRowCount();
     auto moveTo = [&](int row) {
         cancelSearch();
@@ -293,20 +296,17 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Home:
         if (ctrl) {
-            moveTo(0);
+            cancelSearch();
+            readListEnd(false);
+            moveFocus(0, jump);
             return;
         }
         break;
     case Qt::Key_End:
         if (ctrl) {
-            if (kvdata::DataSet* ds = dataSet(); ds && ds->isActive()) {
-                try {
-                    ds->fetchAll();
-                } catch (const std::exception& e) {
-                    reportError(e);
-                }
-            }
-            moveTo(rowCount() - 1);
+            readListEnd(true);
+            cancelSearch();
+            moveFocus(rowCount() - 1, jump);
             return;
         }
         break;

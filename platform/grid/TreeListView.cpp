@@ -80,6 +80,14 @@ TreeListView::TreeListView(QWidget* parent) : QTreeView(parent), m_nodes(new Tre
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { afterExpandRequest(i, true); });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& i) { afterExpandRequest(i, false); });
+    // Nodes coming into sight widen the tree column when their text would be cut off there.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+        if (m_nodes->rowCount(i) > 0) fitTreeColumn(i, 0, m_nodes->rowCount(i) - 1);
+    });
+    connect(m_nodes, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (!parent.isValid() || QTreeView::isExpanded(parent)) fitTreeColumn(parent, first, last);
+            });
     // Nodes about to go leave the ordered selection before they are freed.
     connect(m_nodes, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_selectionOrder.clear(); });
     connect(m_nodes, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -91,6 +99,25 @@ TreeListView::TreeListView(QWidget* parent) : QTreeView(parent), m_nodes(new Tre
                     return false;
                 });
             });
+}
+
+// The tree column holds a node's indent and expand button before its text, so a deeper node
+// needs more room: the column grows to show the new rows' texts whole (never shrinks, never
+// past half the view's width beyond what it had). Only the rows that came into sight are
+// measured, a bounded number of them.
+void TreeListView::fitTreeColumn(const QModelIndex& parent, int first, int last) {
+    const int column = qMax(0, treePosition());
+    if (header()->isSectionHidden(column) || header()->count() < 2) return;
+    constexpr int kMeasured = 256;
+    last = qMin(last, first + kMeasured - 1);
+    const TreeNode* parentNode = m_nodes->nodeOf(parent);
+    const int depth = (parentNode ? parentNode->level() + 1 : 0) + (rootIsDecorated() ? 1 : 0);
+    int needed = 0;
+    for (int row = first; row <= last; ++row)
+        needed = qMax(needed, sizeHintForIndex(m_nodes->index(row, column, parent)).width());
+    needed += depth * indentation();
+    const int now = header()->sectionSize(column);
+    if (needed > now) header()->resizeSection(column, qMin(needed, now + viewport()->width() / 2));
 }
 
 TreeNode* TreeListView::focusedNode() const {

@@ -129,6 +129,7 @@ private:
     // Fills a marked node before Qt's view expands it, so the view lays out only the new
     // rows; false when the expanding handler refused.
     bool fillBeforeExpand(const QModelIndex& index);
+    void fitTreeColumn(const QModelIndex& parent, int first, int last);
 
     TreeNodeModel* m_nodes;
     int m_updateLock = 0;

@@ -398,6 +398,8 @@ public:
     bool HasLocalPopupFilters() override { return {}; }
     void ClearOrder() override {}
     void AddOrder(const QString& FieldName, quint8 Direction) override {}
+    bool ReadTailAtNextOpen(int) override { return false; }
+    bool IsTailOpen() override { return false; }
     void SetKeyValueFilter(const QVariant& Value) override {}
     void ClearAll() override {}
 };

@@ -196,6 +196,55 @@ TEST_F(PlantTree, ColumnEditorsByClassNameAndNestedUpdateLocks) {
     EXPECT_EQ(tree.TopCount(), 4);
 }
 
+// The tree column holds each node's indent and expand button before its text: nodes opened by the
+// keys, level by level, show their codes whole there, also when a hidden key column comes first.
+TEST(TreeColumnFit, OpenedNodesShowTheirCodesWholeInTheTreeColumn) {
+    for (const bool keyColumnFirst : {false, true}) {
+        SCOPED_TRACE(keyColumnFirst);
+        TkvTreeList tree;
+        if (keyColumnFirst) tree.CreateColumn()->SetCaption("Key");
+        const int code = tree.ColumnCount();
+        tree.CreateColumn()->SetCaption("Code");
+        tree.CreateColumn()->SetCaption("Name");
+        if (keyColumnFirst) tree.GetColumn(0)->SetVisible(false);
+        tree.GetColumn(code)->SetWidth(110);
+        auto add = [&](TkvTreeListNode* AParent, const QString& ACode) {
+            TkvTreeListNode* n = AParent ? AParent->AddChild() : tree.Add();
+            n->SetValues(code, ACode);
+            n->SetValues(code + 1, QStringLiteral("Unit ") + ACode);
+            n->SetHasChildren(ACode.count(u'-') < 3);
+        };
+        const char* parts[] = {"-M001", "-A001", "-C0001"};
+        tree.OnExpanding = [&](TkvTreeList*, TkvTreeListNode* ANode, bool&) {
+            const QString prefix = ANode->Values(code).toString();
+            for (int i = 0; i < 2; ++i)
+                add(ANode,
+                    prefix + QString::fromLatin1(parts[prefix.count(u'-')]).replace(u'1', QChar(u'1' + i)));
+        };
+        add(nullptr, QStringLiteral("L001"));
+        add(nullptr, QStringLiteral("L002"));
+        tree.resize(480, 260);
+        tree.show();
+        tree.setFocus();
+        tree.setFocusedNode(tree.TopNode(0));
+        for (int level = 0; level < 3; ++level) {
+            QTest::keyClick(&tree, Qt::Key_Right); // opens the node
+            QTest::keyClick(&tree, Qt::Key_Down);  // to its first child
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(static_cast<TkvTreeListNode*>(tree.focusedNode())->Values(code).toString(),
+                  QStringLiteral("L001-M001-A001-C0001"));
+        QStringList cut;
+        for (QModelIndex i = tree.nodes()->index(0, code); i.isValid(); i = tree.indexBelow(i)) {
+            const QModelIndex cell = i.siblingAtColumn(code);
+            if (tree.visualRect(cell).width() < tree.sizeHintForIndex(cell).width())
+                cut << cell.data().toString();
+        }
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        screenshot(tree, keyColumnFirst ? "tree_codes_whole_key_hidden" : "tree_codes_whole");
+    }
+}
+
 // The multi-selection rule of the production-line tree: the first node selected sets the kind
 // (the node's Data here) and depth that every further node must have; refused nodes stay out,
 // also inside a Shift range, while a plain click starts a new selection.

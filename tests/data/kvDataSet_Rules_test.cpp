@@ -60,9 +60,13 @@ TEST_F(DataSetRules, NumberedKeyIsMaxPlusOneReadInsideThePostsTransaction) {
     struct Case {
         bool maxIsNull;
         int max;
+        QVariant typed; // the number the user gave the new record, if any
         int expected;
     };
-    for (const Case& c : {Case{true, 0, 1}, Case{false, 41, 42}}) {
+    const QStringList numbered{QStringLiteral("BEGIN"), QStringLiteral("SELECT MAX([ID]) FROM [Item]"),
+                               QStringLiteral("write insert"), QStringLiteral("COMMIT")};
+    for (const Case& c :
+         {Case{true, 0, QVariant(), 1}, Case{false, 41, QVariant(), 42}, Case{false, 41, 21, 21}}) {
         factory.log.clear();
         factory.maxIsNull = c.maxIsNull;
         factory.maxValue = c.max;
@@ -70,11 +74,12 @@ TEST_F(DataSetRules, NumberedKeyIsMaxPlusOneReadInsideThePostsTransaction) {
         ds->GetDataSet()->open();
         ds->GetDataSet()->append();
         F(*ds, "Flag").setValue(false);
+        if (c.typed.isValid()) F(*ds, "ID").setValue(c.typed);
         ds->GetDataSet()->post();
         EXPECT_EQ(F(*ds, "ID").asInteger(), c.expected);
-        EXPECT_EQ(Statements(),
-                  QStringList({QStringLiteral("BEGIN"), QStringLiteral("SELECT MAX([ID]) FROM [Item]"),
-                               QStringLiteral("write insert"), QStringLiteral("COMMIT")}));
+        QStringList expected = numbered;
+        if (c.typed.isValid()) expected.removeAt(1); // a typed number is not replaced
+        EXPECT_EQ(Statements(), expected);
     }
 }
 

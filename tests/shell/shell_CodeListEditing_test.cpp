@@ -303,4 +303,76 @@ TEST_F(ShellCodeListEditing, ARefusedRowSaysOnceWhyAndKeepsTheUsersRow) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+// The number of a new unit: the one the user typed is saved as typed; left empty, the next free one.
+TEST_F(ShellCodeListEditing, ANewUnitKeepsTheNumberTheUserTyped) {
+    kv::TfrmSingleGrid* form = Open(QStringLiteral("actUOM"), QStringLiteral("frmUOM"));
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    kvdata::DataSet* ds = form->DataSet();
+    const struct {
+        const char* typed;
+        const char* code;
+        const char* name;
+        int saved;
+    } cases[] = {
+        {"21", "kg", "Kilogram", 21},
+        {"", "t", "Tonne", 22}, // the highest is 21 now
+        {"15", "g", "Gram", 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(form, "actNew");
+        ASSERT_TRUE(ds->isInserting());
+        ClickCell(form, QStringLiteral("uomId"));
+        if (*c.typed) {
+            TypeIntoCell(form, QString::fromLatin1(c.typed));
+            EndEdit(form);
+        }
+        QTest::keyClick(form->View(), Qt::Key_Right);
+        TypeIntoCell(form, QString::fromLatin1(c.code));
+        EndEdit(form);
+        QTest::keyClick(form->View(), Qt::Key_Right);
+        TypeIntoCell(form, QString::fromLatin1(c.name));
+        EndEdit(form);
+        Shot(QStringLiteral("single_grid_typed_number_") + QLatin1String(c.code));
+        Click(form, "actSave");
+        EXPECT_FALSE(ds->isEditingOrInserting());
+        EXPECT_EQ(UomName(c.saved), QLatin1String(c.name));
+        EXPECT_NE(RowOf(form, c.saved), -1);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The conversions between units show both units by their code, whatever the user did before:
+// the units' own list opened first, the list closed and opened again, refreshed, a new row given up.
+TEST_F(ShellCodeListEditing, UnitConversionsShowTheirUnits) {
+    ExecSqlite(db, QStringLiteral("INSERT INTO U2U (u2uId,u2u_uomId,u2uParent_uomId,u2uFactor) VALUES "
+                                  "(1,13,2,60),(2,2,7,24)"));
+    const QStringList expected{QStringLiteral("min|h"), QStringLiteral("h|d")};
+    auto shown = [&](kv::TfrmSingleGrid* AForm, const char* AStep) {
+        QStringList rows;
+        kv::TkvGridDBTableView* view = AForm->View();
+        kvgrid::GridColumn* unit = ColumnOf(AForm, QStringLiteral("u2u_uomLook"));
+        kvgrid::GridColumn* parent = ColumnOf(AForm, QStringLiteral("u2u_uomParentLook"));
+        for (int row = 0; unit && parent && row < view->rowCount(); ++row)
+            rows << view->cellText(row, unit) + QLatin1Char('|') + view->cellText(row, parent);
+        Shot(QStringLiteral("single_grid_unit_conversions_") + QLatin1String(AStep));
+        return rows;
+    };
+    ASSERT_NE(Open(QStringLiteral("actUOM"), QStringLiteral("frmUOM")), nullptr);
+    kv::TfrmSingleGrid* form = Open(QStringLiteral("actU2U"), QStringLiteral("frmU2U"));
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    EXPECT_EQ(shown(form, "opened"), expected);
+    form->parentWidget()->close();
+    QTest::qWait(50);
+    form = Open(QStringLiteral("actU2U"), QStringLiteral("frmU2U"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shown(form, "reopened"), expected);
+    Click(form, "actRefresh");
+    EXPECT_EQ(shown(form, "refreshed"), expected);
+    Click(form, "actNew");
+    QTest::keyClick(form->View(), Qt::Key_Escape);
+    EXPECT_EQ(shown(form, "new_given_up"), expected);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 } // namespace

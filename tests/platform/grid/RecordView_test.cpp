@@ -203,6 +203,35 @@ TEST_F(PartsView, FooterDisplayFormatsFormatTheNumberAndKeepTheTextAroundIt) {
     formats.locale = kept;
 }
 
+// Ctrl+Home and Ctrl+End select the row they reach, as the arrows do (Shift extends to it); Ctrl
+// over an arrow alone moves the focus and keeps the selection.
+TEST_F(PartsView, CtrlHomeAndCtrlEndSelectTheRowTheyReach) {
+    const struct {
+        int from;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int focused;
+        QList<int> selected;
+    } cases[] = {
+        {3, Qt::Key_End, Qt::ControlModifier, 11, {11}},
+        {5, Qt::Key_Home, Qt::ControlModifier, 0, {0}},
+        {9, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, 11, {9, 10, 11}},
+        {2, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, 0, {2, 1, 0}},
+        {4, Qt::Key_Down, Qt::ControlModifier, 5, {4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        click(c.from, "Name");
+        key(c.key, c.mods);
+        EXPECT_EQ(view->focusedRow(), c.focused);
+        EXPECT_EQ(ds->recNo(), c.focused + 1);
+        EXPECT_EQ(view->selectedRows(), c.selected);
+    }
+    click(3, "Name");
+    key(Qt::Key_End, Qt::ControlModifier);
+    screenshot(*view, "platform/grid", "record_view_ctrl_end");
+}
+
 TEST_F(PartsView, MultiSelectionKeepsTheUserOrderAndGotoSelectedRecordUsesBookmarks) {
     click(4, "Name");
     click(1, "Name", Qt::ControlModifier);
