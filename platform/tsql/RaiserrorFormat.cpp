@@ -38,7 +38,7 @@ bool isNumber(const QVariant& v) {
 [[noreturn]] void mismatch(int index) {
     throw makeError(2786,
                     QStringLiteral("The data type of substitution parameter %1 does not match the expected "
-                                   "type of the format specification.")
+                                   "type of its format item.")
                         .arg(index + 1));
 }
 

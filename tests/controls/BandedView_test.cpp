@@ -349,6 +349,7 @@ TEST_F(CardView, CardsFlowAndMouseAndKeysMoveTheRecord) {
 TEST_F(CardView, ACardValueIsEditedInPlace) {
     view->CreateAllItems();
     show(560, 330);
+    // Built to edit in place, as a form that allows in-grid editing builds it (no form here).
     view->setEditing(true);
     view->setFocus();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(1, col("Name")).center());

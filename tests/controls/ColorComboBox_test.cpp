@@ -125,6 +125,7 @@ TEST(ColorComboBox, AGridCellPicksAColourIntoTheRecordAsAnInteger) {
     view->setObjectName("grdContainersView");
     view->SetDataSource(&table.source);
     view->CreateAllItems();
+    // Built to edit in place, as a form that allows in-grid editing builds it (no form here).
     view->setEditing(true);
     grid->GetLevels()->SetGridView(view);
     TkvGridColumn* color = view->GetColumnByFieldName("TabColor");

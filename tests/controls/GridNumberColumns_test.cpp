@@ -35,6 +35,7 @@ TEST_P(GridNumberColumns, TypedKeysFollowTheFieldsDecimals) {
     view->CreateAllItems();
     for (const char* unused : {"Title", "Due", "Note"})
         view->GetColumnByFieldName(unused)->setVisible(false);
+    // Built to edit in place, as a form that allows in-grid editing builds it (no form here).
     view->setEditing(true);
     grid->GetLevels()->SetGridView(view);
     w.Show(480);

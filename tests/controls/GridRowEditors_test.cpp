@@ -36,6 +36,7 @@ protected:
         view->setObjectName("grdParamsView");
         view->SetDataSource(&table->source);
         view->CreateAllItems();
+        // Built to edit in place, as a form that allows in-grid editing builds it (no form here).
         view->setEditing(true);
         grid->GetLevels()->SetGridView(view);
         check.ValueChecked = "True";
