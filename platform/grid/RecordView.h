@@ -231,6 +231,10 @@ public:
         int bandRows = 0, recordLines = 1, width = 0;
     };
     BandedLayout bandedLayout() const; // empty unless the layout is banded
+    // Moves a band among the bands of its parent (and fixed side) to `place` in their order, as
+    // dragging its header there does; false when it stays.
+    bool moveBand(int band, int place);
+    bool allowBandMoving = true;
 
     // --- grouping (RecordViewGroups.cpp) ------------------------------------------
     // Grouped columns by level. Grouping reads every row and orders them by the grouped
@@ -399,6 +403,12 @@ private:
     int cardHeight() const;
     QRect cardRect(int viewRow) const;
     void editorClosed(QWidget* editor);
+    // Band headers dragged by the mouse (RecordViewBandDrag.cpp).
+    bool bandMousePress(QMouseEvent* event, const HitInfo& hit);
+    bool bandMouseMove(QMouseEvent* event);
+    bool bandMouseRelease(QMouseEvent* event);
+    void paintBandDragGhost(QPainter& p);
+    QList<int> siblingBands(int band) const; // same parent and fixed side, in their order
 
     // Painting (RecordViewPaint.cpp).
     void paintHeader(QPainter& p);
@@ -502,6 +512,8 @@ private:
     GridColumn* m_pressedGroupButton = nullptr;
     GridColumn* m_dragColumn = nullptr; // a header or group button dragged by the mouse
     QPoint m_dragPos;
+    int m_pressedBand = -1; // a band header pressed, dragged once the mouse moves far enough
+    bool m_draggingBand = false;
     QPointer<QWidget> m_detailWidget;
     int m_detailLines = 10;
 

@@ -363,6 +363,7 @@ void RecordView::paintLaidOut(QPainter& p) {
     if (m_layout == Layout::Cards) return paintCards(p);
     if (!m_banded) layOutBands();
     paintBanded(p);
+    paintBandDragGhost(p);
 }
 
 void RecordView::paintBanded(QPainter& p) {
@@ -504,7 +505,18 @@ HitInfo RecordView::hitTestBanded(const QPoint& pos) const {
             return hit;
         }
         const int bandStrip = m_showBandHeaders ? g.bandRows * hh : 0;
-        if (!showHeader || pos.y() < bandStrip) return hit; // a band header
+        if (pos.y() < bandStrip) {
+            for (const BandedGeometry::BandBox& box : g.bands) {
+                const QRect r(bandedScreenX(box.area, box.rect.x()), box.rect.y(), box.rect.width(),
+                              box.rect.height());
+                if (box.band && r.contains(pos)) {
+                    hit.code = HitCode::BandHeader;
+                    hit.band = bandIndex(box.band);
+                }
+            }
+            return hit;
+        }
+        if (!showHeader) return hit;
         const int line = (pos.y() - bandStrip) / hh;
         if (const auto* box = columnAt(pos.x(), line * m_lineHeight + m_lineHeight / 2)) {
             const int right = bandedScreenX(box->area, box->rect.x()) + box->rect.width();
