@@ -2,6 +2,7 @@
 #include "shell/kvDatMod.h"
 
 #include "domain/assets/kvAssetsEditors.h"
+#include "domain/assets/kvAssetsViewers.h"
 #include "forms/settings/kvKioskConfigPage.h"
 #include "forms/settings/kvPlantConfigPage.h"
 #include "forms/settings/kvTranConfigPage.h"
@@ -73,6 +74,7 @@ void TdmoGlobal::RegisterForms() {
     if (!forms) return;
     for (const auto& [name, detail] : kSingleGridForms)
         forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
+    RegisterAssetsViewers(forms);
     RegisterAssetsEditors(forms);
     RegisterConfigPages();
 }

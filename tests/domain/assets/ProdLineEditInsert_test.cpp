@@ -1,5 +1,5 @@
 // New nodes in the editor: the rows a saved node writes, and each refusal with its message.
-#include "AssetsTestSupport.h"
+#include "ProdLineEditFixture.h"
 
 #include "controls/editors/kvLookupComboEdit.h"
 #include "platform/data/DataSet.h"
@@ -7,11 +7,11 @@
 
 #include <QTableView>
 
-using namespace assetstest;
+using namespace editortest;
 
 namespace {
 
-class ProdLineEditInsert : public AssetsFixture {
+class ProdLineEditInsert : public EditorFixture {
 protected:
     // Opens the component list with the keyboard and picks the component ACcId from it.
     static void PickComponent(kv::TfrmProdLineEdit* AForm, int ACcId) {

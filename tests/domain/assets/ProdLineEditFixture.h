@@ -19,7 +19,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace assetstest {
+namespace editortest {
 
 inline QString Sql(const QString& ASql) {
     QString value;
@@ -49,7 +49,7 @@ inline TNode NodeByCode(const QString& ACode) {
     return node;
 }
 
-class AssetsFixture : public ::testing::Test {
+class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(shelltest::LoginToFreshDemoPlant(m_dir.path()).isEmpty());
@@ -163,4 +163,4 @@ protected:
     std::unique_ptr<QWidget> m_host;
 };
 
-} // namespace assetstest
+} // namespace editortest
