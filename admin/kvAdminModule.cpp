@@ -1,6 +1,7 @@
 // The administration module: registrations, shared look-ups and the single-grid datasets.
 #include "admin/kvAdminModule.h"
 
+#include "admin/kvRightsForm.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
@@ -120,6 +121,7 @@ void TPkgInterface::CreateLookups() {
 void TPkgInterface::RegisterForms() {
     IkvForms* forms = Forms();
     if (!forms) return;
+    forms->RegisterMDIForm(QStringLiteral("frmRights"), &TfrmRights::staticMetaObject, true, nullptr);
     for (const auto& [name, detail] : kSingleGridForms)
         forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
 }
