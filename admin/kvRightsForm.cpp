@@ -1,5 +1,8 @@
 #include "admin/kvRightsForm.h"
 
+#include "admin/kvGroupEdit.h"
+#include "admin/kvRightsEdit.h"
+#include "admin/kvUserEdit.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvFormat.h"
@@ -294,14 +297,19 @@ void TfrmRights::RedrawMarks() {
     for (TkvRightsTree kind : {rtGroups, rtUsers, rtRights}) {
         const QHash<QString, Qt::CheckState> marks =
             TkvRightsStore::Marks(m_subjectTree, m_subjectKey, kind, CombinedView());
+        // Only the marks that change are written: a subject touches few of many nodes.
         std::function<void(TkvTreeListNode*)> mark = [&](TkvTreeListNode* ANode) {
-            ANode->SetCheckState(marks.value(KeyOf(ANode), Qt::Unchecked));
+            const Qt::CheckState state =
+                marks.isEmpty() ? Qt::Unchecked : marks.value(KeyOf(ANode), Qt::Unchecked);
+            if (ANode->CheckState() != state) ANode->SetCheckState(state);
             for (int i = 0; i < ANode->Count(); ++i)
                 mark(ANode->Items(i));
         };
         TkvTreeList* tree = m_trees[kind];
+        tree->BeginUpdate();
         for (int i = 0; i < tree->TopCount(); ++i)
             mark(tree->TopNode(i));
+        tree->EndUpdate();
     }
     m_filling = false;
 }
@@ -403,20 +411,42 @@ bool TfrmRights::eventFilter(QObject* AWatched, QEvent* AEvent) {
     return TkvMDIForm::eventFilter(AWatched, AEvent);
 }
 
+template <typename TEditor> void TfrmRights::Edit(const QString& AKey) {
+    TEditor editor(this);
+    editor.Prepare(this, AKey);
+    editor.exec();
+}
+
 void TfrmRights::Notify(const QString& AEvent, QObject* AParam) {
     const QString command = AEvent.toLower();
-    if (command == QLatin1String("actdelgroup"))
+    const bool subject = !m_subjectKey.isEmpty();
+    const auto is = [&](const char* AName) { return command == QLatin1String(AName); };
+    if (is("actaddgroup")) {
+        Edit<TfrmGroupEdit>(QString());
+    } else if (is("acteditgroup")) {
+        if (subject && m_subjectTree == rtGroups) Edit<TfrmGroupEdit>(m_subjectKey);
+    } else if (is("actadduser")) {
+        Edit<TfrmUserEdit>(QString());
+    } else if (is("actedituser")) {
+        if (subject && m_subjectTree == rtUsers && TkvRightsStore::CanEditUser(m_subjectKey))
+            Edit<TfrmUserEdit>(m_subjectKey);
+    } else if (is("actaddright")) {
+        Edit<TfrmRightsEdit>(QString());
+    } else if (is("acteditright")) {
+        if (subject && m_subjectTree == rtRights) Edit<TfrmRightsEdit>(m_subjectKey);
+    } else if (is("actdelgroup")) {
         DeleteSubject(rtGroups);
-    else if (command == QLatin1String("actdeluser"))
+    } else if (is("actdeluser")) {
         DeleteSubject(rtUsers);
-    else if (command == QLatin1String("actdelright"))
+    } else if (is("actdelright")) {
         DeleteSubject(rtRights);
-    else if (command == QLatin1String("actcomplexrights")) {
+    } else if (is("actcomplexrights")) {
         QAction* combined = Action(QStringLiteral("actComplexRights"));
         combined->setChecked(!combined->isChecked());
         if (m_subjectTree == rtUsers) RedrawMarks();
-    } else
+    } else {
         TkvMDIForm::Notify(AEvent, AParam);
+    }
 }
 
 } // namespace kv

@@ -65,6 +65,8 @@ private:
     void MarkChanging(TkvRightsTree AKind, TkvTreeListNode* ANode, Qt::CheckState& AState, bool& AAllow);
     void ToggleAdminFlag(TkvTreeListNode* ANode);
     void DeleteSubject(TkvRightsTree AKind);
+    // Shows the editor of a new row (empty key) or of AKey, modally.
+    template <typename TEditor> void Edit(const QString& AKey);
 
     TkvTreeList* m_trees[4] = {nullptr, nullptr, nullptr, nullptr};
     QToolBar* m_toolBar = nullptr;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 namespace kvtest {
 
@@ -103,6 +104,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->GroupsTree()->setFocus();
         return form;
+    }
+    // Runs AFill on the modal dialog of type T as soon as it shows (the caller then opens it).
+    template <typename T> void WhenModal(std::function<void(T&)> AFill) {
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, AFill] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            AFill(*dialog);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        timer->start();
     }
     // A click on a node's caption (it becomes the focused node of its tree).
     void ClickNode(TkvTreeList* ATree, TkvTreeListNode* ANode) {
