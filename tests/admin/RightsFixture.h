@@ -42,10 +42,11 @@ protected:
                            "(%s,%s,1)"),
             {VarToQuotedSQL(kNovak), VarToQuotedSQL(kNovak), VarToQuotedSQL(kDelegate),
              VarToQuotedSQL(kDelegate)}));
-        Exec(Format(QStringLiteral(
-                        "INSERT INTO _Actions (actID,actName,actGroup,actType,actExtInfo,actSystem,actValid) "
-                        "VALUES (%s,'actUnitsTest',1,5,'frmUOM',0,1)"),
-                    {VarToQuotedSQL(kUnitsAction)}));
+        Exec(Format(
+            QStringLiteral(
+                "INSERT INTO _Actions (actID,actName,actGroup,actType,actExtInfo,act_otgID,actSystem,"
+                "actValid) VALUES (%s,'actUnitsTest',1,5,'frmUOM','3EDCC491435B4394B1F217E408E85519',0,1)"),
+            {VarToQuotedSQL(kUnitsAction)}));
         Exec(Format(
             QStringLiteral("INSERT INTO _RightObjects (rigID,rigParent_rigID,rig_obtID,rigObjectID,rigAdmin,"
                            "rigSystem,rigValid) VALUES (%s,NULL,3,%s,0,0,1),(%s,%s,2,NULL,0,0,1),"

@@ -108,11 +108,15 @@ TEST_F(UserEdit, ANewUserNeedsALongEnoughPasswordTypedTwiceAndJoinsTheDefaultGro
     EXPECT_EQ(Column(id, "usgInternal"), QString());
     EXPECT_TRUE(
         Rows(QStringLiteral("SELECT usgPass FROM _UsersGroups WHERE usgPass LIKE '%abc''ef%'")).isEmpty());
-    EXPECT_EQ(
-        Rows(QStringLiteral("SELECT u2g_usgID FROM _Users2Groups WHERE u2gUser_usgID='%1' AND u2gValid<>0 "
-                            "ORDER BY u2g_usgID")
-                 .arg(id)),
-        (QList<QStringList>{{kDefaultGroup}, {id}}));
+    QStringList groups;
+    for (const QStringList& row :
+         Rows(QStringLiteral("SELECT u2g_usgID FROM _Users2Groups WHERE u2gUser_usgID='%1' AND u2gValid<>0")
+                  .arg(id)))
+        groups << row[0];
+    groups.sort();
+    QStringList expected{kDefaultGroup, id};
+    expected.sort();
+    EXPECT_EQ(groups, expected) << "the self row and the default group";
     EXPECT_TRUE(LogsIn(login.toUpper(), QStringLiteral("abc'ef")));
 
     // The same login in other letters is refused for the next new user.
