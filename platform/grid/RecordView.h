@@ -30,6 +30,7 @@
 #include <QVector>
 
 class QAbstractItemDelegate;
+class QScrollBar;
 class QStyleOptionViewItem;
 
 namespace kvdata {
@@ -215,6 +216,10 @@ public:
     void relayout();
     int cardWidth() const { return m_cardWidth; }
     void setCardWidth(int width);
+    // Cards flowing top to bottom, then on to the next column of cards; the view then scrolls
+    // sideways by columns of cards.
+    bool verticalCards() const { return m_verticalCards; }
+    void setVerticalCards(bool vertical);
     // The banded layout as laid out, for printing: bands in header rows and columns in record
     // lines, x in pixels with the fixed-left, scrolling and fixed-right parts side by side.
     struct LaidOutBand {
@@ -399,7 +404,9 @@ private:
     int bandedScreenX(int fixed, int x) const;
     int bandedHeaderHeight() const;
     void showLaidOutColumn(const GridColumn* column);
-    int cardsPerLine() const;
+    int cardsPerLine() const; // cards across a line of cards (a column of them when vertical)
+    int visibleCardLines() const;
+    QScrollBar* cardScrollBar() const; // the bar that scrolls the lines of cards
     int cardHeight() const;
     QRect cardRect(int viewRow) const;
     void editorClosed(QWidget* editor);
@@ -500,6 +507,7 @@ private:
     QList<GridBand*> m_bands;
     bool m_showBandHeaders = true;
     int m_cardWidth = 200;
+    bool m_verticalCards = false;
     int m_lineHeight = 20; // one line of a record; m_rowHeight is the whole record
     std::unique_ptr<BandedGeometry> m_banded;
 

@@ -150,10 +150,11 @@ void RecordView::layOutRecords() {
     m_rowHeight = cardHeight() + 6;
     const int perLine = cardsPerLine();
     const int lines = (rowCount() + perLine - 1) / perLine;
-    const int visibleLines = qMax(1, dataArea().height() / m_rowHeight);
-    v->setRange(0, qMax(0, lines - visibleLines + (more ? 1 : 0)));
-    v->setPageStep(visibleLines);
-    h->setRange(0, 0);
+    const int visibleLines = visibleCardLines();
+    QScrollBar* scrolling = cardScrollBar();
+    (scrolling == v ? h : v)->setRange(0, 0);
+    scrolling->setRange(0, qMax(0, lines - visibleLines + (more ? 1 : 0)));
+    scrolling->setPageStep(visibleLines);
 }
 
 void RecordView::layOutBands() {

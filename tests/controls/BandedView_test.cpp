@@ -1,5 +1,6 @@
 // The banded and card views on a live dataset, driven by mouse and keys: nested and fixed
 // bands, records of several lines, cards, and their stored layouts (with bad ones).
+#include "controls/base/kvPropertyPath.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridBandedViews.h"
@@ -420,6 +421,47 @@ TEST_F(CardView, CardsFlowAndMouseAndKeysMoveTheRecord) {
     view->setCardWidth(120);
     EXPECT_EQ(view->cellRect(view->topRow() + 2, col("ID")).top(),
               view->cellRect(view->topRow(), col("ID")).top());
+}
+
+TEST_F(CardView, VerticalCardsFlowDownThenRightAndTheViewScrollsSideways) {
+    view->CreateAllItems();
+    for (const char* f : {"Price", "Store", "Note"})
+        col(f)->setVisible(false);
+    show(560, 330);
+    ASSERT_TRUE(WritePropertyPathText(view, "LayoutDirection", "ldVertical"));
+    QApplication::processEvents();
+    EXPECT_EQ(ReadPropertyPathText(view, "LayoutDirection"), "ldVertical");
+    // Cards down a column first: the second under the first, then the next column.
+    const int perColumn = view->visibleRowCount() / 2;
+    ASSERT_GE(perColumn, 2);
+    const QRect first = view->cellRect(0, col("ID"));
+    const QRect second = view->cellRect(1, col("ID"));
+    const QRect nextColumn = view->cellRect(perColumn, col("ID"));
+    EXPECT_EQ(second.left(), first.left());
+    EXPECT_GT(second.top(), first.bottom());
+    EXPECT_EQ(nextColumn.top(), first.top());
+    EXPECT_GT(nextColumn.left(), first.right());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+    screenshot(form, "card_vertical");
+    // Clicks hit the card under the mouse; Down past the columns in sight scrolls sideways.
+    click(perColumn + 1, "Qty");
+    EXPECT_EQ(view->focusedRow(), perColumn + 1);
+    EXPECT_EQ(view->focusedColumn(), col("Qty"));
+    EXPECT_EQ(ds.recNo(), perColumn + 2);
+    for (int i = 0; i < 3 * perColumn; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    const int row = 4 * perColumn + 1;
+    EXPECT_EQ(view->focusedRow(), row);
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cellRect(row, col("ID")).center()));
+    EXPECT_EQ(view->hitTest(view->cellRect(row, col("Qty")).center()).row, row);
+    screenshot(form, "card_vertical_scrolled");
+    // Back to horizontal: the rows flow across again and scroll down.
+    view->SetLayoutDirection(TkvGridDBCardView::ldHorizontal);
+    EXPECT_EQ(view->cellRect(view->topRow() + 1, col("ID")).top(),
+              view->cellRect(view->topRow(), col("ID")).top());
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(CardView, ACardValueIsEditedInPlace) {
