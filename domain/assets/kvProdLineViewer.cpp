@@ -512,6 +512,10 @@ void TfrmProdLineViewer::Initialize(TkvParams* AParams) {
             };
         }
         ShowRootControls();
+        if (IkvToolBar* bar = ToolBar())
+            if (IkvAction* map = bar->FindAction(QStringLiteral("actShowGeolocation"), true))
+                map->SetVisible(true);
+        RecordChanged();
     }
     if (TreeList()) setTabOrder(TreeList(), m_structure);
     m_openedKey = FocusedPosition();

@@ -64,6 +64,14 @@ public:
     QCheckBox* UseValidityDate() const { return m_useDate; }
     QDateEdit* ValidityDateEdit() const { return m_date; }
 
+    // ---- The map (kvProdLineViewerMap.cpp): the focused node's place on the web map whose address
+    // the settings give ("ProdLineMap", "Address").
+    static QString MapAddress();
+    bool HasGeolocation();
+    void ShowGeolocation();
+    void RecordChanged() override;
+    void HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) override;
+
     // ---- Drops (kvProdLineViewerDrop.cpp): the pop-up's five operations.
     QAction* MoveWithValidityItem() const { return m_moveValidity; }
     QAction* CopyTreeItem() const { return m_copyTree; }
