@@ -252,10 +252,16 @@ bool TfrmProdLineEdit::FindDocumentCollision(const QString& AOperator, const QSt
                 VarToQuotedSQL(m_bag->GetValue(QStringLiteral("ID"))), AAggregate}),
         false, true));
     ds->open();
-    if (ds->isEmpty() || ds->fieldCount() < 2 || ds->field(1)->isNull()) return false;
-    ADocNo = ds->field(0)->asString();
-    ADocDate = ds->field(1)->asDateTime();
-    return true;
+    if (ds->isEmpty()) return false;
+    // The answer's two columns have no names: read them by position.
+    const QVector<QVariant>& row = ds->recordValues(0);
+    if (row.size() < 2 || VarIsBlank(row[1])) return false;
+    ADocNo = VarToStr(row[0]).trimmed();
+    ADocDate = row[1].toDateTime();
+    if (!ADocDate.isValid())
+        ADocDate = QDateTime::fromString(
+            VarToStr(row[1]).left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+    return ADocDate.isValid();
 }
 
 void TfrmProdLineEdit::DataSetAfterPost() {
