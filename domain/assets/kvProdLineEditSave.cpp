@@ -298,6 +298,8 @@ void TfrmProdLineEdit::SaveRecord(TkvSaveInfo* ASaveInfo) {
             return;
         }
         TkvWaitCursor wait;
+        // What the editors still hold goes into the record before it is carried on.
+        ds->updateRecord();
         const bool parentStack = stack == parents;
         // The values every node of the stack takes from the first one.
         QList<QPair<QString, QVariant>> carried;
@@ -309,6 +311,9 @@ void TfrmProdLineEdit::SaveRecord(TkvSaveInfo* ASaveInfo) {
                 if (HasField(QString::fromLatin1(field)))
                     carried.append({QString::fromLatin1(field), FieldValue(QString::fromLatin1(field))});
         for (int i = stack->Count() - 1; i >= 0; --i) {
+            // The catalogue handlers stay out of the carried values, as of each item's own.
+            m_stackSaving = true;
+            kvp::ScopeExit saved([this] { m_stackSaving = false; });
             if (!ds->isInserting()) {
                 // Every node after the first starts as a new record with the carried values.
                 if (ds->isEditing()) m_position->DS()->PostChanges();
