@@ -4,6 +4,7 @@
 #include "admin/kvActionsForm.h"
 #include "admin/kvMenuStructureForm.h"
 #include "admin/kvRightsForm.h"
+#include "admin/kvTablesForm.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
@@ -126,6 +127,8 @@ void TPkgInterface::RegisterForms() {
     forms->RegisterMDIForm(QStringLiteral("frmRights"), &TfrmRights::staticMetaObject, true, nullptr);
     forms->RegisterMDIForm(QStringLiteral("frmActions"), &TfrmActions::staticMetaObject, true, nullptr);
     forms->RegisterMDIForm(QStringLiteral("frmActionStruct"), &TfrmActionStruct::staticMetaObject, true,
+                           nullptr);
+    forms->RegisterMDIForm(QStringLiteral("frmTablesFields"), &TfrmTablesFields::staticMetaObject, true,
                            nullptr);
     for (const auto& [name, detail] : kSingleGridForms)
         forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);

@@ -123,12 +123,14 @@ protected:
     // A click on a node's caption (it becomes the focused node of its tree).
     void ClickNode(TkvTreeList* ATree, TkvTreeListNode* ANode) {
         ASSERT_TRUE(ANode);
+        ATree->scrollTo(ATree->nodes()->indexOf(ANode));
         const QRect cell = ATree->visualRect(ATree->nodes()->indexOf(ANode));
         QTest::mouseClick(ATree->viewport(), Qt::LeftButton, {}, cell.center());
     }
     // A click on a node's check mark (the box comes first in the cell).
     void ClickMark(TkvTreeList* ATree, TkvTreeListNode* ANode) {
         ASSERT_TRUE(ANode);
+        ATree->scrollTo(ATree->nodes()->indexOf(ANode)); // as a user scrolls to it first
         const QRect cell = ATree->visualRect(ATree->nodes()->indexOf(ANode));
         const int box = ATree->style()->pixelMetric(QStyle::PM_IndicatorWidth);
         const int margin = ATree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ATree) + 1;

@@ -1,9 +1,11 @@
 // The user, group and right editors as an administrator or a delegate fills them in: password
 // rules and digests that the login verifies, logins unique in any letter case, a new user's two
 // memberships, the domain account, the right tree kept free of cycles, one right per object.
+#include "admin/kvChooseUser.h"
 #include "admin/kvGroupEdit.h"
 #include "admin/kvRightsEdit.h"
 #include "admin/kvUserEdit.h"
+#include "core/interfaces/kvFixedKeys.h"
 #include "tests/admin/RightsFixture.h"
 
 #include <QCheckBox>
@@ -382,4 +384,50 @@ TEST_F(UserEdit, ARightNeverHangsBelowItselfAndAnObjectHasOneRight) {
         Count(QStringLiteral("SELECT COUNT(*) FROM _UsrGrpRights WHERE ugr_rigID='%1' AND ugr_usgID='%2'")
                   .arg(made, kAllRightsGroup)),
         1);
+}
+
+TEST_F(UserEdit, ANewUserGrantedOneWindowOpensItAndNoAdministrationWindow) {
+    auto manager = OpenManager();
+    QString created;
+    WhenModal<TfrmUserEdit>([&](TfrmUserEdit& AEditor) {
+        Type(AEditor.edLogin, QStringLiteral("mechanic"));
+        Type(AEditor.edName, QStringLiteral("Mechanic"));
+        if (AEditor.cbObjectGroup->currentIndex() < 0) AEditor.cbObjectGroup->setCurrentIndex(0);
+        Type(AEditor.edPassword, QStringLiteral("wrench1"));
+        Type(AEditor.edConfirm, QStringLiteral("wrench1"));
+        Ok(AEditor.btnOk);
+        created = AEditor.UserID();
+    });
+    manager->Action(QStringLiteral("actAddUser"))->trigger();
+    ASSERT_EQ(created.size(), 32);
+    // The new user is the subject; a click on the units form's right grants it to him.
+    ClickNode(manager->UsersTree(), manager->FindNode(rtUsers, created));
+    EXPECT_EQ(manager->SubjectKey(), created);
+    ClickMark(manager->RightsTree(), manager->FindNode(rtRights, kFormRight));
+    screenshot(*manager, QStringLiteral("admin"), QStringLiteral("rights_new_user_granted"));
+    manager.reset();
+    AppSocket()->RegisterForms(nullptr);
+    LogIn(QStringLiteral("mechanic"), QStringLiteral("wrench1"));
+    EXPECT_TRUE(forms->HasAccess(QStringLiteral("frmUOM"), true));
+    for (const QString& window : TPkgInterface::WindowNames())
+        EXPECT_FALSE(forms->HasAccess(window, true)) << window.toStdString();
+}
+
+TEST_F(UserEdit, TheUserChooserOffersUsersWithoutAdministrationOrTheDefaultSettingsRight) {
+    Grant(kDelegate, kvRightEditDefaultSettings, false);
+    TfrmChooseUser chooser;
+    chooser.show();
+    QStringList offered;
+    for (int i = 0; i < chooser.cbUser->count(); ++i)
+        offered << chooser.cbUser->itemData(i).toString();
+    EXPECT_TRUE(offered.contains(kNovak));
+    EXPECT_TRUE(offered.contains(kClerk));
+    EXPECT_FALSE(offered.contains(kDelegate)) << "holds the right directly";
+    EXPECT_FALSE(offered.contains(kBoss)) << "an administrator";
+    EXPECT_FALSE(chooser.btnOk->isEnabled());
+    chooser.cbUser->setFocus();
+    QTest::keyClick(chooser.cbUser, Qt::Key_Down);
+    EXPECT_TRUE(chooser.btnOk->isEnabled());
+    EXPECT_EQ(chooser.UserID(), chooser.cbUser->itemData(chooser.cbUser->currentIndex()).toString());
+    screenshot(chooser, QStringLiteral("admin"), QStringLiteral("useredit_chooser"));
 }
