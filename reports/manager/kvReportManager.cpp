@@ -6,6 +6,7 @@
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "platform/common/Exception.h"
+#include "reports/designer/kvReportDesigner.h"
 #include "reports/functions/kvReportFunctions.h"
 #include "reports/preview/kvPrintPreview.h"
 #include "reports/run/kvRepTemplateRB.h"
@@ -36,11 +37,12 @@ QString Quoted(QString AText) {
 // A template of the report-engine kind made ready to prepare its pages: read, laid out,
 // localised for the report language and given its texts.
 std::unique_ptr<TfrmRepTemplateRB> PrepareTemplate(const QString& AName, IkvRepTemplateHelper* AHelper,
-                                                   IkvSqlParamProvider* ACaller, QWidget* ADialogParent) {
+                                                   IkvSqlParamProvider* ACaller, QWidget* ADialogParent,
+                                                   bool AForRun = true) {
     auto t = std::make_unique<TfrmRepTemplateRB>(AName, AHelper);
     t->LoadReport(ACaller, ADialogParent);
     t->LoadTemplate();
-    t->EditRichTexts();
+    if (AForRun) t->EditRichTexts();
     if (IkvForms* forms = Forms()) forms->LocalizeForm(t.get(), AName, t->ReportLanguage(), QString());
     t->FillReportTexts(ACaller);
     return t;
@@ -101,8 +103,10 @@ TfrmPrintPreview* TkvReportManager::RunReport(bool AByName, const QString& ARepo
         }
     }
     preview->showMaximized();
-    if (!preview->InitPreview() && !preview->Prepared().pageCount()) {
-        // Failed or cancelled before any page: the failure was shown.
+    if (!preview->InitPreview() && preview->Failed()) {
+        // The failure was shown; a report that cannot be made is not shown blank.
+        delete preview;
+        return nullptr;
     }
     if (AModal) {
         preview->setWindowModality(Qt::ApplicationModal);
@@ -113,6 +117,17 @@ TfrmPrintPreview* TkvReportManager::RunReport(bool AByName, const QString& ARepo
         return nullptr;
     }
     return preview;
+}
+
+TfrmReportDesigner* TkvReportManager::DesignReport(const QString& AReportName, IkvSqlParamProvider* ACaller) {
+    std::unique_ptr<TfrmRepTemplateRB> t;
+    {
+        BusyCursor busy;
+        t = PrepareTemplate(AReportName, this, ACaller, m_dialogParent, false);
+    }
+    auto* designer = new TfrmReportDesigner(t.release(), m_dialogParent);
+    designer->show();
+    return designer;
 }
 
 void TkvReportManager::PrintReport(const QString& AReportName, IkvSqlParamProvider* ACaller, bool AModal) {

@@ -17,6 +17,7 @@ class QWidget;
 namespace kv {
 
 class TfrmPrintPreview;
+class TfrmReportDesigner;
 
 class TkvReportManager : public QObject, public IkvReportManager, public IkvReportManagerSys {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     // returned when it stays open (not modal); nullptr otherwise.
     TfrmPrintPreview* RunReport(bool AByName, const QString& AReportName, IkvSqlParamProvider* ACaller,
                                 int AReportType, bool AModal);
+    // Opens the designer on the report of that name (its datasets opened, the parameters asked).
+    TfrmReportDesigner* DesignReport(const QString& AReportName, IkvSqlParamProvider* ACaller = nullptr);
     // The kind of the report of that name; 0 when there is none.
     int ReportKind(const QString& AReportName);
     void SetReportLanguage(int ALangID) { m_language = ALangID; }

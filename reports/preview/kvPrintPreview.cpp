@@ -186,6 +186,7 @@ bool TfrmPrintPreview::InitPreview() {
         return !m_cancel;
     };
     bool ok = true;
+    m_failed = false;
     try {
         kvreport::PreparedReport pages = m_template->Prepare(progress);
         for (TfrmRepTemplateRB* added : m_added)
@@ -196,6 +197,7 @@ bool TfrmPrintPreview::InitPreview() {
     } catch (const kvreport::ReportError& e) {
         ShowError(e.text);
         ok = false;
+        m_failed = true;
     }
     m_busy = false;
     action(QStringLiteral("actClose"))->setText(QStringLiteral("Close"));

@@ -33,6 +33,8 @@ public:
     // Makes the pages (busy; Close cancels). False when cancelled or failed (the failure shown).
     bool InitPreview();
     bool IsBusy() const { return m_busy; }
+    // The last InitPreview failed (its failure was shown); a cancelled one did not.
+    bool Failed() const { return m_failed; }
     const kvreport::PreparedReport& Prepared() const { return m_document->prepared(); }
 
     // Writes the report into the temporary folder (codes of kvreport::ExportFormat); the path
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<kvreport::ReportDocument> m_document; // the page source the base shows
     bool m_busy = false;
     bool m_cancel = false;
+    bool m_failed = false;
     QDockWidget* m_side = nullptr;
     QTreeWidget* m_outline = nullptr;
     QLineEdit* m_search = nullptr;

@@ -66,15 +66,21 @@ QString TkvReportDS::GetName() const {
 }
 
 TRepTemplateBase::TRepTemplateBase(const QString& AReportName, IkvRepTemplateHelper* AHelper)
-    : m_reportName(AReportName), m_helper(AHelper) {
+    : m_reportName(AReportName), m_helper(AHelper), m_helperObject(dynamic_cast<QObject*>(AHelper)) {
     setObjectName(QStringLiteral("frmRepTemplate"));
+    m_helperIsObject = m_helperObject != nullptr;
     if (HasDB()) DB()->QueryString(Format(kReportIdSql, {VarToQuotedSQL(AReportName)}), m_reportID);
     m_reportID = m_reportID.trimmed();
 }
 
+IkvRepTemplateHelper* TRepTemplateBase::Helper() const {
+    if (!m_helperIsObject) return m_helper;
+    return m_helperObject ? m_helper : nullptr;
+}
+
 TRepTemplateBase::~TRepTemplateBase() {
-    if (m_helper) {
-        if (IkvReportHandler* handler = m_helper->GetReportHandler(m_reportName)) {
+    if (IkvRepTemplateHelper* helper = Helper()) {
+        if (IkvReportHandler* handler = helper->GetReportHandler(m_reportName)) {
             try {
                 handler->DoneReport(m_reportName, m_tag);
             } catch (const std::exception& e) {
@@ -113,8 +119,8 @@ void TRepTemplateBase::OpenDataSets(IkvSqlParamProvider* ACaller, QWidget* ADial
         const bool typed = !IsNull(*rows, "conType");
         const int conType = typed ? rows->findField(QStringLiteral("conType"))->asInteger() : 0;
         std::unique_ptr<kvdata::DataSet> ds(
-            !connection.isEmpty() && typed && m_helper && m_helper->GetConnectionFactory(connection)
-                ? m_helper->GetConnectionFactory(connection)->CreateDataSet(QString(), false, true)
+            !connection.isEmpty() && typed && Helper() && Helper()->GetConnectionFactory(connection)
+                ? Helper()->GetConnectionFactory(connection)->CreateDataSet(QString(), false, true)
                 : DB()->CreateDataSet(QString(), false, true));
         IkvDS* dsi = AsDS(ds.get());
         const QString command = HasTools() ? Tools()->ExpandMacros(Text(*rows, "sqcCommand"), ACaller, true)
@@ -165,7 +171,7 @@ void TRepTemplateBase::OpenDataSets(IkvSqlParamProvider* ACaller, QWidget* ADial
 }
 
 void TRepTemplateBase::CallHandler() {
-    IkvReportHandler* handler = m_helper ? m_helper->GetReportHandler(m_reportName) : nullptr;
+    IkvReportHandler* handler = Helper() ? Helper()->GetReportHandler(m_reportName) : nullptr;
     if (!handler) return;
     TkvInitReportParams params(*this);
     try {

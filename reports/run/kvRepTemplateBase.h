@@ -6,6 +6,7 @@
 #include "core/interfaces/kvReportInterfaces.h"
 
 #include <memory>
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -48,7 +49,8 @@ public:
     void AddOwnedDataSet(kvdata::DataSet* ADataSet);
 
 protected:
-    IkvRepTemplateHelper* Helper() const { return m_helper; }
+    // The helper, or nullptr once a helper that is an object has gone.
+    IkvRepTemplateHelper* Helper() const;
 
 private:
     void CallHandler();
@@ -56,6 +58,8 @@ private:
     QString m_reportName;
     QString m_reportID;
     IkvRepTemplateHelper* m_helper;
+    QPointer<QObject> m_helperObject; // the helper, when it is an object, to know it is still there
+    bool m_helperIsObject = false;
     int m_tag = 0;
     std::vector<TkvReportDS> m_entries;
     std::vector<std::unique_ptr<kvdata::DataSet>> m_owned;

@@ -13,6 +13,7 @@
 #include "platform/report/ReportXml.h"
 #include "reports/functions/kvReportFunctions.h"
 #include "reports/run/kvDataSetPipeline.h"
+#include "reports/texts/kvRtfEditors.h"
 
 namespace kv {
 namespace {
@@ -86,6 +87,23 @@ void TfrmRepTemplateRB::LoadTemplate() {
 
 void TfrmRepTemplateRB::EditRichTexts() {
     if (m_kind != 3) return;
+    // The rich texts, edited for this run only; nothing is stored.
+    QList<std::pair<QString, QString>> texts;
+    QList<kvreport::Element*> elements;
+    for (kvreport::Element* e : m_report->allElements()) {
+        if (e->kind() != kvreport::Element::Kind::RichText) continue;
+        texts.append({e->objectName(), e->RichText});
+        elements << e;
+    }
+    if (!texts.isEmpty()) {
+        TfrmRtfEditors editors(parentWidget());
+        editors.SetTexts(texts);
+        if (editors.exec() == QDialog::Accepted) {
+            const auto edited = editors.Texts();
+            for (int i = 0; i < edited.size() && i < elements.size(); ++i)
+                elements[i]->RichText = edited[i].second;
+        }
+    }
     const QString main = m_report->DataPipeline;
     const TkvReportDS* ds = main.isEmpty() ? nullptr : FindDataSet(main);
     if (!ds || !ds->DataSet) {
@@ -122,6 +140,14 @@ void TfrmRepTemplateRB::FillReportTexts(IkvSqlParamProvider* ACaller) {
         else if (e->kind() == kvreport::Element::Kind::RichText)
             e->RichText = Text(*texts, "rtlText");
     }
+}
+
+QStringList TfrmRepTemplateRB::FieldNamesOf(int AIndex) const {
+    QStringList names;
+    if (AIndex < 0 || AIndex >= DataSetCount() || !GetDataSet(AIndex).DataSet) return names;
+    for (kvdata::Field* f : GetDataSet(AIndex).DataSet->fields())
+        names << f->fieldName();
+    return names;
 }
 
 kvreport::PreparedReport TfrmRepTemplateRB::Prepare(const std::function<bool(int)>& AProgress) {

@@ -5,6 +5,7 @@
 #include "platform/report/PreparedReport.h"
 #include "reports/run/kvRepTemplateBase.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,18 @@ public:
     // The pages. Raises kvreport::ReportError, kvreport::ReportCancelled.
     kvreport::PreparedReport Prepare(const std::function<bool(int)>& AProgress = {});
 
+    // Saves the design: the layout, the stamp of the report row, the report's text controls
+    // with their captions, and the memo and rich texts per language, in one transaction. A
+    // failure rolls all of it back and is raised; the layout in memory stays as edited.
+    // After a save the definitions form is told "RefreshModified" with the report id.
+    void SaveDesign();
+    void SetDefinitionsForm(std::function<void(const QString& AMessage, const QString& AReportID)> ANotify) {
+        m_notifyDefinitions = std::move(ANotify);
+    }
+
     kvreport::Report* Report() const { return m_report; }
+    // The field names of the report dataset AIndex (empty for one that is not kept).
+    QStringList FieldNamesOf(int AIndex) const;
     int ReportKind() const { return m_kind; }
     const QString& FormID() const { return m_formID; }
     int ReportLanguage() const { return m_language; }
@@ -53,6 +65,10 @@ private:
     QString m_docName, m_expName, m_documentName;
     QByteArray m_layout;
     bool m_avoidEditExport = false;
+    void SaveTexts();
+    void SaveLanguageText(const QString& AControlID, const QString& AText, bool ARich);
+
+    std::function<void(const QString&, const QString&)> m_notifyDefinitions;
     kvreport::Report* m_report = nullptr; // a child of the form, so its elements are found by name
     std::vector<std::unique_ptr<kvreport::Pipeline>> m_pipelines;
 };

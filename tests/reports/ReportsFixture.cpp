@@ -27,6 +27,7 @@ void ReportsFixture::SetUp() {
 }
 
 void ReportsFixture::TearDown() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QList<QPointer<QWidget>> previews;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->inherits("kv::TfrmPrintPreview")) previews << w;
@@ -46,10 +47,10 @@ QString ReportsFixture::AddReport(const QString& AName, int AKind, const QString
     const QString form = AddForm(AName, 5);
     AddText(3, 1033, form, AName + QStringLiteral(" caption"), QString());
     const QString id = NewId('R');
-    QString xml = AXml;
-    xml.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString xml = AXml.isEmpty() ? QStringLiteral("NULL")
+                                       : QStringLiteral("0x") + QString::fromLatin1(AXml.toUtf8().toHex());
     Exec(QStringLiteral("INSERT INTO _Reports (repID,rep_rptID,rep_frmID,repTemplate,repValid) VALUES "
-                        "('%1',%2,'%3','%4',1)")
+                        "('%1',%2,'%3',%4,1)")
              .arg(id)
              .arg(AKind)
              .arg(form, xml));
