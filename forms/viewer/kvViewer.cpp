@@ -1,5 +1,6 @@
 #include "forms/viewer/kvViewer.h"
 
+#include "controls/gantt/kvGanttPanel.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridBandedViews.h"
 #include "controls/grid/kvGridTableView.h"
@@ -57,6 +58,7 @@ TkvViewerStoreSeams& TkvViewer::StoreSeams() {
 QWidget* TkvViewer::LevelControl() const {
     if (m_grid) return m_grid;
     if (m_pivot) return m_pivot;
+    if (m_gantt) return m_gantt;
     return m_tree;
 }
 
@@ -91,8 +93,9 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     m_root->ExtraFilter = m_extraFilter;
     const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
     const int kind = type && !type->isNull() ? type->asInteger() : 0;
-    if (kind != vlkTable && kind != vlkTree && kind != vlkBanded && kind != vlkCard && kind != vlkPivot) {
-        // Chart and Gantt views are not available yet.
+    if (kind != vlkTable && kind != vlkTree && kind != vlkBanded && kind != vlkCard && kind != vlkPivot &&
+        kind != vlkGantt) {
+        // Chart views are not available yet.
         const QString name = rows->fieldByName(QStringLiteral("vwsName")).asString();
         if (kind >= vlkBanded && kind <= vlkGantt)
             throw Exception(QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
@@ -110,6 +113,8 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_gridSheet->layout()->addWidget(m_pivot);
         m_pivot->SetDataSource(m_root->DataSource.get());
         m_pivot->CreateAllFields();
+    } else if (m_root->Kind == vlkGantt) {
+        BuildGantt();
     } else if (m_root->IsTreeLevel()) {
         m_tree = new TkvTreeList(m_gridSheet);
         m_tree->setObjectName(QStringLiteral("dbt") + m_root->LevelName);

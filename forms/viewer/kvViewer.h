@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace kv {
 
 class TkvDBPivotGrid;
+class TkvGanttPanel;
 class TkvGrid;
 class TkvProgressBarProperties;
 class TkvTreeList;
@@ -58,11 +59,13 @@ public:
     TkvGrid* Grid() const { return m_grid; }
     TkvTreeList* TreeList() const { return m_tree; }
     TkvDBPivotGrid* PivotGrid() const { return m_pivot; }
+    TkvGanttPanel* GanttPanel() const { return m_gantt; }
     QWidget* LevelControl() const;
     // A tree viewer prints its tree list; a grid viewer the grid of its bar.
     QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
     bool IsTreeView() const { return m_tree != nullptr; }
     bool IsGridView() const { return m_grid != nullptr; }
+    bool IsGanttView() const { return m_gantt != nullptr; }
     int State() const { return m_state; }
     bool Editable() const { return m_editable; }
     void SetEditable(bool AEditable);
@@ -92,6 +95,8 @@ public:
     virtual void GetNewRecordParams(TkvParams* AParams, bool ANewRecord) {}
     virtual void RecordChanged() {}
     virtual bool ConfirmDelete();
+    // A double-clicked record: its edit form (descendants may look at the clicked column).
+    virtual void EditFocusedRecord(QObject* AColumn) { ShowEditForm(); }
     TkvViewerActionStates UpdateToolBars();
 
     // ---- Inside a form container.
@@ -164,6 +169,15 @@ public:
     void DeleteRecord() override { DeleteSelectedRecords(); }
     void RefreshAll() override;
 
+    // ---- Gantt panel (kvViewerGantt.cpp). Descendants may give a side sheet, its caption, and
+    // follow the period shown.
+    virtual QWidget* CreateGanttSidePanel(QWidget* AParent) { return nullptr; }
+    virtual QString GetGanttSidePanelCaption() { return QString(); }
+    virtual void GanttPeriodChanged(const QDateTime& AStart, const QDateTime& AFinish) {}
+    // The root of a Gantt viewer opened: the panel reads its events again; a key kept over the
+    // closing is found again.
+    void GanttLevelOpened();
+
     // ---- Tree.
     void AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentValue,
                        QList<TkvTreeListNode*>* AList);
@@ -184,6 +198,9 @@ private:
     void BuildDetailLevels(TkvViewerLevel* AParent);
     void CreateLevelView(TkvViewerLevel* ALevel);
     void BuildTreeColumns();
+    void BuildGantt();
+    // The date the Gantt panel centres on: the level's "Gantt_CenterDate" statement, else now.
+    QDateTime GanttCenterDate();
     void ApplyEditFormReadOnly();
     void NotifyContainerMaster();
     // Shows the edit sheet or the grid sheet; a container's master reports the change.
@@ -223,6 +240,8 @@ private:
     TkvGrid* m_grid = nullptr;
     TkvTreeList* m_tree = nullptr;
     TkvDBPivotGrid* m_pivot = nullptr;
+    TkvGanttPanel* m_gantt = nullptr;
+    bool m_ganttColumnsReported = false;
     std::unique_ptr<TkvViewerLevel> m_root;
     TkvViewerLevel* m_current = nullptr;
     int m_state = 0;

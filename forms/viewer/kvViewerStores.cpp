@@ -1,5 +1,6 @@
-// The viewer's layout goes through the form storage: the grid or tree list of a built viewer is
-// registered once as store 0, then the form's stores load as for any other form.
+// The viewer's layout goes through the form storage: the grid, tree list, pivot grid or Gantt panel
+// of a built viewer is registered once as store 0, then the form's stores load as for any other form.
+#include "controls/gantt/kvGanttPanel.h"
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/stores/kvFormStorage.h"
@@ -20,6 +21,11 @@ void LoadViewerLayout(TkvViewer* AViewer) {
             storage->AddGridView(grid);
         else if (TkvDBPivotGrid* pivot = AViewer->PivotGrid())
             storage->AddPivotGrid(pivot);
+        else if (TkvGanttPanel* gantt = AViewer->GanttPanel())
+            storage->AddProperties(gantt, {QStringLiteral("TimeLineZoom"), QStringLiteral("ViewType"),
+                                           QStringLiteral("ShowCalendar"), QStringLiteral("ShowControlBox"),
+                                           QStringLiteral("DateNavigatorWidth"),
+                                           QStringLiteral("DateNavigatorHeight")});
         else
             storage->AddTreeList(AViewer->TreeList());
         AViewer->setProperty(kLayoutRegistered, true);
