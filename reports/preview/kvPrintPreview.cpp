@@ -245,7 +245,8 @@ QString TfrmPrintPreview::ExportTo(int AFormat) {
     const QString folder = HasApp() ? App()->GetTempDir() : QDir::tempPath();
     const kvreport::ExportResult r = kvreport::exportReport(m_document->prepared(), format, folder,
                                                             ToFileName(m_template->DocumentName()));
-    if (!r.ok()) throw kvp::Exception(r.error);
+    if (!r.ok())
+        throw kvp::Exception(QStringLiteral("Report \"%1\": %2").arg(m_template->ReportName(), r.error));
     return r.path;
 }
 

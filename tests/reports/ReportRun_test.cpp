@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -311,4 +312,49 @@ TEST_F(ReportRun, LayoutsThatCannotBeReadAreReportedWithTheReportsNameAndNotPrin
             delete preview;
         }
     }
+}
+
+TEST_F(ReportRun, AvoidedEditableExportsMissingPrintersAndUnwritableExportsAreClear) {
+    AddOrders();
+    Exec(QStringLiteral("UPDATE _Reports SET repAvoidEditExport=1 WHERE repID='%1'").arg(report));
+    bool asked = false;
+    AnswerParams(asked, QStringLiteral("0"));
+    TfrmPrintPreview* preview = manager->RunReport(true, QStringLiteral("rptOrders"), nullptr, 1, false);
+    ASSERT_NE(preview, nullptr);
+    const struct {
+        const char* action;
+        bool enabled;
+    } entries[] = {{"actExportPdf", true},  {"actExportOdt", false}, {"actExportHtml", false},
+                   {"actExportXls", false}, {"actExportBmp", true},  {"actExportJpg", true},
+                   {"actExportSvg", true},  {"actSendPdf", false}};
+    for (const auto& e : entries) {
+        QAction* a = preview->findChild<QAction*>(QString::fromLatin1(e.action));
+        ASSERT_NE(a, nullptr) << e.action;
+        EXPECT_EQ(a->isEnabled(), e.enabled) << e.action;
+    }
+    EXPECT_EQ(preview->ExportButton()->defaultAction()->text(), QStringLiteral("Export to PDF"));
+
+    // Quick print on a remembered printer that is not there: one message naming the report.
+    QSettings(app->IniFile, QSettings::IniFormat)
+        .setValue(QStringLiteral("ReportPrinters/rptOrders"), QStringLiteral("No such printer"));
+    kvtest::PromptRecorder prompts;
+    prompts.Answer = mrOk;
+    preview->action(QStringLiteral("actQuickPrint"))->trigger();
+    ASSERT_EQ(prompts.Prompts.size(), 1);
+    EXPECT_TRUE(prompts.Prompts[0].startsWith(QStringLiteral("Report \"rptOrders\"")));
+    EXPECT_TRUE(prompts.Prompts[0].contains(QStringLiteral("not available")));
+
+    // An export into a folder that is gone: one message naming the report, no file.
+    QDir(app->TempDir).removeRecursively();
+    prompts.Prompts.clear();
+    QStringList opened;
+    preview->OpenFile = [&](const QString& APath) { opened << APath; };
+    preview->findChild<QAction*>(QStringLiteral("actExportBmp"))->trigger();
+    ASSERT_EQ(prompts.Prompts.size(), 1);
+    EXPECT_TRUE(prompts.Prompts[0].startsWith(QStringLiteral("Report \"rptOrders\"")));
+    EXPECT_TRUE(opened.isEmpty());
+    QDir().mkpath(app->TempDir);
+    preview->findChild<QAction*>(QStringLiteral("actExportBmp"))->trigger();
+    EXPECT_EQ(opened,
+              QStringList{QDir(app->TempDir).filePath(QStringLiteral("rptOrders caption - 0001.BMP"))});
 }
