@@ -61,8 +61,8 @@ public:
     TkvDBPivotGrid* PivotGrid() const { return m_pivot; }
     TkvGanttPanel* GanttPanel() const { return m_gantt; }
     QWidget* LevelControl() const;
-    // A tree viewer prints its tree list; a grid viewer the grid of its bar.
-    QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
+    // A tree or pivot viewer prints its tree list or pivot grid; a grid viewer the grid of its bar.
+    QWidget* GetPrintableGrid() override { return m_tree || m_pivot ? LevelControl() : nullptr; }
     // A pivot viewer's grid configuration is the pivot configuration dialog (kvViewerPivot.cpp).
     bool HasOwnGridConfig() override { return m_pivot != nullptr; }
     bool ShowOwnGridConfig() override;
