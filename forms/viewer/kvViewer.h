@@ -13,8 +13,10 @@ class QStackedWidget;
 
 namespace kv {
 
+class TkvDBChart;
 class TkvDBPivotGrid;
 class TkvGrid;
+class TkvGridDBTableView;
 class TkvProgressBarProperties;
 class TkvTreeList;
 class TkvTreeListNode;
@@ -58,6 +60,10 @@ public:
     TkvGrid* Grid() const { return m_grid; }
     TkvTreeList* TreeList() const { return m_tree; }
     TkvDBPivotGrid* PivotGrid() const { return m_pivot; }
+    TkvDBChart* Chart() const { return m_chart; }
+    // The configuration of the viewer's control: the series editor of a chart control; false
+    // when the control has no configuration of its own (grids use the grid configuration).
+    bool ShowOwnGridConfig();
     QWidget* LevelControl() const;
     // A tree viewer prints its tree list; a grid viewer the grid of its bar.
     QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
@@ -183,6 +189,11 @@ private:
     void BuildRoot(const QString& AFormID);
     void BuildDetailLevels(TkvViewerLevel* AParent);
     void CreateLevelView(TkvViewerLevel* ALevel);
+    // Charts (kvViewerChart.cpp): a chart view's categories and series from its level's extra
+    // info, and a chart control as the root's control; double click and Enter edit the record.
+    void SetupChartView(TkvViewerLevel* ALevel, TkvGridDBTableView* AView);
+    void BuildChartControl();
+    void WatchChartCommands(QWidget* AControl);
     void BuildTreeColumns();
     void ApplyEditFormReadOnly();
     void NotifyContainerMaster();
@@ -223,6 +234,7 @@ private:
     TkvGrid* m_grid = nullptr;
     TkvTreeList* m_tree = nullptr;
     TkvDBPivotGrid* m_pivot = nullptr;
+    TkvDBChart* m_chart = nullptr;
     std::unique_ptr<TkvViewerLevel> m_root;
     TkvViewerLevel* m_current = nullptr;
     int m_state = 0;

@@ -1,5 +1,6 @@
-// The viewer's layout goes through the form storage: the grid or tree list of a built viewer is
-// registered once as store 0, then the form's stores load as for any other form.
+// The viewer's layout goes through the form storage: the grid, tree list, pivot grid or chart of a
+// built viewer is registered once as store 0, then the form's stores load as for any other form.
+#include "controls/chart/kvDBChart.h"
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/stores/kvFormStorage.h"
@@ -20,6 +21,8 @@ void LoadViewerLayout(TkvViewer* AViewer) {
             storage->AddGridView(grid);
         else if (TkvDBPivotGrid* pivot = AViewer->PivotGrid())
             storage->AddPivotGrid(pivot);
+        else if (TkvDBChart* chart = AViewer->Chart())
+            storage->AddComponent(chart); // its series and options go in its after record
         else
             storage->AddTreeList(AViewer->TreeList());
         AViewer->setProperty(kLayoutRegistered, true);
