@@ -17,6 +17,8 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "data/db/kvImpl_DB.h"
+#include "domain/assets/kvAssetsViewers.h"
+#include "domain/assets/kvProdLineViewer.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/service/kvFormsImpl.h"
 #include "forms/toolbar/kvRecordCounter.h"
@@ -49,11 +51,25 @@ public:
     QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
 };
 
-// The language macro of the demo statements; every other text stays.
+// The language and user macros of the demo statements, the others as the form answers them (the
+// machinery tree's structure and date); every other text stays.
 class BenchTools : public kvtest::NullIkvTools {
 public:
-    QString ExpandMacros(const QString& AText, kv::IkvSqlParamProvider*, bool) override {
-        return QString(AText).replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+    QString ExpandMacros(const QString& AText, kv::IkvSqlParamProvider* AProvider, bool) override {
+        QString text =
+            QString(AText)
+                .replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive)
+                .replace(QStringLiteral("#UserID#"), QStringLiteral("'B0000000000000000000000000000001'"),
+                         Qt::CaseInsensitive);
+        if (!AProvider) return text;
+        QStringList names;
+        GetMacroNames(names, text);
+        for (const QString& name : names) {
+            QVariant value;
+            if (AProvider->GetParamValue(QLatin1Char(':') + name, value))
+                text.replace(QLatin1Char('#') + name + QLatin1Char('#'), value.toString());
+        }
+        return text;
     }
     // The names between two "#": the statements' parameters.
     void GetMacroNames(QStringList& AList, const QString& AText) override {
@@ -127,9 +143,14 @@ Plant& ThePlant() {
     AddMachineDocumentsViewer();
     plant.forms->LoadMetadata();
     kv::InstallViewer(plant.forms);
-    // The deepest node: the last component (three levels below the root item).
-    kv::DB()->QueryVariant(QStringLiteral("SELECT MAX(cirId) FROM CatItemRole WHERE cir_ccId=3"),
-                           plant.deepest);
+    kv::RegisterAssetsViewers(plant.forms);
+    // The deepest node: the position of the last component of the tree's default root (the first
+    // line), two levels below it.
+    kv::DB()->QueryVariant(
+        QStringLiteral("SELECT MAX(R.eref_e2eID) FROM EntityReferences R INNER JOIN CatItemRole C ON "
+                       "C.cirId=R.eref_eitId WHERE C.cir_ccId=3 AND R.erefTop_eitId=") +
+            kv::DB()->VarToSQL(kv::TfrmProdLineViewer::DefaultRoot()),
+        plant.deepest);
     std::printf("documents: %d, nodes: %d\n",
                 kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM Transactions")),
                 kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM CatItemRole")));

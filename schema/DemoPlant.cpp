@@ -139,6 +139,7 @@ private:
     void tasks();
     void documentLinks();
     void templates();
+    void structureRules();
 
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
         m_partners;
@@ -479,6 +480,7 @@ void Generator::run(const DemoPlantSize& size) {
     tasks();
     documentLinks();
     templates();
+    structureRules();
 }
 
 // The tasks (the last components, of type 4, stand type 7) get a
@@ -664,6 +666,49 @@ void Generator::templates() {
     for (size_t t = 0; t < m_tasks.size(); t += 3)
         m_e2e.row({newId(), made[t / 3 % made.size()], m_tasks[t], nullptr, 1901, "2000-01-01 00:00:00.000",
                    kOpenEnd, nullptr});
+}
+
+// Which component types may hang under which, in the production-line structure and in an
+// alternative one ("Maintenance areas", 45002) where the first machine of every line, with its
+// components, is placed a second time at the top. Drawn last, so the rows above stay the same.
+void Generator::structureRules() {
+    BulkInsert structure(m_db, "CatStructure", {"csId", "csLangTextId", "cs_cstId", "csPrimary", "csOrder"},
+                         stats.rows);
+    const QByteArray textId = newId();
+    structure.row({45002, textId, 0, 0, 2});
+    text(102, textId, QStringLiteral("MA"), QStringLiteral("Maintenance areas"));
+    BulkInsert allowed(m_db, "CatComponent2CatStructure", {"cc2cs_csId", "cc2cs_ccId"}, stats.rows);
+    for (int cc = 1; cc <= 4; ++cc)
+        allowed.row({45002, cc});
+    BulkInsert rule(m_db, "CatComponentRule", {"ccr_csId", "ccrSuperior_ccId", "ccrInferior_ccId"},
+                    stats.rows);
+    const int rules[][2] = {{1, 2}, {2, 3}, {2, 4}};
+    for (int csId : {45001, 45002})
+        for (const auto& r : rules)
+            rule.row({csId, r[0], r[1]});
+    if (m_machineComponents.empty()) return;
+    kvsqlite::SqliteQuery machineOf(
+        m_db, "SELECT e2eParent_eitID FROM EI2EI WHERE e2e_eitID=?1 AND e2e_esuID=45001",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    const size_t perLine = m_machineComponents.size() / qMax<size_t>(1, m_lines.size());
+    int row = 0;
+    for (size_t m = 0; m < m_machineComponents.size(); m += qMax<size_t>(1, perLine)) {
+        if (m_machineComponents[m].empty()) continue;
+        machineOf.bind(1, m_machineComponents[m].front());
+        if (!machineOf.step()) {
+            machineOf.reset();
+            continue;
+        }
+        const QByteArray machine = machineOf.text(0).toUtf8();
+        machineOf.reset();
+        const QByteArray position = newId();
+        m_e2e.row(
+            {position, machine, kTreeRootItem, nullptr, 45002, kOpenStart, kOpenEnd, QString::number(++row)});
+        int c = 0;
+        for (const QByteArray& component : m_machineComponents[m])
+            m_e2e.row(
+                {newId(), component, machine, position, 45002, kOpenStart, kOpenEnd, QString::number(++c)});
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The forms the application data module registers when the main window exists.
 #include "shell/kvDatMod.h"
 
+#include "domain/assets/kvAssetsViewers.h"
 #include "forms/settings/kvKioskConfigPage.h"
 #include "forms/settings/kvPlantConfigPage.h"
 #include "forms/settings/kvTranConfigPage.h"
@@ -72,6 +73,7 @@ void TdmoGlobal::RegisterForms() {
     if (!forms) return;
     for (const auto& [name, detail] : kSingleGridForms)
         forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
+    RegisterAssetsViewers(forms);
     RegisterConfigPages();
 }
 

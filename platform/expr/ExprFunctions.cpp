@@ -5,8 +5,6 @@
 namespace kvexpr {
 namespace {
 
-using Args = std::vector<QVariant>;
-
 QVariant length(const Args& a) {
     return QVariant(qint64(toText(a[0]).size()));
 }
@@ -97,32 +95,78 @@ QVariant varIsNull(const Args& a) {
 }
 
 const Function kFunctions[] = {
-    {"Length", 1, 1, length},
-    {"Copy", 3, 3, copy},
-    {"Pos", 2, 2, pos},
-    {"UpperCase", 1, 1, upperCase},
-    {"LowerCase", 1, 1, lowerCase},
-    {"Trim", 1, 1, trim},
-    {"StrToInt", 1, 1, strToInt},
-    {"StrToFloat", 1, 1, strToFloat},
-    {"IntToStr", 1, 1, intToStr},
-    {"FloatToStr", 1, 1, floatToStr},
-    {"Date", 0, 0, date},
-    {"Now", 0, 0, now},
-    {"StrToDate", 1, 1, strToDate},
-    {"Year", 1, 1, year},
-    {"Month", 1, 1, month},
-    {"Day", 1, 1, day},
-    {"VarIsNull", 1, 1, varIsNull},
+    // clang-format off
+    {QStringLiteral("Length"), 1, 1, length, {}, {}},
+    {QStringLiteral("Copy"), 3, 3, copy, {}, {}},
+    {QStringLiteral("Pos"), 2, 2, pos, {}, {}},
+    {QStringLiteral("UpperCase"), 1, 1, upperCase, {}, {}},
+    {QStringLiteral("LowerCase"), 1, 1, lowerCase, {}, {}},
+    {QStringLiteral("Trim"), 1, 1, trim, {}, {}},
+    {QStringLiteral("StrToInt"), 1, 1, strToInt, {}, {}},
+    {QStringLiteral("StrToFloat"), 1, 1, strToFloat, {}, {}},
+    {QStringLiteral("IntToStr"), 1, 1, intToStr, {}, {}},
+    {QStringLiteral("FloatToStr"), 1, 1, floatToStr, {}, {}},
+    {QStringLiteral("Date"), 0, 0, date, {}, {}},
+    {QStringLiteral("Now"), 0, 0, now, {}, {}},
+    {QStringLiteral("StrToDate"), 1, 1, strToDate, {}, {}},
+    {QStringLiteral("Year"), 1, 1, year, {}, {}},
+    {QStringLiteral("Month"), 1, 1, month, {}, {}},
+    {QStringLiteral("Day"), 1, 1, day, {}, {}},
+    {QStringLiteral("VarIsNull"), 1, 1, varIsNull, {}, {}},
+    // clang-format on
 };
 
 } // namespace
 
 const Function* findFunction(const QString& name) {
     for (const Function& f : kFunctions) {
-        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) return &f;
+        if (name.compare(f.name, Qt::CaseInsensitive) == 0) return &f;
     }
     return nullptr;
+}
+
+std::vector<const Function*> builtInFunctions() {
+    std::vector<const Function*> out;
+    for (const Function& f : kFunctions)
+        out.push_back(&f);
+    return out;
+}
+
+void FunctionTable::add(Function function) {
+    for (size_t i = 0; i < m_functions.size(); ++i) {
+        if (!m_removed[i] && m_functions[i].name.compare(function.name, Qt::CaseInsensitive) == 0) {
+            // A parsed clause may point at the old one: it keeps working until reparsed.
+            m_removed[i] = true;
+        }
+    }
+    m_functions.push_back(std::move(function));
+    m_removed.push_back(false);
+}
+
+bool FunctionTable::remove(const QString& name) {
+    for (size_t i = 0; i < m_functions.size(); ++i) {
+        if (!m_removed[i] && m_functions[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_removed[i] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+const Function* FunctionTable::find(const QString& name) const {
+    for (size_t i = 0; i < m_functions.size(); ++i) {
+        if (!m_removed[i] && m_functions[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return &m_functions[i];
+    }
+    return findFunction(name);
+}
+
+std::vector<const Function*> FunctionTable::added() const {
+    std::vector<const Function*> out;
+    for (size_t i = 0; i < m_functions.size(); ++i) {
+        if (!m_removed[i]) out.push_back(&m_functions[i]);
+    }
+    return out;
 }
 
 } // namespace kvexpr

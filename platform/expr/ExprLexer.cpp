@@ -21,7 +21,7 @@ int hexDigit(QChar c) {
 
 class Lexer {
 public:
-    explicit Lexer(const QString& s) : m_s(s) {}
+    Lexer(const QString& s, bool dottedNames) : m_s(s), m_dotted(dottedNames) {}
 
     std::vector<Token> run() {
         std::vector<Token> out;
@@ -45,6 +45,11 @@ public:
                 const qsizetype start = m_i;
                 while (m_i < m_s.size() && isNamePart(m_s[m_i]))
                     ++m_i;
+                while (m_dotted && m_i + 1 < m_s.size() && m_s[m_i] == u'.' && isNameStart(m_s[m_i + 1])) {
+                    m_i += 2;
+                    while (m_i < m_s.size() && isNamePart(m_s[m_i]))
+                        ++m_i;
+                }
                 t.kind = TokenKind::Name;
                 t.spelled = m_s.mid(start, m_i - start);
                 t.text = t.spelled.toLower();
@@ -171,13 +176,14 @@ private:
     }
 
     const QString& m_s;
+    const bool m_dotted;
     qsizetype m_i = 0;
 };
 
 } // namespace
 
-std::vector<Token> tokenize(const QString& clause) {
-    return Lexer(clause).run();
+std::vector<Token> tokenize(const QString& clause, bool dottedNames) {
+    return Lexer(clause, dottedNames).run();
 }
 
 } // namespace kvexpr

@@ -23,7 +23,8 @@ struct LexError {
     QString message;
 };
 
-// The tokens of the clause, ending with one End token. Throws LexError.
-std::vector<Token> tokenize(const QString& clause);
+// The tokens of the clause, ending with one End token. Throws LexError. With dottedNames a
+// name may have parts joined by dots ("Orders.Amount"), for variables that name a field.
+std::vector<Token> tokenize(const QString& clause, bool dottedNames = false);
 
 } // namespace kvexpr

@@ -10,7 +10,8 @@ struct Function;
 
 enum class Op {
     Literal,
-    Value, // the parameter
+    Value,    // the parameter
+    Variable, // a name the caller's context resolves
     Call,
     Negate,
     Not,
@@ -36,6 +37,7 @@ struct Node {
     int position = 0; // 1-based place of the node's token in the clause
     int depth = 1;    // levels of the tree below and including this node
     QVariant literal;
+    QString name; // of a variable, as written
     const Function* function = nullptr;
     std::vector<std::unique_ptr<Node>> args; // operands or call arguments
 };

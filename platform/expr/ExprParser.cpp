@@ -1,4 +1,5 @@
 #include "platform/expr/ExprParser.h"
+#include "platform/expr/ExprContext.h"
 #include "platform/expr/ExprFunctions.h"
 #include "platform/expr/ExprLexer.h"
 #include "platform/expr/ExprValues.h"
@@ -12,7 +13,8 @@ constexpr int kMaxDepth = 256;
 
 class Parser {
 public:
-    explicit Parser(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+    Parser(std::vector<Token> tokens, const ExprContext* context)
+        : m_tokens(std::move(tokens)), m_context(context) {}
 
     std::unique_ptr<Node> run() {
         auto root = relation();
@@ -168,8 +170,17 @@ private:
             n->literal = t.text == u"null" ? nullValue() : QVariant(t.text == u"true");
             return n;
         }
-        const Function* f = findFunction(t.text);
-        if (!f) fail(t, QStringLiteral("Unknown name \"%1\"").arg(t.spelled));
+        const Function* f = nullptr;
+        if (!t.text.contains(u'.'))
+            f = m_context && m_context->functions ? m_context->functions->find(t.text) : findFunction(t.text);
+        if (!f) {
+            if (m_context && m_context->knowsVariable(t.spelled)) {
+                auto v = make(Op::Variable, t.position);
+                v->name = t.spelled;
+                return v;
+            }
+            fail(t, QStringLiteral("Unknown name \"%1\"").arg(t.spelled));
+        }
         auto n = make(Op::Call, t.position);
         n->function = f;
         if (isSymbol("(")) {
@@ -189,28 +200,28 @@ private:
             const QString wanted = f->minArgs == f->maxArgs
                                        ? QString::number(f->minArgs)
                                        : QStringLiteral("%1 to %2").arg(f->minArgs).arg(f->maxArgs);
-            fail(t, QStringLiteral("%1 takes %2 argument(s), not %3")
-                        .arg(QLatin1String(f->name), wanted)
-                        .arg(count));
+            fail(t, QStringLiteral("%1 takes %2 argument(s), not %3").arg(f->name, wanted).arg(count));
         }
         return deepened(std::move(n));
     }
 
     std::vector<Token> m_tokens;
+    const ExprContext* m_context;
     size_t m_pos = 0;
     int m_depth = 0;
 };
 
 } // namespace
 
-std::unique_ptr<Node> parseClause(const QString& clause) {
+std::unique_ptr<Node> parseClause(const QString& clause, const ExprContext* context) {
+    const bool dotted = context != nullptr;
     std::vector<Token> tokens;
     try {
-        tokens = tokenize(clause);
+        tokens = tokenize(clause, dotted);
     } catch (const LexError& e) {
         // Report the first fault of the clause: a syntax error before the bad character wins.
         try {
-            Parser(tokenize(clause.left(e.position - 1))).run();
+            Parser(tokenize(clause.left(e.position - 1), dotted), context).run();
         } catch (const ParseError& earlier) {
             if (earlier.position < e.position) throw;
         } catch (const LexError&) {
@@ -218,7 +229,7 @@ std::unique_ptr<Node> parseClause(const QString& clause) {
         }
         throw ParseError{e.position, e.message};
     }
-    return Parser(std::move(tokens)).run();
+    return Parser(std::move(tokens), context).run();
 }
 
 } // namespace kvexpr

@@ -4,7 +4,10 @@
 //   simple     = term { ("+" | "-" | "or" | "xor") term }
 //   term       = factor { ("*" | "/" | "div" | "mod" | "and") factor }
 //   factor     = number | string | True | False | Null | Value | function [ "(" args ")" ]
-//              | "(" relation ")" | ("not" | "-" | "+") factor
+//              | variable | "(" relation ")" | ("not" | "-" | "+") factor
+// Variables and added functions come from an ExprContext; without one a clause knows Value
+// and the built-in functions only. A name is a built-in word first, then a function, then a
+// variable; dotted names ("Orders.Amount") are variables only.
 // So "Value > 0 and Value < 9" is an error, as in Pascal: comparisons joined by and/or need
 // parentheses. Names compare ignoring case.
 #include "platform/expr/ExprNode.h"
@@ -17,7 +20,9 @@ struct ParseError {
     QString message;
 };
 
+class ExprContext;
+
 // The tree of the clause. Throws ParseError.
-std::unique_ptr<Node> parseClause(const QString& clause);
+std::unique_ptr<Node> parseClause(const QString& clause, const ExprContext* context = nullptr);
 
 } // namespace kvexpr

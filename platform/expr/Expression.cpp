@@ -1,4 +1,5 @@
 #include "platform/expr/Expression.h"
+#include "platform/expr/ExprContext.h"
 #include "platform/expr/ExprFunctions.h"
 #include "platform/expr/ExprNode.h"
 #include "platform/expr/ExprParser.h"
@@ -15,7 +16,7 @@ struct PlacedFailure {
 
 class Evaluator {
 public:
-    explicit Evaluator(const QVariant& value) : m_value(value) {}
+    Evaluator(const QVariant& value, const ExprContext* context) : m_value(value), m_context(context) {}
 
     QVariant eval(const Node& n) {
         try {
@@ -26,12 +27,22 @@ public:
     }
 
 private:
+    // Objects (a report's elements) pass through to the functions that take them.
+    QVariant variableValue(const QString& name) const {
+        QVariant v = m_context->variable(name);
+        if (v.typeId() == QMetaType::QObjectStar) return v;
+        return normalized(v);
+    }
+
     QVariant evalNode(const Node& n) {
         switch (n.op) {
         case Op::Literal:
             return n.literal;
         case Op::Value:
             return normalized(m_value);
+        case Op::Variable:
+            if (!m_context) throw EvalFailure{QStringLiteral("Unknown name \"%1\"").arg(n.name)};
+            return variableValue(n.name);
         case Op::Call: {
             std::vector<QVariant> args;
             args.reserve(n.args.size());
@@ -58,7 +69,14 @@ private:
     }
 
     const QVariant& m_value;
+    const ExprContext* m_context;
 };
+
+void collectVariables(const Node& n, QStringList& out) {
+    if (n.op == Op::Variable && !out.contains(n.name, Qt::CaseInsensitive)) out << n.name;
+    for (const auto& a : n.args)
+        collectVariables(*a, out);
+}
 
 } // namespace
 
@@ -77,14 +95,40 @@ Expression Expression::parse(const QString& clause) {
     return e;
 }
 
+Expression Expression::parse(const QString& clause, const ExprContext& context) {
+    Expression e;
+    e.m_clause = clause;
+    e.m_functions = context.functions;
+    try {
+        e.m_root = parseClause(clause, &context);
+    } catch (const ParseError& p) {
+        e.m_parseError = Error{p.position, p.message};
+    }
+    return e;
+}
+
+QStringList Expression::variables() const {
+    QStringList out;
+    if (m_root) collectVariables(*m_root, out);
+    return out;
+}
+
 EvalResult Expression::evaluate(const QVariant& value) const {
+    return evaluate(nullptr, value);
+}
+
+EvalResult Expression::evaluate(const ExprContext& context, const QVariant& value) const {
+    return evaluate(&context, value);
+}
+
+EvalResult Expression::evaluate(const ExprContext* context, const QVariant& value) const {
     EvalResult r;
     if (!m_root) {
         r.error = m_parseError;
         return r;
     }
     try {
-        r.value = Evaluator(value).eval(*m_root);
+        r.value = Evaluator(value, context).eval(*m_root);
     } catch (const PlacedFailure& f) {
         r.error = Error{f.position, f.message};
     } catch (const EvalFailure& f) {

@@ -4,15 +4,21 @@
 // evaluating it walks that tree and calls only the functions of a fixed table: a clause can
 // compute a result, never run statements, assign or reach anything else.
 //
+// A caller with variables and functions of its own (a report) parses and evaluates with an
+// ExprContext; the clause then calls only the functions of that context's table.
+//
 // Values follow the program's Variant conventions: an invalid QVariant is Unassigned, a
 // QVariant holding std::nullptr_t is Null.
 #include <memory>
 #include <optional>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace kvexpr {
 
+class ExprContext;
+class FunctionTable;
 struct Node;
 
 // Why and where a clause failed. position is the 1-based character of the clause where the
@@ -41,6 +47,9 @@ public:
     // Never throws: a clause that cannot be parsed gives an expression that is not valid and
     // holds the parse error.
     static Expression parse(const QString& clause);
+    // With the context's variables and functions. The context is not kept: evaluate with one
+    // that knows the same names.
+    static Expression parse(const QString& clause, const ExprContext& context);
 
     bool isValid() const { return m_root != nullptr; }
     const QString& clause() const { return m_clause; }
@@ -50,13 +59,20 @@ public:
     // The clause's value for this Value. Type mismatches, division by zero and bad conversions
     // are errors in the result; evaluating an invalid expression gives its parse error.
     EvalResult evaluate(const QVariant& value) const;
+    // With the context's variables (and Value, when the clause names it).
+    EvalResult evaluate(const ExprContext& context, const QVariant& value = QVariant()) const;
+    // The variable names the clause uses, each once, as first written.
+    QStringList variables() const;
     // The clause as a condition: it holds when it gives True, a number other than 0 or the
     // text 'True'. Null or any other value is an error.
     TestResult test(const QVariant& value) const;
 
 private:
+    EvalResult evaluate(const ExprContext* context, const QVariant& value) const;
+
     QString m_clause;
     std::shared_ptr<const Node> m_root;
+    std::shared_ptr<const FunctionTable> m_functions; // the table the tree's calls point into
     std::optional<Error> m_parseError;
 };
 

@@ -354,13 +354,30 @@ TEST_F(Viewer, BadStructureRowsGiveOneMessageNamingTheRow) {
 TEST_F(Viewer, DemoPlantViewersOpenOnTheGeneratedPlant) {
     GenerateDemoPlant();
     app->Admin = true; // the demo forms carry no rights of their own
+    // A plain tree of the plant's nodes by their parent items (the seeded machinery tree is a viewer
+    // class of the domain, not registered here).
+    const QString plantTree = AddForm(QStringLiteral("vwPlantTree"), 3);
+    AddFormRight(plantTree, true);
+    AddLevel(
+        plantTree, QString(), QStringLiteral("PlantTree"), 4,
+        AddStatement(QStringLiteral("SELECT E.e2e_eitID AS cirId,E.e2eParent_eitID AS ParentId,C.cirCode,"
+                                    "L.lntShortText AS cirName FROM EI2EI E INNER JOIN CatItemRole C ON "
+                                    "C.cirId=E.e2e_eitID LEFT JOIN _LangText L ON L.lntObjectID=C.cirId AND "
+                                    "L.lnt_obtID=112 AND L.lnt_lngID=#Lang# WHERE E.e2e_esuID=45001 "
+                                    "#TreeParentFilter# ORDER BY E.e2eRowNo"),
+                     QStringLiteral("cirId")),
+        QStringLiteral("MasterRootValue=(s)E68277CAD2BC47DEBF75ED65E2C7C73A;TreeParentFilter= AND "
+                       "E.e2eParent_eitID%s;GetParentSQL=SELECT e2eParent_eitID FROM EI2EI WHERE "
+                       "e2e_esuID=45001 AND e2e_eitID=%s"),
+        QString());
+    Reload();
     TkvViewer* documents = Open(QStringLiteral("vwDocuments"));
     ASSERT_NE(documents, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(documents->RootLevel()->DataSet->recordCount(), 40);
     EXPECT_FALSE(documents->RootLevel()->EditReadOnly);
     Screenshot(documents, QStringLiteral("viewer_demo_documents"));
 
-    TkvViewer* machines = Open(QStringLiteral("vwMachineTree"));
+    TkvViewer* machines = Open(QStringLiteral("vwPlantTree"));
     ASSERT_NE(machines, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
     TkvTreeList* tree = machines->TreeList();
     ASSERT_EQ(tree->TopCount(), 2); // two production lines

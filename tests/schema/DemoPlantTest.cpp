@@ -12,8 +12,8 @@ namespace {
 QSet<QString> expectedClosure(sqlclient::Connection& conn) {
     QHash<QString, QString> parent;
     for (const auto& r :
-         rows(conn,
-              QStringLiteral("SELECT e2eID, e2eParent_e2eID FROM EI2EI WHERE e2e_esuID IN (45001,46001)")))
+         rows(conn, QStringLiteral(
+                        "SELECT e2eID, e2eParent_e2eID FROM EI2EI WHERE e2e_esuID IN (45001,45002,46001)")))
         parent.insert(r[0].toString(), r[1].isNull() ? QString() : r[1].toString());
     QSet<QString> closure;
     for (auto it = parent.cbegin(); it != parent.cend(); ++it) {
@@ -47,8 +47,9 @@ TEST(DemoPlant, EntityReferencesFollowEveryWriteOfTheTree) {
     auto conn = createMemoryDatabase();
     const schema::DemoPlantStats stats = schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
     EXPECT_EQ(stats.nodes, schema::DemoPlantSize::tiny().nodes());
-    // 2 lines x 2 machines x 2 components: machines have 1 ancestor, components 2; people 1.
-    EXPECT_EQ(actualClosure(*conn).size(), 2 * 2 * 1 + 2 * 2 * 2 * 2 + 2 * 3);
+    // 2 lines x 2 machines x 2 components: machines have 1 ancestor, components 2; people 1; the
+    // first machine of each line placed again in the maintenance areas: its 2 components 1 each.
+    EXPECT_EQ(actualClosure(*conn).size(), 2 * 2 * 1 + 2 * 2 * 2 * 2 + 2 * 3 + 2 * 2);
     EXPECT_EQ(actualClosure(*conn), expectedClosure(*conn));
     EXPECT_EQ(
         scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM EntityReferences WHERE eref_e2eID=erefTop_e2eID"))

@@ -144,10 +144,12 @@ void ShellGridCaptions::CheckViewers(const ViewerCase& c) {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           QPoint(code.left() - tree->indentation() / 2, code.center().y()));
         EXPECT_TRUE(line->Expanded());
-        // The code column holds a machine's code whole beside the indent of its level.
-        const QString machineCode = line->Items(0)->Values(tree->treePosition()).toString();
+        // The code column holds a machine's code whole beside the indent of its level (the tree
+        // opens under the first line: its machines are the top nodes).
+        const QString machineCode = line->Values(tree->treePosition()).toString();
         EXPECT_GE(tree->columnWidth(tree->treePosition()),
-                  3 * tree->indentation() + tree->fontMetrics().horizontalAdvance(machineCode))
+                  (line->Level() + 2) * tree->indentation() +
+                      tree->fontMetrics().horizontalAdvance(machineCode))
             << machineCode.toStdString();
         machines->parentWidget()->move(0, 335);
         QTest::qWait(30);

@@ -145,7 +145,7 @@ TEST_F(ShellViewers, DemoViewersOpenFromTheMenuNavigateAndCloseWithTheProgram) {
     EXPECT_EQ(main->MdiArea()->subWindowList().size(), 2);
     kv::TkvTreeList* tree = machines->TreeList();
     ASSERT_NE(tree, nullptr);
-    ASSERT_EQ(tree->TopCount(), 2); // two production lines
+    ASSERT_EQ(tree->TopCount(), 2); // the two machines of the first line, the tree's root
     kv::TkvTreeListNode* line = tree->TopNode(0);
     ASSERT_TRUE(line->HasChildren());
     EXPECT_FALSE(line->Expanded());

@@ -1,0 +1,13 @@
+#include "domain/assets/kvAssetsViewers.h"
+
+#include "core/interfaces/kvFormInterfaces.h"
+#include "domain/assets/kvProdLineViewer.h"
+
+namespace kv {
+
+void RegisterAssetsViewers(IkvForms* AForms) {
+    if (!AForms) return;
+    AForms->RegisterViewerClass(&TfrmProdLineViewer::staticMetaObject);
+}
+
+} // namespace kv

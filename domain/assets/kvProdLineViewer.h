@@ -1,0 +1,113 @@
+#pragma once
+// The production-line tree: the positions of one structure at one day, under a root node the user
+// picks. A bar above the tree holds the structure, the root (one level up, back to the default
+// root) and the validity date; the tree statement reads them through the macros "#StructID#",
+// "#Platnost#" and "#PlatnostSQL#". The structure, the focused position and the root are kept per
+// user. A called viewer opens on the node or position of "LocateID" and tells the user when that
+// node is hidden from them.
+#include "domain/assets/kvProdLineBaseViewer.h"
+
+#include <QComboBox>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QToolButton;
+
+namespace kv {
+
+// The root combo: its list is read again each time it drops down.
+class TkvRootCombo : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnBeforePopup;
+    void showPopup() override;
+};
+
+class TfrmProdLineViewer : public TfrmProdLineBaseViewer {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TfrmProdLineViewer(QWidget* AParent = nullptr);
+    ~TfrmProdLineViewer() override;
+
+    void Initialize(TkvParams* AParams) override;
+    bool ValidateMainDataSet(kvdata::DataSet* ADataSet) override;
+    bool GetParamValue(const QString& AName, QVariant& AValue) override;
+    QDate GetValidityDate() const override;
+    IkvAbstractData* CreateAbstractData(kvdata::DataSet* ADataSet, QString& AFieldName) override;
+
+    // ---- Structure, root and date.
+    QVariant StructureID() const;
+    bool IsPrimaryStructure() const;
+    // The root node (cirId) the tree shows the children of; Null in an alternative structure.
+    QVariant TreeRoot() const { return m_rootNode; }
+    // Setting 7702: the nearest user root above a located node becomes the root (true when unset).
+    static bool KeepNearestRoot();
+    // The user root placed directly under the root entity in the primary structure.
+    static QVariant DefaultRoot();
+    QVariant ChooseTreeRoot(const QVariant& ANode, const QVariant& ACurrentRoot, bool AUp) const;
+    void SetTreeRoot(const QVariant& ARoot);
+    // The node's position in the chosen structure valid at the validity date; Null when none.
+    QVariant PositionAtDate(const QVariant& ANode) const;
+    // 0: the structure changed, 1: the date changed, 2: the root changed.
+    void ReloadTree(int AMode);
+
+    // The bar's controls (real names, so that tests and layouts find them).
+    QWidget* MasterDock() const { return m_dock; }
+    QComboBox* StructureCombo() const { return m_structure; }
+    TkvRootCombo* RootCombo() const { return m_rootCombo; }
+    QToolButton* UpButton() const { return m_up; }
+    QToolButton* RootButton() const { return m_toRoot; }
+    QCheckBox* UseValidityDate() const { return m_useDate; }
+    QDateEdit* ValidityDateEdit() const { return m_date; }
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+    void AfterFirstShow() override;
+
+private:
+    struct TkvStructure {
+        QVariant Id;
+        bool Primary = false;
+        QString Name;
+    };
+    void BuildBar();
+    void LoadStructures();
+    void ChooseStructure();
+    // The opening parameters: the root to show and the key to locate (put into AParams).
+    void PrepareOpening(TkvParams* AParams);
+    void ApplyRoot();
+    void StructureChanged();
+    void RootChosen();
+    void GoUp();
+    void GoToDefaultRoot();
+    void DateChanged();
+    void UseDateToggled(bool AChecked);
+    void FillRootList(const QString& ACondition);
+    void ShowRootControls();
+    void WarnWhenHidden(const QVariant& ALocateKey);
+    QVariant FocusedPosition() const;
+    QVariant SavedRoot() const;
+    void SaveSettings();
+
+    QWidget* m_dock = nullptr;
+    QComboBox* m_structure = nullptr;
+    QLabel* m_rootLabel = nullptr;
+    TkvRootCombo* m_rootCombo = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_toRoot = nullptr;
+    QCheckBox* m_useDate = nullptr;
+    QDateEdit* m_date = nullptr;
+    QList<TkvStructure> m_structures;
+    QVariant m_rootNode;
+    QVariant m_openedKey; // the position the opening located
+    bool m_rootPending = false;
+    bool m_settingsSaved = false;
+    int m_quiet = 0; // >0 while the bar is set by code
+    // Opening parameters of a called viewer.
+    bool m_taskOnly = false, m_downtimeOnly = false, m_multiReturn = false;
+    QString m_tranType;
+};
+
+} // namespace kv
