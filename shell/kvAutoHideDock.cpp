@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -106,7 +107,10 @@ TkvAutoHideDock::TkvAutoHideDock(QMainWindow* AWindow, const QList<QDockWidget*>
     m_slide = new QPropertyAnimation(m_overlay, "geometry", this);
     m_slide->setDuration(kSlideMs);
     connect(m_slide, &QPropertyAnimation::finished, this, [this] {
-        if (!m_shown) m_overlay->hide();
+        if (m_shown) return;
+        m_overlay->hide();
+        for (QDockWidget* panel : m_panels)
+            panel->hide();
     });
 
     for (QDockWidget* panel : m_panels)
@@ -227,9 +231,9 @@ void TkvAutoHideDock::ActivatePanel(QDockWidget* APanel) {
 
 void TkvAutoHideDock::SlideBack() {
     if (!m_autoHide || !m_shown) return;
-    QDockWidget* panel = m_shown;
+    // The panel slides out with the overlay and goes when the slide ends: hidden at once it
+    // would leave an empty frame sliding over the work area.
     m_shown = nullptr;
-    panel->hide();
     m_slide->stop();
     QRect target = m_overlay->geometry();
     target.setWidth(0);
@@ -240,6 +244,9 @@ void TkvAutoHideDock::SlideBack() {
 }
 
 void TkvAutoHideDock::PlaceOverlay(int AWidth) {
+    // The work area as it is now: right after the panels left their dock area the window's
+    // layout has not run yet, and the work area would still start right of the old dock.
+    if (m_window->layout()) m_window->layout()->activate();
     QWidget* work = m_window->centralWidget();
     const QRect area = work ? work->geometry() : m_window->rect();
     m_overlay->setGeometry(area.left(), area.top(), AWidth, area.height());

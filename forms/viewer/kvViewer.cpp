@@ -1,6 +1,7 @@
 #include "forms/viewer/kvViewer.h"
 
 #include "controls/chart/kvDBChart.h"
+#include "controls/gantt/kvGanttPanel.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridBandedViews.h"
 #include "controls/grid/kvGridTableView.h"
@@ -59,6 +60,7 @@ QWidget* TkvViewer::LevelControl() const {
     if (m_grid) return m_grid;
     if (m_pivot) return m_pivot;
     if (m_chart) return m_chart;
+    if (m_gantt) return m_gantt;
     return m_tree;
 }
 
@@ -94,15 +96,8 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
     const int kind = type && !type->isNull() ? type->asInteger() : 0;
     if (kind != vlkTable && kind != vlkTree && kind != vlkBanded && kind != vlkCard && kind != vlkPivot &&
-        kind != vlkChartView && kind != vlkChart) {
-        // Gantt views are not available yet.
-        const QString name = rows->fieldByName(QStringLiteral("vwsName")).asString();
-        if (kind >= vlkBanded && kind <= vlkGantt)
-            throw Exception(QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
-                                .arg(name)
-                                .arg(kind));
+        kind != vlkChartView && kind != vlkChart && kind != vlkGantt)
         throw Exception(QStringLiteral("Wrong base object type."));
-    }
     m_root->LoadFromRow(rows.get());
     rows.reset();
 
@@ -115,6 +110,8 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_pivot->CreateAllFields();
     } else if (m_root->Kind == vlkChart) {
         BuildChartControl();
+    } else if (m_root->Kind == vlkGantt) {
+        BuildGantt();
     } else if (m_root->IsTreeLevel()) {
         m_tree = new TkvTreeList(m_gridSheet);
         m_tree->setObjectName(QStringLiteral("dbt") + m_root->LevelName);

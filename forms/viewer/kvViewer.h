@@ -15,6 +15,7 @@ namespace kv {
 
 class TkvDBChart;
 class TkvDBPivotGrid;
+class TkvGanttPanel;
 class TkvGrid;
 class TkvGridDBTableView;
 class TkvProgressBarProperties;
@@ -64,11 +65,13 @@ public:
     // The configuration of the viewer's control: the series editor of a chart control; false
     // when the control has no configuration of its own (grids use the grid configuration).
     bool ShowOwnGridConfig();
+    TkvGanttPanel* GanttPanel() const { return m_gantt; }
     QWidget* LevelControl() const;
     // A tree viewer prints its tree list; a grid viewer the grid of its bar.
     QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
     bool IsTreeView() const { return m_tree != nullptr; }
     bool IsGridView() const { return m_grid != nullptr; }
+    bool IsGanttView() const { return m_gantt != nullptr; }
     int State() const { return m_state; }
     bool Editable() const { return m_editable; }
     void SetEditable(bool AEditable);
@@ -98,6 +101,8 @@ public:
     virtual void GetNewRecordParams(TkvParams* AParams, bool ANewRecord) {}
     virtual void RecordChanged() {}
     virtual bool ConfirmDelete();
+    // A double-clicked record: its edit form (descendants may look at the clicked column).
+    virtual void EditFocusedRecord(QObject* AColumn) { ShowEditForm(); }
     TkvViewerActionStates UpdateToolBars();
 
     // ---- Inside a form container.
@@ -170,6 +175,15 @@ public:
     void DeleteRecord() override { DeleteSelectedRecords(); }
     void RefreshAll() override;
 
+    // ---- Gantt panel (kvViewerGantt.cpp). Descendants may give a side sheet, its caption, and
+    // follow the period shown.
+    virtual QWidget* CreateGanttSidePanel(QWidget* AParent) { return nullptr; }
+    virtual QString GetGanttSidePanelCaption() { return QString(); }
+    virtual void GanttPeriodChanged(const QDateTime& AStart, const QDateTime& AFinish) {}
+    // The root of a Gantt viewer opened: the panel reads its events again; a key kept over the
+    // closing is found again.
+    void GanttLevelOpened();
+
     // ---- Tree.
     void AddChildNodes(TkvTreeListNode* AParent, const QVariant& AParentValue,
                        QList<TkvTreeListNode*>* AList);
@@ -195,6 +209,9 @@ private:
     void BuildChartControl();
     void WatchChartCommands(QWidget* AControl);
     void BuildTreeColumns();
+    void BuildGantt();
+    // The date the Gantt panel centres on: the level's "Gantt_CenterDate" statement, else now.
+    QDateTime GanttCenterDate();
     void ApplyEditFormReadOnly();
     void NotifyContainerMaster();
     // Shows the edit sheet or the grid sheet; a container's master reports the change.
@@ -235,6 +252,8 @@ private:
     TkvTreeList* m_tree = nullptr;
     TkvDBPivotGrid* m_pivot = nullptr;
     TkvDBChart* m_chart = nullptr;
+    TkvGanttPanel* m_gantt = nullptr;
+    bool m_ganttColumnsReported = false;
     std::unique_ptr<TkvViewerLevel> m_root;
     TkvViewerLevel* m_current = nullptr;
     int m_state = 0;

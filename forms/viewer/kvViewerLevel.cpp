@@ -1,5 +1,6 @@
 #include "forms/viewer/kvViewerLevel.h"
 
+#include "controls/gantt/kvGanttPanel.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
@@ -208,13 +209,7 @@ void TkvViewerLevel::PrepareSQL(bool AForFields) {
                                detail && (!IsTreeLevel() || treeEmpty) ? DetailPart : MasterPart);
     }
     sql = ReplaceAllNoCase(sql, QStringLiteral("#ExtraFilter#"), ExtraFilter);
-    IkvDSFactory* factory = GetFactory();
-    for (const QString& name : MasterFieldNames) {
-        QVariant value;
-        if (!GetMasterValue(name, value)) continue;
-        sql = ReplaceAllNoCase(sql, QStringLiteral("#MDST_") + name + QLatin1Char('#'),
-                               factory ? factory->VarToSQL(value) : DB()->VarToSQL(value));
-    }
+    sql = ReplaceMasterMacros(sql, MasterFieldNames);
     sql = Tools()->ExpandMacros(sql, Viewer, true);
     if (TreeFullyLoaded) sql += QStringLiteral(" ORDER BY TreeLevelId,ParentId");
     IkvDS* ds = AsDS(DataSet.get());
@@ -223,6 +218,18 @@ void TkvViewerLevel::PrepareSQL(bool AForFields) {
         ->GetSQLObject()
         ->SetEmptyResult(AForFields || (detail && Viewer->Container()->IsMasterInserting()));
     if (IsTreeLevel()) SetTreeParentFilter(GetRootValue());
+}
+
+QString TkvViewerLevel::ReplaceMasterMacros(const QString& ASql, const QStringList& ANames) {
+    QString sql = ASql;
+    IkvDSFactory* factory = GetFactory();
+    for (const QString& name : ANames) {
+        QVariant value;
+        if (!GetMasterValue(name, value)) continue;
+        sql = ReplaceAllNoCase(sql, QStringLiteral("#MDST_") + name + QLatin1Char('#'),
+                               factory ? factory->VarToSQL(value) : DB()->VarToSQL(value));
+    }
+    return sql;
 }
 
 void TkvViewerLevel::SetTreeParentFilter(const QVariant& AParentValue) {
@@ -240,11 +247,14 @@ void TkvViewerLevel::SetTreeParentFilter(const QVariant& AParentValue) {
 
 void TkvViewerLevel::OpenDataSet() {
     AsDS(DataSet.get())->Requery(true, false);
+    if (Kind == vlkGantt && IsRootLevel()) Viewer->GanttLevelOpened();
 }
 
 void TkvViewerLevel::CloseDataSet() {
     if (IsTreeLevel() && DataSet->isActive() && Viewer->TreeList() && Viewer->TreeList()->FocusedNode())
         KeptKey = Viewer->NodeKey(Viewer->TreeList()->FocusedNode());
+    if (Kind == vlkGantt && DataSet->isActive() && !DataSet->isEmpty() && !KeyField.isEmpty())
+        KeptKey = GetKeyValue();
     DataSet->close();
 }
 
@@ -279,7 +289,13 @@ void TkvViewerLevel::Reopen(bool ACurrentRecordOnly) {
         return;
     }
     if (ACurrentRecordOnly && DataSet->isActive()) {
+        // A Gantt panel shows the refreshed rows again, on the same record.
+        const QVariant key = Kind == vlkGantt && !IsEmpty() ? GetKeyValue() : Null();
         AsDS(DataSet.get())->RefreshData();
+        if (Kind == vlkGantt) {
+            KeptKey = key;
+            Viewer->GanttLevelOpened();
+        }
         return;
     }
     Reload(false);
@@ -323,7 +339,9 @@ bool TkvViewerLevel::LocateKey(const QVariant& AValue) {
         return current && VarSameValue(Viewer->NodeKey(current), AValue);
     }
     if (KeyField.isEmpty() || !DataSet->isActive()) return false;
-    return DataSet->locate(KeyField, AValue);
+    const bool found = DataSet->locate(KeyField, AValue);
+    if (Kind == vlkGantt && Viewer->GanttPanel()) Viewer->GanttPanel()->LocateEvent(AValue);
+    return found;
 }
 
 QVariant TkvViewerLevel::GetKeyValue() {

@@ -60,6 +60,9 @@ public:
     // Reads the level again; with ACurrentRecordOnly only the current record (grid levels).
     void Reopen(bool ACurrentRecordOnly);
     bool LocateKey(const QVariant& AValue);
+    // ASql with its "#MDST_name#" macros of ANames replaced by the master's values as SQL
+    // literals; a macro that no master field answers stays.
+    QString ReplaceMasterMacros(const QString& ASql, const QStringList& ANames);
     // The parent value the tree statement is filtered by ("TreeParentFilter").
     void SetTreeParentFilter(const QVariant& AParentValue);
 

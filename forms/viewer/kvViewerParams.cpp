@@ -1,4 +1,5 @@
 // The SQL parameters a viewer gives to reports and commands, and its tool-bar states.
+#include "controls/gantt/kvGanttPanel.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -16,6 +17,12 @@ bool TkvViewer::GetParamValue(const QString& AName, QVariant& AValue) {
     if (is(":Filter") || is(":CONTEXT_ORDER_TABLE")) {
         if (!m_current || m_current->IsEmpty()) return false;
         const bool order = is(":CONTEXT_ORDER_TABLE");
+        // A Gantt panel gives the keys of its selected events.
+        if (!order && m_gantt) {
+            const QString keys = m_gantt->GetSelectedKeys();
+            AValue = keys.isEmpty() ? m_current->GetKeyValueText() : keys;
+            return true;
+        }
         QStringList parts;
         if (m_current->GetSelectedCount() > 0) {
             const int count = m_current->GetSelectedCount();

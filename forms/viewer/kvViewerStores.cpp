@@ -1,6 +1,8 @@
-// The viewer's layout goes through the form storage: the grid, tree list, pivot grid or chart of a
-// built viewer is registered once as store 0, then the form's stores load as for any other form.
+// The viewer's layout goes through the form storage: the grid, tree list, pivot grid, chart or
+// Gantt panel of a built viewer is registered once as store 0, then the form's stores load as for
+// any other form.
 #include "controls/chart/kvDBChart.h"
+#include "controls/gantt/kvGanttPanel.h"
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "forms/bases/kvEditForm.h"
 #include "forms/stores/kvFormStorage.h"
@@ -23,6 +25,11 @@ void LoadViewerLayout(TkvViewer* AViewer) {
             storage->AddPivotGrid(pivot);
         else if (TkvDBChart* chart = AViewer->Chart())
             storage->AddComponent(chart); // its series and options go in its after record
+        else if (TkvGanttPanel* gantt = AViewer->GanttPanel())
+            storage->AddProperties(gantt, {QStringLiteral("TimeLineZoom"), QStringLiteral("ViewType"),
+                                           QStringLiteral("ShowCalendar"), QStringLiteral("ShowControlBox"),
+                                           QStringLiteral("DateNavigatorWidth"),
+                                           QStringLiteral("DateNavigatorHeight")});
         else
             storage->AddTreeList(AViewer->TreeList());
         AViewer->setProperty(kLayoutRegistered, true);

@@ -30,7 +30,12 @@ bool TkvViewer::CreateToolBar() {
     if (!forms || m_toolBar) return true;
     m_toolBar = forms->CreateFormToolBar(this, IsDocked());
     if (!m_toolBar) return true;
-    m_toolBar->SetGrid(m_grid ? static_cast<QObject*>(m_root->View.data()) : static_cast<QObject*>(m_tree));
+    // A Gantt panel is no grid of the bar: the bar follows the root's records instead.
+    if (!m_gantt)
+        m_toolBar->SetGrid(m_grid ? static_cast<QObject*>(m_root->View.data())
+                                  : static_cast<QObject*>(m_tree));
+    else if (auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar))
+        sys->BindDataSet(m_root->DataSet.get());
     // The states follow the page, the focused record and the edit form; edits in the form
     // change nothing the viewer is told of, so the states are also refreshed while it shows.
     connect(m_pages, &QStackedWidget::currentChanged, this, [this] { UpdateToolBarState(); });
@@ -91,6 +96,13 @@ void TkvViewer::UpdateToolBarState() {
         SetAction(m_toolBar->GetPriorAction(), back);
         SetAction(m_toolBar->GetNextAction(), on);
         SetAction(m_toolBar->GetLastAction(), on);
+    }
+    // A Gantt viewer neither counts nor steps through its records.
+    if (m_gantt) {
+        m_toolBar->SetRecordCounterVisible(false);
+        for (IkvAction* a : {m_toolBar->GetFirstAction(), m_toolBar->GetPriorAction(),
+                             m_toolBar->GetNextAction(), m_toolBar->GetLastAction()})
+            if (a) a->SetVisible(false);
     }
     // Language texts of the current record's entity, when the level names a language object.
     if (IkvAction* texts = m_toolBar->GetEditLangTextAction()) {
