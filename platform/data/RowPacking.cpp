@@ -1,7 +1,9 @@
 #include "platform/data/RowPacking.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <QDateTime>
+#include <QHash>
 #include <string>
 
 namespace kvdata {
@@ -25,6 +27,32 @@ enum Tag : char {
     Utf8,      // text as the cursor gave it
     NullBytes, // a null byte array
 };
+
+// A local date and time from its wall-clock parts. Making one asks the C library for the zone's
+// offset, which stats the zone file on every call; the values of a column repeat (dates without a
+// time, the same few times), so each thread keeps the ones it made, for as long as the zone it
+// made them in (the TZ variable) stays.
+QDateTime localDateTime(qint64 julianDay, qint32 msecs) {
+    struct Cache {
+        QHash<qint64, QDateTime> values;
+        bool zoneSet = false;
+        QByteArray zone;
+    };
+    thread_local Cache cache;
+    const char* zone = std::getenv("TZ");
+    if (zone ? !cache.zoneSet || cache.zone != zone : cache.zoneSet) {
+        cache.values.clear();
+        cache.zoneSet = zone != nullptr;
+        cache.zone = zone ? QByteArray(zone) : QByteArray();
+    }
+    const qint64 key = julianDay * 86400000 + msecs;
+    const auto found = cache.values.constFind(key);
+    if (found != cache.values.cend()) return *found;
+    if (cache.values.size() >= 65536) cache.values.clear();
+    const QDateTime made(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecs));
+    cache.values.insert(key, made);
+    return made;
+}
 
 template <typename T> void put(PackBuffer& out, T v) {
     std::memcpy(out.room(sizeof v), &v, sizeof v);
@@ -195,7 +223,7 @@ QVariant unpackNext(const char*& p, bool skip) {
         const qint32 ms = take<qint32>(p);
         if (skip) return QVariant();
         // Parts of a time a daylight-saving change skips make no valid local time: Null.
-        const QDateTime d(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms));
+        const QDateTime d = localDateTime(day, ms);
         return d.isValid() ? QVariant(d) : nullValue();
     }
     case Utf8: {

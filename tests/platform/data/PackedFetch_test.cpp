@@ -126,6 +126,34 @@ TEST(PackedFetch, DateTimePartsBecomeALocalDateTimeOrNullWhenTheClockSkipsThem) 
                      parts(QDate(1601, 2, 3), QTime(4, 5, 6, 7))});
 }
 
+TEST(PackedFetch, RepeatedDateTimesFollowTheZoneTheyAreReadIn) {
+    auto parts = [](QDate d, QTime t) {
+        return Cell([d, t](sqlclient::RowSink& s) { s.dateTime(d.toJulianDay(), t.msecsSinceStartOfDay()); });
+    };
+    // The same parts many times over, read in one zone and then in another: each read gives
+    // the local time of the zone it is read in (a time the clock skips there is Null).
+    const QDate spring(2024, 3, 31);
+    struct Case {
+        const char* Zone;
+        QVariant Skipped;
+        int Offset; // of the summer noon
+    } cases[] = {{"UTC0", QVariant(QDateTime(spring, QTime(2, 30))), 0},
+                 {kvtest::ScopedTimeZone::kCentralEurope, null(), 7200},
+                 {"UTC0", QVariant(QDateTime(spring, QTime(2, 30))), 0}};
+    for (const Case& c : cases) {
+        kvtest::ScopedTimeZone zone(c.Zone);
+        QVector<QVariant> values;
+        QVector<Cell> cells;
+        for (int i = 0; i < 300; ++i) {
+            const QDate day = QDate(2024, 6, 1).addDays(i % 7);
+            values << QVariant(QDateTime(day, QTime(12, 0))) << c.Skipped;
+            cells << parts(day, QTime(12, 0)) << parts(spring, QTime(2, 30));
+        }
+        expectReadsBack(values, cells);
+        EXPECT_EQ(values[0].toDateTime().offsetFromUtc(), c.Offset) << c.Zone;
+    }
+}
+
 TEST(PackedFetch, WideAndShortRowsKeepEveryColumnInPlace) {
     // 200 values need a two-byte count; a row shorter than the columns reads
     // Unassigned in the rest, as a fetched row resized to the columns does.
