@@ -526,6 +526,8 @@ void TfrmGridConfigForm::LoadColumns() {
         cSort,
         cOrder,
         cAlign,
+        cPreview,
+        cMerging,
         cCount
     };
     const std::pair<QString, bool> cols[cCount] = {
@@ -542,6 +544,10 @@ void TfrmGridConfigForm::LoadColumns() {
         {QStringLiteral("Sort"), m_columns.Has(gcocSort)},
         {QStringLiteral("Order"), m_columns.Has(gcocSort)},
         {QStringLiteral("Alignment"), m_columns.Has(gcocAlignment)},
+        {QStringLiteral("Preview"),
+         IsGridTable() && m_view->isPreviewVisible() && m_columns.Has(gcocPreview)},
+        {QStringLiteral("Cell Merging"),
+         m_columns.Has(gcocCellMerging) && m_view->layout() != kvgrid::RecordView::Layout::Cards},
     };
     m_columnsView->setColumnCount(cCount);
     for (int c = 0; c < cCount; ++c) {
@@ -676,6 +682,26 @@ void TfrmGridConfigForm::LoadColumns() {
             });
             m_columnsView->setCellWidget(r, cAlign, align);
         }
+        auto* preview = new QCheckBox;
+        preview->setChecked(m_view->previewColumn() == c.data());
+        connect(preview, &QCheckBox::toggled, this, [this, c](bool AOn) {
+            if (!m_ready || !c) return;
+            // Unchecking clears the preview column only when it is this item.
+            if (AOn)
+                m_view->setPreviewColumn(c);
+            else if (m_view->previewColumn() == c.data())
+                m_view->setPreviewColumn(nullptr);
+            Edited();
+        });
+        m_columnsView->setCellWidget(r, cPreview, preview);
+        auto* merging = new QCheckBox;
+        merging->setChecked(c->cellMerging());
+        connect(merging, &QCheckBox::toggled, this, [this, c](bool AOn) {
+            if (!m_ready || !c) return;
+            c->setCellMerging(AOn);
+            Edited();
+        });
+        m_columnsView->setCellWidget(r, cMerging, merging);
     }
     if (itemCount > 0) m_columnsView->setCurrentCell(qBound(0, current, itemCount - 1), cCaption);
     m_columnsView->resizeColumnsToContents();

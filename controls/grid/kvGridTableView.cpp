@@ -22,6 +22,47 @@ TkvCustomGridTableView::TkvCustomGridTableView(QWidget* AParent) : kvgrid::Recor
     };
 }
 
+kvgrid::GridNavigator* TkvCustomGridTableView::Navigator() {
+    const bool made = navigatorMade();
+    kvgrid::GridNavigator* nav = navigator();
+    if (!made) {
+        nav->setOffset(m_navigatorOffset);
+        nav->confirmDelete = m_navigatorConfirmDelete;
+        nav->setShowHints(m_navigatorHints);
+    }
+    return nav;
+}
+
+void TkvCustomGridTableView::SetOptNavigatorOffset(int AValue) {
+    m_navigatorOffset = qMax(0, AValue);
+    if (navigatorMade()) navigator()->setOffset(m_navigatorOffset);
+}
+
+void TkvCustomGridTableView::SetOptNavigatorConfirmDelete(bool AValue) {
+    m_navigatorConfirmDelete = AValue;
+    if (navigatorMade()) navigator()->confirmDelete = AValue;
+}
+
+void TkvCustomGridTableView::SetOptNavigatorHints(bool AValue) {
+    m_navigatorHints = AValue;
+    if (navigatorMade()) navigator()->setShowHints(AValue);
+}
+
+bool TkvCustomGridTableView::NavButton(kvgrid::GridNavigator::Button AButton) const {
+    if (navigatorMade())
+        return const_cast<TkvCustomGridTableView*>(this)->navigator()->isButtonVisible(AButton);
+    return kvgrid::GridNavigator::isShownByDefault(AButton);
+}
+
+void TkvCustomGridTableView::SetNavButton(kvgrid::GridNavigator::Button AButton, bool AVisible) {
+    Navigator()->setButtonVisible(AButton, AVisible);
+}
+
+void TkvCustomGridTableView::SetShowNavigator(bool AShow) {
+    if (AShow) Navigator();
+    setShowNavigator(AShow);
+}
+
 QObject* TkvCustomGridTableView::Owner() const {
     const QObject* o = this;
     while (o->parent())

@@ -8,6 +8,7 @@
 #include "controls/grid/kvGridColumn.h"
 #include "core/interfaces/kvKitIntrospect.h"
 #include "platform/data/DataSource.h"
+#include "platform/grid/GridNavigator.h"
 #include "platform/grid/RecordView.h"
 
 #include <memory>
@@ -33,6 +34,28 @@ class TkvCustomGridTableView : public kvgrid::RecordView, public IkvKitIntrospec
     // 0 invisible, 1 always visible, 2 visible when expanded (the configuration's list order).
     Q_PROPERTY(int GroupFooters READ OptGroupFooters WRITE SetOptGroupFooters)
     Q_PROPERTY(int BestFitMaxRecordCount MEMBER bestFitMaxRecordCount)
+    Q_PROPERTY(bool NewItemRow READ showNewItemRow WRITE setShowNewItemRow)
+    Q_PROPERTY(bool PreviewVisible READ isPreviewVisible WRITE setPreviewVisible)
+    Q_PROPERTY(bool Navigator READ showNavigator WRITE SetShowNavigator)
+    Q_PROPERTY(int NavigatorOffset READ OptNavigatorOffset WRITE SetOptNavigatorOffset)
+    Q_PROPERTY(bool NavigatorConfirmDelete READ OptNavigatorConfirmDelete WRITE SetOptNavigatorConfirmDelete)
+    Q_PROPERTY(bool NavigatorHints READ OptNavigatorHints WRITE SetOptNavigatorHints)
+    // The navigator's buttons, one switch each.
+    Q_PROPERTY(bool NavigatorFirstVisible READ NavFirst WRITE SetNavFirst)
+    Q_PROPERTY(bool NavigatorPriorPageVisible READ NavPriorPage WRITE SetNavPriorPage)
+    Q_PROPERTY(bool NavigatorPriorVisible READ NavPrior WRITE SetNavPrior)
+    Q_PROPERTY(bool NavigatorNextVisible READ NavNext WRITE SetNavNext)
+    Q_PROPERTY(bool NavigatorNextPageVisible READ NavNextPage WRITE SetNavNextPage)
+    Q_PROPERTY(bool NavigatorLastVisible READ NavLast WRITE SetNavLast)
+    Q_PROPERTY(bool NavigatorInsertVisible READ NavInsert WRITE SetNavInsert)
+    Q_PROPERTY(bool NavigatorDeleteVisible READ NavDelete WRITE SetNavDelete)
+    Q_PROPERTY(bool NavigatorEditVisible READ NavEdit WRITE SetNavEdit)
+    Q_PROPERTY(bool NavigatorPostVisible READ NavPost WRITE SetNavPost)
+    Q_PROPERTY(bool NavigatorCancelVisible READ NavCancel WRITE SetNavCancel)
+    Q_PROPERTY(bool NavigatorRefreshVisible READ NavRefresh WRITE SetNavRefresh)
+    Q_PROPERTY(bool NavigatorSaveBookmarkVisible READ NavSaveBookmark WRITE SetNavSaveBookmark)
+    Q_PROPERTY(bool NavigatorGotoBookmarkVisible READ NavGotoBookmark WRITE SetNavGotoBookmark)
+    Q_PROPERTY(bool NavigatorFilterVisible READ NavFilter WRITE SetNavFilter)
 
 public:
     explicit TkvCustomGridTableView(QWidget* AParent = nullptr);
@@ -76,6 +99,47 @@ public:
         relayout();
     }
 
+    void SetShowNavigator(bool AShow);
+    int OptNavigatorOffset() const { return m_navigatorOffset; }
+    void SetOptNavigatorOffset(int AValue);
+    bool OptNavigatorConfirmDelete() const { return m_navigatorConfirmDelete; }
+    void SetOptNavigatorConfirmDelete(bool AValue);
+    bool OptNavigatorHints() const { return m_navigatorHints; }
+    void SetOptNavigatorHints(bool AValue);
+    // A navigator button's switch (the navigator is made only when one is shown).
+    bool NavButton(kvgrid::GridNavigator::Button AButton) const;
+    void SetNavButton(kvgrid::GridNavigator::Button AButton, bool AVisible);
+    bool NavFirst() const { return NavButton(kvgrid::GridNavigator::First); }
+    void SetNavFirst(bool AOn) { SetNavButton(kvgrid::GridNavigator::First, AOn); }
+    bool NavPriorPage() const { return NavButton(kvgrid::GridNavigator::PriorPage); }
+    void SetNavPriorPage(bool AOn) { SetNavButton(kvgrid::GridNavigator::PriorPage, AOn); }
+    bool NavPrior() const { return NavButton(kvgrid::GridNavigator::Prior); }
+    void SetNavPrior(bool AOn) { SetNavButton(kvgrid::GridNavigator::Prior, AOn); }
+    bool NavNext() const { return NavButton(kvgrid::GridNavigator::Next); }
+    void SetNavNext(bool AOn) { SetNavButton(kvgrid::GridNavigator::Next, AOn); }
+    bool NavNextPage() const { return NavButton(kvgrid::GridNavigator::NextPage); }
+    void SetNavNextPage(bool AOn) { SetNavButton(kvgrid::GridNavigator::NextPage, AOn); }
+    bool NavLast() const { return NavButton(kvgrid::GridNavigator::Last); }
+    void SetNavLast(bool AOn) { SetNavButton(kvgrid::GridNavigator::Last, AOn); }
+    bool NavInsert() const { return NavButton(kvgrid::GridNavigator::Insert); }
+    void SetNavInsert(bool AOn) { SetNavButton(kvgrid::GridNavigator::Insert, AOn); }
+    bool NavDelete() const { return NavButton(kvgrid::GridNavigator::Delete); }
+    void SetNavDelete(bool AOn) { SetNavButton(kvgrid::GridNavigator::Delete, AOn); }
+    bool NavEdit() const { return NavButton(kvgrid::GridNavigator::Edit); }
+    void SetNavEdit(bool AOn) { SetNavButton(kvgrid::GridNavigator::Edit, AOn); }
+    bool NavPost() const { return NavButton(kvgrid::GridNavigator::Post); }
+    void SetNavPost(bool AOn) { SetNavButton(kvgrid::GridNavigator::Post, AOn); }
+    bool NavCancel() const { return NavButton(kvgrid::GridNavigator::Cancel); }
+    void SetNavCancel(bool AOn) { SetNavButton(kvgrid::GridNavigator::Cancel, AOn); }
+    bool NavRefresh() const { return NavButton(kvgrid::GridNavigator::Refresh); }
+    void SetNavRefresh(bool AOn) { SetNavButton(kvgrid::GridNavigator::Refresh, AOn); }
+    bool NavSaveBookmark() const { return NavButton(kvgrid::GridNavigator::SaveBookmark); }
+    void SetNavSaveBookmark(bool AOn) { SetNavButton(kvgrid::GridNavigator::SaveBookmark, AOn); }
+    bool NavGotoBookmark() const { return NavButton(kvgrid::GridNavigator::GotoBookmark); }
+    void SetNavGotoBookmark(bool AOn) { SetNavButton(kvgrid::GridNavigator::GotoBookmark, AOn); }
+    bool NavFilter() const { return NavButton(kvgrid::GridNavigator::Filter); }
+    void SetNavFilter(bool AOn) { SetNavButton(kvgrid::GridNavigator::Filter, AOn); }
+
     // IkvKitIntrospect.
     kvdata::DataSet* KitDataSet() override { return dataSet(); }
     QString KitViewName() override { return objectName(); }
@@ -92,8 +156,12 @@ protected:
     QObject* Owner() const;
 
 private:
+    kvgrid::GridNavigator* Navigator(); // made with the view's switches applied
     IkvFocusEvents m_focusEvents;
     QObject* m_recordAtCursor = nullptr;
+    int m_navigatorOffset = 50;
+    bool m_navigatorConfirmDelete = true;
+    bool m_navigatorHints = false;
 };
 
 // The DB table view: a data controller bound to a data source.

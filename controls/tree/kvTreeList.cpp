@@ -72,8 +72,46 @@ void TkvTreeListNode::SetCheckState(Qt::CheckState AState) {
 
 // --- columns -----------------------------------------------------------------------------
 
+TkvTreeListColumnSummaryFooter::TkvTreeListColumnSummaryFooter(TkvCustomTreeList* ATree, int AColumn)
+    : m_tree(ATree), m_column(AColumn) {
+    setObjectName(QStringLiteral("SummaryFooter"));
+}
+
+TkvTreeListColumnSummaryFooter::TkvSummaryKind TkvTreeListColumnSummaryFooter::Kind() const {
+    return TkvSummaryKind(m_tree->columnSummaryKind(m_column));
+}
+
+void TkvTreeListColumnSummaryFooter::SetKind(TkvSummaryKind AKind) {
+    m_tree->setColumnSummary(m_column, kvgrid::SummaryKind(qBound(int(skNone), int(AKind), int(skAverage))),
+                             Format());
+}
+
+QString TkvTreeListColumnSummaryFooter::Format() const {
+    return m_tree->columnSummaryFormat(m_column);
+}
+
+void TkvTreeListColumnSummaryFooter::SetFormat(const QString& AFormat) {
+    m_tree->setColumnSummary(m_column, kvgrid::SummaryKind(Kind()), AFormat);
+}
+
+void TkvTreeListColumnSummaryFooter::Assign(const TkvTreeListColumnSummaryFooter& ASource) {
+    m_tree->setColumnSummary(m_column, kvgrid::SummaryKind(ASource.Kind()), ASource.Format());
+}
+
+TkvTreeListOptionsView::TkvTreeListOptionsView(TkvCustomTreeList* ATree) : m_tree(ATree) {
+    setObjectName(QStringLiteral("OptionsView"));
+}
+
+bool TkvTreeListOptionsView::Footer() const {
+    return m_tree->showFooter();
+}
+
+void TkvTreeListOptionsView::SetFooter(bool AShow) {
+    m_tree->setShowFooter(AShow);
+}
+
 TkvTreeListColumn::TkvTreeListColumn(TkvCustomTreeList* ATree, int AIndex)
-    : QObject(ATree), m_tree(ATree), m_index(AIndex) {}
+    : QObject(ATree), m_tree(ATree), m_index(AIndex), m_summaryFooter(ATree, AIndex) {}
 
 QString TkvTreeListColumn::Caption() const {
     return m_tree->nodes()->columns().value(m_index);

@@ -55,8 +55,31 @@ private:
     TkvCustomTreeList* m_tree = nullptr;
 };
 
+// A column's footer summary: the kind and a number display pattern ("Sum = ,0.00").
+class TkvTreeListColumnSummaryFooter : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(TkvSummaryKind Kind READ Kind WRITE SetKind)
+    Q_PROPERTY(QString Format READ Format WRITE SetFormat)
+
+public:
+    // In the order of the stored layouts' numbers.
+    enum TkvSummaryKind { skNone, skSum, skMin, skMax, skCount, skAverage };
+    Q_ENUM(TkvSummaryKind)
+    TkvTreeListColumnSummaryFooter(TkvCustomTreeList* ATree, int AColumn);
+    TkvSummaryKind Kind() const;
+    void SetKind(TkvSummaryKind AKind);
+    QString Format() const;
+    void SetFormat(const QString& AFormat);
+    void Assign(const TkvTreeListColumnSummaryFooter& ASource);
+
+private:
+    TkvCustomTreeList* m_tree;
+    int m_column;
+};
+
 class TkvTreeListColumn : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QObject* SummaryFooter READ SummaryFooterObject)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
@@ -77,19 +100,40 @@ public:
     QString PropertiesClassName() const;
     void SetPropertiesClassName(const QString& AClassName);
     TkvCustomEditProperties* Properties() const { return m_properties; }
+    TkvTreeListColumnSummaryFooter* SummaryFooter() { return &m_summaryFooter; }
+    QObject* SummaryFooterObject() { return &m_summaryFooter; }
+    // Writing copies the settings of AFooter into the column's own.
+    void SetSummaryFooter(const TkvTreeListColumnSummaryFooter& AFooter) { m_summaryFooter.Assign(AFooter); }
     QVariant Tag;
 
 private:
     TkvCustomTreeList* m_tree;
     int m_index;
+    TkvTreeListColumnSummaryFooter m_summaryFooter;
     QPointer<TkvCustomEditProperties> m_properties;
 };
 
 enum TkvDragMode { dmManual, dmAutomatic };
 
+// The tree's view switches as layouts address them ("OptionsView.Footer").
+class TkvTreeListOptionsView : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Footer READ Footer WRITE SetFooter)
+
+public:
+    explicit TkvTreeListOptionsView(TkvCustomTreeList* ATree);
+    bool Footer() const;
+    void SetFooter(bool AShow);
+
+private:
+    TkvCustomTreeList* m_tree;
+};
+
 class TkvCustomTreeList : public kvgrid::TreeListView, public IkvKitIntrospect {
     Q_OBJECT
+    Q_PROPERTY(QObject* OptionsView READ OptionsViewObject)
 public:
+    QObject* OptionsViewObject() { return &m_optionsView; }
     // Columns.
     TkvTreeListColumn* CreateColumn();
     int ColumnCount() const { return int(m_columns.size()); }
@@ -187,6 +231,7 @@ private:
     QPointer<TkvStyleSheet> m_styleSheet;
     QPointer<TkvStyle> m_headerStyle;
     std::optional<QPalette> m_basePalette;
+    TkvTreeListOptionsView m_optionsView{this};
 };
 
 class TkvTreeList : public TkvCustomTreeList {

@@ -24,6 +24,12 @@ void GridColumn::setWidth(int width) {
     emit changed();
 }
 
+void GridColumn::setCellMerging(bool merging) {
+    if (m_cellMerging == merging) return;
+    m_cellMerging = merging;
+    emit changed();
+}
+
 void GridColumn::setSummaryKind(SummaryKind kind) {
     m_summaryKind = kind;
     emit changed();

@@ -20,6 +20,7 @@ class GridColumn : public QObject {
     Q_PROPERTY(bool Hidden READ isHidden WRITE setHidden)
     Q_PROPERTY(int Width READ width WRITE setWidth)
     Q_PROPERTY(int MinWidth READ minWidth WRITE setMinWidth)
+    Q_PROPERTY(bool CellMerging READ cellMerging WRITE setCellMerging)
 public:
     explicit GridColumn(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -50,6 +51,9 @@ public:
     bool allowIncSearch = true;
     bool allowFocusing = true;
     bool allowSizing = true;
+    // Neighbouring records with the same text show one cell (table layout, without a preview).
+    bool cellMerging() const { return m_cellMerging; }
+    void setCellMerging(bool merging);
 
     // Its place in a banded record (used while the view lays records out in bands).
     const BandPosition& bandPosition() const { return m_bandPosition; }
@@ -86,6 +90,7 @@ private:
     bool m_visible = true;
     bool m_hidden = false;
     bool m_editable = true;
+    bool m_cellMerging = false;
     SortOrder m_sortOrder = SortOrder::None;
     int m_groupIndex = -1;
     SummaryKind m_summaryKind = SummaryKind::None;

@@ -26,6 +26,8 @@ enum class HitCode : int {
     GroupByBox = 1002,     // the group-by box (a grouped column's button: the column is set)
     MasterExpander = 1003, // the expand button of a record with details
     DetailArea = 1004,     // the details shown inside an expanded record
+    NewItemRow = 1005,     // the new-item row under the header (the column under the point is set)
+    Preview = 1006,        // a record's preview under its cells
 };
 
 struct HitInfo {
@@ -69,6 +71,7 @@ inline const QColor incSearch{0xFE, 0xD5, 0x47};
 inline const QColor evenRow{0xD9, 0xEA, 0xF7};
 inline const QColor groupRow{0xEC, 0xEC, 0xEC};
 inline const QColor groupByBox{0x90, 0x90, 0x90};
+inline const QColor preview{0x00, 0x00, 0x80};
 } // namespace colors
 
 } // namespace kvgrid

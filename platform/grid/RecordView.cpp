@@ -4,6 +4,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
+#include "platform/grid/GridNavigator.h"
 #include "platform/grid/ItemDelegate.h"
 #include "platform/grid/RecordViewGeometry.h"
 #include "platform/grid/RecordViewLines.h"
@@ -50,6 +51,7 @@ void RecordView::setModel(kvdata::DataSetModel* model) {
         connect(model, &kvdata::DataSetModel::currentRowChanged, this, &RecordView::datasetMoved);
         connect(model, &QObject::destroyed, this, &RecordView::modelReset);
     }
+    if (m_navigator) m_navigator->attach(dataSet());
     modelReset();
 }
 

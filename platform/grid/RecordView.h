@@ -65,6 +65,7 @@ struct ViewLine {
 };
 
 struct GroupLines;
+class GridNavigator;
 
 class RecordView : public QAbstractScrollArea {
     Q_OBJECT
@@ -214,6 +215,22 @@ public:
     void relayout();
     int cardWidth() const { return m_cardWidth; }
     void setCardWidth(int width);
+    // The banded layout as laid out, for printing: bands in header rows and columns in record
+    // lines, x in pixels with the fixed-left, scrolling and fixed-right parts side by side.
+    struct LaidOutBand {
+        GridBand* band = nullptr;
+        int x = 0, width = 0, row = 0, rows = 1;
+    };
+    struct LaidOutColumn {
+        GridColumn* column = nullptr;
+        int x = 0, width = 0, line = 0, lines = 1;
+    };
+    struct BandedLayout {
+        QList<LaidOutBand> bands;
+        QList<LaidOutColumn> columns;
+        int bandRows = 0, recordLines = 1, width = 0;
+    };
+    BandedLayout bandedLayout() const; // empty unless the layout is banded
 
     // --- grouping (RecordViewGroups.cpp) ------------------------------------------
     // Grouped columns by level. Grouping reads every row and orders them by the grouped
@@ -268,6 +285,29 @@ public:
     ViewLine lineAt(int line) const;
     // The line showing a view row, or the line of its innermost visible group.
     int lineOfRow(int viewRow) const;
+
+    // --- row parts (RecordViewRowParts.cpp) -------------------------------------
+    // The table layout's extras. Preview: one column's text under each record's cells, across
+    // the row, in a fixed number of wrapped lines (the rest cut off with an ellipsis), so the
+    // record stays one row of fixed height. The column keeps its own cell visibility.
+    void setPreviewColumn(GridColumn* column);
+    GridColumn* previewColumn() const { return m_previewColumn; }
+    void setPreviewVisible(bool visible);
+    bool isPreviewVisible() const { return m_previewVisible; }
+    bool showsPreview() const; // visible, with a column, in the table layout
+    void setPreviewLineCount(int lines);
+    int previewLineCount() const { return m_previewLines; }
+    CellStyle previewStyle; // the preview's colours over the row's
+    // The new-item row under the header: a click on it appends a record and edits the clicked cell.
+    void setShowNewItemRow(bool show);
+    bool showNewItemRow() const { return m_showNewItemRow; }
+    // The navigator bar left of the horizontal scroll bar (made on first use).
+    void setShowNavigator(bool show);
+    bool showNavigator() const { return m_navigator && m_showNavigator; }
+    GridNavigator* navigator();
+    bool navigatorMade() const { return m_navigator != nullptr; }
+    // Errors of the view's steps on its dataset go to the model's error hook (logged without one).
+    void reportError(const std::exception& e) const;
 
     // --- hooks (one handler each) ----------------------------------------------
     // Before grouping reads every row (grid mode fetches them all).
@@ -325,7 +365,6 @@ private:
     void dataChanged();
     void updateGeometries();
     void fetchIfNeeded();
-    void reportError(const std::exception& e) const;
     bool moveFocus(int viewRow, SelectMode mode);
     void applySelection(int viewRow, SelectMode mode);
     void headerClicked(GridColumn* column, Qt::KeyboardModifiers modifiers);
@@ -397,6 +436,19 @@ private:
     void detailRowsChanged();
     QVariant summarize(SummaryKind kind, kvdata::Field* field, int firstViewRow, int lastViewRow) const;
 
+    // Row parts (RecordViewRowParts.cpp).
+    int newItemRowHeight() const; // 0 when hidden
+    void paintNewItemRow(QPainter& p);
+    void paintPreview(QPainter& p, const QRect& r, int viewRow, bool selected);
+    // Merged cells of the lines in sight: runs of equal texts in columns that merge.
+    struct MergedCell {
+        GridColumn* column;
+        int firstLine, lastLine; // lines in sight
+        int row;                 // the run's first record
+    };
+    QList<MergedCell> mergedCells(int firstLine, int lastLine, const QList<GridColumn*>& columns) const;
+    bool newItemRowClicked(const HitInfo& hit);
+
     QPointer<kvdata::DataSetModel> m_model;
     QList<GridColumn*> m_columns;
     QList<GridColumn*> m_sortKeys;
@@ -452,6 +504,14 @@ private:
     QPoint m_dragPos;
     QPointer<QWidget> m_detailWidget;
     int m_detailLines = 10;
+
+    // Row parts.
+    QPointer<GridColumn> m_previewColumn;
+    bool m_previewVisible = false;
+    int m_previewLines = 3;
+    bool m_showNewItemRow = false;
+    bool m_showNavigator = false;
+    GridNavigator* m_navigator = nullptr;
 };
 
 } // namespace kvgrid

@@ -310,6 +310,25 @@ void RecordView::layOutBands() {
     }
 }
 
+RecordView::BandedLayout RecordView::bandedLayout() const {
+    BandedLayout out;
+    if (m_layout != Layout::Banded || !m_banded) return out;
+    const BandedGeometry& g = *m_banded;
+    const int offset[3] = {0, g.areaWidth[0], g.areaWidth[0] + g.areaWidth[1]};
+    const int hh = qMax(1, m_headerHeight), lh = qMax(1, m_lineHeight);
+    for (const BandedGeometry::BandBox& b : g.bands)
+        out.bands.append({b.band, offset[b.area] + b.rect.x(), b.rect.width(), b.rect.y() / hh,
+                          qMax(1, b.rect.height() / hh)});
+    for (const BandedGeometry::ColumnBox& c : g.columns)
+        out.columns.append({c.column, offset[c.area] + c.rect.x(), c.rect.width(), c.rect.y() / lh,
+                            qMax(1, c.rect.height() / lh)});
+    out.bandRows = m_showBandHeaders ? g.bandRows : 0;
+    if (!m_showBandHeaders) out.bands.clear();
+    out.recordLines = g.recordLines;
+    out.width = g.areaWidth[0] + g.areaWidth[1] + g.areaWidth[2];
+    return out;
+}
+
 // Brings a scrolling column into sight between the fixed bands.
 void RecordView::showLaidOutColumn(const GridColumn* column) {
     const BandedGeometry::ColumnBox* box =

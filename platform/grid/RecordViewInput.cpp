@@ -56,6 +56,14 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
         }
         return hit;
     }
+    if (const int newRow = newItemRowHeight();
+        newRow > 0 && pos.y() < area.top() && pos.y() >= area.top() - newRow) {
+        if (!inIndicator && !inIndent) {
+            hit.code = HitCode::NewItemRow;
+            hit.column = column;
+        }
+        return hit;
+    }
     if (m_showFooter && pos.y() > area.bottom()) {
         hit.code = column ? HitCode::FooterCell : HitCode::Footer;
         hit.column = column;
@@ -97,6 +105,8 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
         if (hasDetails() && pos.x() >= area.left() - 16) hit.code = HitCode::MasterExpander;
     } else if (inIndicator) {
         hit.code = HitCode::RowIndicator;
+    } else if (showsPreview() && (pos.y() - area.top()) % m_rowHeight >= m_lineHeight) {
+        hit.code = HitCode::Preview;
     } else if (column) {
         hit.code = HitCode::Cell;
         hit.column = column;
@@ -128,7 +138,11 @@ void RecordView::mousePressEvent(QMouseEvent* event) {
     case HitCode::ColumnHeader:
         m_pressedHeader = event->button() == Qt::LeftButton ? hit.column : nullptr;
         break;
+    case HitCode::NewItemRow:
+        if (event->button() == Qt::LeftButton) newItemRowClicked(hit);
+        break;
     case HitCode::Cell:
+    case HitCode::Preview:
     case HitCode::RowIndicator: {
         // A right click on a selected row keeps the selection for the menu.
         if (event->button() == Qt::RightButton && isRowSelected(hit.row)) {

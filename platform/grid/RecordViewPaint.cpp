@@ -20,7 +20,7 @@ QRect RecordView::dataArea() const {
     QRect r = viewport()->rect();
     // The group-by box and group indents belong to the table layout.
     const bool table = m_layout == Layout::Table;
-    r.setTop((table ? headerTop() : 0) + headerAreaHeight());
+    r.setTop((table ? headerTop() + newItemRowHeight() : 0) + headerAreaHeight());
     r.setLeft((showIndicator ? m_indicatorWidth : 0) + (table ? indentWidth() : 0));
     if (m_showFooter) r.setBottom(r.bottom() - m_headerHeight);
     return r;
@@ -56,7 +56,7 @@ QRect RecordView::cellRect(int row, const GridColumn* column) const {
     if (line < 0 || lineAt(line).kind != ViewLine::Record) return {};
     const int y = lineY(line);
     const int x = area.left() + columnX(column) - horizontalScrollBar()->value();
-    return QRect(x, y, column->width(), m_rowHeight);
+    return QRect(x, y, column->width(), m_lineHeight);
 }
 
 void RecordView::updateGeometries() {
@@ -65,6 +65,8 @@ void RecordView::updateGeometries() {
     m_headerHeight = fm.height() + 8;
     m_lineHeight = m_rowHeight;
     if (m_layout != Layout::Table) return layOutRecords();
+    // A preview makes every record taller by its lines.
+    if (showsPreview()) m_rowHeight += m_previewLines * fm.lineSpacing() + 4;
     const int rows = lineCount();
     const int visible = visibleRowCount();
     QScrollBar* v = verticalScrollBar();
@@ -113,6 +115,7 @@ void RecordView::paintEvent(QPaintEvent*) {
     if (m_layout != Layout::Table) return paintLaidOut(p);
     paintRows(p);
     if (showHeader) paintHeader(p);
+    if (m_showNewItemRow) paintNewItemRow(p);
     if (m_showGroupByBox) paintGroupByBox(p);
     if (m_showFooter) paintFooter(p);
     paintDragGhost(p);
@@ -247,6 +250,14 @@ void RecordView::paintRows(QPainter& p) {
     const int levels = int(groupColumns().size());
     CellPaint shared;
     initCellOption(shared.option, first, nullptr, QRect());
+    // Cells merged over several lines are painted once, after the lines.
+    const QList<MergedCell> merged = mergedCells(first, last, columns);
+    auto isMerged = [&](int line, const GridColumn* c) {
+        for (const MergedCell& m : merged)
+            if (m.column == c && line >= m.firstLine && line <= m.lastLine) return true;
+        return false;
+    };
+    const bool preview = showsPreview();
     for (int line = first; line <= last; ++line) {
         const int y = area.top() + (line - first) * m_rowHeight;
         const ViewLine kind = lineAt(line);
@@ -275,9 +286,10 @@ void RecordView::paintRows(QPainter& p) {
         int x = area.left() - offset;
         const bool selected = isRowSelected(row) || (row == m_focusedRow && m_selection.count() == 0);
         for (GridColumn* c : columns) {
-            const QRect r(x, y, c->width(), m_rowHeight);
+            const QRect r(x, y, c->width(), m_lineHeight);
             x += c->width();
             if (r.right() < area.left() || r.left() > area.right()) continue;
+            if (!merged.isEmpty() && isMerged(line, c)) continue;
             paintCell(p, r, row, c, selected, shared);
             // The lines at the cell's right and bottom edges, filled as the one-pixel rectangles
             // a pen would stroke (the pen's line drawing costs several times as much).
@@ -286,12 +298,31 @@ void RecordView::paintRows(QPainter& p) {
                 p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colors::gridLine);
             }
         }
+        if (preview)
+            paintPreview(
+                p, QRect(area.left() - offset, y + m_lineHeight, contentWidth(), m_rowHeight - m_lineHeight),
+                row, selected);
         if (row == m_focusedRow && hasFocus()) {
             p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
             p.drawRect(QRect(area.left() - offset, y, contentWidth() - 1, m_rowHeight - 1));
         }
         p.restore();
     }
+    if (merged.isEmpty()) return;
+    // A merged cell shows its text once, in the record look (selection does not colour it).
+    p.save();
+    p.setClipRect(area);
+    for (const MergedCell& m : merged) {
+        const QRect r(area.left() - offset + columnX(m.column),
+                      area.top() + (m.firstLine - first) * m_rowHeight, m.column->width(),
+                      (m.lastLine - m.firstLine + 1) * m_rowHeight);
+        paintCell(p, r, m.row, m.column, false, shared);
+        if (showGridLines) {
+            p.fillRect(QRect(r.right(), r.top(), 1, r.height()), colors::gridLine);
+            p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colors::gridLine);
+        }
+    }
+    p.restore();
 }
 
 void RecordView::paintFooter(QPainter& p) {

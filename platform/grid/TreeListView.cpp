@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSet>
 
 namespace kvgrid {
@@ -77,6 +78,11 @@ TreeListView::TreeListView(QWidget* parent) : QTreeView(parent), m_nodes(new Tre
     setExpandsOnDoubleClick(false);
     setAllColumnsShowFocus(true);
     header()->setStretchLastSection(true);
+    // The footer sums again after any change of the nodes or their values.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_nodes, signal, this, &TreeListView::footerChanged);
+    connect(m_nodes, &QAbstractItemModel::dataChanged, this, &TreeListView::footerChanged);
+    connect(m_nodes, &QAbstractItemModel::modelReset, this, &TreeListView::footerChanged);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { afterExpandRequest(i, true); });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& i) { afterExpandRequest(i, false); });
@@ -331,7 +337,33 @@ void TreeListView::dragEnterEvent(QDragEnterEvent* event) {
     }
 }
 
+void TreeListView::dragScrollAt(const QPoint& pos) {
+    const int margin = autoScrollMargin();
+    const int height = viewport()->height();
+    m_dragScrollDirection = pos.y() < margin ? -1 : pos.y() >= height - margin ? 1 : 0;
+    if (m_dragScrollDirection == 0) {
+        if (m_dragScroll) m_dragScroll->stop();
+        return;
+    }
+    if (!m_dragScroll) {
+        m_dragScroll = new QTimer(this);
+        m_dragScroll->setInterval(60);
+        connect(m_dragScroll, &QTimer::timeout, this, &TreeListView::dragScrollStep);
+    }
+    if (!m_dragScroll->isActive()) m_dragScroll->start();
+}
+
+void TreeListView::dragScrollStep() {
+    QScrollBar* bar = verticalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before + m_dragScrollDirection * bar->singleStep());
+    // At the end there is nothing more to scroll.
+    if (bar->value() == before) m_dragScroll->stop();
+}
+
 void TreeListView::dragMoveEvent(QDragMoveEvent* event) {
+    // The edges scroll whatever the owner says of the point: the place wanted may lie beyond.
+    if (qobject_cast<const TreeNodesMimeData*>(event->mimeData())) dragScrollAt(event->position().toPoint());
     TreeDragInfo info;
     if (acceptsDrop(event->mimeData(), event->position().toPoint(), info)) {
         event->setDropAction(Qt::MoveAction);
@@ -342,10 +374,12 @@ void TreeListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TreeListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (m_dragScroll) m_dragScroll->stop();
     QTreeView::dragLeaveEvent(event);
 }
 
 void TreeListView::dropEvent(QDropEvent* event) {
+    if (m_dragScroll) m_dragScroll->stop();
     // Asked once more at the drop point: a place refused while moving stays refused.
     TreeDragInfo info;
     if (!acceptsDrop(event->mimeData(), event->position().toPoint(), info)) {

@@ -9,9 +9,11 @@
 #include "platform/grid/TreeNodeModel.h"
 
 #include <functional>
+#include <QHash>
 #include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 namespace kvgrid {
@@ -91,6 +93,18 @@ public:
     // The mime data of a drag of `nodes` from this tree (the caller owns it).
     QMimeData* createDragData(const QList<TreeNode*>& nodes);
 
+    // The footer under the nodes: per column a summary of that column's values in every node
+    // made so far (nulls left out; a count counts the values), by a number display pattern
+    // ("Sum = ,0.00"; empty: two decimals in the user's locale).
+    void setShowFooter(bool show);
+    bool showFooter() const { return m_showFooter; }
+    void setColumnSummary(int column, SummaryKind kind, const QString& format = {});
+    SummaryKind columnSummaryKind(int column) const;
+    QString columnSummaryFormat(int column) const;
+    QVariant footerValue(int column) const; // invalid without a summary or values
+    QString footerText(int column) const;
+    QRect footerRect() const; // in the tree's coordinates; empty while hidden
+
     std::function<void()> onFocusedNodeChanged;
     std::function<void(TreeNode*)> onExpandedHook;
     std::function<void(TreeNode*)> onCollapsedHook;
@@ -119,8 +133,15 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void updateGeometries() override;
 
 private:
+    class Footer;
+    struct Summary {
+        SummaryKind kind = SummaryKind::None;
+        QString format;
+    };
+    void footerChanged(); // values or columns changed: the footer is summed again when painted
     friend class NodeSelectionModel;
     // The drag info for our mime data at `pos`; false for foreign data or one the owner refuses.
     bool acceptsDrop(const QMimeData* data, const QPoint& pos, TreeDragInfo& info) const;
@@ -140,6 +161,16 @@ private:
     QList<TreeNode*> m_vetoAccepted;
     bool m_vetoRunning = false;
     TreeDragMode m_dragMode = TreeDragMode::Manual;
+    // Dragging near the top or bottom edge scrolls the tree a row at a time (-1 up, 1 down).
+    void dragScrollAt(const QPoint& pos);
+    void dragScrollStep();
+    QTimer* m_dragScroll = nullptr;
+    int m_dragScrollDirection = 0;
+    Footer* m_footer = nullptr;
+    bool m_showFooter = false;
+    QHash<int, Summary> m_summaries;
+    mutable QHash<int, QVariant> m_footerValues; // by column; emptied when values change
+    mutable bool m_footerDirty = true;
 };
 
 } // namespace kvgrid

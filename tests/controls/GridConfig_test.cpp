@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace kv;
@@ -360,3 +361,75 @@ TEST_F(GridConfig, ExecuteAnswersByHowTheDialogWasClosed) {
 }
 
 } // namespace
+
+TEST_F(GridConfig, RowPartsAndTheNavigatorWriteThroughToATableView) {
+    auto* table = new TkvGridDBTableView;
+    table->setObjectName("grdPartsTable");
+    TkvGridLevel* level = grid->GetLevels()->Add();
+    level->SetCaption("Table");
+    level->SetGridView(table);
+    table->SetDataSource(&source);
+    table->setGridMode(false);
+    table->CreateAllItems();
+    grid->SetActiveLevel(level);
+    TkvGridConfig defaults;
+    dialog = std::make_unique<TfrmGridConfigForm>();
+    dialog->SetGrid(grid);
+    dialog->SetView(table);
+    dialog->SetColumnOptions(defaults.ColumnOptions);
+    dialog->SetOtherOptions(defaults.OtherOptions);
+    dialog->SetNavigatorOptions(TkvGridConfigNavigatorOptions::AllUpTo(gconFilterVisible));
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    settle();
+    auto clickBox = [this](QCheckBox* ABox) {
+        ASSERT_TRUE(ABox);
+        QTest::mouseClick(ABox, Qt::LeftButton, {}, QPoint(8, ABox->height() / 2));
+        settle();
+    };
+    struct Switch {
+        const char* page;
+        const char* row;
+        std::function<bool()> value;
+    };
+    const Switch switches[] = {
+        {"Other Options", "NewItemRowRow", [&] { return table->showNewItemRow(); }},
+        {"Other Options", "PreviewRow", [&] { return table->isPreviewVisible(); }},
+        {"Navigator", "Navigator_VisibleRow", [&] { return table->showNavigator(); }},
+        {"Navigator", "Navigator_FilterVisibleRow",
+         [&] { return table->NavButton(kvgrid::GridNavigator::Filter); }},
+        {"Navigator", "Navigator_DeleteVisibleRow",
+         [&] { return table->NavButton(kvgrid::GridNavigator::Delete); }},
+        {"Navigator", "Navigator_ConfirmDeleteRow", [&] { return table->navigator()->confirmDelete; }},
+    };
+    for (const Switch& s : switches) {
+        page(s.page);
+        const bool before = s.value();
+        EXPECT_EQ(dialog->findChild<QCheckBox*>(s.row)->isChecked(), before) << s.row;
+        clickBox(dialog->findChild<QCheckBox*>(s.row));
+        EXPECT_EQ(s.value(), !before) << s.row;
+    }
+    EXPECT_TRUE(table->navigator()->isVisible());
+    EXPECT_FALSE(table->navigator()->button(kvgrid::GridNavigator::Delete)->isVisible());
+    EXPECT_TRUE(table->navigator()->button(kvgrid::GridNavigator::Filter)->isVisible());
+    page("Navigator");
+    screenshot(*dialog, "gridconfig_navigator");
+
+    // With the preview shown, the columns page offers the preview column and cell merging.
+    page("Columns");
+    const int note = recordOf("Note");
+    ASSERT_GE(note, 0);
+    ASSERT_FALSE(columnsView()->isColumnHidden(columnOf(columnsView(), "Preview")));
+    clickBox(cell<QCheckBox>(columnsView(), note, "Preview"));
+    EXPECT_EQ(table->previewColumn(), table->GetColumnByFieldName("Note"));
+    EXPECT_TRUE(table->showsPreview());
+    // Checking another item moves the preview there; unchecking it leaves none.
+    clickBox(cell<QCheckBox>(columnsView(), recordOf("Name"), "Preview"));
+    EXPECT_EQ(table->previewColumn(), table->GetColumnByFieldName("Name"));
+    clickBox(cell<QCheckBox>(columnsView(), recordOf("Store"), "Cell Merging"));
+    EXPECT_TRUE(table->GetColumnByFieldName("Store")->cellMerging());
+    clickBox(cell<QCheckBox>(columnsView(), recordOf("Name"), "Preview"));
+    EXPECT_EQ(table->previewColumn(), nullptr);
+    screenshot(*dialog, "gridconfig_preview_columns");
+    screenshot(form, "gridconfig_rowparts_view");
+}

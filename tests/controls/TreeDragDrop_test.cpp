@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kv;
@@ -236,3 +237,58 @@ TEST_F(TreeDragDrop, TheOwnerMovesTheNodesBetweenTwoTrees) {
 }
 
 } // namespace
+
+TEST_F(TreeDragDrop, DraggingNearAnEdgeScrollsTheTreeUntilTheDragMovesAway) {
+    // Enough nodes in the right tree to scroll, and the view in the middle of them.
+    for (int i = 0; i < 60; ++i)
+        right.Add()->SetValues(0, QStringLiteral("Bin %1").arg(i + 1));
+    QApplication::processEvents(); // the tree lays the rows out from the event loop
+    QScrollBar* bar = right.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    bar->setValue(bar->maximum() / 2);
+    QTest::mouseClick(left.viewport(), Qt::LeftButton, {}, Center(left, "Valves"));
+    std::unique_ptr<QMimeData> data(left.createDragData(left.selectedNodes()));
+    const QPoint top(40, 3), middle(40, right.viewport()->height() / 2),
+        bottom(40, right.viewport()->height() - 3);
+    auto moveTo = [&](const QPoint& APos) {
+        QDragMoveEvent move(APos, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(right.viewport(), &move);
+    };
+    QDragEnterEvent enter(middle, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(right.viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    struct Step {
+        QPoint at;
+        int direction; // of the scrolling that follows: -1 up, 0 none, 1 down
+    };
+    const Step steps[] = {{middle, 0}, {top, -1}, {middle, 0}, {bottom, 1}};
+    for (const Step& s : steps) {
+        moveTo(s.at);
+        const int before = bar->value();
+        QTest::qWait(400);
+        const int after = bar->value();
+        if (s.direction == 0)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_EQ(after - before > 0 ? 1
+                      : after < before   ? -1
+                                         : 0,
+                      s.direction)
+                << before << "->" << after;
+    }
+    kvtest::screenshot(window, "controls", "treedrag_autoscroll");
+    // Leaving the tree stops it; so does reaching the end.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(right.viewport(), &leave);
+    const int stopped = bar->value();
+    QTest::qWait(300);
+    EXPECT_EQ(bar->value(), stopped);
+    QDragEnterEvent back(bottom, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(right.viewport(), &back);
+    moveTo(bottom);
+    QTest::qWait(60 * (bar->maximum() - bar->value() + 3) + 200);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QDropEvent drop(bottom, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(right.viewport(), &drop);
+    EXPECT_EQ(drops.size(), 1); // the drop lands where the scrolling brought it
+}
