@@ -1,6 +1,7 @@
 // The forms the application data module registers when the main window exists.
 #include "shell/kvDatMod.h"
 
+#include "domain/assets/kvAssetsEditors.h"
 #include "domain/assets/kvAssetsViewers.h"
 #include "forms/settings/kvKioskConfigPage.h"
 #include "forms/settings/kvPlantConfigPage.h"
@@ -74,6 +75,7 @@ void TdmoGlobal::RegisterForms() {
     for (const auto& [name, detail] : kSingleGridForms)
         forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
     RegisterAssetsViewers(forms);
+    RegisterAssetsEditors(forms);
     RegisterConfigPages();
 }
 

@@ -91,6 +91,10 @@ public:
     virtual void RefreshAll() {}
     // The grid control the print preview shows; nullptr: the grid of the form's tool bar.
     virtual QWidget* GetPrintableGrid() { return nullptr; }
+    // A form whose grid control is no grid of its bar (a pivot grid) may configure it with its
+    // own dialog: whether it has one, and showing it (true when it did).
+    virtual bool HasOwnGridConfig() { return false; }
+    virtual bool ShowOwnGridConfig() { return false; }
     // The print preview of AGrid (a grid or tree list set up by the form): a window of its own
     // with every row of the grid; nullptr when the grid has no print link.
     QWidget* PreviewGrid(QWidget* AGrid);

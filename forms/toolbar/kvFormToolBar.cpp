@@ -253,7 +253,9 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
                 Tools()->ExportGrid(dynamic_cast<QObject*>(grid), quint8(AKind), true);
         };
         // The configuration dialog on the bar's grid and the view it shows.
+        host.HasOwnGridConfig = [f] { return f && f->HasOwnGridConfig(); };
         host.ShowGridConfig = [f] {
+            if (f && f->ShowOwnGridConfig()) return;
             auto* bar = f ? f->findChild<TkvToolBarProxy*>(QStringLiteral("tbForm")) : nullptr;
             TkvGrid* grid = nullptr;
             for (QWidget* w = bar ? bar->Grid() : nullptr; w && !grid; w = w->parentWidget())

@@ -383,9 +383,11 @@ void TkvToolBarProxy::UpdateActionStates(int AKind) {
             Act(n)->setVisible(true);
         const bool hasGrid = m_host.HasActiveGrid();
         Act("actGridOptions")
-            ->setEnabled(m_host.ShowGridConfig && hasGrid && m_grid &&
+            ->setEnabled(m_host.ShowGridConfig &&
+                         ((hasGrid && m_grid && m_host.IsGridActive()) ||
+                          (m_host.HasOwnGridConfig && m_host.HasOwnGridConfig())) &&
                          (m_host.Admin || m_host.ManageGridViews) && m_host.ManageGridLayouts &&
-                         m_host.IsGridActive() && !filtersLocked);
+                         !filtersLocked);
         if (filtersLocked != m_formLayoutCaptions) {
             m_formLayoutCaptions = filtersLocked;
             const char* const form[] = {"Save form layout", "Save form layout to", "Load form layout from",

@@ -43,6 +43,8 @@ struct TkvToolBarHost {
     std::function<bool(int AKind)> CanExport = [](int) { return true; };
     // The grid options dialog and the print preview; a form without them has the entries off.
     std::function<void()> ShowGridConfig;
+    // The form configures a control that is no grid of the bar with a dialog of its own.
+    std::function<bool()> HasOwnGridConfig;
     std::function<void()> PreviewGrid;
     bool Admin = false;
     bool ManageGridViews = false;

@@ -69,6 +69,9 @@ public:
     QWidget* LevelControl() const;
     // A tree viewer prints its tree list; a grid viewer the grid of its bar.
     QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
+    // A pivot viewer's grid configuration is the pivot configuration dialog (kvViewerPivot.cpp).
+    bool HasOwnGridConfig() override { return m_pivot != nullptr; }
+    bool ShowOwnGridConfig() override;
     bool IsTreeView() const { return m_tree != nullptr; }
     bool IsGridView() const { return m_grid != nullptr; }
     bool IsGanttView() const { return m_gantt != nullptr; }

@@ -1,0 +1,13 @@
+#include "domain/assets/kvAssetsEditors.h"
+
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/assets/kvProdLineEdit.h"
+
+namespace kv {
+
+void RegisterAssetsEditors(IkvForms* AForms) {
+    if (!AForms) return;
+    AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
+}
+
+} // namespace kv

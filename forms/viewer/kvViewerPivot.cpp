@@ -1,0 +1,16 @@
+// A pivot viewer configures its pivot grid with the pivot configuration dialog.
+#include "controls/pivot/kvDBPivotGrid.h"
+#include "controls/pivot/kvPivotConfigForm.h"
+#include "forms/viewer/kvViewer.h"
+
+namespace kv {
+
+bool TkvViewer::ShowOwnGridConfig() {
+    if (!m_pivot) return false;
+    TfrmPivotConfigForm form(this);
+    form.SetPivotGrid(m_pivot);
+    form.Execute();
+    return true;
+}
+
+} // namespace kv
