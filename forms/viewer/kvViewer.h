@@ -62,15 +62,13 @@ public:
     TkvTreeList* TreeList() const { return m_tree; }
     TkvDBPivotGrid* PivotGrid() const { return m_pivot; }
     TkvDBChart* Chart() const { return m_chart; }
-    // The configuration of the viewer's control: the series editor of a chart control; false
-    // when the control has no configuration of its own (grids use the grid configuration).
-    bool ShowOwnGridConfig();
     TkvGanttPanel* GanttPanel() const { return m_gantt; }
     QWidget* LevelControl() const;
     // A tree viewer prints its tree list; a grid viewer the grid of its bar.
     QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
-    // A pivot viewer's grid configuration is the pivot configuration dialog (kvViewerPivot.cpp).
-    bool HasOwnGridConfig() override { return m_pivot != nullptr; }
+    // A pivot viewer's grid configuration is the pivot configuration dialog (kvViewerPivot.cpp), a
+    // chart control's the series editor (kvViewerChart.cpp).
+    bool HasOwnGridConfig() override { return m_pivot != nullptr || m_chart != nullptr; }
     bool ShowOwnGridConfig() override;
     bool IsTreeView() const { return m_tree != nullptr; }
     bool IsGridView() const { return m_grid != nullptr; }
@@ -211,6 +209,8 @@ private:
     void SetupChartView(TkvViewerLevel* ALevel, TkvGridDBTableView* AView);
     void BuildChartControl();
     void WatchChartCommands(QWidget* AControl);
+    // The series editor of a chart control; false without one.
+    bool ShowChartSeriesEditor();
     void BuildTreeColumns();
     void BuildGantt();
     // The date the Gantt panel centres on: the level's "Gantt_CenterDate" statement, else now.

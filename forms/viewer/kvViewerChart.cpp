@@ -96,9 +96,9 @@ void TkvViewer::WatchChartCommands(QWidget* AControl) {
     AControl->installEventFilter(new TkvChartKeys(this, AControl));
 }
 
-bool TkvViewer::ShowOwnGridConfig() {
+bool TkvViewer::ShowChartSeriesEditor() {
     if (!m_chart) return false;
-    ShowChartSeriesEditor(m_chart, this);
+    kv::ShowChartSeriesEditor(m_chart, this);
     return true;
 }
 
