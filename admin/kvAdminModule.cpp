@@ -1,6 +1,10 @@
 // The administration module: registrations, shared look-ups and the single-grid datasets.
 #include "admin/kvAdminModule.h"
 
+#include "admin/kvActionsForm.h"
+#include "admin/kvMenuStructureForm.h"
+#include "admin/kvRightsForm.h"
+#include "admin/kvTablesForm.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
@@ -120,6 +124,12 @@ void TPkgInterface::CreateLookups() {
 void TPkgInterface::RegisterForms() {
     IkvForms* forms = Forms();
     if (!forms) return;
+    forms->RegisterMDIForm(QStringLiteral("frmRights"), &TfrmRights::staticMetaObject, true, nullptr);
+    forms->RegisterMDIForm(QStringLiteral("frmActions"), &TfrmActions::staticMetaObject, true, nullptr);
+    forms->RegisterMDIForm(QStringLiteral("frmActionStruct"), &TfrmActionStruct::staticMetaObject, true,
+                           nullptr);
+    forms->RegisterMDIForm(QStringLiteral("frmTablesFields"), &TfrmTablesFields::staticMetaObject, true,
+                           nullptr);
     for (const auto& [name, detail] : kSingleGridForms)
         forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
 }

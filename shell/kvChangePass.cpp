@@ -16,8 +16,6 @@
 namespace kv {
 
 namespace {
-constexpr int kMinPasswordLength = 6;
-
 QLineEdit* PasswordBox(const char* AName, QWidget* AParent) {
     auto* box = new QLineEdit(AParent);
     box->setObjectName(QString::fromLatin1(AName));
@@ -63,14 +61,10 @@ bool TfrmChangePass::Save() {
         edOld->setFocus();
         return false;
     }
-    if (edNew->text().size() < kMinPasswordLength) {
-        Prompt(QStringLiteral("Entered password is short."), mtInformation, {mbOK});
-        edNew->setFocus();
-        return false;
-    }
-    if (edNew->text() != edConfirm->text()) {
-        Prompt(QStringLiteral("Password and password confirmation are different."), mtInformation, {mbOK});
-        edConfirm->setFocus();
+    const QString refusal = NewPasswordRefusal(edNew->text(), edConfirm->text());
+    if (!refusal.isEmpty()) {
+        Prompt(refusal, mtInformation, {mbOK});
+        (IsConfirmationRefusal(refusal) ? edConfirm : edNew)->setFocus();
         return false;
     }
     const bool sysAdmin = App()->IsSysAdmin();

@@ -44,4 +44,19 @@ QString AdminInternalText(const QString& AUserID, const QString& APassword, bool
     return ABuiltInAdmin ? AUserID + APassword : APassword + AUserID;
 }
 
+namespace {
+constexpr int kMinPasswordLength = 6;
+const char* const kDifferent = "Password and password confirmation are different.";
+} // namespace
+
+QString NewPasswordRefusal(const QString& APassword, const QString& AConfirmation) {
+    if (APassword.size() < kMinPasswordLength) return QStringLiteral("Entered password is short.");
+    if (APassword != AConfirmation) return QString::fromLatin1(kDifferent);
+    return QString();
+}
+
+bool IsConfirmationRefusal(const QString& ARefusal) {
+    return ARefusal == QLatin1String(kDifferent);
+}
+
 } // namespace kv

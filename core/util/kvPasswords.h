@@ -20,4 +20,11 @@ QString MakePasswordDigest(const QString& APlain);
 // followed by its id.
 QString AdminInternalText(const QString& AUserID, const QString& APassword, bool ABuiltInAdmin);
 
+// The rule for a new password, shared by every dialog that sets one: at least six characters, typed
+// twice alike. The message of the first rule broken ("Entered password is short." or "Password and
+// password confirmation are different."), empty when the password may be set.
+QString NewPasswordRefusal(const QString& APassword, const QString& AConfirmation);
+// True when ARefusal is the refusal of the confirmation (the first password itself is good).
+bool IsConfirmationRefusal(const QString& ARefusal);
+
 } // namespace kv
