@@ -676,6 +676,9 @@ void Generator::structureRules() {
                          stats.rows);
     const QByteArray textId = newId();
     structure.row({45002, textId, 0, 0, 2});
+    // The structure belongs to the production-line group, as the primary one does.
+    BulkInsert group(m_db, "EntityStruct", {"esuID", "esuGroup"}, stats.rows);
+    group.row({45002, 450});
     text(102, textId, QStringLiteral("MA"), QStringLiteral("Maintenance areas"));
     BulkInsert allowed(m_db, "CatComponent2CatStructure", {"cc2cs_csId", "cc2cs_ccId"}, stats.rows);
     for (int cc = 1; cc <= 4; ++cc)

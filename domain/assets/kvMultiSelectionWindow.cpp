@@ -186,6 +186,7 @@ void TkvMultiSelectionWindow::Append(std::unique_ptr<TkvStackItem> AItem, const 
     }
     m_items.push_back(std::move(AItem));
     UpdateFooter();
+    FitPathColumn();
 }
 
 void TkvMultiSelectionWindow::Remove(int AIndex) {
@@ -229,6 +230,11 @@ void TkvMultiSelectionWindow::FitPathColumn() {
 
 void TkvMultiSelectionWindow::resizeEvent(QResizeEvent* AEvent) {
     QWidget::resizeEvent(AEvent);
+    FitPathColumn();
+}
+
+void TkvMultiSelectionWindow::showEvent(QShowEvent* AEvent) {
+    QWidget::showEvent(AEvent);
     FitPathColumn();
 }
 

@@ -41,11 +41,15 @@ bool TfrmProdLineEdit::DeleteRecord(TkvParams* AParams) {
 }
 
 bool TfrmProdLineEdit::CheckDeleteNode(TkvParams* AParams) {
-    std::unique_ptr<kvdata::DataSet> children(DB()->CreateDataSet(
-        Format(prodlinesql::ChildrenSql,
-               {DB()->VarToSQL(AParams->GetValue(QStringLiteral("ID"))), VarToQuotedSQL(App()->GetUserID()),
-                DB()->DateVarToSQL(m_bag->GetValue(QStringLiteral("Platnost")))}),
-        false, true));
+    // The date of the host's call: the children's rights are those of the day the user looks at,
+    // never of whatever record the editor read before (nothing at all on a first delete).
+    QVariant validityDate = AParams->GetValue(QStringLiteral("Platnost"));
+    if (VarIsBlank(validityDate)) validityDate = m_bag->GetValue(QStringLiteral("Platnost"));
+    std::unique_ptr<kvdata::DataSet> children(
+        DB()->CreateDataSet(Format(prodlinesql::ChildrenSql,
+                                   {DB()->VarToSQL(AParams->GetValue(QStringLiteral("ID"))),
+                                    VarToQuotedSQL(App()->GetUserID()), DB()->DateVarToSQL(validityDate)}),
+                            false, true));
     children->open();
     TChildBags* list = nullptr;
     if (!children->isEmpty()) {

@@ -252,10 +252,16 @@ bool TfrmProdLineEdit::FindDocumentCollision(const QString& AOperator, const QSt
                 VarToQuotedSQL(m_bag->GetValue(QStringLiteral("ID"))), AAggregate}),
         false, true));
     ds->open();
-    if (ds->isEmpty() || ds->fieldCount() < 2 || ds->field(1)->isNull()) return false;
-    ADocNo = ds->field(0)->asString();
-    ADocDate = ds->field(1)->asDateTime();
-    return true;
+    if (ds->isEmpty()) return false;
+    // The answer's two columns have no names: read them by position.
+    const QVector<QVariant>& row = ds->recordValues(0);
+    if (row.size() < 2 || VarIsBlank(row[1])) return false;
+    ADocNo = VarToStr(row[0]).trimmed();
+    ADocDate = row[1].toDateTime();
+    if (!ADocDate.isValid())
+        ADocDate = QDateTime::fromString(
+            VarToStr(row[1]).left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+    return ADocDate.isValid();
 }
 
 void TfrmProdLineEdit::DataSetAfterPost() {
@@ -292,6 +298,8 @@ void TfrmProdLineEdit::SaveRecord(TkvSaveInfo* ASaveInfo) {
             return;
         }
         TkvWaitCursor wait;
+        // What the editors still hold goes into the record before it is carried on.
+        ds->updateRecord();
         const bool parentStack = stack == parents;
         // The values every node of the stack takes from the first one.
         QList<QPair<QString, QVariant>> carried;
@@ -303,6 +311,9 @@ void TfrmProdLineEdit::SaveRecord(TkvSaveInfo* ASaveInfo) {
                 if (HasField(QString::fromLatin1(field)))
                     carried.append({QString::fromLatin1(field), FieldValue(QString::fromLatin1(field))});
         for (int i = stack->Count() - 1; i >= 0; --i) {
+            // The catalogue handlers stay out of the carried values, as of each item's own.
+            m_stackSaving = true;
+            kvp::ScopeExit saved([this] { m_stackSaving = false; });
             if (!ds->isInserting()) {
                 // Every node after the first starts as a new record with the carried values.
                 if (ds->isEditing()) m_position->DS()->PostChanges();
