@@ -1,8 +1,9 @@
 // The documents list of the large demo plant (1,000,000 documents) as the user works on it: a
 // click on a column header (sort), the header menu's "Filter by cell" and Ctrl+End (the last
 // document), each timed from the user's event to the list's first painted page, with the memory
-// of the process after it. Baselines: the reverse order's first page and a sort of the bare
-// table's rows, opened into a bare dataset (the database's own share). Goal: under 0.5 s each and
+// of the process after it. Baselines: the reverse order's first page and the first window of the
+// bare table's rows in the sorted order, opened into a bare dataset (the database's own share);
+// once, for comparison, those rows ordered without a window. Goal: under 0.5 s each and
 // under 300 MB. KV_VIEWER_PLANT names the plant file (made with the large plant when missing,
 // about three minutes); without it a medium plant is made in a temporary folder.
 #include "bench/BenchMemory.h"
@@ -13,6 +14,7 @@
 #include "core/interfaces/kvDataInterfaces.h"
 #include "core/interfaces/kvKitIntrospect.h"
 #include "data/db/kvImpl_DB.h"
+#include "data/mssql/kvSQLMonitor.h"
 #include "forms/gridtools/kvGridMenus.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/service/kvFormsImpl.h"
@@ -97,7 +99,10 @@ struct Documents {
         bench::PaintCounter paints(view->viewport());
         viewer->show();
         paints.waitForPaintAfter(0, "documents first paint");
+        // The header line stays where it is while the rows scroll: its middle, taken once.
+        headerY = view->cellRect(0, view->columnByFieldName(QStringLiteral("trADocNo"))).top() / 2;
     }
+    int headerY = 0;
     ~Documents() { delete viewer; }
     // Runs the user's event and waits for the list's next paint; the time in ms.
     double timed(const char* AWhat, const std::function<void()>& AEvent) {
@@ -111,7 +116,7 @@ struct Documents {
     void clickHeader(const QString& AField) {
         kvgrid::GridColumn* column = view->columnByFieldName(AField);
         const QRect cell = view->cellRect(0, column);
-        const QPoint at(cell.center().x(), cell.top() / 2);
+        const QPoint at(cell.center().x(), headerY);
         QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
@@ -177,6 +182,13 @@ int main(int argc, char** argv) {
     kv::SetFormsMessageHook([](const QString& AText) { std::printf("message: %s\n", qPrintable(AText)); });
     QTemporaryDir dir;
     const QString file = OpenPlant(dir);
+    // KV_BENCH_TRACE=1: every statement the list sends, with its time to the first row.
+    if (qEnvironmentVariableIntValue("KV_BENCH_TRACE") == 1)
+        kv::SQLMonitors::Add(&app, [](const kv::TkvSQLMonitorEvent& AEvent) {
+            std::printf("  sent (%lld ms): %s\n", static_cast<long long>(AEvent.ElapsedMs),
+                        qPrintable(AEvent.Statement.simplified().left(300)));
+            std::fflush(stdout);
+        });
     kv::SetApp(std::make_shared<BenchApp>());
     kv::SetTools(std::make_shared<BenchTools>());
     kv::SetDB(std::make_shared<kv::TkvDBImpl>());
@@ -212,10 +224,12 @@ int main(int argc, char** argv) {
                bench::memoryKb("VmRSS:"));
         for (int i = 0; i < samples; ++i)
             sort.push_back(list.timed("the sorted list", [&] { list.clickHeader(fields[i % 3]); }));
+        // The database's own share: the first window of the bare table's rows in that order.
         const double sortBase = MedianMs(
             [] {
-                ReadFirstPage(QStringLiteral("SELECT * FROM (SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId,"
-                                             "T.trDuration FROM Transactions T) Q ORDER BY trDuration"));
+                ReadFirstPage(
+                    QStringLiteral("SELECT TOP 256 * FROM (SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId,"
+                                   "T.trDuration FROM Transactions T) Q ORDER BY trDuration,trId"));
             },
             3);
         Report("sort by a header click", sort, sortBase, bench::memoryKb("VmRSS:"));
@@ -225,6 +239,15 @@ int main(int argc, char** argv) {
             kv::AsDEO(list.ds)->GetSQLObject()->ClearPopupFilters();
         }
         Report("filter by cell", filter, sortBase, bench::memoryKb("VmRSS:"));
+        // For comparison, once: the first row of the whole list ordered without a window (every row
+        // sorted before the first one comes), as the list read a sorted list before.
+        const double whole = MedianMs(
+            [] {
+                ReadFirstPage(QStringLiteral("SELECT * FROM (SELECT T.trId,T.trADocNo,T.trADate,T.tr_ttId,"
+                                             "T.trDuration FROM Transactions T) Q ORDER BY trDuration"));
+            },
+            1);
+        std::printf("the bare table's rows ordered without a window, first page: %.1f ms\n", whole);
         std::printf("peak memory %ld MB\n", bench::memoryKb("VmHWM:") / 1024);
     }
     delete forms;

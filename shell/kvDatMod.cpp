@@ -229,13 +229,17 @@ void TdmoGlobal::Notify(const QString& AEvent, QObject*) {
 void TdmoGlobal::ReadSettings() {
     const int defaults[4] = {kvDefaultMachineryPathType, kvDefaultResourcePathType, kvDefaultGroupPathType,
                              kvDefaultLocationPathType};
-    for (int i = 0; i < 4; ++i) {
-        const QVariant value = TodaysParam(kPathTypeCodes[i]);
-        m_pathTypes[i] = IsUnset(value) ? defaults[i] : value.toInt();
-    }
-    const QVariant validity = TodaysParam(kDefaultValidityFromCode);
+    // One statement for all of them: the module reads them again whenever the settings are saved.
+    const QList<QVariant> values =
+        App()->GetParamValues(0,
+                              {kPathTypeCodes[0], kPathTypeCodes[1], kPathTypeCodes[2], kPathTypeCodes[3],
+                               kDefaultValidityFromCode, kUniqueProducerMarkLabelCode},
+                              QDateTime::currentDateTime());
+    for (int i = 0; i < 4; ++i)
+        m_pathTypes[i] = IsUnset(values[i]) ? defaults[i] : values[i].toInt();
+    const QVariant& validity = values[4];
     m_defaultValidityFrom = IsUnset(validity) ? QVariant::fromValue(nullptr) : validity;
-    const QVariant unique = TodaysParam(kUniqueProducerMarkLabelCode);
+    const QVariant& unique = values[5];
     m_uniqueProducerMarkLabel = !IsUnset(unique) && unique.toBool();
 }
 

@@ -114,6 +114,7 @@ public:
     QString GetCoreVersion() override;
     QString GetCoreRevision() override;
     QVariant GetParamValue(int AGroup, int ACode, const QDateTime& ADate) override;
+    QList<QVariant> GetParamValues(int AGroup, const QList<int>& ACodes, const QDateTime& ADate) override;
     void SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) override;
     QString GetTempDir() override;
     void RegisterActionNotifyCatcher(QObject* AInstance, const QString& ACode) override;
@@ -158,7 +159,8 @@ private:
     bool LanguageIsOpen(int ALangID);
     void ReadTerminalFlag();
     void PrepareUserIniFiles();
-    QVariant ReadParam(int AGroup, int ACode, const QDateTime& ADate, IkvDBBase* AConnection);
+    QList<QVariant> ReadParams(int AGroup, const QList<int>& ACodes, const QDateTime& ADate,
+                               IkvDBBase* AConnection);
     bool CheckVersion(const QString& AVerID, const QString& AExpected, const QString& AMessage);
 
     TkvLanguageSettings m_language;

@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/win/IniFile.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -107,37 +108,55 @@ void TkvAppImpl::PrepareUserIniFiles() {
 
 // ------------------------------------------------------------------ parameters
 
-QVariant TkvAppImpl::ReadParam(int AGroup, int ACode, const QDateTime& ADate, IkvDBBase* AConnection) {
+QList<QVariant> TkvAppImpl::ReadParams(int AGroup, const QList<int>& ACodes, const QDateTime& ADate,
+                                       IkvDBBase* AConnection) {
+    QList<QVariant> values(ACodes.size(), Null());
+    if (ACodes.isEmpty()) return values;
     QString sql = QStringLiteral("SELECT * FROM [_Params] WHERE ") +
-                  params::ParamValidAt(AConnection, AGroup, ACode, ADate);
+                  params::ParamsValidAt(AConnection, AGroup, ACodes, ADate);
     // The status parameters are read every minute: kept out of the SQL trace.
-    if (ACode >= 1 && ACode <= 3) sql.prepend(QStringLiteral("/*SCAC*/"));
+    if (std::all_of(ACodes.begin(), ACodes.end(), [](int ACode) { return ACode >= 1 && ACode <= 3; }))
+        sql.prepend(QStringLiteral("/*SCAC*/"));
     std::unique_ptr<kvdata::DataSet> ds(AConnection->CreateDataSet(sql, false, true));
     try {
         ds->open();
     } catch (const std::exception& e) {
         kvp::RethrowIfAbort(e);
         ShowMessage(QString::fromUtf8(e.what()), mtError, {mbOK});
-        return Null();
+        return values;
     }
-    if (ds->isEmpty()) return Null();
-    ds->first();
-    const int type = ds->fieldByName(QStringLiteral("paramValType")).asInteger();
-    const QString column = params::ParamValueColumn(params::ParamType(type));
-    if (column.isEmpty()) {
-        qWarning("Parameter %d/%d has the unknown value type %d; it reads as Null.", AGroup, ACode, type);
-        return Null();
+    // Each code takes its first row, as a read of that code alone does.
+    QList<bool> seen(ACodes.size(), false);
+    kvdata::Field* code = ds->findField(QStringLiteral("paramCode"));
+    kvdata::Field* type = ds->findField(QStringLiteral("paramValType"));
+    for (ds->first(); !ds->eof(); ds->next()) {
+        const int at = int(ACodes.indexOf(code->asInteger()));
+        if (at < 0 || seen[at]) continue;
+        for (int i = at; i < ACodes.size(); ++i) {
+            if (ACodes[i] != ACodes[at]) continue;
+            seen[i] = true;
+            const QString column = params::ParamValueColumn(params::ParamType(type->asInteger()));
+            if (column.isEmpty())
+                qWarning("Parameter %d/%d has the unknown value type %d; it reads as Null.", AGroup,
+                         ACodes[i], type->asInteger());
+            else
+                values[i] = ds->fieldByName(column).value();
+        }
     }
-    return ds->fieldByName(column).value();
+    return values;
 }
 
 QVariant TkvAppImpl::GetParamValue(int AGroup, int ACode, const QDateTime& ADate) {
-    return ReadParam(AGroup, ACode, ADate, DB());
+    return ReadParams(AGroup, {ACode}, ADate, DB()).first();
+}
+
+QList<QVariant> TkvAppImpl::GetParamValues(int AGroup, const QList<int>& ACodes, const QDateTime& ADate) {
+    return ReadParams(AGroup, ACodes, ADate, DB());
 }
 
 QVariant TkvAppImpl::GetSystemParam(int ACode, IkvDSFactory* AFactory) {
     const QDateTime today((Hooks.Now ? Hooks.Now() : QDateTime::currentDateTime()).date(), QTime(0, 0));
-    return ReadParam(0, ACode, today, AFactory ? static_cast<IkvDBBase*>(AFactory) : DB());
+    return ReadParams(0, {ACode}, today, AFactory ? static_cast<IkvDBBase*>(AFactory) : DB()).first();
 }
 
 void TkvAppImpl::SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) {

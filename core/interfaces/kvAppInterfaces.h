@@ -50,6 +50,8 @@ public:
     virtual QString GetCoreVersion() = 0;
     virtual QString GetCoreRevision() = 0;
     virtual QVariant GetParamValue(int AGroup, int ACode, const QDateTime& ADate) = 0;
+    // The values GetParamValue gives for each of ACodes, in their order, read in one statement.
+    virtual QList<QVariant> GetParamValues(int AGroup, const QList<int>& ACodes, const QDateTime& ADate) = 0;
     virtual void SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) = 0;
     virtual QString GetTempDir() = 0;
     // AInstance must answer IkvActionNotify.

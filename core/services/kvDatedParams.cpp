@@ -63,6 +63,17 @@ QString ParamValidAt(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADa
         {ADB->DateToSQL(ADate), AGroup, ACode});
 }
 
+QString ParamsValidAt(IkvDBBase* ADB, int AGroup, const QList<int>& ACodes, const QDateTime& ADate) {
+    if (ACodes.size() == 1) return ParamValidAt(ADB, AGroup, ACodes.first(), ADate);
+    QStringList codes;
+    for (int code : ACodes)
+        codes << QString::number(code);
+    return Format(
+        QStringLiteral(
+            "%s BETWEEN paramValidityFrom AND paramValidityTo AND paramGroup=%d AND paramCode IN (%s)"),
+        {ADB->DateToSQL(ADate), AGroup, codes.join(QLatin1Char(','))});
+}
+
 bool WriteParam(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue,
                 ParamType AType) {
     if (!ADB) return false;

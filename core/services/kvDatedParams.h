@@ -22,6 +22,8 @@ inline const QDate kParamValidTo(2100, 1, 1);
 
 // The WHERE condition of the rows of (AGroup, ACode) valid at ADate.
 QString ParamValidAt(IkvDBBase* ADB, int AGroup, int ACode, const QDateTime& ADate);
+// The same for several codes of AGroup at once (the condition above for a single code).
+QString ParamsValidAt(IkvDBBase* ADB, int AGroup, const QList<int>& ACodes, const QDateTime& ADate);
 
 // Writes AValue for (AGroup, ACode) at ADate. A row valid at ADate keeps its own value type. Without
 // one, a row of type AType is inserted, valid from ADate's day up to the day before the parameter's

@@ -5,6 +5,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
+#include "core/util/kvWaitCursor.h"
 #include "data/mssql/kvMS_DEO.h"
 #include "data/mssql/kvMS_DSFactory.h"
 #include "data/mssql/kvSQLMonitor.h"
@@ -44,7 +45,11 @@ public:
     explicit RowSource(TkvDS& ADataSet) : m_ds(ADataSet) {}
     std::unique_ptr<kvdata::RowReader> open() override {
         m_delivered = 0;
-        return std::make_unique<Reader>(m_ds, m_ds.OpenCursor(), m_delivered);
+        std::unique_ptr<sqlclient::Cursor> cursor = m_ds.OpenCursor(m_ds.ExecutedSQL());
+        // A window of the list is read only when it is the statement just sent.
+        QString window = m_ds.Extension().Composer().WindowTemplate();
+        if (TkvSQL::WindowStatement(window, TkvSQL::FirstWindowRows) != m_ds.ExecutedSQL()) window.clear();
+        return std::make_unique<Reader>(m_ds, std::move(cursor), m_delivered, window);
     }
     bool loadMore(kvdata::DataSet&) override {
         // The composed statement asks for one row past the limit: the list is
@@ -55,10 +60,14 @@ public:
     }
 
 private:
+    // Hands out the cursor's rows. A windowed list goes on past its window's end: the next
+    // window, twice as long, is asked for and the rows already handed out are skipped.
     class Reader : public kvdata::RowReader {
     public:
-        Reader(TkvDS& ADataSet, std::unique_ptr<sqlclient::Cursor> ACursor, int& ADelivered)
-            : m_ds(ADataSet), m_cursor(std::move(ACursor)), m_delivered(ADelivered) {
+        Reader(TkvDS& ADataSet, std::unique_ptr<sqlclient::Cursor> ACursor, int& ADelivered,
+               const QString& AWindow)
+            : m_ds(ADataSet), m_cursor(std::move(ACursor)), m_delivered(ADelivered), m_window(AWindow),
+              m_windowTop(AWindow.isEmpty() ? 0 : TkvSQL::FirstWindowRows) {
             if (!m_cursor) return;
             m_columns = m_cursor->columns();
             if (!m_ds.QuickOpen()) m_ds.CompleteColumns(m_columns);
@@ -66,17 +75,19 @@ private:
         ~Reader() override { close(); }
         const QVector<sqlclient::ColumnInfo>& columns() const override { return m_columns; }
         bool fetch(kvdata::Row& row) override {
-            if (!m_cursor) return false;
-            const bool fetched = m_ds.Factory().Guarded([&] { return m_cursor->fetch(row); });
-            if (fetched) ++m_delivered;
-            return fetched;
+            do {
+                if (!m_cursor) return false;
+                if (m_ds.Factory().Guarded([&] { return m_cursor->fetch(row); })) return Delivered();
+            } while (NextWindow());
+            return false;
         }
         bool fetchesInto() const override { return m_cursor && m_cursor->fetchesInto(); }
         bool fetchInto(sqlclient::RowSink& ASink) override {
-            if (!m_cursor) return false;
-            const bool fetched = m_ds.Factory().Guarded([&] { return m_cursor->fetchInto(ASink); });
-            if (fetched) ++m_delivered;
-            return fetched;
+            do {
+                if (!m_cursor) return false;
+                if (m_ds.Factory().Guarded([&] { return m_cursor->fetchInto(ASink); })) return Delivered();
+            } while (NextWindow());
+            return false;
         }
         void close() override {
             if (!m_cursor) return;
@@ -92,10 +103,34 @@ private:
         }
 
     private:
+        bool Delivered() {
+            ++m_delivered;
+            ++m_cursorRows;
+            return true;
+        }
+        // False when the window that ended was the list's end (it gave fewer rows than asked).
+        bool NextWindow() {
+            if (m_windowTop <= 0 || m_cursorRows < m_windowTop) return false;
+            TkvWaitCursor hourglass;
+            close();
+            m_windowTop *= 2;
+            m_cursor = m_ds.OpenCursor(TkvSQL::WindowStatement(m_window, m_windowTop));
+            m_cursorRows = 0;
+            if (!m_cursor) return false;
+            QVector<QVariant> skipped;
+            while (m_cursorRows < m_delivered &&
+                   m_ds.Factory().Guarded([&] { return m_cursor->fetch(skipped); }))
+                ++m_cursorRows;
+            return m_cursorRows == m_delivered;
+        }
+
         TkvDS& m_ds;
         std::unique_ptr<sqlclient::Cursor> m_cursor;
         QVector<sqlclient::ColumnInfo> m_columns;
         int& m_delivered;
+        const QString m_window; // the window statement's template; empty for a whole list
+        int m_windowTop;        // the rows the cursor's window asked for
+        int m_cursorRows = 0;   // the rows the cursor gave, the skipped ones included
     };
     TkvDS& m_ds;
     int m_delivered = 0; // rows the last reader handed out
@@ -303,7 +338,7 @@ void TkvDS::RunStatementList(sqlclient::Connection& AConnection) {
     }
 }
 
-std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
+std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor(const QString& ASQL) {
     TkvDSFactory& f = Factory();
     m_quickOpen = !m_extension->Composer().GetEmptyResult() && !m_extension->QuickOpenDisabled();
     IkvDBSys* trace = tracingService();
@@ -314,13 +349,13 @@ std::unique_ptr<sqlclient::Cursor> TkvDS::OpenCursor() {
     RunStatementList(conn);
     std::unique_ptr<sqlclient::Cursor> cursor;
     try {
-        cursor = f.OpenCursor(m_executedSQL);
+        cursor = f.OpenCursor(ASQL);
     } catch (const std::exception& e) {
         kvp::RethrowIfAbort(e);
-        f.ReportStatement(m_executedSQL, QString::fromUtf8(e.what()), true);
+        f.ReportStatement(ASQL, QString::fromUtf8(e.what()), true);
         throw;
     }
-    f.ReportStatement(m_executedSQL, QStringLiteral("OK."), false, timer.elapsed());
+    f.ReportStatement(ASQL, QStringLiteral("OK."), false, timer.elapsed());
     if (trace)
         trace->LogSQL(Format(QStringLiteral("<<< Total duration: %s"),
                              {Format(QStringLiteral("%.3f"), {double(timer.elapsed()) / 1000.0})}),

@@ -73,7 +73,8 @@ protected:
 private:
     class RowSource;
     class Writer;
-    std::unique_ptr<sqlclient::Cursor> OpenCursor();
+    // Runs the statement list and opens a cursor on ASQL.
+    std::unique_ptr<sqlclient::Cursor> OpenCursor(const QString& ASQL);
     void CompleteColumns(QVector<sqlclient::ColumnInfo>& AColumns);
     // An error of a read or close that has no caller to report to.
     void HandleInternalException(const std::exception& E);

@@ -126,4 +126,17 @@ QString ReversedOrderItems(const QString& OrderItems) {
     return items.join(u',');
 }
 
+QString WithKeyLast(const QString& OrderItems, const QString& AKeyColumn, const QString& AKeyExpression) {
+    static const QRegularExpression direction(QStringLiteral(R"(\s+(ASC|DESC)\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString items = OrderItems.trimmed();
+    for (QString item : SplitTopLevel(items)) {
+        item.remove(direction);
+        QString last = item.mid(item.lastIndexOf(u'.') + 1).trimmed();
+        if (last.startsWith(u'[') && last.endsWith(u']')) last = last.mid(1, last.size() - 2);
+        if (last.compare(AKeyColumn, Qt::CaseInsensitive) == 0) return items;
+    }
+    return items.isEmpty() ? AKeyExpression : items + QLatin1Char(',') + AKeyExpression;
+}
+
 } // namespace kv

@@ -15,4 +15,9 @@ QString OuterOrderItems(const QString& SelectPart, const QString& OrderItems);
 // direction made DESC. What comes last in the one order comes first in the other.
 QString ReversedOrderItems(const QString& OrderItems);
 
+// The ORDER BY items with AKeyExpression after them, unless an item already orders by the column
+// AKeyColumn (under any qualifier or brackets): rows equal in every item then still come in
+// one order, the same in every read.
+QString WithKeyLast(const QString& OrderItems, const QString& AKeyColumn, const QString& AKeyExpression);
+
 } // namespace kv

@@ -172,7 +172,8 @@ QString TkvSQL::ColumnExpression(const QString& FieldName) {
 }
 
 void TkvSQL::AddOrder(const QString& FieldName, quint8 Direction) {
-    if (Direction == 0) return;
+    // A column bound to no field has nothing the database could order by.
+    if (Direction == 0 || FieldName.trimmed().isEmpty()) return;
     const QString expr = SortExpression(FieldName);
     m_orderColumns << expr;
     if (!m_orderList.isEmpty()) m_orderList += QLatin1Char(',');
@@ -338,7 +339,28 @@ QString TkvSQL::OrderRule(const QString& Items) {
     return list.isEmpty() ? list : QStringLiteral("ORDER BY ") + list;
 }
 
+bool TkvSQL::WindowWanted() {
+    TkvSelectParser& P = *m_parsed;
+    if (!P.IsSelect() || m_emptyResult || KeyValueFilterSet() || m_tailRows > 0 || m_state->IsClientSide() ||
+        m_state->GetLoadLimit() != -1 || !P.GetTop().trimmed().isEmpty() ||
+        m_statement.contains(DerivedTable))
+        return false;
+    // The key orders the rows the user's order leaves equal: one plain column of the list.
+    if (m_keyFieldName.isEmpty() || m_keyFieldName.contains(u';') || m_keyFieldName.contains(u','))
+        return false;
+    kvdata::DataSet* ds = m_state->GetDataSet();
+    if (ds && ds->fieldCount() > 0 && !ds->findField(m_keyFieldName)) return false;
+    bool narrowed = !m_orderList.isEmpty() || !m_filter.isEmpty();
+    for (const auto& item : m_popupFilters)
+        narrowed = narrowed || !item->IsLocal();
+    return narrowed && !ListOrderItems().isEmpty();
+}
+
 QString TkvSQL::ComposeSQL() {
+    return Compose(0);
+}
+
+QString TkvSQL::Compose(int AWindowTop) {
     const QString& T = m_statement;
     TkvSelectParser& P = *m_parsed;
     const int limit = m_state->GetLoadLimit();
@@ -383,6 +405,12 @@ QString TkvSQL::ComposeSQL() {
             QString limitText;
             if (!m_emptyResult)
                 limitText = limit == -1 ? P.GetTop() : QStringLiteral("TOP ") + QString::number(limit + 1);
+            if (AWindowTop > 0) {
+                limitText = QStringLiteral("TOP ") + QString::number(AWindowTop);
+                order = OrderRule(WithKeyLast(ListOrderItems(), m_keyFieldName,
+                                              DerivedTable + QLatin1Char('.') +
+                                                  m_state->GetFactory()->QuoteName(m_keyFieldName)));
+            }
             const QString inner = P.GetSelectWithoutTop() + P.GetFrom() + P.GetWhere() + P.GetGroupBy();
             body = Format(QStringLiteral("SELECT %s\r\n * FROM (%s\r\n) VudodIrudi "), {limitText, inner});
             const QString W = Combine(QString(), condition);
@@ -408,14 +436,22 @@ QString TkvSQL::ComposeSQL() {
     return S;
 }
 
-void TkvSQL::Apply() {
-    QString T = PutParams(ComposeSQL());
+QString TkvSQL::Finished(const QString& AComposed) {
+    QString T = PutParams(AComposed);
     if (!m_emptyResult && !HasMarker(T, QLatin1StringView("/*NO_OPTION_FAST*/")) &&
         !m_state->IsClientSide() && SharedParse(T)->IsSelect()) {
         const int limit = m_state->GetLoadLimit();
         T = WithFastHint(T, limit != -1 ? limit : DefaultLoadLimit);
     }
-    m_state->SetExecutedSQL(T);
+    return T;
+}
+
+void TkvSQL::Apply() {
+    // The window's statement is kept as applied: the reader grows it later, when the composer's
+    // state may have moved on towards the next open.
+    m_windowTemplate = WindowWanted() ? Finished(Compose(WindowMark)) : QString();
+    m_state->SetExecutedSQL(IsWindowed() ? WindowStatement(m_windowTemplate, FirstWindowRows)
+                                         : Finished(Compose(0)));
     m_rebuildNeeded = false;
     // A tail is read once: the open after it reads the list from its start again.
     m_tailOpen = m_tailRows > 0 && !m_emptyResult && !ListOrderItems().isEmpty();
@@ -423,6 +459,14 @@ void TkvSQL::Apply() {
         m_tailRows = 0;
         m_rebuildNeeded = m_tailOpen;
     }
+}
+
+QString TkvSQL::WindowStatement(const QString& ATemplate, int ATop) {
+    if (ATemplate.isEmpty() || ATop <= 0) return QString();
+    QString text = ATemplate;
+    const QString mark = QStringLiteral("TOP ") + QString::number(WindowMark);
+    const qsizetype at = text.indexOf(mark);
+    return at < 0 ? QString() : text.replace(at, mark.size(), QStringLiteral("TOP ") + QString::number(ATop));
 }
 
 namespace {

@@ -28,6 +28,8 @@ public:
     // First incremental-load limit, and the limit after an order or condition change.
     static constexpr int DefaultLoadLimit = 64;
     static constexpr int DefaultAskPoint = 1024;
+    // The rows of a list's first window (see IsWindowed).
+    static constexpr int FirstWindowRows = 256;
 
     explicit TkvSQL(TkvSQLState* AState);
     ~TkvSQL() override;
@@ -77,6 +79,15 @@ public:
     void SetIndexOrder(const QString& FieldNames);
     // Composes the executed text and hands it to the client dataset; clears rebuild needed.
     void Apply();
+    // The applied statement's window, empty when it reads none. A server-cursor list the user
+    // sorted or filtered asks for its first FirstWindowRows rows only (a TOP the database sorts
+    // or filters for, instead of ordering every row before the first one comes); its reader
+    // asks for more with WindowStatement as the rows are wanted. The order ends with the key,
+    // so every window starts with the rows of the smaller ones.
+    const QString& WindowTemplate() const { return m_windowTemplate; }
+    bool IsWindowed() const { return !m_windowTemplate.isEmpty(); }
+    // A window's statement for the list's first ATop rows; empty for an empty template.
+    static QString WindowStatement(const QString& ATemplate, int ATop);
     // S with the parameters that have a value put in.
     QString PutParams(const QString& S);
 
@@ -105,6 +116,12 @@ private:
     // key; empty when nothing orders it (or the statement is a derived table already).
     QString ListOrderItems();
     QString Combine(const QString& A, const QString& B);
+    // The user's sort columns or a filter narrow a list read through a server cursor.
+    bool WindowWanted();
+    // The statement, read through a window of its first AWindowTop rows when > 0.
+    QString Compose(int AWindowTop);
+    // A composed text with its parameters put in and the server cursor's hint.
+    QString Finished(const QString& AComposed);
     QString KeepKeyLiteral();
     bool KeepKeySet() const;
     bool KeyValueFilterSet() const;
@@ -131,6 +148,9 @@ private:
     bool m_incrementalLoad = false;
     int m_tailRows = 0;      // > 0: the next composed statement reads the list's last rows
     bool m_tailOpen = false; // the last applied statement was such a tail
+    // The applied window statement with WindowMark rows in its TOP; empty when it reads none.
+    QString m_windowTemplate;
+    static constexpr int WindowMark = 1999999999;
     TkvSQLParams m_params;
     std::optional<QStringList> m_stringColumns;
 };

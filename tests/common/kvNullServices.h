@@ -52,6 +52,9 @@ public:
     QString GetCoreVersion() override { return {}; }
     QString GetCoreRevision() override { return {}; }
     QVariant GetParamValue(int AGroup, int ACode, const QDateTime& ADate) override { return {}; }
+    QList<QVariant> GetParamValues(int AGroup, const QList<int>& ACodes, const QDateTime& ADate) override {
+        return QList<QVariant>(ACodes.size());
+    }
     void SetParamValue(int AGroup, int ACode, const QDateTime& ADate, const QVariant& AValue) override {}
     QString GetTempDir() override { return {}; }
     void RegisterActionNotifyCatcher(QObject* AInstance, const QString& ACode) override {}

@@ -360,6 +360,54 @@ TEST_F(AppTest, SettingAParameterWithoutAValidRowInsertsOneFromThatDay) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// Several parameters read together give, code by code, what a read of each alone gives, in one
+// statement: typed values, rows of other dates and groups left out, unknown types and missing
+// rows as Null, a code asked twice answered twice.
+TEST_F(AppTest, ParametersReadTogetherEqualTheirReadsOneByOne) {
+    db->Exec(QStringLiteral(
+        "INSERT INTO _Params "
+        "(paramGroup,paramCode,paramValidityFrom,paramValidityTo,paramValType,paramValText,"
+        "paramValNum,paramValBool,paramValDate) VALUES "
+        "(5,1,'2020-01-01','2020-12-31',4,NULL,7.5,NULL,NULL),(5,1,'2021-01-01','2100-01-01',4,NULL,8,NULL,"
+        "NULL),"
+        "(6,1,'2000-01-01','2100-01-01',4,NULL,99,NULL,NULL),(5,2,'2019-01-01','2030-01-01',1,'it''s',NULL,"
+        "NULL,"
+        "NULL),(5,3,'2019-01-01','2030-01-01',3,NULL,NULL,1,NULL),"
+        "(5,4,'2019-01-01','2030-01-01',2,NULL,NULL,NULL,'2024-02-03'),"
+        "(5,6,'2021-01-01','2030-01-01',4,NULL,3,NULL,NULL),(5,9,'2019-01-01','2030-01-01',8,'x',1,1,NULL)"));
+    const QDateTime mid2020(QDate(2020, 6, 1), QTime(12, 0));
+    struct Case {
+        const char* Name;
+        QList<int> Codes;
+    };
+    const Case cases[] = {
+        {"the data module's six", {1, 2, 3, 4, 6, 9}},
+        {"a code twice, one without rows", {1, 7, 1}},
+        {"one code", {4}},
+        {"none", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        db->Ops->Statements.clear();
+        const QList<QVariant> together = app->GetParamValues(5, c.Codes, mid2020);
+        EXPECT_EQ(db->Ops->Statements.size(), c.Codes.isEmpty() ? 0 : 1);
+        ASSERT_EQ(together.size(), c.Codes.size());
+        for (int i = 0; i < c.Codes.size(); ++i) {
+            const QVariant alone = app->GetParamValue(5, c.Codes[i], mid2020);
+            EXPECT_EQ(together[i], alone) << "code " << c.Codes[i];
+            EXPECT_EQ(VarIsNull(together[i]), VarIsNull(alone)) << "code " << c.Codes[i];
+        }
+    }
+    const QList<QVariant> values = app->GetParamValues(5, {1, 2, 3, 4, 6, 7, 9}, mid2020);
+    EXPECT_EQ(values[0].toDouble(), 7.5);
+    EXPECT_EQ(values[1].toString(), QStringLiteral("it's"));
+    EXPECT_TRUE(values[2].toBool());
+    EXPECT_EQ(values[3].toDate(), QDate(2024, 2, 3));
+    for (int i : {4, 5, 6})
+        EXPECT_TRUE(VarIsNull(values[i])) << i;
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(AppTest, SystemParameterOfTodayFromTheSeed) {
     EXPECT_EQ(app->GetSystemParam(1, nullptr).toInt(), 0);
     EXPECT_EQ(app->GetSystemParam(2, nullptr).toInt(), 5);

@@ -285,6 +285,88 @@ TEST_F(ApplySQL, ClearAllDropsFilterOrderAndKeyFilter) {
     EXPECT_EQ(sql.ComposeSQL(), "SELECT a FROM t");
 }
 
+// A server-cursor list the user sorted or filtered reads a window: its first rows by a TOP the
+// database orders for, the key last so that rows equal in the user's order keep one order in
+// every window. Everything else is read as before.
+TEST_F(ApplySQL, SortedOrFilteredListsReadAWindowOrderedToTheKey) {
+    const QString head =
+        CRLF + "SELECT TOP 256" + CRLF + " * FROM (SELECT a, b, k FROM t " + CRLF + ") VudodIrudi ";
+    struct Case {
+        const char* name;
+        QString statement;
+        std::function<void(TkvSQL&, FakeState&)> setup;
+        QString executed; // the first window's statement; empty: no window
+    } cases[] = {
+        {"the user's sort column", "SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) { s.AddOrder("b", 2); },
+         head + CRLF + "ORDER BY VudodIrudi.[b] DESC,VudodIrudi.[k]" + CRLF + " OPTION(FAST 64)"},
+        {"a filter keeps the statement's own order", "SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) { s.SetFilter("b=1"); },
+         head + CRLF + "WHERE (b=1)" + CRLF + "ORDER BY a,VudodIrudi.[k]" + CRLF + " OPTION(FAST 64)"},
+        {"sorted by the key: named once", "SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) { s.AddOrder("k", 1); },
+         head + CRLF + "ORDER BY VudodIrudi.[k]" + CRLF + " OPTION(FAST 64)"},
+        {"the kept row first, the key last", "SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) {
+             s.AddOrder("b", 1);
+             s.SetKeepKeyValue("K7");
+         },
+         head + CRLF +
+             "ORDER BY (CASE WHEN VudodIrudi.k='K7' THEN 0 ELSE 1 END),VudodIrudi.[b],VudodIrudi.[k]" + CRLF +
+             " OPTION(FAST 64)"},
+        {"neither sorted nor filtered", "SELECT a, b, k FROM t ORDER BY a", nullptr, ""},
+        {"a sort column bound to no field orders nothing", "SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) { s.AddOrder(" ", 1); }, ""},
+        {"no key", "SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) {
+             s.SetKeyFieldName("");
+             s.AddOrder("b", 1);
+         },
+         ""},
+        {"read in full to the client", "SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState& f) {
+             f.clientSide = true;
+             s.AddOrder("b", 1);
+         },
+         ""},
+        {"incremental load has its own limit", "/*INCLOAD*/SELECT a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) { s.AddOrder("b", 1); }, ""},
+        {"the statement's own row limit", "SELECT TOP 5 a, b, k FROM t ORDER BY a",
+         [](TkvSQL& s, FakeState&) { s.AddOrder("b", 1); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeState fresh;
+        TkvSQL composer(&fresh);
+        composer.SetKeyFieldName("k");
+        composer.SetSQLText(c.statement);
+        if (c.setup) c.setup(composer, fresh);
+        composer.Apply();
+        EXPECT_EQ(composer.IsWindowed(), !c.executed.isEmpty());
+        if (c.executed.isEmpty()) {
+            EXPECT_FALSE(fresh.executed.contains("TOP 256")) << fresh.executed.toStdString();
+            EXPECT_TRUE(TkvSQL::WindowStatement(composer.WindowTemplate(), 512).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(fresh.executed.toStdString(), c.executed.toStdString());
+        // A longer window is the same statement with the larger TOP.
+        QString longer = c.executed;
+        longer.replace("TOP 256", "TOP 512");
+        EXPECT_EQ(TkvSQL::WindowStatement(composer.WindowTemplate(), 512).toStdString(),
+                  longer.toStdString());
+    }
+    // A tail of the list is no window; the open after it reads the window again.
+    sql.SetKeyFieldName("k");
+    sql.SetSQLText("SELECT a, b, k FROM t ORDER BY a");
+    sql.AddOrder("b", 1);
+    ASSERT_TRUE(sql.ReadTailAtNextOpen(1000));
+    sql.Apply();
+    EXPECT_FALSE(sql.IsWindowed());
+    EXPECT_TRUE(state.executed.contains("TOP 1000")) << state.executed.toStdString();
+    sql.Apply();
+    EXPECT_TRUE(sql.IsWindowed());
+}
+
 class SQLParams : public ComposerTest {};
 
 TEST_F(SQLParams, StatementAndFilterParametersArePutIn) {

@@ -1,10 +1,12 @@
 // A long list in a viewer worked on as its user does: Ctrl+End reads the last rows by the reverse
 // order (not every row) under a busy cursor and Ctrl+Home the first ones again; the header menu
-// filters in the database, and Ctrl+End then reads the filtered list's end.
+// filters in the database, and Ctrl+End then reads the filtered list's end; a header click sorts
+// in the database and reads the sorted list in windows as the user moves down.
 #include "tests/forms/viewer_ViewerFixture.h"
 
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvDataInterfaces.h"
+#include "data/mssql/kvSQLMonitor.h"
 #include "forms/gridtools/kvGridMenus.h"
 #include "forms/gridtools/kvGridSetup.h"
 #include "platform/data/DataSet.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kv;
@@ -137,6 +140,62 @@ TEST_F(LongList, TheHeaderMenuFiltersInTheDatabaseAndCtrlEndFindsTheFilteredEnd)
     EXPECT_EQ(Focused("bgNo"), QStringLiteral("N%1").arg(kRows + 1 - key, 5, 10, QLatin1Char('0')));
     for (int r = 0; r < view->rowCount(); ++r)
         ASSERT_EQ(Cell(r, "bgQty"), value) << r;
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
+}
+
+// Sorting by a column without an index: the database orders the rows for the first window only
+// (a TOP it can keep while it reads) under the busy cursor; moving down past a window's end asks
+// for the next, twice as long, and the rows come in one order, without a gap or a repeat,
+// although most of them are equal in the sorted column.
+TEST_F(LongList, AHeaderClickSortsInWindowsThatFollowTheUserDown) {
+    struct Sent {
+        QString statement;
+        bool busy;
+    };
+    QList<Sent> sent;
+    SQLMonitors::Add(this, [&](const TkvSQLMonitorEvent& AEvent) {
+        if (!AEvent.Statement.contains(QStringLiteral("FROM Big"))) return;
+        const QCursor* cursor = QApplication::overrideCursor();
+        sent << Sent{AEvent.Statement, cursor && cursor->shape() == Qt::WaitCursor};
+    });
+    kvgrid::GridColumn* qty = view->GetColumnByFieldName(QStringLiteral("bgQty"));
+    ASSERT_NE(qty, nullptr);
+    const QRect cell = view->cellRect(0, qty);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() / 2));
+    QApplication::processEvents();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].statement.contains(QStringLiteral("TOP 256"))) << sent[0].statement.toStdString();
+    EXPECT_TRUE(sent[0].busy);
+    EXPECT_LE(ds->recordCount(), 256);
+    EXPECT_EQ(Cell(0, "bgQty"), QStringLiteral("0"));
+    Shot(QStringLiteral("long_list_sorted"));
+
+    // Down a page at a time past the third window's end.
+    view->setFocus();
+    for (int i = 0; i < 400 && view->focusedRow() < 1100; ++i)
+        QTest::keyClick(view, Qt::Key_PageDown);
+    ASSERT_GE(view->focusedRow(), 1100);
+    Shot(QStringLiteral("long_list_sorted_further_down"));
+    SQLMonitors::Remove(this);
+    QStringList tops;
+    for (const Sent& s : sent) {
+        tops << QRegularExpression(QStringLiteral("TOP \\d+")).match(s.statement).captured();
+        EXPECT_TRUE(s.busy) << s.statement.toStdString();
+    }
+    EXPECT_EQ(tops, QStringList({"TOP 256", "TOP 512", "TOP 1024", "TOP 2048"}).mid(0, tops.size()));
+    EXPECT_GE(tops.size(), 4);
+    EXPECT_LT(ds->recordCount(), kRows);
+    // The rows so far: by quantity, then by key (rows of equal quantity in the order of their key).
+    QList<int> keys;
+    for (int q = 0; q < 7; ++q)
+        for (int id = 1; id <= kRows; ++id)
+            if (id % 7 == q) keys << id;
+    const int rows = view->rowCount();
+    ASSERT_GE(rows, 1100);
+    for (int r = 0; r < rows; ++r) {
+        ASSERT_EQ(Cell(r, "bgID"), QString::number(keys[r])) << r;
+        ASSERT_EQ(Cell(r, "bgQty"), QString::number(keys[r] % 7)) << r;
+    }
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
 }
 

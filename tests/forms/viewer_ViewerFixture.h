@@ -21,6 +21,11 @@ public:
         auto* kit = dynamic_cast<kv::IkvKitIntrospect*>(AComponent);
         return kit ? kit->KitField() : nullptr;
     }
+    // A grid column's field name, as the program's tools service finds it (the server sort names it).
+    QString GetComponentFieldName(QObject* AComponent) override {
+        auto* kit = dynamic_cast<kv::IkvKitIntrospect*>(AComponent);
+        return kit ? kit->KitFieldName() : QString();
+    }
     // Record moves as the program's tools service makes them.
     void GotoFirst(QObject* AControl) override { real.GotoFirst(AControl); }
     void GotoPrior(QObject* AControl) override { real.GotoPrior(AControl); }

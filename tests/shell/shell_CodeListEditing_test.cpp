@@ -375,4 +375,49 @@ TEST_F(ShellCodeListEditing, UnitConversionsShowTheirUnits) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+// A click on a column header sorts the list in the database, a second click turns the order round;
+// the conversions keep both units, whichever column the user sorts by (a unit's column sorts by
+// the unit's code as shown).
+TEST_F(ShellCodeListEditing, AHeaderClickSortsTheListAndKeepsItsLookupColumns) {
+    ExecSqlite(db, QStringLiteral("INSERT INTO U2U (u2uId,u2u_uomId,u2uParent_uomId,u2uFactor) VALUES "
+                                  "(1,13,2,60),(2,2,7,24),(3,7,2,0.5),(4,1,1,1)"));
+    kv::TfrmSingleGrid* form = Open(QStringLiteral("actU2U"), QStringLiteral("frmU2U"));
+    ASSERT_NE(form, nullptr) << messages.join('\n').toStdString();
+    kv::TkvGridDBTableView* view = form->View();
+    const auto rows = [&] {
+        QStringList shown;
+        kvgrid::GridColumn* factor = ColumnOf(form, QStringLiteral("u2uFactor"));
+        kvgrid::GridColumn* unit = ColumnOf(form, QStringLiteral("u2u_uomLook"));
+        kvgrid::GridColumn* parent = ColumnOf(form, QStringLiteral("u2u_uomParentLook"));
+        for (int row = 0; factor && unit && parent && row < view->rowCount(); ++row)
+            shown << view->cellText(row, factor) + QLatin1Char(' ') + view->cellText(row, unit) +
+                         QLatin1Char('|') + view->cellText(row, parent);
+        return shown.join(QStringLiteral(", "));
+    };
+    const auto clickHeader = [&](const char* AField) {
+        kvgrid::GridColumn* column = ColumnOf(form, QString::fromLatin1(AField));
+        ASSERT_NE(column, nullptr) << AField;
+        const QRect cell = view->cellRect(0, column);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() / 2));
+        QApplication::processEvents();
+    };
+    Shot(QStringLiteral("single_grid_sort_opened"));
+    struct Step {
+        const char* field;
+        const char* shot;
+        const char* rows;
+    } steps[] = {
+        {"u2uFactor", "factor_up", "0.5 d|h, 1 pcs|pcs, 24 h|d, 60 min|h"},
+        {"u2uFactor", "factor_down", "60 min|h, 24 h|d, 1 pcs|pcs, 0.5 d|h"},
+        {"u2u_uomLook", "unit", "0.5 d|h, 24 h|d, 60 min|h, 1 pcs|pcs"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.shot);
+        clickHeader(s.field);
+        EXPECT_EQ(rows().toStdString(), std::string(s.rows));
+        Shot(QStringLiteral("single_grid_sort_") + QLatin1String(s.shot));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 } // namespace
