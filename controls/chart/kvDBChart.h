@@ -5,14 +5,11 @@
 // bars or as a line. The data source is checked before it is taken: OnIsValidDataSource, when
 // set, has the last word.
 #include "controls/chart/kvChartPane.h"
+#include "platform/data/DataSource.h"
 
 #include <functional>
 #include <QPointer>
 #include <QWidget>
-
-namespace kvdata {
-class DataSource;
-}
 
 namespace kv {
 

@@ -5,6 +5,7 @@
 #include "controls/chart/kvChartSeriesEditor.h"
 #include "controls/chart/kvDBChart.h"
 #include "controls/chart/kvGridChartView.h"
+#include "forms/gridtools/kvGridPrint.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/viewer/kvViewer.h"
 #include "forms/viewer/kvViewerText.h"
@@ -90,6 +91,7 @@ void TkvViewer::BuildChartControl() {
     m_chart->SetDataSource(m_root->DataSource.get());
     connect(m_chart, &TkvDBChart::RecordDoubleClicked, this, [this] { ShowEditForm(); });
     WatchChartCommands(m_chart);
+    CreateGridPrintLink(m_chart);
 }
 
 void TkvViewer::WatchChartCommands(QWidget* AControl) {

@@ -23,9 +23,10 @@ void LoadViewerLayout(TkvViewer* AViewer) {
             storage->AddGridView(grid);
         else if (TkvDBPivotGrid* pivot = AViewer->PivotGrid())
             storage->AddPivotGrid(pivot);
-        else if (TkvDBChart* chart = AViewer->Chart())
+        else if (TkvDBChart* chart = AViewer->Chart()) {
             storage->AddComponent(chart); // its series and options go in its after record
-        else if (TkvGanttPanel* gantt = AViewer->GanttPanel())
+            storage->AddPrintLink(chart);
+        } else if (TkvGanttPanel* gantt = AViewer->GanttPanel())
             storage->AddProperties(gantt, {QStringLiteral("TimeLineZoom"), QStringLiteral("ViewType"),
                                            QStringLiteral("ShowCalendar"), QStringLiteral("ShowControlBox"),
                                            QStringLiteral("DateNavigatorWidth"),
