@@ -2,8 +2,10 @@
 // "tiny" or "medium"), with a scripted login: the benchmark fills the login page's user name and
 // password fields and presses its OK button, as a user would, without typing. Prints the time of
 // each start-up step, slowest first; a second benchmark times the data module's load of the shared
-// look-ups and kept settings once the program runs. Runs on the offscreen platform. KV_PLANT_FILE=<path>
-// starts on a plant made before (by bench_demo_plant; the start writes to it) instead of a new one.
+// look-ups and kept settings once the program runs, and a third the kept settings' read alone. Runs on the
+// offscreen platform. KV_PLANT_FILE=<path> starts on a plant made before (by bench_demo_plant; the start
+// writes to it) instead of a new one.
+#include "bench/BenchPairs.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/services/kvPrompter.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
@@ -143,6 +145,46 @@ void BM_LookupAndSettingsLoad(benchmark::State& state) {
     main->close();
 }
 BENCHMARK(BM_LookupAndSettingsLoad)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The kept settings' share of that load: their six parameters read in one statement, as the data
+// module reads them, against six reads of one parameter each (the baseline), in alternating pairs.
+void BM_KeptSettingsRead(benchmark::State& state) {
+    Plant& plant = ThePlant();
+    kv::SetApp(nullptr);
+    kv::SetUpApplicationObject();
+    kv::TkvStartOptions options;
+    options.Arguments = {QStringLiteral("Didizivuraz")};
+    options.DbIniFile = plant.dbIni;
+    options.OnSplash = [](kv::TfrmSplash* ASplash) {
+        ASplash->OnWaiting = [ASplash] {
+            ASplash->edUserName->setText(QStringLiteral("admin"));
+            ASplash->edPassword->setText(kPassword);
+            ASplash->btnLogin->click();
+        };
+    };
+    std::unique_ptr<kv::TfrmBaseMain> main = kv::RunApplication(options);
+    if (!main) {
+        state.SkipWithError("the start failed");
+        return;
+    }
+    const QList<int> codes{7711, 7712, 7713, 7714, 7726, 7727};
+    for (auto _ : state) {
+        const bench::Paired p = bench::measurePairs(
+            [&] {
+                benchmark::DoNotOptimize(kv::App()->GetParamValues(0, codes, QDateTime::currentDateTime()));
+            },
+            [&] {
+                for (int code : codes)
+                    benchmark::DoNotOptimize(kv::App()->GetParamValue(0, code, QDateTime::currentDateTime()));
+            },
+            200);
+        bench::printMethod();
+        bench::printPaired("kept settings read", "one statement", "six statements", p, 1.0, true);
+    }
+    kv::SetPrompter([](const kv::TkvPrompt&) { return int(kv::mrYes); });
+    main->close();
+}
+BENCHMARK(BM_KeptSettingsRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "domain/assets/kvAssetsViewers.h"
 
 #include "core/interfaces/kvFormInterfaces.h"
+#include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
 
 namespace kv {
@@ -8,6 +9,9 @@ namespace kv {
 void RegisterAssetsViewers(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterViewerClass(&TfrmProdLineViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCatGroupViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
 }
 
 } // namespace kv

@@ -7,7 +7,7 @@
 
 namespace kv {
 
-TfrmProdLineBaseViewer::TfrmProdLineBaseViewer(QWidget* AParent) : TfrmBaseMassUpdateViewer(AParent) {}
+TfrmProdLineBaseViewer::TfrmProdLineBaseViewer(QWidget* AParent) : TfrmBaseDnDViewer(AParent) {}
 
 bool TfrmProdLineBaseViewer::ValidateMainDataSet(kvdata::DataSet* ADataSet) {
     return RequireFields(ADataSet, {QStringLiteral("cc_cistId")});

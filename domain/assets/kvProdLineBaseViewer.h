@@ -1,13 +1,13 @@
 #pragma once
 // What the production-line viewers share: the date at which positions are shown, the columns their
 // main dataset must bring, and the turning of a position key into its node.
-#include "forms/viewer/kvMassUpdateViewer.h"
+#include "domain/assets/kvBaseDnDViewer.h"
 
 #include <QDate>
 
 namespace kv {
 
-class TfrmProdLineBaseViewer : public TfrmBaseMassUpdateViewer {
+class TfrmProdLineBaseViewer : public TfrmBaseDnDViewer {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfrmProdLineBaseViewer(QWidget* AParent = nullptr);

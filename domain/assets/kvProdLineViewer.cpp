@@ -70,7 +70,9 @@ void TkvRootCombo::showPopup() {
     QComboBox::showPopup();
 }
 
-TfrmProdLineViewer::TfrmProdLineViewer(QWidget* AParent) : TfrmProdLineBaseViewer(AParent) {}
+TfrmProdLineViewer::TfrmProdLineViewer(QWidget* AParent) : TfrmProdLineBaseViewer(AParent) {
+    BuildDropItems();
+}
 
 TfrmProdLineViewer::~TfrmProdLineViewer() = default;
 
@@ -496,6 +498,9 @@ void TfrmProdLineViewer::Initialize(TkvParams* AParams) {
     if (first) {
         PlaceToolBarDock(m_dock);
         if (TkvTreeList* tree = TreeList()) {
+            tree->OnCanSelectNode = [this](QObject*, TkvTreeListNode* ANode, bool& AAllow) {
+                AAllow = CanSelectNode(ANode);
+            };
             if (DomainGlobals()) tree->SetImages(DomainGlobals()->LinkEntityTreeImages());
             tree->OnGetNodeImageIndex = [this](QObject*, TkvTreeListNode* ANode, int& AIndex) {
                 const QStringList keys =
@@ -507,6 +512,10 @@ void TfrmProdLineViewer::Initialize(TkvParams* AParams) {
             };
         }
         ShowRootControls();
+        if (IkvToolBar* bar = ToolBar())
+            if (IkvAction* map = bar->FindAction(QStringLiteral("actShowGeolocation"), true))
+                map->SetVisible(true);
+        RecordChanged();
     }
     if (TreeList()) setTabOrder(TreeList(), m_structure);
     m_openedKey = FocusedPosition();

@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 
+class QAction;
+
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -62,11 +64,33 @@ public:
     QCheckBox* UseValidityDate() const { return m_useDate; }
     QDateEdit* ValidityDateEdit() const { return m_date; }
 
+    // ---- The map (kvProdLineViewerMap.cpp): the focused node's place on the web map whose address
+    // the settings give ("ProdLineMap", "Address").
+    static QString MapAddress();
+    bool HasGeolocation();
+    void ShowGeolocation();
+    void RecordChanged() override;
+    void HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) override;
+
+    // ---- Drops (kvProdLineViewerDrop.cpp): the pop-up's five operations.
+    QAction* MoveWithValidityItem() const { return m_moveValidity; }
+    QAction* CopyTreeItem() const { return m_copyTree; }
+    QAction* AttachItem() const { return m_attach; }
+    QAction* AttachTreeItem() const { return m_attachTree; }
+
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     void AfterFirstShow() override;
+    void StartDrag(QList<TkvTreeListNode*>& ANodes, bool& AAllow) override;
+    void DragOver(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, bool& AAccept) override;
+    void DragDrop(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, const QPoint& APos) override;
+    void MoveChosen() override;
 
 private:
+    void BuildDropItems();
+    // Runs a drop operation on the latest drag and shows the result.
+    void RunDrop(int AOperation);
+    bool CanSelectNode(TkvTreeListNode* ANode);
     struct TkvStructure {
         QVariant Id;
         bool Primary = false;
@@ -100,6 +124,11 @@ private:
     QCheckBox* m_useDate = nullptr;
     QDateEdit* m_date = nullptr;
     QList<TkvStructure> m_structures;
+    QAction* m_moveValidity = nullptr;
+    QAction* m_copyTree = nullptr;
+    QAction* m_attach = nullptr;
+    QAction* m_attachTree = nullptr;
+    int m_selectionType = -1, m_selectionDepth = 0;
     QVariant m_rootNode;
     QVariant m_openedKey; // the position the opening located
     bool m_rootPending = false;

@@ -375,9 +375,9 @@ TEST_F(ShellCodeListEditing, UnitConversionsShowTheirUnits) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-// A click on a column header sorts the list in the database, a second click turns the order round;
-// the conversions keep both units, whichever column the user sorts by (a unit's column sorts by
-// the unit's code as shown).
+// A click on a column header sorts the list, a second click turns the order round;
+// the focused conversion stays the current record, and the conversions keep both units, whichever column the
+// user sorts by (a unit's column sorts by the unit's code as shown).
 TEST_F(ShellCodeListEditing, AHeaderClickSortsTheListAndKeepsItsLookupColumns) {
     ExecSqlite(db, QStringLiteral("INSERT INTO U2U (u2uId,u2u_uomId,u2uParent_uomId,u2uFactor) VALUES "
                                   "(1,13,2,60),(2,2,7,24),(3,7,2,0.5),(4,1,1,1)"));
@@ -415,6 +415,9 @@ TEST_F(ShellCodeListEditing, AHeaderClickSortsTheListAndKeepsItsLookupColumns) {
         SCOPED_TRACE(s.shot);
         clickHeader(s.field);
         EXPECT_EQ(rows().toStdString(), std::string(s.rows));
+        // The focused row is the dataset's current record: the commands act on what is focused.
+        EXPECT_EQ(view->cellText(view->focusedRow(), ColumnOf(form, QStringLiteral("u2uFactor"))),
+                  form->DataSet()->fieldByName(QStringLiteral("u2uFactor")).asString());
         Shot(QStringLiteral("single_grid_sort_") + QLatin1String(s.shot));
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();

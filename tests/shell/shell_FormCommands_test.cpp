@@ -190,6 +190,7 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
     const Case cases[] = {
         {"single grid", "actUOM", "frmUOM"},
         {"single grid with look-ups", "actUom2Uomst", "frmUom2Uomst"},
+        {"single grid with two look-ups of one list", "actU2U", "frmU2U"},
         {"viewer", "actDocuments", "vwDocuments"},
         {"tree viewer", "actMachineTree", "vwMachineTree"},
     };

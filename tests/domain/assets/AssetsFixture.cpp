@@ -26,10 +26,18 @@ void AssetsFixture::SetUp() {
 
 void AssetsFixture::TearDown() {
     if (main) {
+        // What the machinery trees keep per user goes, so that every test opens them afresh.
+        QStringList sections;
+        for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
+            if (auto* tree = qobject_cast<kv::TfrmProdLineViewer*>(window->widget()))
+                sections << tree->GetSettingsSection();
         prompts->answer = kv::mrYes;
         main->close();
         QApplication::processEvents();
         main.reset();
+        for (const QString& section : sections)
+            for (const char* key : {"StructValue", "LookupKeyValue", "RootValue"})
+                kv::Tools()->WriteIniValue(section, QString::fromLatin1(key), QString(), QString());
     }
     prompts.reset();
     kv::SetFormsMessageHook(nullptr);

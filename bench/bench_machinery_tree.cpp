@@ -1,0 +1,139 @@
+// The production-line tree's drops on a large plant (100 lines of 100 machines with 9 components:
+// 100,100 nodes): "Move" of one line's 100 machines (1,000 nodes with their components) onto
+// another line, the drop's checks, the rights checks, the writes and the closure the triggers keep
+// included (goal: under 0.5 s; the machines go back and forth between two lines), and one
+// "Copy tree" of the same machines, printed once. KV_MACHINERY_PLANT names a plant file, made
+// once with the large plant when it does not exist; without it the large plant's tree with
+// 100,000 documents is generated into a temporary folder.
+#include "bench/BenchQtMain.h"
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "data/db/kvImpl_DB.h"
+#include "domain/assets/kvTreeOperations.h"
+#include "platform/data/DataSet.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
+#include "schema/EmbeddedDatabase.h"
+#include "tests/common/kvNullServices.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class BenchApp : public kvtest::NullIkvApp {
+public:
+    int GetLangID() override { return 1033; }
+    QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
+    QString GetUserName() override { return QStringLiteral("Bench"); }
+};
+
+struct Plant {
+    QTemporaryDir dir;
+    QString file;
+    QString lines[2];     // the positions of the first two lines
+    QStringList machines; // the positions of the first line's machines
+};
+
+QStringList Column(const QString& ASql) {
+    std::unique_ptr<kvdata::DataSet> rows(kv::DB()->CreateDataSet(ASql, false, true));
+    rows->open();
+    QStringList values;
+    for (; !rows->eof(); rows->next())
+        values << rows->field(0)->asString();
+    return values;
+}
+
+Plant& ThePlant() {
+    static Plant plant;
+    if (!plant.machines.isEmpty()) return plant;
+    plant.file = qEnvironmentVariable("KV_MACHINERY_PLANT");
+    const bool given = !plant.file.isEmpty();
+    if (!given) plant.file = plant.dir.filePath(QStringLiteral("plant.sqlite"));
+    if (!QFileInfo::exists(plant.file)) {
+        schema::DemoPlantSize size = schema::DemoPlantSize::large();
+        if (!given) size.documents = 100000;
+        std::printf("generating the plant (%d nodes, %d documents) into %s ...\n", size.nodes(),
+                    size.documents, qPrintable(plant.file));
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + plant.file;
+        auto conn = sqlclient::createConnection(params);
+        if (!conn->isOpen()) conn->open(params);
+        schema::createSchema(*conn, QStringLiteral("bench-only"));
+        schema::generateDemoPlant(*conn, size, 1);
+        conn->close();
+    }
+    kv::SetApp(std::make_shared<BenchApp>());
+    kv::SetDB(std::make_shared<kv::TkvDBImpl>());
+    kv::DBSys()->Connect(
+        QStringLiteral("Database=Didizivuraz\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(plant.file));
+    const QStringList lines = Column(QStringLiteral("SELECT E.e2eID FROM EI2EI E INNER JOIN CatItemRole C ON "
+                                                    "C.cirId=E.e2e_eitID WHERE E.e2e_esuID=45001 AND "
+                                                    "C.cirCode IN ('L001','L002') ORDER BY C.cirCode"));
+    plant.lines[0] = lines.value(0);
+    plant.lines[1] = lines.value(1);
+    plant.machines =
+        Column(QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2eParent_e2eID='%1' AND e2e_esuID=45001")
+                   .arg(lines.value(0)));
+    std::printf("nodes: %d, machines moved: %d\n",
+                kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM CatItemRole")),
+                int(plant.machines.size()));
+    return plant;
+}
+
+kv::TkvTreeDrop DropOnLine(const QString& ATarget) {
+    kv::TkvTreeDrop drop;
+    drop.Keys = ThePlant().machines;
+    drop.SourceKey = drop.Keys.value(0);
+    drop.SourceStructure = 45001;
+    drop.TargetStructure = 45001;
+    drop.SourceTreeSQL = QStringLiteral("SELECT E.e2eID FROM EI2EI E WHERE E.e2e_esuID=45001");
+    drop.Target = ATarget;
+    drop.HasDropNode = true;
+    drop.Date = QDate::currentDate();
+    return drop;
+}
+
+void BM_MoveOneLinesMachines(benchmark::State& state) {
+    Plant& plant = ThePlant();
+    int round = 0;
+    bool moved = true;
+    for (auto _ : state) {
+        const kv::TkvTreeDrop drop = DropOnLine(plant.lines[(round++ + 1) % 2]);
+        const kv::TkvDropMenu menu = kv::DropMenuState(drop);
+        QVariant locate;
+        moved = moved && menu.Move.Enabled && kv::RunTreeOperation(kv::TkvTreeOperation::Move, drop, locate);
+    }
+    state.counters["moved"] = moved ? 1 : 0;
+    state.counters["nodes"] = double(plant.machines.size()) * 10;
+}
+BENCHMARK(BM_MoveOneLinesMachines)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Copy tree of the same machines onto the second line: once (each copy adds 1,000 nodes).
+void PrintCopyTree() {
+    Plant& plant = ThePlant();
+    const int before = kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM CatItemRole"));
+    QElapsedTimer timer;
+    timer.start();
+    const kv::TkvTreeDrop drop = DropOnLine(plant.lines[1]);
+    const kv::TkvDropMenu menu = kv::DropMenuState(drop);
+    QVariant locate;
+    const bool copied =
+        menu.CopyTree.Enabled && kv::RunTreeOperation(kv::TkvTreeOperation::CopyTree, drop, locate);
+    const qint64 ms = timer.elapsed();
+    std::printf("Copy tree of %d machines: %s, %d new nodes, %lld ms\n", int(plant.machines.size()),
+                copied ? "written" : "NOT written",
+                kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM CatItemRole")) - before, ms);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int result = RunWidgetBenchmarks(argc, argv);
+    PrintCopyTree();
+    return result;
+}

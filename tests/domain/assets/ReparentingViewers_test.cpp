@@ -1,0 +1,165 @@
+// The group, partner and location trees as a user re-arranges them: drag mode switched on by its
+// tool-bar command, a node dragged onto another node or onto empty space, "Move..." chosen in the
+// drop menu; the parent column follows, a node never goes below itself, and the tree shows the
+// node under its new parent.
+#include "tests/domain/assets/AssetsFixture.h"
+
+#include "controls/tree/kvTreeList.h"
+#include "controls/TreeDragSupport.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvProperties.h"
+#include "domain/assets/kvBaseDnDViewer.h"
+#include "forms/toolbar/kvToolBarProxy.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+using namespace assetstest;
+
+namespace {
+
+struct TreeKind {
+    const char* Form;
+    const char* CodeColumn; // shown code of a node
+    const char* Table;
+    const char* Key;
+    const char* Parent;
+    const char* KeyOfCode; // a statement giving the key of the code %1
+};
+
+const TreeKind kGroups{
+    "vwCatGroups",       "catgCode",
+    "CatGroup",          "catgId",
+    "catgParent_catgId", "SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='%1'"};
+const TreeKind kPartners{"vwSubjectsTree",  "subShortName",
+                         "Subjects",        "subId",
+                         "subParent_subId", "SELECT subId FROM Subjects WHERE subShortName='%1'"};
+const TreeKind kLocations{"vwCatLocations",    "catlUserCode",
+                          "CatLocation",       "catlId",
+                          "catlParent_catlId", "SELECT catlId FROM CatLocation WHERE catlUserCode='%1'"};
+
+class ReparentingViewers : public AssetsFixture {
+protected:
+    // The open window of AKind's form (a new instance carries a number after its name).
+    kv::TfrmBaseDnDViewer* OpenOne(const TreeKind& AKind) {
+        for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
+            if (auto* viewer = qobject_cast<kv::TfrmBaseDnDViewer*>(window->widget()))
+                if (viewer->objectName().startsWith(QLatin1String(AKind.Form))) return viewer;
+        return nullptr;
+    }
+    // The viewer of AKind: opened (drag mode on) the first time, the open one afterwards.
+    kv::TfrmBaseDnDViewer* Open(const TreeKind& AKind) {
+        if (kv::TfrmBaseDnDViewer* open = OpenOne(AKind)) {
+            open->parentWidget()->raise();
+            open->TreeList()->expandAll();
+            return open;
+        }
+        kv::TkvParams params;
+        kv::Forms()->OpenForm(QString::fromLatin1(AKind.Form), &params);
+        QTest::qWait(20);
+        kv::TfrmBaseDnDViewer* viewer = OpenOne(AKind);
+        if (!viewer) return nullptr;
+        viewer->parentWidget()->resize(700, 420);
+        viewer->TreeList()->expandAll();
+        kv::TkvToolBarProxy* bar = nullptr;
+        for (QWidget* w = viewer; w && !bar; w = w->parentWidget())
+            bar = w->findChild<kv::TkvToolBarProxy*>();
+        QAction* action = bar ? bar->FindAction(QStringLiteral("actDragAndDropState"), true) : nullptr;
+        EXPECT_TRUE(action && action->isVisible());
+        if (action) action->trigger();
+        EXPECT_EQ(viewer->TreeList()->DragMode(), kv::dmAutomatic);
+        return viewer;
+    }
+    kv::TkvTreeListNode* Find(kv::TfrmBaseDnDViewer* AViewer, const TreeKind& AKind, const QString& ACode) {
+        kv::TkvTreeList* tree = AViewer->TreeList();
+        const int column =
+            AViewer->RootLevel()->ColumnMap.value(QString::fromLatin1(AKind.CodeColumn).toLower());
+        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
+            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
+            for (int i = 0; i < ACount; ++i) {
+                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
+                if (node->Values(column).toString() == ACode) return node;
+                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
+            }
+            return nullptr;
+        };
+        return find(nullptr, tree->TopCount());
+    }
+    QPoint Center(kv::TfrmBaseDnDViewer* AViewer, kv::TkvTreeListNode* ANode) {
+        kv::TkvTreeList* tree = AViewer->TreeList();
+        return tree->visualRect(tree->nodes()->indexOf(ANode, tree->treePosition())).center();
+    }
+    // Clicks ADragged, drags it over ATarget (empty: empty space); true when accepted there. With
+    // "Move..." chosen when ADrop.
+    bool Drag(kv::TfrmBaseDnDViewer* AViewer, const TreeKind& AKind, const QString& ADragged,
+              const QString& ATarget, bool ADrop) {
+        kv::TkvTreeList* tree = AViewer->TreeList();
+        kv::TkvTreeListNode* node = Find(AViewer, AKind, ADragged);
+        if (!node) return false;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Center(AViewer, node));
+        if (!tree->beginDrag()) return false;
+        std::unique_ptr<QMimeData> data(tree->createDragData({node}));
+        kv::TkvTreeListNode* target = ATarget.isEmpty() ? nullptr : Find(AViewer, AKind, ATarget);
+        const QPoint at = target ? Center(AViewer, target) : QPoint(40, tree->viewport()->height() - 10);
+        if (!kvtest::DeliverDrag(*tree, data.get(), at, ADrop)) return false;
+        if (!ADrop) return true;
+        QMenu* menu = AViewer->TreePopup();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(AViewer->MoveItem()).center());
+        QTest::qWait(20);
+        return true;
+    }
+    QString KeyOf(const TreeKind& AKind, const QString& ACode) {
+        return Value(QString::fromLatin1(AKind.KeyOfCode).arg(ACode));
+    }
+    QString ParentOf(const TreeKind& AKind, const QString& ACode) {
+        return Value(QStringLiteral("SELECT COALESCE(%1,'none') FROM %2 WHERE %3='%4'")
+                         .arg(QLatin1String(AKind.Parent), QLatin1String(AKind.Table),
+                              QLatin1String(AKind.Key), KeyOf(AKind, ACode)));
+    }
+};
+
+TEST_F(ReparentingViewers, ADroppedNodeGoesUnderItsTargetOrToTheTop) {
+    struct Case {
+        const char* What;
+        const TreeKind* Kind;
+        const char* Dragged;
+        const char* Target; // empty: empty space, the top
+        bool Accepted;
+        const char* Shot; // nullptr: none
+    };
+    const Case cases[] = {
+        {"a sub-group onto another group", &kGroups, "G1.1", "G2", true, "CatGroupViewer_moved"},
+        {"a group onto its own sub-group", &kGroups, "G2", "G1.1", false, nullptr},
+        {"a group onto itself", &kGroups, "G3", "G3", false, nullptr},
+        {"a sub-group onto empty space", &kGroups, "G1.2", "", true, nullptr},
+        {"a partner onto another", &kPartners, "P2", "P1", true, "SubjectsTreeViewer_moved"},
+        {"a partner onto the one below it", &kPartners, "P1", "P2", false, nullptr},
+        {"a shelf onto the other store", &kLocations, "S1-1", "S2", true, "CatLocationsViewer_moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        kv::TfrmBaseDnDViewer* viewer = Open(*c.Kind);
+        ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+        const QString dragged = QString::fromLatin1(c.Dragged), target = QString::fromLatin1(c.Target);
+        const QString before = ParentOf(*c.Kind, dragged);
+        EXPECT_EQ(Drag(viewer, *c.Kind, dragged, target, c.Accepted), c.Accepted);
+        EXPECT_EQ(ParentOf(*c.Kind, dragged), !c.Accepted        ? before
+                                              : target.isEmpty() ? QStringLiteral("none")
+                                                                 : KeyOf(*c.Kind, target));
+        if (c.Accepted) {
+            // The tree shows the node where it went, focused.
+            kv::TkvTreeListNode* node = Find(viewer, *c.Kind, dragged);
+            ASSERT_NE(node, nullptr);
+            EXPECT_TRUE(node->Focused());
+            EXPECT_EQ(node->Parent() ? Find(viewer, *c.Kind, target) : nullptr, node->Parent());
+        }
+        if (c.Shot) Shot(viewer, QString::fromLatin1(c.Shot));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace
