@@ -50,19 +50,15 @@ TList ListOf(const QString& AName) {
     return TList::None;
 }
 
-// Points a shared list at ASql and reads it; when that fails the list takes its full statement
-// back before the error goes on, so no other form is left with a narrowed list.
+// Points a shared list at ASql and reads it; when that fails (the data layer shows why) the list
+// takes its full statement back, so no other form is left with a narrowed or closed list.
 void Repoint(kvdata::DataSet* AList, const QString& ASql, const QString& AFullSql) {
-    TkvDataSet* owner = AList ? FindOwningDataSet(AList) : nullptr;
-    if (!owner) return;
-    try {
-        owner->SetSQL(ASql);
-        owner->Requery(false);
-    } catch (...) {
-        owner->SetSQL(AFullSql);
-        owner->TryRequery(false);
-        throw;
-    }
+    IkvDS* list = AList ? AsDS(AList, true) : nullptr;
+    if (!list) return;
+    list->SetSQL(ASql);
+    if (list->TryRequery(false) || ASql == AFullSql) return;
+    list->SetSQL(AFullSql);
+    list->TryRequery(false);
 }
 
 bool IsTrue(const QVariant& AValue) {
@@ -185,7 +181,7 @@ void TfrmProdLineEdit::RefreshCatalogueState() {
     LookupStateChanged(m_catalogueCombo, false);
     if (IkvDomainGlobals* globals = DomainGlobals())
         if (kvdata::DataSet* structures = globals->StructuresLookup(); structures && !structures->isActive())
-            if (TkvDataSet* owner = FindOwningDataSet(structures)) owner->TryRequery(false);
+            if (IkvDS* ds = AsDS(structures, true)) ds->TryRequery(false);
 }
 
 void TfrmProdLineEdit::HookLookupLists() {
@@ -274,11 +270,11 @@ void TfrmProdLineEdit::RestoreSharedLists() {
     for (auto [list, sql] :
          {std::pair{globals->ComponentListFormsLookup(), Format(prodlinesql::ComponentListSql, {lang})},
           std::pair{globals->UnitLookup(), Format(prodlinesql::UnitListSql, {lang})}}) {
-        TkvDataSet* owner = list ? FindOwningDataSet(list) : nullptr;
-        if (!owner || !owner->DS() || owner->DS()->GetSQL() == sql) continue;
+        IkvDS* ds = list ? AsDS(list, true) : nullptr;
+        if (!ds || ds->GetSQL() == sql) continue;
         try {
-            owner->SetSQL(sql);
-            owner->TryRequery(false);
+            ds->SetSQL(sql);
+            ds->TryRequery(false);
         } catch (...) {
         }
     }

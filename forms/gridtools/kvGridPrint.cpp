@@ -3,11 +3,13 @@
 #include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/pivot/kvDBPivotGrid.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "platform/data/DataSet.h"
 #include "platform/print/GridReportLink.h"
 #include "platform/print/PagePreview.h"
 #include "platform/print/SceneReportLink.h"
+#include "platform/print/TableReportLink.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -95,6 +97,8 @@ TkvComponentPrinter* CreateGridPrintLink(QObject* AControl) {
         QPointer<TkvGrid> g(grid);
         link = new kvprint::GridReportLink(
             [g]() -> kvgrid::RecordView* { return g ? g->FocusedView() : nullptr; });
+    } else if (auto* pivot = qobject_cast<TkvDBPivotGrid*>(AControl)) {
+        link = new kvprint::TableReportLink(pivot->CellView());
     } else if (TkvReportLinkMaker make = FindReportLinkMaker(AControl)) {
         link = make(AControl, printer);
     }

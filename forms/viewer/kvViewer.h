@@ -64,9 +64,9 @@ public:
     TkvDBChart* Chart() const { return m_chart; }
     TkvGanttPanel* GanttPanel() const { return m_gantt; }
     QWidget* LevelControl() const;
-    // A tree viewer prints its tree list, a chart viewer its chart; a grid viewer the grid of its
-    // bar.
-    QWidget* GetPrintableGrid() override { return m_tree || m_chart ? LevelControl() : nullptr; }
+    // A tree, pivot or chart viewer prints its tree list, pivot grid or chart; a grid viewer the
+    // grid of its bar.
+    QWidget* GetPrintableGrid() override { return m_tree || m_pivot || m_chart ? LevelControl() : nullptr; }
     // A pivot viewer's grid configuration is the pivot configuration dialog (kvViewerPivot.cpp), a
     // chart control's the series editor (kvViewerChart.cpp).
     bool HasOwnGridConfig() override { return m_pivot != nullptr || m_chart != nullptr; }

@@ -281,6 +281,15 @@ TEST_F(ProdLineEditChange, AReadOnlyNodeBelowStopsTheDeleteAndTheInsert) {
     EXPECT_FALSE(form->NewRecord(params.get()));
     EXPECT_EQ(m_prompts->texts, QStringList{QStringLiteral(
                                     "You do not have edit rights to insert new item in current position.")});
+    // A node at the top level is not refused by the flag of the node shown before.
+    auto open = Params(component.Position, NodeByCode(QStringLiteral("L002-M001")).Position);
+    open->SetValue(QStringLiteral("ReadOnly"), true);
+    ASSERT_TRUE(form->OpenRecord(open.get()));
+    ASSERT_TRUE(form->IsNodeReadOnly());
+    m_prompts->texts.clear();
+    EXPECT_TRUE(form->NewRecord(Params(kv::Null()).get()))
+        << m_prompts->texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->IsNodeReadOnly());
 }
 
 } // namespace

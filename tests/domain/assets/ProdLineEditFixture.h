@@ -80,6 +80,11 @@ protected:
                            "nrdDVFieldName) SELECT 'A55E70000000000000000000000AB002',tblID,'cirCode',1,"
                            "'cir_ccId' FROM _Tables WHERE tblName='CatItemRole'"),
             false, true);
+        // Lines may stand at the top of the structure.
+        kv::DB()->ExecSQL(
+            QStringLiteral("INSERT INTO CatComponentRule (ccr_csId,ccrSuperior_ccId,ccrInferior_ccId) "
+                           "VALUES (45001,NULL,1)"),
+            false, true);
         const char* prefixes[] = {"L", "M", "C", "T"};
         for (int cc = 1; cc <= 4; ++cc) {
             const QString id =
