@@ -1,5 +1,6 @@
 #include "forms/gridtools/kvGridPrint.h"
 
+#include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/pivot/kvDBPivotGrid.h"
@@ -7,6 +8,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/print/GridReportLink.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/SceneReportLink.h"
 #include "platform/print/TableReportLink.h"
 
 #include <QApplication>
@@ -80,7 +82,18 @@ TkvComponentPrinter* CreateGridPrintLink(QObject* AControl) {
         if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) return nullptr;
     auto* printer = new TkvComponentPrinter(AControl, owner);
     kvprint::ReportLink* link = nullptr;
-    if (auto* grid = qobject_cast<TkvGrid*>(AControl)) {
+    if (auto* grid = qobject_cast<TkvGrid*>(AControl);
+        grid && qobject_cast<TkvGridDBChartView*>(grid->GetLevels()->GridView())) {
+        // A grid whose root shows a chart prints the chart shown: the focused chart view, else
+        // the root's.
+        QPointer<TkvGrid> g(grid);
+        link = new kvprint::SceneReportLink([g]() -> QGraphicsView* {
+            if (!g) return nullptr;
+            auto* chart = qobject_cast<TkvGridDBChartView*>(g->FocusedView());
+            if (!chart) chart = qobject_cast<TkvGridDBChartView*>(g->GetLevels()->GridView());
+            return chart ? chart->Pane() : nullptr;
+        });
+    } else if (auto* grid = qobject_cast<TkvGrid*>(AControl)) {
         QPointer<TkvGrid> g(grid);
         link = new kvprint::GridReportLink(
             [g]() -> kvgrid::RecordView* { return g ? g->FocusedView() : nullptr; });
