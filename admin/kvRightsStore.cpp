@@ -295,6 +295,16 @@ QString TkvRightsStore::PasswordRefusal(const QString& AUserID) {
     return kUserHoldsMore;
 }
 
+const QString& TkvRightsStore::DefaultGroupID() {
+    static const QString id = QStringLiteral("3EF2562327A846F597B1104824A5417E");
+    return id;
+}
+
+QString TkvRightsStore::NewUserRefusal() {
+    if (IsAdministrator() || !GroupHoldsMore(DefaultGroupID())) return QString();
+    return kGroupHoldsMore;
+}
+
 bool TkvRightsStore::DeleteHolder(const QString& AID) {
     const bool isUser =
         DB()->QueryInteger(

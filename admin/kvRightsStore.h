@@ -7,7 +7,8 @@
 // A user who is no administrator but may open the manager (a delegate) keeps the manager's view,
 // within these limits: he never changes his own memberships or grants, never changes a grant of or
 // deletes a right he does not hold in full, never adds a member to a group that holds such a
-// right, and never sets a password for or deletes a user who holds one.
+// right, and never sets a password for or deletes a user who holds one. A new user joins the
+// default group, so a delegate makes none while that group holds such a right.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,11 @@ public:
     // A delegate may not set the password of a user who holds a right he lacks: the refusal text,
     // empty when he may.
     static QString PasswordRefusal(const QString& AUserID);
+    // Every new user joins this group.
+    static const QString& DefaultGroupID();
+    // A delegate may not make a user who would get, through the default group, a right he lacks:
+    // the refusal text, empty when he may.
+    static QString NewUserRefusal();
 
     // Deletes a group or a user with everything that belongs to it, by the delete mode, after the
     // question; the whole cascade or nothing. False when refused, declined or failed.

@@ -27,8 +27,6 @@ namespace kv {
 
 namespace {
 
-const QString kDefaultGroup = QStringLiteral("3EF2562327A846F597B1104824A5417E");
-
 QLineEdit* Box(const char* AName, QWidget* AParent, bool APassword = false) {
     auto* box = new QLineEdit(AParent);
     box->setObjectName(QString::fromLatin1(AName));
@@ -195,6 +193,10 @@ bool TfrmUserEdit::Refuse(const QString& AText, QWidget* AFocus) {
 
 bool TfrmUserEdit::Check() {
     if (!m_new && !TkvRightsStore::CanEditUser(m_id)) return false;
+    if (m_new) {
+        const QString refusal = TkvRightsStore::NewUserRefusal();
+        if (!refusal.isEmpty()) return Refuse(refusal, edLogin);
+    }
     // A new user has no id yet: every valid row counts.
     const QString other = m_id.isEmpty() ? QString() : Format(QStringLiteral(" AND usgID<>%s"), {Q(m_id)});
     const auto duplicated = [&](const char* AColumn, const QString& AText) {
@@ -274,7 +276,7 @@ bool TfrmUserEdit::Save() {
             Format(QStringLiteral(
                        "INSERT INTO [_Users2Groups] (u2g_usgID,u2gUser_usgID,u2gValid,u2gLastUpdated) VALUES "
                        "(%s,%s,1,GETDATE()),(%s,%s,1,GETDATE())"),
-                   {Q(m_id), Q(m_id), Q(kDefaultGroup), Q(m_id)}),
+                   {Q(m_id), Q(m_id), Q(TkvRightsStore::DefaultGroupID()), Q(m_id)}),
             false, true);
     });
 }

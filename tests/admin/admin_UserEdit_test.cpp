@@ -247,6 +247,34 @@ TEST_F(UserEdit, ADelegateSetsNoPasswordOfAUserWhoHoldsMoreAndMakesNoAdministrat
     EXPECT_FALSE(app->IsAdmin());
 }
 
+TEST_F(UserEdit, ADelegateMakesNoUserWhileTheDefaultGroupHoldsARightHeLacks) {
+    // Every new user joins the default group: it must not hand out what the delegate cannot grant.
+    Grant(kDefaultGroup, kActionRight, false);
+    AppSocket()->RegisterForms(nullptr);
+    LogIn(QStringLiteral("delegate"), QStringLiteral("secret1"));
+    const auto users = [this] { return Rows(QStringLiteral("SELECT usgID FROM _UsersGroups")).size(); };
+    const auto before = users();
+    auto editor = OpenUser(QString());
+    Type(editor->edLogin, QStringLiteral("helper"));
+    if (editor->cbObjectGroup->currentIndex() < 0) editor->cbObjectGroup->setCurrentIndex(0);
+    Type(editor->edPassword, QStringLiteral("abcdef"));
+    Type(editor->edConfirm, QStringLiteral("abcdef"));
+    Ok(editor->btnOk);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral(
+                               "You cannot add members to a group that holds a right you do not hold in full.")});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(users(), before) << "nothing written";
+    screenshot(*editor, QStringLiteral("admin"), QStringLiteral("useredit_delegate_new"));
+
+    // Once the default group holds nothing more than the delegate, the same user is made.
+    Exec(QStringLiteral("DELETE FROM _UsrGrpRights WHERE ugr_usgID='%1'").arg(kDefaultGroup));
+    boxes.texts.clear();
+    Ok(editor->btnOk);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(users(), before + 1);
+    EXPECT_TRUE(LogsIn(QStringLiteral("helper"), QStringLiteral("abcdef")));
+}
+
 TEST_F(UserEdit, TheGroupEditorNeedsANameAndTheManagerShowsTheNewGroup) {
     auto manager = OpenManager();
     // The editor is modal: it is filled in once it shows.
