@@ -201,6 +201,8 @@ private:
     void BuildDetailLevels(TkvViewerLevel* AParent);
     void CreateLevelView(TkvViewerLevel* ALevel);
     void BuildTreeColumns();
+    // Enter or a double-click on a node of the tree opens the node's edit form.
+    void InstallTreeEditKeys();
     void BuildGantt();
     // The date the Gantt panel centres on: the level's "Gantt_CenterDate" statement, else now.
     QDateTime GanttCenterDate();
