@@ -733,7 +733,8 @@ void Generator::nodeRegisters() {
     const char* kinds[] = {"L", "M", "C", "T"};
     for (int cc = 1; cc <= 4; ++cc) {
         const QByteArray id = newId();
-        reg.row({id, definitionId, QStringLiteral("N%1").arg(QLatin1String(kinds[cc - 1])), 6, 1, 1, 0, 0, cc});
+        reg.row(
+            {id, definitionId, QStringLiteral("N%1").arg(QLatin1String(kinds[cc - 1])), 6, 1, 1, 0, 0, cc});
         text(23, id, QString(), QStringLiteral("Nodes %1").arg(QLatin1String(kinds[cc - 1])));
     }
     BulkInsert rule(m_db, "CatComponentRule", {"ccr_csId", "ccrSuperior_ccId", "ccrInferior_ccId"},

@@ -21,6 +21,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/win/LocalChannel.h"
+#include "reports/manager/kvReportManager.h"
 #include "shell/kvActionText.h"
 #include "shell/kvActionTree.h"
 #include "shell/kvDataRead.h"
@@ -135,6 +136,12 @@ TfrmBaseMain::TfrmBaseMain(QWidget* AParent) : QMainWindow(AParent) {
     setCentralWidget(m_mdi);
     // The window publishes the form registry; its forms open in the MDI area.
     m_forms = InstallForms(m_mdi);
+    if (m_forms) {
+        // The report manager runs the reports the forms ask for by name.
+        auto* reports = new TkvReportManager(this);
+        reports->SetDialogParent(this);
+        m_forms->SetReportManager(reports);
+    }
     m_status = new TkvStatusBar(this);
     setStatusBar(nullptr);
     m_status->setObjectName(QStringLiteral("stbMain"));

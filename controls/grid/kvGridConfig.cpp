@@ -1,5 +1,6 @@
 #include "controls/grid/kvGridConfig.h"
 
+#include "controls/chart/kvGridChartView.h"
 #include "controls/editors/kvEditProperties.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridBandedViews.h"
@@ -173,8 +174,10 @@ TfrmGridConfigForm::TfrmGridConfigForm(QWidget* AParent) : QDialog(AParent) {
     };
     m_bandView = table("ConfigGridBandView");
     m_columnsView = table("ConfigGridColumnsView");
+    m_seriesView = table("ConfigGridSeriesView");
     m_pages->addTab(m_bandView, QStringLiteral("Bands"));
     m_pages->addTab(m_columnsView, QStringLiteral("Columns"));
+    m_pages->addTab(m_seriesView, QStringLiteral("Series"));
     const char* cardNames[4] = {"ConfigGridDataOptionsView", "ConfigGridOtherOptionsView",
                                 "ConfigGridBehaviorOptionsView", "ConfigGridNavigatorView"};
     const char* captions[4] = {"Data Options", "Other Options", "Behavior", "Navigator"};
@@ -186,7 +189,19 @@ TfrmGridConfigForm::TfrmGridConfigForm(QWidget* AParent) : QDialog(AParent) {
         scroll->setWidgetResizable(true);
         scroll->setWidget(card);
         m_pages->addTab(scroll, QLatin1String(captions[i]));
+        if (i == 0) {
+            // The chart options follow the data options.
+            auto* chart = new QWidget;
+            chart->setObjectName(QStringLiteral("ConfigGridChartView"));
+            m_chartForm = new QFormLayout(chart);
+            auto* chartScroll = new QScrollArea;
+            chartScroll->setWidgetResizable(true);
+            chartScroll->setWidget(chart);
+            m_pages->addTab(chartScroll, QStringLiteral("Chart Options"));
+        }
     }
+    m_pages->setTabVisible(pgSeries, false);
+    m_pages->setTabVisible(pgChart, false);
     connect(m_pages, &QTabWidget::currentChanged, this, &TfrmGridConfigForm::UpdateBandButtons);
     connect(m_bandView, &QTableWidget::currentCellChanged, this, &TfrmGridConfigForm::UpdateBandButtons);
 
@@ -259,7 +274,10 @@ bool TfrmGridConfigForm::IsCard() const {
     return m_view && m_view->layout() == kvgrid::RecordView::Layout::Cards;
 }
 bool TfrmGridConfigForm::IsGridTable() const {
-    return m_view && !IsCard();
+    return m_view && !IsCard() && !IsChart();
+}
+bool TfrmGridConfigForm::IsChart() const {
+    return qobject_cast<TkvGridDBChartView*>(m_view.data()) != nullptr;
 }
 bool TfrmGridConfigForm::IsDB() const {
     return qobject_cast<TkvGridDBTableView*>(m_view.data()) != nullptr;
@@ -342,7 +360,9 @@ void TfrmGridConfigForm::FillViewTabs() {
 
 void TfrmGridConfigForm::ViewsTabChanged(int AIndex) {
     if (AIndex < 0 || AIndex >= m_views.size() || m_viewTabs->count() != m_views.size()) return;
-    if (!m_views[AIndex].second) return;
+    // Only table, banded and card views are chosen by their tab; a chart view is configured
+    // when it is the view asked for.
+    if (!m_views[AIndex].second || qobject_cast<TkvGridDBChartView*>(m_views[AIndex].second.data())) return;
     SelectView(m_views[AIndex].second);
     ReloadPages();
 }
@@ -362,7 +382,9 @@ void TfrmGridConfigForm::ReloadPages() {
     m_ready = false;
     LoadBands();
     LoadColumns();
+    LoadSeries();
     LoadOptionPages();
+    LoadChartOptions();
     m_ready = wasReady;
     UpdateBandButtons();
 }
@@ -461,7 +483,7 @@ void TfrmGridConfigForm::DeleteBand() {
 // --- columns page ------------------------------------------------------------------
 
 void TfrmGridConfigForm::LoadColumns() {
-    m_pages->setTabVisible(pgColumns, !m_columns.IsEmpty());
+    m_pages->setTabVisible(pgColumns, !m_columns.IsEmpty() && !IsChart());
     const int current = m_columnsView->currentRow();
     m_columnsView->clear();
     m_columnsView->setRowCount(0);
@@ -694,9 +716,11 @@ void TfrmGridConfigForm::LoadOptionPages() {
         QFormLayout* form = m_optionForms[page];
         while (form->rowCount() > 0)
             form->removeRow(0);
-        m_pages->setTabVisible(pages[page], sets[page] != 0);
+        // A chart view has neither behavior nor navigator, and none of the other options.
+        m_pages->setTabVisible(pages[page], sets[page] != 0 && !(IsChart() && page >= 2));
         for (const OptionRow& row : kOptionRows) {
             if (row.Page != page || !(sets[page] & (quint32(1) << row.Member))) continue;
+            if (IsChart() && page != 0) continue;
             const bool fits = (row.Views & rvGridTableOrCard) == 0 ||
                               ((row.Views & rvGridTable) && IsGridTable()) ||
                               ((row.Views & rvCard) && IsCard());

@@ -1,8 +1,9 @@
 #pragma once
 // The grid configuration dialog: reshapes a live grid's view (bands, columns, sorting, the
 // view's switches) and writes every edit into the view at once; nothing is applied later and
-// nothing is stored by the dialog. Pages are tabs: "Bands" (banded views), "Columns", "Data
-// Options", "Other Options", "Behavior", "Navigator"; which pages and fields show is decided by
+// nothing is stored by the dialog. Pages are tabs: "Bands" (banded views), "Columns", "Series"
+// (chart views), "Data Options", "Chart Options" (chart views), "Other Options", "Behavior",
+// "Navigator"; which pages and fields show is decided by
 // the caller's option sets. An option row shows only when the view has the switch it edits
 // (a Q_PROPERTY of that name), so views that gain a switch gain its row.
 #include "controls/grid/kvGridConfigTypes.h"
@@ -33,12 +34,12 @@ public:
     void SetView(TkvCustomGridTableView* AView);
     void SetBandOptions(TkvGridConfigBandOptions AOptions);
     void SetColumnOptions(TkvGridConfigColumnOptions AOptions);
-    void SetSeriesOptions(TkvGridConfigSeriesOptions AOptions) { m_series = AOptions; }
+    void SetSeriesOptions(TkvGridConfigSeriesOptions AOptions);
     void SetDataOptions(TkvGridConfigDataOptions AOptions);
     void SetOtherOptions(TkvGridConfigOtherOptions AOptions);
     void SetBehaviorOptions(TkvGridConfigBehaviorOptions AOptions);
     void SetNavigatorOptions(TkvGridConfigNavigatorOptions AOptions);
-    void SetChartOptions(TkvGridConfigChartOptions AOptions) { m_chart = AOptions; }
+    void SetChartOptions(TkvGridConfigChartOptions AOptions);
 
     TkvCustomGridTableView* CurrentView() const { return m_view; }
     // Fills every page from the current view (edits do nothing meanwhile).
@@ -48,13 +49,16 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
-    enum Page { pgBands, pgColumns, pgData, pgOther, pgBehavior, pgNavigator };
+    enum Page { pgBands, pgColumns, pgSeries, pgData, pgChart, pgOther, pgBehavior, pgNavigator };
     void FillViewTabs();
     void SelectView(TkvCustomGridTableView* AView);
     void ViewsTabChanged(int AIndex);
     void LoadBands();
     void LoadColumns();
     void LoadOptionPages();
+    // The chart view's pages (kvGridConfigChart.cpp).
+    void LoadSeries();
+    void LoadChartOptions();
     void UpdateBandButtons();
     void AddBand();
     void DeleteBand();
@@ -64,6 +68,7 @@ private:
     bool IsCard() const;
     bool IsGridTable() const;
     bool IsDB() const;
+    bool IsChart() const;
 
     QPointer<TkvGrid> m_grid;
     QPointer<TkvCustomGridTableView> m_requested;
@@ -84,6 +89,8 @@ private:
     QTabWidget* m_pages;
     QTableWidget* m_bandView;
     QTableWidget* m_columnsView;
+    QTableWidget* m_seriesView;
+    QFormLayout* m_chartForm;
     QFormLayout* m_optionForms[4]; // data, other, behavior, navigator
     QPushButton* m_addBand;
     QPushButton* m_deleteBand;

@@ -176,6 +176,7 @@ void TkvGridDBTableView::SetDataSource(kvdata::DataSource* ASource) {
     m_source = ASource;
     if (m_source) KitRegisterBoundControl(m_source, this);
     Rebind();
+    DataSourceChanged();
 }
 
 void TkvGridDBTableView::KitSetLinkReadOnly(bool AReadOnly) {

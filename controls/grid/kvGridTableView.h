@@ -182,6 +182,8 @@ public:
 
 protected:
     TkvGridColumn* NewColumn() override { return new TkvGridDBColumn; }
+    // After SetDataSource: views that read the data themselves follow the new source.
+    virtual void DataSourceChanged() {}
 
 private:
     void Rebind();

@@ -1,5 +1,6 @@
 #include "controls/grid/kvGridViewRegistry.h"
 
+#include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGridBandedViews.h"
 
 namespace kv {
@@ -19,7 +20,8 @@ const QList<TkvGridViewKind>& RegisteredGridViews() {
          [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridDBBandedTableView(p); }},
         {QStringLiteral("DB Card View"), QStringLiteral("TkvGridDBCardView"),
          [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridDBCardView(p); }},
-        {QStringLiteral("DB Chart View"), QStringLiteral("TkvGridDBChartView"), {}},
+        {QStringLiteral("DB Chart View"), QStringLiteral("TkvGridDBChartView"),
+         [](QWidget* p) -> TkvCustomGridTableView* { return new TkvGridDBChartView(p); }},
     };
     return kinds;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Registered view kinds: stored layouts and forms name a view kind ("DB Table") or a class
-// ("TkvGridDBTableView") and get the framework's class. Chart views are registered names
-// without a class yet: asking for them gives nullptr.
+// ("TkvGridDBTableView") and get the framework's class. The unbound chart view is a registered
+// name without a class: asking for it gives nullptr.
 #include <functional>
 #include <QString>
 #include <QStringList>

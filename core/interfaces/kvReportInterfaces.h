@@ -7,6 +7,27 @@ namespace kv {
 // ===========================================================================================
 // Reports
 // ===========================================================================================
+// What a report handler sees of a running report for the length of one InitReport call: a bag
+// of values, a tag it gets back in DoneReport, and the report's datasets (it may add its own).
+class IkvReportInitParams : public virtual IInterface {
+public:
+    static constexpr const char* IID = "{73ACE9C5-F69B-4AB9-B6DA-1CAA985450DB}";
+    virtual TkvParams* GetParams() = 0;
+    virtual int GetTag() = 0;
+    virtual void SetTag(int AValue) = 0;
+    virtual void AddDataSet(kvdata::DataSet* ADataSet) = 0;
+    virtual int GetDataSetCount() = 0;
+    virtual kvdata::DataSet* GetDataSet(int AIndex) = 0;
+    virtual kvdata::DataSet* FindDataSet(const QString& AName) = 0;
+};
+
+// A caller whose reports are followed by further reports in the same preview.
+class IkvSubReportProvider : public virtual IInterface {
+public:
+    static constexpr const char* IID = "{F4775C5B-3877-4071-AE06-B69DA2E0B148}";
+    virtual void GetSubReports(const QString& AReportName, QStringList& AList) = 0;
+};
+
 class IkvReportHandler : public virtual IInterface {
 public:
     static constexpr const char* IID = "{F2016220-3276-4C38-BD58-373D599D1EAB}";

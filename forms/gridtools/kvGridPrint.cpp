@@ -1,11 +1,15 @@
 #include "forms/gridtools/kvGridPrint.h"
 
+#include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/pivot/kvDBPivotGrid.h"
 #include "core/interfaces/kvDataInterfaces.h"
 #include "platform/data/DataSet.h"
 #include "platform/print/GridReportLink.h"
 #include "platform/print/PagePreview.h"
+#include "platform/print/SceneReportLink.h"
+#include "platform/print/TableReportLink.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -78,10 +82,23 @@ TkvComponentPrinter* CreateGridPrintLink(QObject* AControl) {
         if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) return nullptr;
     auto* printer = new TkvComponentPrinter(AControl, owner);
     kvprint::ReportLink* link = nullptr;
-    if (auto* grid = qobject_cast<TkvGrid*>(AControl)) {
+    if (auto* grid = qobject_cast<TkvGrid*>(AControl);
+        grid && qobject_cast<TkvGridDBChartView*>(grid->GetLevels()->GridView())) {
+        // A grid whose root shows a chart prints the chart shown: the focused chart view, else
+        // the root's.
+        QPointer<TkvGrid> g(grid);
+        link = new kvprint::SceneReportLink([g]() -> QGraphicsView* {
+            if (!g) return nullptr;
+            auto* chart = qobject_cast<TkvGridDBChartView*>(g->FocusedView());
+            if (!chart) chart = qobject_cast<TkvGridDBChartView*>(g->GetLevels()->GridView());
+            return chart ? chart->Pane() : nullptr;
+        });
+    } else if (auto* grid = qobject_cast<TkvGrid*>(AControl)) {
         QPointer<TkvGrid> g(grid);
         link = new kvprint::GridReportLink(
             [g]() -> kvgrid::RecordView* { return g ? g->FocusedView() : nullptr; });
+    } else if (auto* pivot = qobject_cast<TkvDBPivotGrid*>(AControl)) {
+        link = new kvprint::TableReportLink(pivot->CellView());
     } else if (TkvReportLinkMaker make = FindReportLinkMaker(AControl)) {
         link = make(AControl, printer);
     }

@@ -1,9 +1,10 @@
 #pragma once
 // Printing of a form's grids and tree lists: the form owns one printer component per control
 // (named control + "Preview") holding the report link that pages the control (named form +
-// control + "PreviewLink", A4). A TkvGrid is printed by its own link (the focused view); other
-// controls by a link made for their class, registered by class name (the tree lists; a chart
-// may add its own). The preview is a top-level window with its own task-bar button.
+// control + "PreviewLink", A4). A TkvGrid is printed by its own link (the focused view; the
+// chart shown when its root view is a chart); other controls by a link made for their class,
+// registered by class name (the tree lists, the chart control). The preview is a top-level window with its
+// own task-bar button.
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/ReportLink.h"
 

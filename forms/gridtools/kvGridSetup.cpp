@@ -3,6 +3,7 @@
 #include "controls/base/kvStyles.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
@@ -131,6 +132,8 @@ void SetupGridControl(QObject* AControl) {
     } else if (auto* tree = qobject_cast<TkvTreeList*>(AControl)) {
         CreateGridPrintLink(tree);
         SetupTreeList(tree);
+    } else if (auto* pivot = qobject_cast<TkvDBPivotGrid*>(AControl)) {
+        CreateGridPrintLink(pivot);
     }
 }
 

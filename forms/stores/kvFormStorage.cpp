@@ -1,5 +1,8 @@
 #include "forms/stores/kvFormStorage.h"
 
+#include "controls/chart/kvChartLayout.h"
+#include "controls/chart/kvDBChart.h"
+#include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
@@ -258,10 +261,20 @@ void TkvFormStorage::Hook(TkvStoreHookMode AMode, QObject* AComponent, QVariantM
     } else if (auto* view = qobject_cast<kvgrid::RecordView*>(AComponent)) {
         // Column order, sort keys and summaries: applied after the whole store, so that the
         // columns' own properties cannot undo them.
-        if (AMode == TkvStoreHookMode::WriteAfter)
-            ARecord.insert(kViewLayout, kvgrid::ViewLayout::capture(*view).toCbor());
-        else if (AMode == TkvStoreHookMode::ReadAfter && ARecord.contains(kViewLayout))
+        if (AMode == TkvStoreHookMode::WriteAfter) {
+            kvgrid::ViewLayout layout = kvgrid::ViewLayout::capture(*view);
+            if (auto* chart = qobject_cast<TkvGridDBChartView*>(view)) CaptureChartLayout(*chart, layout);
+            ARecord.insert(kViewLayout, layout.toCbor());
+        } else if (AMode == TkvStoreHookMode::ReadAfter && ARecord.contains(kViewLayout))
             m_deferred.append({view, ARecord.value(kViewLayout).toByteArray()});
+    } else if (auto* chart = qobject_cast<TkvDBChart*>(AComponent)) {
+        // A chart control keeps its series, without data, and its options.
+        if (AMode == TkvStoreHookMode::WriteAfter) {
+            kvgrid::ViewLayout layout;
+            CaptureChartLayout(*chart, layout);
+            ARecord.insert(kViewLayout, layout.toCbor());
+        } else if (AMode == TkvStoreHookMode::ReadAfter && ARecord.contains(kViewLayout))
+            m_deferred.append({chart, ARecord.value(kViewLayout).toByteArray()});
     }
 }
 
@@ -269,10 +282,17 @@ TkvBlobState TkvFormStorage::ApplyBlob(int AIndex, const QByteArray& ABlob) {
     m_deferred.clear();
     const TkvBlobState state = Store(AIndex)->RestoreFromBlob(ABlob);
     QStringList missingGroups, problems;
-    for (const auto& [view, cbor] : m_deferred) {
+    for (const auto& [target, cbor] : m_deferred) {
         bool ok = false;
         const kvgrid::ViewLayout layout = kvgrid::ViewLayout::fromCbor(cbor, &ok);
-        if (view && ok) layout.apply(*view, &missingGroups, &problems);
+        if (!target || !ok) continue;
+        if (auto* chart = qobject_cast<TkvDBChart*>(target.data())) {
+            ApplyChartLayout(*chart, layout, &problems);
+        } else if (auto* view = qobject_cast<kvgrid::RecordView*>(target.data())) {
+            layout.apply(*view, &missingGroups, &problems);
+            if (auto* chartView = qobject_cast<TkvGridDBChartView*>(view))
+                ApplyChartLayout(*chartView, layout, &problems);
+        }
     }
     m_deferred.clear();
     // The rest of the layout stands; what it names but the window no longer has is said once.

@@ -85,8 +85,9 @@ private:
     QPointer<QWidget> m_form;
     QString m_formID;
     QString m_lastError;
-    // Record-view layouts read from "after" records, applied once the whole store is restored.
-    QList<std::pair<QPointer<kvgrid::RecordView>, QByteArray>> m_deferred;
+    // Record-view and chart layouts read from "after" records, applied once the whole store is
+    // restored.
+    QList<std::pair<QPointer<QObject>, QByteArray>> m_deferred;
 };
 
 } // namespace kv

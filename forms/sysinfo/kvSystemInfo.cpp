@@ -1,11 +1,13 @@
 #include "forms/sysinfo/kvSystemInfo.h"
 
+#include "controls/chart/kvDBChart.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/containers/kvFormContainer.h"
 #include "forms/gridtools/kvGridPrint.h"
 #include "forms/registry/kvFormRegistry.h"
 #include "platform/data/DataSet.h"
+#include "platform/print/SceneReportLink.h"
 #include "platform/print/TreeReportLink.h"
 
 #include <QApplication>
@@ -125,7 +127,7 @@ QList<TkvPrintLinkInfo>& Links() {
 void RegisterPrintLinks() {
     if (!Links().isEmpty()) return;
     Links() = {
-        {QStringLiteral("TdxTeeChartReportLink"), QStringLiteral("TDBChart"), QString()},
+        {QStringLiteral("TdxTeeChartReportLink"), QStringLiteral("TkvDBChart"), QString()},
         {QStringLiteral("TcxTreeListReportLink"), QStringLiteral("TkvTreeList"),
          QStringLiteral("TdxfmTreeListReportLinkDesignWindow")},
         {QStringLiteral("TcxDBTreeListReportLink"), QStringLiteral("TkvDBTreeList"),
@@ -135,9 +137,19 @@ void RegisterPrintLinks() {
         {QStringLiteral("TdxDBOrgChartReportLink"), QStringLiteral("TdxDbOrgChart"),
          QStringLiteral("TdxOCReportLinkDesignWindow")},
     };
-    // The tree lists print through the tree link; charts and organisation charts have no
-    // component here, so their rows make no link.
+    // The tree lists print through the tree link, the chart control its chart on one page;
+    // organisation charts have no component here, so their rows make no link.
     for (TkvPrintLinkInfo& link : Links()) {
+        if (link.ComponentClass == QStringLiteral("TkvDBChart")) {
+            link.Enabled = true;
+            RegisterReportLink(
+                link.ComponentClass, [](QObject* AComponent, QObject* AParent) -> kvprint::ReportLink* {
+                    QPointer<TkvDBChart> chart = qobject_cast<TkvDBChart*>(AComponent);
+                    if (!chart) return nullptr;
+                    return new kvprint::SceneReportLink(
+                        [chart]() -> QGraphicsView* { return chart ? chart->Pane() : nullptr; }, AParent);
+                });
+        }
         if (link.LinkClass.contains(QStringLiteral("TreeList"))) {
             link.Enabled = true;
             RegisterReportLink(link.ComponentClass,

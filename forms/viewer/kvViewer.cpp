@@ -1,5 +1,6 @@
 #include "forms/viewer/kvViewer.h"
 
+#include "controls/chart/kvDBChart.h"
 #include "controls/gantt/kvGanttPanel.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridBandedViews.h"
@@ -58,6 +59,7 @@ TkvViewerStoreSeams& TkvViewer::StoreSeams() {
 QWidget* TkvViewer::LevelControl() const {
     if (m_grid) return m_grid;
     if (m_pivot) return m_pivot;
+    if (m_chart) return m_chart;
     if (m_gantt) return m_gantt;
     return m_tree;
 }
@@ -94,15 +96,8 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
     const kvdata::Field* type = rows->findField(QStringLiteral("vwsType"));
     const int kind = type && !type->isNull() ? type->asInteger() : 0;
     if (kind != vlkTable && kind != vlkTree && kind != vlkBanded && kind != vlkCard && kind != vlkPivot &&
-        kind != vlkGantt) {
-        // Chart views are not available yet.
-        const QString name = rows->fieldByName(QStringLiteral("vwsName")).asString();
-        if (kind >= vlkBanded && kind <= vlkGantt)
-            throw Exception(QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
-                                .arg(name)
-                                .arg(kind));
+        kind != vlkChartView && kind != vlkChart && kind != vlkGantt)
         throw Exception(QStringLiteral("Wrong base object type."));
-    }
     m_root->LoadFromRow(rows.get());
     rows.reset();
 
@@ -113,6 +108,8 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_gridSheet->layout()->addWidget(m_pivot);
         m_pivot->SetDataSource(m_root->DataSource.get());
         m_pivot->CreateAllFields();
+    } else if (m_root->Kind == vlkChart) {
+        BuildChartControl();
     } else if (m_root->Kind == vlkGantt) {
         BuildGantt();
     } else if (m_root->IsTreeLevel()) {
@@ -142,9 +139,10 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
 }
 
 void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
-    const QString kind = ALevel->Kind == vlkBanded ? QStringLiteral("DB Banded Table")
-                         : ALevel->Kind == vlkCard ? QStringLiteral("DB Card View")
-                                                   : QStringLiteral("DB Table");
+    const QString kind = ALevel->Kind == vlkBanded      ? QStringLiteral("DB Banded Table")
+                         : ALevel->Kind == vlkCard      ? QStringLiteral("DB Card View")
+                         : ALevel->Kind == vlkChartView ? QStringLiteral("DB Chart View")
+                                                        : QStringLiteral("DB Table");
     auto* view = qobject_cast<TkvGridDBTableView*>(m_grid->CreateView(kind));
     if (!view) throw Exception(QStringLiteral("The grid offers no table view."));
     view->setObjectName(QStringLiteral("grd") + ALevel->LevelName + QStringLiteral("View"));
@@ -155,7 +153,10 @@ void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
     ALevel->GridLevel->SetGridView(view);
     view->SetDataSource(ALevel->DataSource.get());
     if (auto* banded = qobject_cast<TkvGridDBBandedTableView*>(view)) banded->GetBands().Add();
-    view->CreateAllItems();
+    if (ALevel->Kind == vlkChartView)
+        SetupChartView(ALevel, view);
+    else
+        view->CreateAllItems();
     // Technical columns never show (a card view shows every field as a row).
     for (int i = 0; ALevel->Kind != vlkCard && i < view->columnCount(); ++i)
         if (TkvGridColumn* column = view->GetColumn(i))
@@ -183,7 +184,8 @@ void TkvViewer::BuildDetailLevels(TkvViewerLevel* AParent) {
         TkvViewerLevel* child = AParent->AddChild();
         try {
             child->LoadFromRow(rows.get());
-            if (child->Kind != vlkTable && child->Kind != vlkBanded && child->Kind != vlkCard)
+            if (child->Kind != vlkTable && child->Kind != vlkBanded && child->Kind != vlkCard &&
+                child->Kind != vlkChartView)
                 throw Exception(
                     QStringLiteral("Viewer row '%1': level kind %2 is not available in this version.")
                         .arg(child->LevelName)

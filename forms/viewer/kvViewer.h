@@ -13,9 +13,11 @@ class QStackedWidget;
 
 namespace kv {
 
+class TkvDBChart;
 class TkvDBPivotGrid;
 class TkvGanttPanel;
 class TkvGrid;
+class TkvGridDBTableView;
 class TkvProgressBarProperties;
 class TkvTreeList;
 class TkvTreeListNode;
@@ -59,12 +61,15 @@ public:
     TkvGrid* Grid() const { return m_grid; }
     TkvTreeList* TreeList() const { return m_tree; }
     TkvDBPivotGrid* PivotGrid() const { return m_pivot; }
+    TkvDBChart* Chart() const { return m_chart; }
     TkvGanttPanel* GanttPanel() const { return m_gantt; }
     QWidget* LevelControl() const;
-    // A tree viewer prints its tree list; a grid viewer the grid of its bar.
-    QWidget* GetPrintableGrid() override { return m_tree ? LevelControl() : nullptr; }
-    // A pivot viewer's grid configuration is the pivot configuration dialog (kvViewerPivot.cpp).
-    bool HasOwnGridConfig() override { return m_pivot != nullptr; }
+    // A tree, pivot or chart viewer prints its tree list, pivot grid or chart; a grid viewer the
+    // grid of its bar.
+    QWidget* GetPrintableGrid() override { return m_tree || m_pivot || m_chart ? LevelControl() : nullptr; }
+    // A pivot viewer's grid configuration is the pivot configuration dialog (kvViewerPivot.cpp), a
+    // chart control's the series editor (kvViewerChart.cpp).
+    bool HasOwnGridConfig() override { return m_pivot != nullptr || m_chart != nullptr; }
     bool ShowOwnGridConfig() override;
     bool IsTreeView() const { return m_tree != nullptr; }
     bool IsGridView() const { return m_grid != nullptr; }
@@ -200,6 +205,13 @@ private:
     void BuildRoot(const QString& AFormID);
     void BuildDetailLevels(TkvViewerLevel* AParent);
     void CreateLevelView(TkvViewerLevel* ALevel);
+    // Charts (kvViewerChart.cpp): a chart view's categories and series from its level's extra
+    // info, and a chart control as the root's control; double click and Enter edit the record.
+    void SetupChartView(TkvViewerLevel* ALevel, TkvGridDBTableView* AView);
+    void BuildChartControl();
+    void WatchChartCommands(QWidget* AControl);
+    // The series editor of a chart control; false without one.
+    bool ShowChartSeriesEditor();
     void BuildTreeColumns();
     // Enter or a double-click on a node of the tree opens the node's edit form.
     void InstallTreeEditKeys();
@@ -245,6 +257,7 @@ private:
     TkvGrid* m_grid = nullptr;
     TkvTreeList* m_tree = nullptr;
     TkvDBPivotGrid* m_pivot = nullptr;
+    TkvDBChart* m_chart = nullptr;
     TkvGanttPanel* m_gantt = nullptr;
     bool m_ganttColumnsReported = false;
     std::unique_ptr<TkvViewerLevel> m_root;

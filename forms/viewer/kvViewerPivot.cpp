@@ -1,4 +1,5 @@
-// A pivot viewer configures its pivot grid with the pivot configuration dialog.
+// A pivot viewer configures its pivot grid with the pivot configuration dialog (a chart viewer its
+// chart with the series editor).
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/pivot/kvPivotConfigForm.h"
 #include "forms/viewer/kvViewer.h"
@@ -6,6 +7,7 @@
 namespace kv {
 
 bool TkvViewer::ShowOwnGridConfig() {
+    if (ShowChartSeriesEditor()) return true;
     if (!m_pivot) return false;
     TfrmPivotConfigForm form(this);
     form.SetPivotGrid(m_pivot);

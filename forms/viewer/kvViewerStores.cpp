@@ -1,5 +1,7 @@
-// The viewer's layout goes through the form storage: the grid, tree list, pivot grid or Gantt panel
-// of a built viewer is registered once as store 0, then the form's stores load as for any other form.
+// The viewer's layout goes through the form storage: the grid, tree list, pivot grid, chart or
+// Gantt panel of a built viewer is registered once as store 0, then the form's stores load as for
+// any other form.
+#include "controls/chart/kvDBChart.h"
 #include "controls/gantt/kvGanttPanel.h"
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "forms/bases/kvEditForm.h"
@@ -21,7 +23,10 @@ void LoadViewerLayout(TkvViewer* AViewer) {
             storage->AddGridView(grid);
         else if (TkvDBPivotGrid* pivot = AViewer->PivotGrid())
             storage->AddPivotGrid(pivot);
-        else if (TkvGanttPanel* gantt = AViewer->GanttPanel())
+        else if (TkvDBChart* chart = AViewer->Chart()) {
+            storage->AddComponent(chart); // its series and options go in its after record
+            storage->AddPrintLink(chart);
+        } else if (TkvGanttPanel* gantt = AViewer->GanttPanel())
             storage->AddProperties(gantt, {QStringLiteral("TimeLineZoom"), QStringLiteral("ViewType"),
                                            QStringLiteral("ShowCalendar"), QStringLiteral("ShowControlBox"),
                                            QStringLiteral("DateNavigatorWidth"),

@@ -60,7 +60,8 @@ bool IsTechnical(const QString& AField) {
 // takes the double-click that follows for one.
 class TkvTreeEditKeys : public QObject {
 public:
-    TkvTreeEditKeys(TkvViewer* AViewer, TkvTreeList* ATree) : QObject(AViewer), m_viewer(AViewer), m_tree(ATree) {}
+    TkvTreeEditKeys(TkvViewer* AViewer, TkvTreeList* ATree)
+        : QObject(AViewer), m_viewer(AViewer), m_tree(ATree) {}
 
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
         if (AWatched == m_tree && AEvent->type() == QEvent::KeyPress) {
@@ -73,12 +74,14 @@ public:
         }
         if (AWatched == m_tree->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
             auto* mouse = static_cast<QMouseEvent*>(AEvent);
-            if (mouse->button() != Qt::LeftButton || !m_tree->NodeAt(mouse->position().toPoint())) return false;
+            if (mouse->button() != Qt::LeftButton || !m_tree->NodeAt(mouse->position().toPoint()))
+                return false;
             // After the view has taken the click (focus, expanding) as its own.
             QMetaObject::invokeMethod(
                 m_viewer,
                 [viewer = QPointer<TkvViewer>(m_viewer), tree = QPointer<TkvTreeList>(m_tree)] {
-                    if (viewer && tree && tree->FocusedNode()) viewer->EditFocusedRecord(tree->FocusedColumn());
+                    if (viewer && tree && tree->FocusedNode())
+                        viewer->EditFocusedRecord(tree->FocusedColumn());
                 },
                 Qt::QueuedConnection);
         }

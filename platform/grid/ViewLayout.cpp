@@ -200,6 +200,28 @@ QByteArray ViewLayout::toCbor() const {
         }
         map[QStringLiteral("bands")] = bandList;
     }
+    if (chartStored && version >= 3) {
+        QCborArray seriesList;
+        for (const ChartSeries& c : chartSeries) {
+            QCborMap m;
+            m[QStringLiteral("field")] = c.valueField;
+            m[QStringLiteral("caption")] = c.caption;
+            m[QStringLiteral("labelField")] = c.labelField;
+            m[QStringLiteral("visible")] = c.visible;
+            m[QStringLiteral("sortOrder")] = c.sortOrder;
+            m[QStringLiteral("valueCaptionFormat")] = c.valueCaptionFormat;
+            m[QStringLiteral("line")] = c.line;
+            m[QStringLiteral("color")] = qint64(c.color);
+            seriesList.append(m);
+        }
+        QCborMap options;
+        for (auto it = chartOptions.cbegin(); it != chartOptions.cend(); ++it)
+            options[it.key()] = it.value();
+        QCborMap chart;
+        chart[QStringLiteral("series")] = seriesList;
+        chart[QStringLiteral("options")] = options;
+        map[QStringLiteral("chart")] = chart;
+    }
     return QCborValue(map).toCbor();
 }
 
@@ -260,6 +282,24 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
         b.colIndex = qMax(0, int(m.value(QStringLiteral("colIndex")).toInteger(0)));
         layout.bands.append(b);
     }
+    const QCborMap chart = map.value(QStringLiteral("chart")).toMap();
+    layout.chartStored = map.contains(QStringLiteral("chart"));
+    for (const QCborValue& v : chart.value(QStringLiteral("series")).toArray()) {
+        const QCborMap m = v.toMap();
+        ChartSeries c;
+        c.valueField = m.value(QStringLiteral("field")).toString();
+        c.caption = m.value(QStringLiteral("caption")).toString();
+        c.labelField = m.value(QStringLiteral("labelField")).toString();
+        c.visible = m.value(QStringLiteral("visible")).toBool(true);
+        c.sortOrder = qBound(0, int(m.value(QStringLiteral("sortOrder")).toInteger(0)), 2);
+        c.valueCaptionFormat = m.value(QStringLiteral("valueCaptionFormat")).toString();
+        c.line = m.value(QStringLiteral("line")).toBool(false);
+        c.color = quint32(m.value(QStringLiteral("color")).toInteger(0));
+        layout.chartSeries.append(c);
+    }
+    const QCborMap options = chart.value(QStringLiteral("options")).toMap();
+    for (auto it = options.cbegin(); it != options.cend(); ++it)
+        layout.chartOptions.insert(it.key().toString(), it.value().toString());
     return layout;
 }
 

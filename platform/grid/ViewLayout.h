@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ namespace kvgrid {
 class RecordView;
 
 struct ViewLayout {
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
 
     struct Band {
         QString caption;
@@ -57,6 +58,21 @@ struct ViewLayout {
     bool bandsStored = false;
     QList<Band> bands;
     int cardWidth = 200;
+    // Version 3: a chart's series and options (a chart view of a grid, or a chart control whose
+    // layout is nothing else). The chart control reads it back; the record view ignores it.
+    struct ChartSeries {
+        QString valueField;
+        QString caption;
+        QString labelField;
+        bool visible = true;
+        int sortOrder = 0; // 0 none, 1 ascending, 2 descending
+        QString valueCaptionFormat;
+        bool line = false;
+        quint32 color = 0; // 0xAARRGGBB; 0: the chart's own colour
+    };
+    bool chartStored = false;
+    QList<ChartSeries> chartSeries;
+    QMap<QString, QString> chartOptions; // option path -> value text
 
     static ViewLayout capture(const RecordView& view);
     // Columns are matched by field name ignoring case; unknown ones are skipped,

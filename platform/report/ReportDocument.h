@@ -24,6 +24,11 @@ public:
 
     bool isPrepared() const { return m_done; }
     const PreparedReport& prepared() const { return m_prepared; }
+    // Takes pages prepared elsewhere (a pass run with its own progress and cancel).
+    void setPrepared(PreparedReport prepared) {
+        m_prepared = std::move(prepared);
+        m_done = true;
+    }
     // Prepares again on the next layout (the data changed).
     void invalidate() { m_done = !m_prepare; }
     // Marks where searching found a text; painted over the page.

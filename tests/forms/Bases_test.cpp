@@ -183,12 +183,14 @@ TEST_F(Bases, SystemInfoDescribesTheActiveForm) {
     Screenshot(&info, QStringLiteral("system_info"));
     QTest::mouseClick(info.findChild<QPushButton*>(QStringLiteral("btnCopy")), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), text);
-    // The tree lists' print links make links; the chart and organisation-chart rows stay
-    // registered without a component to print.
+    // The tree lists' and the chart control's print links make links; the organisation-chart
+    // rows stay registered without a component to print.
     ASSERT_EQ(RegisteredPrintLinks().size(), 5);
+    EXPECT_EQ(RegisteredPrintLinks()[0].ComponentClass, QStringLiteral("TkvDBChart"));
     EXPECT_EQ(RegisteredPrintLinks()[1].ComponentClass, QStringLiteral("TkvTreeList"));
     for (const TkvPrintLinkInfo& link : RegisteredPrintLinks())
-        EXPECT_EQ(link.Enabled, link.ComponentClass.contains(QStringLiteral("TreeList")))
+        EXPECT_EQ(link.Enabled,
+                  !link.ComponentClass.contains(QStringLiteral("OrgChart"), Qt::CaseInsensitive))
             << link.ComponentClass.toStdString();
 }
 

@@ -334,7 +334,7 @@ TEST_F(Viewer, BadStructureRowsGiveOneMessageNamingTheRow) {
         const char* Expected;
     };
     const QList<Case> cases = {
-        {"vwChart", 6, QStringLiteral("SELECT docID FROM Docs"), "not available"},
+        {"vwNoKind", 0, QStringLiteral("SELECT docID FROM Docs"), "Wrong base object type."},
         {"vwBad", 11, QStringLiteral("SELECT docID FROM Docs"), "Wrong base object type."},
         {"vwFails", 1, QStringLiteral("SELECT nothing FROM NoSuchTable"), "its statement fails"},
         {"vwNoKey", 1, QStringLiteral("SELECT docName FROM Docs"), "key field 'docID'"},

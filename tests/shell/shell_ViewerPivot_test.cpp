@@ -5,9 +5,11 @@
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/pivot/kvPivotConfigForm.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "forms/gridtools/kvGridPrint.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
+#include "platform/print/TableReportLink.h"
 #include "shell/kvMain.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,26 @@ TEST_F(ShellViewerPivot, TheDemoPivotOpensFromTheMenuAndCountsTheDocumentsByType
     ASSERT_EQ(model->rowCount(), types + 1);
     EXPECT_EQ(model->data(model->index(types, 0), Qt::EditRole).toInt(), documents);
     Screenshot(main.get(), QStringLiteral("pivot_demo"));
+    // The preview command prints the pivot: a row per type and the grand total.
+    auto* bar = viewer->findChild<kv::TkvToolBarProxy*>(QStringLiteral("tbForm"));
+    ASSERT_NE(bar, nullptr);
+    QAction* preview = bar->FindAction(QStringLiteral("actGridPreview"));
+    ASSERT_TRUE(QTest::qWaitFor([preview] { return preview->isEnabled(); }, 2000));
+    preview->trigger();
+    kv::TkvGridPreview* window = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<kv::TkvGridPreview*>(w); p && p->isVisible()) window = p;
+            return window != nullptr;
+        },
+        2000));
+    auto* link = viewer->findChild<kvprint::TableReportLink*>();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->rowCount(), types + 1);
+    EXPECT_EQ(link->pageCount(), 1);
+    Screenshot(window, QStringLiteral("preview_pivot"));
+    window->close();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 

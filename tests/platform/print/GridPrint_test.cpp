@@ -12,6 +12,7 @@
 #include "platform/print/PagePreview.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintJob.h"
+#include "platform/print/TableReportLink.h"
 #include "platform/print/TreeReportLink.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -299,6 +302,51 @@ TEST(GridPrintTree, NodesPrintAsShownOrAllWithFullExpand) {
     kvprint::PreviewWindow window(&link);
     window.show();
     screenshot(window, QStringLiteral("preview_tree"));
+}
+
+TEST(GridPrintTable, RowCaptionsColumnsAndBoldTotalsOnEveryPage) {
+    // A pivot-like table: machines by month with a bold total row at the end.
+    QStandardItemModel model(121, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("January"), QStringLiteral("February")});
+    for (int r = 0; r < 120; ++r) {
+        model.setVerticalHeaderItem(
+            r, new QStandardItem(QStringLiteral("Machine-%1").arg(r + 1, 3, 10, QLatin1Char('0'))));
+        for (int c = 0; c < 2; ++c)
+            model.setItem(r, c, new QStandardItem(QString::number((r + 1) * (c + 1))));
+    }
+    model.setVerticalHeaderItem(120, new QStandardItem(QStringLiteral("Grand Total")));
+    model.setItem(120, 0, new QStandardItem(QStringLiteral("7260")));
+    model.setItem(120, 1, new QStandardItem(QStringLiteral("14520")));
+    model.setHeaderData(
+        120, Qt::Vertical,
+        [] {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }(),
+        Qt::FontRole);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    kvprint::TableReportLink link(&view);
+    link.layoutPages();
+    EXPECT_EQ(link.rowCount(), 121);
+    ASSERT_GT(link.pageCount(), 1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(kvprint::writePdf(link, dir.filePath(QStringLiteral("table.pdf"))));
+    const QStringList pages = pdfPages(dir.filePath(QStringLiteral("table.pdf")));
+    ASSERT_EQ(pages.size(), link.pageCount());
+    int machines = 0;
+    for (const QString& page : pages) {
+        EXPECT_TRUE(page.contains(QStringLiteral("January")) && page.contains(QStringLiteral("February")));
+        machines += int(page.count(QRegularExpression(QStringLiteral("Machine-\\d{3}"))));
+    }
+    EXPECT_EQ(machines, 120);
+    EXPECT_TRUE(pages.first().contains(QRegularExpression(QStringLiteral("Machine-001\\s+1\\s+2"))));
+    EXPECT_TRUE(pages.last().contains(QRegularExpression(QStringLiteral("Grand Total\\s+7260\\s+14520"))));
+    kvprint::PreviewWindow window(&link);
+    window.show();
+    screenshot(window, QStringLiteral("preview_table"));
 }
 
 } // namespace

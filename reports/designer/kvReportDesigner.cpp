@@ -1,0 +1,230 @@
+#include "reports/designer/kvReportDesigner.h"
+
+#include "core/services/kvPrompter.h"
+#include "platform/report/ReportModel.h"
+#include "reports/designer/kvBandCanvas.h"
+#include "reports/designer/kvExpressionEditor.h"
+#include "reports/run/kvRepTemplateRB.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMetaProperty>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace kv {
+
+using kvreport::Element;
+
+namespace {
+
+// The properties the sheet shows, in this order, for the kinds that use them.
+const char* const kSheet[] = {"Left",          "Top",          "Width",     "Height",     "Caption",
+                              "Text",          "DataPipeline", "DataField", "Expression", "CalcType",
+                              "DisplayFormat", "SystemValue",  "OnPrint",   "Alignment",  "WordWrap",
+                              "Stretch",       "Visible"};
+
+bool Shown(const Element& AElement, const QByteArray& AName) {
+    using K = Element::Kind;
+    const K k = AElement.kind();
+    if (AName == "Caption") return k == K::Label;
+    if (AName == "Text") return k == K::Memo;
+    if (AName == "DataPipeline") return k == K::Field || k == K::SubReport;
+    if (AName == "DataField") return k == K::Field;
+    if (AName == "Expression") return k == K::Expression || k == K::Image;
+    if (AName == "CalcType") return k == K::Expression;
+    if (AName == "DisplayFormat") return k == K::Field || k == K::Expression || k == K::System;
+    if (AName == "SystemValue") return k == K::System;
+    if (AName == "WordWrap" || AName == "Stretch") return k == K::Memo || k == K::RichText;
+    if (AName == "Alignment") return AElement.isText();
+    return true;
+}
+
+} // namespace
+
+TfrmReportDesigner::TfrmReportDesigner(TfrmRepTemplateRB* ATemplate, QWidget* AParent)
+    : QMainWindow(AParent, Qt::Window), m_template(ATemplate),
+      m_canvas(new TkvBandCanvas(ATemplate->Report(), this)), m_fields(new QTreeWidget(this)),
+      m_properties(new QTableWidget(0, 2, this)) {
+    setObjectName(QStringLiteral("frmReportDesigner"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Report designer - %1[*]").arg(ATemplate->ReportName()));
+
+    // File → Save only: the layout belongs to the report's row.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* save = file->addAction(QStringLiteral("&Save"), this, [this] { Save(); });
+    save->setObjectName(QStringLiteral("actSave"));
+    save->setShortcut(QKeySequence::Save);
+
+    QToolBar* tools = addToolBar(QStringLiteral("Standard"));
+    tools->setObjectName(QStringLiteral("tbStandard"));
+    tools->setMovable(false);
+    tools->addAction(save);
+    tools->addSeparator();
+    const std::pair<const char*, Element::Kind> places[] = {
+        {"Label", Element::Kind::Label},           {"Memo", Element::Kind::Memo},
+        {"Expression", Element::Kind::Expression}, {"System value", Element::Kind::System},
+        {"Image", Element::Kind::Image},           {"Line", Element::Kind::Line}};
+    for (const auto& [text, kind] : places) {
+        QAction* a = tools->addAction(QString::fromLatin1(text));
+        a->setObjectName(QStringLiteral("actPlace") + QString::fromLatin1(text).remove(u' '));
+        const Element::Kind k = kind;
+        connect(a, &QAction::triggered, this, [this, k] { m_canvas->SetPlacing(k); });
+    }
+    tools->addSeparator();
+    QAction* expression =
+        tools->addAction(QStringLiteral("Edit expression..."), this, [this] { EditExpression(); });
+    expression->setObjectName(QStringLiteral("actExpression"));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(m_canvas);
+    scroll->setBackgroundRole(QPalette::Dark);
+    m_canvas->resize(m_canvas->sizeHint());
+    setCentralWidget(scroll);
+
+    m_fields->setObjectName(QStringLiteral("tvFields"));
+    m_fields->setHeaderHidden(true);
+    auto* left = new QDockWidget(QStringLiteral("Data"), this);
+    left->setObjectName(QStringLiteral("dockFields"));
+    left->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    left->setWidget(m_fields);
+    addDockWidget(Qt::LeftDockWidgetArea, left);
+
+    m_properties->setObjectName(QStringLiteral("tblProperties"));
+    m_properties->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    m_properties->verticalHeader()->hide();
+    m_properties->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+    m_properties->horizontalHeader()->setStretchLastSection(true);
+    auto* right = new QDockWidget(QStringLiteral("Properties"), this);
+    right->setObjectName(QStringLiteral("dockProperties"));
+    right->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    right->setWidget(m_properties);
+    addDockWidget(Qt::RightDockWidgetArea, right);
+
+    FillFields();
+    connect(m_fields, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* AItem) {
+        if (AItem->parent())
+            m_canvas->SetPlacing(Element::Kind::Field, AItem->parent()->text(0), AItem->text(0));
+    });
+    connect(m_canvas, &TkvBandCanvas::SelectionChanged, this, &TfrmReportDesigner::FillProperties);
+    connect(m_canvas, &TkvBandCanvas::Changed, this, [this] {
+        SetModified(true);
+        FillProperties(m_canvas->Selected());
+    });
+    connect(m_properties, &QTableWidget::cellChanged, this, [this](int ARow, int) { PropertyEdited(ARow); });
+    FillProperties(nullptr);
+    resize(1100, 760);
+}
+
+TfrmReportDesigner::~TfrmReportDesigner() {
+    delete m_template;
+}
+
+void TfrmReportDesigner::SetModified(bool AValue) {
+    m_modified = AValue;
+    setWindowModified(AValue);
+}
+
+QStringList TfrmReportDesigner::FieldNames() const {
+    QStringList names;
+    for (int i = 0; i < m_fields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pipe = m_fields->topLevelItem(i);
+        for (int f = 0; f < pipe->childCount(); ++f)
+            names << pipe->text(0) + u'.' + pipe->child(f)->text(0);
+    }
+    return names;
+}
+
+void TfrmReportDesigner::FillFields() {
+    m_fields->clear();
+    for (int i = 0; i < m_template->DataSetCount(); ++i) {
+        const TkvReportDS& ds = m_template->GetDataSet(i);
+        if (!ds.DataSet) continue;
+        auto* pipe = new QTreeWidgetItem(m_fields, {ds.GetName()});
+        for (const QString& field : m_template->FieldNamesOf(i))
+            new QTreeWidgetItem(pipe, {field});
+    }
+    m_fields->expandAll();
+}
+
+void TfrmReportDesigner::FillProperties(Element* AElement) {
+    m_filling = true;
+    m_properties->setRowCount(0);
+    if (AElement) {
+        auto add = [&](const QString& AName, const QString& AValue, bool AEditable = true) {
+            const int row = m_properties->rowCount();
+            m_properties->insertRow(row);
+            auto* name = new QTableWidgetItem(AName);
+            name->setFlags(Qt::ItemIsEnabled);
+            m_properties->setItem(row, 0, name);
+            auto* value = new QTableWidgetItem(AValue);
+            if (!AEditable) value->setFlags(Qt::ItemIsEnabled);
+            m_properties->setItem(row, 1, value);
+        };
+        add(QStringLiteral("Name"), AElement->objectName());
+        add(QStringLiteral("Type"), Element::kindName(AElement->kind()), false);
+        for (const char* p : kSheet) {
+            if (Shown(*AElement, QByteArray(p)))
+                add(QString::fromLatin1(p), AElement->property(p).toString());
+        }
+    }
+    m_filling = false;
+}
+
+void TfrmReportDesigner::PropertyEdited(int ARow) {
+    Element* e = m_canvas->Selected();
+    if (m_filling || !e) return;
+    const QString name = m_properties->item(ARow, 0)->text();
+    const QString text = m_properties->item(ARow, 1)->text();
+    if (name == u"Name") {
+        // A name must be a new one: the texts of the report are kept under it.
+        const QString wanted = text.trimmed();
+        kvreport::Element* other = m_template->Report()->findElement(wanted);
+        if (!wanted.isEmpty() && (!other || other == e)) e->setObjectName(wanted);
+    } else {
+        const QByteArray prop = name.toLatin1();
+        const QMetaProperty meta =
+            e->metaObject()->property(e->metaObject()->indexOfProperty(prop.constData()));
+        QVariant value(text);
+        if (meta.typeId() == QMetaType::Bool)
+            value = text.compare(u"true", Qt::CaseInsensitive) == 0 || text == u"1";
+        if (value.convert(QMetaType(meta.typeId()))) meta.write(e, value);
+    }
+    SetModified(true);
+    m_canvas->update();
+    // The cell shows what the element took (a refused name or value goes back).
+    m_filling = true;
+    m_properties->item(ARow, 1)->setText(
+        name == u"Name" ? e->objectName() : e->property(name.toLatin1().constData()).toString());
+    m_filling = false;
+}
+
+void TfrmReportDesigner::EditExpression() {
+    Element* e = m_canvas->Selected();
+    if (!e || (e->kind() != Element::Kind::Expression && e->kind() != Element::Kind::Image)) return;
+    TfrmExpressionEditor editor(e->Expression, FieldNames(), this);
+    if (editor.exec() != QDialog::Accepted) return;
+    e->Expression = editor.Expression();
+    SetModified(true);
+    FillProperties(e);
+    m_canvas->update();
+}
+
+bool TfrmReportDesigner::Save() {
+    try {
+        m_template->SaveDesign();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    SetModified(false);
+    return true;
+}
+
+} // namespace kv

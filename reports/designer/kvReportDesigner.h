@@ -1,0 +1,53 @@
+#pragma once
+// The report designer: the band canvas in the middle, the report's pipelines and their fields
+// on the left (a field chosen there is placed by the next click on a band), the selected
+// element's properties on the right, tools to place labels, memos, expressions and system
+// values, the expression editor, and File → Save, which saves the design through the
+// template in one transaction. A failed save is shown and the edits stay in the designer.
+#include <QMainWindow>
+
+class QTableWidget;
+class QTreeWidget;
+
+namespace kvreport {
+class Element;
+}
+
+namespace kv {
+
+class TfrmRepTemplateRB;
+class TkvBandCanvas;
+
+class TfrmReportDesigner : public QMainWindow {
+    Q_OBJECT
+public:
+    // Takes the template (freed with the window, as closing the designer closes the template).
+    explicit TfrmReportDesigner(TfrmRepTemplateRB* ATemplate, QWidget* AParent = nullptr);
+    ~TfrmReportDesigner() override;
+
+    TfrmRepTemplateRB* Template() const { return m_template; }
+    TkvBandCanvas* Canvas() const { return m_canvas; }
+    QTreeWidget* Fields() const { return m_fields; }
+    QTableWidget* Properties() const { return m_properties; }
+    bool IsModified() const { return m_modified; }
+    // File → Save; false when the save failed (the failure shown).
+    bool Save();
+    // Opens the expression editor on the selected element's expression.
+    void EditExpression();
+
+private:
+    void FillFields();
+    void FillProperties(kvreport::Element* AElement);
+    void PropertyEdited(int ARow);
+    QStringList FieldNames() const;
+    void SetModified(bool AValue);
+
+    TfrmRepTemplateRB* m_template;
+    TkvBandCanvas* m_canvas;
+    QTreeWidget* m_fields;
+    QTableWidget* m_properties;
+    bool m_filling = false;
+    bool m_modified = false;
+};
+
+} // namespace kv
