@@ -10,6 +10,8 @@ namespace kv {
 namespace {
 
 int FindProperty(const QMetaObject* AMeta, const QString& AName) {
+    // The exact name first: a class's "LayoutDirection" is not Qt's "layoutDirection".
+    if (const int exact = AMeta->indexOfProperty(AName.toLatin1().constData()); exact >= 0) return exact;
     for (int i = 0; i < AMeta->propertyCount(); ++i)
         if (QString::fromLatin1(AMeta->property(i).name()).compare(AName, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -73,8 +73,14 @@ private:
 class TkvGridDBCardView : public TkvGridDBTableView {
     Q_OBJECT
     Q_PROPERTY(int CardWidth READ cardWidth WRITE setCardWidth)
+    Q_PROPERTY(TkvCardLayoutDirection LayoutDirection READ LayoutDirection WRITE SetLayoutDirection)
 public:
+    // Cards flowing left to right (then down), or top to bottom (then right).
+    enum TkvCardLayoutDirection { ldHorizontal, ldVertical };
+    Q_ENUM(TkvCardLayoutDirection)
     explicit TkvGridDBCardView(QWidget* AParent = nullptr);
+    TkvCardLayoutDirection LayoutDirection() const { return verticalCards() ? ldVertical : ldHorizontal; }
+    void SetLayoutDirection(TkvCardLayoutDirection ADirection) { setVerticalCards(ADirection == ldVertical); }
     TkvGridDBCardViewRow* GetRow(int AIndex) const {
         return qobject_cast<TkvGridDBCardViewRow*>(column(AIndex));
     }

@@ -28,6 +28,7 @@ enum class HitCode : int {
     DetailArea = 1004,     // the details shown inside an expanded record
     NewItemRow = 1005,     // the new-item row under the header (the column under the point is set)
     Preview = 1006,        // a record's preview under its cells
+    BandHeader = 1007,     // a band's header (the band is set)
 };
 
 struct HitInfo {
@@ -35,6 +36,7 @@ struct HitInfo {
     GridColumn* column = nullptr;
     int row = -1;   // view row of a cell or row indicator
     int group = -1; // the group of a group row or group footer
+    int band = -1;  // the band of a band header
 };
 
 // Where a default group summary shows: on the group row, or in the group footer.

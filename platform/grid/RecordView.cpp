@@ -380,20 +380,21 @@ void RecordView::setFocusedColumn(GridColumn* column) {
 
 int RecordView::topRow() const {
     // Cards scroll by lines of cards.
-    const int perLine = m_layout == Layout::Cards ? cardsPerLine() : 1;
-    return verticalScrollBar()->value() * perLine;
+    if (m_layout == Layout::Cards) return cardScrollBar()->value() * cardsPerLine();
+    return verticalScrollBar()->value();
 }
 
 int RecordView::visibleRowCount() const {
-    const int perLine = m_layout == Layout::Cards ? cardsPerLine() : 1;
-    return qMax(1, dataArea().height() / m_rowHeight) * perLine;
+    if (m_layout == Layout::Cards) return visibleCardLines() * cardsPerLine();
+    return qMax(1, dataArea().height() / m_rowHeight);
 }
 
 void RecordView::makeRowVisible(int row) {
     QScrollBar* v = verticalScrollBar();
     if (m_layout == Layout::Cards) {
         if (row < 0) return;
-        const int line = row / cardsPerLine(), lines = qMax(1, dataArea().height() / m_rowHeight);
+        v = cardScrollBar();
+        const int line = row / cardsPerLine(), lines = visibleCardLines();
         if (line < v->value())
             v->setValue(line);
         else if (line >= v->value() + lines)

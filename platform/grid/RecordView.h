@@ -30,6 +30,7 @@
 #include <QVector>
 
 class QAbstractItemDelegate;
+class QScrollBar;
 class QStyleOptionViewItem;
 
 namespace kvdata {
@@ -215,6 +216,10 @@ public:
     void relayout();
     int cardWidth() const { return m_cardWidth; }
     void setCardWidth(int width);
+    // Cards flowing top to bottom, then on to the next column of cards; the view then scrolls
+    // sideways by columns of cards.
+    bool verticalCards() const { return m_verticalCards; }
+    void setVerticalCards(bool vertical);
     // The banded layout as laid out, for printing: bands in header rows and columns in record
     // lines, x in pixels with the fixed-left, scrolling and fixed-right parts side by side.
     struct LaidOutBand {
@@ -231,6 +236,10 @@ public:
         int bandRows = 0, recordLines = 1, width = 0;
     };
     BandedLayout bandedLayout() const; // empty unless the layout is banded
+    // Moves a band among the bands of its parent (and fixed side) to `place` in their order, as
+    // dragging its header there does; false when it stays.
+    bool moveBand(int band, int place);
+    bool allowBandMoving = true;
 
     // --- grouping (RecordViewGroups.cpp) ------------------------------------------
     // Grouped columns by level. Grouping reads every row and orders them by the grouped
@@ -395,10 +404,18 @@ private:
     int bandedScreenX(int fixed, int x) const;
     int bandedHeaderHeight() const;
     void showLaidOutColumn(const GridColumn* column);
-    int cardsPerLine() const;
+    int cardsPerLine() const; // cards across a line of cards (a column of them when vertical)
+    int visibleCardLines() const;
+    QScrollBar* cardScrollBar() const; // the bar that scrolls the lines of cards
     int cardHeight() const;
     QRect cardRect(int viewRow) const;
     void editorClosed(QWidget* editor);
+    // Band headers dragged by the mouse (RecordViewBandDrag.cpp).
+    bool bandMousePress(QMouseEvent* event, const HitInfo& hit);
+    bool bandMouseMove(QMouseEvent* event);
+    bool bandMouseRelease(QMouseEvent* event);
+    void paintBandDragGhost(QPainter& p);
+    QList<int> siblingBands(int band) const; // same parent and fixed side, in their order
 
     // Painting (RecordViewPaint.cpp).
     void paintHeader(QPainter& p);
@@ -490,6 +507,7 @@ private:
     QList<GridBand*> m_bands;
     bool m_showBandHeaders = true;
     int m_cardWidth = 200;
+    bool m_verticalCards = false;
     int m_lineHeight = 20; // one line of a record; m_rowHeight is the whole record
     std::unique_ptr<BandedGeometry> m_banded;
 
@@ -502,6 +520,8 @@ private:
     GridColumn* m_pressedGroupButton = nullptr;
     GridColumn* m_dragColumn = nullptr; // a header or group button dragged by the mouse
     QPoint m_dragPos;
+    int m_pressedBand = -1; // a band header pressed, dragged once the mouse moves far enough
+    bool m_draggingBand = false;
     QPointer<QWidget> m_detailWidget;
     int m_detailLines = 10;
 

@@ -150,10 +150,11 @@ void RecordView::layOutRecords() {
     m_rowHeight = cardHeight() + 6;
     const int perLine = cardsPerLine();
     const int lines = (rowCount() + perLine - 1) / perLine;
-    const int visibleLines = qMax(1, dataArea().height() / m_rowHeight);
-    v->setRange(0, qMax(0, lines - visibleLines + (more ? 1 : 0)));
-    v->setPageStep(visibleLines);
-    h->setRange(0, 0);
+    const int visibleLines = visibleCardLines();
+    QScrollBar* scrolling = cardScrollBar();
+    (scrolling == v ? h : v)->setRange(0, 0);
+    scrolling->setRange(0, qMax(0, lines - visibleLines + (more ? 1 : 0)));
+    scrolling->setPageStep(visibleLines);
 }
 
 void RecordView::layOutBands() {
@@ -363,6 +364,7 @@ void RecordView::paintLaidOut(QPainter& p) {
     if (m_layout == Layout::Cards) return paintCards(p);
     if (!m_banded) layOutBands();
     paintBanded(p);
+    paintBandDragGhost(p);
 }
 
 void RecordView::paintBanded(QPainter& p) {
@@ -504,7 +506,18 @@ HitInfo RecordView::hitTestBanded(const QPoint& pos) const {
             return hit;
         }
         const int bandStrip = m_showBandHeaders ? g.bandRows * hh : 0;
-        if (!showHeader || pos.y() < bandStrip) return hit; // a band header
+        if (pos.y() < bandStrip) {
+            for (const BandedGeometry::BandBox& box : g.bands) {
+                const QRect r(bandedScreenX(box.area, box.rect.x()), box.rect.y(), box.rect.width(),
+                              box.rect.height());
+                if (box.band && r.contains(pos)) {
+                    hit.code = HitCode::BandHeader;
+                    hit.band = bandIndex(box.band);
+                }
+            }
+            return hit;
+        }
+        if (!showHeader) return hit;
         const int line = (pos.y() - bandStrip) / hh;
         if (const auto* box = columnAt(pos.x(), line * m_lineHeight + m_lineHeight / 2)) {
             const int right = bandedScreenX(box->area, box->rect.x()) + box->rect.width();

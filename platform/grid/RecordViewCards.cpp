@@ -1,5 +1,6 @@
 // The card layout: every record a card of "caption: value" rows (one per visible column),
-// cards of one width flowing left to right and then down. The view scrolls by lines of cards.
+// cards of one width flowing left to right and then down (or, vertical, top to bottom and then
+// right). The view scrolls by lines of cards: down, or sideways when vertical.
 #include "platform/grid/RecordView.h"
 #include "platform/grid/RecordViewGeometry.h"
 
@@ -8,6 +9,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <utility>
 
 namespace kvgrid {
 
@@ -22,8 +24,28 @@ void RecordView::setCardWidth(int width) {
     viewport()->update();
 }
 
+void RecordView::setVerticalCards(bool vertical) {
+    if (m_verticalCards == vertical) return;
+    m_verticalCards = vertical;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    updateGeometries();
+    if (m_focusedRow >= 0) makeRowVisible(m_focusedRow);
+    viewport()->update();
+}
+
 int RecordView::cardsPerLine() const {
+    if (m_verticalCards) return qMax(1, (dataArea().height() - kGap) / m_rowHeight);
     return qMax(1, (dataArea().width() - kGap) / (m_cardWidth + kGap));
+}
+
+int RecordView::visibleCardLines() const {
+    if (m_verticalCards) return qMax(1, (dataArea().width() - kGap) / (m_cardWidth + kGap));
+    return qMax(1, dataArea().height() / m_rowHeight);
+}
+
+QScrollBar* RecordView::cardScrollBar() const {
+    return m_verticalCards ? horizontalScrollBar() : verticalScrollBar();
 }
 
 int RecordView::cardHeight() const {
@@ -35,8 +57,13 @@ QRect RecordView::cardRect(int row) const {
     if (row < 0 || row >= rowCount() || index < 0) return {};
     const int perLine = cardsPerLine();
     const QRect data = dataArea();
-    return QRect(data.left() + kGap + (index % perLine) * (m_cardWidth + kGap),
-                 data.top() + kGap + (index / perLine) * m_rowHeight, m_cardWidth, cardHeight());
+    // Along a line of cards, and the line's place across them.
+    const int along = index % perLine, line = index / perLine;
+    if (m_verticalCards)
+        return QRect(data.left() + kGap + line * (m_cardWidth + kGap),
+                     data.top() + kGap + along * m_rowHeight, m_cardWidth, cardHeight());
+    return QRect(data.left() + kGap + along * (m_cardWidth + kGap), data.top() + kGap + line * m_rowHeight,
+                 m_cardWidth, cardHeight());
 }
 
 void RecordView::paintCards(QPainter& p) {
@@ -44,7 +71,8 @@ void RecordView::paintCards(QPainter& p) {
     const QList<GridColumn*> rows = visibleColumns();
     const int first = topRow();
     const int perLine = cardsPerLine();
-    const int lines = (data.height() + m_rowHeight - 1) / m_rowHeight;
+    // The lines in sight, the last perhaps in part.
+    const int lines = visibleCardLines() + 1;
     const int last = qMin(rowCount() - 1, first + lines * perLine - 1);
     CellPaint shared;
     initCellOption(shared.option, first, nullptr, QRect());
@@ -84,8 +112,9 @@ HitInfo RecordView::hitTestCards(const QPoint& pos) const {
     const QRect data = dataArea();
     if (!data.contains(pos)) return hit;
     const int perLine = cardsPerLine();
-    const int column = (pos.x() - data.left() - kGap) / (m_cardWidth + kGap);
-    const int line = (pos.y() - data.top() - kGap) / m_rowHeight;
+    int column = (pos.x() - data.left() - kGap) / (m_cardWidth + kGap);
+    int line = (pos.y() - data.top() - kGap) / m_rowHeight;
+    if (m_verticalCards) std::swap(column, line); // columns of cards are the lines then
     if (column < 0 || column >= perLine || line < 0) return hit;
     const int row = topRow() + line * perLine + column;
     const QRect card = cardRect(row);

@@ -118,7 +118,7 @@ void RecordView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const HitInfo hit = hitTest(event->position().toPoint());
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-    if (groupMousePress(event, hit)) return;
+    if (groupMousePress(event, hit) || bandMousePress(event, hit)) return;
     switch (hit.code) {
     case HitCode::MasterExpander:
         if (event->button() == Qt::LeftButton) {
@@ -168,14 +168,14 @@ void RecordView::mouseMoveEvent(QMouseEvent* event) {
         m_sizing->setWidth(m_sizingWidth + pos.x() - m_sizingStart);
         return;
     }
-    if (groupMouseMove(event)) return;
+    if (groupMouseMove(event) || bandMouseMove(event)) return;
     const HitInfo hit = hitTest(pos);
     viewport()->setCursor(hit.code == HitCode::ColumnHeaderEdge ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
 void RecordView::mouseReleaseEvent(QMouseEvent* event) {
     const HitInfo hit = hitTest(event->position().toPoint());
-    if (groupMouseRelease(event)) {
+    if (groupMouseRelease(event) || bandMouseRelease(event)) {
         m_pressedHeader = nullptr;
         if (onMouseUp) onMouseUp(hit, event->button(), event->modifiers());
         return;

@@ -64,6 +64,8 @@ void RecordView::updateGeometries() {
     m_rowHeight = fm.height() + 6;
     m_headerHeight = fm.height() + 8;
     m_lineHeight = m_rowHeight;
+    // Sideways a step is a column of vertical cards, else some pixels.
+    horizontalScrollBar()->setSingleStep(m_layout == Layout::Cards && m_verticalCards ? 1 : 20);
     if (m_layout != Layout::Table) return layOutRecords();
     // A preview makes every record taller by its lines.
     if (showsPreview()) m_rowHeight += m_previewLines * fm.lineSpacing() + 4;

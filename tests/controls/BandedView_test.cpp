@@ -1,5 +1,6 @@
 // The banded and card views on a live dataset, driven by mouse and keys: nested and fixed
 // bands, records of several lines, cards, and their stored layouts (with bad ones).
+#include "controls/base/kvPropertyPath.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridBandedViews.h"
@@ -18,6 +19,7 @@
 #include <QCborValue>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -156,6 +158,81 @@ TEST_F(BandedView, NestedAndFixedBandsPlaceColumnsAndFixedOnesStayWhileTheRestSc
     EXPECT_FALSE(view->cellRect(0, col("ID")).isNull());
     view->GetBands().Items(1)->setVisible(true);
     EXPECT_FALSE(view->cellRect(0, col("Qty")).isNull());
+}
+
+TEST_F(BandedView, ABandDraggedByItsHeaderMovesAmongItsSiblingsWithItsColumns) {
+    view->CreateAllItems();
+    buildBands(view);
+    // Two more bands at the top beside "Stock" so that the scrolling part has three.
+    view->GetBands().Add()->setCaption("Extra");
+    view->GetBands().Items(5)->setColIndex(2);
+    place("ID", 0, 0);
+    place("Qty", 2, 0);
+    place("Name", 3, 0);
+    place("Store", 5, 0);
+    place("Note", 4, 0);
+    for (const char* f : {"Code", "Price"})
+        col(f)->setVisible(false);
+    show(760, 300);
+    QSignalSpy changed(view, &kvgrid::RecordView::columnsChanged);
+    // The header of a band: its centre, found through the hit test across the band strip.
+    auto headerOf = [&](int band) {
+        for (int y = 2; y < 40; y += 4)
+            for (int x = 0; x < view->viewport()->width(); x += 4) {
+                const kvgrid::HitInfo hit = view->hitTest(QPoint(x, y));
+                if (hit.code == kvgrid::HitCode::BandHeader && hit.band == band) {
+                    int right = x;
+                    while (view->hitTest(QPoint(right + 1, y)).band == band)
+                        ++right;
+                    return QRect(QPoint(x, y), QPoint(right, y + 1));
+                }
+            }
+        return QRect();
+    };
+    auto drag = [&](int band, const QPoint& to, const char* shot = nullptr) {
+        const QPoint from = headerOf(band).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), from + QPoint(10, 0));
+        QTest::mouseMove(view->viewport(), to);
+        if (shot) screenshot(form, shot);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    };
+    auto left = [&](const char* field) { return view->cellRect(0, col(field)).left(); };
+    ASSERT_LT(left("Qty"), left("Store")); // Stock, then Extra
+    // "Stock" (with its nested bands and their columns) dropped on the right half of "Extra".
+    const QRect extra = headerOf(5);
+    drag(1, QPoint(extra.right() - 5, extra.center().y()), "banded_band_dragging");
+    EXPECT_LT(left("Store"), left("Qty"));
+    EXPECT_LT(left("Qty"), left("Name")); // the nested bands keep their own order
+    EXPECT_EQ(view->GetBands().Items(5)->colIndex(), 0);
+    EXPECT_EQ(view->GetBands().Items(1)->colIndex(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    screenshot(form, "banded_band_dragged");
+    // A nested band moves inside its parent: "Where" before "Amount".
+    const QRect amount = headerOf(2);
+    drag(3, QPoint(amount.left() + 5, amount.center().y()));
+    EXPECT_LT(left("Name"), left("Qty"));
+    EXPECT_EQ(changed.count(), 2);
+    // Drops that are no move: onto a band of another parent or side, onto a column header, a
+    // click without moving, and with moving switched off.
+    const struct {
+        int band;
+        QPoint to;
+    } stays[] = {
+        {2, headerOf(5).center()},                    // a nested band onto a top band
+        {0, headerOf(5).center()},                    // the fixed left band into the middle
+        {5, view->cellRect(0, col("Note")).center()}, // onto a record
+        {5, headerOf(5).center()},                    // onto itself
+    };
+    for (const auto& s : stays) {
+        drag(s.band, s.to);
+        EXPECT_EQ(changed.count(), 2) << s.band;
+    }
+    view->allowBandMoving = false;
+    drag(5, QPoint(headerOf(1).right() - 5, headerOf(1).center().y()));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_LT(left("Store"), left("Name"));
 }
 
 TEST_F(BandedView, RecordsOfSeveralLinesFollowRowIndexAndLineCount) {
@@ -344,6 +421,47 @@ TEST_F(CardView, CardsFlowAndMouseAndKeysMoveTheRecord) {
     view->setCardWidth(120);
     EXPECT_EQ(view->cellRect(view->topRow() + 2, col("ID")).top(),
               view->cellRect(view->topRow(), col("ID")).top());
+}
+
+TEST_F(CardView, VerticalCardsFlowDownThenRightAndTheViewScrollsSideways) {
+    view->CreateAllItems();
+    for (const char* f : {"Price", "Store", "Note"})
+        col(f)->setVisible(false);
+    show(560, 330);
+    ASSERT_TRUE(WritePropertyPathText(view, "LayoutDirection", "ldVertical"));
+    QApplication::processEvents();
+    EXPECT_EQ(ReadPropertyPathText(view, "LayoutDirection"), "ldVertical");
+    // Cards down a column first: the second under the first, then the next column.
+    const int perColumn = view->visibleRowCount() / 2;
+    ASSERT_GE(perColumn, 2);
+    const QRect first = view->cellRect(0, col("ID"));
+    const QRect second = view->cellRect(1, col("ID"));
+    const QRect nextColumn = view->cellRect(perColumn, col("ID"));
+    EXPECT_EQ(second.left(), first.left());
+    EXPECT_GT(second.top(), first.bottom());
+    EXPECT_EQ(nextColumn.top(), first.top());
+    EXPECT_GT(nextColumn.left(), first.right());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+    screenshot(form, "card_vertical");
+    // Clicks hit the card under the mouse; Down past the columns in sight scrolls sideways.
+    click(perColumn + 1, "Qty");
+    EXPECT_EQ(view->focusedRow(), perColumn + 1);
+    EXPECT_EQ(view->focusedColumn(), col("Qty"));
+    EXPECT_EQ(ds.recNo(), perColumn + 2);
+    for (int i = 0; i < 3 * perColumn; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    const int row = 4 * perColumn + 1;
+    EXPECT_EQ(view->focusedRow(), row);
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cellRect(row, col("ID")).center()));
+    EXPECT_EQ(view->hitTest(view->cellRect(row, col("Qty")).center()).row, row);
+    screenshot(form, "card_vertical_scrolled");
+    // Back to horizontal: the rows flow across again and scroll down.
+    view->SetLayoutDirection(TkvGridDBCardView::ldHorizontal);
+    EXPECT_EQ(view->cellRect(view->topRow() + 1, col("ID")).top(),
+              view->cellRect(view->topRow(), col("ID")).top());
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(CardView, ACardValueIsEditedInPlace) {
