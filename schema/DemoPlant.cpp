@@ -140,6 +140,7 @@ private:
     void documentLinks();
     void templates();
     void structureRules();
+    void nodeRegisters();
 
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
         m_partners;
@@ -481,6 +482,7 @@ void Generator::run(const DemoPlantSize& size) {
     documentLinks();
     templates();
     structureRules();
+    nodeRegisters();
 }
 
 // The tasks (the last components, of type 4, stand type 7) get a
@@ -712,6 +714,32 @@ void Generator::structureRules() {
             m_e2e.row(
                 {newId(), component, machine, position, 45002, kOpenStart, kOpenEnd, QString::number(++c)});
     }
+}
+
+// The number registers of new nodes, one default per component type (lines "NL", machines "NM",
+// components "NC", tasks "NT"), and lines allowed at the top of the production-line structure.
+// Drawn after everything else, so the plant above stays the same for a size and a seed.
+void Generator::nodeRegisters() {
+    BulkInsert table(m_db, "_Tables", {"tblID", "tblName", "tblPrefix"}, stats.rows);
+    const QByteArray tableId = newId(), definitionId = newId();
+    table.row({tableId, "CatItemRole", "cir"});
+    BulkInsert definition(m_db, "_NumRegDefinition",
+                          {"nrdID", "nrd_tblID", "nrdNRFieldName", "nrdType", "nrdDVFieldName"}, stats.rows);
+    definition.row({definitionId, tableId, "cirCode", 1, "cir_ccId"});
+    BulkInsert reg(m_db, "_NumReg",
+                   {"nrgID", "nrg_nrdID", "nrgPrefix", "nrgLenght", "nrgMinValue", "nrgDefault", "nrgClosed",
+                    "nrgIsReadOnly", "nrgDecompValInt"},
+                   stats.rows);
+    const char* kinds[] = {"L", "M", "C", "T"};
+    for (int cc = 1; cc <= 4; ++cc) {
+        const QByteArray id = newId();
+        reg.row(
+            {id, definitionId, QStringLiteral("N%1").arg(QLatin1String(kinds[cc - 1])), 6, 1, 1, 0, 0, cc});
+        text(23, id, QString(), QStringLiteral("Nodes %1").arg(QLatin1String(kinds[cc - 1])));
+    }
+    BulkInsert rule(m_db, "CatComponentRule", {"ccr_csId", "ccrSuperior_ccId", "ccrInferior_ccId"},
+                    stats.rows);
+    rule.row({45001, nullptr, 1});
 }
 
 } // namespace

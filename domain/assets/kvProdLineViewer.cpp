@@ -9,6 +9,7 @@
 #include "core/util/kvVariants.h"
 #include "core/util/kvWaitCursor.h"
 #include "domain/common/kvDomainGlobals.h"
+#include "forms/viewer/kvViewerLevel.h"
 #include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
@@ -224,6 +225,21 @@ IkvAbstractData* TfrmProdLineViewer::CreateAbstractData(kvdata::DataSet* ADataSe
     // Callers receive the node, not its position.
     AFieldName = QStringLiteral("cirId");
     return data;
+}
+
+void TfrmProdLineViewer::GetNewRecordParams(TkvParams* AParams, bool ANewRecord) {
+    AParams->SetValue(QStringLiteral("StructID"), StructureID());
+    AParams->SetValue(QStringLiteral("Platnost"), QDateTime(GetValidityDate(), QTime(0, 0)));
+    AParams->SetValue(QStringLiteral("CascadeDelete"), false);
+    // A new node takes the right of its parent, which the editor reads itself.
+    bool readOnly = false;
+    if (!ANewRecord)
+        if (TkvViewerLevel* level = CurrentLevel();
+            level && !level->IsEmpty() && level->FieldExists(QStringLiteral("IsReadOnly"))) {
+            const QVariant flag = level->GetFieldValue(QStringLiteral("IsReadOnly"));
+            readOnly = !VarIsNull(flag) && flag.toBool();
+        }
+    AParams->SetValue(QStringLiteral("ReadOnly"), readOnly);
 }
 
 bool TfrmProdLineViewer::ValidateMainDataSet(kvdata::DataSet* ADataSet) {

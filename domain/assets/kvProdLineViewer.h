@@ -38,6 +38,9 @@ public:
     bool GetParamValue(const QString& AName, QVariant& AValue) override;
     QDate GetValidityDate() const override;
     IkvAbstractData* CreateAbstractData(kvdata::DataSet* ADataSet, QString& AFieldName) override;
+    // The node editor's parameters besides "ID" and "ParentID": the structure and day shown, the
+    // focused node's read-only flag and a plain (not cascaded) delete.
+    void GetNewRecordParams(TkvParams* AParams, bool ANewRecord) override;
 
     // ---- Structure, root and date.
     QVariant StructureID() const;

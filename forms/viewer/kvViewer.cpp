@@ -121,6 +121,7 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_tree->OnExpanding = [this](TkvTreeList*, TkvTreeListNode* ANode, bool&) { TreeExpanding(ANode); };
         m_tree->SetOnMultiplyKey([this](QObject*, TkvTreeListNode*) { ExpandAll(); });
         m_tree->SetOnFocusChangedHook([this](QObject*) { FocusChanged(); });
+        InstallTreeEditKeys();
     } else {
         m_grid = new TkvGrid(m_gridSheet);
         m_grid->setObjectName(QStringLiteral("grd") + m_root->LevelName);

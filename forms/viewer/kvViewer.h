@@ -213,6 +213,8 @@ private:
     // The series editor of a chart control; false without one.
     bool ShowChartSeriesEditor();
     void BuildTreeColumns();
+    // Enter or a double-click on a node of the tree opens the node's edit form.
+    void InstallTreeEditKeys();
     void BuildGantt();
     // The date the Gantt panel centres on: the level's "Gantt_CenterDate" statement, else now.
     QDateTime GanttCenterDate();

@@ -14,6 +14,10 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldFactory.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
 namespace kv {
 
 using namespace kv::viewer;
@@ -51,7 +55,51 @@ bool IsTechnical(const QString& AField) {
            AField.compare(QStringLiteral("HasChildren"), Qt::CaseInsensitive) == 0;
 }
 
+// Watches the tree's keys and its viewport's double-clicks. Not the view's activation: a press
+// that moves the focus to another node reloads the focused record, and the view then no longer
+// takes the double-click that follows for one.
+class TkvTreeEditKeys : public QObject {
+public:
+    TkvTreeEditKeys(TkvViewer* AViewer, TkvTreeList* ATree)
+        : QObject(AViewer), m_viewer(AViewer), m_tree(ATree) {}
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        if (AWatched == m_tree && AEvent->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !m_tree->FocusedNode() ||
+                (key->modifiers() & ~Qt::KeypadModifier))
+                return false;
+            m_viewer->EditFocusedRecord(m_tree->FocusedColumn());
+            return true;
+        }
+        if (AWatched == m_tree->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(AEvent);
+            if (mouse->button() != Qt::LeftButton || !m_tree->NodeAt(mouse->position().toPoint()))
+                return false;
+            // After the view has taken the click (focus, expanding) as its own.
+            QMetaObject::invokeMethod(
+                m_viewer,
+                [viewer = QPointer<TkvViewer>(m_viewer), tree = QPointer<TkvTreeList>(m_tree)] {
+                    if (viewer && tree && tree->FocusedNode())
+                        viewer->EditFocusedRecord(tree->FocusedColumn());
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    TkvViewer* m_viewer;
+    TkvTreeList* m_tree;
+};
+
 } // namespace
+
+void TkvViewer::InstallTreeEditKeys() {
+    auto* keys = new TkvTreeEditKeys(this, m_tree);
+    m_tree->installEventFilter(keys);
+    m_tree->viewport()->installEventFilter(keys);
+}
 
 void TkvViewer::BuildTreeColumns() {
     for (const auto& [name, type] : m_root->Fields) {

@@ -1,7 +1,7 @@
 #pragma once
 // The node editor and the stacks on the tiny demo plant: the program logged in on a fresh copy,
-// its main window shown, number registers for the nodes, and the editor made from the registry
-// by its name, docked in a host window as the viewers dock it.
+// its main window shown (the plant brings the nodes' number registers), and the editor made from
+// the registry by its name, docked in a host window as the viewers dock it.
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvLocaleFormats.h"
@@ -55,7 +55,6 @@ protected:
         ASSERT_FALSE(shelltest::LoginToFreshDemoPlant(m_dir.path()).isEmpty());
         // After the services: they install the program's own prompter.
         m_prompts = std::make_unique<shelltest::Prompts>();
-        AddNodeRegisters();
         m_main = shelltest::ShowMainWindow();
     }
     void TearDown() override {
@@ -67,43 +66,6 @@ protected:
             m_main.reset();
         }
         m_prompts.reset();
-    }
-
-    // One default number register per component: lines "L", machines "M", components "C", tasks "T".
-    static void AddNodeRegisters() {
-        kv::DB()->ExecSQL(QStringLiteral("IF NOT EXISTS(SELECT * FROM _Tables WHERE tblName='CatItemRole') "
-                                         "INSERT INTO _Tables (tblID,tblName,tblPrefix) VALUES "
-                                         "('A55E70000000000000000000000AB001','CatItemRole','cir')"),
-                          false, true);
-        kv::DB()->ExecSQL(
-            QStringLiteral("INSERT INTO _NumRegDefinition (nrdID,nrd_tblID,nrdNRFieldName,nrdType,"
-                           "nrdDVFieldName) SELECT 'A55E70000000000000000000000AB002',tblID,'cirCode',1,"
-                           "'cir_ccId' FROM _Tables WHERE tblName='CatItemRole'"),
-            false, true);
-        // Lines may stand at the top of the structure.
-        kv::DB()->ExecSQL(
-            QStringLiteral("INSERT INTO CatComponentRule (ccr_csId,ccrSuperior_ccId,ccrInferior_ccId) "
-                           "VALUES (45001,NULL,1)"),
-            false, true);
-        const char* prefixes[] = {"L", "M", "C", "T"};
-        for (int cc = 1; cc <= 4; ++cc) {
-            const QString id =
-                QStringLiteral("A55E70000000000000000000000AC%1").arg(cc, 3, 10, QLatin1Char('0'));
-            kv::DB()->ExecSQL(
-                QStringLiteral(
-                    "INSERT INTO _NumReg (nrgID,nrg_nrdID,nrgPrefix,nrgLenght,nrgMinValue,nrgDefault,"
-                    "nrgClosed,nrgIsReadOnly,nrgDecompValInt) VALUES "
-                    "('%1','A55E70000000000000000000000AB002',"
-                    "'N%2',6,1,1,0,0,%3)")
-                    .arg(id, QLatin1String(prefixes[cc - 1]))
-                    .arg(cc),
-                false, true);
-            kv::DB()->ExecSQL(
-                QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) "
-                               "SELECT 23,lngID,'%1','Nodes %2' FROM _Language")
-                    .arg(id, QLatin1String(prefixes[cc - 1])),
-                false, true);
-        }
     }
 
     // The editor as a viewer makes it: the class registered under the name, named and initialized.
