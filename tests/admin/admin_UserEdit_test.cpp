@@ -260,8 +260,9 @@ TEST_F(UserEdit, ADelegateMakesNoUserWhileTheDefaultGroupHoldsARightHeLacks) {
     Type(editor->edPassword, QStringLiteral("abcdef"));
     Type(editor->edConfirm, QStringLiteral("abcdef"));
     Ok(editor->btnOk);
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral(
-                               "You cannot add members to a group that holds a right you do not hold in full.")});
+    EXPECT_EQ(boxes.texts,
+              QStringList{QStringLiteral(
+                  "You cannot add members to a group that holds a right you do not hold in full.")});
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(users(), before) << "nothing written";
     screenshot(*editor, QStringLiteral("admin"), QStringLiteral("useredit_delegate_new"));
