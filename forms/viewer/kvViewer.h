@@ -26,6 +26,9 @@ class TkvTreeListNode;
 struct TkvViewerActionStates {
     bool FormPage = false, GridPageEnabled = false, FormPageEnabled = false;
     bool New = false, NewChild = false, Delete = false, Save = false, Cancel = false;
+    // A tree level whose nodes open in an installed edit form: the bar shows New child, Edit and
+    // the page switch, which it keeps hidden on other viewers.
+    bool NodeCommands = false;
     enum TkvVisibility { AsTheBar, Shown, Hidden };
     TkvVisibility ExpandVisibility = AsTheBar;
     bool ExpandEnabled = false;

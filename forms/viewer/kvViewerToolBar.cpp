@@ -60,6 +60,12 @@ void TkvViewer::UpdateToolBarState() {
     auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar);
     const TkvViewerActionStates s = UpdateToolBars();
     const bool locked = m_toolBar->GetTreeStateChecked();
+    // Shown before they are enabled: a hidden action stays disabled.
+    if (m_tree) {
+        for (IkvAction* a : {m_toolBar->GetNewChildAction(), m_toolBar->GetEditAction()})
+            if (a) a->SetVisible(s.NodeCommands);
+        m_toolBar->SetPageActionsVisible(s.NodeCommands);
+    }
     m_toolBar->SetPageState(s.FormPage, s.GridPageEnabled, s.FormPageEnabled);
     SetAction(m_toolBar->GetNewAction(), s.New && !locked);
     SetAction(m_toolBar->GetNewChildAction(), s.NewChild && !locked);

@@ -1,13 +1,17 @@
 // The node editor on the machinery tree's edit sheet as a user reaches it: a double-click on a node,
-// or Enter on the node the arrow keys moved to, shows that node.
+// Enter on the node the arrow keys moved to, or the form tool bar's record buttons.
 #include "tests/domain/assets/AssetsFixture.h"
 
 #include "controls/tree/kvTreeList.h"
+#include "core/util/kvProperties.h"
 #include "domain/assets/kvProdLineEdit.h"
 #include "domain/assets/kvProdLineViewer.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace assetstest;
 
@@ -38,6 +42,19 @@ protected:
         QLineEdit* edit = editor ? editor->findChild<QLineEdit*>() : nullptr;
         return edit ? edit->text() : QStringLiteral("<no editor>");
     }
+    // The form tool bar's button of an action, as the user sees it on the viewer.
+    static QToolButton* Button(kv::TfrmProdLineViewer* AViewer, const QString& AAction) {
+        for (auto* bar : AViewer->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->objectName() == QStringLiteral("tb_") + AAction)
+                    return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        return nullptr;
+    }
+    QString PositionOf(const QString& ACode) {
+        return Value(QStringLiteral("SELECT e2eID FROM EI2EI INNER JOIN CatItemRole ON e2e_eitID=cirId "
+                                    "WHERE e2e_esuID=45001 AND cirCode='%1'")
+                         .arg(ACode));
+    }
 };
 
 TEST_F(ProdLineViewerEditor, ADoubleClickOnANodeShowsThatNodeInTheEditor) {
@@ -49,6 +66,7 @@ TEST_F(ProdLineViewerEditor, ADoubleClickOnANodeShowsThatNodeInTheEditor) {
     kv::TfrmProdLineEdit* editor = Editor(viewer);
     ASSERT_NE(editor, nullptr) << "the edit sheet shows the node editor";
     EXPECT_EQ(Text(editor, "cirCode"), QStringLiteral("L001-M002"));
+    EXPECT_EQ(Text(editor, "ComponentLook"), QStringLiteral("Machine")) << "the component by its name";
     EXPECT_FALSE(editor->IsInserting());
     Shot(main.get(), QStringLiteral("ProdLineViewer_editor"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
@@ -70,5 +88,54 @@ TEST_F(ProdLineViewerEditor, EnterOnTheFocusedNodeShowsThatNodeInTheEditor) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
 }
+
+// The record buttons of a tree level with an edit form: each is offered on a focused node and opens
+// the editor as its own.
+struct RecordButtonCase {
+    const char* Action;
+    bool Inserting;
+    bool ParentIsFocused; // the new node goes under the focused one
+    const char* Shot;
+};
+
+class ProdLineViewerRecordButtons : public ProdLineViewerEditor,
+                                    public ::testing::WithParamInterface<RecordButtonCase> {};
+
+TEST_P(ProdLineViewerRecordButtons, OpenTheEditorForTheFocusedNode) {
+    const RecordButtonCase& c = GetParam();
+    kv::TfrmProdLineViewer* viewer = OpenMachineTree();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TkvTreeList* tree = viewer->TreeList();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, Center(viewer, QStringLiteral("L001-M002")));
+    for (const char* name : {"actNew", "actNewChild", "actEdit", "actGridFormSwitch"}) {
+        QToolButton* button = Button(viewer, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        // The bar follows the focused node within a moment.
+        EXPECT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, 2000))
+            << name << " is offered on a node of a level with an edit form";
+    }
+    Shot(main.get(), QStringLiteral("ProdLineViewer_record_buttons"));
+    QTest::mouseClick(Button(viewer, QString::fromLatin1(c.Action)), Qt::LeftButton);
+    QTest::qWait(20);
+    kv::TfrmProdLineEdit* editor = Editor(viewer);
+    ASSERT_NE(editor, nullptr) << "the edit sheet shows the node editor";
+    EXPECT_EQ(editor->IsInserting(), c.Inserting);
+    if (c.ParentIsFocused) {
+        EXPECT_EQ(editor->Bag()->GetValue(QStringLiteral("ParentID")).toString(),
+                  PositionOf(QStringLiteral("L001-M002")));
+    }
+    if (!c.Inserting) {
+        EXPECT_EQ(Text(editor, "cirCode"), QStringLiteral("L001-M002"));
+    }
+    Shot(main.get(), QString::fromLatin1(c.Shot));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ProdLineViewerRecordButtons,
+                         ::testing::Values(RecordButtonCase{"actNewChild", true, true, "ProdLineViewer_new_child"},
+                                           RecordButtonCase{"actNew", true, false, "ProdLineViewer_new"},
+                                           RecordButtonCase{"actEdit", false, false, "ProdLineViewer_edit"}),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Action + 3); });
 
 } // namespace
