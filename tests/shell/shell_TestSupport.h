@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QMenuBar;
 class QWidget;
 namespace kv {
 class TfrmDidizivurazMain;
@@ -35,6 +36,9 @@ QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AEx
 // The program's main window, initialised, shown at 1100x720 and exposed, with the notice program
 // never started.
 std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow();
+// Clicks through the menu bar as a user does: each object name but the last opens a sub-menu, the
+// last is clicked; every entry on the way must be visible and enabled (a test failure if not).
+void ClickMenuPath(QMenuBar* ABar, const QStringList& APath);
 // Writes a PNG of the widget into the build folder.
 void Screenshot(QWidget* AWidget, const QString& AName);
 // Counts rows with plain SQLite (no service involved).

@@ -36,30 +36,6 @@ protected:
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     }
     void TearDown() override { kv::SetFormsMessageHook(nullptr); }
-    // Clicks through the menu bar: each name but the last opens a sub-menu, the last is clicked.
-    void ClickMenuPath(QMenuBar* ABar, const QStringList& APath) {
-        auto find = [](const QList<QAction*>& AActions, const QString& AName) -> QAction* {
-            for (QAction* a : AActions)
-                if (a->objectName() == AName) return a;
-            return nullptr;
-        };
-        QAction* top = find(ABar->actions(), APath.first());
-        ASSERT_NE(top, nullptr) << APath.first().toStdString();
-        QTest::mouseClick(ABar, Qt::LeftButton, {}, ABar->actionGeometry(top).center());
-        QMenu* menu = top->menu();
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
-        for (qsizetype i = 1; i < APath.size(); ++i) {
-            QAction* entry = find(menu->actions(), APath[i]);
-            ASSERT_NE(entry, nullptr) << APath[i].toStdString();
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-            if (i + 1 == APath.size()) break;
-            menu = entry->menu();
-            ASSERT_NE(menu, nullptr) << APath[i].toStdString();
-            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
-        }
-        QTest::qWait(20);
-    }
-
     QTemporaryDir dir;
     QString db;
     QStringList messages;
