@@ -133,7 +133,8 @@ TEST_P(ProdLineViewerRecordButtons, OpenTheEditorForTheFocusedNode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ProdLineViewerRecordButtons,
-                         ::testing::Values(RecordButtonCase{"actNewChild", true, true, "ProdLineViewer_new_child"},
+                         ::testing::Values(RecordButtonCase{"actNewChild", true, true,
+                                                            "ProdLineViewer_new_child"},
                                            RecordButtonCase{"actNew", true, false, "ProdLineViewer_new"},
                                            RecordButtonCase{"actEdit", false, false, "ProdLineViewer_edit"}),
                          [](const auto& AInfo) { return std::string(AInfo.param.Action + 3); });
