@@ -159,11 +159,12 @@ void Generator::codeLists() {
                          {"ccId", "ccLangTextId", "cc_cistId", "cc_uomId", "ccIsUserRoot"}, stats.rows);
     BulkInsert allowed(m_db, "CatComponent2CatStructure", {"cc2cs_csId", "cc2cs_ccId"}, stats.rows);
     const char* names[] = {"Production line", "Machine", "Component"};
+    const char* shortcuts[] = {"LINE", "MACH", "COMP"};
     for (int cc = 1; cc <= 3; ++cc) {
         const QByteArray textId = newId();
         component.row({cc, textId, 1, 1, cc == 1 ? 1 : 0});
         allowed.row({45001, cc});
-        text(100, textId, QString::number(cc), QLatin1String(names[cc - 1]));
+        text(100, textId, QLatin1String(shortcuts[cc - 1]), QLatin1String(names[cc - 1]));
     }
     BulkInsert resType(m_db, "ResComponent", {"rcId", "rc_rsdtId", "rcLangTextId", "rcIsUserRoot"},
                        stats.rows);
@@ -496,7 +497,7 @@ void Generator::tasks() {
     const QByteArray textId = newId();
     component.row({4, textId, 7, 1, 0});
     allowed.row({45001, 4});
-    text(100, textId, QStringLiteral("4"), QStringLiteral("Task"));
+    text(100, textId, QStringLiteral("TASK"), QStringLiteral("Task"));
     BulkInsert frequency(m_db, "CirFrequency",
                          {"cirfId", "cirf_cirId", "cirfType", "cirfFrequency", "cirf_uomId", "cirfTolerance",
                           "cirfPriority", "cirfMetricsReadings_cirId"},

@@ -224,9 +224,7 @@ void TfrmProdLineEdit::CreateDataSets() {
     };
     const char* both = "lntShortCut;lntShortText";
     if (globals) {
-        // A component is known by its name: its short name is a mere number.
-        lookup("ComponentLook", "cir_ccId", globals->ComponentListFormsLookup(), "ccId",
-               "lntShortText;lntShortCut", QVariant());
+        lookup("ComponentLook", "cir_ccId", globals->ComponentListFormsLookup(), "ccId", both, QVariant());
         lookup("UomLook", "cir_uomId", globals->UnitLookup(), "uomId", both, 0);
         lookup("UserTypeLook", "cat_ciutID", globals->UserTypesLookup(), "ciutId", both, 0);
         lookup("StandTypeLook", "cc_cistId", globals->StandTypesLookup(), "cistId", both, 0);

@@ -66,7 +66,7 @@ TEST_F(ProdLineViewerEditor, ADoubleClickOnANodeShowsThatNodeInTheEditor) {
     kv::TfrmProdLineEdit* editor = Editor(viewer);
     ASSERT_NE(editor, nullptr) << "the edit sheet shows the node editor";
     EXPECT_EQ(Text(editor, "cirCode"), QStringLiteral("L001-M002"));
-    EXPECT_EQ(Text(editor, "ComponentLook"), QStringLiteral("Machine")) << "the component by its name";
+    EXPECT_EQ(Text(editor, "ComponentLook"), QStringLiteral("MACH")) << "the component by its short name";
     EXPECT_FALSE(editor->IsInserting());
     Shot(main.get(), QStringLiteral("ProdLineViewer_editor"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
