@@ -38,6 +38,28 @@ void ReportLink::setPrinterPage(const QString& text) {
                                     : QPageLayout::Portrait);
 }
 
+int ReportLink::pageRows(int rows, double rowHeight, double firstHeight, double otherHeight, int& firstRows,
+                         int& otherRows) {
+    firstRows = qMax(1, int(firstHeight / rowHeight) - 1);
+    otherRows = qMax(1, int(otherHeight / rowHeight) - 1);
+    return rows <= firstRows ? 1 : 1 + (rows - firstRows + otherRows - 1) / otherRows;
+}
+
+void ReportLink::ruleRow(QPainter& painter, const QRectF& body, double bottom, double rowHeight,
+                         const QList<double>& widths) const {
+    if (!DrawBorders) return;
+    double tableWidth = 0;
+    for (double w : widths)
+        tableWidth += w;
+    painter.setPen(QPen(BorderColor, 0.5));
+    painter.drawLine(QPointF(body.left(), bottom), QPointF(body.left() + tableWidth, bottom));
+    double x = body.left();
+    for (int i = 0; i <= widths.size(); ++i) {
+        painter.drawLine(QPointF(x, bottom - rowHeight), QPointF(x, bottom));
+        if (i < widths.size()) x += widths[i];
+    }
+}
+
 QFont ReportLink::paintFont(double points, bool bold) const {
     QFont f = Font;
     const double size = points > 0 ? points : (Font.pointSizeF() > 0 ? Font.pointSizeF() : 8);

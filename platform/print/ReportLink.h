@@ -82,6 +82,15 @@ protected:
     // The link's font at `points` (0: its own size), scaled for painting in points.
     QFont paintFont(double points = 0, bool bold = false) const;
 
+    // Pages of `rows` rows `rowHeight` high under a caption row repeated on every page: sets the
+    // rows that fit on the first and on the other pages, and returns the page count.
+    static int pageRows(int rows, double rowHeight, double firstHeight, double otherHeight, int& firstRows,
+                        int& otherRows);
+    // With DrawBorders, rules the row of `rowHeight` that ends at `bottom`: the line under it and
+    // the borders of the columns `widths` wide from the body's left edge.
+    void ruleRow(QPainter& painter, const QRectF& body, double bottom, double rowHeight,
+                 const QList<double>& widths) const;
+
 private:
     QRectF bodyRect(int page) const;
     double titleHeight() const;

@@ -46,9 +46,7 @@ void TableReportLink::prepareBody(double width) {
 }
 
 int TableReportLink::paginateBody(double firstHeight, double otherHeight) {
-    m_firstRows = qMax(1, int(firstHeight / m_rowHeight) - 1);
-    m_otherRows = qMax(1, int(otherHeight / m_rowHeight) - 1);
-    return m_rows <= m_firstRows ? 1 : 1 + (m_rows - m_firstRows + m_otherRows - 1) / m_otherRows;
+    return pageRows(m_rows, m_rowHeight, firstHeight, otherHeight, m_firstRows, m_otherRows);
 }
 
 void TableReportLink::paintBody(QPainter& painter, int page, const QRectF& body) {
@@ -60,16 +58,7 @@ void TableReportLink::paintBody(QPainter& painter, int page, const QRectF& body)
     for (double w : m_widths)
         tableWidth += w;
     double y = body.top();
-    auto line = [&] {
-        if (!DrawBorders) return;
-        painter.setPen(border);
-        painter.drawLine(QPointF(body.left(), y), QPointF(body.left() + tableWidth, y));
-        double x = body.left();
-        for (int i = 0; i <= m_widths.size(); ++i) {
-            painter.drawLine(QPointF(x, y - m_rowHeight), QPointF(x, y));
-            if (i < m_widths.size()) x += m_widths[i];
-        }
-    };
+    auto line = [&] { ruleRow(painter, body, y, m_rowHeight, m_widths); };
     if (DrawBorders) {
         painter.setPen(border);
         painter.drawLine(QPointF(body.left(), y), QPointF(body.left() + tableWidth, y));

@@ -48,10 +48,7 @@ void TreeReportLink::prepareBody(double width) {
 }
 
 int TreeReportLink::paginateBody(double firstHeight, double otherHeight) {
-    m_firstRows = qMax(1, int(firstHeight / m_rowHeight) - 1);
-    m_otherRows = qMax(1, int(otherHeight / m_rowHeight) - 1);
-    const int rows = int(m_rows.size());
-    return rows <= m_firstRows ? 1 : 1 + (rows - m_firstRows + m_otherRows - 1) / m_otherRows;
+    return pageRows(int(m_rows.size()), m_rowHeight, firstHeight, otherHeight, m_firstRows, m_otherRows);
 }
 
 void TreeReportLink::paintBody(QPainter& painter, int page, const QRectF& body) {
@@ -63,16 +60,7 @@ void TreeReportLink::paintBody(QPainter& painter, int page, const QRectF& body) 
     for (double w : m_widths)
         tableWidth += w;
     double y = body.top();
-    auto line = [&] {
-        if (!DrawBorders) return;
-        painter.setPen(border);
-        painter.drawLine(QPointF(body.left(), y), QPointF(body.left() + tableWidth, y));
-        double x = body.left();
-        for (int i = 0; i <= m_widths.size(); ++i) {
-            painter.drawLine(QPointF(x, y - m_rowHeight), QPointF(x, y));
-            if (i < m_widths.size()) x += m_widths[i];
-        }
-    };
+    auto line = [&] { ruleRow(painter, body, y, m_rowHeight, m_widths); };
     if (DrawBorders) {
         painter.setPen(border);
         painter.drawLine(QPointF(body.left(), y), QPointF(body.left() + tableWidth, y));
