@@ -83,6 +83,7 @@ TEST_F(ShellFormHooks, LockedEditingComesBackOnRequestDisabledEditingNever) {
         // A grid registered afterwards follows the form; other controls are not grids.
         auto* extraView = new kv::TkvGridDBTableView(form);
         auto* edit = new QLineEdit(form);
+        // Built editable, as its own code may build it: registering it makes it follow the form.
         extraView->setEditing(true);
         form->RegisterGrids({extraView, edit, extraView});
         EXPECT_EQ(form->GridControls(), QList<QObject*>{extraView});

@@ -1,7 +1,7 @@
 // The table's row parts as a user meets them: the navigator's buttons, the preview under each
 // record, merged cells and the new-item row, driven by clicks and keys on a shown view and
 // checked against the dataset and the SQL table under it.
-#include "GridTestSupport.h"
+#include "PartsViewFixture.h"
 
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/RecordView.h"
@@ -16,26 +16,9 @@ using gridtest::screenshot;
 
 namespace {
 
-class RowPartsView : public ::testing::Test {
+class RowPartsView : public gridtest::PartsViewFixture {
 protected:
-    void SetUp() override { open(); }
-    void open(bool editable = false) {
-        view.reset();
-        model.reset();
-        ds = db.dataSet(editable);
-        ds->open();
-        model = std::make_unique<kvdata::DataSetModel>(ds.get());
-        model->onError = [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
-        view = std::make_unique<RecordView>();
-        view->setModel(model.get());
-        view->createAllColumns();
-        view->resize(560, 260);
-        view->show();
-        QApplication::setActiveWindow(view.get());
-        view->setFocus();
-        QApplication::processEvents();
-    }
-    GridColumn* col(const char* field) { return view->columnByFieldName(QString::fromLatin1(field)); }
+    RowPartsView() { viewSize = QSize{560, 260}; }
     void click(const QPoint& at) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at); }
     void press(GridNavigator::Button which) {
         QToolButton* b = view->navigator()->button(which);
@@ -57,12 +40,6 @@ protected:
         QTest::keyClick(view->activeEditor(), Qt::Key_Return);
         QApplication::processEvents();
     }
-
-    gridtest::PartsDatabase db;
-    std::unique_ptr<kvdata::DataSet> ds;
-    std::unique_ptr<kvdata::DataSetModel> model;
-    std::unique_ptr<RecordView> view;
-    QStringList errors;
 };
 
 TEST_F(RowPartsView, NavigatorButtonsMoveThroughTheRecordsAndEnableByPosition) {
@@ -235,6 +212,8 @@ TEST_F(RowPartsView, MergedCellsJoinNeighbouringEqualTextsOnlyInMergingColumns) 
 
 TEST_F(RowPartsView, TheNewItemRowAppendsARecordThatPostsOrCancels) {
     open(true);
+    // Built to edit in place with the row shown, as a form that allows in-grid editing builds it
+    // (no form here); the user's part is the clicks and keys below.
     view->setEditing(true);
     view->setShowNewItemRow(true);
     QApplication::processEvents();

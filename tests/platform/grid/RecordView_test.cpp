@@ -1,6 +1,6 @@
 // The record view driven as a user meets it: clicks, keys and the wheel on a
 // shown view, checked against the dataset under it.
-#include "GridTestSupport.h"
+#include "PartsViewFixture.h"
 
 #include "platform/data/FieldFormat.h"
 #include "platform/grid/ColumnChooser.h"
@@ -20,26 +20,8 @@ using gridtest::screenshot;
 
 namespace {
 
-class PartsView : public ::testing::Test {
+class PartsView : public gridtest::PartsViewFixture {
 protected:
-    void SetUp() override { open(); }
-    void open(bool editable = false) {
-        view.reset();
-        model.reset();
-        ds = db.dataSet(editable);
-        ds->open();
-        model = std::make_unique<kvdata::DataSetModel>(ds.get());
-        model->onError = [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); };
-        view = std::make_unique<RecordView>();
-        view->setModel(model.get());
-        view->createAllColumns();
-        view->resize(520, 300);
-        view->show();
-        QApplication::setActiveWindow(view.get());
-        view->setFocus();
-        QApplication::processEvents();
-    }
-    GridColumn* col(const char* field) { return view->columnByFieldName(QString::fromLatin1(field)); }
     QPoint cell(int row, const char* field) { return view->cellRect(row, col(field)).center(); }
     void click(int row, const char* field, Qt::KeyboardModifiers mods = {}) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, cell(row, field));
@@ -56,12 +38,6 @@ protected:
         QTest::keyClick(view->activeEditor(), Qt::Key_Return);
         QApplication::processEvents(); // the delegate ends the edit from the event loop
     }
-
-    gridtest::PartsDatabase db;
-    std::unique_ptr<kvdata::DataSet> ds;
-    std::unique_ptr<kvdata::DataSetModel> model;
-    std::unique_ptr<RecordView> view;
-    QStringList errors;
 };
 
 TEST_F(PartsView, TheFocusAndTheDataSetCursorFollowEachOther) {
