@@ -279,7 +279,8 @@ void TfrmFilterParams::LoadFilterRows(const QString& AFormViewOrReportID, const 
         if (!raw->isActive()) raw->open();
         QString formView = AFormViewOrReportID.trimmed();
         if (report)
-            DB()->QueryString(QStringLiteral("SELECT rep_frmID FROM _Reports WHERE repID=") + QuoteString(formView),
+            DB()->QueryString(QStringLiteral("SELECT rep_frmID FROM _Reports WHERE repID=") +
+                                  QuoteString(formView),
                               formView);
         columns = filters::AllowedColumns(data, formView.trimmed(), QString(), &lookups);
         if (columns.isEmpty()) columns = filters::DataSetColumns(raw, &lookups);
@@ -348,7 +349,8 @@ void TfrmFilterParams::ApplyParamsToDataSet(kvdata::DataSet* ADataSet) {
     IkvDS* ds = ADataSet ? AsDS(ADataSet, true) : nullptr;
     if (!ds || CountParams(ParamKindBit(pkDataSetParam), TkvParamCountMode::Applied) == 0) return;
     IkvDEO* deo = AsDEO(ADataSet, true);
-    IkvSQLFormatter* formatter = deo && deo->GetFactory() ? static_cast<IkvSQLFormatter*>(deo->GetFactory()) : DB();
+    IkvSQLFormatter* formatter =
+        deo && deo->GetFactory() ? static_cast<IkvSQLFormatter*>(deo->GetFactory()) : DB();
     for (const TkvFilterValue& v : GetDataSetParamValues().Items)
         ds->SetParam(v.Name, FormatParamValue(v, formatter));
 }
@@ -356,7 +358,8 @@ void TfrmFilterParams::ApplyParamsToDataSet(kvdata::DataSet* ADataSet) {
 TkvFilterValues TfrmFilterParams::GetFilterValues() const {
     TkvFilterValues out{m_valueSetName, {}};
     for (const auto& row : m_rows)
-        if (row->Kind == pkFilterRow) out.Items << TkvFilterValue{row->Name, row->Type, row->Pattern, row->Value};
+        if (row->Kind == pkFilterRow)
+            out.Items << TkvFilterValue{row->Name, row->Type, row->Pattern, row->Value};
     return out;
 }
 
@@ -405,7 +408,8 @@ void TfrmFilterParams::RestoreParamValues(const TkvParams& ABag, int AKinds) {
     if (ABag.Count() == 0) return;
     for (int i = 0; i < RowCount(); ++i) {
         const Row& row = *m_rows[size_t(i)];
-        if ((AKinds & ParamKindBit(row.Kind)) && ABag.Exists(row.Name)) SetRowValue(i, ABag.GetValue(row.Name));
+        if ((AKinds & ParamKindBit(row.Kind)) && ABag.Exists(row.Name))
+            SetRowValue(i, ABag.GetValue(row.Name));
     }
 }
 

@@ -19,7 +19,9 @@ class IkvSQLFormatter;
 
 // Row kinds, and their bits in the sets the operations take.
 enum TkvParamKind { pkFilterRow = 0, pkDataSetParam = 1, pkExtra = 2 };
-constexpr int ParamKindBit(TkvParamKind AKind) { return 1 << int(AKind); }
+constexpr int ParamKindBit(TkvParamKind AKind) {
+    return 1 << int(AKind);
+}
 constexpr int kAllParamKinds = 7;
 
 // How CountParams counts: every value that will be applied (with the silent ones), every row
@@ -33,14 +35,14 @@ enum class TkvParamEditor { Text = 0, Number, Date, Time, Check, Lookup, List, T
 struct TkvParamCreateInfo {
     QString Name;
     QString Caption;
-    QString Operator;  // "=" when empty; one containing LIKE makes the value a text pattern
-    QVariant Value;    // proposed, and what ResetValuesToDefaults returns to
+    QString Operator; // "=" when empty; one containing LIKE makes the value a text pattern
+    QVariant Value;   // proposed, and what ResetValuesToDefaults returns to
     bool MustAsk = false;
     TkvParamEditor Editor = TkvParamEditor::Text;
-    bool WithTime = false;         // a date editor that keeps the time of day
-    QString ListCommandID;         // List and TreeList: the stored command giving the entries
-    QList<QPair<QVariant, QString>> Choices; // Lookup: the entries as (key, shown text)
-    bool FilterOnly = false;       // a parameter that only a filter text uses
+    bool WithTime = false;                         // a date editor that keeps the time of day
+    QString ListCommandID;                         // List and TreeList: the stored command giving the entries
+    QList<QPair<QVariant, QString>> Choices;       // Lookup: the entries as (key, shown text)
+    bool FilterOnly = false;                       // a parameter that only a filter text uses
     std::function<void(const QVariant&)> OnChange; // called on each change of the value
 };
 

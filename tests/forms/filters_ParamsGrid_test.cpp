@@ -37,7 +37,8 @@ protected:
                  .arg(AType)
                  .arg(AAsk)
                  .arg(ADefault.isNull() ? QStringLiteral("NULL")
-                                        : QStringLiteral("'%1'").arg(QString(ADefault).replace(QStringLiteral("'"), QStringLiteral("''")))));
+                                        : QStringLiteral("'%1'").arg(QString(ADefault).replace(
+                                              QStringLiteral("'"), QStringLiteral("''")))));
         AddText(25, 1033, id, ACaption);
         Exec(QStringLiteral("INSERT INTO _Dsp2Object (dspo_dspID,dspoObjectID,dspoOrder,dspoValid) VALUES "
                             "('%1','%2',%3,1)")
@@ -52,8 +53,9 @@ protected:
         AddParam(5, QStringLiteral("OnlyFilter"), 2, 0, QStringLiteral("3"), QStringLiteral("Filter only"));
     }
     static QString Statement() {
-        return QStringLiteral("SELECT usgID,usgLoginName,usgType FROM _UsersGroups WHERE usgType=#UsgType# AND "
-                              "usgLoginName LIKE #Login# AND usgLoginName<>#Secret#");
+        return QStringLiteral(
+            "SELECT usgID,usgLoginName,usgType FROM _UsersGroups WHERE usgType=#UsgType# AND "
+            "usgLoginName LIKE #Login# AND usgLoginName<>#Secret#");
     }
 };
 
@@ -117,13 +119,14 @@ TEST_F(ParamsGrid, AnObjectsParametersAreAskedInTheGridAndSetOnTheDataSetAsLiter
     grid.ApplyParamsToDataSet(users.GetDataSet());
     IkvDS* ds = AsDS(users.GetDataSet());
     EXPECT_EQ(ds->GetParam(QStringLiteral("UsgType")), QStringLiteral("2"));
-    EXPECT_EQ(ds->GetParam(QStringLiteral("Login")), QStringLiteral("'ad%'")); // a text pattern
+    EXPECT_EQ(ds->GetParam(QStringLiteral("Login")), QStringLiteral("'ad%'"));   // a text pattern
     EXPECT_EQ(ds->GetParam(QStringLiteral("Secret")), QStringLiteral("'x''y'")); // silent, quoted
     users.GetDataSet()->open();
     QVariant expected;
-    DB()->QueryVariant(QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgType=2 AND usgLoginName LIKE "
-                                      "'ad%' AND usgLoginName<>'x''y'"),
-                       expected);
+    DB()->QueryVariant(
+        QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgType=2 AND usgLoginName LIKE "
+                       "'ad%' AND usgLoginName<>'x''y'"),
+        expected);
     EXPECT_EQ(users.GetDataSet()->recordCount(), expected.toInt());
 
     // A cancel, after typing, keeps the answers given before.
@@ -150,7 +153,8 @@ TEST_F(ParamsGrid, ValuesAreKeptRestoredResetAndDescribed) {
     lang.Caption = QStringLiteral("Language");
     lang.Value = QStringLiteral("1033");
     lang.Editor = TkvParamEditor::Lookup;
-    lang.Choices = {{QStringLiteral("1029"), QStringLiteral("Czech")}, {QStringLiteral("1033"), QStringLiteral("English")}};
+    lang.Choices = {{QStringLiteral("1029"), QStringLiteral("Czech")},
+                    {QStringLiteral("1033"), QStringLiteral("English")}};
     grid.AddDataSetParam(lang);
     TkvParamCreateInfo city;
     city.Name = QStringLiteral("City");
@@ -163,7 +167,8 @@ TEST_F(ParamsGrid, ValuesAreKeptRestoredResetAndDescribed) {
     kind.Name = QStringLiteral("Kind");
     kind.Caption = QStringLiteral("Kind");
     kind.Editor = TkvParamEditor::List;
-    kind.Choices = {{QStringLiteral("1"), QStringLiteral("Pump;rotating")}, {QStringLiteral("2"), QStringLiteral("Valve")}};
+    kind.Choices = {{QStringLiteral("1"), QStringLiteral("Pump;rotating")},
+                    {QStringLiteral("2"), QStringLiteral("Valve")}};
     kind.Value = QStringLiteral("1");
     grid.AddParam(pkDataSetParam, kind);
     grid.show();
@@ -214,11 +219,13 @@ TEST_F(ParamsGrid, ValuesAreKeptRestoredResetAndDescribed) {
         QString literal;
     };
     const QList<Case> cases = {
-        {{QStringLiteral("a"), kvdata::FieldType::String, true, QStringLiteral("a*b?")}, QStringLiteral("'a%b_'")},
+        {{QStringLiteral("a"), kvdata::FieldType::String, true, QStringLiteral("a*b?")},
+         QStringLiteral("'a%b_'")},
         {{QStringLiteral("b"), kvdata::FieldType::String, true, QVariant()}, QStringLiteral("''")},
         {{QStringLiteral("c"), kvdata::FieldType::Float, false, QVariant()}, QStringLiteral("0")},
         {{QStringLiteral("d"), std::nullopt, false, 5}, QStringLiteral("NULL")},
-        {{QStringLiteral("e"), kvdata::FieldType::String, false, QStringLiteral("it's")}, QStringLiteral("'it''s'")},
+        {{QStringLiteral("e"), kvdata::FieldType::String, false, QStringLiteral("it's")},
+         QStringLiteral("'it''s'")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.Name.toStdString());
@@ -227,14 +234,16 @@ TEST_F(ParamsGrid, ValuesAreKeptRestoredResetAndDescribed) {
 }
 
 TEST_F(ParamsGrid, ASavedFiltersAskedRowsBecomeFilterRows) {
-    Exec(QStringLiteral("INSERT INTO _Filters (fltID,fltObjectID,fltType,flt_usgID,fltPublic,fltDefault,fltFilter,"
-                        "flt_otgID,fltValid) VALUES ('%1','%2',1,'%3',1,0,' ','%4',1)")
+    Exec(QStringLiteral(
+             "INSERT INTO _Filters (fltID,fltObjectID,fltType,flt_usgID,fltPublic,fltDefault,fltFilter,"
+             "flt_otgID,fltValid) VALUES ('%1','%2',1,'%3',1,0,' ','%4',1)")
              .arg(kFilter, kObject, kvtest::kUser, kvtest::kSystemGroup));
-    Exec(QStringLiteral("INSERT INTO _FiltersColumn (flcID,flc_fltID,flcRow,flcColumn,flcOperator,flcValueType,"
-                        "flcValue,flcAsk,flcValid) VALUES ('C1','%1',2,'usgLoginName','LIKE',0,'ad*',1,1)")
+    Exec(QStringLiteral(
+             "INSERT INTO _FiltersColumn (flcID,flc_fltID,flcRow,flcColumn,flcOperator,flcValueType,"
+             "flcValue,flcAsk,flcValid) VALUES ('C1','%1',2,'usgLoginName','LIKE',0,'ad*',1,1)")
              .arg(kFilter));
-    TkvDataSet users(QStringLiteral("SELECT usgID,usgLoginName FROM _UsersGroups"), QStringLiteral("usgID"), false,
-                     0, QString(), true);
+    TkvDataSet users(QStringLiteral("SELECT usgID,usgLoginName FROM _UsersGroups"), QStringLiteral("usgID"),
+                     false, 0, QString(), true);
     TfrmFilterParams grid;
     grid.LoadFilterRows(kObject, kFilter, &users);
     ASSERT_EQ(grid.RowCount(), 1);

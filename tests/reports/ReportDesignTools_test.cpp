@@ -46,7 +46,8 @@ protected:
         const QString report = AddReport(QStringLiteral("rptTools"), 1, TwoBandLayout());
         AddReportDataSet(report, QStringLiteral("Orders"),
                          QStringLiteral("SELECT ordID,ordCustomer,ordAmount FROM tOrders ORDER BY ordID"));
-        AddReportDataSet(report, QStringLiteral("Lines"), QStringLiteral("SELECT linOrder,linItem FROM tLines"));
+        AddReportDataSet(report, QStringLiteral("Lines"),
+                         QStringLiteral("SELECT linOrder,linItem FROM tLines"));
         designer = manager->DesignReport(QStringLiteral("rptTools"));
         ASSERT_NE(designer, nullptr);
         designer->show();
@@ -154,12 +155,9 @@ TEST_F(ReportDesignTools, AlignToolsLineTheSelectedElementsUpWithTheFirst) {
     };
     // Elements 30 by 5 mm (the third 20 wide) at (10,2), (60,8) and (100,12).
     const Case cases[] = {
-        {"actAlignLefts", {10, 10, 10}, {2, 8, 12}},
-        {"actAlignRights", {10, 10, 20}, {2, 8, 12}},
-        {"actAlignTops", {10, 60, 100}, {2, 2, 2}},
-        {"actAlignBottoms", {10, 60, 100}, {2, 2, 2}},
-        {"actAlignHorzCenters", {10, 10, 15}, {2, 8, 12}},
-        {"actAlignVertCenters", {10, 60, 100}, {2, 2, 2}},
+        {"actAlignLefts", {10, 10, 10}, {2, 8, 12}},       {"actAlignRights", {10, 10, 20}, {2, 8, 12}},
+        {"actAlignTops", {10, 60, 100}, {2, 2, 2}},        {"actAlignBottoms", {10, 60, 100}, {2, 2, 2}},
+        {"actAlignHorzCenters", {10, 10, 15}, {2, 8, 12}}, {"actAlignVertCenters", {10, 60, 100}, {2, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -285,8 +283,7 @@ TEST_F(ReportDesignTools, TheZoomSpinZoomsThePageAndShowsTheZoomItTook) {
     const Case cases[] = {
         {"150", Qt::Key_Return, 150}, // typed and accepted
         {nullptr, Qt::Key_Up, 160},   // stepped
-        {nullptr, Qt::Key_Down, 150},
-        {"270", Qt::Key_Return, 270},
+        {nullptr, Qt::Key_Down, 150}, {"270", Qt::Key_Return, 270},
         {nullptr, Qt::Key_Up, 270}, // the top stays the top
         {"5", Qt::Key_Return, 20},  // below the bottom: the bottom
     };
