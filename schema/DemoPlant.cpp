@@ -179,7 +179,9 @@ void Generator::codeLists() {
     // the resource tree and people under them.
     const char* resNames[] = {"Crew", "Person"};
     for (int rc = 1; rc <= 2; ++rc) {
-        const QByteArray standText = newId();
+        // A fixed id: the random source keeps its sequence, so the rest of the plant is as before.
+        const QByteArray standText =
+            QByteArray("2E5000000000000000000000000D") + QByteArray::number(rc).rightJustified(4, '0');
         standType.row({rc, standText, rc == 1 ? 1 : 0, rc == 2 ? 1 : 0, rc == 2 ? 1 : 0, 0});
         text(127, standText, QString::number(rc), QLatin1String(resNames[rc - 1]));
         const QByteArray textId = newId();

@@ -100,6 +100,7 @@ void TfrmResourceViewer::Initialize(TkvParams* AParams) {
             };
         }
     }
+    m_openedKey = TreeList() && TreeList()->FocusedNode() ? NodeKey(TreeList()->FocusedNode()) : Null();
     if (IkvToolBar* bar = ToolBar())
         m_returnValues = bar->FindAction(QStringLiteral("actReturnValues"), true);
     if (m_returnValues) m_returnValues->SetVisible(m_stack != nullptr);
@@ -342,6 +343,15 @@ void TfrmResourceViewer::SaveSettings() {
     const QVariant key = tree && tree->FocusedNode() ? NodeKey(tree->FocusedNode()) : Null();
     Tools()->WriteIniValue(QString::fromLatin1(kSettingsSection), QStringLiteral("KeyValue"), VarToStr(key),
                            QString());
+}
+
+void TfrmResourceViewer::AfterFirstShow() {
+    TfrmBaseDnDViewer::AfterFirstShow();
+    // Showing the window lays the tree out again and drops its current node: back to the node the
+    // opening located.
+    if (!TreeList() || TreeList()->FocusedNode()) return;
+    if (VarIsNull(m_openedKey) || !RootLevel()->LocateKey(m_openedKey)) GotoFirstRecord();
+    RecordChanged();
 }
 
 void TfrmResourceViewer::closeEvent(QCloseEvent* AEvent) {

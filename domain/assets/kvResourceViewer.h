@@ -57,6 +57,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
+    void AfterFirstShow() override;
     void DragOver(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, bool& AAccept) override;
 
 private:
@@ -76,6 +77,7 @@ private:
     bool m_dateFollowed = true; // a change of the day reads the tree again
     IkvAction* m_returnValues = nullptr;
     QVariant m_requiredType;
+    QVariant m_openedKey; // the position the opening located
     QPointer<TkvResourceStack> m_stack;
     int m_anchorComponent = -1, m_anchorLevel = 0;
     bool m_settingsSaved = false;
