@@ -2,6 +2,7 @@
 
 #include "core/interfaces/kvFormInterfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCatItemViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "domain/assets/kvResourceViewer.h"
 
@@ -14,6 +15,7 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCatItemViewer::staticMetaObject);
 }
 
 } // namespace kv
