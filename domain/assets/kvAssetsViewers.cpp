@@ -5,6 +5,7 @@
 #include "domain/assets/kvCirLogViewer.h"
 #include "domain/assets/kvProdLineTableViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
+#include "domain/assets/kvResourceViewer.h"
 
 namespace kv {
 
@@ -16,6 +17,7 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmProdLineTableViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCirLogViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
 }
 
 } // namespace kv
