@@ -87,13 +87,16 @@ void TfrmProdLineViewer::UpdateFormActions() {
         child->SetEnabled(child->GetEnabled() && primary && (!linked || IsFocusedOfLinkType()));
     if (IkvAction* add = bar->GetNewAction())
         add->SetEnabled(add->GetEnabled() && primary && !linked && !VarIsNull(level->GetRootValue()));
+    // A called tree hands the focused node back, filtered to tasks or to downtime nodes.
     IkvAction* back = bar->GetReturnValueAction();
-    if (back && back->GetEnabled()) {
-        if (m_taskOnly)
-            back->SetEnabled(IsFocusedTask());
-        else if (m_downtimeOnly)
-            back->SetEnabled(focused && IsTrue(level->GetFieldValue(QStringLiteral("cirDownTime"))) &&
-                             !IsFocusedTask());
+    if (back && IsCalled()) {
+        back->SetVisible(true);
+        bool allowed = focused && unchanged;
+        if (allowed && m_taskOnly)
+            allowed = IsFocusedTask();
+        else if (allowed && m_downtimeOnly)
+            allowed = IsTrue(level->GetFieldValue(QStringLiteral("cirDownTime"))) && !IsFocusedTask();
+        back->SetEnabled(allowed);
     }
     if (IkvAction* many = bar->FindAction(QStringLiteral("actReturnValues"), true)) {
         many->SetVisible(m_multiReturn && m_callerLinks);

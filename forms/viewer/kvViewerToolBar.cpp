@@ -116,12 +116,6 @@ void TkvViewer::UpdateToolBarState() {
         texts->SetVisible(m_current && !m_current->LangObjectType.isEmpty());
         texts->SetEnabled(texts->GetVisible() && !locked && !VarIsNull(m_current->GetEntityItemValue()));
     }
-    // A viewer called to hand a record back offers the return command on a record.
-    if (IkvAction* back = m_toolBar->GetReturnValueAction()) {
-        const bool returns = IsCalled() && Caller();
-        back->SetVisible(returns);
-        back->SetEnabled(returns && m_current && !m_current->IsEmpty() && !m_current->EditFormHasChanges());
-    }
     if (sys) sys->UpdateActionStates(2);
     UpdateFormActions();
 }
