@@ -3,6 +3,8 @@
 #include "core/interfaces/kvFormInterfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvCatItemViewer.h"
+#include "domain/assets/kvCirLogViewer.h"
+#include "domain/assets/kvProdLineTableViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "domain/assets/kvResourceViewer.h"
 
@@ -14,6 +16,8 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmCatGroupViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmProdLineTableViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCirLogViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatItemViewer::staticMetaObject);
 }
