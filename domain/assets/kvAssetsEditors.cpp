@@ -2,12 +2,14 @@
 
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "domain/assets/kvProdLineEdit.h"
+#include "domain/assets/kvResourceEdit.h"
 
 namespace kv {
 
 void RegisterAssetsEditors(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmResourceEdit"), &TfrmResourceEdit::staticMetaObject);
 }
 
 } // namespace kv
