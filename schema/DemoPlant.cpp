@@ -141,6 +141,7 @@ private:
     void templates();
     void structureRules();
     void nodeRegisters();
+    void itemRegisters();
 
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
         m_partners;
@@ -168,11 +169,30 @@ void Generator::codeLists() {
     }
     BulkInsert resType(m_db, "ResComponent", {"rcId", "rc_rsdtId", "rcLangTextId", "rcIsUserRoot"},
                        stats.rows);
+    BulkInsert standType(
+        m_db, "ResStandType",
+        {"rsdtId", "rsdtLangTextID", "rsdtIsTrGroup", "rsdtIsTrRes", "rsdtIsTrInstanceRes", "rsdtIsUndef"},
+        stats.rows);
+    BulkInsert resRule(m_db, "ResComponentRule", {"rcr_rsId", "rcrSuperior_rcId", "rcrInferior_rcId"},
+                       stats.rows);
+    BulkInsert resAllowed(m_db, "ResComponent2ResStructure", {"rc2rs_rsId", "rc2rs_rcId"}, stats.rows);
+    // A crew is a group of a document, a person one of its resources; crews stand at the top of
+    // the resource tree and people under them.
     const char* resNames[] = {"Crew", "Person"};
     for (int rc = 1; rc <= 2; ++rc) {
+        // A fixed id: the random source keeps its sequence, so the rest of the plant is as before.
+        const QByteArray standText =
+            QByteArray("2E5000000000000000000000000D") + QByteArray::number(rc).rightJustified(4, '0');
+        standType.row({rc, standText, rc == 1 ? 1 : 0, rc == 2 ? 1 : 0, rc == 2 ? 1 : 0, 0});
+        text(127, standText, QString::number(rc), QLatin1String(resNames[rc - 1]));
         const QByteArray textId = newId();
-        resType.row({rc, 0, textId, rc == 1 ? 1 : 0});
+        resType.row({rc, rc, textId, rc == 1 ? 1 : 0});
         text(122, textId, QString::number(rc), QLatin1String(resNames[rc - 1]));
+        resAllowed.row({46001, rc});
+        if (rc == 1)
+            resRule.row({46001, nullptr, rc});
+        else
+            resRule.row({46001, rc - 1, rc});
     }
 }
 
@@ -484,6 +504,7 @@ void Generator::run(const DemoPlantSize& size) {
     templates();
     structureRules();
     nodeRegisters();
+    itemRegisters();
 }
 
 // The tasks (the last components, of type 4, stand type 7) get a
@@ -741,6 +762,34 @@ void Generator::nodeRegisters() {
     BulkInsert rule(m_db, "CatComponentRule", {"ccr_csId", "ccrSuperior_ccId", "ccrInferior_ccId"},
                     stats.rows);
     rule.row({45001, nullptr, 1});
+}
+
+// The number registers of catalogue items, one default per default component (components "CAT",
+// tasks "TSK", lines "CLN", machines "CMA"), the demo's items numbered in the components' one;
+// components and tasks are the kinds of catalogue items. Drawn last, so the plant above stays
+// the same for a size and a seed.
+void Generator::itemRegisters() {
+    BulkInsert table(m_db, "_Tables", {"tblID", "tblName", "tblPrefix"}, stats.rows);
+    const QByteArray tableId = newId(), definitionId = newId();
+    table.row({tableId, "CatalogueItem", "cat"});
+    BulkInsert definition(m_db, "_NumRegDefinition",
+                          {"nrdID", "nrd_tblID", "nrdNRFieldName", "nrdType", "nrdDVFieldName"}, stats.rows);
+    definition.row({definitionId, tableId, "catUserCode", 1, "catDefault_ccId"});
+    BulkInsert reg(m_db, "_NumReg",
+                   {"nrgID", "nrg_nrdID", "nrgPrefix", "nrgLenght", "nrgMinValue", "nrgDefault", "nrgClosed",
+                    "nrgIsReadOnly", "nrgDecompValInt"},
+                   stats.rows);
+    const char* prefixes[] = {"CLN", "CMA", "CAT", "TSK"};
+    QByteArray components;
+    for (int cc = 1; cc <= 4; ++cc) {
+        const QByteArray id = newId();
+        reg.row({id, definitionId, prefixes[cc - 1], 10, 1, 1, 0, 0, cc});
+        text(23, id, QString(), QStringLiteral("Catalogue items %1").arg(QLatin1String(prefixes[cc - 1])));
+        if (cc == 3) components = id;
+    }
+    execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=3")
+                         .arg(QString::fromLatin1(components)));
+    execNative(m_db, QStringLiteral("UPDATE CatComponent SET ccIsCatalogueItem=1 WHERE ccId IN(3,4)"));
 }
 
 } // namespace

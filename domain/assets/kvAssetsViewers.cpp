@@ -2,7 +2,10 @@
 
 #include "core/interfaces/kvFormInterfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCirLogViewer.h"
+#include "domain/assets/kvProdLineTableViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
+#include "domain/assets/kvResourceViewer.h"
 
 namespace kv {
 
@@ -12,6 +15,9 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmCatGroupViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmProdLineTableViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCirLogViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
 }
 
 } // namespace kv
