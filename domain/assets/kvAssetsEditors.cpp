@@ -1,13 +1,25 @@
 #include "domain/assets/kvAssetsEditors.h"
 
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/assets/kvCirFrequencyEdit.h"
+#include "domain/assets/kvMeasureDefinition.h"
 #include "domain/assets/kvProdLineEdit.h"
+#include "domain/assets/kvProjectPath.h"
 
 namespace kv {
 
 void RegisterAssetsEditors(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCirFrequencyEdit"), &TfrmCirFrequencyEdit::staticMetaObject);
+}
+
+const QMetaObject* AssetsSingleGridClass(const QString& AFormName) {
+    if (AFormName.compare(QStringLiteral("frmProjectPath"), Qt::CaseInsensitive) == 0)
+        return &TfrmProjectPath::staticMetaObject;
+    if (AFormName.compare(QStringLiteral("frmMeasureDefinition"), Qt::CaseInsensitive) == 0)
+        return &TfrmMeasureDefinition::staticMetaObject;
+    return nullptr;
 }
 
 } // namespace kv
