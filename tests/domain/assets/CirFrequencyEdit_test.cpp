@@ -66,20 +66,19 @@ protected:
         Click(Frequencies(), QStringLiteral("actNew"));
         return Editor();
     }
-    // Opens the type list with a click, clicks AType in it and confirms it with Enter.
+    // Opens the type list with a click, walks to AType with the arrow keys and takes it with Enter.
     static void ChooseType(kv::TfrmCirFrequencyEdit* AEditor, int AType) {
         auto* combo = AEditor->EditorOf(QStringLiteral("cirfType"))->findChild<QComboBox*>();
         ASSERT_NE(combo, nullptr);
         QTest::mouseClick(combo, Qt::LeftButton);
         QAbstractItemView* list = combo->view();
         ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) << "the type list opens";
-        // The list takes no click within a double-click time of opening.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QRect item = list->visualRect(list->model()->index(TypeRow(AType), combo->modelColumn()));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < TypeRow(AType); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
         QTest::qWait(10);
         QTest::keyClick(combo, Qt::Key_Return);
-
         ASSERT_EQ(AEditor->GetFieldValue(QStringLiteral("cirfType")).toInt(), AType);
     }
     void TearDown() override {
