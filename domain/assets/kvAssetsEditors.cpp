@@ -1,6 +1,8 @@
 #include "domain/assets/kvAssetsEditors.h"
 
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/assets/kvCatItemComponentEdit.h"
+#include "domain/assets/kvCatItemTaskEdit.h"
 #include "domain/assets/kvCirFrequencyEdit.h"
 #include "domain/assets/kvMeasureDefinition.h"
 #include "domain/assets/kvProdLineEdit.h"
@@ -12,6 +14,9 @@ void RegisterAssetsEditors(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCirFrequencyEdit"), &TfrmCirFrequencyEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatItemComponentEdit"),
+                             &TfrmCatItemComponentEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatItemTaskEdit"), &TfrmCatItemTaskEdit::staticMetaObject);
 }
 
 const QMetaObject* AssetsSingleGridClass(const QString& AFormName) {
