@@ -7,6 +7,7 @@
 #include "domain/assets/kvMeasureDefinition.h"
 #include "domain/assets/kvProdLineEdit.h"
 #include "domain/assets/kvProjectPath.h"
+#include "domain/assets/kvResourceEdit.h"
 
 namespace kv {
 
@@ -14,6 +15,7 @@ void RegisterAssetsEditors(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCirFrequencyEdit"), &TfrmCirFrequencyEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmResourceEdit"), &TfrmResourceEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCatItemComponentEdit"),
                              &TfrmCatItemComponentEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCatItemTaskEdit"), &TfrmCatItemTaskEdit::staticMetaObject);
