@@ -1,6 +1,10 @@
 #include "domain/assets/kvAssetsEditors.h"
 
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/assets/kvAppUtils.h"
+#include "domain/assets/kvCatg2Cat.h"
+#include "domain/assets/kvCatGroupEdit.h"
+#include "domain/assets/kvCatLocationsEdit.h"
 #include "domain/assets/kvProdLineEdit.h"
 
 namespace kv {
@@ -8,6 +12,18 @@ namespace kv {
 void RegisterAssetsEditors(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatGroupEdit"), &TfrmCatGroupEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatLocationsEdit"), &TfrmCatLocationsEdit::staticMetaObject);
+}
+
+TkvFormClass AssetsSingleGridClass(const QString& AFormName) {
+    if (AFormName == QStringLiteral("frmCatg2Cat")) return &TfrmCatg2Cat::staticMetaObject;
+    return nullptr;
+}
+
+void RegisterAssetsMDIForms(IkvForms* AForms) {
+    if (!AForms) return;
+    AForms->RegisterMDIForm(QStringLiteral("frmAppUtils"), &TfrmAppUtils::staticMetaObject, true, nullptr);
 }
 
 } // namespace kv

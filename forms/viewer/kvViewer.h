@@ -155,6 +155,8 @@ public:
     IkvToolBar* ToolBar() const { return m_toolBar; }
     IkvToolBar* ActiveToolBar() const override { return m_toolBar; }
     void UpdateToolBarState();
+    // Called at the end of every UpdateToolBarState: a descendant narrows what the bar offers.
+    virtual void ToolBarStateUpdated() {}
     // Parents an extra tool-bar dock into the grid sheet, above the level control.
     void PlaceToolBarDock(QWidget* ADock);
     // Makes the focused row or node visible and selected.
