@@ -4,6 +4,7 @@
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvCatSourceViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
+#include "domain/assets/kvResourceViewer.h"
 
 namespace kv {
 
@@ -14,6 +15,7 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatSourceViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
 }
 
 } // namespace kv

@@ -30,7 +30,7 @@ TEST_F(Registry, StartupLoadReadsFormsRightsAliasesContainersAndCalls) {
     const QString cns =
         AddContainer(QStringLiteral("cntStore"), 3, QStringLiteral("HideSinglePage=true;RefreshTimer=x"));
     AddInner(cns, QStringLiteral("frmParts"), true, 1);
-    // Only this test's calls: the program's own seeded ones go.
+    // Only this test's calls: the seeded ones go.
     Exec(QStringLiteral("DELETE FROM _FormCallRegister"));
     Exec(QStringLiteral(
         "INSERT INTO _FormCallRegister (fcrID,fcrFormName,fcrFieldNameEnd,fcrValid) VALUES "
