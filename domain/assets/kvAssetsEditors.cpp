@@ -4,6 +4,8 @@
 #include "domain/assets/kvAppUtils.h"
 #include "domain/assets/kvCatg2Cat.h"
 #include "domain/assets/kvCatGroupEdit.h"
+#include "domain/assets/kvCatItemComponentEdit.h"
+#include "domain/assets/kvCatItemTaskEdit.h"
 #include "domain/assets/kvCatLocationsEdit.h"
 #include "domain/assets/kvProdLineEdit.h"
 
@@ -12,6 +14,9 @@ namespace kv {
 void RegisterAssetsEditors(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatItemComponentEdit"),
+                             &TfrmCatItemComponentEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatItemTaskEdit"), &TfrmCatItemTaskEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCatGroupEdit"), &TfrmCatGroupEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCatLocationsEdit"), &TfrmCatLocationsEdit::staticMetaObject);
 }
