@@ -17,8 +17,6 @@ using namespace assetstest;
 
 namespace {
 
-const char* kCatalogueRegister = "CA7C0000000000000000000000007301";
-
 class AppUtils : public AssetsFixture {
 protected:
     kv::TfrmAppUtils* Open() {
@@ -66,18 +64,19 @@ TEST_F(AppUtils, CatalogueCodesAreRenewedInOneTransactionOrNotAtAll) {
         const char* Message; // a text of the prompt that tells why nothing changed
         const char* Shot;
     };
+    // Items without a register take the default one of their default component.
     const Case cases[] = {
         {"the user says No", "", "", kv::mrNo, false, "", nullptr},
-        {"an item's stand type has no register",
-         "UPDATE CatalogueItem SET cat_cistId=5 WHERE catId=(SELECT MIN(catId) FROM CatalogueItem)",
-         "UPDATE CatalogueItem SET cat_cistId=1", kv::mrYes, false, "no default register",
+        {"an item's component has no register",
+         "UPDATE CatalogueItem SET cat_nrgId=NULL,catDefault_ccId=5 WHERE catId=(SELECT MIN(catId) FROM "
+         "CatalogueItem)",
+         "UPDATE CatalogueItem SET catDefault_ccId=3", kv::mrYes, false, "no default register",
          "frmAppUtils_no_register"},
         {"two registers hand out the same codes",
-         "UPDATE CatalogueItem SET cat_cistId=7 WHERE catId IN(SELECT TOP 5 catId FROM CatalogueItem ORDER "
-         "BY catId "
-         "DESC);UPDATE _NumReg SET nrgPrefix='CAT' WHERE nrgID='CA7C0000000000000000000000007307'",
-         "UPDATE CatalogueItem SET cat_cistId=1;UPDATE _NumReg SET nrgPrefix='TSK' WHERE "
-         "nrgID='CA7C0000000000000000000000007307'",
+         "UPDATE CatalogueItem SET cat_nrgId=NULL,catDefault_ccId=4 WHERE catId IN(SELECT TOP 5 catId FROM "
+         "CatalogueItem ORDER BY catId DESC);UPDATE _NumReg SET nrgPrefix='CAT' WHERE nrgPrefix='TSK'",
+         "UPDATE CatalogueItem SET catDefault_ccId=3;UPDATE _NumReg SET nrgPrefix='TSK' WHERE "
+         "nrgID=(SELECT MAX(nrgID) FROM _NumReg WHERE nrgPrefix='CAT' AND nrgDecompValInt=4)",
          kv::mrYes, false, "Codes were not generated", "frmAppUtils_rolled_back"},
         {"every item has a register", "", "", kv::mrYes, true, "", "frmAppUtils_renewed"},
     };
@@ -108,7 +107,9 @@ TEST_F(AppUtils, CatalogueCodesAreRenewedInOneTransactionOrNotAtAll) {
             QStringList got = Codes().split(u',');
             got.sort();
             EXPECT_EQ(got, expected) << "every item numbered from its register";
-            EXPECT_EQ(Registers(), QStringList(20, QLatin1String(kCatalogueRegister)).join(u','));
+            const QString components = Value(
+                QStringLiteral("SELECT nrgID FROM _NumReg WHERE nrgPrefix='CAT' AND nrgDecompValInt=3"));
+            EXPECT_EQ(Registers(), QStringList(20, components).join(u','));
         } else {
             EXPECT_EQ(Codes(), codes);
             EXPECT_EQ(Registers(), registers);
