@@ -34,7 +34,7 @@ bool TfrmCatSourceViewer::FocusedRowIntroduced() const {
     return !VarIsNull(value) && value.toBool();
 }
 
-void TfrmCatSourceViewer::ToolBarStateUpdated() {
+void TfrmCatSourceViewer::UpdateFormActions() {
     IkvAction* action = ToolBar() ? ToolBar()->GetReturnValueAction() : nullptr;
     if (action && action->GetEnabled() && FocusedRowIntroduced()) action->SetEnabled(false);
 }

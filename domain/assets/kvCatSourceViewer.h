@@ -17,7 +17,7 @@ public:
     bool FocusedRowIntroduced() const;
 
 protected:
-    void ToolBarStateUpdated() override;
+    void UpdateFormActions() override;
 };
 
 } // namespace kv
