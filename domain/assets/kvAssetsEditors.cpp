@@ -7,7 +7,10 @@
 #include "domain/assets/kvCatItemComponentEdit.h"
 #include "domain/assets/kvCatItemTaskEdit.h"
 #include "domain/assets/kvCatLocationsEdit.h"
+#include "domain/assets/kvCirFrequencyEdit.h"
+#include "domain/assets/kvMeasureDefinition.h"
 #include "domain/assets/kvProdLineEdit.h"
+#include "domain/assets/kvProjectPath.h"
 #include "domain/assets/kvResourceEdit.h"
 
 namespace kv {
@@ -15,6 +18,7 @@ namespace kv {
 void RegisterAssetsEditors(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterEditForm(QStringLiteral("frmProdLineEdit"), &TfrmProdLineEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCirFrequencyEdit"), &TfrmCirFrequencyEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmResourceEdit"), &TfrmResourceEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCatItemComponentEdit"),
                              &TfrmCatItemComponentEdit::staticMetaObject);
@@ -23,14 +27,19 @@ void RegisterAssetsEditors(IkvForms* AForms) {
     AForms->RegisterEditForm(QStringLiteral("frmCatLocationsEdit"), &TfrmCatLocationsEdit::staticMetaObject);
 }
 
-TkvFormClass AssetsSingleGridClass(const QString& AFormName) {
-    if (AFormName == QStringLiteral("frmCatg2Cat")) return &TfrmCatg2Cat::staticMetaObject;
-    return nullptr;
-}
-
 void RegisterAssetsMDIForms(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterMDIForm(QStringLiteral("frmAppUtils"), &TfrmAppUtils::staticMetaObject, true, nullptr);
+}
+
+const QMetaObject* AssetsSingleGridClass(const QString& AFormName) {
+    if (AFormName.compare(QStringLiteral("frmProjectPath"), Qt::CaseInsensitive) == 0)
+        return &TfrmProjectPath::staticMetaObject;
+    if (AFormName.compare(QStringLiteral("frmMeasureDefinition"), Qt::CaseInsensitive) == 0)
+        return &TfrmMeasureDefinition::staticMetaObject;
+    if (AFormName.compare(QStringLiteral("frmCatg2Cat"), Qt::CaseInsensitive) == 0)
+        return &TfrmCatg2Cat::staticMetaObject;
+    return nullptr;
 }
 
 } // namespace kv

@@ -29,6 +29,9 @@ class Containers : public FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
+        // The containers here are the tests' own: the seeded ones go.
+        Exec(QStringLiteral("DELETE FROM _ContainerRegister"));
+        Exec(QStringLiteral("DELETE FROM _Containers"));
         for (const char* name : {"frmParts", "frmStock", "frmSuppliers"}) {
             const QString id = AddForm(QLatin1String(name));
             AddText(3, 1033, id, QLatin1String(name).mid(3));
@@ -363,8 +366,10 @@ TEST_F(Containers, ContainerForOneOfSeveralRecordsIsPickedFromTheRecordList) {
         QTest::mouseDClick(list->TableView->viewport(), Qt::LeftButton, {}, cell.center());
     });
     forms->OpenContainerForRecord(
-        QStringLiteral("SELECT ctrGroup,ctrGroup,ctrFrmName FROM _ContainerRegister "
-                       "WHERE ctrFrmName<>%s ORDER BY ctrGroup,ctrFrmName"),
+        QStringLiteral(
+            "SELECT ctrGroup,ctrGroup,ctrFrmName FROM _ContainerRegister R INNER JOIN _Containers C ON "
+            "C.cnsID=R.ctr_cnsID WHERE C.cnsName='cntPaginal' AND ctrFrmName<>%s ORDER BY "
+            "ctrGroup,ctrFrmName"),
         QStringLiteral("cntPaginal"), QStringLiteral("frmParts"));
     EXPECT_EQ(listed, 2);
     auto* container = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal")));

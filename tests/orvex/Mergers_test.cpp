@@ -355,6 +355,9 @@ TEST_F(Merge, NamedConnectionsKeepTheTargetsCredentials) {
 }
 
 TEST_F(Merge, ContainersAreRekeyedByNameAndTheirRegisterReplaced) {
+    // The one container of the test: the seeded ones go.
+    exec(QStringLiteral("DELETE FROM _ContainerRegister"));
+    exec(QStringLiteral("DELETE FROM _Containers"));
     exec(QStringLiteral("INSERT INTO _Containers (cnsID,cnsName,cnsLastUpdated) VALUES ('%1','cnsMain','%2')")
              .arg(id("OLDC"), ts(kOld)));
     exec(QStringLiteral("INSERT INTO _ContainerRegister (ctrID,ctr_cnsID) VALUES ('%1','%2')")
@@ -368,9 +371,14 @@ TEST_F(Merge, ContainersAreRekeyedByNameAndTheirRegisterReplaced) {
           {{QStringLiteral("ctrID"), id("REG1")}, {QStringLiteral("ctr_cnsID"), id("C1")}});
     run(p);
     EXPECT_EQ(text(QStringLiteral("SELECT cnsID FROM _Containers WHERE cnsName='cnsMain'")), id("C1"));
-    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister")), 1);
+    // The seeded containers keep their own registers.
+    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister R INNER JOIN _Containers C ON "
+                               "C.cnsID=R.ctr_cnsID WHERE C.cnsName='cnsMain'")),
+              1);
     EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister WHERE ctrID='%1'").arg(id("REG1"))),
               1);
+    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister WHERE ctrID='%1'").arg(id("OLDREG"))),
+              0);
 }
 
 TEST_F(Merge, FormDatasetsMissingFromThePackageAreDeleted) {
