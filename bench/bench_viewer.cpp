@@ -284,8 +284,8 @@ void BM_MachineTreeLocateDeepest(benchmark::State& state) {
 }
 BENCHMARK(BM_MachineTreeLocateDeepest)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The detail level's tab chosen, then the master moved one row down and back up: each step
-// reads the detail for the focused master (the machine's documents, newest first).
+// A master record opened, then the next one: each opening reads the detail for that record (the
+// machine's documents, newest first) inside its row.
 void BM_DetailLevelFollowsMaster(benchmark::State& state) {
     kv::TkvViewer* viewer = OpenViewer(QStringLiteral("vwMachineDocuments"));
     if (!viewer || !viewer->Grid() || viewer->RootLevel()->Children.empty()) {
@@ -297,13 +297,12 @@ void BM_DetailLevelFollowsMaster(benchmark::State& state) {
     kv::TkvViewerLevel* detail = root->Children[0].get();
     int rows = 0;
     for (auto _ : state) {
-        viewer->Grid()->SetActiveLevel(detail->GridLevel);
-        root->View->setFocusedRow(1);
-        root->View->setFocusedRow(0);
+        root->View->expandMasterRow(1);
+        root->View->expandMasterRow(0);
         bench::PaintCounter(detail->View->viewport()).paintNow("the detail level");
         rows = detail->View->rowCount();
         state.PauseTiming();
-        viewer->Grid()->SetActiveLevel(root->GridLevel);
+        root->View->collapseMasterRow();
         state.ResumeTiming();
     }
     state.counters["detail_rows"] = rows;

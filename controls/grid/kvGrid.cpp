@@ -197,8 +197,10 @@ QList<TkvCustomGridTableView*> TkvGrid::Views() const {
 TkvCustomGridTableView* TkvGrid::FocusedView() const {
     const QList<TkvCustomGridTableView*> views = Views();
     const QWidget* focus = QApplication::focusWidget();
-    for (TkvCustomGridTableView* v : views)
-        if (focus && (v == focus || v->isAncestorOf(focus))) return v;
+    // Details in rows sit inside their master's view: the innermost view holding the focus (a
+    // detail comes after its master in the list) is the focused one.
+    for (auto v = views.crbegin(); v != views.crend(); ++v)
+        if (focus && (*v == focus || (*v)->isAncestorOf(focus))) return *v;
     if (m_active && m_active->GridView()) return m_active->GridView();
     return views.value(0);
 }
@@ -214,8 +216,8 @@ void TkvGrid::FocusMoved(QWidget*, QWidget* ANew) {
     const bool inside = ANew && (ANew == this || isAncestorOf(ANew));
     if (inside) {
         const QList<TkvCustomGridTableView*> views = Views();
-        for (TkvCustomGridTableView* view : views)
-            if (view == ANew || view->isAncestorOf(ANew)) {
+        for (auto at = views.crbegin(); at != views.crend(); ++at)
+            if (TkvCustomGridTableView* view = *at; view == ANew || view->isAncestorOf(ANew)) {
                 if (view != m_focusedView) {
                     m_focusedView = view;
                     emit FocusedViewChanged();

@@ -93,7 +93,11 @@ QList<DataSetParam> LoadDataSetParams(const QString& AObjectID, const QString& A
             continue;
         p.Value.Value =
             Proposal(type, ds->fieldByName(QStringLiteral("dspDefValue")).asString(), text("dspDV_sqcID"));
-        if (!p.Hidden && (type == 5 || type == 6)) p.Value.Choices = ListCommandChoices(text("dsp_sqcID"));
+        p.DspType = type;
+        if (!p.Hidden && (type == 5 || type == 6)) {
+            p.ListCommandID = text("dsp_sqcID");
+            p.Value.Choices = ListCommandChoices(p.ListCommandID);
+        }
         p.MustAsk = !p.Hidden && (p.Value.Value.isNull() || ask == kAskAlways);
         out << p;
     }

@@ -16,6 +16,8 @@ struct DataSetParam {
     AskedValue Value;
     bool MustAsk = false; // no proposal, or asked every time
     bool Hidden = false;  // never shown: its default applies silently
+    int DspType = 1;      // the declared type (5 a list, 6 a tree list of ListCommandID)
+    QString ListCommandID;
 };
 
 // The parameters of AObjectID in their order. A shown one is left out when AStatement is not

@@ -1,5 +1,7 @@
 #include "forms/filters/kvFilterParamsDialog.h"
 
+#include "forms/filters/kvFilterParamsGrid.h"
+
 #include <limits>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,8 +9,10 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -17,9 +21,7 @@ namespace kv {
 using filters::AskedValue;
 using kvdata::FieldType;
 
-namespace {
-
-QWidget* MakeEditor(const AskedValue& AValue) {
+QWidget* MakeAskedValueEditor(const AskedValue& AValue) {
     const QVariant& v = AValue.Value;
     const bool hasValue = v.isValid() && !v.isNull();
     if (!AValue.Choices.isEmpty()) {
@@ -71,7 +73,7 @@ QWidget* MakeEditor(const AskedValue& AValue) {
     }
 }
 
-QVariant EditorValue(QWidget* AEditor, const AskedValue& AValue) {
+QVariant AskedEditorValue(QWidget* AEditor, const AskedValue& AValue) {
     if (auto* combo = qobject_cast<QComboBox*>(AEditor))
         return combo->currentIndex() < 0 ? QVariant() : combo->currentData();
     if (auto* box = qobject_cast<QCheckBox*>(AEditor))
@@ -87,8 +89,6 @@ QVariant EditorValue(QWidget* AEditor, const AskedValue& AValue) {
     return AValue.Value;
 }
 
-} // namespace
-
 TfrmFilterDialog::TfrmFilterDialog(const QList<AskedValue>& AValues, QWidget* AParent)
     : TkvModalForm(AParent), m_values(AValues) {
     setObjectName(QStringLiteral("frmFilterDialog"));
@@ -99,7 +99,7 @@ TfrmFilterDialog::TfrmFilterDialog(const QList<AskedValue>& AValues, QWidget* AP
     grid->addWidget(new QLabel(tr("<b>Value</b>")), 0, 2);
     for (int i = 0; i < m_values.size(); ++i) {
         const AskedValue& v = m_values[i];
-        QWidget* editor = MakeEditor(v);
+        QWidget* editor = MakeAskedValueEditor(v);
         editor->setObjectName(QStringLiteral("edValue%1").arg(i));
         auto* caption = new QLabel(v.Caption);
         caption->setBuddy(editor);
@@ -120,10 +120,48 @@ TfrmFilterDialog::TfrmFilterDialog(const QList<AskedValue>& AValues, QWidget* AP
     if (!m_editors.isEmpty()) m_editors.front()->setFocus();
 }
 
+TfrmFilterDialog::TfrmFilterDialog(TfrmFilterParams* AParams, QWidget* AParent)
+    : TkvModalForm(AParent), m_hosted(AParams), m_hostedParent(AParams->parentWidget()) {
+    setObjectName(QStringLiteral("frmFilterDialog"));
+    setWindowTitle(tr("Parameters"));
+    resize(380, 280);
+    setMinimumSize(350, 250);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 0);
+    layout->addWidget(AParams, 1);
+    AParams->show();
+    auto* bottom = new QWidget;
+    bottom->setFixedHeight(44);
+    auto* buttons = new QHBoxLayout(bottom);
+    buttons->setContentsMargins(0, 10, 0, 10);
+    buttons->addStretch();
+    auto* ok = new QPushButton(tr("OK"));
+    auto* cancel = new QPushButton(tr("Cancel"));
+    for (QPushButton* b : {ok, cancel}) {
+        b->setFixedSize(85, 24);
+        buttons->addWidget(b);
+    }
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &TfrmFilterDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &TfrmFilterDialog::reject);
+    layout->addWidget(bottom);
+    if (QWidget* first = AParams->RowEditor(0)) first->setFocus();
+}
+
+TfrmFilterDialog::~TfrmFilterDialog() {
+    if (!m_hosted) return;
+    m_hosted->hide();
+    m_hosted->setParent(m_hostedParent);
+}
+
+QWidget* TfrmFilterDialog::Editor(int AIndex) const {
+    return m_hosted ? m_hosted->RowEditor(AIndex) : m_editors.value(AIndex);
+}
+
 QList<AskedValue> TfrmFilterDialog::Values() const {
     QList<AskedValue> out = m_values;
     for (int i = 0; i < out.size(); ++i)
-        out[i].Value = EditorValue(m_editors[i], out[i]);
+        out[i].Value = AskedEditorValue(m_editors[i], out[i]);
     return out;
 }
 

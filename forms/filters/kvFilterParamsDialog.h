@@ -6,14 +6,25 @@
 
 namespace kv {
 
+class TfrmFilterParams;
+
+// An editor that fits AValue (a list of its choices, a check box, a number, a date or a text),
+// showing its value; AskedEditorValue reads the value back (Null for an empty text or no choice).
+QWidget* MakeAskedValueEditor(const filters::AskedValue& AValue);
+QVariant AskedEditorValue(QWidget* AEditor, const filters::AskedValue& AValue);
+
 class TfrmFilterDialog : public TkvModalForm {
     Q_OBJECT
 public:
     TfrmFilterDialog(const QList<filters::AskedValue>& AValues, QWidget* AParent = nullptr);
+    // Hosts a parameter grid (its rows edited in place) while the dialog is shown; the grid
+    // goes back to its previous parent when the dialog closes.
+    TfrmFilterDialog(TfrmFilterParams* AParams, QWidget* AParent = nullptr);
+    ~TfrmFilterDialog() override;
     // The values with the user's answers.
     QList<filters::AskedValue> Values() const;
     // The editor of the value at AIndex.
-    QWidget* Editor(int AIndex) const { return m_editors.value(AIndex); }
+    QWidget* Editor(int AIndex) const;
     // Enter confirms the values; the texts are the dialog's own.
     bool LocalizeOnShow() const override { return false; }
     bool EnterMovesFocus() const override { return false; }
@@ -21,6 +32,8 @@ public:
 private:
     QList<filters::AskedValue> m_values;
     QList<QWidget*> m_editors;
+    TfrmFilterParams* m_hosted = nullptr;
+    QWidget* m_hostedParent = nullptr;
 };
 
 // Asks AValues; false when the user cancels (AValues then keep their proposals).

@@ -130,6 +130,7 @@ void TkvViewer::BuildRoot(const QString& AFormID) {
         m_root->GridLevel->SetCaption(m_root->LevelName);
         CreateLevelView(m_root.get());
         BuildDetailLevels(m_root.get());
+        PlaceDetails();
         connect(m_grid, &TkvGrid::ActiveLevelChanged, this, [this] { GridLevelShown(); });
         connect(m_grid, &TkvGrid::FocusedViewChanged, this, [this] { GridViewFocused(); });
         InstallIncrementalRoot();

@@ -231,8 +231,15 @@ private:
     void GridLevelShown();
     // The level of the grid's focused view becomes the current level.
     void GridViewFocused();
-    // The level shown by the grid's active level, or one of its masters.
+    // Details in rows: the level shown inside its master's expanded record, under a shown
+    // master. Level tabs: the level shown by the grid's active level, or one of its masters.
     bool IsShownLevel(const TkvViewerLevel* ALevel) const;
+    // Table views show their details inside the master's expanded record; a grid with a banded,
+    // card or chart master keeps the level tabs.
+    void PlaceDetails();
+    // A master record expanded, or another detail tab chosen under it: the detail shown reads
+    // the rows of that record.
+    void DetailExpanding(TkvGridLevel* ADetail);
     TkvViewerLevel* FindLevel(const std::function<bool(const TkvViewerLevel*)>& AMatch) const;
     void InstallIncrementalRoot();
     void AskSearchFilter(const QString& AText);

@@ -2,6 +2,7 @@
 // container about its record and sheets, a detail viewer reads its master through it, and
 // detail levels read their rows for the current record of their master level.
 #include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridDetails.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvNotifications.h"
 #include "core/util/kvTypes.h"
@@ -145,9 +146,41 @@ TkvViewerLevel* TkvViewer::FindLevel(const std::function<bool(const TkvViewerLev
 
 bool TkvViewer::IsShownLevel(const TkvViewerLevel* ALevel) const {
     if (!m_grid || !ALevel->GridLevel) return false;
+    if (m_grid->DetailsInRows()) {
+        if (ALevel->IsRootLevel()) return true;
+        const TkvViewerLevel* master = ALevel->Parent;
+        TkvGridDetailHost* host = m_grid->DetailHost(master->GridLevel);
+        return host && master->View && master->View->expandedMasterRow() >= 0 &&
+               host->ActiveLevel() == ALevel->GridLevel && IsShownLevel(master);
+    }
     for (TkvGridLevel* level = m_grid->ActiveLevel(); level; level = level->ParentLevel())
         if (level == ALevel->GridLevel) return true;
     return false;
+}
+
+void TkvViewer::PlaceDetails() {
+    bool tableMasters = true;
+    FindLevel([&tableMasters](const TkvViewerLevel* ALevel) {
+        if (!ALevel->Children.empty() && ALevel->Kind != vlkTable) tableMasters = false;
+        return false;
+    });
+    if (!tableMasters || m_root->Children.empty()) return;
+    m_grid->SetDetailsInRows(true);
+    m_grid->OnDetailExpanding = [this](TkvGridLevel*, TkvGridLevel* ADetail) { DetailExpanding(ADetail); };
+}
+
+void TkvViewer::DetailExpanding(TkvGridLevel* ADetail) {
+    TkvViewerLevel* level =
+        FindLevel([ADetail](const TkvViewerLevel* ALevel) { return ALevel->GridLevel == ADetail; });
+    if (!level || m_state != 0) return;
+    // The expanded record is the master's current one: the detail reads its rows.
+    try {
+        level->Reload(false);
+    } catch (const std::exception& e) {
+        ShowFormsMessage(QString::fromUtf8(e.what()));
+    }
+    if (level->View) level->View->KitGoto(IkvKitIntrospect::TkvKitNavigation::First);
+    ReloadDetails(level);
 }
 
 void TkvViewer::GridLevelShown() {

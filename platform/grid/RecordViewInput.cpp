@@ -260,6 +260,15 @@ void RecordView::focusOutEvent(QFocusEvent* event) {
 // --- keys --------------------------------------------------------------------
 
 void RecordView::keyPressEvent(QKeyEvent* event) {
+    // Plus and minus open and close the focused record's details (not while a search is typed).
+    if (hasDetails() && !isSearching() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) && m_focusedRow >= 0) {
+        if (event->key() == Qt::Key_Plus)
+            expandMasterRow(m_focusedRow);
+        else
+            collapseMasterRow();
+        return;
+    }
     if (handleSearchKey(event)) return;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool shift = mods & Qt::ShiftModifier;

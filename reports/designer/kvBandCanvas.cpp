@@ -1,7 +1,9 @@
 #include "reports/designer/kvBandCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +29,7 @@ TkvBandCanvas::TkvBandCanvas(kvreport::Report* AReport, QWidget* AParent)
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    setAcceptDrops(true);
 }
 
 QSize TkvBandCanvas::sizeHint() const {
@@ -114,7 +117,10 @@ void TkvBandCanvas::paintEvent(QPaintEvent*) {
         p.drawRect(r.adjusted(0, 0, 0, -1));
         for (Element* e : b->elements()) {
             const QRect er = ElementRect(e);
+            const bool added =
+                std::any_of(m_added.cbegin(), m_added.cend(), [e](const auto& s) { return s == e; });
             p.setPen(e == m_selected ? QPen(QColor(0, 90, 200), 2)
+                     : added         ? QPen(QColor(0, 150, 90), 2)
                                      : QPen(QColor(150, 150, 150), 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawRect(er.adjusted(0, 0, -1, -1));
@@ -128,10 +134,65 @@ void TkvBandCanvas::paintEvent(QPaintEvent*) {
 }
 
 void TkvBandCanvas::Select(Element* AElement) {
+    const bool had = !m_added.isEmpty();
+    m_added.clear();
+    if (had) update();
     if (m_selected == AElement) return;
     m_selected = AElement;
     update();
     emit SelectionChanged(AElement);
+}
+
+void TkvBandCanvas::AddToSelection(Element* AElement) {
+    if (!AElement) return;
+    if (!m_selected) return Select(AElement);
+    if (AElement == m_selected) return;
+    for (qsizetype i = 0; i < m_added.size(); ++i)
+        if (m_added[i] == AElement) {
+            m_added.removeAt(i); // a second Shift+click takes it out again
+            update();
+            return;
+        }
+    m_added << AElement;
+    update();
+}
+
+QList<Element*> TkvBandCanvas::SelectedElements() const {
+    QList<Element*> out;
+    if (m_selected) out << m_selected;
+    for (const auto& e : m_added)
+        if (e) out << e;
+    return out;
+}
+
+void TkvBandCanvas::AlignSelected(TkvAlign AAlign) {
+    const QList<Element*> all = SelectedElements();
+    if (all.size() < 2) return;
+    const Element* anchor = all.front();
+    for (Element* e : all.mid(1)) {
+        switch (AAlign) {
+        case TkvAlign::Lefts:
+            e->Left = anchor->Left;
+            break;
+        case TkvAlign::Rights:
+            e->Left = qMax(0.0, anchor->Left + anchor->Width - e->Width);
+            break;
+        case TkvAlign::Tops:
+            e->Top = anchor->Top;
+            break;
+        case TkvAlign::Bottoms:
+            e->Top = qMax(0.0, anchor->Top + anchor->Height - e->Height);
+            break;
+        case TkvAlign::HorzCenters:
+            e->Left = qMax(0.0, HalfMM(anchor->Left + (anchor->Width - e->Width) / 2));
+            break;
+        case TkvAlign::VertCenters:
+            e->Top = qMax(0.0, HalfMM(anchor->Top + (anchor->Height - e->Height) / 2));
+            break;
+        }
+    }
+    update();
+    emit Changed();
 }
 
 void TkvBandCanvas::SetPlacing(Element::Kind AKind, const QString& APipeline, const QString& AField) {
@@ -156,33 +217,15 @@ void TkvBandCanvas::mousePressEvent(QMouseEvent* AEvent) {
     if (m_placing) {
         Band* band = BandAt(pos);
         if (!band) return;
-        static const std::pair<Element::Kind, const char*> prefixes[] = {
-            {Element::Kind::Label, "lbl"},    {Element::Kind::Memo, "memo"},
-            {Element::Kind::Field, "fld"},    {Element::Kind::Expression, "expr"},
-            {Element::Kind::System, "sys"},   {Element::Kind::Image, "img"},
-            {Element::Kind::Line, "line"},    {Element::Kind::Shape, "shape"},
-            {Element::Kind::RichText, "rich"}};
-        QString prefix = QStringLiteral("el");
-        for (const auto& [kind, text] : prefixes) {
-            if (kind == m_placeKind) prefix = QString::fromLatin1(text);
-        }
-        Element* e = band->addElement(m_placeKind, UniqueName(prefix));
-        const QRect b = BandRect(band);
-        e->Left = HalfMM((pos.x() - b.left()) / kPixelsPerMM);
-        e->Top = HalfMM((pos.y() - b.top()) / kPixelsPerMM);
-        e->Height = qMin(e->Height, qMax(1.0, band->Height - e->Top));
-        if (m_placeKind == Element::Kind::Label) e->Caption = QStringLiteral("Label");
-        if (m_placeKind == Element::Kind::Memo) e->Text = QStringLiteral("Text");
-        if (m_placeKind == Element::Kind::Field) {
-            e->DataPipeline = m_placePipeline.compare(m_report->DataPipeline, Qt::CaseInsensitive) == 0
-                                  ? QString()
-                                  : m_placePipeline;
-            e->DataField = m_placeField;
-        }
+        Element* e = Place(band, pos, m_placeKind, m_placePipeline, m_placeField);
         m_placing = false;
         unsetCursor();
         Select(e);
         emit Changed();
+        return;
+    }
+    if (AEvent->modifiers() & Qt::ShiftModifier) {
+        AddToSelection(ElementAt(pos));
         return;
     }
     Select(ElementAt(pos));
@@ -191,6 +234,68 @@ void TkvBandCanvas::mousePressEvent(QMouseEvent* AEvent) {
         m_dragStart = pos;
         m_startPlace = QPointF(m_selected->Left, m_selected->Top);
     }
+}
+
+Element* TkvBandCanvas::Place(Band* ABand, const QPoint& APos, Element::Kind AKind, const QString& APipeline,
+                              const QString& AField) {
+    static const std::pair<Element::Kind, const char*> prefixes[] = {
+        {Element::Kind::Label, "lbl"},    {Element::Kind::Memo, "memo"},
+        {Element::Kind::Field, "fld"},    {Element::Kind::Expression, "expr"},
+        {Element::Kind::System, "sys"},   {Element::Kind::Image, "img"},
+        {Element::Kind::Line, "line"},    {Element::Kind::Shape, "shape"},
+        {Element::Kind::RichText, "rich"}};
+    QString prefix = QStringLiteral("el");
+    for (const auto& [kind, text] : prefixes) {
+        if (kind == AKind) prefix = QString::fromLatin1(text);
+    }
+    Element* e = ABand->addElement(AKind, UniqueName(prefix));
+    const QRect b = BandRect(ABand);
+    e->Left = HalfMM((APos.x() - b.left()) / kPixelsPerMM);
+    e->Top = HalfMM((APos.y() - b.top()) / kPixelsPerMM);
+    e->Height = qMin(e->Height, qMax(1.0, ABand->Height - e->Top));
+    if (AKind == Element::Kind::Label) e->Caption = QStringLiteral("Label");
+    if (AKind == Element::Kind::Memo) e->Text = QStringLiteral("Text");
+    if (AKind == Element::Kind::Field) {
+        // A field of the report's own pipeline names no pipeline.
+        e->DataPipeline =
+            APipeline.compare(m_report->DataPipeline, Qt::CaseInsensitive) == 0 ? QString() : APipeline;
+        e->DataField = AField;
+    }
+    return e;
+}
+
+namespace {
+
+// The pipeline and field a drag carries; empty when it carries none.
+std::pair<QString, QString> DraggedField(const QMimeData* AData) {
+    if (!AData || !AData->hasFormat(TkvBandCanvas::FieldMimeType())) return {};
+    const QStringList parts = QString::fromUtf8(AData->data(TkvBandCanvas::FieldMimeType())).split(u'\n');
+    if (parts.size() != 2 || parts[1].isEmpty()) return {};
+    return {parts[0], parts[1]};
+}
+
+} // namespace
+
+void TkvBandCanvas::dragEnterEvent(QDragEnterEvent* AEvent) {
+    if (DraggedField(AEvent->mimeData()).second.isEmpty()) return AEvent->ignore();
+    AEvent->acceptProposedAction();
+}
+
+void TkvBandCanvas::dragMoveEvent(QDragMoveEvent* AEvent) {
+    // Only a band takes a field, not its name strip.
+    if (DraggedField(AEvent->mimeData()).second.isEmpty() || !BandAt(AEvent->position().toPoint()))
+        return AEvent->ignore();
+    AEvent->acceptProposedAction();
+}
+
+void TkvBandCanvas::dropEvent(QDropEvent* AEvent) {
+    const auto [pipeline, field] = DraggedField(AEvent->mimeData());
+    Band* band = BandAt(AEvent->position().toPoint());
+    if (field.isEmpty() || !band) return AEvent->ignore();
+    AEvent->acceptProposedAction();
+    Select(Place(band, AEvent->position().toPoint(), Element::Kind::Field, pipeline, field));
+    setFocus();
+    emit Changed();
 }
 
 void TkvBandCanvas::mouseMoveEvent(QMouseEvent* AEvent) {

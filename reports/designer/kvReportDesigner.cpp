@@ -11,10 +11,13 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMetaProperty>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <tuple>
 
 namespace kv {
 
@@ -44,11 +47,34 @@ bool Shown(const Element& AElement, const QByteArray& AName) {
     return true;
 }
 
+// The pipelines with their fields; a field is dragged onto the canvas as pipeline and name.
+class TkvFieldTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QStringList mimeTypes() const override { return {TkvBandCanvas::FieldMimeType()}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& AItems) const override {
+        if (AItems.size() != 1 || !AItems.front()->parent()) return nullptr;
+        const QTreeWidgetItem* field = AItems.front();
+        auto* data = new QMimeData;
+        data->setData(TkvBandCanvas::FieldMimeType(),
+                      (field->parent()->text(0) + u'\n' + field->text(0)).toUtf8());
+        data->setText(field->parent()->text(0) + u'.' + field->text(0));
+        return data;
+    }
+};
+
 } // namespace
+
+bool TfrmReportDesigner::IsValidElementName(const QString& AName) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(AName).hasMatch();
+}
 
 TfrmReportDesigner::TfrmReportDesigner(TfrmRepTemplateRB* ATemplate, QWidget* AParent)
     : QMainWindow(AParent, Qt::Window), m_template(ATemplate),
-      m_canvas(new TkvBandCanvas(ATemplate->Report(), this)), m_fields(new QTreeWidget(this)),
+      m_canvas(new TkvBandCanvas(ATemplate->Report(), this)), m_fields(new TkvFieldTree(this)),
       m_properties(new QTableWidget(0, 2, this)) {
     setObjectName(QStringLiteral("frmReportDesigner"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,6 +103,21 @@ TfrmReportDesigner::TfrmReportDesigner(TfrmRepTemplateRB* ATemplate, QWidget* AP
         connect(a, &QAction::triggered, this, [this, k] { m_canvas->SetPlacing(k); });
     }
     tools->addSeparator();
+    using Align = TkvBandCanvas::TkvAlign;
+    const std::tuple<const char*, const char*, Align> aligns[] = {
+        {"actAlignLefts", "Align left edges", Align::Lefts},
+        {"actAlignRights", "Align right edges", Align::Rights},
+        {"actAlignTops", "Align tops", Align::Tops},
+        {"actAlignBottoms", "Align bottoms", Align::Bottoms},
+        {"actAlignHorzCenters", "Align horizontal centres", Align::HorzCenters},
+        {"actAlignVertCenters", "Align vertical centres", Align::VertCenters}};
+    for (const auto& [name, text, align] : aligns) {
+        QAction* a = tools->addAction(QString::fromLatin1(text));
+        a->setObjectName(QString::fromLatin1(name));
+        const Align how = align;
+        connect(a, &QAction::triggered, this, [this, how] { m_canvas->AlignSelected(how); });
+    }
+    tools->addSeparator();
     QAction* expression =
         tools->addAction(QStringLiteral("Edit expression..."), this, [this] { EditExpression(); });
     expression->setObjectName(QStringLiteral("actExpression"));
@@ -89,6 +130,8 @@ TfrmReportDesigner::TfrmReportDesigner(TfrmRepTemplateRB* ATemplate, QWidget* AP
 
     m_fields->setObjectName(QStringLiteral("tvFields"));
     m_fields->setHeaderHidden(true);
+    m_fields->setDragEnabled(true);
+    m_fields->setDragDropMode(QAbstractItemView::DragOnly);
     auto* left = new QDockWidget(QStringLiteral("Data"), this);
     left->setObjectName(QStringLiteral("dockFields"));
     left->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -183,10 +226,11 @@ void TfrmReportDesigner::PropertyEdited(int ARow) {
     const QString name = m_properties->item(ARow, 0)->text();
     const QString text = m_properties->item(ARow, 1)->text();
     if (name == u"Name") {
-        // A name must be a new one: the texts of the report are kept under it.
+        // A name must be a free identifier: the texts of the report are kept under it and the
+        // localisation finds the element by it. Any other name goes back to the element's own.
         const QString wanted = text.trimmed();
         kvreport::Element* other = m_template->Report()->findElement(wanted);
-        if (!wanted.isEmpty() && (!other || other == e)) e->setObjectName(wanted);
+        if (IsValidElementName(wanted) && (!other || other == e)) e->setObjectName(wanted);
     } else {
         const QByteArray prop = name.toLatin1();
         const QMetaProperty meta =

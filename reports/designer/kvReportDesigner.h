@@ -1,6 +1,7 @@
 #pragma once
 // The report designer: the band canvas in the middle, the report's pipelines and their fields
-// on the left (a field chosen there is placed by the next click on a band), the selected
+// on the left (a field chosen there is placed by the next click on a band, or dragged onto a
+// band), tools that line selected elements up, the selected
 // element's properties on the right, tools to place labels, memos, expressions and system
 // values, the expression editor, and File → Save, which saves the design through the
 // template in one transaction. A failed save is shown and the edits stay in the designer.
@@ -34,6 +35,8 @@ public:
     bool Save();
     // Opens the expression editor on the selected element's expression.
     void EditExpression();
+    // An element's name: a letter or "_", then letters, digits and "_".
+    static bool IsValidElementName(const QString& AName);
 
 private:
     void FillFields();

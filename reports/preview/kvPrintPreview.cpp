@@ -23,6 +23,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -115,6 +117,24 @@ void TfrmPrintPreview::BuildTools() {
     searchAction->setShortcut(QKeySequence::Find);
     bar->insertAction(action(QStringLiteral("actFirst")), searchAction);
     bar->insertSeparator(action(QStringLiteral("actFirst")));
+
+    m_zoomSpin = new QSpinBox(bar);
+    m_zoomSpin->setObjectName(QStringLiteral("seZoom"));
+    m_zoomSpin->setFixedWidth(60);
+    m_zoomSpin->setRange(20, 270);
+    m_zoomSpin->setSingleStep(10);
+    m_zoomSpin->setValue(100);
+    m_zoomSpin->setSuffix(QStringLiteral(" %"));
+    m_zoomSpin->setKeyboardTracking(false); // a typed value counts once accepted
+    m_zoomSpin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    bar->insertWidget(action(QStringLiteral("actFirst")), m_zoomSpin);
+    bar->insertSeparator(action(QStringLiteral("actFirst")));
+    connect(m_zoomSpin, &QSpinBox::valueChanged, this,
+            [this](int APercent) { preview()->setZoom(APercent / 100.0); });
+    connect(preview(), &kvprint::PagePreview::zoomChanged, this, [this](double AFactor) {
+        const QSignalBlocker quiet(m_zoomSpin);
+        m_zoomSpin->setValue(qRound(AFactor * 100));
+    });
 
     // The left panel: the search field above the outline.
     m_side = new QDockWidget(QStringLiteral("Outline"), this);

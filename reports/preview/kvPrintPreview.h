@@ -14,6 +14,7 @@
 class QLineEdit;
 class QTreeWidget;
 class QDockWidget;
+class QSpinBox;
 class QToolButton;
 
 namespace kv {
@@ -57,6 +58,9 @@ public:
     QLineEdit* SearchEdit() const { return m_search; }
     QTreeWidget* Outline() const { return m_outline; }
     QToolButton* ExportButton() const { return m_exportButton; }
+    // The zoom in percent (20 to 270 in steps of 10): a typed or stepped value zooms the page,
+    // and it shows the zoom the page took by any other way.
+    QSpinBox* ZoomSpin() const { return m_zoomSpin; }
 
     // Opens an exported file (the desktop's program by default).
     std::function<void(const QString& APath)> OpenFile;
@@ -84,6 +88,7 @@ private:
     QTreeWidget* m_outline = nullptr;
     QLineEdit* m_search = nullptr;
     QToolButton* m_exportButton = nullptr;
+    QSpinBox* m_zoomSpin = nullptr;
     int m_hit = -1;
     QString m_hitText;
 };

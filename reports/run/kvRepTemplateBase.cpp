@@ -6,7 +6,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "core/util/kvSqlLiterals.h"
-#include "forms/filters/kvDataSetParams.h"
+#include "forms/filters/kvFilterParamsGrid.h"
 #include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -131,11 +131,10 @@ void TRepTemplateBase::OpenDataSets(IkvSqlParamProvider* ACaller, QWidget* ADial
         ds->name = row.name;
         // Defaults first: a value the user is asked for replaces its default.
         dsi->SetParams(Text(*rows, "sqcDefParams"));
-        QList<filters::DataSetParam> params = filters::LoadDataSetParams(m_reportID, dsi->GetComposedSQL());
-        if (filters::CountShownParams(params, true) > 0 &&
-            !filters::AskDataSetParams(params, true, ADialogParent))
-            throw kvp::Abort();
-        filters::ApplyDataSetParams(ds.get(), params);
+        TfrmFilterParams params;
+        params.LoadDataSetParamsSql(m_reportID, dsi->GetComposedSQL());
+        if (!params.ShowParamsDialog(true, ADialogParent)) throw kvp::Abort();
+        params.ApplyParamsToDataSet(ds.get());
 
         TkvReportDS entry;
         if (!connection.isEmpty() && !typed) {

@@ -3,11 +3,13 @@
 #include "controls/editors/kvRichEdit.h"
 #include "core/interfaces/kvFormInterfaces.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace kv {
 
@@ -27,6 +29,23 @@ TfrmRtfEditors::TfrmRtfEditors(QWidget* AParent)
     layout->addWidget(m_pages, 1);
     layout->addWidget(buttons);
     resize(640, 460);
+    // The character formats also by their keys, on the text of the page shown.
+    using Cmd = TkvCustomRichEdit::TkvRichCommand;
+    const std::tuple<const char*, Cmd, QKeySequence> keys[] = {
+        {"actBold", Cmd::Bold, QKeySequence::Bold},
+        {"actItalic", Cmd::Italic, QKeySequence::Italic},
+        {"actUnderline", Cmd::Underline, QKeySequence::Underline}};
+    for (const auto& [name, command, key] : keys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const Cmd c = command;
+        connect(a, &QAction::triggered, this, [this, c] {
+            if (TkvRichEdit* editor = Editor(m_pages->currentIndex())) editor->RunCommand(c);
+        });
+        addAction(a);
+    }
     // The main window's format tool bar serves the editors while the window is open.
     if (auto* actions = Supports<IkvMainFormActions>(GetMainForm())) actions->SetFormatToolBarRequested(true);
 }

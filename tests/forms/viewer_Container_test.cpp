@@ -198,32 +198,36 @@ TEST_F(ViewerDetails, DetailLevelShownOnItsOwnReadsTheLinesOfTheMasterRow) {
     TkvViewerLevel* detail = viewer->RootLevel()->Children[0].get();
     EXPECT_FALSE(detail->DataSet->isActive()) << "not shown, not read";
 
-    viewer->RootLevel()->View->setFocusedRow(1);
-    viewer->Grid()->SetActiveLevel(detail->GridLevel);
-    EXPECT_EQ(viewer->CurrentLevel(), detail);
+    // A master row opened by plus: its detail inside the row reads the row's lines.
+    TkvGridDBTableView* master = viewer->RootLevel()->View;
+    master->setFocus();
+    master->setFocusedRow(1);
+    QTest::keyClick(master, Qt::Key_Plus);
     EXPECT_EQ(Keys(detail), QList<int>({2, 3}));
+    QTest::mouseClick(detail->View->viewport(), Qt::LeftButton, {},
+                      detail->View->cellRect(0, detail->View->GetColumn(1)).center());
+    EXPECT_EQ(viewer->CurrentLevel(), detail);
     Screenshot(viewer, QStringLiteral("viewer_detail_level_shown"));
 
-    // Another master row: the shown detail follows.
-    viewer->RootLevel()->View->setFocusedRow(2);
+    // Another master row: the open one closes, and opening the new one reads its lines.
+    master->setFocus();
+    QTest::keyClick(master, Qt::Key_Down);
+    EXPECT_EQ(viewer->CurrentLevel(), viewer->RootLevel());
+    EXPECT_FALSE(detail->DataSet->isActive());
+    QTest::keyClick(master, Qt::Key_Plus);
     EXPECT_EQ(Keys(detail), QList<int>({4, 5, 6}));
-    viewer->RootLevel()->View->setFocusedRow(4);
+    master->setFocusedRow(4);
+    QTest::keyClick(master, Qt::Key_Plus);
     EXPECT_TRUE(Keys(detail).isEmpty());
 
-    // Back on the master: the hidden detail closes and reads again when shown.
-    viewer->Grid()->SetActiveLevel(viewer->RootLevel()->GridLevel);
-    EXPECT_EQ(viewer->CurrentLevel(), viewer->RootLevel());
-    viewer->RootLevel()->View->setFocusedRow(0);
-    EXPECT_FALSE(detail->DataSet->isActive());
-    viewer->Grid()->SetActiveLevel(detail->GridLevel);
-    EXPECT_EQ(Keys(detail), QList<int>({1}));
-
-    // A detail statement that fails is told once per move; the master row still moves.
+    // A detail statement that fails is told once per opening; the master row still moves.
     Exec(QStringLiteral("DROP TABLE Lines"));
     messages.clear();
-    viewer->RootLevel()->View->setFocusedRow(1);
+    QTest::keyClick(master, Qt::Key_Up);
+    EXPECT_TRUE(messages.isEmpty()) << "a closed detail reads nothing";
+    QTest::keyClick(master, Qt::Key_Plus);
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 2);
+    EXPECT_EQ(viewer->RootLevel()->GetKeyValue().toInt(), 4);
 }
 
 TEST_F(ViewerDetails, SavedTreeNodeWithChangedChildrenReadsThemAgainOnExpand) {

@@ -1,6 +1,6 @@
-// Reaching a grid viewer's detail levels as a user does: the level tabs over the grid (by mouse
-// and by Ctrl+PgDown / Ctrl+PgUp), a detail shown under its master's view following the master
-// row, nested details, and the way back keeping each master's focused row.
+// Reaching a grid viewer's detail levels as a user does: a record's expand button (or plus and
+// minus) shows its details inside the master's rows, nested details inside them, one expanded
+// record per level, and the level tabs kept where the master is not a table.
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "platform/data/DataSet.h"
@@ -60,10 +60,16 @@ protected:
         ASSERT_TRUE(cell.isValid()) << "row " << ARow << " of " << ALevel->LevelName.toStdString();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    static void ClickTab(TkvGrid* AGrid, int AIndex) {
-        QTabBar* tabs = AGrid->LevelTabs();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(AIndex).center());
+    // The expand button left of a record's cells.
+    static void ClickExpander(TkvViewerLevel* ALevel, int ARow) {
+        TkvGridDBTableView* view = ALevel->View;
+        const QRect cell = view->cellRect(ARow, view->GetColumn(0));
+        ASSERT_TRUE(cell.isValid()) << "row " << ARow << " of " << ALevel->LevelName.toStdString();
+        const QPoint at(cell.left() - 8, cell.center().y());
+        ASSERT_EQ(view->hitTest(at).code, kvgrid::HitCode::MasterExpander);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     }
+    static int Expanded(TkvViewerLevel* ALevel) { return ALevel->View->expandedMasterRow(); }
     static void PressOnFocus(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -72,9 +78,8 @@ protected:
     static bool Showing(TkvViewerLevel* ALevel) { return ALevel->View && ALevel->View->isVisible(); }
 };
 
-TEST_F(ViewerLevels, UserSwitchesToDetailsByTabsAndKeysAndTheyFollowTheirMasters) {
+TEST_F(ViewerLevels, UserOpensDetailsInsideTheRecordsOneRecordPerLevel) {
     const QString form = AddLevelsViewer();
-    // The lines' tab takes its caption from the form's texts.
     AddText(4, 1033, AddControl(form, QStringLiteral("grdDocLinesLevel")), QStringLiteral("Lines"));
     TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
     ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
@@ -84,93 +89,70 @@ TEST_F(ViewerLevels, UserSwitchesToDetailsByTabsAndKeysAndTheyFollowTheirMasters
     ASSERT_EQ(lines->Children.size(), 1u);
     TkvViewerLevel* notes = lines->Children[0].get();
     TkvGrid* grid = viewer->Grid();
-    QTabBar* tabs = grid->LevelTabs();
-    ASSERT_TRUE(tabs->isVisible());
-    ASSERT_EQ(tabs->count(), 3);
-    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Docs"));
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Lines"));
-    EXPECT_EQ(tabs->tabText(2), QStringLiteral("grdLineNotesLevel"));
+    // The details live in the documents' rows: no level tabs, nothing read before a record opens.
+    EXPECT_TRUE(grid->DetailsInRows());
+    EXPECT_FALSE(grid->LevelTabs()->isVisible());
+    EXPECT_EQ(lines->GridLevel->Caption, QStringLiteral("Lines"));
     EXPECT_FALSE(Showing(lines));
+    EXPECT_FALSE(lines->DataSet->isActive());
 
-    ClickRow(docs, 1);
+    // The expand button of document 2: its lines under its row, the record current.
+    ClickExpander(docs, 1);
+    EXPECT_EQ(Expanded(docs), 1);
     EXPECT_EQ(docs->GetKeyValue().toInt(), 2);
-    Screenshot(viewer, QStringLiteral("viewer_levels_master"));
-
-    // The lines' tab: the lines of document 2 under the documents, and the keys go to them.
-    ClickTab(grid, 1);
-    EXPECT_EQ(grid->ActiveLevel(), lines->GridLevel);
-    EXPECT_TRUE(Showing(docs));
     EXPECT_TRUE(Showing(lines));
     EXPECT_EQ(Shown(lines), QList<int>({2, 3}));
-    EXPECT_TRUE(lines->View->hasFocus());
-    EXPECT_EQ(viewer->CurrentLevel(), lines);
-    Screenshot(viewer, QStringLiteral("viewer_levels_detail"));
+    EXPECT_FALSE(notes->DataSet->isActive()) << "the lines' own details wait for a line to open";
+    Screenshot(viewer, QStringLiteral("details_viewer_lines"));
 
-    // The master moves by mouse and by keys; the lines follow.
-    ClickRow(docs, 2);
-    EXPECT_EQ(viewer->CurrentLevel(), docs) << "the focused view's level is current";
-    EXPECT_EQ(Shown(lines), QList<int>({4, 5, 6}));
-    Screenshot(viewer, QStringLiteral("viewer_levels_detail_follows"));
-    PressOnFocus(Qt::Key_Down);
-    EXPECT_EQ(docs->GetKeyValue().toInt(), 4);
-    EXPECT_TRUE(Shown(lines).isEmpty());
-    PressOnFocus(Qt::Key_Up);
-    EXPECT_EQ(Shown(lines), QList<int>({4, 5, 6}));
-
-    // A line, then its notes by key: the lines become the master view.
-    ClickRow(lines, 1);
-    EXPECT_EQ(viewer->CurrentLevel(), lines);
-    EXPECT_EQ(lines->GetKeyValue().toInt(), 5);
-    PressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(grid->ActiveLevel(), notes->GridLevel);
-    EXPECT_EQ(tabs->currentIndex(), 2);
-    EXPECT_EQ(viewer->CurrentLevel(), notes);
-    EXPECT_FALSE(Showing(docs));
-    EXPECT_TRUE(Showing(lines));
-    EXPECT_EQ(Shown(notes), QList<int>({4}));
-    ClickRow(lines, 0);
-    EXPECT_TRUE(Shown(notes).isEmpty()) << "line 4 has no notes";
-    ClickRow(lines, 1);
-    EXPECT_EQ(Shown(notes), QList<int>({4}));
-    Screenshot(viewer, QStringLiteral("viewer_levels_nested"));
-    PressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(grid->ActiveLevel(), notes->GridLevel) << "the last tab stays";
-
-    // Back up: every master keeps its focused row.
-    PressOnFocus(Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(grid->ActiveLevel(), lines->GridLevel);
-    EXPECT_FALSE(Showing(notes));
-    EXPECT_EQ(lines->GetKeyValue().toInt(), 5);
-    EXPECT_EQ(lines->View->focusedRow(), 1);
-    PressOnFocus(Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(grid->ActiveLevel(), docs->GridLevel);
-    EXPECT_EQ(viewer->CurrentLevel(), docs);
-    EXPECT_FALSE(Showing(lines));
-    EXPECT_EQ(docs->View->focusedRow(), 2);
+    // Another document opened: the first closes, the one detail dataset holds the new rows.
+    ClickExpander(docs, 2);
+    EXPECT_EQ(Expanded(docs), 2);
     EXPECT_EQ(docs->GetKeyValue().toInt(), 3);
-    EXPECT_EQ(tabs->currentIndex(), 0);
-    Screenshot(viewer, QStringLiteral("viewer_levels_back"));
+    EXPECT_EQ(Shown(lines), QList<int>({4, 5, 6}));
 
-    // A hidden detail closes when its master moves and reads the new master's rows when shown.
+    // A line clicked: the lines are the current level; its expand button shows its notes.
+    ClickRow(lines, 1);
+    EXPECT_EQ(viewer->CurrentLevel(), lines);
+    EXPECT_EQ(lines->GetKeyValue().toInt(), 5);
+    ClickExpander(lines, 1);
+    EXPECT_TRUE(Showing(notes));
+    EXPECT_EQ(Shown(notes), QList<int>({4}));
+    ClickRow(notes, 0);
+    EXPECT_EQ(viewer->CurrentLevel(), notes);
+    EXPECT_EQ(grid->FocusedView(), notes->View) << "the innermost view has the focus";
+    Screenshot(viewer, QStringLiteral("details_viewer_nested"));
+
+    // Another line by key: its notes would be the old line's, so they close.
+    ClickRow(lines, 1);
     PressOnFocus(Qt::Key_Up);
+    EXPECT_EQ(lines->GetKeyValue().toInt(), 4);
+    EXPECT_EQ(Expanded(lines), -1);
+    EXPECT_FALSE(notes->DataSet->isActive());
+    // Plus opens the focused record, minus closes it.
+    PressOnFocus(Qt::Key_Plus);
+    EXPECT_EQ(Expanded(lines), 0);
+    EXPECT_TRUE(Shown(notes).isEmpty()) << "line 4 has no notes";
+    PressOnFocus(Qt::Key_Minus);
+    EXPECT_EQ(Expanded(lines), -1);
+
+    // The documents move by key: everything under the old document closes.
+    ClickRow(docs, 2);
+    EXPECT_EQ(viewer->CurrentLevel(), docs);
+    PressOnFocus(Qt::Key_Up);
+    EXPECT_EQ(docs->GetKeyValue().toInt(), 2);
+    EXPECT_EQ(Expanded(docs), -1);
+    EXPECT_FALSE(Showing(lines));
     EXPECT_FALSE(lines->DataSet->isActive());
     EXPECT_FALSE(notes->DataSet->isActive());
-    ClickTab(grid, 2);
-    EXPECT_TRUE(Showing(lines));
+    PressOnFocus(Qt::Key_Plus);
     EXPECT_EQ(Shown(lines), QList<int>({2, 3}));
-    EXPECT_EQ(Shown(notes), QList<int>({1, 2}));
+    Screenshot(viewer, QStringLiteral("details_viewer_by_key"));
 
-    // The tool bar's next record, with the lines focused, moves them under the shown notes,
-    // which read once; the documents stay.
-    ClickRow(lines, 0);
-    int noteOpens = 0;
-    notes->DataSet->beforeOpen = [&](kvdata::DataSet&) { ++noteOpens; };
+    // The tool bar's next record on the documents moves past the open one, which closes.
     viewer->GotoNext();
-    EXPECT_EQ(docs->GetKeyValue().toInt(), 2);
-    EXPECT_EQ(lines->GetKeyValue().toInt(), 3);
-    EXPECT_EQ(Shown(notes), QList<int>({3}));
-    EXPECT_EQ(noteOpens, 1);
-    notes->DataSet->beforeOpen = nullptr;
+    EXPECT_EQ(docs->GetKeyValue().toInt(), 3);
+    EXPECT_EQ(Expanded(docs), -1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -182,8 +164,7 @@ TEST_F(ViewerLevels, RecordMovesActOnTheFocusedLevelsView) {
     ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
     TkvViewerLevel* docs = viewer->RootLevel();
     TkvViewerLevel* lines = docs->Children[0].get();
-    ClickRow(docs, 2);
-    ClickTab(viewer->Grid(), 1);
+    ClickExpander(docs, 2);
     ClickRow(lines, 0);
     ASSERT_TRUE(lines->View->hasFocus());
     // The master's scrolls while a detail moves would reload that detail: none may happen.
@@ -200,6 +181,7 @@ TEST_F(ViewerLevels, RecordMovesActOnTheFocusedLevelsView) {
         (viewer->*m.Command)();
         EXPECT_EQ(lines->GetKeyValue().toInt(), m.Line);
         EXPECT_EQ(docs->GetKeyValue().toInt(), 3);
+        EXPECT_EQ(Expanded(docs), 2);
     }
     EXPECT_EQ(lineOpens, 0);
     lines->DataSet->beforeOpen = nullptr;
@@ -208,34 +190,53 @@ TEST_F(ViewerLevels, RecordMovesActOnTheFocusedLevelsView) {
     ClickRow(docs, 2);
     viewer->GotoFirst();
     EXPECT_EQ(docs->GetKeyValue().toInt(), 1);
+    EXPECT_FALSE(lines->DataSet->isActive());
+    PressOnFocus(Qt::Key_Plus);
     EXPECT_EQ(Shown(lines), QList<int>({1}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(ViewerLevels, ControlRowHidesALevelAndItsTab) {
+TEST_F(ViewerLevels, ControlRowHidesALevelAndItsExpandButton) {
     const QString form = AddLevelsViewer();
-    AddText(4, 1033, AddControl(form, QStringLiteral("grdDocLinesLevel")), QStringLiteral("Lines"));
     AddControl(form, QStringLiteral("grdLineNotesLevel"), false);
     TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
     ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
     TkvViewerLevel* lines = viewer->RootLevel()->Children[0].get();
     TkvViewerLevel* notes = lines->Children[0].get();
     EXPECT_FALSE(notes->GridLevel->Visible);
-    TkvGrid* grid = viewer->Grid();
-    QTabBar* tabs = grid->LevelTabs();
-    ASSERT_EQ(tabs->count(), 2);
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Lines"));
 
-    // The keys reach the lines and stop there; the notes never show nor read.
-    ClickRow(viewer->RootLevel(), 1);
-    PressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(grid->ActiveLevel(), lines->GridLevel);
+    // The lines open inside a document; a line has nothing to open and the notes never read.
+    ClickExpander(viewer->RootLevel(), 1);
+    EXPECT_TRUE(Showing(lines));
+    EXPECT_FALSE(lines->View->hasDetails());
     ClickRow(lines, 0);
-    PressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(grid->ActiveLevel(), lines->GridLevel);
+    PressOnFocus(Qt::Key_Plus);
     EXPECT_FALSE(Showing(notes));
     EXPECT_FALSE(notes->DataSet->isActive());
     Screenshot(viewer, QStringLiteral("viewer_levels_hidden_by_metadata"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A card view cannot open records in its rows: its details keep the level tabs, shown under it.
+TEST_F(ViewerLevels, CardMasterKeepsTheLevelTabs) {
+    AddLevelsViewer();
+    Exec(QStringLiteral("UPDATE _ViewerStructure SET vwsType=7 WHERE vwsName='Docs'"));
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvViewerLevel* lines = viewer->RootLevel()->Children[0].get();
+    TkvGrid* grid = viewer->Grid();
+    EXPECT_FALSE(grid->DetailsInRows());
+    QTabBar* tabs = grid->LevelTabs();
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 3);
+    viewer->RootLevel()->View->setFocus();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(grid->ActiveLevel(), lines->GridLevel);
+    EXPECT_TRUE(Showing(lines));
+    EXPECT_EQ(Shown(lines), QList<int>({1}));
+    PressOnFocus(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(grid->ActiveLevel(), lines->Children[0]->GridLevel);
+    Screenshot(viewer, QStringLiteral("viewer_levels_card_tabs"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

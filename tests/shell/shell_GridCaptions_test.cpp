@@ -6,6 +6,7 @@
 
 #include "controls/editors/kvCheckEdit.h"
 #include "controls/grid/kvGrid.h"
+#include "controls/grid/kvGridDetails.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -35,8 +36,9 @@ constexpr int kCzech = 1029;
 struct ViewerCase {
     int language;
     QStringList documents, tree;
-    QStringList tabs, links; // the documents' level tabs and the columns of their linked documents
-    const char* firstType;   // the type name the first document shows
+    QStringList tabs,
+        links;             // the documents' caption and detail tabs and the columns of their linked documents
+    const char* firstType; // the type name the first document shows
     const char* shot;
 };
 
@@ -117,9 +119,12 @@ void ShellGridCaptions::CheckViewers(const ViewerCase& c) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(Headers(view), c.documents);
         ExpectTopLeft(view);
-        QStringList tabs;
-        for (int i = 0; i < documents->Grid()->LevelTabs()->count(); ++i)
-            tabs << documents->Grid()->LevelTabs()->tabText(i);
+        // The documents' caption, then the detail tabs inside a document's row.
+        QStringList tabs{documents->RootLevel()->GridLevel->Caption};
+        kv::TkvGridDetailHost* details = documents->Grid()->DetailHost(documents->RootLevel()->GridLevel);
+        ASSERT_NE(details, nullptr);
+        for (int i = 0; i < details->DetailTabs()->count(); ++i)
+            tabs << details->DetailTabs()->tabText(i);
         EXPECT_EQ(tabs, c.tabs);
         for (const auto& level : documents->RootLevel()->Children)
             EXPECT_EQ(Headers(level->View), c.links) << level->LevelName.toStdString();

@@ -7,6 +7,7 @@
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridBandedViews.h"
 #include "controls/grid/kvGridConfig.h"
+#include "controls/grid/kvGridDetails.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -80,10 +81,6 @@ protected:
         for (int row = 0; row < view->rowCount(); ++row)
             texts << view->cellText(row, column);
         return texts;
-    }
-    static void ClickTab(kv::TkvGrid* AGrid, int AIndex) {
-        QTabBar* tabs = AGrid->LevelTabs();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(AIndex).center());
     }
 
     QTemporaryDir dir;
@@ -180,7 +177,7 @@ TEST_F(ShellViewers, TheDemoStartPanelOpensTheDemoViewersWithRows) {
     main->close();
 }
 
-TEST_F(ShellViewers, DocumentsShowTheirLinkedDocumentsOnDetailTabs) {
+TEST_F(ShellViewers, DocumentsShowTheirLinkedDocumentsOnDetailTabsInsideTheirRows) {
     Prompts prompts;
     auto main = ShowMainWindow();
     // An order with reports derived from it, and its first report.
@@ -202,24 +199,37 @@ TEST_F(ShellViewers, DocumentsShowTheirLinkedDocumentsOnDetailTabs) {
     kv::TkvViewerLevel* sources = root->Children[0].get();
     kv::TkvViewerLevel* derivedLevel = root->Children[1].get();
     kv::TkvGrid* grid = documents->Grid();
-    QTabBar* tabs = grid->LevelTabs();
-    ASSERT_TRUE(tabs->isVisible());
-    ASSERT_EQ(tabs->count(), 3);
-    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Documents"));
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Source documents"));
-    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Derived documents"));
+    EXPECT_FALSE(grid->LevelTabs()->isVisible()) << "the links open inside a document's row";
     EXPECT_FALSE(sources->DataSet->isActive()) << "a detail reads only when shown";
 
-    // The order, then the tab of the documents derived from it.
+    // The order, opened by its expand button: two detail tabs inside its row, the sources first.
     ASSERT_TRUE(root->LocateKey(order));
-    root->View->setFocus();
-    ClickTab(grid, 2);
-    EXPECT_EQ(grid->ActiveLevel(), derivedLevel->GridLevel);
-    EXPECT_TRUE(root->View->isVisible());
+    kv::TkvGridDBTableView* view = root->View;
+    const int row = view->focusedRow();
+    view->makeRowVisible(row);
+    const QRect cell = view->cellRect(row, view->GetColumn(1));
+    ASSERT_TRUE(cell.isValid());
+    const QRect first = view->cellRect(row, view->visibleColumns().value(0));
+    ASSERT_EQ(view->hitTest(QPoint(first.left() - 8, first.center().y())).code,
+              kvgrid::HitCode::MasterExpander);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(first.left() - 8, first.center().y()));
+    ASSERT_EQ(view->expandedMasterRow(), row);
+    kv::TkvGridDetailHost* details = grid->DetailHost(root->GridLevel);
+    ASSERT_NE(details, nullptr);
+    QTabBar* tabs = details->DetailTabs();
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Source documents"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Derived documents"));
+    EXPECT_TRUE(sources->View->isVisible());
+    EXPECT_FALSE(derivedLevel->DataSet->isActive()) << "the other tab reads when chosen";
+
+    // The tab of the documents derived from it.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(details->ActiveLevel(), derivedLevel->GridLevel);
     EXPECT_TRUE(derivedLevel->View->isVisible());
-    EXPECT_TRUE(root->View->viewport()->rect().contains(
-        root->View->cellRect(root->View->focusedRow(), root->View->GetColumn(1)).center()))
-        << "the focused document stays in sight above its detail";
+    EXPECT_TRUE(view->viewport()->rect().contains(view->cellRect(row, view->GetColumn(1)).center()))
+        << "the opened document stays in sight above its details";
     EXPECT_EQ(Shown(derivedLevel, QStringLiteral("trADocNo")), derived);
     for (const QString& relation : Shown(derivedLevel, QStringLiteral("Relation")))
         EXPECT_EQ(relation, QStringLiteral("Derived from"));
@@ -230,25 +240,30 @@ TEST_F(ShellViewers, DocumentsShowTheirLinkedDocumentsOnDetailTabs) {
     QTest::qWait(50);
     Screenshot(main.get(), QStringLiteral("shell_viewer_documents_derived"));
 
-    // The master moves by keys; the detail follows each document.
+    // The next documents by keys, each opened by plus: the chosen tab stays and follows each.
+    view->setFocus();
     for (int step = 0; step < 3; ++step) {
-        QTest::keyClick(root->View, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->expandedMasterRow(), -1) << "step " << step;
+        QTest::keyClick(view, Qt::Key_Plus);
+        EXPECT_EQ(details->ActiveLevel(), derivedLevel->GridLevel);
         EXPECT_EQ(Shown(derivedLevel, QStringLiteral("trADocNo")), Linked(root->GetKeyValue(), false))
             << "step " << step;
     }
 
     // A report derived from the order names the order on its sources' tab.
-    ClickTab(grid, 1);
-    EXPECT_EQ(grid->ActiveLevel(), sources->GridLevel);
-    EXPECT_FALSE(derivedLevel->View->isVisible());
     const QString report =
         Column(QStringLiteral("SELECT trId FROM Transactions WHERE trADocNo='%1'").arg(derived.first()))
             .value(0);
     ASSERT_TRUE(root->LocateKey(report));
-    root->View->setFocus();
-    QTest::keyClick(root->View, Qt::Key_Up);
-    QTest::keyClick(root->View, Qt::Key_Down);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(root->GetKeyValue().toString(), report);
+    QTest::keyClick(view, Qt::Key_Plus);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(details->ActiveLevel(), sources->GridLevel);
+    EXPECT_FALSE(derivedLevel->View->isVisible());
     EXPECT_TRUE(Shown(sources, QStringLiteral("trADocNo")).contains(orderNo));
     EXPECT_EQ(Shown(sources, QStringLiteral("trADocNo")), Linked(report, true));
     QTest::qWait(50);
