@@ -320,9 +320,9 @@ TEST_F(ProdLineMassUpdate, RefusedValuesWriteNothingAndSayWhy) {
     };
     const Case cases[] = {
         {"a start after the end", machines, "ValidityFrom", DateText(QDate(2100, 6, 1)),
-         QStringLiteral("Validity From cannot be higher than Validity Till.")},
+         QStringLiteral("Validity From cannot be higher than Validity Till."), QString()},
         {"a start before the parent's", machines, "ValidityFrom", DateText(QDate(2002, 1, 1)),
-         QStringLiteral("Validity From cannot be lower than ")},
+         QStringLiteral("Validity From cannot be lower than "), QStringLiteral("2003")},
         {"an end that leaves documents outside",
          {QStringLiteral("L001-M001")},
          "ValidityTill",
@@ -333,7 +333,8 @@ TEST_F(ProdLineMassUpdate, RefusedValuesWriteNothingAndSayWhy) {
          {QStringLiteral("L001-M001-C01")},
          "Komponenta",
          QString(),
-         QStringLiteral("Change of component is not allowed on records with Catalogue binding.")},
+         QStringLiteral("Change of component is not allowed on records with Catalogue binding."),
+         QString()},
     };
     const QStringList before =
         Column(QStringLiteral("SELECT CONVERT(varchar(30),e2eFrom,121)+CONVERT(varchar(30),e2eTo,121)+e2eID "
