@@ -3,24 +3,29 @@
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/services/kvPrompter.h"
+#include "core/util/kvFormat.h"
 #include "platform/common/Exception.h"
+#include "platform/data/DataSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace kv {
 
 namespace {
 
-const char* const kColumns[] = {"Internal name", "Name",  "Hint",         "Type",   "ExtInfo", "HotKey",
-                                "Favorities",    "Owner", "Last updated", "System", "Group"};
+const char* const kColumns[] = {"Internal name", "Name",       "Hint",         "Type",   "ExtInfo", "HotKey",
+                                "Icon16",        "Favorities", "Last updated", "System", "Group",   "Owner"};
 
 QString TypeText(int AType) {
     switch (AType) {
@@ -52,6 +57,10 @@ TfrmActions::TfrmActions(QWidget* AParent) : TkvMDIForm(AParent) {
     tlActions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const char* caption : kColumns)
         tlActions->CreateColumn()->SetCaption(QString::fromLatin1(caption));
+    // The icon column shows the stored picture.
+    tlActions->GetColumn(ColumnOf(QStringLiteral("Icon16")))
+        ->SetPropertiesClassName(QStringLiteral("TkvImageProperties"));
+    tlActions->GetColumn(ColumnOf(QStringLiteral("Icon16")))->SetWidth(48);
     const auto line = [this](const char* AName) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(AName));
@@ -82,6 +91,24 @@ TfrmActions::TfrmActions(QWidget* AParent) : TkvMDIForm(AParent) {
     btnNew = button("btnNew", QStringLiteral("New"));
     btnSave = button("btnSave", QStringLiteral("Save"));
     btnDelete = button("btnDelete", QStringLiteral("Delete"));
+    btnIcon = button("btnIcon", QStringLiteral("Icon..."));
+    btnClearIcon = button("btnClearIcon", QStringLiteral("Clear icon"));
+    lblIcon = new QLabel(this);
+    lblIcon->setObjectName(QStringLiteral("lblIcon"));
+    lblIcon->setFixedSize(20, 20);
+    ChooseIconFile = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Icon"), QString(),
+                                            QStringLiteral("Images (*.png *.bmp *.ico *.jpg *.gif *.svg)"));
+    };
+    tbActions = new QToolBar(this);
+    tbActions->setObjectName(QStringLiteral("tbActions"));
+    tbActions->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actEditLangText =
+        tbActions->addAction(QStringLiteral("Language texts"), this, [this] { EditLangTexts(); });
+    actEditLangText->setObjectName(QStringLiteral("actEditLangText"));
+    actTranslatePanel =
+        tbActions->addAction(QStringLiteral("Translation panel"), this, [this] { ShowTranslationPanel(); });
+    actTranslatePanel->setObjectName(QStringLiteral("actTranslatePanel"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Actions of:"), this));
@@ -94,6 +121,12 @@ TfrmActions::TfrmActions(QWidget* AParent) : TkvMDIForm(AParent) {
     fields->addRow(QStringLiteral("Type:"), cbType);
     fields->addRow(QStringLiteral("ExtInfo:"), edExtInfo);
     fields->addRow(QStringLiteral("HotKey:"), cbHotKey);
+    auto* icon = new QHBoxLayout;
+    icon->addWidget(lblIcon);
+    icon->addWidget(btnIcon);
+    icon->addWidget(btnClearIcon);
+    icon->addStretch();
+    fields->addRow(QStringLiteral("Icon16:"), icon);
     fields->addRow(QString(), chkFavorities);
     fields->addRow(QStringLiteral("Group:"), cbGroup);
     auto* buttons = new QHBoxLayout;
@@ -102,6 +135,7 @@ TfrmActions::TfrmActions(QWidget* AParent) : TkvMDIForm(AParent) {
     buttons->addWidget(btnDelete);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tbActions);
     layout->addLayout(top);
     layout->addWidget(tlActions, 1);
     layout->addLayout(fields);
@@ -126,6 +160,11 @@ TfrmActions::TfrmActions(QWidget* AParent) : TkvMDIForm(AParent) {
     connect(btnNew, &QPushButton::clicked, this, &TfrmActions::NewAction);
     connect(btnSave, &QPushButton::clicked, this, &TfrmActions::SaveAction);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmActions::DeleteAction);
+    connect(btnIcon, &QPushButton::clicked, this, &TfrmActions::ChooseIcon);
+    connect(btnClearIcon, &QPushButton::clicked, this, [this] {
+        m_current.Icon.clear();
+        ShowIcon();
+    });
 }
 
 QList<int> TfrmActions::SelectorGroups(int ASelector) {
@@ -177,12 +216,13 @@ void TfrmActions::Load(const QString& AFocusID) {
                                    TypeText(row.Type),
                                    row.ExtInfo,
                                    row.HotKey,
+                                   row.Icon.isEmpty() ? QVariant() : QVariant(row.Icon),
                                    row.Favorities ? QStringLiteral("Yes") : QString(),
-                                   row.Owner,
                                    row.LastUpdated,
                                    row.System ? QStringLiteral("Yes") : QString(),
                                    row.Group == 3 ? QStringLiteral("Special !")
-                                                  : QStringLiteral("MDI toolbar")};
+                                                  : QStringLiteral("MDI toolbar"),
+                                   row.Owner};
         for (int c = 0; c < int(std::size(values)); ++c)
             node->SetValues(c, values[c]);
         if (!AFocusID.isEmpty() && row.ID == AFocusID) focus = node;
@@ -194,6 +234,8 @@ void TfrmActions::Load(const QString& AFocusID) {
     else
         NewAction();
     btnDelete->setEnabled(!m_rows.isEmpty());
+    actEditLangText->setEnabled(!m_rows.isEmpty());
+    actTranslatePanel->setEnabled(!m_rows.isEmpty());
 }
 
 void TfrmActions::Show(const TkvActionRow& ARow) {
@@ -208,7 +250,51 @@ void TfrmActions::Show(const TkvActionRow& ARow) {
     cbHotKey->setCurrentIndex(cbHotKey->findText(ARow.HotKey));
     chkFavorities->setChecked(ARow.Favorities);
     cbGroup->setCurrentIndex(std::max(0, cbGroup->findData(ARow.Group)));
+    ShowIcon();
     m_showing = false;
+}
+
+void TfrmActions::ShowIcon() {
+    QPixmap icon;
+    if (!m_current.Icon.isEmpty()) icon.loadFromData(m_current.Icon);
+    lblIcon->setPixmap(icon);
+    btnClearIcon->setEnabled(!m_current.Icon.isEmpty());
+}
+
+void TfrmActions::ChooseIcon() {
+    const QString file = ChooseIconFile ? ChooseIconFile() : QString();
+    if (file.isEmpty()) return;
+    const QByteArray icon = TkvActionsStore::IconFromFile(file);
+    if (icon.isEmpty()) {
+        Prompt(QStringLiteral("The file '%1' holds no image.").arg(file), mtError, {mbOK});
+        return;
+    }
+    m_current.Icon = icon;
+    ShowIcon();
+}
+
+void TfrmActions::EditLangTexts() {
+    if (m_current.ID.isEmpty() || !Forms()) return;
+    Forms()->EditLangTexts(QStringLiteral("6"), m_current.ID);
+    Load(m_current.ID);
+}
+
+void TfrmActions::ShowTranslationPanel() {
+    if (m_rows.isEmpty() || !Forms()) return;
+    QStringList groups;
+    for (int group : SelectorGroups(cbSelector->currentIndex()))
+        groups << QString::number(group);
+    // The listed actions: those of the selector with a text in the user's language.
+    std::unique_ptr<kvdata::DataSet> listed(DB()->CreateDataSet(
+        Format(QStringLiteral(
+                   "SELECT A.actID FROM [_Actions] A INNER JOIN [_LangText] L ON A.actID=L.lntObjectID "
+                   "WHERE L.lnt_obtID=6 AND L.lnt_lngID=%d AND A.actGroup IN (%s) AND actValid<>0 "
+                   "ORDER BY A.actName"),
+               {App()->GetLangID(), groups.join(QLatin1Char(','))}),
+        false, true));
+    listed->open();
+    Forms()->ShowTranslationPanel(listed.get(), QStringLiteral("6"), QStringLiteral("actID"), 0);
+    Load(m_current.ID);
 }
 
 void TfrmActions::NewAction() {

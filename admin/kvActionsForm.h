@@ -2,14 +2,20 @@
 // The actions window "frmActions": the actions of the chosen selector ("Menu", "Popup menu",
 // "Toolbar") in a list, and the focused one in the fields below it. The shortcut box turns any
 // key pressed in it, with the held modifiers, into the shortcut text; changing the type empties
-// the type's argument. Saving and deleting go through TkvActionsStore.
+// the type's argument; an icon is read from an image file. The tool bar opens the language
+// texts of the focused action and the translation panel of the listed ones. Saving and deleting
+// go through TkvActionsStore.
 #include "admin/kvActionsStore.h"
 #include "forms/bases/kvMDIForm.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolBar;
 
 namespace kv {
 
@@ -21,7 +27,10 @@ public:
     Q_INVOKABLE explicit TfrmActions(QWidget* AParent = nullptr);
 
     void Initialize(TkvParams* AParams) override;
-    void RefreshAll() override { Load(); }
+    void RefreshAll() override { Load(m_current.ID); }
+    // The texts (object type 6) of the focused action; of every listed action.
+    void EditLangTexts() override;
+    void ShowTranslationPanel() override;
 
     // The action groups of each selector item (0 "Menu", 1 "Popup menu", 2 "Toolbar").
     static QList<int> SelectorGroups(int ASelector);
@@ -43,6 +52,14 @@ public:
     QPushButton* btnNew = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnDelete = nullptr;
+    QPushButton* btnIcon = nullptr;
+    QPushButton* btnClearIcon = nullptr;
+    QLabel* lblIcon = nullptr;
+    QToolBar* tbActions = nullptr;
+    QAction* actEditLangText = nullptr;
+    QAction* actTranslatePanel = nullptr;
+    // The image file an icon is read from; empty cancels (a file dialog by default).
+    std::function<QString()> ChooseIconFile;
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -54,6 +71,8 @@ private:
     void NewAction();
     void SaveAction();
     void DeleteAction();
+    void ChooseIcon();
+    void ShowIcon();
 
     QList<TkvActionRow> m_rows;
     TkvActionRow m_current;

@@ -10,6 +10,8 @@
 #include "platform/data/Field.h"
 
 #include <memory>
+#include <QBuffer>
+#include <QImage>
 #include <QKeySequence>
 #include <QRegularExpression>
 
@@ -118,6 +120,7 @@ QList<TkvActionRow> TkvActionsStore::Load(const QList<int>& AGroups) {
         row.Type = ds->fieldByName(QStringLiteral("actType")).asInteger();
         row.ExtInfo = text("actExtInfo");
         row.HotKey = text("actHotKey");
+        row.Icon = ds->fieldByName(QStringLiteral("actIcon16")).asBytes();
         row.Favorities = ds->fieldByName(QStringLiteral("actFavorities")).asBoolean();
         row.System = ds->fieldByName(QStringLiteral("actSystem")).asBoolean();
         row.Owner = text("otgName");
@@ -125,6 +128,18 @@ QList<TkvActionRow> TkvActionsStore::Load(const QList<int>& AGroups) {
         rows << row;
     }
     return rows;
+}
+
+QByteArray TkvActionsStore::IconFromFile(const QString& AFileName) {
+    QImage image(AFileName);
+    if (image.isNull()) return {};
+    if (image.width() > 16 || image.height() > 16)
+        image = image.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 void TkvActionsStore::Save(TkvActionRow& ARow) {
@@ -140,11 +155,13 @@ void TkvActionsStore::Save(TkvActionRow& ARow) {
     const QString sets = Format(
         QStringLiteral(
             "actName=%s,actGroup=%d,actType=%d,actExtInfo=%s,actHotKey=%s,actFavorities=%d,actSystem=%d,"
-            "actValid=1,actLastUpdated=GETDATE()"),
+            "actIcon16=%s,actValid=1,actLastUpdated=GETDATE()"),
         {Q(ARow.Name), ARow.Group, ARow.Type,
          ARow.ExtInfo.isEmpty() ? QStringLiteral("NULL") : Q(ARow.ExtInfo),
          ARow.HotKey.isEmpty() ? QStringLiteral("NULL") : Q(ARow.HotKey), ARow.Favorities ? 1 : 0,
-         system ? 1 : 0});
+         system ? 1 : 0,
+         ARow.Icon.isEmpty() ? QStringLiteral("NULL")
+                             : QStringLiteral("0x") + QString::fromLatin1(ARow.Icon.toHex())});
     // The row, its texts and (for a new action) its right stand or fall together: an action is
     // never left without the right that guards it.
     const bool written = DB()->RunInTransaction([&] {

@@ -3,6 +3,7 @@
 // choices and the shortcut text of a key (the text the main window reads back with
 // QKeySequence::fromString), an action saved with its texts and, when new, with its right object
 // in one transaction, and an action deleted with its menu entries and its right.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ struct TkvActionRow {
     int Type = 2;  // 1 submenu, 2 standard, 3 standard MDI, 5 form, 6 external
     QString ExtInfo;
     QString HotKey;
+    QByteArray Icon; // PNG; empty for none
     bool Favorities = false;
     bool System = false;
     QString Owner;       // the object group's name, as read
@@ -34,6 +36,9 @@ public:
     // The shortcut text of AKey with AModifiers; empty for Backspace, Enter, the arrows and
     // Delete pressed without a modifier, and for a modifier key alone.
     static QString HotKeyText(int AKey, Qt::KeyboardModifiers AModifiers);
+    // The icon of an image file as it is stored (PNG, at most 16 by 16 pixels kept as they are,
+    // larger ones scaled down); empty when the file holds no image Qt reads.
+    static QByteArray IconFromFile(const QString& AFileName);
 
     // The valid actions of AGroups with a text in the user's language, by name.
     static QList<TkvActionRow> Load(const QList<int>& AGroups);

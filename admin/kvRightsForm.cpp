@@ -1,5 +1,6 @@
 #include "admin/kvRightsForm.h"
 
+#include "admin/kvColumnSplitBar.h"
 #include "admin/kvGroupEdit.h"
 #include "admin/kvRightsEdit.h"
 #include "admin/kvUserEdit.h"
@@ -16,10 +17,12 @@
 #include <QAction>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -53,7 +56,16 @@ QList<Row> ReadRows(const QString& ASql, bool ATree) {
     return rows;
 }
 
+TkvStartPanelConfigurator& StartPanelConfigurator() {
+    static TkvStartPanelConfigurator configurator;
+    return configurator;
+}
+
 } // namespace
+
+void SetStartPanelConfigurator(TkvStartPanelConfigurator AConfigurator) {
+    StartPanelConfigurator() = std::move(AConfigurator);
+}
 
 TfrmRights::TfrmRights(QWidget* AParent) : TkvMDIForm(AParent) {
     setObjectName(QStringLiteral("frmRights"));
@@ -61,17 +73,22 @@ TfrmRights::TfrmRights(QWidget* AParent) : TkvMDIForm(AParent) {
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("tbRights"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    AddAction("actAddGroup", QStringLiteral("New group"));
-    AddAction("actEditGroup", QStringLiteral("Edit group"));
-    AddAction("actDelGroup", QStringLiteral("Delete group"));
-    m_toolBar->addSeparator();
-    AddAction("actAddUser", QStringLiteral("New user"));
-    AddAction("actEditUser", QStringLiteral("Edit user"));
-    AddAction("actDelUser", QStringLiteral("Delete user"));
-    m_toolBar->addSeparator();
-    AddAction("actAddRight", QStringLiteral("New right"));
-    AddAction("actEditRight", QStringLiteral("Edit right"));
-    AddAction("actDelRight", QStringLiteral("Delete right"));
+    QMenu* group = AddMenu("actGroup", QStringLiteral("Group"));
+    AddAction("actAddGroup", QStringLiteral("New group"), false, group);
+    AddAction("actEditGroup", QStringLiteral("Edit group"), false, group);
+    AddAction("actDelGroup", QStringLiteral("Delete group"), false, group);
+    group->addSeparator();
+    AddAction("actStartPanelGroup", QStringLiteral("Start panel of the group..."), false, group);
+    QMenu* user = AddMenu("actUser", QStringLiteral("User"));
+    AddAction("actAddUser", QStringLiteral("New user"), false, user);
+    AddAction("actEditUser", QStringLiteral("Edit user"), false, user);
+    AddAction("actDelUser", QStringLiteral("Delete user"), false, user);
+    user->addSeparator();
+    AddAction("actStartPanelUser", QStringLiteral("Start panel of the user..."), false, user);
+    QMenu* right = AddMenu("actRight", QStringLiteral("Right"));
+    AddAction("actAddRight", QStringLiteral("New right"), false, right);
+    AddAction("actEditRight", QStringLiteral("Edit right"), false, right);
+    AddAction("actDelRight", QStringLiteral("Delete right"), false, right);
     m_toolBar->addSeparator();
     AddAction("actComplexRights", QStringLiteral("Combined rights"), true);
 
@@ -124,18 +141,39 @@ TkvTreeList* TfrmRights::NewTree(TkvRightsTree AKind, const QString& ACaption) {
     return tree;
 }
 
-void TfrmRights::AddAction(const char* AName, const QString& AText, bool ACheckable) {
+QAction* TfrmRights::AddAction(const char* AName, const QString& AText, bool ACheckable, QMenu* AMenu) {
     auto* action = new QAction(AText, this);
     const QString name = QString::fromLatin1(AName);
     action->setObjectName(name);
     action->setCheckable(ACheckable);
-    m_toolBar->addAction(action);
+    if (AMenu)
+        AMenu->addAction(action);
+    else
+        m_toolBar->addAction(action);
     m_actions.insert(name.toLower(), action);
     // The checkable action toggles its state through the command, as the main window sends it.
     connect(action, &QAction::triggered, this, [this, name, ACheckable, action] {
         if (ACheckable) action->setChecked(!action->isChecked());
         Notify(name, nullptr);
     });
+    return action;
+}
+
+QMenu* TfrmRights::AddMenu(const char* AName, const QString& AText) {
+    auto* menu = new QMenu(AText, this);
+    menu->setObjectName(QStringLiteral("pm") + QString::fromLatin1(AName).mid(3));
+    QAction* action = menu->menuAction();
+    action->setObjectName(QString::fromLatin1(AName));
+    m_toolBar->addAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    m_actions.insert(QString::fromLatin1(AName).toLower(), action);
+    return menu;
+}
+
+QString TfrmRights::FocusedKey(TkvRightsTree AKind) const {
+    TkvTreeListNode* node = m_trees[AKind] ? m_trees[AKind]->FocusedNode() : nullptr;
+    return node ? KeyOf(node) : QString();
 }
 
 QAction* TfrmRights::Action(const QString& AName) const {
@@ -150,6 +188,11 @@ void TfrmRights::Initialize(TkvParams* AParams) {
     TkvMDIForm::Initialize(AParams);
     m_admin = App()->IsAdmin();
     RightsTree()->GetColumn(AdminColumn)->SetVisible(m_admin);
+    if (m_admin && !m_splitBar) {
+        m_splitBar = new TkvColumnSplitBar(RightsTree(), 0);
+        m_splitBar->setObjectName(QStringLiteral("splRightsName"));
+        m_splitBar->show();
+    }
     for (TkvRightsTree kind : {rtGroups, rtUsers, rtRights})
         Load(kind);
     m_loaded = true;
@@ -324,6 +367,8 @@ void TfrmRights::UpdateActions() {
     Action(QStringLiteral("actDelUser"))->setEnabled(user && TkvRightsStore::CanDeleteUser(m_subjectKey));
     Action(QStringLiteral("actEditRight"))->setEnabled(right);
     Action(QStringLiteral("actDelRight"))->setEnabled(right);
+    Action(QStringLiteral("actStartPanelGroup"))->setEnabled(!FocusedKey(rtGroups).isEmpty());
+    Action(QStringLiteral("actStartPanelUser"))->setEnabled(!FocusedKey(rtUsers).isEmpty());
 }
 
 void TfrmRights::MarkChanging(TkvRightsTree AKind, TkvTreeListNode* ANode, Qt::CheckState& AState,
@@ -440,6 +485,11 @@ void TfrmRights::Notify(const QString& AEvent, QObject* AParam) {
         DeleteSubject(rtUsers);
     } else if (is("actdelright")) {
         DeleteSubject(rtRights);
+    } else if (is("actstartpanelgroup") || is("actstartpaneluser")) {
+        // A group's choice is a default itself; a user's may be set back to his groups' one.
+        const bool forUser = is("actstartpaneluser");
+        const QString key = FocusedKey(forUser ? rtUsers : rtGroups);
+        if (!key.isEmpty() && StartPanelConfigurator()) StartPanelConfigurator()(key, forUser, this);
     } else if (is("actcomplexrights")) {
         QAction* combined = Action(QStringLiteral("actComplexRights"));
         combined->setChecked(!combined->isChecked());

@@ -2,16 +2,29 @@
 // The rights manager "frmRights": three trees (groups, users, right objects). The focused node of
 // the tree entered last is the subject; the other two trees show its memberships and grants as
 // marks, and a click on a mark writes the change at once (TkvRightsStore). Administrators also see
-// and toggle the administrative flag of each right. Its commands arrive as action names.
+// and toggle the administrative flag of each right, and widen the rights' name column by the
+// split bar at its edge. Its commands arrive as action names; the tool bar holds them in the
+// menus "Group", "User" and "Right".
 #include "admin/kvRightsStore.h"
 #include "forms/bases/kvMDIForm.h"
 
+#include <functional>
 #include <QHash>
 
 class QAction;
+class QMenu;
 class QToolBar;
 
 namespace kv {
+
+class TkvColumnSplitBar;
+
+// Opens the start-panel configurator of a user or group row (ADefaultEnabled: its default
+// button enabled, else shown disabled). The program's shell installs it; without one the
+// start-panel commands do nothing.
+using TkvStartPanelConfigurator =
+    std::function<void(const QString& AUsgID, bool ADefaultEnabled, QWidget* AParent)>;
+void SetStartPanelConfigurator(TkvStartPanelConfigurator AConfigurator);
 
 class TkvTreeList;
 class TkvTreeListNode;
@@ -24,7 +37,8 @@ public:
 
     // Reads the three trees; an error goes up and the window is not created.
     void Initialize(TkvParams* AParams) override;
-    // The commands "actAddGroup" … "actComplexRights" (any letter case); others go to the base.
+    // The commands "actAddGroup" … "actStartPanelUser", "actComplexRights" (any letter case);
+    // others go to the base.
     void Notify(const QString& AEvent, QObject* AParam) override;
 
     TkvTreeList* GroupsTree() const { return m_trees[rtGroups]; }
@@ -43,6 +57,9 @@ public:
     // Reads one tree again and focuses AKey (or the node that was focused).
     void Reload(TkvRightsTree AKind, const QString& AFocusKey = QString());
 
+    // The bar that sizes the rights' name column (administrators only; nullptr otherwise).
+    TkvColumnSplitBar* NameSplitBar() const { return m_splitBar; }
+
     // The column of the administrative flag (shown to administrators only).
     static constexpr int AdminColumn = 1;
 
@@ -51,7 +68,11 @@ protected:
 
 private:
     TkvTreeList* NewTree(TkvRightsTree AKind, const QString& ACaption);
-    void AddAction(const char* AName, const QString& AText, bool ACheckable = false);
+    QAction* AddAction(const char* AName, const QString& AText, bool ACheckable = false,
+                       QMenu* AMenu = nullptr);
+    QMenu* AddMenu(const char* AName, const QString& AText);
+    // The focused row of the groups or users tree; empty when none.
+    QString FocusedKey(TkvRightsTree AKind) const;
     void Load(TkvRightsTree AKind);
     QString GroupsStatement() const;
     QString UsersStatement() const;
@@ -70,6 +91,7 @@ private:
 
     TkvTreeList* m_trees[4] = {nullptr, nullptr, nullptr, nullptr};
     QToolBar* m_toolBar = nullptr;
+    TkvColumnSplitBar* m_splitBar = nullptr;
     QHash<QString, QAction*> m_actions;
     TkvRightsTree m_subjectTree = rtNone;
     QString m_subjectKey;

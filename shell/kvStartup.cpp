@@ -3,6 +3,7 @@
 #include "shell/kvDomainLogon.h"
 
 #include "admin/kvAdminModule.h"
+#include "admin/kvRightsForm.h"
 #include "core/app/kvAppStatusController.h"
 #include "core/app/kvImpl_App.h"
 #include "core/app/kvModules.h"
@@ -21,9 +22,11 @@
 #include "shell/kvDbList.h"
 #include "shell/kvMain.h"
 #include "shell/kvSplash.h"
+#include "shell/kvStartPanel.h"
 #include "shell/notice/NoticeLauncher.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
 
 namespace kv {
 
@@ -91,6 +94,13 @@ void SetUpApplicationObject() {
     SetDmoGlobal(module);
     App()->RegisterActionNotifyCatcher(module, QStringLiteral("MAIN"));
     App()->RegisterActionNotifyCatcher(new TPkgInterface, QStringLiteral("ADMN"));
+    // The rights manager opens the start-panel configurator of a group or user row.
+    SetStartPanelConfigurator([](const QString& AUsgID, bool ADefaultEnabled, QWidget* AParent) {
+        TfrmStartPanelConfig dialog(qobject_cast<TfrmBaseMain*>(GetMainForm()), AUsgID, AParent);
+        dialog.btnDefault->show();
+        dialog.btnDefault->setEnabled(ADefaultEnabled);
+        dialog.exec();
+    });
     Tools()->RegisterParamProvider(module);
 }
 

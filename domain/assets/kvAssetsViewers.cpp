@@ -3,6 +3,7 @@
 #include "core/interfaces/kvFormInterfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
+#include "domain/assets/kvResourceViewer.h"
 
 namespace kv {
 
@@ -12,6 +13,7 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmCatGroupViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
 }
 
 } // namespace kv

@@ -55,4 +55,13 @@ public:
     QString CatId;
 };
 
+// One picked resource.
+class TkvResourceStackItem : public TkvStackItem {
+    Q_OBJECT
+public:
+    explicit TkvResourceStackItem(const QVariant& AResID) : ResId(AResID) {}
+    QString ItemId() const override { return ResId.toString(); }
+    QVariant ResId;
+};
+
 } // namespace kv

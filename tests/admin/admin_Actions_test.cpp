@@ -4,14 +4,19 @@
 #include "admin/kvActionsForm.h"
 #include "admin/kvMenuStructureForm.h"
 #include "controls/TreeDragSupport.h"
+#include "forms/langtexts/kvLangEditDialogs.h"
 #include "tests/admin/RightsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace kv;
 using namespace kvtest;
@@ -344,4 +349,90 @@ TEST_F(MenuStructure, ALevelOfMoreThanNineHundredNinetyNineEntriesKeepsItsOrder)
     ASSERT_EQ(form->grdActionStruct->TopCount(), 1005);
     for (int i = 0; i < 1005; ++i)
         ASSERT_EQ(form->grdActionStruct->TopNode(i)->Values(TfrmActionStruct::ColPosition).toInt(), i + 1);
+}
+
+TEST_F(Actions, AnIconIsReadFromAnImageFileShownInItsColumnAndSavedAsPng) {
+    auto form = OpenActions();
+    QTemporaryDir dir;
+    // Image files as a user might pick them: a 16 pixel PNG, a larger BMP, a file of no image.
+    QImage small(16, 16, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(dir.filePath(QStringLiteral("small.png"))));
+    QImage large(64, 32, QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    ASSERT_TRUE(large.save(dir.filePath(QStringLiteral("large.bmp"))));
+    QFile text(dir.filePath(QStringLiteral("notes.png")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    struct Case {
+        const char* File;
+        QSize Stored; // empty: refused with a message, the icon stays as it was
+        QColor Colour;
+    };
+    const Case cases[] = {{"small.png", QSize(16, 16), Qt::red},
+                          {"large.bmp", QSize(16, 8), Qt::blue},
+                          {"notes.png", QSize(), Qt::blue}};
+    QTest::mouseClick(form->btnNew, Qt::LeftButton);
+    Type(form->edName, QStringLiteral("actIconTest"));
+    Type(form->edCaption, QStringLiteral("Icon test"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        form->ChooseIconFile = [&] { return dir.filePath(QString::fromLatin1(c.File)); };
+        boxes.texts.clear();
+        QTest::mouseClick(form->btnIcon, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts.size(), c.Stored.isEmpty() ? 1 : 0);
+        QTest::mouseClick(form->btnSave, Qt::LeftButton);
+        QVariant stored;
+        DB()->QueryVariant(QStringLiteral("SELECT actIcon16 FROM _Actions WHERE actName='actIconTest'"),
+                           stored);
+        const QByteArray bytes = stored.toByteArray();
+        ASSERT_TRUE(bytes.startsWith("\x89PNG"));
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(bytes, "PNG"));
+        EXPECT_EQ(image.size(), c.Stored.isEmpty() ? QSize(16, 8) : c.Stored);
+        EXPECT_EQ(image.pixelColor(0, 0).rgb(), c.Colour.rgb());
+    }
+    // The list shows the stored picture in its icon column.
+    const int column = form->ColumnOf(QStringLiteral("Icon16"));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(form->tlActions->GetColumn(column)->PropertiesClassName(),
+              QStringLiteral("TkvImageProperties"));
+    TkvTreeListNode* node = form->tlActions->FocusedNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->Values(column).toByteArray().startsWith("\x89PNG"));
+    screenshot(*form, QStringLiteral("admin"), QStringLiteral("actions_icon"));
+    // Clearing it stores none.
+    QTest::mouseClick(form->btnClearIcon, Qt::LeftButton);
+    QTest::mouseClick(form->btnSave, Qt::LeftButton);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "SELECT COUNT(*) FROM _Actions WHERE actName='actIconTest' AND actIcon16 IS NULL")),
+              1);
+}
+
+TEST_F(Actions, TheToolBarOpensTheTextsOfTheFocusedActionAndTheTranslationPanelOfTheListed) {
+    auto form = OpenActions();
+    ASSERT_TRUE(form->actEditLangText->isEnabled());
+    ASSERT_TRUE(form->actTranslatePanel->isEnabled());
+    const QString focused = form->Current().ID;
+    ASSERT_FALSE(focused.isEmpty());
+    QString captionShown;
+    WhenModal<TfrmLngEditLocal>([&](TfrmLngEditLocal& ADialog) {
+        for (int r = 0; r < ADialog.grdLang->rowCount(); ++r)
+            if (auto* item = ADialog.grdLang->item(r, TfrmLngEditLocal::colName))
+                captionShown += item->text();
+        screenshot(ADialog, QStringLiteral("admin"), QStringLiteral("actions_langtexts"));
+    });
+    form->actEditLangText->trigger();
+    EXPECT_FALSE(form->Current().Caption.isEmpty());
+    EXPECT_TRUE(captionShown.contains(form->Current().Caption));
+
+    int rows = -1;
+    WhenModal<TfrmLngEditGlobal>([&](TfrmLngEditGlobal& ADialog) {
+        rows = ADialog.grdLang->rowCount();
+        screenshot(ADialog, QStringLiteral("admin"), QStringLiteral("actions_translation"));
+    });
+    form->actTranslatePanel->trigger();
+    EXPECT_EQ(rows, form->tlActions->TopCount());
+    EXPECT_EQ(form->Current().ID, focused); // the list keeps its place
 }

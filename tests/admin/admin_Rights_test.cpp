@@ -4,7 +4,14 @@
 // reason and nothing written.
 #include "tests/admin/RightsFixture.h"
 
+#include "admin/kvColumnSplitBar.h"
+
+#include <algorithm>
 #include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace kv;
 using namespace kvtest;
@@ -478,4 +485,97 @@ TEST_F(Rights, ADelegateIsRefusedWithAReasonAndNothingIsWritten) {
     EXPECT_EQ(form->FindNode(rtGroups, kFitters)->CheckState(), Qt::Unchecked);
     EXPECT_EQ(boxes.texts, QStringList{own});
     screenshot(*form, QStringLiteral("admin"), QStringLiteral("rights_delegate"));
+}
+
+TEST_F(Rights, TheMenusOfTheToolBarHoldTheCommandsAndOpenTheStartPanelOfTheFocusedRow) {
+    auto form = OpenManager();
+    // The three menus and what each holds.
+    struct Menu {
+        const char* Name;
+        QStringList Commands;
+    };
+    const Menu menus[] = {
+        {"actGroup", {"actAddGroup", "actEditGroup", "actDelGroup", "actStartPanelGroup"}},
+        {"actUser", {"actAddUser", "actEditUser", "actDelUser", "actStartPanelUser"}},
+        {"actRight", {"actAddRight", "actEditRight", "actDelRight"}},
+    };
+    for (const Menu& m : menus) {
+        SCOPED_TRACE(m.Name);
+        QAction* menu = form->Action(QString::fromLatin1(m.Name));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->menu(), nullptr);
+        QStringList held;
+        for (QAction* a : menu->menu()->actions())
+            if (!a->isSeparator()) held << a->objectName();
+        EXPECT_EQ(held, m.Commands);
+    }
+    // The start panel of the focused group (its default button disabled) and of the focused user
+    // (enabled), as the shell's configurator is asked for them.
+    QStringList asked;
+    SetStartPanelConfigurator([&](const QString& AUsgID, bool ADefaultEnabled, QWidget*) {
+        asked << AUsgID + (ADefaultEnabled ? QStringLiteral(" default") : QString());
+    });
+    ClickNode(form->GroupsTree(), form->FindNode(rtGroups, kFitters));
+    ClickNode(form->UsersTree(), form->FindNode(rtUsers, kNovak));
+    ASSERT_TRUE(form->Action(QStringLiteral("actStartPanelGroup"))->isEnabled());
+    ASSERT_TRUE(form->Action(QStringLiteral("actStartPanelUser"))->isEnabled());
+    // Through the menu as a user opens it: the menu button, then the entry.
+    auto* button = qobject_cast<QToolButton*>(
+        form->findChild<QToolBar*>()->widgetForAction(form->Action(QStringLiteral("actUser"))));
+    ASSERT_NE(button, nullptr);
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = form->Action(QStringLiteral("actUser"))->menu();
+        screenshot(*menu, QStringLiteral("admin"), QStringLiteral("rights_user_menu"));
+        menu->setActiveAction(form->Action(QStringLiteral("actStartPanelUser")));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    form->Action(QStringLiteral("actStartPanelGroup"))->trigger();
+    EXPECT_EQ(asked, (QStringList{kNovak + QStringLiteral(" default"), kFitters}));
+    SetStartPanelConfigurator(nullptr);
+    form->Action(QStringLiteral("actStartPanelGroup"))->trigger(); // without the shell: nothing
+    EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(Rights, TheSplitBarSizesTheRightsNameColumnAndKeepsToItsEdge) {
+    auto form = OpenManager();
+    TkvTreeList* rights = form->RightsTree();
+    TkvColumnSplitBar* bar = form->NameSplitBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const auto edge = [&] {
+        return rights->header()->sectionViewportPosition(0) + rights->header()->sectionSize(0);
+    };
+    const auto onEdge = [&] {
+        return bar->geometry().center().x() == edge() - 1 || bar->geometry().center().x() == edge();
+    };
+    EXPECT_TRUE(onEdge());
+    // Dragged as a user drags it, by a table of moves.
+    for (int dx : {60, -100, -1000}) {
+        SCOPED_TRACE(dx);
+        const int before = rights->header()->sectionSize(0);
+        const QPoint grip(bar->width() / 2, bar->height() / 2);
+        const QPoint global = bar->mapToGlobal(grip);
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(bar, bar->mapFromGlobal(global + QPoint(dx / 2, 0)));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(global + QPoint(dx, 0)));
+        // Never narrower than the bar's or the header's least width.
+        const int expected = std::max(
+            {TkvColumnSplitBar::kMinColumnWidth, rights->header()->minimumSectionSize(), before + dx});
+        EXPECT_NEAR(rights->header()->sectionSize(0), expected, 1);
+        EXPECT_TRUE(onEdge());
+    }
+    // It follows the column resized by its header, and the tree's height.
+    rights->header()->resizeSection(0, 250);
+    EXPECT_TRUE(onEdge());
+    form->resize(form->width(), form->height() + 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->height(), rights->viewport()->height());
+    screenshot(*form, QStringLiteral("admin"), QStringLiteral("rights_splitbar"));
+
+    // A user who is no administrator gets no bar.
+    form.reset();
+    LogIn(QStringLiteral("delegate"), QStringLiteral("secret1"));
+    auto delegate = OpenManager();
+    EXPECT_EQ(delegate->NameSplitBar(), nullptr);
 }

@@ -30,6 +30,8 @@ TEST_F(Registry, StartupLoadReadsFormsRightsAliasesContainersAndCalls) {
     const QString cns =
         AddContainer(QStringLiteral("cntStore"), 3, QStringLiteral("HideSinglePage=true;RefreshTimer=x"));
     AddInner(cns, QStringLiteral("frmParts"), true, 1);
+    // Only this test's calls: the seeded ones go.
+    Exec(QStringLiteral("DELETE FROM _FormCallRegister"));
     Exec(QStringLiteral(
         "INSERT INTO _FormCallRegister (fcrID,fcrFormName,fcrFieldNameEnd,fcrValid) VALUES "
         "('C1','frmParts','_parID',1),('C2','cntStore.frmMissing','_x',1),('C3','cntStore','_y',1)"));
