@@ -238,6 +238,25 @@ bool TkvTableRegistry::SetLog(const QString& ATableID, bool ALog) {
     }
 }
 
+bool TkvTableRegistry::SaveValues(const QString& ATableID, const TkvTableValues& AValues) {
+    const auto number = [](const QVariant& AValue) {
+        return AValue.isNull() || !AValue.isValid() ? QStringLiteral("NULL")
+                                                    : QString::number(AValue.toLongLong());
+    };
+    const auto text = [](const QString& AValue) {
+        return AValue.isEmpty() ? QStringLiteral("NULL") : Q(AValue);
+    };
+    return DB()->ExecSQL(
+        Format(QStringLiteral(
+                   "UPDATE _Tables SET tblReplicTypeUp=%s,tblReplicTypeDown=%s,tblCnt=%s,tblNote=%s,"
+                   "tblLinkTable=%s,tblLinkKey=%s,tblOrder=%s,tblExcludedFields=%s,tblVisible=%d WHERE "
+                   "tblID=%s"),
+               {number(AValues.ReplicUp), number(AValues.ReplicDown), number(AValues.Cnt), text(AValues.Note),
+                text(AValues.LinkTable), text(AValues.LinkKey), number(AValues.Order),
+                text(AValues.ExcludedFields), AValues.Visible ? 1 : 0, Q(ATableID)}),
+        false, false);
+}
+
 bool TkvTableRegistry::Delete(const QString& ATableID) {
     if (DB()->GetConfirmDelete() && Prompt(QStringLiteral("Do you want to delete this record?"),
                                            mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)

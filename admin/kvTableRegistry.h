@@ -9,6 +9,14 @@
 
 namespace kv {
 
+// What the administrator types into a registry row: kept as typed, read by no part of this
+// program. A number left empty is stored as NULL.
+struct TkvTableValues {
+    QVariant ReplicUp, ReplicDown, Cnt, Order;
+    QString Note, LinkTable, LinkKey, ExcludedFields;
+    bool Visible = false;
+};
+
 class TkvTableRegistry {
 public:
     // The user tables that no valid registry row names (the exact name, letter case included).
@@ -30,6 +38,9 @@ public:
     // are created or aligned and the flag written, all in one transaction. Off: only the flag.
     // False when a statement failed (the error was shown); then nothing changed.
     static bool SetLog(const QString& ATableID, bool ALog);
+    // Writes the typed values of the registry row ATableID. False when the statement failed (the
+    // error was shown); then nothing changed.
+    static bool SaveValues(const QString& ATableID, const TkvTableValues& AValues);
     // Removes a registry row by the delete mode (its names too when physical); the log table and
     // the trigger stay.
     static bool Delete(const QString& ATableID);

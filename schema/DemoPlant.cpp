@@ -141,6 +141,7 @@ private:
     void templates();
     void structureRules();
     void nodeRegisters();
+    void itemRegisters();
 
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
         m_partners;
@@ -503,6 +504,7 @@ void Generator::run(const DemoPlantSize& size) {
     templates();
     structureRules();
     nodeRegisters();
+    itemRegisters();
 }
 
 // The tasks (the last components, of type 4, stand type 7) get a
@@ -760,6 +762,34 @@ void Generator::nodeRegisters() {
     BulkInsert rule(m_db, "CatComponentRule", {"ccr_csId", "ccrSuperior_ccId", "ccrInferior_ccId"},
                     stats.rows);
     rule.row({45001, nullptr, 1});
+}
+
+// The number registers of catalogue items, one default per default component (components "CAT",
+// tasks "TSK", lines "CLN", machines "CMA"), the demo's items numbered in the components' one;
+// components and tasks are the kinds of catalogue items. Drawn last, so the plant above stays
+// the same for a size and a seed.
+void Generator::itemRegisters() {
+    BulkInsert table(m_db, "_Tables", {"tblID", "tblName", "tblPrefix"}, stats.rows);
+    const QByteArray tableId = newId(), definitionId = newId();
+    table.row({tableId, "CatalogueItem", "cat"});
+    BulkInsert definition(m_db, "_NumRegDefinition",
+                          {"nrdID", "nrd_tblID", "nrdNRFieldName", "nrdType", "nrdDVFieldName"}, stats.rows);
+    definition.row({definitionId, tableId, "catUserCode", 1, "catDefault_ccId"});
+    BulkInsert reg(m_db, "_NumReg",
+                   {"nrgID", "nrg_nrdID", "nrgPrefix", "nrgLenght", "nrgMinValue", "nrgDefault", "nrgClosed",
+                    "nrgIsReadOnly", "nrgDecompValInt"},
+                   stats.rows);
+    const char* prefixes[] = {"CLN", "CMA", "CAT", "TSK"};
+    QByteArray components;
+    for (int cc = 1; cc <= 4; ++cc) {
+        const QByteArray id = newId();
+        reg.row({id, definitionId, prefixes[cc - 1], 10, 1, 1, 0, 0, cc});
+        text(23, id, QString(), QStringLiteral("Catalogue items %1").arg(QLatin1String(prefixes[cc - 1])));
+        if (cc == 3) components = id;
+    }
+    execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=3")
+                         .arg(QString::fromLatin1(components)));
+    execNative(m_db, QStringLiteral("UPDATE CatComponent SET ccIsCatalogueItem=1 WHERE ccId IN(3,4)"));
 }
 
 } // namespace

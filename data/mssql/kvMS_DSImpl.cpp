@@ -146,6 +146,8 @@ public:
         m_resolver.primaryKey = [this](const QString& table) { return PrimaryKey(table); };
         m_resolver.standIn = [this](const QVariant& v, const kvdata::Field& f, QString& AStandIn,
                                     QVariant& ABound) { return StandIn(v, f, AStandIn, ABound); };
+        // The embedded engine binds a text only when every literal in it is a stand-in.
+        m_resolver.mixesLiterals = false;
     }
 
     void apply(const kvdata::RowChange& change) override { m_resolver.apply(change); }

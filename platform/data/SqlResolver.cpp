@@ -92,7 +92,14 @@ SqlResolver::Sql SqlResolver::literal(const RowChange& change, int column, const
         return out;
     }
     out.text = m_formatter(value, *f);
+    out.inlined = bind && !isNullValue(value);
     return out;
+}
+
+bool SqlResolver::anyInlined(const QVector<Sql>& AStatements) {
+    for (const Sql& s : AStatements)
+        if (s.inlined) return true;
+    return false;
 }
 
 SqlResolver::Sql SqlResolver::whereKey(const RowChange& change, const TablePlan& t, const Row& values,
@@ -214,10 +221,15 @@ QVector<SqlResolver::Sql> SqlResolver::build(const RowChange& change, const QVec
 }
 
 void SqlResolver::apply(const RowChange& change) {
-    const bool bind = binds();
+    bool bind = binds();
     m_plannedFor = nullptr;
     m_planned = plan(change);
-    for (const Sql& s : build(change, m_planned, bind)) {
+    QVector<Sql> sqls = build(change, m_planned, bind);
+    if (bind && !mixesLiterals && anyInlined(sqls)) {
+        bind = false;
+        sqls = build(change, m_planned, false);
+    }
+    for (const Sql& s : sqls) {
         if (bind)
             m_executor.execute(s.text, s.values);
         else
@@ -245,15 +257,21 @@ bool SqlResolver::refreshRow(const RowChange& change, Row& row) {
         for (int k : t.keys)
             keyKnown = keyKnown && !isNullValue(change.newValues[k]);
         if (!keyKnown) continue;
-        Sql select{QStringLiteral("SELECT "), {}};
+        Sql head{QStringLiteral("SELECT "), {}};
         for (int i = 0; i < t.columns.size(); ++i) {
-            if (i > 0) select += u",";
-            select += columnName(change.columns->at(t.columns[i]));
+            if (i > 0) head += u",";
+            head += columnName(change.columns->at(t.columns[i]));
         }
-        select += QStringLiteral(" FROM ") + quoteSqlIdentifier(t.table) + QStringLiteral(" WHERE ");
+        head += QStringLiteral(" FROM ") + quoteSqlIdentifier(t.table) + QStringLiteral(" WHERE ");
+        Sql select = head;
         select += whereKey(change, t, change.newValues, bind);
+        const bool bound = bind && (mixesLiterals || !select.inlined);
+        if (!bound) {
+            select = head;
+            select += whereKey(change, t, change.newValues, false);
+        }
         const QVector<Row> rows =
-            bind ? m_executor.select(select.text, select.values) : m_executor.select(select.text);
+            bound ? m_executor.select(select.text, select.values) : m_executor.select(select.text);
         if (rows.isEmpty()) continue;
         const Row& fresh = rows.first();
         for (int i = 0; i < t.columns.size() && i < fresh.size(); ++i)

@@ -38,6 +38,10 @@ public:
     // in its place; false for a value that must be written as a literal (NULL, binary, a value
     // the field's kind does not take).
     std::function<bool(const QVariant& value, const Field& field, QString& standIn, QVariant& bound)> standIn;
+    // Whether the executor takes a text where values without a stand-in are written in among the
+    // stand-ins. False: such a text is sent with every value written in (an engine that lifts
+    // every literal of a text cannot tell the written values from the stand-ins).
+    bool mixesLiterals = true;
 
     void apply(const RowChange& change) override;
     bool refreshRow(const RowChange& change, Row& row) override;
@@ -49,9 +53,12 @@ private:
     struct Sql {
         QString text;
         QVector<QVariant> values;
+        // A value without a stand-in (a decimal, a binary value) was written in as a literal.
+        bool inlined = false;
         Sql& operator+=(const Sql& other) {
             text += other.text;
             values += other.values;
+            inlined = inlined || other.inlined;
             return *this;
         }
         Sql& operator+=(QStringView more) {
@@ -70,6 +77,7 @@ private:
     Sql literal(const RowChange& change, int column, const QVariant& value, bool bind) const;
     Sql whereKey(const RowChange& change, const TablePlan& t, const Row& values, bool bind) const;
     bool binds() const { return standIn && m_executor.bindsValues(); }
+    static bool anyInlined(const QVector<Sql>& AStatements);
 
     StatementExecutor& m_executor;
     LiteralFormatter m_formatter;

@@ -4,9 +4,14 @@
 // the table changed, and undoes everything when a statement fails.
 #include "admin/kvTableRegistry.h"
 #include "admin/kvTablesForm.h"
+#include "forms/langtexts/kvLangEditDialogs.h"
 #include "tests/admin/RightsFixture.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 
 using namespace kv;
 using namespace kvtest;
@@ -203,4 +208,89 @@ TEST_F(TableLog, AFailingStatementUndoesTheLogAndTheFlag) {
             QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lnt_obtID=14 AND lntObjectID='%1'").arg(id)),
         0);
     EXPECT_EQ(LogColumns(QStringLiteral("GaugeLog")).size(), 6);
+}
+
+TEST_F(TableLog, TheValuesKeptWithATableAreTypedBelowTheListAndItsTextsOpenFromTheToolBar) {
+    const QString table = QStringLiteral("Spare's Parts");
+    Exec(QStringLiteral("CREATE TABLE %1 (spID int NOT NULL PRIMARY KEY, spName varchar(20))")
+             .arg(TkvTableRegistry::QuoteIdentifier(table)));
+    ASSERT_TRUE(TkvTableRegistry::Register(table));
+    const QString id = IdOf(table);
+    auto form = std::make_unique<TfrmTablesFields>();
+    form->Initialize(nullptr);
+    form->show();
+    ClickNode(form->tlTables, form->FindNode(table));
+    ASSERT_EQ(form->FocusedID(), id);
+    // What is typed, and what the row then holds; an emptied number is stored as none.
+    struct Case {
+        QSpinBox* Box;
+        const char* Typed;
+        const char* Column;
+        const char* Stored;
+    };
+    const Case numbers[] = {{form->seUp, "2", "tblReplicTypeUp", "2"},
+                            {form->seDown, "0", "tblReplicTypeDown", "0"},
+                            {form->seCnt, "15", "tblCnt", "15"},
+                            {form->seOrder, "7", "tblOrder", "7"}};
+    for (const Case& c : numbers) {
+        c.Box->setFocus();
+        c.Box->selectAll();
+        QTest::keyClicks(c.Box, QString::fromLatin1(c.Typed));
+    }
+    const std::pair<QLineEdit*, QString> texts[] = {{form->edNote, QStringLiteral("kept 'as' -- typed [x]")},
+                                                    {form->edLinkTable, QStringLiteral("Parts")},
+                                                    {form->edLinkKey, QStringLiteral("spID")},
+                                                    {form->edExcluded, QStringLiteral("spName;spNote")}};
+    for (const auto& [box, text] : texts) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+    QTest::mouseClick(form->chkVisible, Qt::LeftButton);
+    screenshot(*form, QStringLiteral("admin"), QStringLiteral("tables_values"));
+    QTest::mouseClick(form->btnSave, Qt::LeftButton);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    const auto stored = [&](const char* AColumn) {
+        QString v;
+        DB()->QueryString(
+            QStringLiteral("SELECT %1 FROM _Tables WHERE tblID='%2'").arg(QLatin1String(AColumn), id), v);
+        return v;
+    };
+    for (const Case& c : numbers)
+        EXPECT_EQ(stored(c.Column), QString::fromLatin1(c.Stored)) << c.Column;
+    EXPECT_EQ(stored("tblNote"), QStringLiteral("kept 'as' -- typed [x]"));
+    EXPECT_EQ(stored("tblExcludedFields"), QStringLiteral("spName;spNote"));
+    EXPECT_TRUE(
+        DB()->QueryBoolean(QStringLiteral("SELECT tblVisible FROM _Tables WHERE tblID='%1'").arg(id)));
+    // The list shows what was stored, the fields too after a reload.
+    EXPECT_EQ(form->FindNode(table)->Values(TfrmTablesFields::ColLinkTable).toString(),
+              QStringLiteral("Parts"));
+    form->seCnt->setFocus();
+    form->seCnt->selectAll();
+    QTest::keyClick(form->seCnt, Qt::Key_Delete); // emptied: no number
+    QTest::keyClicks(form->seCnt, QStringLiteral("-1"));
+    QTest::mouseClick(form->btnSave, Qt::LeftButton);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM _Tables WHERE tblID='%1' AND tblCnt IS NULL").arg(id)), 1);
+    EXPECT_EQ(form->seOrder->value(), 7);
+
+    // ":tblID" names the focused table.
+    QVariant param;
+    ASSERT_TRUE(form->GetParamValue(QStringLiteral(":tblID"), param));
+    EXPECT_EQ(param.toString(), id);
+
+    // The texts of the focused table and the translation panel of the listed ones.
+    ASSERT_TRUE(form->actEditLangText->isEnabled());
+    QString shown;
+    WhenModal<TfrmLngEditLocal>([&](TfrmLngEditLocal& ADialog) {
+        for (int r = 0; r < ADialog.grdLang->rowCount(); ++r)
+            if (auto* item = ADialog.grdLang->item(r, TfrmLngEditLocal::colName))
+                shown += item->text() + u'|';
+    });
+    form->actEditLangText->trigger();
+    EXPECT_TRUE(shown.contains(table));
+    int rows = -1;
+    WhenModal<TfrmLngEditGlobal>([&](TfrmLngEditGlobal& ADialog) { rows = ADialog.grdLang->rowCount(); });
+    form->actTranslatePanel->trigger();
+    EXPECT_EQ(rows, form->tlTables->TopCount());
+    EXPECT_EQ(form->FocusedID(), id);
 }

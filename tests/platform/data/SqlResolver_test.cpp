@@ -193,6 +193,41 @@ TEST_F(TwoTableSelect, BoundValuesFollowTheirStandInsInTextOrder) {
     EXPECT_EQ(executor.statements, QStringList{"UPDATE Position SET posName='Sump' WHERE posID=8"});
 }
 
+TEST_F(TwoTableSelect, AnExecutorThatCannotMixGetsEveryValueWrittenInWhenOneHasNoStandIn) {
+    BindingExecutor binding;
+    auto bound = std::make_shared<SqlResolver>(binding);
+    bound->setTableOrder({"Position"});
+    bound->mixesLiterals = false;
+    bound->standIn = [](const QVariant& v, const Field&, QString& standIn, QVariant& value) {
+        if (v.typeId() == QMetaType::QString && v.toString() == "literal") return false; // a decimal, say
+        standIn = v.typeId() == QMetaType::QString ? QStringLiteral("''") : QStringLiteral("0");
+        value = v;
+        return true;
+    };
+    binding.selectRows = {{8, QString("literal"), QString("N2")}};
+    ds.setResolver(bound);
+    ds.append();
+    f("posID").setAsInteger(8);
+    f("posName").setAsString("literal");
+    f("pos_nodeID").setAsString("N2");
+    f("nodeID").setAsString("N2");
+    ds.post();
+    // The writes have all values written in; the re-read by the key alone is bound again.
+    EXPECT_EQ(binding.statements.value(0).toStdString(),
+              "INSERT INTO Position (posID,posName,pos_nodeID) VALUES (8,'literal','N2')");
+    EXPECT_EQ(binding.selects.value(0).toStdString(),
+              "SELECT posID,posName,pos_nodeID FROM Position WHERE posID=0");
+    EXPECT_EQ(binding.bound.value(0), QVector<QVariant>{8});
+    // A record whose values all have stand-ins is still bound.
+    binding.statements.clear();
+    binding.bound.clear();
+    ds.edit();
+    f("pos_nodeID").setAsString("N3");
+    ds.post();
+    EXPECT_EQ(binding.statements.value(0).toStdString(), "UPDATE Position SET pos_nodeID='' WHERE posID=0");
+    EXPECT_EQ(binding.bound.value(0), (QVector<QVariant>{QString("N3"), 8}));
+}
+
 TEST_F(TwoTableSelect, CatalogueKeysDecideWhichTablesTakePart) {
     // Node's key has a second column the select list lacks: Node is not written.
     resolver->primaryKey = [](const QString& table) {

@@ -1,0 +1,348 @@
+// The component item editor on the tiny plant: copies, items made from a source row, the questions
+// and refusals before saving, a changed default component, the delete check and the import lock.
+#include "CatItemEditFixture.h"
+
+#include "core/interfaces/kvNotifications.h"
+#include "domain/common/kvDomainGlobals.h"
+#include "platform/data/Field.h"
+
+using namespace catitemtest;
+
+namespace {
+
+const QString kComponentEditor = QStringLiteral("frmCatItemComponentEdit");
+
+class CatItemComponentEdit : public CatItemEditFixture {
+protected:
+    QString Value(const QString& AItem, const char* AColumn) {
+        return Sql(QStringLiteral("SELECT %1 FROM CatalogueItem WHERE catId=%2")
+                       .arg(QLatin1String(AColumn), Quoted(AItem)));
+    }
+    // A partner as the default producer of AItem.
+    void SetProducer(const QString& AItem, const QString& APartner) {
+        Exec(QStringLiteral("INSERT INTO Sub2Cat(s2cId,s2c_subId,s2c_catId,s2c_s2ctId,s2cDefault) "
+                            "VALUES(%1,%2,%3,1,1)")
+                 .arg(Quoted(kv::GuidWithoutDashes()), Quoted(APartner), Quoted(AItem)));
+    }
+    QString NewPartner(const QString& AName) {
+        const QString id = kv::GuidWithoutDashes();
+        Exec(QStringLiteral("INSERT INTO Subjects(subId,subName) VALUES(%1,%2)")
+                 .arg(Quoted(id), Quoted(AName)));
+        return id;
+    }
+    void UniqueProducerMarkLabel(bool AOn) {
+        Exec(QStringLiteral(
+                 "DELETE FROM _Params WHERE paramGroup=0 AND paramCode=7727;"
+                 "INSERT INTO _Params(paramGroup,paramCode,paramValidityFrom,paramValidityTo,paramValType,"
+                 "paramValNum) VALUES(0,7727,'2000-01-01','2100-01-01',4,%1)")
+                 .arg(AOn ? 1 : 0));
+        kv::App()->NotifyModules(QString(), kv::kvnPlantConfigSaved, nullptr);
+        ASSERT_EQ(kv::DomainGlobals()->UniqueProducerMarkLabel(), AOn);
+    }
+};
+
+TEST_F(CatItemComponentEdit, ACopyKeepsTheDataAndTakesANewKeyCodeValidityAndNoProducer) {
+    const QString source = UnusedItem();
+    Exec(QStringLiteral("UPDATE CatalogueItem SET catCode2='KC-7',catName3='Bearing',catMarkLabel='6204' "
+                        "WHERE catId=%1")
+             .arg(Quoted(source)));
+    SetProducer(source, NewPartner(QStringLiteral("Bearings Ltd")));
+    kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, source, 1, true);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->IsInserting());
+    Shot(QStringLiteral("frmCatItemComponentEdit_copy"));
+    // The group and the storage location show their paths.
+    EXPECT_TRUE(InnerEdit(form->EditorOf(QStringLiteral("cat_catgLook")))
+                    ->text()
+                    .startsWith(QStringLiteral("Group ")));
+    EXPECT_TRUE(InnerEdit(form->EditorOf(QStringLiteral("cat_catlLook")))
+                    ->text()
+                    .startsWith(QStringLiteral("Store ")));
+    // Kept as they were.
+    for (const char* field : {"catCode", "catCode2", "catName3", "catMarkLabel", "catDefault_ccId",
+                              "catPrice", "cat_catgId", "cat_catlId", "cat_nrgId"})
+        EXPECT_EQ(kv::VarToStr(form->GetFieldValue(QLatin1String(field))), Value(source, field)) << field;
+    EXPECT_EQ(
+        kv::VarToStr(form->GetFieldValue(QStringLiteral("lntShortText"))),
+        Sql(QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=101 AND lntObjectID=%1 AND "
+                           "lnt_lngID=%2")
+                .arg(Quoted(source))
+                .arg(kv::App()->GetLangID())));
+    // Renewed.
+    const QString copy = form->GetKeyValue().toString();
+    EXPECT_NE(copy, source);
+    EXPECT_TRUE(kv::VarToStr(form->GetFieldValue(QStringLiteral("catUserCode"))).isEmpty());
+    EXPECT_TRUE(kv::VarToStr(form->GetFieldValue(QStringLiteral("DefaultProducer"))).isEmpty());
+    EXPECT_EQ(form->GetFieldValue(QStringLiteral("catValidityDateFrom")).toDate(),
+              kv::DB()->GetServerDate().date());
+    EXPECT_EQ(form->GetFieldValue(QStringLiteral("catValidityDateTo")).toDate(), QDate(2100, 1, 1));
+    // The copied codes equal the source's: both questions, and Yes saves.
+    EXPECT_TRUE(Save(form)) << Prompts().toStdString();
+    EXPECT_TRUE(Prompts().contains(QStringLiteral("Given SAP Code already exists. Save anyway?")));
+    EXPECT_TRUE(Prompts().contains(QStringLiteral("Given Code already exists. Save anyway?")));
+    EXPECT_EQ(Value(copy, "catName3"), QStringLiteral("Bearing"));
+    EXPECT_TRUE(Value(copy, "catUserCode").startsWith(QStringLiteral("CAT")));
+    EXPECT_NE(Value(copy, "catUserCode"), Value(source, "catUserCode"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EntityItem WHERE eitID=%1 AND eit_entID=440")
+                        .arg(Quoted(copy))),
+              1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lnt_obtID=101 AND lntObjectID=%1")
+                        .arg(Quoted(copy))),
+              1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Sub2Cat WHERE s2c_catId=%1").arg(Quoted(copy))), 0);
+}
+
+TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumnsAndItsOwnKey) {
+    const QString sourceRow =
+        Sql(QStringLiteral("SELECT catsrcId FROM CatalogueSource WHERE catCode='SRC900002'"));
+    ASSERT_FALSE(sourceRow.isEmpty());
+    kv::TfrmCatItemBaseEdit* form = MakeEditor(kComponentEditor);
+    ASSERT_NE(form, nullptr);
+    kv::TkvParams params;
+    params.SetValue(QStringLiteral("CistID"), 1);
+    params.SetValue(QStringLiteral("AddFromSource"), sourceRow);
+    ASSERT_TRUE(form->NewRecord(&params));
+    Shot(QStringLiteral("frmCatItemComponentEdit_source"));
+    for (const char* field :
+         {"catCode", "catName3", "catDefault_ccId", "catDefault_uomId", "cat_catgId", "catNote"})
+        EXPECT_EQ(kv::VarToStr(form->GetFieldValue(QLatin1String(field))),
+                  Sql(QStringLiteral("SELECT %1 FROM CatalogueSource WHERE catsrcId=%2")
+                          .arg(QLatin1String(field), Quoted(sourceRow))))
+            << field;
+    EXPECT_DOUBLE_EQ(form->GetFieldValue(QStringLiteral("catPrice")).toDouble(), 30.0);
+    EXPECT_NE(form->GetKeyValue().toString(), sourceRow);
+    EXPECT_TRUE(kv::VarIsBlank(form->GetFieldValue(QStringLiteral("catCode2"))));
+    Type(form, QStringLiteral("lntShortText"), QStringLiteral("Offered part 3"));
+    EXPECT_TRUE(Save(form)) << Prompts().toStdString();
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE catCode='SRC900002' AND catId=%1")
+                  .arg(Quoted(form->GetKeyValue().toString()))),
+        1);
+}
+
+TEST_F(CatItemComponentEdit, DuplicateCodesAreAskedAboutAndBlankCodesAreNot) {
+    const QString taken = Value(ItemByCode(QStringLiteral("CAT0000002")), "catCode");
+    struct TCase {
+        const char* Name;
+        const char* Field;
+        QString Text;
+        int Answer;
+        bool Asked;
+        bool Saved;
+    };
+    const TCase cases[] = {
+        {"a taken code, No keeps the edit", "catCode", taken, kv::mrNo, true, false},
+        {"a taken code, Yes saves", "catCode", taken, kv::mrYes, true, true},
+        {"a code of blanks asks nothing", "catCode2", QStringLiteral("   "), kv::mrNo, false, true},
+        {"a new code asks nothing", "catCode", QStringLiteral("SAP-NEW-1"), kv::mrNo, false, true},
+        {"quotes in a code are only a code", "catCode", QStringLiteral("A' OR '1'='1"), kv::mrNo, false,
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString item = NewItem(1, 3, QStringLiteral("Dup"));
+        kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, item);
+        ASSERT_NE(form, nullptr);
+        m_prompts->texts.clear();
+        m_prompts->answer = c.Answer;
+        Type(form, QLatin1String(c.Field), c.Text);
+        EXPECT_EQ(Save(form), c.Saved) << Prompts().toStdString();
+        EXPECT_EQ(Prompts().contains(QStringLiteral("already exists. Save anyway?")), c.Asked)
+            << Prompts().toStdString();
+        EXPECT_EQ(form->IsEditing(), !c.Saved);
+        EXPECT_EQ(Value(item, c.Field) == c.Text.trimmed() && !c.Text.trimmed().isEmpty(),
+                  c.Saved && !c.Text.trimmed().isEmpty());
+        if (c.Asked && !c.Saved) Shot(QStringLiteral("frmCatItemComponentEdit_duplicate"));
+        form->CancelRecord();
+    }
+}
+
+TEST_F(CatItemComponentEdit, ProducerAndMarkLabelAreUniqueOnlyWithTheSetting) {
+    const QString producer = NewPartner(QStringLiteral("Motors Inc"));
+    const QString withProducer =
+        NewItem(1, 3, QStringLiteral("A"), QStringLiteral(",catMarkLabel"), QStringLiteral(",'MK1'"));
+    SetProducer(withProducer, producer);
+    NewItem(1, 3, QStringLiteral("B"), QStringLiteral(",catMarkLabel"), QStringLiteral(",'MK2'"));
+    struct TCase {
+        const char* Name;
+        bool Setting;
+        bool HasProducer;
+        const char* Mark;
+        QString Refusal; // empty: saved
+    };
+    const TCase cases[] = {
+        {"setting off: any pair", false, false, "MK2", QString()},
+        {"no producer, like another without one", true, false, "MK2",
+         QStringLiteral(
+             "Combination of Default Producer '' and Type Mark value 'MK2' already exists. Unable to "
+             "save changes.")},
+        {"same producer and mark", true, true, "MK1",
+         QStringLiteral(
+             "Combination of Default Producer 'Motors Inc' and Type Mark value 'MK1' already exists. "
+             "Unable to save changes.")},
+        {"no producer, mark of an item with one", true, false, "MK1", QString()},
+        {"a quote in the mark", true, false, "MK'2", QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UniqueProducerMarkLabel(c.Setting);
+        const QString item = NewItem(1, 3, QStringLiteral("C"));
+        if (c.HasProducer) SetProducer(item, producer);
+        kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, item);
+        ASSERT_NE(form, nullptr);
+        m_prompts->texts.clear();
+        Type(form, QStringLiteral("catMarkLabel"), QLatin1String(c.Mark));
+        EXPECT_EQ(Save(form), c.Refusal.isEmpty()) << Prompts().toStdString();
+        if (!c.Refusal.isEmpty()) {
+            EXPECT_TRUE(m_prompts->texts.contains(c.Refusal)) << Prompts().toStdString();
+            Shot(QStringLiteral("frmCatItemComponentEdit_mark_label"));
+            form->CancelRecord();
+        } else {
+            // With the setting, an item still without a producer is reminded of it.
+            EXPECT_EQ(Prompts().contains(QStringLiteral("Define Default Producer")),
+                      c.Setting && !c.HasProducer)
+                << Prompts().toStdString();
+        }
+    }
+    // Unchanged mark labels are not checked again.
+    UniqueProducerMarkLabel(true);
+    const QString twin =
+        NewItem(1, 3, QStringLiteral("D"), QStringLiteral(",catMarkLabel"), QStringLiteral(",'MK2'"));
+    kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, twin);
+    Type(form, QStringLiteral("lntShortText"), QStringLiteral("Renamed"));
+    EXPECT_TRUE(Save(form)) << Prompts().toStdString();
+}
+
+TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThereSavesNothing) {
+    const QString item = NewItem(1, 3, QStringLiteral("Moved"), QStringLiteral(",cat_nrgId"),
+                                 QStringLiteral(",(SELECT nrgID FROM _NumReg WHERE nrgPrefix='CAT')"));
+    const QString node = Sql(QStringLiteral("SELECT cirId FROM CatItemRole WHERE cirCode='L001-M002-C01'"));
+    Exec(
+        QStringLiteral("UPDATE CatItemRole SET cir_catId=%1 WHERE cirId=%2").arg(Quoted(item), Quoted(node)));
+    // Machines may hang under machines in the primary structure: the item may become a machine.
+    Exec(QStringLiteral(
+        "INSERT INTO CatComponentRule(ccr_csId,ccrSuperior_ccId,ccrInferior_ccId) VALUES(45001,2,2)"));
+    const QString code = Value(item, "catUserCode");
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the nodes cannot follow" : "the nodes follow");
+        if (fails)
+            shelltest::ExecSqlite(
+                m_db, QStringLiteral("CREATE TRIGGER NoMove BEFORE UPDATE OF cir_ccId ON "
+                                     "CatItemRole BEGIN SELECT RAISE(ABORT,'nodes locked'); END"));
+        else
+            shelltest::ExecSqlite(m_db, QStringLiteral("DROP TRIGGER NoMove"));
+        kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, item);
+        ASSERT_NE(form, nullptr);
+        // The list offers what the rules allow where the item's node stands.
+        auto* combo =
+            qobject_cast<kv::TkvDBLookupComboBox*>(form->EditorOf(QStringLiteral("catDefaultCCLook")));
+        ASSERT_TRUE(combo && combo->isVisible());
+        QWidget* target = InnerEdit(combo) ? static_cast<QWidget*>(InnerEdit(combo)) : combo;
+        QTest::mouseClick(target, Qt::LeftButton);
+        QTest::keyClick(target, Qt::Key_Down);
+        kvdata::DataSet* components = kv::DomainGlobals()->ComponentsLookup();
+        components->fetchAll();
+        EXPECT_EQ(components->recordCount(), 2);
+        Shot(QStringLiteral("frmCatItemComponentEdit_components"));
+        QTest::keyClick(combo->ListView() ? qobject_cast<QWidget*>(combo->ListView()) : target,
+                        Qt::Key_Escape);
+        QApplication::processEvents();
+        form->EditData()->edit();
+        form->EditData()->fieldByName(QStringLiteral("catDefault_ccId")).setValue(2);
+        m_prompts->texts.clear();
+        EXPECT_EQ(Save(form), !fails) << Prompts().toStdString();
+        EXPECT_EQ(Value(item, "catDefault_ccId"), fails ? QStringLiteral("3") : QStringLiteral("2"));
+        EXPECT_EQ(Sql(QStringLiteral("SELECT cir_ccId FROM CatItemRole WHERE cirId=%1").arg(Quoted(node))),
+                  fails ? QStringLiteral("3") : QStringLiteral("2"));
+        // Another component, another register: a new user code only once saved.
+        EXPECT_EQ(Value(item, "catUserCode").startsWith(QStringLiteral("CMA")), !fails)
+            << Value(item, "catUserCode").toStdString();
+        if (fails) {
+            EXPECT_TRUE(Prompts().contains(QStringLiteral("nodes locked"))) << Prompts().toStdString();
+            EXPECT_EQ(Value(item, "catUserCode"), code);
+            form->CancelRecord();
+        }
+    }
+}
+
+TEST_F(CatItemComponentEdit, TheDeleteCheckNamesTheFirstUseAndAnUnusedItemGoesWithItsRows) {
+    struct TCase {
+        const char* Name;
+        QStringList Uses; // statements with %1 for the item
+        const char* Refusal;
+    };
+    const QString node = QStringLiteral("(SELECT cirId FROM CatItemRole WHERE cirCode='L002-M001-C01')");
+    const TCase cases[] = {
+        {"task relation before structure",
+         {QStringLiteral("INSERT INTO Cat2Cat(cat2catId,cat2catSuperior_catId,cat2catInferior_catId) "
+                         "VALUES(77,%1,NULL)"),
+          QStringLiteral("UPDATE CatItemRole SET cir_catId=%1 WHERE cirId=") + node},
+         "Related tasks"},
+        {"structure before documents",
+         {QStringLiteral("UPDATE CatItemRole SET cir_catId=%1 WHERE cirId=") + node,
+          QStringLiteral(
+              "UPDATE Transactions SET trUndef_catId=%1 WHERE trId=(SELECT MIN(trId) FROM Transactions)")},
+         "Machinery structure"},
+        {"documents",
+         {QStringLiteral(
+             "UPDATE Transactions SET trUndef_catId=%1 WHERE trId=(SELECT MAX(trId) FROM Transactions)")},
+         "Transactions"},
+        {"unused", {}, nullptr},
+    };
+    kv::TfrmCatItemBaseEdit* form = MakeEditor(kComponentEditor);
+    ASSERT_NE(form, nullptr);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString item = NewItem(1, 3, QStringLiteral("Del"));
+        Exec(QStringLiteral(
+                 "INSERT INTO Catg2Cat(c2cID,c2c_catId,c2c_catgId) SELECT %1,%2,MIN(catgId) FROM CatGroup")
+                 .arg(Quoted(kv::GuidWithoutDashes()), Quoted(item)));
+        for (const QString& use : c.Uses)
+            Exec(use.arg(Quoted(item)));
+        m_prompts->texts.clear();
+        kv::TkvParams params;
+        params.SetValue(QStringLiteral("ID"), item);
+        const bool allowed = form->CheckDelete(&params);
+        EXPECT_EQ(allowed, c.Refusal == nullptr);
+        if (c.Refusal) {
+            EXPECT_EQ(
+                Prompts(),
+                QStringLiteral("Record is used in %1 and cannot be deleted.").arg(QLatin1String(c.Refusal)));
+        }
+        if (!allowed) continue;
+        EXPECT_TRUE(kv::DB()->RunInTransaction([&] { return form->DeleteRecord(&params); }));
+        EXPECT_EQ(Count(QStringLiteral(
+                            "SELECT (SELECT COUNT(*) FROM CatalogueItem WHERE catId=%1)+(SELECT COUNT(*) "
+                            "FROM EntityItem WHERE eitID=%1)+(SELECT COUNT(*) FROM _LangText WHERE "
+                            "lntObjectID=%1)+(SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId=%1)")
+                            .arg(Quoted(item))),
+                  0);
+    }
+}
+
+TEST_F(CatItemComponentEdit, AnImportedItemKeepsItsImportedValuesReadOnlyAndShowsItsBalance) {
+    for (const bool imported : {true, false}) {
+        SCOPED_TRACE(imported ? "imported" : "own");
+        const QString item = NewItem(1, 3, QStringLiteral("Imp"), QStringLiteral(",catImport,catBalance"),
+                                     QStringLiteral(",%1,5").arg(imported ? 1 : 0));
+        kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, item);
+        ASSERT_NE(form, nullptr);
+        for (const char* field :
+             {"catName3", "catCode2", "catCode", "catDefaultUOMLook", "catPrice", "catMinBalance"})
+            EXPECT_EQ(ReadOnly(form, QLatin1String(field)), imported) << field;
+        EXPECT_EQ(form->EditorOf(QStringLiteral("catBalance"))->isVisible(), imported);
+        EXPECT_FALSE(ReadOnly(form, QStringLiteral("catMarkLabel")));
+        Shot(QStringLiteral("frmCatItemComponentEdit_%1")
+                 .arg(imported ? QStringLiteral("imported") : QStringLiteral("own")));
+        // Ticking "Import" locks nothing until the item is saved.
+        if (!imported) {
+            Tick(form, QStringLiteral("catImport"));
+            EXPECT_TRUE(Flag(form, QStringLiteral("catImport")));
+            EXPECT_FALSE(ReadOnly(form, QStringLiteral("catCode")));
+            EXPECT_TRUE(Save(form)) << Prompts().toStdString();
+            EXPECT_TRUE(ReadOnly(form, QStringLiteral("catCode")));
+        }
+    }
+}
+
+} // namespace
