@@ -2,6 +2,8 @@
 
 #include "core/interfaces/kvFormInterfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCirLogViewer.h"
+#include "domain/assets/kvProdLineTableViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "domain/assets/kvResourceViewer.h"
 
@@ -13,6 +15,8 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmCatGroupViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmProdLineTableViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCirLogViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
 }
 

@@ -3,11 +3,16 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvTypes.h"
+#include "domain/assets/kvProdLineStack.h"
 #include "platform/data/DataSet.h"
 
 namespace kv {
 
 TfrmProdLineBaseViewer::TfrmProdLineBaseViewer(QWidget* AParent) : TfrmBaseDnDViewer(AParent) {}
+
+TfrmProdLineBaseViewer::~TfrmProdLineBaseViewer() {
+    if (m_documentStack) m_documentStack->Close();
+}
 
 bool TfrmProdLineBaseViewer::ValidateMainDataSet(kvdata::DataSet* ADataSet) {
     return RequireFields(ADataSet, {QStringLiteral("cc_cistId")});

@@ -1,5 +1,7 @@
 #include "domain/assets/kvProdLineViewer.h"
 
+#include "domain/assets/kvProdLineStack.h"
+
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/services/kvPrompter.h"
@@ -225,21 +227,6 @@ IkvAbstractData* TfrmProdLineViewer::CreateAbstractData(kvdata::DataSet* ADataSe
     // Callers receive the node, not its position.
     AFieldName = QStringLiteral("cirId");
     return data;
-}
-
-void TfrmProdLineViewer::GetNewRecordParams(TkvParams* AParams, bool ANewRecord) {
-    AParams->SetValue(QStringLiteral("StructID"), StructureID());
-    AParams->SetValue(QStringLiteral("Platnost"), QDateTime(GetValidityDate(), QTime(0, 0)));
-    AParams->SetValue(QStringLiteral("CascadeDelete"), false);
-    // A new node takes the right of its parent, which the editor reads itself.
-    bool readOnly = false;
-    if (!ANewRecord)
-        if (TkvViewerLevel* level = CurrentLevel();
-            level && !level->IsEmpty() && level->FieldExists(QStringLiteral("IsReadOnly"))) {
-            const QVariant flag = level->GetFieldValue(QStringLiteral("IsReadOnly"));
-            readOnly = !VarIsNull(flag) && flag.toBool();
-        }
-    AParams->SetValue(QStringLiteral("ReadOnly"), readOnly);
 }
 
 bool TfrmProdLineViewer::ValidateMainDataSet(kvdata::DataSet* ADataSet) {
@@ -473,6 +460,7 @@ void TfrmProdLineViewer::PrepareOpening(TkvParams* AParams) {
     }
     m_tranType = VarToStr(AParams->GetValue(QStringLiteral("TranType")));
     m_multiReturn = AParams->GetValue(QStringLiteral("MultiReturnAllowed")).toBool();
+    m_callerLinks = qobject_cast<TkvProdLineStack*>(AParams->GetObject(QStringLiteral("LinkContainer")));
     const QVariant locate = given ? AParams->GetValue(QStringLiteral("LocateID")) : Null();
     if (VarIsNull(locate) || !locate.isValid() || VarToStr(locate).isEmpty()) return openOnSaved();
     // The key is a node or a position; always quoted, whatever it holds.
@@ -529,8 +517,9 @@ void TfrmProdLineViewer::Initialize(TkvParams* AParams) {
         }
         ShowRootControls();
         if (IkvToolBar* bar = ToolBar())
-            if (IkvAction* map = bar->FindAction(QStringLiteral("actShowGeolocation"), true))
-                map->SetVisible(true);
+            for (const char* name : {"actShowGeolocation", "actAddToLinkContainer", "actCascadeDelete"})
+                if (IkvAction* action = bar->FindAction(QString::fromLatin1(name), true))
+                    action->SetVisible(true);
         RecordChanged();
     }
     if (TreeList()) setTabOrder(TreeList(), m_structure);

@@ -6,8 +6,11 @@
 // user. A called viewer opens on the node or position of "LocateID" and tells the user when that
 // node is hidden from them.
 #include "domain/assets/kvProdLineBaseViewer.h"
+#include "domain/assets/kvProdLineStack.h"
 
+#include <memory>
 #include <QComboBox>
+#include <QPointer>
 
 class QAction;
 
@@ -74,6 +77,26 @@ public:
     void ShowGeolocation();
     void RecordChanged() override;
     void HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) override;
+
+    // ---- Commands and picker mode (kvProdLineCommands.cpp).
+    void UpdateFormActions() override;
+    // A called viewer hands the focused node back; for a report, the node goes into the caller's
+    // link container with its siblings first.
+    void ReturnValueToCaller() override;
+    // While the own link container holds nodes, the selection joins it before the new child.
+    void NewChildRecord() override;
+    bool ConfirmDelete() override;
+    // In cascade-delete mode the node of the position being deleted goes with everything that
+    // depends on it; otherwise the node editor's delete.
+    bool DeleteCurrentRecord() override;
+    // The selected nodes into the caller's link container (actReturnValues).
+    void ReturnSelectedValues();
+    // The selected nodes of the link container's component type into the own link container.
+    void AddToLinkContainer();
+    bool HasLinkContainerItems() const;
+    TkvProdLineStack* OwnLinkContainer() const { return m_ownLinks.get(); }
+    TkvProdLineStack* CallerLinkContainer() const { return m_callerLinks; }
+    bool IsCascadeDelete() const { return m_cascadeDelete; }
 
     // ---- Drops (kvProdLineViewerDrop.cpp): the pop-up's five operations.
     QAction* MoveWithValidityItem() const { return m_moveValidity; }
@@ -155,6 +178,17 @@ private:
     // Opening parameters of a called viewer.
     bool m_taskOnly = false, m_downtimeOnly = false, m_multiReturn = false;
     QString m_tranType;
+    // Picker mode and the link containers (kvProdLineCommands.cpp).
+    bool CommandsHandleNotify(const QString& AEvent);
+    bool IsFocusedTask();
+    bool IsFocusedOfLinkType();
+    // Whether a report's single node goes in with its siblings (its parent's item lists it).
+    bool ReportTakesSiblings(const QVariant& ANode);
+    QDateTime ValidityDateTime() const;
+    QPointer<TkvProdLineStack> m_callerLinks; // the caller's, never freed here
+    std::unique_ptr<TkvProdLineStack> m_ownLinks;
+    QVariant m_linkComponent; // the component type of the own link container's nodes
+    bool m_cascadeDelete = false;
 };
 
 } // namespace kv

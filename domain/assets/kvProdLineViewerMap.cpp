@@ -56,15 +56,8 @@ void TfrmProdLineViewer::RecordChanged() {
     if (IkvToolBar* bar = ToolBar())
         if (IkvAction* action = bar->FindAction(QStringLiteral("actShowGeolocation"), true))
             action->SetEnabled(HasGeolocation());
-}
-
-void TfrmProdLineViewer::HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) {
-    if (AEvent.compare(QStringLiteral("actShowGeolocation"), Qt::CaseInsensitive) == 0) {
-        ShowGeolocation();
-        AHandled = true;
-        return;
-    }
-    TfrmProdLineBaseViewer::HandleNotify(AEvent, AParam, AHandled);
+    // The commands follow the focused node at once, not at the bar's next round.
+    UpdateToolBarState();
 }
 
 } // namespace kv

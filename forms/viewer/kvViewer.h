@@ -109,6 +109,9 @@ public:
     // A double-clicked record: its edit form (descendants may look at the clicked column).
     virtual void EditFocusedRecord(QObject* AColumn) { ShowEditForm(); }
     TkvViewerActionStates UpdateToolBars();
+    // Runs after the bar's states are set: a descendant sets its own actions and may narrow the
+    // record commands further (never widen them: restrictions are applied before).
+    virtual void UpdateFormActions() {}
 
     // ---- Inside a form container.
     // Docked in a container that does not count it as its master form.

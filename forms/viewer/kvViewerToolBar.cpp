@@ -117,6 +117,7 @@ void TkvViewer::UpdateToolBarState() {
         texts->SetEnabled(texts->GetVisible() && !locked && !VarIsNull(m_current->GetEntityItemValue()));
     }
     if (sys) sys->UpdateActionStates(2);
+    UpdateFormActions();
 }
 
 void TkvViewer::ShowPage(bool AFormPage) {

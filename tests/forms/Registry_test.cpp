@@ -61,9 +61,13 @@ TEST_F(Registry, StartupLoadReadsFormsRightsAliasesContainersAndCalls) {
     EXPECT_EQ(store->RefreshTimer, 0);
     EXPECT_EQ(forms->GetInnerFormCount(QStringLiteral("cntStore")), 1);
 
-    // Call items whose target does not split are dropped.
-    ASSERT_EQ(forms->FormCalls().size(), 2u);
-    EXPECT_EQ(forms->FormCalls()[1].ContainerName, QStringLiteral("cntStore"));
+    // Call items whose target does not split are dropped (the seeded calls stand beside these).
+    QStringList calls;
+    for (const TkvFormToCallItem& item : forms->FormCalls())
+        if (QStringList({"_parID", "_x", "_y"}).contains(item.FieldNameEnd))
+            calls << item.FieldNameEnd + QLatin1Char('>') + item.FormName + QLatin1Char('|') +
+                         item.ContainerName;
+    EXPECT_EQ(calls, QStringList({"_parID>frmParts|", "_y>|cntStore"}));
 }
 
 TEST_F(Registry, AdministratorIsGrantedAndViewRightsChooseTheView) {
