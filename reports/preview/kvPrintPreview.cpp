@@ -131,6 +131,16 @@ void TfrmPrintPreview::BuildTools() {
     bar->insertSeparator(action(QStringLiteral("actFirst")));
     connect(m_zoomSpin, &QSpinBox::valueChanged, this,
             [this](int APercent) { preview()->setZoom(APercent / 100.0); });
+    // Zooming in and out stays within what the spin offers.
+    for (const auto& [name, factor] : {std::pair{"actZoomIn", 1.25}, {"actZoomOut", 1 / 1.25}}) {
+        QAction* zoom = action(QString::fromLatin1(name));
+        disconnect(zoom, &QAction::triggered, nullptr, nullptr);
+        const double by = factor;
+        connect(zoom, &QAction::triggered, this, [this, by] {
+            preview()->setZoom(
+                qBound(m_zoomSpin->minimum() / 100.0, preview()->zoom() * by, m_zoomSpin->maximum() / 100.0));
+        });
+    }
     connect(preview(), &kvprint::PagePreview::zoomChanged, this, [this](double AFactor) {
         const QSignalBlocker quiet(m_zoomSpin);
         m_zoomSpin->setValue(qRound(AFactor * 100));

@@ -298,6 +298,15 @@ TEST_F(ReportDesignTools, TheZoomSpinZoomsThePageAndShowsTheZoomItTook) {
         EXPECT_EQ(qRound(page->zoom() * 100), c.percent);
         EXPECT_EQ(page->zoomMode(), kvprint::PagePreview::ZoomMode::Factor);
     }
+    // Zooming in and out by the tool bar stops at the spin's ends.
+    const std::pair<const char*, int> ends[] = {{"actZoomIn", 270}, {"actZoomOut", 20}};
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 20; ++i)
+            preview->action(QString::fromLatin1(name))->trigger();
+        EXPECT_EQ(qRound(page->zoom() * 100), end);
+        EXPECT_EQ(spin->value(), end);
+    }
     // Zoomed another way, the spin shows the zoom the page took.
     preview->action(QStringLiteral("actZoomIn"))->trigger();
     EXPECT_EQ(spin->value(), qBound(20, qRound(page->zoom() * 100), 270));

@@ -19,6 +19,7 @@ namespace assetstest {
 void AssetsFixture::SetUp() {
     db = shelltest::LoginToFreshDemoPlant(dir.path());
     ASSERT_FALSE(db.isEmpty());
+    BeforeMainWindow();
     kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     prompts = std::make_unique<shelltest::Prompts>();
     main = shelltest::ShowMainWindow();

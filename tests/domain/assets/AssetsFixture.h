@@ -22,6 +22,8 @@ class AssetsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs after the login, before the main window reads the forms' metadata.
+    virtual void BeforeMainWindow() {}
 
     // The machinery tree from its main action (a form the user opens), or called by a form with
     // AParams (as a picker is).

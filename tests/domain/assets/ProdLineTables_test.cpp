@@ -1,0 +1,176 @@
+// The plant menu's viewers, the machinery table and the approval of the machinery's change log, as
+// a user meets them: opened from the menu, rows chosen with the keyboard, commands from the bar.
+#include "tests/domain/assets/ProdLineCommandsFixture.h"
+
+#include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvProperties.h"
+#include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCirLogViewer.h"
+#include "domain/assets/kvProdLineTableViewer.h"
+#include "domain/assets/kvProdLineViewer.h"
+#include "forms/viewer/kvViewerLevel.h"
+#include "platform/grid/RecordView.h"
+
+#include <QAction>
+#include <QTest>
+
+using namespace assetstest;
+
+namespace {
+
+class ProdLineTables : public ProdLineCommandsFixture {
+protected:
+    kv::TkvViewer* OpenFromMenu(const char* AAction, const char* AForm) {
+        shelltest::ClickMenuPath(
+            main->MainMenu(),
+            {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"), QString::fromLatin1(AAction)});
+        QTest::qWait(20);
+        auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QString::fromLatin1(AForm)));
+        if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(900, 420);
+        return viewer;
+    }
+    // Moves the grid's focus with the arrow keys to the row whose AField reads AValue.
+    bool GoToRow(kv::TkvViewer* AViewer, const char* AField, const QString& AValue) {
+        kv::TkvGridDBTableView* view = AViewer->RootLevel()->View;
+        QWidget* grid = view;
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < view->rowCount(); ++i) {
+            if (AViewer->RootLevel()->GetFieldValue(QString::fromLatin1(AField)).toString() == AValue)
+                return true;
+            QTest::keyClick(grid, Qt::Key_Down);
+        }
+        return false;
+    }
+};
+
+TEST_F(ProdLineTables, ThePlantMenuOpensTheSixMachineryViewers) {
+    struct Case {
+        const char* Action;
+        const char* Form;
+        const QMetaObject* Class;
+    };
+    const Case cases[] = {
+        {"actMachineTree", "vwMachineTree", &kv::TfrmProdLineViewer::staticMetaObject},
+        {"actProdLineTable", "vwProdLineTable", &kv::TfrmProdLineTableViewer::staticMetaObject},
+        {"actCirLog", "vwCirLog", &kv::TfrmCirLogViewer::staticMetaObject},
+        {"actCatGroups", "vwCatGroups", &kv::TfrmCatGroupViewer::staticMetaObject},
+        {"actSubjectsTree", "vwSubjectsTree", &kv::TfrmSubjectsTreeViewer::staticMetaObject},
+        {"actCatLocations", "vwCatLocations", &kv::TfrmCatLocationsViewer::staticMetaObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Action);
+        kv::TkvViewer* viewer = OpenFromMenu(c.Action, c.Form);
+        ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+        EXPECT_EQ(viewer->metaObject(), c.Class);
+        EXPECT_FALSE(viewer->RootLevel()->IsEmpty());
+        Shot(main.get(), QStringLiteral("%1_from_the_plant_menu").arg(QLatin1String(c.Form)));
+        CloseViewer(viewer);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A user who is not an administrator: the second line hidden, the first line's second machine
+// read-only. Each row is edited in its own structure at today's date.
+TEST_F(ProdLineTables, TheTableEditsEachRowInItsOwnStructureAndNeitherAddsNorDeletes) {
+    const QString user = kv::App()->GetUserID();
+    shelltest::ExecSqlite(db,
+                          QStringLiteral("UPDATE _UsersGroups SET usgAdmin=0 WHERE usgID='%1'").arg(user));
+    shelltest::ExecSqlite(
+        db, QStringLiteral(
+                "INSERT INTO CatItemRoleRight (crrID,crr_cirId,crr_usgID,crrReadOnly,crrHidden) VALUES "
+                "('C0000000000000000000000000000001','%1','%2',0,1),"
+                "('C0000000000000000000000000000002','%3','%2',1,0)")
+                .arg(NodeOf(QStringLiteral("L002")), user, NodeOf(QStringLiteral("L001-M002"))));
+    const QString alternative = Value(
+        QStringLiteral("SELECT MIN(e2eID) FROM EI2EI E INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitId WHERE "
+                       "E.e2e_esuID<>45001 AND C.cirCode LIKE 'L001-%'"));
+    kv::TkvViewer* viewer = OpenFromMenu("actProdLineTable", "vwProdLineTable");
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    struct Case {
+        const char* What;
+        QString Position;
+        QString Structure;
+        bool ReadOnly;
+    };
+    const Case cases[] = {
+        {"a machine of the primary structure", PositionOf(QStringLiteral("L001-M001")),
+         QStringLiteral("45001"), false},
+        {"a component under the read-only machine", PositionOf(QStringLiteral("L001-M002-C01")),
+         QStringLiteral("45001"), true},
+        {"a position of an alternative structure", alternative,
+         Value(QStringLiteral("SELECT e2e_esuID FROM EI2EI WHERE e2eID='%1'").arg(alternative)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_FALSE(c.Position.isEmpty());
+        ASSERT_TRUE(GoToRow(viewer, "e2eID", c.Position));
+        EXPECT_FALSE(Enabled(viewer, "actNew"));
+        EXPECT_FALSE(Enabled(viewer, "actDelete"));
+        kv::TkvParams params;
+        viewer->GetNewRecordParams(&params, false);
+        EXPECT_EQ(params.GetValue(QStringLiteral("StructID")).toString(), c.Structure);
+        EXPECT_EQ(params.GetValue(QStringLiteral("Platnost")).toDate(), QDate::currentDate());
+        EXPECT_EQ(params.GetValue(QStringLiteral("ReadOnly")).toBool(), c.ReadOnly);
+    }
+    // The hidden line shows no row.
+    EXPECT_FALSE(GoToRow(viewer, "cirCode", QStringLiteral("L002-M001")));
+    Shot(main.get(), QStringLiteral("vwProdLineTable_rights"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+TEST_F(ProdLineTables, ApprovingChangesStampsOnlyTheUnapprovedRows) {
+    shelltest::ExecSqlite(
+        db,
+        QStringLiteral(
+            "DELETE FROM CatItemRoleLog; INSERT INTO CatItemRoleLog (cirlId,cirl_cirId,cirlType,cirlWhen,"
+            "cirlCode,cirlApprovedBy,cirlApprovedWhen) VALUES "
+            "('L0000000000000000000000000000001','%1','U','2026-01-05 10:00:00.000','L001-M001',NULL,NULL),"
+            "('L0000000000000000000000000000002','%1','U','2026-01-04 10:00:00.000','L001-M001','Boss',"
+            "'2026-01-04 12:00:00.000'),"
+            "('L0000000000000000000000000000003','%2','I','2026-01-03 10:00:00.000','L001-M002',NULL,NULL)")
+            .arg(NodeOf(QStringLiteral("L001-M001")), NodeOf(QStringLiteral("L001-M002"))));
+    const QString stamps = QStringLiteral(
+        "SELECT cirlId + ':' + COALESCE(cirlApprovedBy,'-') + ':' + CASE WHEN cirlApprovedWhen IS NULL "
+        "THEN 'open' "
+        "WHEN cirlApprovedWhen<'2026-02-01' THEN 'old' ELSE 'now' END FROM CatItemRoleLog ORDER BY cirlId");
+    const QStringList before = Column(stamps);
+    kv::TkvViewer* viewer = OpenFromMenu("actCirLog", "vwCirLog");
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    QWidget* grid = viewer->RootLevel()->View.data();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(Enabled(viewer, "actApproveChanges"));
+    const QString name = kv::App()->GetUserName();
+    struct Case {
+        const char* What;
+        kv::TModalResult Answer;
+        QStringList After;
+    };
+    const Case cases[] = {
+        {"No changes nothing", kv::mrNo, before},
+        {"Yes stamps the open rows only",
+         kv::mrYes,
+         {"L0000000000000000000000000000001:" + name + ":now", "L0000000000000000000000000000002:Boss:old",
+          "L0000000000000000000000000000003:" + name + ":now"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        prompts->texts.clear();
+        prompts->answer = c.Answer;
+        Action(viewer, "actApproveChanges")->trigger();
+        QTest::qWait(20);
+        EXPECT_EQ(prompts->texts, QStringList{QStringLiteral("Are you sure to approve changes?")});
+        EXPECT_EQ(Column(stamps), c.After);
+    }
+    Shot(main.get(), QStringLiteral("vwCirLog_approved"));
+    // An empty log offers nothing to approve.
+    shelltest::ExecSqlite(db, QStringLiteral("DELETE FROM CatItemRoleLog"));
+    Action(viewer, "actRefresh")->trigger();
+    QTest::qWait(20);
+    EXPECT_FALSE(Enabled(viewer, "actApproveChanges"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace
