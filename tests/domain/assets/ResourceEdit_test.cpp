@@ -1,0 +1,338 @@
+// The resource editor on the resource tree's edit sheet as a user reaches it: a double-click on a
+// crew or a person shows the editors of that component; typed values are saved with the form tool
+// bar; the bar code, login and kiosk buttons are checked and stored; a delete takes the subtree
+// or nothing.
+#include "tests/domain/assets/AssetsFixture.h"
+
+#include "controls/editors/kvCheckComboBox.h"
+#include "controls/editors/kvImageEdit.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvProperties.h"
+#include "domain/assets/kvResourceEdit.h"
+#include "domain/assets/kvResourceViewer.h"
+#include "platform/data/DataSet.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace assetstest;
+
+namespace {
+
+class ResourceEdit : public AssetsFixture {
+protected:
+    void TearDown() override {
+        kv::Tools()->WriteIniValue(QStringLiteral("frmResource\\dtrMaster"), QStringLiteral("KeyValue"),
+                                   QString(), QString());
+        AssetsFixture::TearDown();
+    }
+    kv::TfrmResourceViewer* Open() {
+        main->GetMainAction(QStringLiteral("actResourceTree"))->trigger();
+        QTest::qWait(20);
+        kv::TfrmResourceViewer* viewer = nullptr;
+        for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
+            if (auto* tree = qobject_cast<kv::TfrmResourceViewer*>(window->widget())) viewer = tree;
+        if (viewer) viewer->parentWidget()->resize(820, 640);
+        return viewer;
+    }
+    static kv::TkvTreeListNode* Find(kv::TfrmResourceViewer* AViewer, const QString& ACode) {
+        kv::TkvTreeList* tree = AViewer->TreeList();
+        tree->expandAll();
+        const int column = AViewer->RootLevel()->ColumnMap.value(QStringLiteral("rescode"), -1);
+        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
+            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
+            for (int i = 0; i < ACount; ++i) {
+                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
+                if (node->Values(column).toString() == ACode) return node;
+                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
+            }
+            return nullptr;
+        };
+        return find(nullptr, tree->TopCount());
+    }
+    // Double-clicks the node: the edit sheet shows its editor.
+    kv::TfrmResourceEdit* Edit(kv::TfrmResourceViewer* AViewer, const QString& ACode) {
+        kv::TkvTreeList* tree = AViewer->TreeList();
+        kv::TkvTreeListNode* node = Find(AViewer, ACode);
+        EXPECT_NE(node, nullptr) << ACode.toStdString();
+        if (!node) return nullptr;
+        const QPoint at = tree->visualRect(tree->nodes()->indexOf(node, tree->treePosition())).center();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(20);
+        auto* editor = AViewer->findChild<kv::TfrmResourceEdit*>();
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+    static QToolButton* Button(kv::TfrmResourceViewer* AViewer, const QString& AAction) {
+        for (auto* bar : AViewer->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->objectName() == QStringLiteral("tb_") + AAction)
+                    return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        return nullptr;
+    }
+    static void Type(kv::TfrmResourceEdit* AEditor, const char* AName, const QString& AText) {
+        QWidget* editor = AEditor->EditorOf(QString::fromLatin1(AName));
+        ASSERT_NE(editor, nullptr) << AName;
+        QLineEdit* line = editor->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr) << AName;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, AText);
+    }
+    static void Save(kv::TfrmResourceViewer* AViewer) {
+        QToolButton* save = Button(AViewer, QStringLiteral("actSave"));
+        ASSERT_NE(save, nullptr);
+        // The bar follows the editor's state on its next update.
+        ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 2000));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::qWait(20);
+    }
+    static QStringList Shown(kv::TfrmResourceEdit* AEditor) {
+        QStringList names;
+        for (const char* name :
+             {"r_rcLOOK", "lntShortCut", "lntShortText", "e2eFrom", "e2eTo", "r_cocLook", "e2eRowNo",
+              "r_subLOOK", "resSubBinding", "resImage", "resCode", "resBarCode", "r_usgLook", "rKiosekBtns"})
+            if (QWidget* w = AEditor->EditorOf(QString::fromLatin1(name)); w && !w->isHidden())
+                names << QString::fromLatin1(name);
+        return names;
+    }
+    QString Of(const char* ACode, const char* AColumn) {
+        return Value(QStringLiteral("SELECT COALESCE(%1,'') FROM Resources WHERE resCode='%2'")
+                         .arg(QLatin1String(AColumn), QLatin1String(ACode)));
+    }
+};
+
+TEST_F(ResourceEdit, ACrewAndAPersonShowTheEditorsOfTheirComponent) {
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW1"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Shown(editor), QStringList({"r_rcLOOK", "lntShortCut", "lntShortText", "e2eFrom", "e2eTo",
+                                          "r_cocLook", "e2eRowNo", "resCode"}));
+    Shot(main.get(), QStringLiteral("frmResourceEdit_crew"));
+    QTest::keyClick(viewer->TreeList(), Qt::Key_Escape);
+    viewer->ShowGridSheet();
+    editor = Edit(viewer, QStringLiteral("CREW1-P2"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Shown(editor).size(), 14) << Shown(editor).join(u',').toStdString();
+    EXPECT_EQ(editor->PathLabel()->text(), QStringLiteral("Crew 1"));
+    Shot(main.get(), QStringLiteral("frmResourceEdit_person"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+}
+
+TEST_F(ResourceEdit, KioskButtonsAreStoredByNameAndTickedAgain) {
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P1"));
+    ASSERT_NE(editor, nullptr);
+    kv::TkvCheckComboBox* kiosk = editor->KioskButtons();
+    ASSERT_EQ(kiosk->CheckComboProperties()->Items.size(), 3) << "the three names of setting 7725";
+    struct Step {
+        QList<int> Toggle; // rows toggled with the list dropped down (F4, arrows, Space)
+        const char* Stored;
+    };
+    const Step steps[] = {{{0, 2}, "Orders;Downtimes"}, {{0}, "Downtimes"}, {{2}, ""}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Stored);
+        QLineEdit* line = kiosk->LineEdit();
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_F4);
+        ASSERT_TRUE(kiosk->IsDroppedDown());
+        QListWidget* list = kiosk->List();
+        for (int row : step.Toggle) {
+            list->setCurrentRow(0);
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Space);
+        }
+        QTest::keyClick(list, Qt::Key_Return);
+        if (QString::fromLatin1(step.Stored) == QStringLiteral("Orders;Downtimes"))
+            Shot(main.get(), QStringLiteral("frmResourceEdit_kiosk_buttons"));
+        Save(viewer);
+        EXPECT_EQ(Of("CREW2-P1", "resKiosekBtns"), QString::fromLatin1(step.Stored));
+        // Opened again: exactly the stored names are ticked.
+        viewer->ShowGridSheet();
+        editor = Edit(viewer, QStringLiteral("CREW2-P1"));
+        ASSERT_NE(editor, nullptr);
+        kiosk = editor->KioskButtons();
+        QStringList ticked;
+        for (int i = 0; i < 3; ++i)
+            if (kiosk->CheckComboProperties()->IsChecked(kiosk->EditValue(), i))
+                ticked << kiosk->CheckComboProperties()->Items[i].Shown();
+        EXPECT_EQ(ticked.join(u';'), QString::fromLatin1(step.Stored));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+TEST_F(ResourceEdit, ABarCodeTwiceAsksAndALoginBelongsToOneResource) {
+    kv::DB()->ExecSQL(QStringLiteral("UPDATE Resources SET resBarCode='B''7' WHERE resCode='CREW1-P1'"),
+                      false, true);
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    struct Case {
+        const char* What;
+        const char* BarCode;
+        int Answer;
+        const char* Stored;
+        int Questions;
+    };
+    const Case cases[] = {
+        {"a new bar code", "Z'1", kv::mrYes, "Z'1", 0},
+        {"another's bar code, declined", "B'7", kv::mrNo, "Z'1", 1},
+        {"another's bar code, accepted", "B'7", kv::mrYes, "B'7", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        prompts->texts.clear();
+        prompts->answer = c.Answer;
+        kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P2"));
+        ASSERT_NE(editor, nullptr);
+        Type(editor, "resBarCode", QString::fromLatin1(c.BarCode));
+        Save(viewer);
+        EXPECT_EQ(Of("CREW2-P2", "resBarCode"), QString::fromLatin1(c.Stored));
+        EXPECT_EQ(prompts->texts.size(), c.Questions) << prompts->texts.join(u'|').toStdString();
+        if (c.Questions) {
+            EXPECT_EQ(prompts->texts.value(0), QStringLiteral("Given Bar code already exists. Save anyway?"));
+        }
+        if (c.Answer == kv::mrNo) {
+            EXPECT_TRUE(editor->IsEditing()) << "declined: the record stays unsaved";
+            QToolButton* cancel = Button(viewer, QStringLiteral("actCancel"));
+            ASSERT_TRUE(cancel && QTest::qWaitFor([cancel] { return cancel->isEnabled(); }, 2000));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        viewer->ShowGridSheet();
+    }
+    // A login already bound to another resource is refused.
+    const QString admin =
+        Value(QStringLiteral("SELECT usgID FROM _UsersGroups WHERE usgType=1 ORDER BY usgName"));
+    kv::DB()->ExecSQL(
+        QStringLiteral("UPDATE Resources SET res_usgID='%1' WHERE resCode='CREW1-P3'").arg(admin), false,
+        true);
+    prompts->texts.clear();
+    prompts->answer = kv::mrYes;
+    kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P2"));
+    ASSERT_NE(editor, nullptr);
+    editor->EditData()->edit();
+    editor->EditData()->fieldByName(QStringLiteral("res_usgID")).setValue(admin);
+    Save(viewer);
+    // The bar code it took over above is asked about first.
+    EXPECT_EQ(prompts->texts.value(prompts->texts.size() - 1), QStringLiteral("Login already associated."));
+    EXPECT_EQ(Of("CREW2-P2", "res_usgID"), QString());
+    EXPECT_TRUE(editor->IsEditing());
+}
+
+TEST_F(ResourceEdit, ADeleteTakesTheWholeSubtreeOrNothing) {
+    // CREW2-P1 stands in a second resource structure too, with nobody below it there.
+    kv::DB()->ExecSQL(QStringLiteral("INSERT INTO EntityStruct (esuID,esuGroup) VALUES (46002,460)"), false,
+                      true);
+    const QString p1 = Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2-P1'"));
+    kv::DB()->ExecSQL(
+        QStringLiteral("INSERT INTO EI2EI (e2eID,e2e_eitID,e2e_esuID,e2eFrom,e2eTo) VALUES "
+                       "('A2000000000000000000000000000001','%1',46002,'2003-01-01','2100-01-01')")
+            .arg(p1),
+        false, true);
+    const QString crew1 = Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW1'"));
+    const QString used =
+        Value(QStringLiteral("SELECT COUNT(*) FROM Transactions T INNER JOIN Resources R ON "
+                             "R.resId IN (T.trA_resId,T.trB_resId,T.trC_resId) WHERE R.resCode LIKE "
+                             "'CREW1%'"));
+    ASSERT_NE(used, QStringLiteral("0")) << "the demo's documents use the first crew's people";
+    kv::DB()->ExecSQL(
+        QStringLiteral("UPDATE Transactions SET trA_resId=NULL,trB_resId=NULL,trC_resId=NULL WHERE "
+                       "trA_resId IN (SELECT resId FROM Resources WHERE resCode LIKE 'CREW2%') OR "
+                       "trB_resId IN (SELECT resId FROM Resources WHERE resCode LIKE 'CREW2%') OR "
+                       "trC_resId IN (SELECT resId FROM Resources WHERE resCode LIKE 'CREW2%')"),
+        false, true);
+    kv::DB()->ExecSQL(
+        QStringLiteral("DELETE FROM Res2CatItemRole WHERE r2c_resId IN (SELECT resId FROM Resources "
+                       "WHERE resCode LIKE 'CREW2%')"),
+        false, true);
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    prompts->answer = kv::mrYes;
+    auto remove = [&](const char* ACode) {
+        kv::TkvTreeList* tree = viewer->TreeList();
+        kv::TkvTreeListNode* node = Find(viewer, QString::fromLatin1(ACode));
+        ASSERT_NE(node, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(tree->nodes()->indexOf(node, tree->treePosition())).center());
+        QToolButton* del = Button(viewer, QStringLiteral("actDelete"));
+        ASSERT_TRUE(del && QTest::qWaitFor([del] { return del->isEnabled(); }, 2000));
+        QTest::mouseClick(del, Qt::LeftButton);
+        QTest::qWait(20);
+    };
+    // A person of the first crew is used by documents: nothing of the crew goes.
+    remove("CREW1");
+    EXPECT_TRUE(
+        prompts->texts.contains(QStringLiteral("Record is used in Transactions and cannot be deleted.")))
+        << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Resources WHERE resCode LIKE 'CREW1%'")),
+              QStringLiteral("4"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EI2EI WHERE e2e_eitID='%1'").arg(crew1)),
+              QStringLiteral("1"));
+
+    // The second crew: every person, their positions elsewhere, names and entities, then the crew.
+    prompts->texts.clear();
+    remove("CREW2");
+    for (const char* table :
+         {"Resources WHERE resCode LIKE 'CREW2%'", "EI2EI WHERE e2eID='A2000000000000000000000000000001'",
+          "_LangText WHERE lnt_obtID=123 AND lntShortcut LIKE 'CREW2%'",
+          "EntityItem WHERE eitID NOT IN (SELECT resId FROM Resources) AND eit_entID=460"})
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), QStringLiteral("0"))
+            << table;
+    EXPECT_EQ(Find(viewer, QStringLiteral("CREW2")), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+TEST_F(ResourceEdit, APersonBelowWhomOthersStandElsewhereIsNotDeleted) {
+    // CREW2-P2 heads a crew of the second structure, where CREW2-P3 stands below it.
+    kv::DB()->ExecSQL(QStringLiteral("INSERT INTO EntityStruct (esuID,esuGroup) VALUES (46002,460)"), false,
+                      true);
+    const QString p2 = Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2-P2'"));
+    const QString p3 = Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2-P3'"));
+    kv::DB()->ExecSQL(
+        QStringLiteral("INSERT INTO EI2EI (e2eID,e2e_eitID,e2e_esuID,e2eFrom,e2eTo) VALUES "
+                       "('A2000000000000000000000000000002','%1',46002,'2003-01-01','2100-01-01')")
+            .arg(p2),
+        false, true);
+    kv::DB()->ExecSQL(
+        QStringLiteral("INSERT INTO EI2EI (e2eID,e2e_eitID,e2eParent_e2eID,e2eParent_eitID,e2e_esuID,"
+                       "e2eFrom,e2eTo) VALUES ('A2000000000000000000000000000003','%1','"
+                       "A2000000000000000000000000000002','%2',46002,'2003-01-01','2100-01-01')")
+            .arg(p3, p2),
+        false, true);
+    kv::DB()->ExecSQL(QStringLiteral("UPDATE Transactions SET trA_resId=NULL,trB_resId=NULL,trC_resId=NULL"),
+                      false, true);
+    kv::DB()->ExecSQL(QStringLiteral("DELETE FROM Res2CatItemRole"), false, true);
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr);
+    prompts->answer = kv::mrYes;
+    kv::TkvTreeList* tree = viewer->TreeList();
+    kv::TkvTreeListNode* node = Find(viewer, QStringLiteral("CREW2-P2"));
+    ASSERT_NE(node, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualRect(tree->nodes()->indexOf(node, tree->treePosition())).center());
+    QToolButton* del = Button(viewer, QStringLiteral("actDelete"));
+    ASSERT_TRUE(del && QTest::qWaitFor([del] { return del->isEnabled(); }, 2000));
+    QTest::mouseClick(del, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(prompts->texts.contains(
+        QStringLiteral("Record is used in another resource structure and cannot be deleted.")))
+        << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EI2EI WHERE e2e_eitID='%1'").arg(p2)),
+              QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Resources WHERE resId='%1'").arg(p2)),
+              QStringLiteral("1"));
+}
+
+} // namespace
