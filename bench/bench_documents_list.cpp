@@ -1,6 +1,7 @@
 // The documents list of the large demo plant (1,000,000 documents) as the user works on it: a
 // click on a column header (sort), the header menu's "Filter by cell" and Ctrl+End (the last
-// document), each timed from the user's event to the list's first painted page, with the memory
+// document) and, from there, Page Up past the first row held (the window before the rows held),
+// each timed from the user's event to the list's first painted page, with the memory
 // of the process after it. Baselines: the reverse order's first page and the first window of the
 // bare table's rows in the sorted order, opened into a bare dataset (the database's own share);
 // once, for comparison, those rows ordered without a window. Goal: under 0.5 s each and
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -221,6 +223,21 @@ int main(int argc, char** argv) {
             },
             3);
         Report("Ctrl+End to the last document, the list's own order", last, lastBase,
+               bench::memoryKb("VmRSS:"));
+        // From the tail back up: Page Up past the first row held reads the window before the rows
+        // held (the tail read again one window longer), five windows in a row; the pages up to
+        // that row are not timed.
+        std::vector<double> back;
+        list.key(Qt::Key_End, Qt::ControlModifier);
+        const int page = list.view->visibleRowCount();
+        for (int i = 0; i < samples; ++i) {
+            while (list.view->focusedRow() >= page)
+                list.key(Qt::Key_PageUp, Qt::NoModifier);
+            back.push_back(
+                list.timed("the window before the tail", [&] { list.key(Qt::Key_PageUp, Qt::NoModifier); }));
+        }
+        std::printf("rows held after %d windows back: %d\n", samples, list.ds->recordCount());
+        Report("Page Up past the tail's first row, the window before it", back, lastBase,
                bench::memoryKb("VmRSS:"));
         for (int i = 0; i < samples; ++i)
             sort.push_back(list.timed("the sorted list", [&] { list.clickHeader(fields[i % 3]); }));

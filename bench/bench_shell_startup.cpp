@@ -141,6 +141,20 @@ void BM_LookupAndSettingsLoad(benchmark::State& state) {
             break;
         }
     }
+    // The load as the start runs it (the kept settings left for their first use) against the
+    // same load with the settings read inside it, as it was before they were deferred.
+    state.PauseTiming();
+    const bench::Paired p =
+        bench::measurePairs([] { benchmark::DoNotOptimize(kv::dmoGlobal()->LoadLookups()); },
+                            [] {
+                                benchmark::DoNotOptimize(kv::dmoGlobal()->LoadLookups());
+                                kv::dmoGlobal()->ReadSettings();
+                            },
+                            200);
+    bench::printMethod();
+    bench::printPaired("look-up load on the start path", "settings deferred", "settings read in it", p, 1.05,
+                       true);
+    state.ResumeTiming();
     kv::SetPrompter([](const kv::TkvPrompt&) { return int(kv::mrYes); });
     main->close();
 }

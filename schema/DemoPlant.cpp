@@ -411,6 +411,10 @@ void Generator::rightsAndRates() {
     account.row({operators, 2, nullptr, "Line operators", nullptr, 0, nullptr, nullptr, 0, 0});
     BulkInsert member(m_db, "_Users2Groups", {"u2g_usgID", "u2gUser_usgID"}, stats.rows);
     member.row({operators, viewer});
+    // The demo viewer logs in as the first technician (a login belongs to one resource).
+    if (!m_people.empty())
+        execNative(m_db, QStringLiteral("UPDATE Resources SET res_usgID='%1' WHERE resId='%2'")
+                             .arg(QLatin1String(viewer), QLatin1String(m_people.front())));
     BulkInsert right(
         m_db, "CatItemRoleRight",
         {"crrID", "crr_cirId", "crr_usgID", "crrReadOnly", "crrHidden", "crrValidFrom", "crrValidTo"},

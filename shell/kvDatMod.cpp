@@ -226,21 +226,37 @@ void TdmoGlobal::Notify(const QString& AEvent, QObject*) {
     LoadLookups();
 }
 
-void TdmoGlobal::ReadSettings() {
+void TdmoGlobal::ReadSettings() const {
     const int defaults[4] = {kvDefaultMachineryPathType, kvDefaultResourcePathType, kvDefaultGroupPathType,
                              kvDefaultLocationPathType};
+    m_settingsToRead = false;
     // One statement for all of them: the module reads them again whenever the settings are saved.
     const QList<QVariant> values =
         App()->GetParamValues(0,
                               {kPathTypeCodes[0], kPathTypeCodes[1], kPathTypeCodes[2], kPathTypeCodes[3],
                                kDefaultValidityFromCode, kUniqueProducerMarkLabelCode},
                               QDateTime::currentDateTime());
+    TkvKeptSettings read;
     for (int i = 0; i < 4; ++i)
-        m_pathTypes[i] = IsUnset(values[i]) ? defaults[i] : values[i].toInt();
+        read.PathTypes[i] = IsUnset(values[i]) ? defaults[i] : values[i].toInt();
     const QVariant& validity = values[4];
-    m_defaultValidityFrom = IsUnset(validity) ? QVariant::fromValue(nullptr) : validity;
+    read.DefaultValidityFrom = IsUnset(validity) ? QVariant::fromValue(nullptr) : validity;
     const QVariant& unique = values[5];
-    m_uniqueProducerMarkLabel = !IsUnset(unique) && unique.toBool();
+    read.UniqueProducerMarkLabel = !IsUnset(unique) && unique.toBool();
+    m_settings = read;
+}
+
+const TdmoGlobal::TkvKeptSettings& TdmoGlobal::KeptSettings() const {
+    if (m_settingsToRead) {
+        try {
+            ReadSettings();
+        } catch (const std::exception& E) {
+            m_settings = TkvKeptSettings();
+            Prompt(QStringLiteral("Some data could not be loaded:\nsettings: ") + QString::fromUtf8(E.what()),
+                   mtError, {mbOK});
+        }
+    }
+    return m_settings;
 }
 
 bool TdmoGlobal::GetParamValue(const QString& AName, QVariant& AValue) {
@@ -251,7 +267,7 @@ bool TdmoGlobal::GetParamValue(const QString& AName, QVariant& AValue) {
                                       ":PathTypeLocation"};
     for (int i = 0; i < 4; ++i)
         if (is(pathTypes[i])) {
-            AValue = m_pathTypes[i];
+            AValue = KeptSettings().PathTypes[i];
             return true;
         }
     if (is(":ExtendedQuickDMS")) {
@@ -287,7 +303,8 @@ QStringList TdmoGlobal::LoadLookups() {
         }
     };
     SetSplashStatus(QStringLiteral("Loading datasets"));
-    guarded(QStringLiteral("settings"), [this] { ReadSettings(); });
+    // The kept settings are read at their first use: none is needed to show the main window.
+    m_settingsToRead = true;
     guarded(QStringLiteral("root components"), [this] {
         std::unique_ptr<kvdata::DataSet> ds(
             CreateDataSet(QStringLiteral("SELECT ccId FROM CatComponent WHERE ccIsUserRoot = 1")));

@@ -47,8 +47,9 @@ public:
     // settings again.
     void Notify(const QString& AEvent, QObject* AParam) override;
 
-    // The kept settings from today's application parameters (defaults where unset).
-    void ReadSettings();
+    // The kept settings from today's application parameters (defaults where unset), now. The
+    // look-up load only marks them for reading: the first use reads them, off the start path.
+    void ReadSettings() const;
     // ":PathTypeMachinery" ... ":UserResGUID" (any letter case); other names: false, AValue untouched.
     bool GetParamValue(const QString& AName, QVariant& AValue) override;
 
@@ -68,9 +69,9 @@ public:
     static QString LookupKeyField(const QString& AName);
     static QString LookupStatement(const QString& AName, int ALangID);
 
-    // Reads the settings and creates the look-ups (each on its own: one that fails is reported and
-    // the others stay), the user's resource, the root components and the tree pictures. Returns
-    // the failures.
+    // Marks the settings for reading at their first use and creates the look-ups (each on its own: one that
+    // fails is reported and the others stay), the user's resource, the root components and the tree pictures.
+    // Returns the failures.
     QStringList LoadLookups();
 
     // How a look-up dataset is made (tests replace it); default: the database service.
@@ -81,12 +82,12 @@ public:
     int LookupCount() const { return int(m_lookups.size()); }
 
     // IkvDomainGlobals
-    int MachineryPathType() const override { return m_pathTypes[0]; }
-    int ResourcePathType() const override { return m_pathTypes[1]; }
-    int GroupPathType() const override { return m_pathTypes[2]; }
-    int LocationPathType() const override { return m_pathTypes[3]; }
-    QVariant DefaultValidityFrom() const override { return m_defaultValidityFrom; }
-    bool UniqueProducerMarkLabel() const override { return m_uniqueProducerMarkLabel; }
+    int MachineryPathType() const override { return KeptSettings().PathTypes[0]; }
+    int ResourcePathType() const override { return KeptSettings().PathTypes[1]; }
+    int GroupPathType() const override { return KeptSettings().PathTypes[2]; }
+    int LocationPathType() const override { return KeptSettings().PathTypes[3]; }
+    QVariant DefaultValidityFrom() const override { return KeptSettings().DefaultValidityFrom; }
+    bool UniqueProducerMarkLabel() const override { return KeptSettings().UniqueProducerMarkLabel; }
     QVariant UserResourceID() const override { return m_userResourceID; }
     QVariant UserResourceName() const { return m_userResourceName; }
     QString UserRootComponents() const override { return m_rootComponents; }
@@ -104,10 +105,17 @@ private:
     // The style repository of the domain grids and its three sheets (kvDatModStyles.cpp).
     void CreateStyleSheets();
     std::map<QString, std::unique_ptr<kvdata::DataSet>> m_lookups;
-    int m_pathTypes[4] = {kvDefaultMachineryPathType, kvDefaultResourcePathType, kvDefaultGroupPathType,
-                          kvDefaultLocationPathType};
-    QVariant m_defaultValidityFrom = QVariant::fromValue(nullptr);
-    bool m_uniqueProducerMarkLabel = false;
+    struct TkvKeptSettings {
+        int PathTypes[4] = {kvDefaultMachineryPathType, kvDefaultResourcePathType, kvDefaultGroupPathType,
+                            kvDefaultLocationPathType};
+        QVariant DefaultValidityFrom = QVariant::fromValue(nullptr);
+        bool UniqueProducerMarkLabel = false;
+    };
+    // The settings, read first when marked for reading; a failed read is told once and leaves
+    // the defaults.
+    const TkvKeptSettings& KeptSettings() const;
+    mutable TkvKeptSettings m_settings;
+    mutable bool m_settingsToRead = true;
     QVariant m_userResourceID = QVariant::fromValue(nullptr);
     QVariant m_userResourceName = QVariant::fromValue(nullptr);
     QString m_rootComponents;

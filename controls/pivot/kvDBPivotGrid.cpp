@@ -8,9 +8,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMetaEnum>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -169,11 +171,15 @@ TkvDBPivotGrid::TkvDBPivotGrid(QWidget* AParent)
     auto* strip = new QVBoxLayout(m_strip);
     strip->setContentsMargins(4, 2, 4, 2);
     strip->setSpacing(1);
-    m_filterLabel = new QLabel(m_strip);
-    m_columnLabel = new QLabel(m_strip);
-    m_rowLabel = new QLabel(m_strip);
-    for (QLabel* label : {m_filterLabel, m_columnLabel, m_rowLabel})
-        strip->addWidget(label);
+    m_filterLine = new QWidget(m_strip);
+    m_columnLine = new QWidget(m_strip);
+    m_rowLine = new QWidget(m_strip);
+    for (QWidget* line : {m_filterLine, m_columnLine, m_rowLine}) {
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(3);
+        strip->addWidget(line);
+    }
     layout->addWidget(m_strip);
     m_view = new QTableView(this);
     m_view->setModel(m_model);
@@ -334,6 +340,7 @@ void TkvDBPivotGrid::Refresh() {
         spec.topValueCount = field->TopValueCount;
         spec.topValueShowOthers = field->TopValueShowOthers;
         spec.groupExpanded = field->GroupExpanded;
+        if (sourceFields.last()) spec.hiddenValues = field->HiddenValues;
         specs.append(spec);
     }
     m_options.rowTotals = m_view_->RowTotals;
@@ -391,22 +398,88 @@ QString TkvDBPivotGrid::FormatCell(const QVariant& AValue, const kvgrid::PivotLi
 }
 
 void TkvDBPivotGrid::UpdateStrip() {
-    auto names = [&](TkvPivotGridField::TkvPivotArea AArea) {
+    auto fieldsOf = [&](TkvPivotGridField::TkvPivotArea AArea) {
         QList<TkvPivotGridField*> fields;
         for (TkvPivotGridField* field : m_fields)
             if (field->Visible && field->Area == AArea) fields.append(field);
         std::stable_sort(fields.begin(), fields.end(),
                          [](auto* A, auto* B) { return A->AreaIndex < B->AreaIndex; });
-        QStringList captions;
-        for (auto* field : fields)
-            captions << QStringLiteral("[") + field->Caption + QStringLiteral("]");
-        return captions.join(u' ');
+        return fields;
     };
-    m_filterLabel->setText(QStringLiteral("Filter: ") + names(TkvPivotGridField::faFilter));
-    m_filterLabel->setVisible(m_view_->FilterFields);
-    m_columnLabel->setText(QStringLiteral("Data: ") + names(TkvPivotGridField::faData) +
-                           QStringLiteral("    Columns: ") + names(TkvPivotGridField::faColumn));
-    m_rowLabel->setText(QStringLiteral("Rows: ") + names(TkvPivotGridField::faRow));
+    m_headers.clear();
+    auto fill = [&](QWidget* ALine,
+                    const QList<std::pair<QString, TkvPivotGridField::TkvPivotArea>>& AAreas) {
+        auto* row = static_cast<QHBoxLayout*>(ALine->layout());
+        while (QLayoutItem* item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const auto& [name, area] : AAreas) {
+            row->addWidget(new QLabel(name, ALine));
+            for (TkvPivotGridField* field : fieldsOf(area)) {
+                auto* header = new QToolButton(ALine);
+                header->setObjectName(QStringLiteral("hdr") + field->objectName());
+                // A filtered field's header says so: bold, with a tick-list mark.
+                const bool filtered = !field->HiddenValues.isEmpty();
+                header->setText(field->Caption +
+                                (filtered ? QStringLiteral(" \u25BC") : QStringLiteral(" \u25BD")));
+                header->setToolTip(filtered ? QStringLiteral("Filtered: some values are hidden") : QString());
+                QFont font = header->font();
+                font.setBold(filtered);
+                header->setFont(font);
+                header->setAutoRaise(false);
+                connect(header, &QToolButton::clicked, this,
+                        [this, field = QPointer<TkvPivotGridField>(field)] {
+                            if (field) ShowFilterPopup(field);
+                        });
+                m_headers.insert(field, header);
+                row->addWidget(header);
+            }
+            row->addSpacing(12);
+        }
+        row->addStretch();
+    };
+    fill(m_filterLine, {{QStringLiteral("Filter:"), TkvPivotGridField::faFilter}});
+    m_filterLine->setVisible(m_view_->FilterFields);
+    fill(m_columnLine, {{QStringLiteral("Data:"), TkvPivotGridField::faData},
+                        {QStringLiteral("Columns:"), TkvPivotGridField::faColumn}});
+    fill(m_rowLine, {{QStringLiteral("Rows:"), TkvPivotGridField::faRow}});
+}
+
+QToolButton* TkvDBPivotGrid::FieldHeader(TkvPivotGridField* AField) const {
+    return m_headers.value(AField);
+}
+
+QVector<kvgrid::PivotFieldValue> TkvDBPivotGrid::FieldValues(TkvPivotGridField* AField) const {
+    kvdata::DataSet* data = m_source ? m_source->dataSet() : nullptr;
+    kvdata::Field* source = data && AField ? data->findField(AField->FieldName) : nullptr;
+    if (!source || !data->isActive()) return {};
+    data->fetchAll();
+    kvgrid::PivotFieldSpec spec;
+    spec.interval = kvgrid::PivotInterval(AField->GroupInterval);
+    spec.intervalRange = AField->GroupIntervalRange;
+    return kvgrid::PivotFieldValues(spec, m_options, data->recordCount(), [&](int ARow, int) {
+        QVariant value;
+        data->withRecord(ARow, [&] { value = source->value(); });
+        return value;
+    });
+}
+
+void TkvDBPivotGrid::ShowFilterPopup(TkvPivotGridField* AField) {
+    if (!AField || !m_customize->Filtering) return;
+    if (m_filterPopup) m_filterPopup->close();
+    m_filterPopup = new TkvPivotFilterPopup(FieldValues(AField), AField->HiddenValues, this);
+    connect(m_filterPopup, &TkvPivotFilterPopup::Accepted, this,
+            [this, field = QPointer<TkvPivotGridField>(AField)](const QSet<QString>& AHidden) {
+                if (!field || field->HiddenValues == AHidden) return;
+                field->HiddenValues = AHidden;
+                Refresh();
+            });
+    QToolButton* header = FieldHeader(AField);
+    const QPoint at = header ? header->mapToGlobal(QPoint(0, header->height())) : mapToGlobal(QPoint(0, 0));
+    m_filterPopup->move(at);
+    m_filterPopup->show();
+    m_filterPopup->Values()->setFocus();
 }
 
 } // namespace kv

@@ -2,16 +2,20 @@
 // The data-aware pivot grid: fields made from the bound dataset, placed in the row, column,
 // data and filter areas, aggregated over the loaded rows (kvgrid::BuildPivot) and shown as a
 // cell view with row and column headers under a strip of the areas' field headers.
+#include "controls/pivot/kvPivotFilterPopup.h"
 #include "platform/data/DataSource.h"
 #include "platform/grid/PivotEngine.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QTableView;
 class QLabel;
+class QToolButton;
 
 namespace kv {
 
@@ -105,6 +109,8 @@ public:
     TkvPivotTotalsVisibility TotalsVisibility = tvAutomatic;
     TkvPivotGroupInterval GroupInterval = giDefault;
     QList<CustomTotal> CustomTotals;
+    // The keys (kvgrid::PivotValueKey) of the group values the field's filter leaves out.
+    QSet<QString> HiddenValues;
     // The field whose summary orders this one's groups (nullptr: by value).
     QPointer<TkvPivotGridField> SortBySummaryField;
     TkvPivotSummaryType SortBySummaryType = stSum;
@@ -267,6 +273,13 @@ public:
     const kvgrid::PivotOptions& EngineOptions() const { return m_options; }
     QTableView* CellView() const { return m_view; }
     QWidget* FieldStrip() const { return m_strip; }
+    // The header of a shown field in the strip; a click drops down its filter (unless the
+    // customize options switch filtering off).
+    QToolButton* FieldHeader(TkvPivotGridField* AField) const;
+    // The distinct group values of a field over the loaded rows, in value order.
+    QVector<kvgrid::PivotFieldValue> FieldValues(TkvPivotGridField* AField) const;
+    void ShowFilterPopup(TkvPivotGridField* AField);
+    TkvPivotFilterPopup* FilterPopup() const { return m_filterPopup; }
     // Expands or collapses the row group shown on line ALine.
     void ToggleRowLine(int ALine);
     QString FormatCell(const QVariant& AValue, const kvgrid::PivotLine& ARow,
@@ -298,7 +311,10 @@ private:
     TkvPivotModel* m_model;
     QTableView* m_view;
     QWidget* m_strip;
-    QLabel *m_filterLabel, *m_columnLabel, *m_rowLabel;
+    // One line per area group: its name, then a header button per field.
+    QWidget *m_filterLine, *m_columnLine, *m_rowLine;
+    QHash<TkvPivotGridField*, QToolButton*> m_headers;
+    QPointer<TkvPivotFilterPopup> m_filterPopup;
     int m_updateCount = 0;
     bool m_dirty = false;
 };

@@ -154,6 +154,7 @@ void SetupGridView(TkvCustomGridTableView* AView) {
     if (!AView->onSortingChanged) AView->onSortingChanged = [AView] { ApplyServerSort(AView); };
     if (!AView->onReadListEnd)
         AView->onReadListEnd = [AView](bool AToEnd) { return ReadListEnd(AView, AToEnd); };
+    if (!AView->onReadEarlierRows) AView->onReadEarlierRows = [AView] { return ReadEarlierRows(AView); };
     if (!AView->onAfterSummary)
         AView->onAfterSummary = [AView](QList<kvgrid::SummaryItem>& AItems) {
             ServerSummaries(AView, AItems);
@@ -227,6 +228,25 @@ bool ReadListEnd(TkvCustomGridTableView* AView, bool AToEnd) {
     ds->open();
     if (AToEnd) ds->last();
     return true;
+}
+
+int ReadEarlierRows(TkvCustomGridTableView* AView) {
+    kvdata::DataSet* ds = AView ? AView->dataSet() : nullptr;
+    IkvDEO* deo = ExtensionOf(ds);
+    if (!deo || !AView->isGridMode() || !ds->isActive()) return 0;
+    IkvSQL* sql = deo->GetSQLObject();
+    if (!sql->IsTailOpen()) return 0;
+    // A tail shorter than it was asked for is the whole list.
+    ds->fetchAll();
+    const int held = ds->recordCount();
+    if (held % ListTailRows != 0 || !sql->ReadTailAtNextOpen(held + ListTailRows)) return 0;
+    TkvWaitCursor hourglass;
+    deo->LockEvents(true);
+    kvp::ScopeExit unlock([deo] { deo->LockEvents(false); });
+    ds->close();
+    ds->open();
+    ds->fetchAll();
+    return ds->recordCount() - held;
 }
 
 bool RecalcFooterSummaries(TkvCustomGridTableView* AView, const QString& ASelectedKeyField, QString* AError) {

@@ -32,6 +32,9 @@ void ApplyServerSort(TkvCustomGridTableView* AView);
 // a tail. False where the statement cannot do that (the view then reads every row for the end).
 inline constexpr int ListTailRows = 1000;
 bool ReadListEnd(TkvCustomGridTableView* AView, bool AToEnd);
+// The rows before a tail of the list read: the tail read again one window longer by the reverse
+// order. Returns the rows added in front (0 when the rows held start the list already).
+int ReadEarlierRows(TkvCustomGridTableView* AView);
 
 // Recomputes the view's footer totals on the server over the rows its dataset shows (only the
 // selected records when ASelectedKeyField names the key field). False with AError when the

@@ -65,13 +65,15 @@ public:
 // The group values a field keeps under its top-value count: ranked by the summary it sorts
 // by, else by the group values themselves in its sort order.
 QSet<QString> TopValues(const PivotFieldSpec& ASpec, const QVector<PivotFieldSpec>& ASpecs,
-                        const PivotOptions& AOptions, int ARowCount, const PivotSourceValue& AValue) {
+                        const PivotOptions& AOptions, int ARowCount, const PivotSourceValue& AValue,
+                        const QVector<bool>& AKept) {
     QHash<QString, PivotAccumulator> ranks;
     QHash<QString, QVariant> values;
     const PivotFieldSpec* by = ASpec.sortBySummaryField >= 0 && ASpec.sortBySummaryField < ASpecs.size()
                                    ? &ASpecs[ASpec.sortBySummaryField]
                                    : nullptr;
     for (int row = 0; row < ARowCount; ++row) {
+        if (!AKept.isEmpty() && !AKept[row]) continue;
         const QVariant group =
             PivotGroupValue(AValue(row, ASpec.column), ASpec.interval, ASpec.intervalRange, AOptions.today);
         const QString key = GroupKey(group);
@@ -241,11 +243,30 @@ PivotResult BuildPivot(const QVector<PivotFieldSpec>& ASpecs, const PivotOptions
     r.rowNodes.append(PivotNode());
     r.columnNodes.append(PivotNode());
 
+    // Rows the fields' filters leave out count nowhere, top values included.
+    QVector<bool> kept;
+    QVector<int> filtered;
+    for (int i = 0; i < ASpecs.size(); ++i)
+        if (!ASpecs[i].hiddenValues.isEmpty()) filtered.append(i);
+    if (!filtered.isEmpty()) {
+        kept.fill(true, ARowCount);
+        for (int row = 0; row < ARowCount; ++row)
+            for (int f : filtered) {
+                const PivotFieldSpec& spec = ASpecs[f];
+                const QVariant group = PivotGroupValue(AValue(row, spec.column), spec.interval,
+                                                       spec.intervalRange, AOptions.today);
+                if (spec.hiddenValues.contains(GroupKey(group))) {
+                    kept[row] = false;
+                    break;
+                }
+            }
+    }
+
     QHash<int, QSet<QString>> tops;
     for (const QVector<int>* axis : {&r.rowFields, &r.columnFields})
         for (int f : *axis)
             if (ASpecs[f].topValueCount > 0)
-                tops.insert(f, TopValues(ASpecs[f], ASpecs, AOptions, ARowCount, AValue));
+                tops.insert(f, TopValues(ASpecs[f], ASpecs, AOptions, ARowCount, AValue, kept));
 
     Builder builder(r, AOptions);
     QHash<std::pair<int, QString>, int> rowIndex, columnIndex;
@@ -271,6 +292,7 @@ PivotResult BuildPivot(const QVector<PivotFieldSpec>& ASpecs, const PivotOptions
         return true;
     };
     for (int row = 0; row < ARowCount; ++row) {
+        if (!kept.isEmpty() && !kept[row]) continue;
         if (!walk(r.rowFields, r.rowNodes, rowIndex, rowPath, row)) continue;
         if (!walk(r.columnFields, r.columnNodes, columnIndex, columnPath, row)) continue;
         for (int d = 0; d < nData; ++d)
@@ -419,6 +441,27 @@ void PivotResult::toggleRowNode(int ANode, const PivotOptions& AOptions) {
     if (ANode <= 0 || ANode >= rowNodes.size() || rowNodes[ANode].depth >= rowFields.size()) return;
     rowNodes[ANode].expanded = !rowNodes[ANode].expanded;
     layoutLines(AOptions);
+}
+
+QString PivotValueKey(const QVariant& AGroupValue) {
+    return GroupKey(AGroupValue);
+}
+
+QVector<PivotFieldValue> PivotFieldValues(const PivotFieldSpec& ASpec, const PivotOptions& AOptions,
+                                          int ARowCount, const PivotSourceValue& AValue) {
+    QHash<QString, QVariant> values;
+    for (int row = 0; row < ARowCount; ++row) {
+        const QVariant group =
+            PivotGroupValue(AValue(row, ASpec.column), ASpec.interval, ASpec.intervalRange, AOptions.today);
+        values.insert(GroupKey(group), group);
+    }
+    QVector<PivotFieldValue> list;
+    list.reserve(values.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        list.append({it.value(), PivotGroupText(it.value(), ASpec.interval), it.key()});
+    std::sort(list.begin(), list.end(),
+              [](const PivotFieldValue& A, const PivotFieldValue& B) { return LessValue(A.value, B.value); });
+    return list;
 }
 
 } // namespace kvgrid

@@ -6,6 +6,7 @@
 #include <functional>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -55,6 +56,8 @@ struct PivotFieldSpec {
     int topValueCount = 0;
     bool topValueShowOthers = false;
     bool groupExpanded = true;
+    // The group values (their PivotValueKey) the field's filter leaves out, in any area.
+    QSet<QString> hiddenValues;
 };
 
 struct PivotOptions {
@@ -125,5 +128,17 @@ PivotResult BuildPivot(const QVector<PivotFieldSpec>& ASpecs, const PivotOptions
                        const PivotSourceValue& AValue);
 
 QString PivotSummaryName(PivotSummary AKind);
+
+// The key that tells a field's group values apart (null apart from every text).
+QString PivotValueKey(const QVariant& AGroupValue);
+
+// One value a field's filter offers: its group value, as shown, and its key.
+struct PivotFieldValue {
+    QVariant value;
+    QString text, key;
+};
+// The distinct group values of a field over the rows, in value order (null first).
+QVector<PivotFieldValue> PivotFieldValues(const PivotFieldSpec& ASpec, const PivotOptions& AOptions,
+                                          int ARowCount, const PivotSourceValue& AValue);
 
 } // namespace kvgrid

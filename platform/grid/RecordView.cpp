@@ -10,6 +10,7 @@
 #include "platform/grid/RecordViewLines.h"
 
 #include <QScrollBar>
+#include <QTimer>
 
 namespace kvgrid {
 
@@ -22,6 +23,15 @@ RecordView::RecordView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(20);
+    // The user scrolling to the top of a window of the list reads the rows before it.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int AAction) {
+        if (AAction == QAbstractSlider::SliderMove || AAction == QAbstractSlider::SliderNoAction) return;
+        QScrollBar* v = verticalScrollBar();
+        if (v->sliderPosition() <= v->minimum() && onReadEarlierRows)
+            QTimer::singleShot(0, this, [this] {
+                if (verticalScrollBar()->value() <= verticalScrollBar()->minimum()) readEarlierRows();
+            });
+    });
     updateGeometries();
 }
 

@@ -331,6 +331,13 @@ public:
     // Puts the list's first or last rows in place for a jump there: the handler's, else (the
     // end) every row is read. Errors are reported.
     void readListEnd(bool AToEnd);
+    // Grid mode: the user moved up past the first row held (Up, PageUp, the scroll bar at its
+    // top) while the rows are a window that does not start the list, such as its tail. The
+    // handler puts earlier rows in front and returns how many; the focused row and the scroll
+    // position stay on the same record.
+    std::function<int()> onReadEarlierRows;
+    // Asks the handler for earlier rows; the rows added in front (0: none). Errors are reported.
+    int readEarlierRows();
     std::function<void(QList<SummaryItem>&)> onAfterSummary;
     std::function<void(const HitInfo&)> onDblClick;
     std::function<void(const HitInfo&, Qt::MouseButton, Qt::KeyboardModifiers)> onMouseUp;

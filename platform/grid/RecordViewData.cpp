@@ -15,6 +15,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 namespace kvgrid {
 
@@ -65,6 +66,26 @@ void RecordView::readListEnd(bool AToEnd) {
     } catch (const std::exception& e) {
         reportError(e);
     }
+}
+
+int RecordView::readEarlierRows() {
+    kvdata::DataSet* ds = dataSet();
+    if (!m_gridMode || !onReadEarlierRows || !ds || !ds->isActive() || needsLocalOrder()) return 0;
+    const int focused = m_focusedRow;
+    const int top = verticalScrollBar()->value();
+    int added = 0;
+    try {
+        added = onReadEarlierRows();
+    } catch (const std::exception& e) {
+        reportError(e);
+        return 0;
+    }
+    if (added <= 0) return 0;
+    // The same records stay focused and in sight, now further down the rows.
+    ds->ensureFetched(focused + added + 1);
+    moveFocus(focused + added, SelectMode::Replace);
+    verticalScrollBar()->setValue(top + added);
+    return added;
 }
 
 void RecordView::resort() {

@@ -298,6 +298,7 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
         moveTo(stepRow(m_focusedRow, 1));
         return;
     case Qt::Key_Up:
+        if (m_focusedRow == 0) readEarlierRows();
         moveTo(qMax(0, stepRow(m_focusedRow, -1)));
         return;
     case Qt::Key_PageDown:
@@ -315,6 +316,7 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
         if (m_layout != Layout::Cards) verticalScrollBar()->setValue(m_focusedRow - page + 1);
         return;
     case Qt::Key_PageUp:
+        if (m_focusedRow - page < 0) readEarlierRows();
         moveTo(qMax(0, m_focusedRow - page));
         return;
     case Qt::Key_Home:

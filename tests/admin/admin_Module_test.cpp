@@ -108,7 +108,8 @@ TEST_F(AdminModule, AddingAndDeletingTheLastFormOfAContainerMarksTheContainerCha
     Exec(QStringLiteral("INSERT INTO _Containers (cnsID,cnsName,cnsType,cnsLastUpdated) VALUES "
                         "('N0000000000000000000000000000001','cntStore',1,'2001-01-01')"));
     const QString stamp =
-        QStringLiteral("SELECT CASE WHEN cnsLastUpdated>'2020-01-01' THEN 1 ELSE 0 END FROM _Containers");
+        QStringLiteral("SELECT CASE WHEN cnsLastUpdated>'2020-01-01' THEN 1 ELSE 0 END FROM "
+                       "_Containers WHERE cnsName='cntStore'");
     const QString reset = QStringLiteral("UPDATE _Containers SET cnsLastUpdated='2001-01-01'");
     module.Notify(QStringLiteral("can_MainFrmCreated"), nullptr);
     std::unique_ptr<TkvDataSet> ds(module.BuildDataSet(QStringLiteral("frmContainerRegister")));
@@ -122,6 +123,9 @@ TEST_F(AdminModule, AddingAndDeletingTheLastFormOfAContainerMarksTheContainerCha
     EXPECT_EQ(Scalar(stamp).toInt(), 1) << "after the post";
     Exec(reset);
     rows->deleteRecord();
-    EXPECT_TRUE(rows->isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister WHERE "
+                                    "ctr_cnsID='N0000000000000000000000000000001'"))
+                  .toInt(),
+              0);
     EXPECT_EQ(Scalar(stamp).toInt(), 1) << "after deleting the last form";
 }

@@ -363,8 +363,10 @@ TEST_F(Containers, ContainerForOneOfSeveralRecordsIsPickedFromTheRecordList) {
         QTest::mouseDClick(list->TableView->viewport(), Qt::LeftButton, {}, cell.center());
     });
     forms->OpenContainerForRecord(
-        QStringLiteral("SELECT ctrGroup,ctrGroup,ctrFrmName FROM _ContainerRegister "
-                       "WHERE ctrFrmName<>%s ORDER BY ctrGroup,ctrFrmName"),
+        QStringLiteral(
+            "SELECT ctrGroup,ctrGroup,ctrFrmName FROM _ContainerRegister R INNER JOIN _Containers C ON "
+            "C.cnsID=R.ctr_cnsID WHERE C.cnsName='cntPaginal' AND ctrFrmName<>%s ORDER BY "
+            "ctrGroup,ctrFrmName"),
         QStringLiteral("cntPaginal"), QStringLiteral("frmParts"));
     EXPECT_EQ(listed, 2);
     auto* container = qobject_cast<TfrmPaginalContainer*>(forms->FindOpenForm(QStringLiteral("cntPaginal")));

@@ -1,6 +1,7 @@
 // The pivot grid over a table of costs: its cells, group totals and grand totals against the
 // database's own GROUP BY for each summary kind, date group intervals against the date parts,
-// top values with and without "Others", and a group closed and opened by a click on its header.
+// top values with and without "Others", a group closed and opened by a click on its header, and
+// the values a field's filter drop-down leaves out.
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -9,8 +10,11 @@
 
 #include <cmath>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kv;
 using namespace kvtest;
@@ -270,6 +274,111 @@ TEST_F(PivotGrid, AClickOnAGroupHeaderClosesAndOpensIt) {
 
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(10, rows->sectionViewportPosition(0) + 5));
     EXPECT_EQ(pivot->CellView()->model()->rowCount(), before);
+}
+
+// A field's header drops down its values; unticking some leaves their rows out of every cell and
+// total, whichever area the field sits in, and the header shows the field is filtered.
+TEST_F(PivotGrid, TheHeadersFilterListsTheValuesAndUntickedOnesLeaveTheirRowsOut) {
+    const struct {
+        const char* field;
+        F::TkvPivotArea area;
+        F::TkvPivotGroupInterval interval;
+        const char* hide;  // the value unticked in the list
+        const char* where; // the rows that stay
+    } cases[] = {{"cKind", F::faFilter, F::giDefault, "Repair", "cKind<>'Repair'"},
+                 {"cMachine", F::faRow, F::giDefault, "Machine 2", "cMachine<>'Machine 2'"},
+                 {"cDate", F::faFilter, F::giDateYear, "2025", "cDate>='2026-01-01'"}};
+    pivot->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pivot));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        pivot->BeginUpdate();
+        for (F* field : pivot->Fields()) {
+            field->Area = F::faFilter;
+            field->HiddenValues.clear();
+        }
+        Place("cMachine", F::faRow);
+        Place("cAmount", F::faData);
+        Place(c.field, c.area, 1);
+        Field(c.field)->GroupInterval = c.interval;
+        pivot->EndUpdate();
+
+        // The drop-down lists "(Show All)", then each value once, in order, all ticked.
+        QToolButton* header = pivot->FieldHeader(Field(c.field));
+        ASSERT_NE(header, nullptr);
+        EXPECT_FALSE(header->font().bold());
+        QTest::mouseClick(header, Qt::LeftButton);
+        TkvPivotFilterPopup* popup = pivot->FilterPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->isVisible());
+        QListWidget* list = popup->Values();
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) {
+            texts << list->item(i)->text();
+            EXPECT_EQ(list->item(i)->checkState(), Qt::Checked) << i;
+        }
+        const QString column = c.interval == F::giDateYear ? QStringLiteral("YEAR(cDate)") : c.field;
+        QStringList values{QStringLiteral("(Show All)")};
+        for (const QString& key :
+             Query(QStringLiteral("SELECT DISTINCT %1 FROM Costs ORDER BY %1").arg(column), 1).keys())
+            values << key;
+        EXPECT_EQ(texts, values);
+
+        // The value unticked by keys, then OK.
+        const int at = int(texts.indexOf(QLatin1String(c.hide)));
+        ASSERT_GT(at, 0);
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < at; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(list->item(at)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(list->item(0)->checkState(), Qt::PartiallyChecked);
+        screenshot(*popup, QStringLiteral("controls"),
+                   QStringLiteral("pivot_filter_") + QLatin1String(c.field));
+        QTest::mouseClick(popup->OkButton(), Qt::LeftButton);
+        EXPECT_FALSE(popup && popup->isVisible());
+
+        // Cells and the grand total against the database over the rows that stay.
+        const auto sums = Query(
+            QStringLiteral("SELECT cMachine,SUM(cAmount) FROM Costs WHERE %1 GROUP BY cMachine").arg(c.where),
+            1);
+        EXPECT_EQ(pivot->CellView()->model()->rowCount(), sums.size() + 1);
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            ExpectNear(Cell(RowLine({it.key()}), 0), it->at(0), it.key());
+        ExpectNear(
+            Cell(RowLine({}), 0),
+            Query(QStringLiteral("SELECT SUM(cAmount) FROM Costs WHERE %1").arg(c.where), 0).first().at(0),
+            QStringLiteral("grand total"));
+        header = pivot->FieldHeader(Field(c.field));
+        EXPECT_TRUE(header->font().bold());
+        screenshot(*pivot, QStringLiteral("controls"),
+                   QStringLiteral("pivot_filtered_") + QLatin1String(c.field));
+    }
+
+    // Open again: the hidden value stays unticked. "(Show All)" ticks every value, then clears
+    // them all, which leaves nothing to show: OK is off. Cancel keeps the filter.
+    QTest::mouseClick(pivot->FieldHeader(Field("cDate")), Qt::LeftButton);
+    TkvPivotFilterPopup* popup = pivot->FilterPopup();
+    ASSERT_NE(popup, nullptr);
+    QListWidget* list = popup->Values();
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Space);
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_EQ(list->item(i)->checkState(), Qt::Checked) << i;
+    EXPECT_TRUE(popup->OkButton()->isEnabled());
+    QTest::keyClick(list, Qt::Key_Space);
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << i;
+    EXPECT_FALSE(popup->OkButton()->isEnabled());
+    screenshot(*popup, QStringLiteral("controls"), QStringLiteral("pivot_filter_none"));
+    QTest::mouseClick(popup->CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(Field("cDate")->HiddenValues.size(), 1);
+
+    // With filtering switched off in the customize options the header drops nothing down.
+    pivot->OptionsCustomize()->Filtering = false;
+    QTest::mouseClick(pivot->FieldHeader(Field("cDate")), Qt::LeftButton);
+    EXPECT_FALSE(pivot->FilterPopup() && pivot->FilterPopup()->isVisible());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A long list in a viewer worked on as its user does: Ctrl+End reads the last rows by the reverse
-// order (not every row) under a busy cursor and Ctrl+Home the first ones again; the header menu
-// filters in the database, and Ctrl+End then reads the filtered list's end; a header click sorts
-// in the database and reads the sorted list in windows as the user moves down.
+// order (not every row) under a busy cursor, moving up from there reads the rows before them in
+// windows, and Ctrl+Home the first ones again; the header menu filters in the database, and
+// Ctrl+End then reads the filtered list's end; a header click sorts in the database and reads the
+// sorted list in windows as the user moves down.
 #include "tests/forms/viewer_ViewerFixture.h"
 
 #include "controls/grid/kvGridTableView.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kv;
@@ -106,6 +108,67 @@ TEST_F(LongList, CtrlEndReadsTheLastRowsByTheReverseOrderAndCtrlHomeTheFirstAgai
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(Focused("bgNo"), QStringLiteral("N00001"));
     EXPECT_FALSE(AsDEO(ds)->GetSQLObject()->IsTailOpen());
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
+}
+
+// From the tail the user goes back up: past its first row the rows before it are read, one
+// window more by the reverse order, and the focused record and the rows in sight stay; at the
+// list's start nothing more is read.
+TEST_F(LongList, UpFromTheTailReadsTheRowsBeforeItInWindows) {
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(AsDEO(ds)->GetSQLObject()->IsTailOpen());
+    ASSERT_EQ(ds->recordCount(), ListTailRows);
+    auto number = [](int AN) { return QStringLiteral("N%1").arg(AN, 5, 10, QLatin1Char('0')); };
+    auto expectContiguous = [&] {
+        const int first = kRows - ds->recordCount() + 1;
+        for (int row : {0, 1, ds->recordCount() / 2, ds->recordCount() - 1})
+            EXPECT_EQ(Cell(row, "bgNo"), number(first + row)) << row;
+    };
+
+    // Page up until the tail's first row is passed: the focus goes on one page above it.
+    const int page = view->visibleRowCount();
+    int presses = 0;
+    QString before = Focused("bgNo");
+    while (ds->recordCount() == ListTailRows && presses++ < ListTailRows) {
+        before = Focused("bgNo");
+        QTest::keyClick(view, Qt::Key_PageUp);
+    }
+    ASSERT_EQ(ds->recordCount(), 2 * ListTailRows);
+    EXPECT_TRUE(AsDEO(ds)->GetSQLObject()->IsTailOpen());
+    EXPECT_EQ(Focused("bgNo"), number(before.mid(1).toInt() - page));
+    expectContiguous();
+    Shot(QStringLiteral("long_list_tail_page_up"));
+
+    // The scroll bar pulled to its top: the next window, the same rows still in sight.
+    QScrollBar* bar = view->verticalScrollBar();
+    const QString focused = Focused("bgNo");
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QApplication::processEvents();
+    ASSERT_EQ(ds->recordCount(), 3 * ListTailRows);
+    EXPECT_EQ(Focused("bgNo"), focused);
+    EXPECT_EQ(bar->value(), ListTailRows);
+    expectContiguous();
+
+    // Up on the first row held, down to the list's start, where nothing more comes.
+    while (ds->recordCount() < kRows) {
+        const int held = ds->recordCount();
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QApplication::processEvents();
+        ASSERT_GT(ds->recordCount(), held);
+    }
+    expectContiguous();
+    EXPECT_EQ(Cell(0, "bgNo"), number(1));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(Focused("bgNo"), number(1));
+    EXPECT_FALSE(AsDEO(ds)->GetSQLObject()->IsTailOpen());
+    // Up on the list's first row reads nothing and stays.
+    int opens = 0;
+    ds->beforeOpen = [&](kvdata::DataSet&) { ++opens; };
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(opens, 0);
+    EXPECT_EQ(Focused("bgNo"), number(1));
+    ds->beforeOpen = nullptr;
+    EXPECT_LT(ds->recordCount(), kRows) << "the head is read in windows again";
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
 }
 

@@ -368,9 +368,14 @@ TEST_F(Merge, ContainersAreRekeyedByNameAndTheirRegisterReplaced) {
           {{QStringLiteral("ctrID"), id("REG1")}, {QStringLiteral("ctr_cnsID"), id("C1")}});
     run(p);
     EXPECT_EQ(text(QStringLiteral("SELECT cnsID FROM _Containers WHERE cnsName='cnsMain'")), id("C1"));
-    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister")), 1);
+    // The seeded containers keep their own registers.
+    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister R INNER JOIN _Containers C ON "
+                               "C.cnsID=R.ctr_cnsID WHERE C.cnsName='cnsMain'")),
+              1);
     EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister WHERE ctrID='%1'").arg(id("REG1"))),
               1);
+    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM _ContainerRegister WHERE ctrID='%1'").arg(id("OLDREG"))),
+              0);
 }
 
 TEST_F(Merge, FormDatasetsMissingFromThePackageAreDeleted) {

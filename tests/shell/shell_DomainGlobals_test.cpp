@@ -168,6 +168,9 @@ TEST_F(ShellDomainGlobals, KeptSettingsFollowTheDatabaseAndTheConfigurationPage)
         {"unset", ClearParams, nullptr, defaults},
         {"set", SetParams, nullptr, set},
         {"changed by the configuration page", SetParams, ChangeOnConfigurationPage, changed},
+        // The start only marks them: the first use reads what the database holds then.
+        {"set after the start, before their first use", ClearParams,
+         [](kv::TfrmDidizivurazMain*) { SetParams(); }, set},
     };
     for (const Case& c : cases) {
         QTemporaryDir caseDir;
@@ -181,6 +184,23 @@ TEST_F(ShellDomainGlobals, KeptSettingsFollowTheDatabaseAndTheConfigurationPage)
         EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join('\n').toStdString();
         main->close();
     }
+}
+
+// Read once at their first use and kept: a later change in the database shows after the next
+// load, which itself reads none of them.
+TEST_F(ShellDomainGlobals, KeptSettingsAreReadOnceAtTheirFirstUseAndAgainAfterTheNextLoad) {
+    const Kept defaults{5, 5, 2, 2, QVariant(), false};
+    const Kept set{3, 6, 1, 1, QDate(2024, 3, 1), true};
+    ClearParams();
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    ExpectKept(defaults, "first use");
+    SetParams();
+    ExpectKept(defaults, "kept after a change in the database");
+    EXPECT_TRUE(kv::dmoGlobal()->LoadLookups().isEmpty());
+    ExpectKept(set, "after the next load");
+    EXPECT_TRUE(prompts.texts.isEmpty()) << prompts.texts.join('\n').toStdString();
+    main->close();
 }
 
 TEST_F(ShellDomainGlobals, TheSharedLookupsStylesAndTimeBaseAreReachedByTheirDomainNames) {

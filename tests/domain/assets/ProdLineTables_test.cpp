@@ -3,16 +3,22 @@
 #include "tests/domain/assets/ProdLineCommandsFixture.h"
 
 #include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvCirLogViewer.h"
 #include "domain/assets/kvProdLineTableViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
+#include "forms/containers/kvContainerKinds.h"
 #include "forms/viewer/kvViewerLevel.h"
+#include "platform/data/DataSet.h"
 #include "platform/grid/RecordView.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace assetstest;
@@ -170,6 +176,73 @@ TEST_F(ProdLineTables, ApprovingChangesStampsOnlyTheUnapprovedRows) {
     Action(viewer, "actRefresh")->trigger();
     QTest::qWait(20);
     EXPECT_FALSE(Enabled(viewer, "actApproveChanges"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The node's detail grids under the machinery tree: each shows the rows of the focused node.
+TEST_F(ProdLineTables, TheDetailGridsFollowTheNodeOfTheTree) {
+    kv::Forms()->OpenContainer(QStringLiteral("cntMachineTree"), QString(), nullptr, false);
+    QTest::qWait(20);
+    kv::TfrmMasterDetailContainer* container = nullptr;
+    for (QMdiSubWindow* window : main->MdiArea()->subWindowList()) {
+        if (!container) container = qobject_cast<kv::TfrmMasterDetailContainer*>(window->widget());
+    }
+    ASSERT_NE(container, nullptr) << messages.join(u'|').toStdString();
+    container->FrameWindow()->resize(1000, 640);
+    auto* tree = qobject_cast<kv::TfrmProdLineViewer*>(container->GetMasterForm());
+    ASSERT_NE(tree, nullptr);
+    struct Case {
+        const char* Detail;
+        const char* CountSql; // %1: the node
+    };
+    const Case cases[] = {
+        {"frmCirDefResource", "SELECT COUNT(*) FROM Res2CatItemRole WHERE r2c_cirId='%1' AND (r2cDefault<>0 "
+                              "OR r2cCoordinator<>0 OR "
+                              "r2cApproveStart<>0 OR r2cApproveFinish<>0 OR r2cCoaction<>0)"},
+        {"frmMeasureDefinition", "SELECT COUNT(*) FROM TranMeasure WHERE trm_cirId='%1'"},
+    };
+    auto* pages = container->findChild<QTabWidget*>(QStringLiteral("pgcDetail"));
+    ASSERT_NE(pages, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Detail);
+        int page = -1;
+        for (int i = 0; i < pages->count(); ++i)
+            if (container->FindInnerInfo(QString::fromLatin1(c.Detail)) &&
+                pages->widget(i)->isAncestorOf(container->FindInnerInfo(QString::fromLatin1(c.Detail))->Form))
+                page = i;
+        if (page < 0) page = c.Detail == QLatin1String("frmCirDefResource") ? 0 : 2;
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+        QTest::qWait(20);
+        for (const char* code : {"L001-M001-C02", "L001-M002-C02", "L001-M001"}) {
+            // The details follow the node the master's editor shows: the node is opened with Enter.
+            ClickNode(tree, QString::fromLatin1(code));
+            QTest::keyClick(tree->TreeList(), Qt::Key_Return);
+            QTest::qWait(20);
+            ASSERT_TRUE(tree->IsEditSheetShown());
+            kv::TkvIFInfo* info = container->FindInnerInfo(QString::fromLatin1(c.Detail));
+            ASSERT_NE(info, nullptr);
+            ASSERT_NE(info->Form, nullptr);
+            kvdata::DataSet* rows = info->Form->GetToolBarDataSet();
+            ASSERT_NE(rows, nullptr);
+            EXPECT_EQ(int(rows->recordCount()),
+                      Count(QString::fromLatin1(c.CountSql).arg(NodeOf(QString::fromLatin1(code)))))
+                << code;
+            Action(tree, "actGridPage")->trigger();
+            QTest::qWait(20);
+            ASSERT_FALSE(tree->IsEditSheetShown());
+        }
+        ClickNode(tree, QStringLiteral("L001-M001-C02"));
+        QTest::keyClick(tree->TreeList(), Qt::Key_Return);
+        QTest::qWait(20);
+        Shot(container, QStringLiteral("cntMachineTree_%1").arg(QLatin1String(c.Detail)));
+        Action(tree, "actGridPage")->trigger();
+        QTest::qWait(20);
+    }
+    container->FrameWindow()->close();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 

@@ -1,0 +1,120 @@
+// Task planning on a large plant (100 lines of 100 machines with 9 components, 50 crews of 20
+// people): the resource tree's first level as the resource viewer reads it, with the validity
+// date (positions valid today) and without (positions of every validity), timed and printed once.
+// KV_TASK_PLANNING_PLANT names a plant file, made once with the large plant when it does not
+// exist; without it the large plant with 10,000 documents is generated into a temporary folder.
+#include "bench/BenchQtMain.h"
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "data/db/kvImpl_DB.h"
+#include "platform/data/DataSet.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoPlant.h"
+#include "schema/EmbeddedDatabase.h"
+#include "tests/common/kvNullServices.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class BenchApp : public kvtest::NullIkvApp {
+public:
+    int GetLangID() override { return 1033; }
+    QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
+    QString GetUserName() override { return QStringLiteral("Bench"); }
+};
+
+struct Plant {
+    QTemporaryDir dir;
+    QString file;
+    QString resourceTree; // the resource viewer's statement as stored
+    bool open = false;
+};
+
+Plant& ThePlant() {
+    static Plant plant;
+    if (plant.open) return plant;
+    plant.file = qEnvironmentVariable("KV_TASK_PLANNING_PLANT");
+    const bool given = !plant.file.isEmpty();
+    if (!given) plant.file = plant.dir.filePath(QStringLiteral("plant.sqlite"));
+    if (!QFileInfo::exists(plant.file)) {
+        schema::DemoPlantSize size = schema::DemoPlantSize::large();
+        if (!given) size.documents = 10000;
+        std::printf("generating the plant (%d nodes, %d resources, %d documents) into %s ...\n", size.nodes(),
+                    size.resourceCrews * (1 + size.peoplePerCrew), size.documents, qPrintable(plant.file));
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + plant.file;
+        auto conn = sqlclient::createConnection(params);
+        if (!conn->isOpen()) conn->open(params);
+        schema::createSchema(*conn, QStringLiteral("bench-only"));
+        schema::generateDemoPlant(*conn, size, 1);
+        conn->close();
+    }
+    kv::SetApp(std::make_shared<BenchApp>());
+    kv::SetDB(std::make_shared<kv::TkvDBImpl>());
+    kv::DBSys()->Connect(
+        QStringLiteral("Database=Didizivuraz\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(plant.file));
+    kv::DB()->QueryString(
+        QStringLiteral("SELECT sqcCommand FROM _SqlCommands WHERE sqcID IN (SELECT vws_sqcID FROM "
+                       "_ViewerStructure INNER JOIN _Forms ON vws_frmID=frmID WHERE "
+                       "frmName='vwResourceTree')"),
+        plant.resourceTree);
+    plant.open = true;
+    return plant;
+}
+
+// The first level as the viewer asks for it: the macros filled, the top positions only.
+QString FirstLevel(bool AValidityDate) {
+    QString sql = ThePlant().resourceTree;
+    sql.replace(QStringLiteral("#Lang#"), QStringLiteral("1033"));
+    sql.replace(QStringLiteral("#StructID#"), QStringLiteral("46001"));
+    sql.replace(QStringLiteral("#PlatnostSQL#"),
+                AValidityDate ? QStringLiteral(" AND %1 BETWEEN e2eFrom AND e2eTo")
+                                    .arg(kv::DB()->DateToSQL(QDateTime(QDate::currentDate(), QTime(0, 0))))
+                              : QString());
+    sql.replace(QStringLiteral("#TreeParentFilter#"), QStringLiteral(" AND E.e2eParent_e2eID IS NULL"));
+    return sql;
+}
+
+int ReadAll(const QString& ASql) {
+    std::unique_ptr<kvdata::DataSet> rows(kv::DB()->CreateDataSet(ASql, false, true));
+    rows->open();
+    int count = 0;
+    for (; !rows->eof(); rows->next())
+        ++count;
+    return count;
+}
+
+void BM_ResourceTreeFirstLevel(benchmark::State& state) {
+    const QString sql = FirstLevel(state.range(0) != 0);
+    int rows = 0;
+    for (auto _ : state)
+        rows = ReadAll(sql);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ResourceTreeFirstLevel)->Arg(1)->Arg(0)->ArgName("validity_date")->Unit(benchmark::kMillisecond);
+
+void PrintResourceTreeFirstLevel() {
+    for (const bool withDate : {true, false}) {
+        const QString sql = FirstLevel(withDate);
+        QElapsedTimer timer;
+        timer.start();
+        const int rows = ReadAll(sql);
+        std::printf("Resource tree, first level %s validity date: %d crews, %lld ms\n",
+                    withDate ? "with" : "without", rows, timer.elapsed());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int result = RunWidgetBenchmarks(argc, argv);
+    PrintResourceTreeFirstLevel();
+    return result;
+}
