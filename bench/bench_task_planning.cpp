@@ -1,12 +1,15 @@
 // Task planning on a large plant (100 lines of 100 machines with 9 components, 50 crews of 20
 // people): the resource tree's first level as the resource viewer reads it, with the validity
-// date (positions valid today) and without (positions of every validity), timed and printed once.
+// date (positions valid today) and without (positions of every validity), timed and printed once;
+// the frequency editor's meter-node list, every meter node valid today with its path, read in full
+// (goal: under 0.3 s).
 // KV_TASK_PLANNING_PLANT names a plant file, made once with the large plant when it does not
 // exist; without it the large plant with 10,000 documents is generated into a temporary folder.
 #include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
+#include "domain/assets/kvCirFrequencyStatements.h"
 #include "platform/data/DataSet.h"
 #include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
@@ -34,6 +37,7 @@ struct Plant {
     QTemporaryDir dir;
     QString file;
     QString resourceTree; // the resource viewer's statement as stored
+    QString task;         // a task of the plant, quoted
     bool open = false;
 };
 
@@ -65,6 +69,9 @@ Plant& ThePlant() {
                        "_ViewerStructure INNER JOIN _Forms ON vws_frmID=frmID WHERE "
                        "frmName='vwResourceTree')"),
         plant.resourceTree);
+    QString task;
+    kv::DB()->QueryString(QStringLiteral("SELECT MIN(cirf_cirId) FROM CirFrequency"), task);
+    plant.task = QStringLiteral("'%1'").arg(task);
     plant.open = true;
     return plant;
 }
@@ -99,6 +106,22 @@ void BM_ResourceTreeFirstLevel(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ResourceTreeFirstLevel)->Arg(1)->Arg(0)->ArgName("validity_date")->Unit(benchmark::kMillisecond);
+
+// The frequency editor's meter list as it opens: the statement, every row fetched, every path read.
+void BM_FrequencyMeterList(benchmark::State& state) {
+    Plant& plant = ThePlant();
+    int rows = 0;
+    for (auto _ : state) {
+        std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(
+            kv::CirFrequencyMeterListSql(1033, 0, plant.task, kv::cirfsql::MeterListAny), false, true));
+        list->open();
+        rows = 0;
+        for (; !list->eof(); list->next())
+            if (!list->field(1)->asString().isEmpty()) ++rows;
+    }
+    state.counters["rows_with_path"] = rows;
+}
+BENCHMARK(BM_FrequencyMeterList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void PrintResourceTreeFirstLevel() {
     for (const bool withDate : {true, false}) {

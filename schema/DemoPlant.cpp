@@ -511,8 +511,8 @@ void Generator::run(const DemoPlantSize& size) {
     itemRegisters();
 }
 
-// The tasks (the last components, of type 4, stand type 7) get a
-// calendar-time and a meter or measurement frequency (all seven types over the plant) read on the
+// The tasks (the last components, of type 4, stand type 7) get a calendar-time frequency (in days,
+// one of the time units) and a meter or measurement frequency (all seven types over the plant) read on the
 // machine's first component, every second task generating its orders, resource assignments,
 // measure definitions and meter readings on the reports of the meters; and the type rules.
 void Generator::tasks() {
@@ -523,6 +523,13 @@ void Generator::tasks() {
     component.row({4, textId, 7, 1, 0});
     allowed.row({45001, 4});
     text(100, textId, QStringLiteral("TASK"), QStringLiteral("Task"));
+    // Calendar-time frequencies count in the time units (stand type 1): day, hour, minute.
+    BulkInsert unitType(m_db, "UOMStandType", {"uomstId", "uomstLangTextID"}, stats.rows);
+    unitType.row({1, nullptr});
+    BulkInsert timeUnit(m_db, "Uom2UomStandType", {"uom2uomstId", "uom2uomst_uomId", "uom2uomst_uomstId"},
+                        stats.rows);
+    for (int unit : {7, 2, 13})
+        timeUnit.row({unit, unit, 1});
     BulkInsert frequency(m_db, "CirFrequency",
                          {"cirfId", "cirf_cirId", "cirfType", "cirfFrequency", "cirf_uomId", "cirfTolerance",
                           "cirfPriority", "cirfMetricsReadings_cirId"},

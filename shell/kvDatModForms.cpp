@@ -73,7 +73,8 @@ void TdmoGlobal::RegisterForms() {
     IkvForms* forms = Forms();
     if (!forms) return;
     for (const auto& [name, detail] : kSingleGridForms)
-        forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail), nullptr);
+        forms->RegisterSingleGridForm(QString::fromLatin1(name), this, QString::fromLatin1(detail),
+                                      AssetsSingleGridClass(QString::fromLatin1(name)));
     RegisterAssetsViewers(forms);
     RegisterAssetsEditors(forms);
     RegisterConfigPages();

@@ -83,8 +83,10 @@ protected:
     void closeEvent(QCloseEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
+    // Rows may be added, changed and deleted: the record commands follow it.
+    virtual bool CanEditRecords() const;
+
 private:
-    bool CanEditRecords() const;
     void ApplyToolBarState();
     void ShowDataError(const std::exception& AError);
     template <typename TBody> void RunCommand(TBody ABody);

@@ -105,6 +105,9 @@ TEST_F(AdminModule, ANewItemGetsItsGroupFormatAndIdAndAnItemInUseIsNotDeleted) {
 }
 
 TEST_F(AdminModule, AddingAndDeletingTheLastFormOfAContainerMarksTheContainerChanged) {
+    // The one container of the test: the seeded ones go.
+    Exec(QStringLiteral("DELETE FROM _ContainerRegister"));
+    Exec(QStringLiteral("DELETE FROM _Containers"));
     Exec(QStringLiteral("INSERT INTO _Containers (cnsID,cnsName,cnsType,cnsLastUpdated) VALUES "
                         "('N0000000000000000000000000000001','cntStore',1,'2001-01-01')"));
     const QString stamp =

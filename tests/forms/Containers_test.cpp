@@ -29,6 +29,9 @@ class Containers : public FormsFixture {
 protected:
     void SetUp() override {
         FormsFixture::SetUp();
+        // The containers here are the tests' own: the seeded ones go.
+        Exec(QStringLiteral("DELETE FROM _ContainerRegister"));
+        Exec(QStringLiteral("DELETE FROM _Containers"));
         for (const char* name : {"frmParts", "frmStock", "frmSuppliers"}) {
             const QString id = AddForm(QLatin1String(name));
             AddText(3, 1033, id, QLatin1String(name).mid(3));

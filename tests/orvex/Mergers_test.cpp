@@ -355,6 +355,9 @@ TEST_F(Merge, NamedConnectionsKeepTheTargetsCredentials) {
 }
 
 TEST_F(Merge, ContainersAreRekeyedByNameAndTheirRegisterReplaced) {
+    // The one container of the test: the seeded ones go.
+    exec(QStringLiteral("DELETE FROM _ContainerRegister"));
+    exec(QStringLiteral("DELETE FROM _Containers"));
     exec(QStringLiteral("INSERT INTO _Containers (cnsID,cnsName,cnsLastUpdated) VALUES ('%1','cnsMain','%2')")
              .arg(id("OLDC"), ts(kOld)));
     exec(QStringLiteral("INSERT INTO _ContainerRegister (ctrID,ctr_cnsID) VALUES ('%1','%2')")

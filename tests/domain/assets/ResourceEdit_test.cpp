@@ -6,6 +6,7 @@
 
 #include "controls/editors/kvCheckComboBox.h"
 #include "controls/editors/kvImageEdit.h"
+#include "controls/editors/kvLookupComboEdit.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvProperties.h"
@@ -14,7 +15,9 @@
 #include "platform/data/DataSet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -333,6 +336,113 @@ TEST_F(ResourceEdit, APersonBelowWhomOthersStandElsewhereIsNotDeleted) {
               QStringLiteral("2"));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Resources WHERE resId='%1'").arg(p2)),
               QStringLiteral("1"));
+}
+
+TEST_F(ResourceEdit, APastedPhotoIsKeptAsJpegAndWhatIsNoPictureIsRefused) {
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    struct Case {
+        const char* What;
+        bool Picture; // the clipboard holds a picture (else text)
+        bool Stored;  // a JPEG is stored afterwards
+        int Messages;
+    };
+    const Case cases[] = {
+        {"a picture of another format", true, true, 0},
+        {"text that is no picture: the photo stays", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        prompts->texts.clear();
+        kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P3"));
+        ASSERT_NE(editor, nullptr);
+        if (c.Picture) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(QColor(30, 120, 200));
+            QApplication::clipboard()->setImage(image);
+        } else {
+            QApplication::clipboard()->setText(QStringLiteral("not a picture"));
+        }
+        kv::TkvDBImage* photo = editor->Photo();
+        photo->setFocus();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : photo;
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(20);
+        if (editor->IsEditing() || editor->IsInserting()) Save(viewer);
+        EXPECT_EQ(prompts->texts.size(), c.Messages) << prompts->texts.join(u'|').toStdString();
+        std::unique_ptr<kvdata::DataSet> row(kv::DB()->CreateDataSet(
+            QStringLiteral("SELECT resImage FROM Resources WHERE resCode='CREW2-P3'"), false, true));
+        row->open();
+        const QByteArray stored = row->field(0)->value().toByteArray();
+        EXPECT_EQ(stored.startsWith("\xFF\xD8"), c.Stored) << stored.left(8).toHex().toStdString();
+        if (c.Picture) Shot(main.get(), QStringLiteral("frmResourceEdit_photo"));
+        viewer->ShowGridSheet();
+    }
+}
+
+TEST_F(ResourceEdit, ANewPersonUnderACrewTakesThePartnersNamesInEveryLanguage) {
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TkvTreeList* tree = viewer->TreeList();
+    kv::TkvTreeListNode* crew = Find(viewer, QStringLiteral("CREW2"));
+    ASSERT_NE(crew, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualRect(tree->nodes()->indexOf(crew, tree->treePosition())).center());
+    QToolButton* child = Button(viewer, QStringLiteral("actNewChild"));
+    ASSERT_TRUE(child && QTest::qWaitFor([child] { return child->isEnabled(); }, 2000));
+    QTest::mouseClick(child, Qt::LeftButton);
+    QTest::qWait(20);
+    auto* editor = viewer->findChild<kv::TfrmResourceEdit*>();
+    ASSERT_TRUE(editor && editor->IsInserting());
+    EXPECT_EQ(Shown(editor), QStringList({"r_rcLOOK"})) << "no component yet: the component only";
+    // Under a crew the rules offer people only.
+    auto pick = [&](const char* AName, const char* AKey, const QVariant& AValue) {
+        auto* combo = qobject_cast<kv::TkvDBLookupComboBox*>(editor->EditorOf(QString::fromLatin1(AName)));
+        ASSERT_NE(combo, nullptr);
+        QLineEdit* edit = combo->findChild<QLineEdit*>();
+        QTest::mouseClick(edit ? static_cast<QWidget*>(edit) : combo, Qt::LeftButton);
+        QTest::keyClick(edit ? static_cast<QWidget*>(edit) : combo, Qt::Key_Down);
+        ASSERT_NE(combo->ListView(), nullptr) << AName;
+        kvdata::DataSet* list = combo->KitLookupDataSet();
+        int row = -1;
+        QStringList offered;
+        for (int r = 0; r < list->recordCount(); ++r) {
+            const QVariant key = list->valueAt(r, list->fieldByName(QString::fromLatin1(AKey)));
+            offered << key.toString();
+            if (key.toString() == AValue.toString()) row = r;
+        }
+        if (QLatin1String(AName) == QLatin1String("r_rcLOOK")) {
+            EXPECT_EQ(offered, QStringList({"2"}));
+        }
+        ASSERT_GE(row, 0) << AName;
+        EXPECT_TRUE(combo->PickRow(row));
+        QTest::qWait(10);
+    };
+    pick("r_rcLOOK", "rcId", 2);
+    EXPECT_EQ(Shown(editor).size(), 14) << Shown(editor).join(u',').toStdString();
+    const QString partner = Value(QStringLiteral("SELECT subId FROM Subjects ORDER BY subShortName"));
+    const QString shortName =
+        Value(QStringLiteral("SELECT subShortName FROM Subjects WHERE subId='%1'").arg(partner));
+    const QString name = Value(QStringLiteral("SELECT subName FROM Subjects WHERE subId='%1'").arg(partner));
+    pick("r_subLOOK", "subId", partner);
+    Type(editor, "resCode", QStringLiteral("CREW2-P4"));
+    Shot(main.get(), QStringLiteral("frmResourceEdit_new_person"));
+    Save(viewer);
+    EXPECT_FALSE(editor->IsInserting()) << prompts->texts.join(u'|').toStdString();
+    const QString resource = Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2-P4'"));
+    ASSERT_FALSE(resource.isEmpty());
+    EXPECT_EQ(Column(QStringLiteral("SELECT CAST(lnt_lngID AS varchar(10)) + ':' + lntShortcut + ':' + "
+                                    "lntShortText FROM _LangText WHERE "
+                                    "lnt_obtID=123 AND lntObjectID='%1' ORDER BY lnt_lngID")
+                         .arg(resource)),
+              QStringList({QStringLiteral("1029:%1:%2").arg(shortName, name),
+                           QStringLiteral("1033:%1:%2").arg(shortName, name)}));
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT E.e2eParent_eitID FROM EI2EI E WHERE E.e2e_eitID='%1'").arg(resource)),
+        Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2'")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT eit_entID FROM EntityItem WHERE eitID='%1'").arg(resource)),
+              QStringLiteral("460"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,356 @@
+// The frequencies of a task on their page of the machinery-tree container: the checks of a saved
+// row, the meter list and its path question, and where a new frequency may be entered at all.
+#include "tests/domain/assets/TaskContainerFixture.h"
+
+#include "controls/editors/kvLookupComboEdit.h"
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "core/util/kvTypes.h"
+#include "domain/assets/kvCirFrequencyEdit.h"
+#include "forms/containers/kvContainerKinds.h"
+#include "forms/viewer/kvViewer.h"
+#include "forms/viewer/kvViewerLevel.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace assetstest;
+
+namespace {
+
+const QString kMissing = QStringLiteral("These database fields must be filled:\r\n");
+const QString kCalendarTwice = QStringLiteral("Unable to add more than one frequency of type Calendar Time.");
+const QString kTasksOnly = QStringLiteral("Frequency setting is valid for tasks only.");
+const QString kNotOnPath =
+    QStringLiteral("Selected Meter Readings is not on the path of current task. Do you want to continue?");
+
+// The positions of the types in the list the user steps through.
+int TypeRow(int AType) {
+    const int order[] = {1, 2, 4, 3, 5, 6, 7};
+    for (int i = 0; i < 7; ++i)
+        if (order[i] == AType) return i;
+    return -1;
+}
+
+class CirFrequencyEdit : public TaskContainerFixture {
+protected:
+    kv::TkvViewer* Frequencies() const { return qobject_cast<kv::TkvViewer*>(Inner("vwCirFrequency")); }
+    kv::TfrmCirFrequencyEdit* Editor() const {
+        kv::TkvViewer* viewer = Frequencies();
+        auto* editor = viewer ? viewer->findChild<kv::TfrmCirFrequencyEdit*>() : nullptr;
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+    int Frequencies(const QString& ATask) {
+        return Value(QStringLiteral("SELECT COUNT(*) FROM CirFrequency WHERE cirf_cirId='%1'")
+                         .arg(NodeOf(ATask)))
+            .toInt();
+    }
+    // The container on the task's frequency page.
+    void OpenFrequencies(const QString& ANode) {
+        ASSERT_NE(OpenTasks(), nullptr) << messages.join(u'|').toStdString();
+        OpenNode(ANode);
+        ShowPage("vwCirFrequency");
+        ASSERT_NE(Frequencies(), nullptr);
+        ShotContainer(QStringLiteral("frmCirFrequencyEdit_page_") + ANode);
+    }
+    // The New button of the frequency page; the editor it shows.
+    kv::TfrmCirFrequencyEdit* NewFrequency() {
+        Click(Frequencies(), QStringLiteral("actNew"));
+        return Editor();
+    }
+    // Opens the type list with a click, walks to AType with the arrow keys and takes it with Enter.
+    static void ChooseType(kv::TfrmCirFrequencyEdit* AEditor, int AType) {
+        auto* combo = AEditor->EditorOf(QStringLiteral("cirfType"))->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) << "the type list opens";
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < TypeRow(AType); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::qWait(10);
+        QTest::keyClick(combo, Qt::Key_Return);
+        ASSERT_EQ(AEditor->GetFieldValue(QStringLiteral("cirfType")).toInt(), AType);
+    }
+    void TearDown() override {
+        // A row left half-entered goes with the window, unsaved.
+        if (kv::TfrmCirFrequencyEdit* editor = Editor()) editor->CancelRecord();
+        TaskContainerFixture::TearDown();
+    }
+    static void TypeNumber(kv::TfrmCirFrequencyEdit* AEditor, const char* AField, const QString& AText) {
+        QLineEdit* edit = AEditor->EditorOf(QLatin1String(AField))->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << AField;
+        ASSERT_TRUE(edit->isVisible()) << AField;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, AText);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // Opens a look-up's list with the keyboard; its rows' keys.
+    static QStringList OpenList(kv::TfrmCirFrequencyEdit* AEditor, const char* ALookup, const char* AKey) {
+        auto* combo = qobject_cast<kv::TkvDBLookupComboBox*>(AEditor->EditorOf(QLatin1String(ALookup)));
+        EXPECT_NE(combo, nullptr) << ALookup;
+        if (!combo) return {};
+        EXPECT_TRUE(combo->isVisible()) << ALookup;
+        QLineEdit* edit = combo->findChild<QLineEdit*>();
+        QWidget* target = edit ? static_cast<QWidget*>(edit) : combo;
+        QTest::mouseClick(target, Qt::LeftButton);
+        QTest::keyClick(target, Qt::Key_Down);
+        EXPECT_NE(combo->ListView(), nullptr) << "the list of " << ALookup << " opens";
+        kvdata::DataSet* list = combo->KitLookupDataSet();
+        QStringList keys;
+        if (!list) return keys;
+        for (int r = 0; r < list->recordCount(); ++r)
+            keys << list->valueAt(r, list->fieldByName(QLatin1String(AKey))).toString();
+        return keys;
+    }
+    static void Pick(kv::TfrmCirFrequencyEdit* AEditor, const char* ALookup, const char* AKey,
+                     const QString& AValue) {
+        const QStringList keys = OpenList(AEditor, ALookup, AKey);
+        const int row = int(keys.indexOf(AValue));
+        ASSERT_GE(row, 0) << AValue.toStdString() << " is offered by " << ALookup;
+        auto* combo = qobject_cast<kv::TkvDBLookupComboBox*>(AEditor->EditorOf(QLatin1String(ALookup)));
+        EXPECT_TRUE(combo->PickRow(row));
+        QTest::qWait(10);
+    }
+    QString MeterUnitText(kv::TfrmCirFrequencyEdit* AEditor) {
+        QLineEdit* edit = AEditor->EditorOf(QStringLiteral("edCatUom"))->findChild<QLineEdit*>();
+        return edit ? edit->text() : QStringLiteral("<none>");
+    }
+};
+
+// A new row of each kind with a field left out, a second calendar-time row, and complete rows.
+struct SaveCase {
+    const char* Name;
+    bool KeepCalendar; // the task keeps the calendar-time row the plant gave it
+    int Type;
+    bool Unit;         // day picked as the period unit
+    const char* Meter; // code of the meter node picked, "" none
+    const char* Message;
+};
+
+const SaveCase kSaveCases[] = {
+    {"CalendarWithoutUnit", false, 1, false, "", "Period UOM"},
+    {"MeterWithoutNode", false, 3, false, "", "Metrics Readings"},
+    {"MeasurementWithoutNode", false, 7, false, "", "Metrics Readings"},
+    {"SecondCalendarByInsert", true, 2, true, "", "calendar"},
+    {"Calendar", false, 4, true, "", ""},
+    {"Meter", true, 5, false, "L001-M002-C01", ""},
+};
+
+class CirFrequencySave : public CirFrequencyEdit, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(CirFrequencySave, SavesTheRowOrRefusesWithItsMessage) {
+    const SaveCase& c = GetParam();
+    const QString task = QStringLiteral("L001-M002-C02");
+    if (!c.KeepCalendar)
+        Exec(QStringLiteral("DELETE FROM CirFrequency WHERE cirfType IN(1,2,4) AND cirf_cirId='%1'")
+                 .arg(NodeOf(task)));
+    const int before = Frequencies(task);
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(task));
+    kv::TfrmCirFrequencyEdit* editor = NewFrequency();
+    ASSERT_NE(editor, nullptr) << prompts->texts.join(u'|').toStdString();
+    ASSERT_TRUE(editor->IsInserting());
+    EXPECT_FALSE(editor->EditorOf(QStringLiteral("cirfFrequency"))->isVisible())
+        << "only the type before one is chosen";
+    ASSERT_NO_FATAL_FAILURE(ChooseType(editor, c.Type));
+    TypeNumber(editor, "cirfFrequency", QStringLiteral("30"));
+    if (c.Unit) Pick(editor, "cirf_uomLook", "uomId", QStringLiteral("7"));
+    if (*c.Meter) {
+        Pick(editor, "cirfMetricsReadings_cirLook", "cirId", NodeOf(QLatin1String(c.Meter)));
+        EXPECT_EQ(MeterUnitText(editor), QStringLiteral("pcs")) << "the meter's reading unit";
+    }
+    const bool calendar = c.Type == 1 || c.Type == 2 || c.Type == 4;
+    EXPECT_EQ(editor->EditorOf(QStringLiteral("cirf_uomLook"))->isVisible(), calendar);
+    EXPECT_EQ(editor->EditorOf(QStringLiteral("cirfMetricsReadings_cirLook"))->isVisible(), !calendar);
+    EXPECT_EQ(editor->EditorOf(QStringLiteral("edCatUom"))->isVisible(), !calendar);
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_%1").arg(QLatin1String(c.Name)));
+    prompts->texts.clear();
+    Click(Frequencies(), QStringLiteral("actSave"));
+    const QString message = QLatin1String(c.Message);
+    if (message.isEmpty()) {
+        EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(Frequencies(task), before + 1);
+        EXPECT_EQ(Value(QStringLiteral(
+                            "SELECT COUNT(*) FROM CirFrequency WHERE cirf_cirId='%1' AND cirfType=%2 AND "
+                            "cirfFrequency=30")
+                            .arg(NodeOf(task))
+                            .arg(c.Type)),
+                  QStringLiteral("1"));
+        return;
+    }
+    const QString expected = message == QStringLiteral("calendar") ? kCalendarTwice : kMissing + message;
+    EXPECT_EQ(prompts->texts, QStringList({expected}));
+    EXPECT_TRUE(editor->IsInserting()) << "the user keeps the values";
+    EXPECT_EQ(Frequencies(task), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CirFrequencySave, ::testing::ValuesIn(kSaveCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
+// An existing meter row turned into calendar time: its meter goes with the old type, and a task that
+// has its calendar-time row already refuses a second one.
+TEST_F(CirFrequencyEdit, ASecondCalendarRowByTypeChangeIsRefused) {
+    const QString task = QStringLiteral("L001-M002-C02");
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(task));
+    kv::TkvViewer* viewer = Frequencies();
+    // The meter row is the second (rows by type): a double-click opens it.
+    kv::TkvTreeList* list = viewer->TreeList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->TopCount(), 2);
+    const QPoint row =
+        list->visualRect(list->nodes()->indexOf(list->TopNode(1), list->treePosition())).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::qWait(20);
+    kv::TfrmCirFrequencyEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetFieldValue(QStringLiteral("cirfType")).toInt(), 5);
+    EXPECT_EQ(MeterUnitText(editor), QStringLiteral("pcs"));
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_meter"));
+    ChooseType(editor, 1);
+    EXPECT_TRUE(kv::VarIsBlank(editor->GetFieldValue(QStringLiteral("cirfMetricsReadings_cirId"))))
+        << "another type clears the meter";
+    EXPECT_EQ(MeterUnitText(editor), QString());
+    Pick(editor, "cirf_uomLook", "uomId", QStringLiteral("7"));
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_calendar"));
+    prompts->texts.clear();
+    Click(viewer, QStringLiteral("actSave"));
+    EXPECT_EQ(prompts->texts, QStringList({kCalendarTwice}));
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT COUNT(*) FROM CirFrequency WHERE cirf_cirId='%1' AND cirfType IN(1,2,4)")
+                  .arg(NodeOf(task))),
+        QStringLiteral("1"));
+}
+
+// The meter list of a task: nodes valid today (the last day too) whose item takes readings or
+// measurements, never the task itself; dropped down, readings or measurements as the type asks.
+TEST_F(CirFrequencyEdit, TheMeterListOffersTheNodesValidTodayOfTheType) {
+    const QString task = QStringLiteral("L001-M002-C02");
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    // Ends today: still offered. Ended yesterday: not offered. The task itself takes readings too.
+    Exec(QStringLiteral("UPDATE EI2EI SET e2eTo='%1' WHERE e2e_esuID=45001 AND e2e_eitID='%2'")
+             .arg(today, NodeOf(QStringLiteral("L002-M001-C01"))));
+    Exec(QStringLiteral("UPDATE EI2EI SET e2eTo='%1' WHERE e2e_esuID=45001 AND e2e_eitID='%2'")
+             .arg(yesterday, NodeOf(QStringLiteral("L002-M002-C01"))));
+    Exec(QStringLiteral("UPDATE CatalogueItem SET catIsMetricsReadings=1 WHERE catId=(SELECT cir_catId FROM "
+                        "CatItemRole WHERE cirId='%1')")
+             .arg(NodeOf(task)));
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(task));
+    kv::TfrmCirFrequencyEdit* editor = NewFrequency();
+    ASSERT_NE(editor, nullptr);
+    auto codes = [this](const QStringList& ANodes) {
+        QStringList result;
+        for (const QString& node : ANodes)
+            result << CodeOf(node);
+        result.sort();
+        return result;
+    };
+    kvdata::DataSet* list = editor->MeterList();
+    QStringList all;
+    for (int r = 0; r < list->recordCount(); ++r)
+        all << list->valueAt(r, list->fieldByName(QStringLiteral("cirId"))).toString();
+    // The task's item is shared by two other tasks: they are offered, the task is not.
+    const QStringList readings = {QStringLiteral("L001-M001-C01"), QStringLiteral("L001-M001-C02"),
+                                  QStringLiteral("L001-M002-C01"), QStringLiteral("L002-M002-C02")};
+    const QStringList measurements = {QStringLiteral("L002-M001-C01")};
+    QStringList every = readings + measurements;
+    every.sort();
+    EXPECT_EQ(codes(all), every) << "every kind while closed";
+    struct Case {
+        int Type;
+        QStringList Codes;
+    };
+    const Case cases[] = {{3, readings}, {5, readings}, {6, measurements}, {7, measurements}};
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(ChooseType(editor, c.Type));
+        EXPECT_EQ(codes(OpenList(editor, "cirfMetricsReadings_cirLook", "cirId")), c.Codes)
+            << "type " << c.Type;
+        // The drop-down button closes the open list again.
+        auto* meter = qobject_cast<kv::TkvDBLookupComboBox*>(
+            editor->EditorOf(QStringLiteral("cirfMetricsReadings_cirLook")));
+        const QList<QToolButton*> buttons = meter->findChildren<QToolButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        QTest::qWait(10);
+        EXPECT_EQ(meter->ListView(), nullptr) << "the list closes";
+        ASSERT_TRUE(editor->IsInserting());
+    }
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_meter_list"));
+    EXPECT_EQ(list->recordCount(), int(readings.size() + measurements.size()))
+        << "closed, the list offers every kind again";
+}
+
+// A meter outside the task's branch asks first; No leaves the field empty.
+struct PathCase {
+    const char* Name;
+    int Type;
+    const char* Meter;
+    int Answer;
+    bool Asked;
+    bool Kept;
+};
+
+const PathCase kPathCases[] = {
+    {"OnThePath", 5, "L001-M002-C01", kv::mrNo, false, true},
+    {"ElsewhereYes", 3, "L001-M001-C01", kv::mrYes, true, true},
+    {"ElsewhereNo", 6, "L002-M001-C01", kv::mrNo, true, false},
+};
+
+class CirFrequencyPath : public CirFrequencyEdit, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(CirFrequencyPath, AMeterOutsideTheBranchIsConfirmed) {
+    const PathCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(QStringLiteral("L001-M002-C02")));
+    kv::TfrmCirFrequencyEdit* editor = NewFrequency();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseType(editor, c.Type));
+    prompts->texts.clear();
+    prompts->answer = c.Answer;
+    Pick(editor, "cirfMetricsReadings_cirLook", "cirId", NodeOf(QLatin1String(c.Meter)));
+    EXPECT_EQ(prompts->texts, c.Asked ? QStringList({kNotOnPath}) : QStringList());
+    EXPECT_EQ(editor->GetFieldValue(QStringLiteral("cirfMetricsReadings_cirId")).toString(),
+              c.Kept ? NodeOf(QLatin1String(c.Meter)) : QString());
+    EXPECT_EQ(MeterUnitText(editor).isEmpty(), !c.Kept);
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_path_%1").arg(QLatin1String(c.Name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, CirFrequencyPath, ::testing::ValuesIn(kPathCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
+// Only a task takes frequencies; the viewer on its own, outside the container, has no task at all.
+TEST_F(CirFrequencyEdit, ANewFrequencyOnlyForATaskOfTheContainer) {
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(QStringLiteral("L001-M002")));
+    prompts->texts.clear();
+    Click(Frequencies(), QStringLiteral("actNew"));
+    EXPECT_EQ(prompts->texts, QStringList({kTasksOnly})) << "a machine";
+    EXPECT_EQ(Editor(), nullptr);
+    container->FrameWindow()->close();
+    QTest::qWait(20);
+    container = nullptr;
+
+    kv::Forms()->OpenForm(QStringLiteral("vwCirFrequency"), nullptr);
+    QTest::qWait(20);
+    auto* alone = qobject_cast<kv::TkvViewer*>(Newest(QStringLiteral("vwCirFrequency")));
+    ASSERT_NE(alone, nullptr) << messages.join(u'|').toStdString();
+    prompts->texts.clear();
+    Click(alone, QStringLiteral("actNew"));
+    EXPECT_EQ(prompts->texts, QStringList({kTasksOnly})) << "no container";
+    EXPECT_EQ(alone->findChild<kv::TfrmCirFrequencyEdit*>()
+                  ? alone->findChild<kv::TfrmCirFrequencyEdit*>()->IsInserting()
+                  : false,
+              false);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// The container of the machinery tree with the frequencies and measure definitions of its tasks, as
+// a user works in it on the tiny demo plant: a node opened in the tree (double-click) shows its
+// frequencies and measure definitions on the detail pages, whose tool bars add and save rows.
+#include "tests/domain/assets/AssetsFixture.h"
+
+#include "forms/containers/kvContainerKinds.h"
+
+#include <QPoint>
+#include <QPointer>
+
+class QToolButton;
+
+namespace kv {
+class TkvMDIForm;
+class TkvTreeListNode;
+class TkvViewer;
+} // namespace kv
+
+namespace assetstest {
+
+class TaskContainerFixture : public AssetsFixture {
+protected:
+    // The container from the registry, as its menu entry opens it.
+    kv::TfrmMasterDetailContainer* OpenTasks();
+    kv::TfrmMasterDetailContainer* OpenContainer(const QString& AName);
+    // The newest open instance of a form or container name.
+    static QWidget* Newest(const QString& AName);
+    kv::TfrmProdLineViewer* Tree() const;
+    kv::TkvMDIForm* Inner(const char* AName) const;
+    // Shows the detail page of AName (a click on its tab).
+    void ShowPage(const char* AName);
+    // Double-clicks the node ACode in the tree, its machine expanded first with the keyboard; the
+    // tree's edit sheet shows it and the details follow.
+    void OpenNode(const QString& ACode);
+    kv::TkvTreeListNode* Find(const QString& ACode) const;
+    QPoint Center(const QString& ACode) const;
+    // The tool-bar button of an action on a form, as the user sees it.
+    static QToolButton* Button(QWidget* AForm, const QString& AAction);
+    void Click(QWidget* AForm, const QString& AAction);
+    // A command of the form's bar that has no button there, as its key gives it (F2: Edit).
+    void Shortcut(QWidget* AForm, const QString& AAction);
+    QString NodeOf(const QString& ACode) {
+        return Value(QStringLiteral("SELECT cirId FROM CatItemRole WHERE cirCode='%1'").arg(ACode));
+    }
+    QString CodeOf(const QString& ANode) {
+        return Value(QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cirId='%1'").arg(ANode));
+    }
+    void Exec(const QString& ASql);
+    void ShotContainer(const QString& AName);
+
+    QPointer<kv::TfrmMasterDetailContainer> container;
+};
+
+} // namespace assetstest
