@@ -142,8 +142,8 @@ void BM_LookupAndSettingsLoad(benchmark::State& state) {
         }
     }
     // The load as the start runs it (the kept settings left for their first use) against the
-    // same load with the settings read inside it, as it was before they were deferred.
-    state.PauseTiming();
+    // same load with the settings read inside it, as it was before they were deferred (after
+    // the timed loop: these pairs time themselves).
     const bench::Paired p =
         bench::measurePairs([] { benchmark::DoNotOptimize(kv::dmoGlobal()->LoadLookups()); },
                             [] {
@@ -154,7 +154,6 @@ void BM_LookupAndSettingsLoad(benchmark::State& state) {
     bench::printMethod();
     bench::printPaired("look-up load on the start path", "settings deferred", "settings read in it", p, 1.05,
                        true);
-    state.ResumeTiming();
     kv::SetPrompter([](const kv::TkvPrompt&) { return int(kv::mrYes); });
     main->close();
 }

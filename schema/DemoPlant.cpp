@@ -138,6 +138,7 @@ private:
                      stats.rows};
     void tasks();
     void documentLinks();
+    void project();
     void templates();
     void structureRules();
     void nodeRegisters();
@@ -506,10 +507,35 @@ void Generator::run(const DemoPlantSize& size) {
     workTypesAndSources();
     tasks();
     documentLinks();
+    project();
     templates();
     structureRules();
     nodeRegisters();
     itemRegisters();
+}
+
+// One request that no other document relates to becomes the plant's project (the documents stay as
+// many): its production-line nodes are the lines, rows of structure 47101 under it.
+void Generator::project() {
+    kvsqlite::SqliteQuery free(
+        m_db,
+        "SELECT trId, trADate FROM Transactions WHERE tr_ttId=301010 AND trId NOT IN (SELECT e2e_eitID FROM "
+        "EI2EI WHERE e2e_esuID BETWEEN 47000 AND 47999) AND trId NOT IN (SELECT e2eParent_eitID FROM EI2EI "
+        "WHERE e2e_esuID BETWEEN 47000 AND 47999 AND e2eParent_eitID IS NOT NULL) ORDER BY trADocNo LIMIT 1",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    if (!free.step() || m_lines.empty()) return;
+    const QByteArray id = free.text(0).toUtf8();
+    const QString year = free.text(1).left(4);
+    free.reset();
+    kvsqlite::SqliteQuery retype(
+        m_db, "UPDATE Transactions SET tr_ttId=307010, trADocNo=?2 WHERE trId=?1",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    retype.bind(1, id).bind(2, QStringLiteral("PRJ%1-0000001").arg(year)).run();
+    for (Document& document : m_documents)
+        if (document.id == id) document.type = 307010;
+    for (const QByteArray& line : m_lines)
+        m_e2e.row({newId(), line, id, nullptr, 47101, "2000-01-01 00:00:00.000", "2100-01-01 00:00:00.000",
+                   nullptr});
 }
 
 // The tasks (the last components, of type 4, stand type 7) get a calendar-time frequency (in days,

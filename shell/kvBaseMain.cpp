@@ -710,9 +710,24 @@ void TfrmBaseMain::BuildUserPopupMenu() {
 }
 
 void TfrmBaseMain::AddUserPopupItems(QObject* AMenu) {
+    auto* menu = qobject_cast<QMenu*>(AMenu);
+    if (!menu) return;
+    // The active form shows the commands that apply where the pop-up opened; those follow the
+    // menu's own items.
     for (TkvActionInfoEx* info : m_userPopupActions)
         if (info->Action) info->Action->setVisible(false);
-    if (auto* menu = qobject_cast<QMenu*>(AMenu)) menu->addMenu(m_userPopup);
+    QWidget* form = Forms() ? GetActiveMDIForm() : nullptr;
+    if (!form)
+        if (QMdiSubWindow* active = m_mdi->activeSubWindow()) form = active->widget();
+    if (auto* notify = dynamic_cast<IkvActionNotify*>(form))
+        notify->Notify(QStringLiteral("can_BeforePopup"), nullptr);
+    bool separated = false;
+    for (TkvActionInfoEx* info : m_userPopupActions) {
+        if (!info->Action || !info->Action->isVisible() || info->IsDenied()) continue;
+        if (!separated) menu->addSeparator();
+        separated = true;
+        menu->addAction(info->Action);
+    }
 }
 
 void TfrmBaseMain::PopupUserMenu() {

@@ -104,7 +104,22 @@ public:
     QAction* AttachItem() const { return m_attach; }
     QAction* AttachTreeItem() const { return m_attachTree; }
 
+    // ---- Mass update (kvProdLineMassUpdate.cpp): seventeen columns of the tree; AKeys are
+    // position keys as SQL literals.
+    // The look-up of the components the selected positions may change to (rules of every
+    // structure they stand in, the selection's own type when the rules name none).
+    QString BuildComponentChoiceSQL(const QString& AKeys, int ASelectionType) const;
+    // The document the new bound (AOperator "<" with "MIN" for a start, ">" with "MAX" for an end)
+    // would leave outside every primary position of its node; false when none.
+    bool FindDocumentCollision(const QString& AOperator, const QString& AAggregate, const QDate& ADate,
+                               const QString& AKeys, QString& ADocNo, QDate& ADocDate) const;
+    // The component type of the selected nodes (one type at a time); -1 before a selection.
+    int SelectionComponentType() const { return m_selectionType; }
+
 protected:
+    bool IsMassUpdateField(const QString& AFieldName) override;
+    bool CanMassUpdateField(const QString& AFieldName) override;
+    void MassUpdate(const QString& AFieldName, const QString& AKeys) override;
     void closeEvent(QCloseEvent* AEvent) override;
     void AfterFirstShow() override;
     void StartDrag(QList<TkvTreeListNode*>& ANodes, bool& AAllow) override;

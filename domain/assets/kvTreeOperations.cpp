@@ -8,6 +8,7 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
 #include "core/util/kvWaitCursor.h"
+#include "domain/assets/kvTreeCopy.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/data/DataSet.h"
 
@@ -95,23 +96,43 @@ const char* const kInsertPosition =
     "(e2eId,e2eParent_e2eId,e2e_eitId,e2eParent_eitId,e2e_esuId,e2eFrom,e2eTo,e2eLastUpdated,"
     "e2eRowNo,e2eNote) SELECT %s,%s,%s,%s,%d,%s,%s,GETDATE(),e2eRowNo,e2eNote FROM EI2EI WHERE e2eId=%s";
 
-// The visible subtree of AKey in the source structure, parents first: position, parent position,
-// number register, node.
-QString SubtreeRowsSQL(const TkvTreeDrop& ADrop, const QString& AKey) {
-    return Format(
-        QStringLiteral(
-            "WITH Original (e2eId) AS (SELECT X.e2eId FROM (%0:s) X),LineStructure (ID,ParentID,Level,EitID) "
-            "AS "
-            "(SELECT E.e2eId,E.e2eParent_e2eId,1,E.e2e_eitId FROM EI2EI E INNER JOIN Original X ON "
-            "X.e2eId=E.e2eId WHERE E.e2e_esuID=%1:s AND E.e2eParent_e2eId=%2:s UNION ALL SELECT "
-            "E.e2eId,E.e2eParent_e2eId,Level + 1,E.e2e_eitId FROM EI2EI E INNER JOIN LineStructure ON "
-            "E.e2eParent_e2eId=ID INNER JOIN Original X ON X.e2eId=E.e2eId WHERE E.e2e_esuID=%1:s) SELECT "
-            "ID,ParentID,cir_nrgId,cirId FROM (SELECT ID,ParentID,cir_nrgId,cirId,Level FROM LineStructure "
-            "INNER JOIN CatItemRole ON cirId=EitID UNION SELECT e2eID,NULL,cir_nrgId,cirId,0 FROM EI2EI "
-            "INNER "
-            "JOIN CatItemRole ON e2e_eitID=cirId WHERE e2eId=%2:s) X ORDER BY Level"),
-        {VisiblePositionsSQL(ADrop.SourceTreeSQL), DB()->VarToSQL(ADrop.SourceStructure),
-         VarToQuotedSQL(AKey)});
+// The visible subtrees of all dragged positions at once, each parents first: position,
+// parent position (Null for the key), number register, node. The closure finds every position below the keys
+// in one statement; walking down from each key over visible positions keeps what the recursive statement
+// would reach.
+QList<QList<QVariantList>> VisibleSubtrees(const TkvTreeDrop& ADrop) {
+    const QString keys = KeysList(ADrop.Keys);
+    const QString columns = QStringLiteral("E.e2eID,E.e2eParent_e2eID,C.cir_nrgId,C.cirId");
+    const QList<QVariantList> below = Rows(Format(
+        QStringLiteral("SELECT %0:s FROM EI2EI E INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitID WHERE "
+                       "E.e2e_esuID=%1:s AND E.e2eID IN (SELECT eref_e2eID FROM EntityReferences WHERE "
+                       "erefTop_e2eID IN (%2:s)) AND E.e2eID IN (SELECT X.e2eId FROM (%3:s) X)"),
+        {columns, DB()->VarToSQL(ADrop.SourceStructure), keys, VisiblePositionsSQL(ADrop.SourceTreeSQL)}));
+    QHash<QString, QVariantList> own;
+    for (const QVariantList& row : Rows(Format(
+             QStringLiteral("SELECT %s FROM EI2EI E INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitID WHERE "
+                            "E.e2eID IN (%s)"),
+             {columns, keys})))
+        own.insert(VarToStr(row[0]), row);
+    QHash<QString, QList<const QVariantList*>> children;
+    for (const QVariantList& row : below)
+        children[VarToStr(row[1])] << &row;
+    QList<QList<QVariantList>> subtrees;
+    for (const QString& key : ADrop.Keys) {
+        QList<QVariantList> rows;
+        if (!own.contains(key)) {
+            subtrees << rows;
+            continue;
+        }
+        QVariantList top = own.value(key);
+        top[1] = Null();
+        rows << top;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            for (const QVariantList* child : children.value(VarToStr(rows[i][0])))
+                rows << *child;
+        subtrees << rows;
+    }
+    return subtrees;
 }
 
 struct TkvCopied {
@@ -193,74 +214,51 @@ bool CopyTree(const TkvTreeDrop& ADrop, QVariant& ALocateKey) {
     const QVariant defaultStart = DomainGlobals() ? DomainGlobals()->DefaultValidityFrom() : QVariant();
     const QDate start = Later(
         target.From, VarIsNull(defaultStart) || !defaultStart.isValid() ? ADrop.Date : defaultStart.toDate());
-    IkvDocNumReg* numbers = DB()->GetDocNumReg();
-    for (const QString& key : ADrop.Keys) {
-        QHash<QString, TkvCopied> copies;
-        for (const QVariantList& row : Rows(SubtreeRowsSQL(ADrop, key))) {
+    TkvNumberSequence numbers;
+    const bool registers = DB()->GetDocNumReg() != nullptr;
+    // The copies of every dragged subtree, parents first; written together below.
+    QList<TkvCopyRow> copies;
+    const QList<QList<QVariantList>> subtrees = VisibleSubtrees(ADrop);
+    for (qsizetype k = 0; k < ADrop.Keys.size(); ++k) {
+        const QString& key = ADrop.Keys[k];
+        QHash<QString, TkvCopied> copied;
+        for (const QVariantList& row : subtrees[k]) {
             const QString old = VarToStr(row[0]);
-            const QString oldNode = VarToQuotedSQL(row[3]);
             const QString registerId = VarToStr(row[2]).trimmed();
-            const QString node = VarToQuotedSQL(GuidWithoutDashes());
-            const QString position = VarToQuotedSQL(GuidWithoutDashes());
+            TkvCopyRow copy;
+            copy.OldPosition = VarToQuotedSQL(old);
+            copy.OldNode = VarToQuotedSQL(row[3]);
+            copy.Node = VarToQuotedSQL(GuidWithoutDashes());
+            copy.Position = VarToQuotedSQL(GuidWithoutDashes());
             if (old == key && VarToStr(ADrop.SourceKey) == key)
-                ALocateKey = position.mid(1, position.size() - 2);
+                ALocateKey = copy.Position.mid(1, copy.Position.size() - 2);
             // A node without a register keeps its code.
-            const QString code =
-                registerId.isEmpty() || !numbers
-                    ? QStringLiteral("(SELECT cirCode FROM CatItemRole WHERE cirId=%1)").arg(oldNode)
-                    : VarToQuotedSQL(numbers->NextNumber(registerId));
+            copy.Code =
+                registerId.isEmpty() || !registers ? QStringLiteral("NULL") : numbers.Next(registerId);
             TkvCopied parent{DB()->VarToSQL(ADrop.Target), target.Node};
-            if (old != key) parent = copies.value(VarToStr(row[1]), parent);
-            const QStringList statements = {
-                Format(
-                    QStringLiteral(
-                        "INSERT INTO CatItemRole "
-                        "(cirCode,cirId,cirAutogen,cir_catId,cir_ccId,cir_uomId,cir_nrgId,"
-                        "cirNormQty,cirNorm_uomID,cirDownTime,cirLimitDownTime,cirNote,cirDesc,cirCatBinding,"
-                        "cir_cocId,cirUserCode,cirQty) SELECT %s,%s,cirAutogen,cir_catId,cir_ccId,cir_uomId,"
-                        "cir_nrgId,cirNormQty,cirNorm_uomID,cirDownTime,cirLimitDownTime,cirNote,cirDesc,"
-                        "cirCatBinding,cir_cocId,cirUserCode,cirQty FROM CatItemRole WHERE cirID=%s"),
-                    {code, node, oldNode}),
-                Format(
-                    QStringLiteral("INSERT INTO [_LangText] (lnt_obtID,lntObjectID,lnt_lngID,lntShortcut,"
-                                   "lntShortText,lntLongText,lntLastUpdated) SELECT lnt_obtID,%s,lnt_lngID,"
-                                   "lntShortcut,lntShortText,lntLongText,GETDATE() FROM [_LangText] WHERE "
-                                   "lnt_obtID=%s AND lntObjectID=%s"),
-                    {node, QStringLiteral("112"), oldNode}),
-                Format(QStringLiteral(
-                           "INSERT INTO EntityItem(eitID,eit_entID,eitWhoInserted,eitWhenInserted) VALUES "
-                           "(%s,%s,%s,GETDATE())"),
-                       {node, QStringLiteral("450"), VarToQuotedSQL(App()->GetUserName())}),
-                Format(QString::fromLatin1(kInsertPosition),
-                       {position, parent.Position, node, parent.Node, ADrop.TargetStructure.toInt(),
-                        DateLiteral(start), DateLiteral(target.To), VarToQuotedSQL(old)}),
-                Format(QStringLiteral(
-                           "INSERT INTO Res2CatItemRole(r2c_resId,r2c_cirId,r2cDefault,r2cCoordinator,"
-                           "r2cCoaction,r2c_ttId,r2c_tsitId,r2cApproveStart,r2cApproveFinish) SELECT "
-                           "r2c_resId,%s,r2cDefault,r2cCoordinator,r2cCoaction,r2c_ttId,r2c_tsitId,"
-                           "r2cApproveStart,r2cApproveFinish FROM Res2CatItemRole WHERE r2c_cirId=%s"),
-                       {node, oldNode}),
-                Format(QStringLiteral(
-                           "INSERT INTO CirFrequency(cirfId,cirfType,cirf_cirId,cirfMetricsReadings_cirId,"
-                           "cirfFrequency,cirfTolerance,cirf_uomId,cirfPriority) SELECT "
-                           "REPLACE(NEWID(),'-',''),cirfType,%s,cirfMetricsReadings_cirId,cirfFrequency,"
-                           "cirfTolerance,cirf_uomId,cirfPriority FROM CirFrequency WHERE cirf_cirId=%s"),
-                       {node, oldNode})};
-            for (const QString& sql : statements)
-                if (!Exec(sql)) return false;
-            copies.insert(old, {position, node});
+            if (old != key) parent = copied.value(VarToStr(row[1]), parent);
+            copy.ParentPosition = parent.Position;
+            copy.ParentNode = parent.Node;
+            copied.insert(old, {copy.Position, copy.Node});
+            copies << copy;
         }
     }
+    for (const QString& batch :
+         CopyTreeBatches(copies, {ADrop.TargetStructure.toInt(), DateLiteral(start), DateLiteral(target.To),
+                                  VarToQuotedSQL(App()->GetUserName())}))
+        if (!Exec(batch)) return false;
     return true;
 }
 
 bool Attach(const TkvTreeDrop& ADrop, bool ATree, QVariant& ALocateKey) {
     const TkvTargetData target = ReadTarget(ADrop.Target);
     const QDate start = Later(target.From, ADrop.Date);
-    for (const QString& key : ADrop.Keys) {
+    const QList<QList<QVariantList>> subtrees = ATree ? VisibleSubtrees(ADrop) : QList<QList<QVariantList>>();
+    for (qsizetype k = 0; k < ADrop.Keys.size(); ++k) {
+        const QString& key = ADrop.Keys[k];
         QList<QVariantList> rows;
         if (ATree) {
-            rows = Rows(SubtreeRowsSQL(ADrop, key));
+            rows = subtrees[k];
         } else {
             QVariant node;
             DB()->QueryVariant(Format(QStringLiteral("SELECT %s FROM EI2EI WHERE e2eId=%s"),

@@ -4,6 +4,7 @@
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvAppInterfaces.h"
 #include "core/interfaces/kvDataInterfaces.h"
+#include "core/interfaces/kvFormInterfaces.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvWaitCursor.h"
 #include "forms/gridtools/kvGridSetup.h"
@@ -402,6 +403,10 @@ void PopupGridMenuFor(TkvCustomGridTableView* AView, const kvgrid::HitInfo& hit,
     default:
         return;
     }
+    // The form's own commands for the place clicked (mass update and the like).
+    if (hit.code != HitCode::FooterCell && hit.code != HitCode::GroupFooterCell)
+        if (auto* mainForm = dynamic_cast<IkvMainForm*>(GetMainForm()))
+            mainForm->AddUserPopupItems(menu.get());
     menu->popup(AGlobalPos);
     LastMenu() = menu.release();
 }

@@ -2,6 +2,7 @@
 
 #include "controls/editors/kvEditProperties.h"
 #include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvFormInterfaces.h"
 #include "forms/gridtools/kvGridMenus.h"
 
 #include <QActionGroup>
@@ -173,6 +174,8 @@ void PopupTreeMenu(TkvTreeList* ATree, int AColumn, const QPoint& AGlobalPos) {
     auto* menu = new QMenu(ATree);
     menu->setObjectName(QStringLiteral("GridPopupMenu"));
     Build(menu, ATree, AColumn);
+    // The form's own commands for the place clicked (mass update and the like).
+    if (auto* mainForm = dynamic_cast<IkvMainForm*>(GetMainForm())) mainForm->AddUserPopupItems(menu);
     SetCurrentGridMenu(menu);
     menu->popup(AGlobalPos);
 }

@@ -1,6 +1,7 @@
 // Every command a form's tool bar offers either does something a user can see (a row, a state,
 // a question, a window, a statement sent) or is disabled: a walk over the bars of each kind of
-// form, clicking each enabled entry as the user does.
+// form (viewers, single grids, a container docking one), clicking each enabled entry as the user
+// does.
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridTableView.h"
@@ -46,6 +47,16 @@ protected:
     void SetUp() override {
         db = LoginToFreshDemoPlant(dir.path());
         ASSERT_FALSE(db.isEmpty());
+        // A container docking the units of measure, with its menu entry.
+        for (const char* sql :
+             {"INSERT INTO _Actions (actID,actName,actGroup,actType,actExtInfo,actSystem,actValid) VALUES "
+              "('AD000000000000000000000000000022','actUnitsDocked',1,5,'cntUnits',0,1)",
+              "INSERT INTO _Containers (cnsID,cnsName,cnsType,cnsValid) VALUES "
+              "('AD000000000000000000000000000031','cntUnits',3,1)",
+              "INSERT INTO _ContainerRegister (ctrID,ctr_cnsID,ctrFrmName,ctrIsMaster,ctrOrder,ctrValid) "
+              "VALUES "
+              "('AD000000000000000000000000000032','AD000000000000000000000000000031','frmUOM',1,1,1)"})
+            ASSERT_TRUE(kv::DB()->ExecSQL(QString::fromLatin1(sql), true, true)) << sql;
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
         prompts = std::make_unique<Prompts>();
         // A delete or a cancel is asked and refused: the question is what the user sees.
@@ -76,7 +87,7 @@ protected:
         return db ? int(db->TraceLines().size()) : 0;
     }
     // What a user can see of the form and the program, as one text.
-    QString Seen(kv::TkvMDIForm* AForm) {
+    QString Seen(QWidget* AForm) {
         QStringList parts;
         for (auto* view : AForm->findChildren<kvgrid::RecordView*>()) {
             kvdata::DataSet* ds = view->dataSet();
@@ -119,7 +130,7 @@ protected:
     }
     // Clicks an entry of the bar (a button, or an entry of a button's menu) and closes any window
     // it opened; true when the user saw something happen.
-    bool Run(kv::TkvMDIForm* AForm, QAction* AEntry, QToolBar* ABar) {
+    bool Run(QWidget* AForm, QAction* AEntry, QToolBar* ABar) {
         const QString before = Seen(AForm);
         bool modal = false;
         QTimer closer;
@@ -193,12 +204,13 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
         {"single grid with two look-ups of one list", "actU2U", "frmU2U"},
         {"viewer", "actDocuments", "vwDocuments"},
         {"tree viewer", "actMachineTree", "vwMachineTree"},
+        {"container docking a single grid", "actUnitsDocked", "cntUnits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         main->ExecuteAction(QString::fromLatin1(c.action));
         QApplication::processEvents();
-        auto* form = qobject_cast<kv::TkvMDIForm*>(kv::Forms()->FindOpenForm(QString::fromLatin1(c.form)));
+        QWidget* form = kv::Forms()->FindOpenForm(QString::fromLatin1(c.form));
         if (!form) {
             ADD_FAILURE() << c.form << " did not open: " << messages.join('\n').toStdString();
             continue;

@@ -169,7 +169,8 @@ void ShellGridCaptions::CheckViewers(const ViewerCase& c) {
 TEST_F(ShellGridCaptions, DemoViewersShowEnglishCaptionsHideKeysAndShowDurationsAsTimes) {
     CheckViewers({kEnglish,
                   {"Document number", "Date", "Document type", "Duration"},
-                  {"Code", "Name"},
+                  {"Code", "Name", "Catalogue code", "Component", "Valid from", "Valid till",
+                   "Catalogue binding", "Automatic orders", "Norm quantity", "Default resource"},
                   {"Documents", "Source documents", "Derived documents"},
                   {"Document number", "Date", "Document type", "Relation"},
                   "Downtime",
@@ -179,7 +180,8 @@ TEST_F(ShellGridCaptions, DemoViewersShowEnglishCaptionsHideKeysAndShowDurations
 TEST_F(ShellGridCaptions, DemoViewersShowCzechCaptions) {
     CheckViewers({kCzech,
                   {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"},
-                  {"Kód", "Název"},
+                  {"Kód", "Název", "Katalogový kód", "Komponenta", "Platnost od", "Platnost do",
+                   "Vazba na katalog", "Automatické zakázky", "Normované množství", "Výchozí zdroj"},
                   {"Doklady", "Zdrojové doklady", "Odvozené doklady"},
                   {"Číslo dokladu", "Datum", "Typ dokladu", "Vztah"},
                   "Prostoj",

@@ -1,0 +1,228 @@
+// The grids whose rows name a machinery node by its path: the measure
+// definitions of a task and the nodes of a project. The path cell's button
+// calls the machinery tree, the node returned there comes back into the row
+// with its path, and only a task takes measure definitions.
+#include "tests/domain/assets/TaskContainerFixture.h"
+
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/assets/kvMeasureDefinition.h"
+#include "domain/assets/kvProdLineViewer.h"
+#include "domain/assets/kvProjectPath.h"
+#include "forms/containers/kvContainerKinds.h"
+#include "forms/registry/kvFormsMessages.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "shell/kvMain.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolButton>
+
+using namespace assetstest;
+
+namespace {
+
+class NodePathGrids : public TaskContainerFixture {
+protected:
+    // Clicks the path cell of the focused row, opens its editor with F2 and
+    // clicks its button: the machinery tree called as a picker.
+    kv::TfrmProdLineViewer* ClickPathButton(kv::TfrmSingleGrid* AGrid) {
+        kv::TkvGridDBTableView* view = AGrid->View();
+        kv::TkvGridColumn* path = view->GetColumnByFieldName(QStringLiteral("CirPath"));
+        EXPECT_NE(path, nullptr);
+        if (!path) return nullptr;
+        const int row = qMax(view->focusedRow(), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, path).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        QWidget* editor = view->activeEditor();
+        EXPECT_NE(editor, nullptr) << "the path cell opens its editor";
+        if (!editor) return nullptr;
+        const QList<QToolButton*> buttons = editor->findChildren<QToolButton*>();
+        EXPECT_FALSE(buttons.isEmpty()) << "the path editor has its button";
+        if (buttons.isEmpty()) return nullptr;
+        const int before = int(main->MdiArea()->subWindowList().size());
+        QTest::mouseClick(buttons.last(), Qt::LeftButton);
+        QTest::qWait(30);
+        kv::TfrmProdLineViewer* picker = nullptr;
+        const QList<QMdiSubWindow*> windows = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        if (int(windows.size()) > before)
+            picker = qobject_cast<kv::TfrmProdLineViewer*>(windows.last()->widget());
+        return picker;
+    }
+    // In the called tree: the node ACode focused (its machine expanded), then the bar's return button.
+    void ReturnNode(kv::TfrmProdLineViewer* APicker, const QString& ACode) {
+        kv::TkvTreeList* tree = APicker->TreeList();
+        auto find = [&](const QString& ACodeToFind) -> QPoint {
+            const int column = APicker->RootLevel()->ColumnMap.value(QStringLiteral("circode"));
+            std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> walk =
+                [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
+                for (int i = 0; i < ACount; ++i) {
+                    kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
+                    if (node->Values(column).toString() == ACodeToFind) return node;
+                    if (kv::TkvTreeListNode* below = walk(node, node->Count())) return below;
+                }
+                return nullptr;
+            };
+            kv::TkvTreeListNode* node = walk(nullptr, tree->TopCount());
+            if (!node) return QPoint(-1, -1);
+            const QModelIndex index = tree->nodes()->indexOf(node, tree->treePosition());
+            tree->scrollTo(index);
+            return tree->visualRect(index).center();
+        };
+        const QStringList parts = ACode.split(u'-');
+        for (int depth = 1; depth < parts.size(); ++depth) {
+            const QPoint at = find(parts.mid(0, depth).join(u'-'));
+            if (at.x() < 0) continue;
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::keyClick(tree, Qt::Key_Right);
+            QTest::qWait(20);
+        }
+        const QPoint at = find(ACode);
+        ASSERT_GE(at.x(), 0) << ACode.toStdString() << " is in the called tree";
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(20);
+        Click(APicker, QStringLiteral("actReturnValue"));
+        QTest::qWait(30);
+    }
+    static QString Text(kv::TfrmSingleGrid* AGrid, const char* AField) {
+        kvdata::DataSet* ds = AGrid->DataSet();
+        kvdata::Field* f = ds ? ds->findField(QLatin1String(AField)) : nullptr;
+        return f ? f->asString() : QStringLiteral("<no field>");
+    }
+    QString PathOf(const QString& ACode, const QDate& ADay) {
+        return Value(QStringLiteral("SELECT dbo.GetCirPath(dbo.GetE2eFromCir('%1','%2'),1033,0)")
+                         .arg(NodeOf(ACode), ADay.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+};
+
+// Measure definitions: the path button's pick lands in the row; the type shows
+// by its name.
+TEST_F(NodePathGrids, AMeasureDefinitionTakesTheNodePickedInTheTree) {
+    const QString task = QStringLiteral("L001-M002-C02");
+    ASSERT_NE(OpenTasks(), nullptr) << messages.join(u'|').toStdString();
+    OpenNode(task);
+    ShowPage("frmMeasureDefinition");
+    auto* grid = qobject_cast<kv::TfrmMeasureDefinition*>(Inner("frmMeasureDefinition"));
+    ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
+    ASSERT_EQ(grid->DataSet()->recordCount(), 1) << "the task's one definition";
+    kv::TkvGridColumn* type = grid->View()->GetColumnByFieldName(QStringLiteral("trm_ttId"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Properties()->DisplayText(302001, false), QStringLiteral("Order"));
+    EXPECT_EQ(type->Properties()->DisplayText(301010, false), QStringLiteral("Request"));
+    EXPECT_EQ(type->Properties()->DisplayText(kv::Null(), false), QString());
+    kv::TkvGridColumn* measured = grid->View()->GetColumnByFieldName(QStringLiteral("trmMeasure_cirId"));
+    EXPECT_TRUE(!measured || !measured->isVisible()) << "the node's key is hidden";
+    ShotContainer(QStringLiteral("frmMeasureDefinition"));
+
+    kv::TfrmProdLineViewer* picker = ClickPathButton(grid);
+    ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree";
+    Shot(main.get(), QStringLiteral("frmMeasureDefinition_picker"));
+    ReturnNode(picker, QStringLiteral("L001-M001-C01"));
+    EXPECT_EQ(Text(grid, "trmMeasure_cirId"), NodeOf(QStringLiteral("L001-M001-C01")));
+    EXPECT_EQ(Text(grid, "CirPath"), PathOf(QStringLiteral("L001-M001-C01"), QDate::currentDate()));
+    EXPECT_FALSE(Text(grid, "CirPath").isEmpty());
+    ShotContainer(QStringLiteral("frmMeasureDefinition_picked"));
+    prompts->texts.clear();
+    Click(grid, QStringLiteral("actSave"));
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT trmMeasure_cirId FROM TranMeasure WHERE trm_cirId='%1'")
+                        .arg(NodeOf(task))),
+              NodeOf(QStringLiteral("L001-M001-C01")));
+}
+
+// Only a task takes measure definitions: on another node the New button says so
+// and adds nothing.
+TEST_F(NodePathGrids, MeasureDefinitionsOnlyOnTasks) {
+    struct Case {
+        const char* Node;
+        bool Task;
+    };
+    for (const Case& c :
+         {Case{"L001-M002", false}, Case{"L001-M002-C01", false}, Case{"L001-M002-C02", true}}) {
+        SCOPED_TRACE(c.Node);
+        ASSERT_NE(OpenTasks(), nullptr) << messages.join(u'|').toStdString();
+        OpenNode(QLatin1String(c.Node));
+        ShowPage("frmMeasureDefinition");
+        auto* grid = qobject_cast<kv::TfrmMeasureDefinition*>(Inner("frmMeasureDefinition"));
+        ASSERT_NE(grid, nullptr);
+        prompts->texts.clear();
+        Click(grid, QStringLiteral("actNew"));
+        if (c.Task) {
+            EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+            EXPECT_TRUE(grid->DataSet()->isInserting());
+            EXPECT_EQ(Text(grid, "trm_cirId"), NodeOf(QLatin1String(c.Node)))
+                << "the row belongs to the task";
+            grid->DataSet()->cancel();
+        } else {
+            EXPECT_EQ(prompts->texts,
+                      QStringList({QStringLiteral("Measure definition is valid for tasks only.")}));
+            EXPECT_FALSE(grid->DataSet()->isInserting());
+        }
+        container->FrameWindow()->close();
+        QTest::qWait(20);
+        container = nullptr;
+    }
+}
+
+// A project's nodes: a new row of structure 47101, valid 2000-01-01 to
+// 2100-01-01, whose node is the one picked in the tree, with its path at the
+// project's day.
+class ProjectPath : public NodePathGrids {
+protected:
+    // The rows go in before the main window reads the forms' metadata.
+    void SetUp() override {
+        db = shelltest::LoginToFreshDemoPlant(dir.path());
+        ASSERT_FALSE(db.isEmpty());
+        // A project first in the documents (by number), a container of the
+        // documents with its nodes.
+        const QString day = QDate::currentDate().addDays(-10).toString(QStringLiteral("yyyy-MM-dd"));
+        Exec(QStringLiteral("INSERT INTO Transactions "
+                            "(trId,tr_ttId,trADocNo,trADate,tr_tsitId,tr_tsetId) VALUES "
+                            "('%1',307010,'0001-PRJ','%2',0,0)")
+                 .arg(kProject, day));
+        Exec(QStringLiteral("INSERT INTO _Containers (cnsID,cnsName,cnsType,cnsValid) VALUES "
+                            "('CF5E70000000000000000000000000A1','cntProjectNodes',1,1)"));
+        Exec(QStringLiteral("INSERT INTO _ContainerRegister "
+                            "(ctrID,ctr_cnsID,ctrFrmName,ctrIsMaster,ctrOrder,ctrValid) VALUES "
+                            "('CF5E70000000000000000000000000A2','CF5E70000000000000000000000000A1'"
+                            ",'vwDocuments',1,1,1),"
+                            "('CF5E70000000000000000000000000A3','CF5E70000000000000000000000000A1'"
+                            ",'frmProjectPath',0,2,1)"));
+        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
+        prompts = std::make_unique<shelltest::Prompts>();
+        main = shelltest::ShowMainWindow();
+    }
+    const QString kProject = QStringLiteral("CF5E70000000000000000000000000A0");
+};
+
+TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
+    ASSERT_NE(OpenContainer(QStringLiteral("cntProjectNodes")), nullptr) << messages.join(u'|').toStdString();
+    ShowPage("frmProjectPath");
+    auto* grid = qobject_cast<kv::TfrmProjectPath*>(Inner("frmProjectPath"));
+    ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(grid->IsLocked());
+    ASSERT_EQ(grid->DataSet()->recordCount(), 0) << "the project has no nodes yet";
+    Click(grid, QStringLiteral("actNew"));
+    ASSERT_TRUE(grid->DataSet()->isInserting());
+    kv::TfrmProdLineViewer* picker = ClickPathButton(grid);
+    ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree";
+    ReturnNode(picker, QStringLiteral("L001-M002"));
+    const QDate day = QDate::currentDate().addDays(-10);
+    EXPECT_EQ(Text(grid, "e2e_eitID"), NodeOf(QStringLiteral("L001-M002")));
+    EXPECT_EQ(Text(grid, "CirPath"), PathOf(QStringLiteral("L001-M002"), day));
+    ShotContainer(QStringLiteral("frmProjectPath"));
+    prompts->texts.clear();
+    Click(grid, QStringLiteral("actSave"));
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EI2EI WHERE e2e_esuID=47101 AND "
+                                   "e2eParent_eitID='%1' AND "
+                                   "e2e_eitID='%2' AND e2eFrom='2000-01-01' AND e2eTo='2100-01-01'")
+                        .arg(kProject, NodeOf(QStringLiteral("L001-M002")))),
+              QStringLiteral("1"));
+}
+
+} // namespace
