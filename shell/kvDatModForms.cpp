@@ -77,6 +77,7 @@ void TdmoGlobal::RegisterForms() {
                                       AssetsSingleGridClass(QString::fromLatin1(name)));
     RegisterAssetsViewers(forms);
     RegisterAssetsEditors(forms);
+    RegisterAssetsMDIForms(forms);
     RegisterConfigPages();
 }
 

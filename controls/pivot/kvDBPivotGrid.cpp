@@ -152,6 +152,19 @@ QVariant TkvPivotModel::headerData(int ASection, Qt::Orientation AOrientation, i
     return {};
 }
 
+QStringList TkvPivotGridField::FilterValues() const {
+    QStringList keys(HiddenValues.cbegin(), HiddenValues.cend());
+    keys.sort();
+    return keys;
+}
+
+void TkvPivotGridField::SetFilterValues(const QStringList& AKeys) {
+    const QSet<QString> hidden(AKeys.cbegin(), AKeys.cend());
+    if (hidden == HiddenValues) return;
+    HiddenValues = hidden;
+    emit Changed();
+}
+
 // ---- grid ---------------------------------------------------------------------------------
 
 TkvDBPivotGrid::TkvDBPivotGrid(QWidget* AParent)

@@ -87,6 +87,8 @@ public:
     Q_PROPERTY(int GroupIndex MEMBER GroupIndex)
     Q_PROPERTY(int TopValueCount MEMBER TopValueCount NOTIFY Changed)
     Q_PROPERTY(bool TopValueShowOthers MEMBER TopValueShowOthers NOTIFY Changed)
+    // The hidden values' keys, sorted: the stored form of the field's filter.
+    Q_PROPERTY(QStringList FilterValues READ FilterValues WRITE SetFilterValues NOTIFY Changed)
 
 public:
     struct CustomTotal {
@@ -120,6 +122,8 @@ public:
     void SetCustomTotalsText(const QString& AText);
     QString SortBySummaryInfo() const;
     void SetSortBySummaryInfo(const QString& AText);
+    QStringList FilterValues() const;
+    void SetFilterValues(const QStringList& AKeys);
 
 signals:
     void Changed();

@@ -1,8 +1,12 @@
 #include "domain/assets/kvAssetsEditors.h"
 
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/assets/kvAppUtils.h"
+#include "domain/assets/kvCatg2Cat.h"
+#include "domain/assets/kvCatGroupEdit.h"
 #include "domain/assets/kvCatItemComponentEdit.h"
 #include "domain/assets/kvCatItemTaskEdit.h"
+#include "domain/assets/kvCatLocationsEdit.h"
 #include "domain/assets/kvCirFrequencyEdit.h"
 #include "domain/assets/kvMeasureDefinition.h"
 #include "domain/assets/kvProdLineEdit.h"
@@ -19,6 +23,13 @@ void RegisterAssetsEditors(IkvForms* AForms) {
     AForms->RegisterEditForm(QStringLiteral("frmCatItemComponentEdit"),
                              &TfrmCatItemComponentEdit::staticMetaObject);
     AForms->RegisterEditForm(QStringLiteral("frmCatItemTaskEdit"), &TfrmCatItemTaskEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatGroupEdit"), &TfrmCatGroupEdit::staticMetaObject);
+    AForms->RegisterEditForm(QStringLiteral("frmCatLocationsEdit"), &TfrmCatLocationsEdit::staticMetaObject);
+}
+
+void RegisterAssetsMDIForms(IkvForms* AForms) {
+    if (!AForms) return;
+    AForms->RegisterMDIForm(QStringLiteral("frmAppUtils"), &TfrmAppUtils::staticMetaObject, true, nullptr);
 }
 
 const QMetaObject* AssetsSingleGridClass(const QString& AFormName) {
@@ -26,6 +37,8 @@ const QMetaObject* AssetsSingleGridClass(const QString& AFormName) {
         return &TfrmProjectPath::staticMetaObject;
     if (AFormName.compare(QStringLiteral("frmMeasureDefinition"), Qt::CaseInsensitive) == 0)
         return &TfrmMeasureDefinition::staticMetaObject;
+    if (AFormName.compare(QStringLiteral("frmCatg2Cat"), Qt::CaseInsensitive) == 0)
+        return &TfrmCatg2Cat::staticMetaObject;
     return nullptr;
 }
 

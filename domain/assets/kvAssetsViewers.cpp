@@ -2,6 +2,7 @@
 
 #include "core/interfaces/kvFormInterfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCatSourceViewer.h"
 #include "domain/assets/kvCirLogViewer.h"
 #include "domain/assets/kvProdLineTableViewer.h"
 #include "domain/assets/kvProdLineViewer.h"
@@ -15,6 +16,7 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmCatGroupViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmSubjectsTreeViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCatLocationsViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCatSourceViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmProdLineTableViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCirLogViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);

@@ -3,6 +3,7 @@
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvFormat.h"
+#include "core/util/kvProperties.h"
 #include "core/util/kvSqlLiterals.h"
 #include "core/util/kvStrings.h"
 #include "core/util/kvTypes.h"
@@ -225,6 +226,11 @@ void TfrmReparentingViewer::UpdateReturnAction() {
 
 TfrmCatGroupViewer::TfrmCatGroupViewer(QWidget* AParent)
     : TfrmReparentingViewer(AParent, "CatGroup", "catgId", "catgParent_catgId", true) {}
+
+void TfrmCatGroupViewer::GetNewRecordParams(TkvParams* AParams, bool) {
+    if (TkvParams* opened = Params())
+        AParams->SetValue(QStringLiteral("CistID"), opened->GetValue(QStringLiteral("CistID")));
+}
 
 TfrmSubjectsTreeViewer::TfrmSubjectsTreeViewer(QWidget* AParent)
     : TfrmReparentingViewer(AParent, "Subjects", "subId", "subParent_subId", false) {}

@@ -100,6 +100,10 @@ class TfrmCatGroupViewer : public TfrmReparentingViewer {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfrmCatGroupViewer(QWidget* AParent = nullptr);
+
+protected:
+    // A new group takes the stand type ("CistID") the viewer was opened with.
+    void GetNewRecordParams(TkvParams* AParams, bool ANewRecord) override;
 };
 
 class TfrmSubjectsTreeViewer : public TfrmReparentingViewer {

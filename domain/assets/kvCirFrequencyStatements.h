@@ -9,9 +9,11 @@ namespace kv::cirfsql {
 inline const QString FrequencySql = QStringLiteral("SELECT * FROM CirFrequency WHERE cirfId=%s");
 
 // The nodes that can drive a frequency: placed in the primary structure today, other than the
-// task itself (%0 language, %1 path type, %2 the task quoted, %3 tomorrow, %4 today).
+// task itself (%0 language, %1 path type, %2 the task quoted, %3 tomorrow, %4 today). The path is
+// that of the position the join found (a node has one primary position on a day): no second look-up
+// of it per row.
 inline const QString MeterListHead =
-    QStringLiteral("SELECT cirId,dbo.GetCirPath(dbo.GetE2eFromCir(cirId,GETDATE()),%0:d,%1:d) AS CirPath "
+    QStringLiteral("SELECT cirId,dbo.GetCirPath(e2eID,%0:d,%1:d) AS CirPath "
                    "FROM CatItemRole INNER JOIN EI2EI ON e2e_eitID=cirId INNER JOIN CatalogueItem ON "
                    "cir_catId=catId WHERE e2e_esuID=45001 AND e2eFrom<%3:s AND e2eTo>=%4:s AND cirId<>%2:s");
 inline const QString MeterListAny = QStringLiteral(" AND (catIsMetricsReadings=1 OR catIsMeasurement=1)");

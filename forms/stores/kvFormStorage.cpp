@@ -91,7 +91,7 @@ const QStringList kTreeColumnOwnPaths = {"SummaryFooter.Format", "Properties.Edi
                                          "Properties.ShowTime",  "Properties.InputKind",
                                          "Properties.Kind",      "Properties.DisplayFormat"};
 // A pivot grid keeps its groups and option groups (each option group property by property),
-// and per field its place, grouping, sorting, totals and top values.
+// and per field its place, grouping, sorting, totals, top values and filter.
 const QStringList kPivotOptionGroups = {"OptionsCustomize", "OptionsDataField", "OptionsView"};
 const QStringList kPivotPaths = {"Groups", "OptionsData.AnsiSort", "OptionsData.SummaryNullIgnore"};
 const QStringList kPivotFieldPaths = {"AllowedAreas",
@@ -99,6 +99,7 @@ const QStringList kPivotFieldPaths = {"AllowedAreas",
                                       "AreaIndex",
                                       "CustomTotals",
                                       "DisplayFormat",
+                                      "FilterValues",
                                       "GroupExpanded",
                                       "GroupIndex",
                                       "GroupInterval",

@@ -6,8 +6,11 @@
 #include "forms/stores/kvInstallStores.h"
 #include "tests/forms/viewer_ViewerFixture.h"
 
+#include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kv;
 using namespace kvtest;
@@ -67,6 +70,16 @@ TEST_F(ViewerPivot, OpensSumsAndKeepsItsLayout) {
         EXPECT_EQ(Cell(pivot, 0, 0), QStringLiteral("5"));
         EXPECT_EQ(Cell(pivot, 1, 0), QStringLiteral("3"));
         Screenshot(viewer, QStringLiteral("pivot_viewer"));
+        // Document 1 unticked in the names' filter: kind A counts four.
+        QTest::mouseClick(pivot->FieldHeader(pivot->FieldByName(QStringLiteral("docName"))), Qt::LeftButton);
+        ASSERT_NE(pivot->FilterPopup(), nullptr);
+        QListWidget* names = pivot->FilterPopup()->Values();
+        ASSERT_EQ(names->item(1)->text(), QStringLiteral("Document 1"));
+        QTest::keyClick(names, Qt::Key_Home);
+        QTest::keyClick(names, Qt::Key_Down);
+        QTest::keyClick(names, Qt::Key_Space);
+        QTest::mouseClick(pivot->FilterPopup()->OkButton(), Qt::LeftButton);
+        EXPECT_EQ(Cell(pivot, 0, 0), QStringLiteral("4"));
         viewer->SaveLayout();
         Close(viewer);
     }
@@ -79,7 +92,9 @@ TEST_F(ViewerPivot, OpensSumsAndKeepsItsLayout) {
     EXPECT_EQ(pivot->FieldByName(QStringLiteral("docID"))->SummaryType, F::stCount);
     EXPECT_FALSE(pivot->OptionsView()->RowGrandTotals);
     ASSERT_EQ(pivot->CellView()->model()->rowCount(), 2);
+    EXPECT_EQ(Cell(pivot, 0, 0), QStringLiteral("4")) << "the names' filter kept";
     EXPECT_EQ(Cell(pivot, 1, 0), QStringLiteral("3"));
+    EXPECT_EQ(pivot->FieldByName(QStringLiteral("docName"))->FilterValues(), QStringList{"Document 1"});
     Screenshot(viewer, QStringLiteral("pivot_viewer_restored"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

@@ -3,6 +3,7 @@
 // one as "DirectTreeCirID", several through the document stack as "DirectTreeStack".
 #include "tests/domain/assets/ProdLineCommandsFixture.h"
 
+#include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvProperties.h"
@@ -10,6 +11,7 @@
 #include "domain/assets/kvProdLineStack.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "domain/assets/kvStackItems.h"
+#include "forms/viewer/kvViewerLevel.h"
 
 #include <QAction>
 #include <QPointer>
@@ -139,6 +141,56 @@ TEST_F(ProdLineDocuments, TheSelectedTasksReachTheDocumentForm) {
         EXPECT_FALSE(Enabled(viewer, "actCreateRepDoc")) << code;
     }
     Shot(main.get(), QStringLiteral("ProdLineViewer_document_commands"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The table has no selection rule: of two tasks and a component, the two tasks travel.
+TEST_F(ProdLineDocuments, TheTablePassesTheSelectedTasksOnlyThroughTheStack) {
+    shelltest::ClickMenuPath(main->MainMenu(),
+                             {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
+                              QStringLiteral("actProdLineTable")});
+    QTest::qWait(20);
+    auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwProdLineTable")));
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    viewer->parentWidget()->resize(900, 420);
+    kv::TkvGridDBTableView* view = viewer->RootLevel()->View;
+    // The rows of the production line, found with the arrow keys.
+    const QStringList picked = {"L001-M001-C02", "L001-M002-C02", "L001-M001-C01"};
+    QList<int> rows;
+    for (const QString& code : picked) {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < view->rowCount(); ++i) {
+            if (viewer->RootLevel()->GetFieldValue(QStringLiteral("cirCode")).toString() == code &&
+                viewer->RootLevel()->GetFieldValue(QStringLiteral("e2e_esuID")).toInt() == 45001) {
+                rows << view->focusedRow();
+                break;
+            }
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+    }
+    ASSERT_EQ(rows.size(), 3);
+    // The component last: the command follows the focused row, so a task is focused at the end.
+    for (int i : {2, 0, 1}) {
+        const QRect cell = view->cellRect(rows[i], view->visibleColumns().first());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, i == 2 ? Qt::NoModifier : Qt::ControlModifier,
+                          cell.center());
+    }
+    ASSERT_TRUE(Enabled(viewer, "actCreateOrdDoc"));
+    Shot(main.get(), QStringLiteral("vwProdLineTable_tasks_selected"));
+    TestDocumentList::Last = nullptr;
+    Action(viewer, "actCreateOrdDoc")->trigger();
+    QTest::qWait(20);
+    ASSERT_FALSE(TestDocumentList::Last.isNull());
+    auto* stack = qobject_cast<kv::TkvProdLineStack*>(
+        TestDocumentList::Last->Received.GetObject(QStringLiteral("DirectTreeStack")));
+    ASSERT_NE(stack, nullptr);
+    QStringList stacked;
+    for (int i = 0; i < stack->Count(); ++i)
+        stacked << CodeOf(stack->NodeItem(i)->CirId);
+    stacked.sort();
+    EXPECT_EQ(stacked, QStringList({"L001-M001-C02", "L001-M002-C02"}));
+    stack->Close();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 

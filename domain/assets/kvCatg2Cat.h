@@ -1,0 +1,34 @@
+#pragma once
+// The alternative groups of a catalogue item ("frmCatg2Cat", a detail of the item in a form
+// container): the groups the item is listed under besides its own. A group is picked with the
+// button of its path cell from the group list of the item's stand type.
+#include "forms/dialogs/kvSingleGrid.h"
+
+#include <memory>
+
+namespace kv {
+
+class TfrmCatg2Cat : public TfrmSingleGrid {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TfrmCatg2Cat(QWidget* AParent = nullptr);
+    ~TfrmCatg2Cat() override;
+
+    void Initialize(TkvParams* AParams) override;
+    bool ReturnValue(IkvAbstractData* ASource, const QString& AFieldName, bool ACheck) override;
+    bool BeforeCallForm(const QString& AFormName, quint8 AKind, bool& AHandled,
+                        IkvFormParamsHandler* AParamsHandler, TkvParams* AParams, QWidget* AControl,
+                        kvdata::Field* AField) override;
+    void ChooseFormToCall(QWidget* AControl, const QStringList& ACandidates, bool& AHandled,
+                          int& AIndex) override;
+
+    // Opens the group list for the focused row, as the button of its path cell does.
+    void PickGroup();
+    // The stand-in control of the group picker's calls.
+    QWidget* PickerMarker() const { return m_marker.get(); }
+
+private:
+    std::unique_ptr<QWidget> m_marker;
+};
+
+} // namespace kv

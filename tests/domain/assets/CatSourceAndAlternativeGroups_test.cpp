@@ -1,0 +1,187 @@
+// The catalogue source list called for a row to make an item from, and an item's alternative
+// groups picked from the group tree: real clicks on rows, cells and the form tool bars' buttons.
+#include "tests/domain/assets/AssetsFixture.h"
+
+#include "controls/grid/kvGridTableView.h"
+#include "controls/tree/kvTreeList.h"
+#include "core/interfaces/kvCore_Interfaces.h"
+#include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCatg2Cat.h"
+#include "domain/assets/kvCatSourceViewer.h"
+#include "forms/viewer/kvViewerLevel.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace assetstest;
+
+namespace {
+
+// A form that calls the source list and keeps what comes back.
+class SourceCaller : public kv::TkvMDIForm {
+public:
+    QStringList returned;
+    bool ReturnValue(kv::IkvAbstractData* ASource, const QString&, bool) override {
+        returned << ASource->GetFieldValue(QStringLiteral("catsrcId")).toString();
+        return true;
+    }
+};
+
+class CatSourceAndAlternativeGroups : public AssetsFixture {
+protected:
+    template <class TForm> TForm* Newest() {
+        TForm* found = nullptr;
+        for (QMdiSubWindow* window : main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
+            if (auto* form = qobject_cast<TForm*>(window->widget())) found = form;
+        return found;
+    }
+    static QToolButton* Button(QWidget* AForm, const char* AAction) {
+        for (auto* bar : AForm->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->objectName() == QStringLiteral("tb_") + QLatin1String(AAction))
+                    return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        return nullptr;
+    }
+    static bool Offered(QWidget* AForm, const char* AAction) {
+        QToolButton* button = Button(AForm, AAction);
+        QTest::qWait(250); // the bar follows the focused row on its timer
+        return button && button->isVisible() && button->isEnabled();
+    }
+    static kvgrid::GridColumn* ColumnOf(kv::TkvGridDBTableView* AView, const QString& AField) {
+        for (int i = 0; i < AView->columnCount(); ++i)
+            if (AView->column(i)->fieldName().compare(AField, Qt::CaseInsensitive) == 0)
+                return AView->column(i);
+        return nullptr;
+    }
+    // Clicks the row of the source list whose code is ACode.
+    static void ClickSource(kv::TfrmCatSourceViewer* AViewer, const QString& ACode) {
+        kv::TkvGridDBTableView* view = AViewer->RootLevel()->View;
+        kvgrid::GridColumn* code = ColumnOf(view, QStringLiteral("catCode"));
+        ASSERT_NE(code, nullptr);
+        for (int row = 0; row < view->rowCount(); ++row)
+            if (view->cellText(row, code) == ACode) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, code).center());
+                QApplication::processEvents();
+                return;
+            }
+        FAIL() << "no source row " << ACode.toStdString();
+    }
+    void Exec(const QString& ASql) { EXPECT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
+};
+
+// A source row already introduced can be looked at but not returned; one whose flag is empty can.
+TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCaller) {
+    Exec(QStringLiteral("UPDATE CatalogueSource SET Zavedeno=NULL WHERE catCode='SRC900001'"));
+    SourceCaller caller;
+    QWidget control;
+    kv::Forms()->CallForm(&caller, &control, QStringLiteral("_catsrcId"), QStringLiteral("catsrcId"), true);
+    QTest::qWait(20);
+    kv::TfrmCatSourceViewer* viewer = Newest<kv::TfrmCatSourceViewer>();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString()
+                               << prompts->texts.join(u'|').toStdString();
+    viewer->parentWidget()->resize(760, 300);
+    Shot(viewer, QStringLiteral("CatSourceViewer"));
+    struct Case {
+        const char* Code;
+        bool Returnable;
+    };
+    const Case cases[] = {{"SRC900000", false}, {"SRC900001", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code);
+        ClickSource(viewer, QString::fromLatin1(c.Code));
+        if (!c.Returnable) {
+            EXPECT_FALSE(Offered(viewer, "actReturnValue"));
+            Shot(viewer, QStringLiteral("CatSourceViewer_introduced"));
+        }
+        // The return command's own operation.
+        viewer->ReturnValueToCaller();
+        QTest::qWait(20);
+        EXPECT_EQ(caller.returned.size(), c.Returnable ? 1 : 0);
+    }
+    EXPECT_EQ(caller.returned, QStringList{Value(QStringLiteral("SELECT catsrcId FROM CatalogueSource WHERE "
+                                                                "catCode='SRC900001'"))});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+TEST_F(CatSourceAndAlternativeGroups, ASourceListWithoutTheFlagDoesNotOpenAndNamesIt) {
+    Exec(QStringLiteral(
+        "UPDATE _SqlCommands SET sqcCommand='SELECT S.catsrcId,S.catCode FROM CatalogueSource S' "
+        "WHERE sqcID='CA7C0000000000000000000000000C04'"));
+    kv::Forms()->OpenForm(QStringLiteral("vwCatSource"), nullptr);
+    QTest::qWait(20);
+    EXPECT_EQ(Newest<kv::TfrmCatSourceViewer>(), nullptr);
+    EXPECT_EQ(prompts->texts,
+              QStringList{QStringLiteral("Main grid query have to contain these fields:\r\nZavedeno\r\n")});
+}
+
+// A new alternative group: the button of the path cell opens the group tree, the group picked there
+// comes back with its path, and the grid's save stores it.
+TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree) {
+    kv::Forms()->OpenForm(QStringLiteral("frmCatg2Cat"), nullptr);
+    QTest::qWait(20);
+    kv::TfrmCatg2Cat* form = Newest<kv::TfrmCatg2Cat>();
+    ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
+    form->parentWidget()->resize(760, 300);
+    const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
+    ASSERT_TRUE(Offered(form, "actNew"));
+    QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
+    QApplication::processEvents();
+    kv::TkvGridDBTableView* view = form->View();
+    kvgrid::GridColumn* path = ColumnOf(view, QStringLiteral("CatgPath"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_FALSE(ColumnOf(view, QStringLiteral("c2c_catgId"))->isVisible()) << "the key is not shown";
+    const QPoint cell = view->cellRect(view->focusedRow(), path).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+    QTest::keyClick(view, Qt::Key_F2);
+    QWidget* editor = view->activeEditor();
+    ASSERT_NE(editor, nullptr);
+    QToolButton* ellipsis = editor->findChild<QToolButton*>();
+    ASSERT_NE(ellipsis, nullptr);
+    Shot(form, QStringLiteral("frmCatg2Cat_new"));
+    QTest::mouseClick(ellipsis, Qt::LeftButton);
+    QTest::qWait(20);
+    kv::TfrmCatGroupViewer* groups = Newest<kv::TfrmCatGroupViewer>();
+    ASSERT_NE(groups, nullptr) << messages.join(u'|').toStdString()
+                               << prompts->texts.join(u'|').toStdString();
+    kv::TkvTreeList* tree = groups->TreeList();
+    tree->expandAll();
+    const int codeColumn = groups->RootLevel()->ColumnMap.value(QStringLiteral("catgcode"));
+    kv::TkvTreeListNode* picked = nullptr;
+    std::function<void(kv::TkvTreeListNode*)> find = [&](kv::TkvTreeListNode* ANode) {
+        if (ANode->Values(codeColumn).toString() == QStringLiteral("G2.1")) picked = ANode;
+        for (int i = 0; i < ANode->Count(); ++i)
+            find(ANode->Items(i));
+    };
+    for (int i = 0; i < tree->TopCount(); ++i)
+        find(tree->TopNode(i));
+    ASSERT_NE(picked, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualRect(tree->nodes()->indexOf(picked, tree->treePosition())).center());
+    Shot(groups, QStringLiteral("frmCatg2Cat_group_picker"));
+    groups->ReturnValueToCaller();
+    QTest::qWait(20);
+    const QString group = Value(QStringLiteral("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND "
+                                               "lntShortcut='G2.1'"));
+    kvdata::DataSet* rows = form->DataSet();
+    EXPECT_EQ(rows->fieldByName(QStringLiteral("c2c_catgId")).asString(), group);
+    EXPECT_EQ(
+        rows->fieldByName(QStringLiteral("CatgPath")).asString(),
+        Value(
+            QStringLiteral("SELECT dbo.GetCatGroupPath('%1',%2,2)").arg(group).arg(kv::App()->GetLangID())));
+    EXPECT_FALSE(rows->fieldByName(QStringLiteral("CatgPath")).asString().isEmpty());
+    Shot(form, QStringLiteral("frmCatg2Cat_picked"));
+    QTest::mouseClick(Button(form, "actSave"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore + 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catgId='%1'").arg(group)),
+              QStringLiteral("1"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace
