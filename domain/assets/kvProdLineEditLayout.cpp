@@ -9,6 +9,7 @@
 #include "core/util/kvVariants.h"
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvCatalogueStack.h"
+#include "domain/assets/kvComponentChoice.h"
 #include "domain/assets/kvProdLineEdit.h"
 #include "domain/assets/kvProdLineEditStatements.h"
 #include "domain/common/kvDomainGlobals.h"
@@ -202,9 +203,19 @@ void TfrmProdLineEdit::LookupStateChanged(QWidget* AControl, bool AActive) {
     case TList::Component: {
         kvdata::DataSet* list = globals ? globals->ComponentListFormsLookup() : nullptr;
         const QString full = Format(prodlinesql::ComponentListSql, {lang});
-        if (!AActive || !IsInserting()) {
-            // Editing keeps the full list: which types the rules allow is the viewer's choice list.
+        if (!AActive) {
             Repoint(list, full, full);
+            return;
+        }
+        if (!IsInserting()) {
+            // A node may change to the types the rules allow where it stands (its own type at least).
+            const QVariant type = FieldValue(QStringLiteral("cir_ccId"));
+            Repoint(
+                list,
+                VarIsBlank(type)
+                    ? full
+                    : ComponentChoiceSQL(VarToQuotedSQL(m_bag->GetValue(QStringLiteral("ID"))), type.toInt()),
+                full);
             return;
         }
         const QVariant parent = m_bag->GetValue(QStringLiteral("ParentCompValue"));

@@ -9,6 +9,7 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
 #include "core/util/kvWaitCursor.h"
+#include "domain/assets/kvComponentChoice.h"
 #include "domain/assets/kvProdLineMassUpdateStatements.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "forms/dialogs/kvInputDlg.h"
@@ -133,32 +134,7 @@ bool TfrmProdLineViewer::CanMassUpdateField(const QString& AFieldName) {
 }
 
 QString TfrmProdLineViewer::BuildComponentChoiceSQL(const QString& AKeys, int ASelectionType) const {
-    QStringList structures = {QStringLiteral("45001")};
-    for (const QString& s : Column(Format(sql::OtherStructures, {AKeys})))
-        if (!structures.contains(s.trimmed())) structures << s.trimmed();
-    QStringList chain;
-    for (const QString& structure : structures) {
-        const struct {
-            const QString& Nodes;
-            const QString& Rule;
-        } sides[] = {{sql::ParentTypes, sql::RuleBelow}, {sql::ChildTypes, sql::RuleAbove}};
-        for (const auto& side : sides) {
-            if (DB()->QueryInteger(Format(side.Nodes, {QStringLiteral("COUNT(*)"), AKeys, structure})) <= 0)
-                continue;
-            QStringList types =
-                Column(Format(side.Nodes, {QStringLiteral("DISTINCT C.cir_ccId"), AKeys, structure}));
-            types.removeAll(QString());
-            if (types.isEmpty()) continue;
-            chain << Format(side.Rule, {structure, types.join(QLatin1Char(','))});
-        }
-    }
-    QStringList allowed;
-    if (!chain.isEmpty())
-        allowed =
-            Column(Format(sql::SameStandType, {chain.join(QStringLiteral(" INTERSECT ")), ASelectionType}));
-    // Rules that name nothing still leave the selection its own type.
-    if (allowed.isEmpty()) allowed << QString::number(ASelectionType);
-    return Format(sql::ComponentChoice, {App()->GetLangID(), allowed.join(QLatin1Char(','))});
+    return ComponentChoiceSQL(AKeys, ASelectionType);
 }
 
 bool TfrmProdLineViewer::FindDocumentCollision(const QString& AOperator, const QString& AAggregate,

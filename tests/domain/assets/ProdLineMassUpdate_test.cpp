@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 using namespace assetstest;
 
@@ -207,7 +208,7 @@ TEST_F(ProdLineMassUpdate, TheColumnUnderTheMouseDecidesWhetherTheCommandIsOffer
             EXPECT_EQ(item->isEnabled(), c.Enabled);
         }
         if (c.Shown && c.Enabled && QString::fromLatin1(c.Field) == QStringLiteral("ValidityTill"))
-            Shot(main.get(), QStringLiteral("ProdLineViewer_mass_update_menu"));
+            Shot(menu, QStringLiteral("ProdLineViewer_mass_update_menu"));
         menu->close();
         QTest::qWait(10);
     }
@@ -351,6 +352,56 @@ TEST_F(ProdLineMassUpdate, RefusedValuesWriteNothingAndSayWhy) {
                       "EI2EI ORDER BY e2eID")),
                   before);
     }
+}
+
+TEST_F(ProdLineMassUpdate, AComponentChangeRenumbersFromTheNewRegisterAndAFailureKeepsEveryRow) {
+    const QStringList machines = {QStringLiteral("L001-M001"), QStringLiteral("L001-M002")};
+    // The machines stand in the lines' register; the machine type numbers in its own.
+    shelltest::ExecSqlite(db,
+                          QStringLiteral("UPDATE CatItemRole SET cir_nrgId=(SELECT nrgID FROM _NumReg WHERE "
+                                         "nrgDecompValInt=1 AND nrg_nrdID IS NOT NULL) WHERE cirCode IN "
+                                         "('L001-M001','L001-M002')"));
+    const QString machineRegister =
+        Value(QStringLiteral("SELECT nrgID FROM _NumReg WHERE nrgDecompValInt=2 AND nrg_nrdID IS NOT NULL"));
+    const QString prefix =
+        Value(QStringLiteral("SELECT nrgPrefix FROM _NumReg WHERE nrgID='%1'").arg(machineRegister));
+    ASSERT_FALSE(prefix.isEmpty());
+    const QStringList nodes = {NodeOf(machines[0]), NodeOf(machines[1])};
+
+    // A write that fails after others of the same update: none of them stays.
+    shelltest::ExecSqlite(
+        db, QStringLiteral("CREATE TRIGGER RefuseTouch BEFORE UPDATE OF eitWhoUpdated ON EntityItem "
+                           "BEGIN SELECT RAISE(ABORT,'refused by test'); END"));
+    const QStringList before =
+        NodeColumn(QStringLiteral("ISNULL(cir_catId,'-')+cirCode+ISNULL(cir_nrgId,'-')"),
+                   {QStringLiteral("L001-M001-C01"), machines[0], machines[1]});
+    for (const auto& [field, typed, codes] :
+         {std::tuple{"catUserCode", "CAT0000020", QStringList{QStringLiteral("L001-M001-C01")}},
+          std::tuple{"Komponenta", "MACH", machines}}) {
+        SCOPED_TRACE(field);
+        prompts->texts.clear();
+        MassUpdate(codes, QString::fromLatin1(field), Type(QString::fromLatin1(typed)));
+        EXPECT_FALSE(prompts->texts.isEmpty() && messages.isEmpty()) << "the database error is shown";
+        EXPECT_EQ(NodeColumn(QStringLiteral("ISNULL(cir_catId,'-')+cirCode+ISNULL(cir_nrgId,'-')"),
+                             {QStringLiteral("L001-M001-C01"), machines[0], machines[1]}),
+                  before);
+    }
+    shelltest::ExecSqlite(db, QStringLiteral("DROP TRIGGER RefuseTouch"));
+    messages.clear();
+
+    prompts->texts.clear();
+    MassUpdate(machines, QStringLiteral("Komponenta"), Type(QStringLiteral("MACH")));
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Column(QStringLiteral("SELECT DISTINCT cir_nrgId FROM CatItemRole WHERE cirId IN ('%1','%2')")
+                         .arg(nodes[0], nodes[1])),
+              QStringList({machineRegister}));
+    const QStringList codes =
+        Column(QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cirId IN ('%1','%2') ORDER BY cirCode")
+                   .arg(nodes[0], nodes[1]));
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_NE(codes[0], codes[1]);
+    for (const QString& code : codes)
+        EXPECT_TRUE(code.startsWith(prefix)) << code.toStdString();
 }
 
 } // namespace
