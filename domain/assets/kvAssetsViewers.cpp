@@ -2,6 +2,7 @@
 
 #include "core/interfaces/kvFormInterfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCatItemViewer.h"
 #include "domain/assets/kvCatSourceViewer.h"
 #include "domain/assets/kvCirLogViewer.h"
 #include "domain/assets/kvProdLineTableViewer.h"
@@ -20,6 +21,7 @@ void RegisterAssetsViewers(IkvForms* AForms) {
     AForms->RegisterViewerClass(&TfrmProdLineTableViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmCirLogViewer::staticMetaObject);
     AForms->RegisterViewerClass(&TfrmResourceViewer::staticMetaObject);
+    AForms->RegisterViewerClass(&TfrmCatItemViewer::staticMetaObject);
 }
 
 } // namespace kv

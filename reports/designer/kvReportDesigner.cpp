@@ -210,7 +210,7 @@ void TfrmReportDesigner::FillProperties(Element* AElement) {
             if (!AEditable) value->setFlags(Qt::ItemIsEnabled);
             m_properties->setItem(row, 1, value);
         };
-        add(QStringLiteral("Name"), AElement->objectName());
+        add(QStringLiteral("Name"), UserName(AElement));
         add(QStringLiteral("Type"), Element::kindName(AElement->kind()), false);
         for (const char* p : kSheet) {
             if (Shown(*AElement, QByteArray(p)))
@@ -226,11 +226,13 @@ void TfrmReportDesigner::PropertyEdited(int ARow) {
     const QString name = m_properties->item(ARow, 0)->text();
     const QString text = m_properties->item(ARow, 1)->text();
     if (name == u"Name") {
-        // A name must be a free identifier: the texts of the report are kept under it and the
-        // localisation finds the element by it. Any other name goes back to the element's own.
+        // The name the designer shows; the element takes it at once when it is a free
+        // identifier, else when the design is saved (another element may have given it up).
         const QString wanted = text.trimmed();
-        kvreport::Element* other = m_template->Report()->findElement(wanted);
-        if (IsValidElementName(wanted) && (!other || other == e)) e->setObjectName(wanted);
+        if (!m_userNames.contains(e))
+            connect(e, &QObject::destroyed, this, [this, e] { m_userNames.remove(e); });
+        m_userNames.insert(e, wanted);
+        TakeUserName(e);
     } else {
         const QByteArray prop = name.toLatin1();
         const QMetaProperty meta =
@@ -245,7 +247,7 @@ void TfrmReportDesigner::PropertyEdited(int ARow) {
     // The cell shows what the element took (a refused name or value goes back).
     m_filling = true;
     m_properties->item(ARow, 1)->setText(
-        name == u"Name" ? e->objectName() : e->property(name.toLatin1().constData()).toString());
+        name == u"Name" ? UserName(e) : e->property(name.toLatin1().constData()).toString());
     m_filling = false;
 }
 
@@ -260,7 +262,32 @@ void TfrmReportDesigner::EditExpression() {
     m_canvas->update();
 }
 
+QString TfrmReportDesigner::UserName(const Element* AElement) const {
+    return m_userNames.value(AElement, AElement->objectName());
+}
+
+bool TfrmReportDesigner::TakeUserName(Element* AElement) {
+    const QString wanted = UserName(AElement);
+    if (wanted == AElement->objectName()) return true;
+    // A name must be a free identifier: the texts of the report are kept under it and the
+    // localisation finds the element by it.
+    kvreport::Element* other = m_template->Report()->findElement(wanted);
+    if (!IsValidElementName(wanted) || (other && other != AElement)) return false;
+    AElement->setObjectName(wanted);
+    return true;
+}
+
+void TfrmReportDesigner::SyncNames() {
+    // Every element takes the name the designer shows when it can; one that cannot shows its
+    // own name again.
+    for (Element* e : m_template->Report()->allElements())
+        TakeUserName(e);
+    m_userNames.clear();
+    FillProperties(m_canvas->Selected());
+}
+
 bool TfrmReportDesigner::Save() {
+    SyncNames();
     try {
         m_template->SaveDesign();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 // element's properties on the right, tools to place labels, memos, expressions and system
 // values, the expression editor, and File → Save, which saves the design through the
 // template in one transaction. A failed save is shown and the edits stay in the designer.
+#include <QHash>
 #include <QMainWindow>
 
 class QTableWidget;
@@ -31,8 +32,11 @@ public:
     QTreeWidget* Fields() const { return m_fields; }
     QTableWidget* Properties() const { return m_properties; }
     bool IsModified() const { return m_modified; }
-    // File → Save; false when the save failed (the failure shown).
+    // File → Save; false when the save failed (the failure shown). Elements first take the names
+    // the designer shows for them where they can; the others show their own names again.
     bool Save();
+    // The name the designer shows for an element (typed in the sheet, not yet taken).
+    QString UserName(const kvreport::Element* AElement) const;
     // Opens the expression editor on the selected element's expression.
     void EditExpression();
     // An element's name: a letter or "_", then letters, digits and "_".
@@ -44,11 +48,15 @@ private:
     void PropertyEdited(int ARow);
     QStringList FieldNames() const;
     void SetModified(bool AValue);
+    // The element takes its shown name when that is a free identifier; false when it cannot.
+    bool TakeUserName(kvreport::Element* AElement);
+    void SyncNames();
 
     TfrmRepTemplateRB* m_template;
     TkvBandCanvas* m_canvas;
     QTreeWidget* m_fields;
     QTableWidget* m_properties;
+    QHash<const kvreport::Element*, QString> m_userNames; // names typed, not taken yet
     bool m_filling = false;
     bool m_modified = false;
 };

@@ -193,29 +193,20 @@ TEST_F(ReportDesignTools, AlignToolsLineTheSelectedElementsUpWithTheFirst) {
     EXPECT_EQ(canvas->SelectedElements(), QList<Element*>{any});
 }
 
-TEST_F(ReportDesignTools, AnElementTakesOnlyAFreeIdentifierAsItsName) {
+TEST_F(ReportDesignTools, AnElementTakesOnlyAFreeIdentifierAsItsNameAtOnceOrWhenSaved) {
     TkvBandCanvas* canvas = designer->Canvas();
     Band* detail = BandOf(Band::Kind::Detail);
     Place("actPlaceLabel", detail, 60, 2);
+    Element* other = canvas->Selected();
     Place("actPlaceLabel", detail, 10, 2);
     Element* label = canvas->Selected();
-    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(other && label);
     QTableWidget* sheet = designer->Properties();
-    int nameRow = -1;
-    for (int r = 0; r < sheet->rowCount(); ++r)
-        if (sheet->item(r, 0)->text() == QLatin1String("Name")) nameRow = r;
-    ASSERT_GE(nameRow, 0);
-    struct Case {
-        const char* typed;
-        const char* taken; // nullptr: the name stays as it was
-    };
-    const Case cases[] = {
-        {"lblTotal", "lblTotal"}, {"_second2", "_second2"}, {"LBL1", nullptr},   {"2ndLabel", nullptr},
-        {"my label", nullptr},    {"lbl'x", nullptr},       {"lbl--x", nullptr}, {"[lbl]", nullptr},
-    };
-    QString expected = label->objectName();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+    const auto typeName = [&](const QString& AName) {
+        int nameRow = -1;
+        for (int r = 0; r < sheet->rowCount(); ++r)
+            if (sheet->item(r, 0)->text() == QLatin1String("Name")) nameRow = r;
+        ASSERT_GE(nameRow, 0);
         const QRect cell = sheet->visualItemRect(sheet->item(nameRow, 1));
         QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::keyClick(sheet, Qt::Key_F2);
@@ -224,13 +215,48 @@ TEST_F(ReportDesignTools, AnElementTakesOnlyAFreeIdentifierAsItsName) {
             if (e->isVisible()) editor = e;
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        QTest::keyClicks(editor, AName);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        if (c.taken) expected = QString::fromLatin1(c.taken);
-        EXPECT_EQ(label->objectName(), expected);
-        EXPECT_EQ(sheet->item(nameRow, 1)->text(), expected); // the sheet shows what it took
+    };
+    const auto shownName = [&] {
+        for (int r = 0; r < sheet->rowCount(); ++r)
+            if (sheet->item(r, 0)->text() == QLatin1String("Name")) return sheet->item(r, 1)->text();
+        return QString();
+    };
+    struct Case {
+        const char* typed;
+        bool taken; // at once; otherwise the element keeps its name and the sheet the typed one
+    };
+    const Case cases[] = {
+        {"lblTotal", true},  {"_second2", true}, {"LBL1", false},   {"2ndLabel", false},
+        {"my label", false}, {"lbl'x", false},   {"lbl--x", false}, {"[lbl]", false},
+    };
+    QString own = label->objectName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeName(QString::fromLatin1(c.typed));
+        if (c.taken) own = QString::fromLatin1(c.typed);
+        EXPECT_EQ(label->objectName(), own);
+        EXPECT_EQ(shownName(), QString::fromLatin1(c.typed));
     }
+    // The save gives a refused name up: the sheet shows the element's own again.
+    ASSERT_TRUE(designer->Save());
+    EXPECT_EQ(shownName(), own);
+    EXPECT_EQ(designer->UserName(label), own);
+
+    // A name another element gives up before the save is taken at the save.
+    typeName(QStringLiteral("lblAmount"));
+    const QString held = other->objectName();
+    typeName(held); // held by the other label: shown, not taken
+    EXPECT_EQ(label->objectName(), QStringLiteral("lblAmount"));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ElementRect(other).center());
+    ASSERT_EQ(canvas->Selected(), other);
+    typeName(QStringLiteral("lblOther"));
+    EXPECT_EQ(other->objectName(), QStringLiteral("lblOther"));
+    ASSERT_TRUE(designer->Save());
+    EXPECT_EQ(label->objectName(), held);
+    EXPECT_TRUE(Layout(designer->Template()->ReportID()).contains(QStringLiteral("\"") + held + u'"'));
 }
 
 TEST_F(ReportDesignTools, TheFormatKeysOfTheRichTextWindowFormatTheSelection) {

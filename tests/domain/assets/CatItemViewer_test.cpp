@@ -1,0 +1,365 @@
+// The catalogue item list as the user meets it, opened from the Catalogue menu of the tiny plant:
+// its commands, the cascade delete that stops at the first item that cannot go, the copy, the map,
+// and the mass update with its questions, refusals and renumbered nodes.
+#include "tests/domain/assets/AssetsFixture.h"
+
+#include "controls/editors/kvComboEdit.h"
+#include "controls/editors/kvEdit.h"
+#include "controls/editors/kvLookupComboEdit.h"
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/interfaces/kvNotifications.h"
+#include "core/ui/kvButtons.h"
+#include "core/util/kvSqlLiterals.h"
+#include "domain/assets/kvCatItemBaseEdit.h"
+#include "domain/assets/kvCatItemViewer.h"
+#include "forms/dialogs/kvInputDlg.h"
+#include "forms/toolbar/kvToolBarProxy.h"
+#include "platform/data/DataSet.h"
+
+#include <functional>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+namespace assetstest {
+
+class CatUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& AUrl) { Opened << AUrl; }
+};
+
+} // namespace assetstest
+
+namespace {
+
+using namespace assetstest;
+
+class CatItemViewer : public AssetsFixture {
+protected:
+    void SetUp() override {
+        AssetsFixture::SetUp();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    }
+    void TearDown() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        AssetsFixture::TearDown();
+    }
+
+    kv::TfrmCatItemViewer* OpenList(const char* AAction, const char* AForm) {
+        main->GetMainAction(QLatin1String(AAction))->trigger();
+        QTest::qWait(20);
+        auto* viewer = qobject_cast<kv::TfrmCatItemViewer*>(kv::Forms()->FindOpenForm(QLatin1String(AForm)));
+        // Wide enough for every column of the list.
+        if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(3200, 520);
+        QTest::qWait(20);
+        return viewer;
+    }
+    QAction* Command(kv::TfrmCatItemViewer* AViewer, const char* AName) {
+        kv::TkvToolBarProxy* bar = nullptr;
+        for (QWidget* w = AViewer; w && !bar; w = w->parentWidget())
+            bar = w->findChild<kv::TkvToolBarProxy*>();
+        return bar ? bar->FindAction(QLatin1String(AName), true) : nullptr;
+    }
+    static kv::TkvGridDBTableView* View(kv::TfrmCatItemViewer* AViewer) {
+        return qobject_cast<kv::TkvGridDBTableView*>(AViewer->RootLevel()->View);
+    }
+    // Focuses the rows of the codes (in list order) and selects them.
+    void SelectCodes(kv::TfrmCatItemViewer* AViewer, const QStringList& ACodes) {
+        kv::TkvGridDBTableView* view = View(AViewer);
+        kvdata::DataSet* ds = view->dataSet();
+        ds->fetchAll();
+        QList<int> rows;
+        for (int row = 0; row < view->rowCount(); ++row) {
+            ds->setRecNo(row + 1);
+            if (ACodes.contains(ds->fieldByName(QStringLiteral("catUserCode")).asString())) rows << row;
+        }
+        ASSERT_FALSE(rows.isEmpty());
+        view->setFocusedRow(rows.first());
+        view->clearSelection();
+        for (int row : rows)
+            view->selectRow(row);
+    }
+    // The mouse on a cell of AField when the grid's pop-up opens.
+    void PopupOn(kv::TfrmCatItemViewer* AViewer, const QString& AField) {
+        kv::TkvGridDBTableView* view = View(AViewer);
+        const QSize size = view->viewport()->size();
+        for (int y = 1; y < size.height(); y += 3)
+            for (int x = 1; x < size.width(); x += 5) {
+                const kvgrid::HitInfo hit = view->hitTest(QPoint(x, y));
+                if (hit.code == kvgrid::HitCode::Cell && hit.column && hit.column->fieldName() == AField) {
+                    QCursor::setPos(view->viewport()->mapToGlobal(QPoint(x, y)));
+                    AViewer->Notify(kv::kvnBeforePopup, nullptr);
+                    return;
+                }
+            }
+        ADD_FAILURE() << "no cell of " << AField.toStdString();
+    }
+    // Runs AStep on the input dialog once it is shown.
+    void WhenAsked(std::function<void(kv::TfrmComboSel*)> AStep) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
+            auto* dialog = qobject_cast<kv::TfrmComboSel*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            timer->stop();
+            timer->deleteLater();
+            (void)QTest::qWaitForWindowExposed(dialog);
+            AStep(dialog);
+        });
+        timer->start();
+    }
+    // Drops the dialog's list down and moves to the row showing AText with the arrow keys.
+    static void PickInList(kv::TfrmComboSel* ADialog, const QString& AText) {
+        auto* combo = qobject_cast<kv::TkvCustomLookupComboBox*>(ADialog->Editor());
+        ASSERT_NE(combo, nullptr);
+        QLineEdit* edit = combo->findChild<QLineEdit*>();
+        QWidget* target = edit ? static_cast<QWidget*>(edit) : combo;
+        QTest::mouseClick(target, Qt::LeftButton);
+        QTest::keyClick(target, Qt::Key_Down);
+        QApplication::processEvents();
+        QTableView* list = combo->ListView();
+        ASSERT_NE(list, nullptr);
+        int row = -1;
+        for (int r = 0; r < list->model()->rowCount() && row < 0; ++r)
+            for (int c = 0; c < list->model()->columnCount(); ++c)
+                if (list->model()->index(r, c).data().toString() == AText) row = r;
+        ASSERT_GE(row, 0) << AText.toStdString();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int r = 0; r < row; ++r)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static void TypeInto(kv::TfrmComboSel* ADialog, const QString& AText) {
+        QLineEdit* edit = ADialog->Editor()->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, AText);
+    }
+    QString Item(const QString& ACode) {
+        return Value(QStringLiteral("SELECT catId FROM CatalogueItem WHERE catUserCode=%1")
+                         .arg(kv::VarToQuotedSQL(ACode)));
+    }
+    CatUrlCatcher catcher;
+};
+
+TEST_F(CatItemViewer, TheListsShowTheirCommandsAndTheMapFollowsTheFocusedItem) {
+    shelltest::ExecSqlite(db,
+                          QStringLiteral("UPDATE CatalogueItem SET catGeoLatitude=49.5,catGeoLongitude=16.25 "
+                                         "WHERE catUserCode='CAT0000001'"));
+    kv::TfrmCatItemViewer* viewer = OpenList("actCatItems", "vwCatItems");
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    struct TCommand {
+        const char* Name;
+        bool Visible;
+    };
+    for (const TCommand& c : {TCommand{"actCascadeDelete", true}, TCommand{"actCopyInsert", true},
+                              TCommand{"actShowGeolocation", true}, TCommand{"actCreateCatFromSource", true},
+                              TCommand{"actReturnValues", false}}) {
+        QAction* action = Command(viewer, c.Name);
+        ASSERT_NE(action, nullptr) << c.Name;
+        EXPECT_EQ(action->isVisible(), c.Visible) << c.Name;
+    }
+    EXPECT_EQ(View(viewer)->rowCount(), 20);
+    // The first item has coordinates, the second none.
+    QWidget* grid = View(viewer);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home);
+    QAction* map = Command(viewer, "actShowGeolocation");
+    EXPECT_TRUE(map->isEnabled());
+    map->trigger();
+    EXPECT_EQ(catcher.Opened,
+              QList<QUrl>{QUrl(QStringLiteral("https://maps.google.com/maps?t=k&q=49.5,16.25"))});
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_FALSE(map->isEnabled());
+    Shot(main.get(), QStringLiteral("TfrmCatItemViewer_items"));
+    // Task items are not made from sources.
+    kv::TfrmCatItemViewer* tasks = OpenList("actCatTaskItems", "vwCatTaskItems");
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_FALSE(Command(tasks, "actCreateCatFromSource")->isVisible());
+}
+
+TEST_F(CatItemViewer, ACascadeDeleteStopsAtTheFirstItemThatCannotGo) {
+    shelltest::ExecSqlite(
+        db, QStringLiteral("CREATE TRIGGER KeepSecond BEFORE DELETE ON CatalogueItem WHEN "
+                           "old.catUserCode='CAT0000004' BEGIN SELECT RAISE(ABORT,'item kept'); END"));
+    kv::TfrmCatItemViewer* viewer = OpenList("actCatItems", "vwCatItems");
+    ASSERT_NE(viewer, nullptr);
+    const QString first = Item(QStringLiteral("CAT0000005"));
+    SelectCodes(viewer,
+                {QStringLiteral("CAT0000003"), QStringLiteral("CAT0000004"), QStringLiteral("CAT0000005")});
+    prompts->texts.clear();
+    prompts->answer = kv::mrYes;
+    Command(viewer, "actCascadeDelete")->trigger();
+    ASSERT_FALSE(prompts->texts.isEmpty());
+    EXPECT_TRUE(
+        prompts->texts.first().startsWith(QStringLiteral("You are about to delete selected records.")));
+    // The selected rows are visited from the last one: it goes, the middle one fails and ends the
+    // run, the first stays.
+    EXPECT_TRUE(Item(QStringLiteral("CAT0000005")).isEmpty());
+    EXPECT_FALSE(Item(QStringLiteral("CAT0000004")).isEmpty());
+    EXPECT_FALSE(Item(QStringLiteral("CAT0000003")).isEmpty());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CatItemRole WHERE cir_catId=%1")
+                        .arg(kv::VarToQuotedSQL(first))),
+              QStringLiteral("0"));
+    EXPECT_EQ(View(viewer)->rowCount(), 19);
+    // No: nothing goes.
+    SelectCodes(viewer, {QStringLiteral("CAT0000003")});
+    prompts->answer = kv::mrNo;
+    Command(viewer, "actCascadeDelete")->trigger();
+    EXPECT_FALSE(Item(QStringLiteral("CAT0000003")).isEmpty());
+    Shot(main.get(), QStringLiteral("TfrmCatItemViewer_cascade_delete"));
+}
+
+TEST_F(CatItemViewer, TheCopyCommandOpensANewCopyOfTheFocusedItem) {
+    kv::TfrmCatItemViewer* viewer = OpenList("actCatItems", "vwCatItems");
+    ASSERT_NE(viewer, nullptr);
+    SelectCodes(viewer, {QStringLiteral("CAT0000007")});
+    Command(viewer, "actCopyInsert")->trigger();
+    QTest::qWait(20);
+    auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(viewer->RootLevel()->EditForm);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(viewer->IsEditSheetShown());
+    EXPECT_TRUE(form->IsInserting());
+    EXPECT_EQ(form->GetFieldValue(QStringLiteral("catCode")).toString(),
+              Value(QStringLiteral("SELECT catCode FROM CatalogueItem WHERE catUserCode='CAT0000007'")));
+    EXPECT_NE(form->GetKeyValue().toString(), Item(QStringLiteral("CAT0000007")));
+    EXPECT_FALSE(Command(viewer, "actCopyInsert")->isEnabled()) << "not while the copy is unsaved";
+    Shot(main.get(), QStringLiteral("TfrmCatItemViewer_copy"));
+    viewer->CancelEdit();
+}
+
+TEST_F(CatItemViewer, TheMassUpdateAsksWritesInOneGoAndRefusesWhatCannotBe) {
+    kv::TfrmCatItemViewer* viewer = OpenList("actCatItems", "vwCatItems");
+    ASSERT_NE(viewer, nullptr);
+    const QStringList codes = {QStringLiteral("CAT0000001"), QStringLiteral("CAT0000002")};
+    const QString keys =
+        kv::VarToQuotedSQL(Item(codes[0])) + QLatin1Char(',') + kv::VarToQuotedSQL(Item(codes[1]));
+    auto count = [&](const QString& ACondition) {
+        return Value(QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE catId IN(%1) AND %2")
+                         .arg(keys, ACondition))
+            .toInt();
+    };
+    // Import: "No" writes False, a cancelled choice writes nothing.
+    shelltest::ExecSqlite(db, QStringLiteral("UPDATE CatalogueItem SET catImport=1"));
+    SelectCodes(viewer, codes);
+    PopupOn(viewer, QStringLiteral("catImport"));
+    WhenAsked([](kv::TfrmComboSel* d) { QTest::mouseClick(d->CancelButton(), Qt::LeftButton); });
+    viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
+    EXPECT_EQ(count(QStringLiteral("catImport=1")), 2);
+    SelectCodes(viewer, codes);
+    PopupOn(viewer, QStringLiteral("catImport"));
+    WhenAsked([this](kv::TfrmComboSel* d) {
+        auto* combo = static_cast<kv::TkvCustomComboBox*>(d->Editor())->ComboBox();
+        combo->setFocus();
+        QTest::keyClicks(combo, QStringLiteral("N"));
+        Shot(d, QStringLiteral("TfrmCatItemViewer_mass_update"));
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
+    EXPECT_EQ(count(QStringLiteral("catImport=0")), 2);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE catImport=1")),
+              QStringLiteral("18"));
+
+    // A validity that would start after it ends is refused.
+    for (const char* field : {"catValidityDateFrom", "catValidityDateTo"}) {
+        SCOPED_TRACE(field);
+        prompts->texts.clear();
+        SelectCodes(viewer, codes);
+        PopupOn(viewer, QLatin1String(field));
+        const bool from = QLatin1String(field) == QLatin1String("catValidityDateFrom");
+        WhenAsked([from](kv::TfrmComboSel* d) {
+            TypeInto(d, from ? QStringLiteral("1 Jan 2200") : QStringLiteral("1 Jan 1990"));
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+        });
+        viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
+        EXPECT_TRUE(prompts->texts.join(u'|').contains(QStringLiteral("cannot be higher")))
+            << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(count(from ? QStringLiteral("catValidityDateFrom>'2150-01-01'")
+                             : QStringLiteral("catValidityDateTo<'2000-01-01'")),
+                  0);
+    }
+
+    // Alternative groups: a group is added once; the empty row asks, then removes them all.
+    for (int round = 0; round < 2; ++round) {
+        SelectCodes(viewer, codes);
+        PopupOn(viewer, QStringLiteral("AltGroup"));
+        WhenAsked([](kv::TfrmComboSel* d) {
+            PickInList(d, QStringLiteral("Group 1\\Group 1.2"));
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+        });
+        viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IN(%1)").arg(keys)),
+              QStringLiteral("2"));
+    prompts->texts.clear();
+    prompts->answer = kv::mrYes;
+    SelectCodes(viewer, codes);
+    PopupOn(viewer, QStringLiteral("AltGroup"));
+    WhenAsked([](kv::TfrmComboSel* d) { QTest::mouseClick(d->OkButton(), Qt::LeftButton); });
+    viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
+    EXPECT_TRUE(prompts->texts.join(u'|').contains(
+        QStringLiteral("All Alternative Groups of selected records will be deleted.")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IN(%1)").arg(keys)),
+              QStringLiteral("0"));
+}
+
+TEST_F(CatItemViewer, ANewDefaultComponentOfPlacedItemsRenumbersOnlyTheNodesOutsideItsRegister) {
+    // An item on two components of the plant; machines may hang under machines, so it may become one.
+    const QString item = Item(QStringLiteral("CAT0000001"));
+    shelltest::ExecSqlite(
+        db, QStringLiteral("UPDATE CatItemRole SET cir_catId=NULL WHERE cir_catId='%1';"
+                           "UPDATE CatItemRole SET cir_catId='%1' WHERE cirCode IN "
+                           "('L001-M002-C01','L002-M002-C01');"
+                           "INSERT INTO CatComponentRule(ccr_csId,ccrSuperior_ccId,ccrInferior_ccId) "
+                           "VALUES(45001,2,2);"
+                           "UPDATE CatItemRole SET cir_nrgId=(SELECT nrgID FROM _NumReg WHERE "
+                           "nrgPrefix='NM'),cirCode='NM000077' WHERE cirCode='L002-M002-C01'")
+                .arg(item));
+    kv::TfrmCatItemViewer* viewer = OpenList("actCatItems", "vwCatItems");
+    ASSERT_NE(viewer, nullptr);
+    auto choose = [this, viewer](const QString& AShortName) {
+        SelectCodes(viewer, {QStringLiteral("CAT0000001")});
+        PopupOn(viewer, QStringLiteral("catDefault_ccLook"));
+        WhenAsked([AShortName](kv::TfrmComboSel* d) {
+            PickInList(d, AShortName);
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+        });
+        viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
+    };
+    // Without a default register of machine nodes nothing is written.
+    shelltest::ExecSqlite(db, QStringLiteral("UPDATE _NumReg SET nrgDecompValInt=99 WHERE nrgPrefix='NM'"));
+    prompts->texts.clear();
+    choose(QStringLiteral("MACH"));
+    EXPECT_TRUE(prompts->texts.contains(QStringLiteral("Number registry not defined properly.")))
+        << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT catDefault_ccId FROM CatalogueItem WHERE catId='%1'").arg(item)),
+              QStringLiteral("3"));
+    shelltest::ExecSqlite(db, QStringLiteral("UPDATE _NumReg SET nrgDecompValInt=2 WHERE nrgPrefix='NM'"));
+    choose(QStringLiteral("MACH"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT catDefault_ccId FROM CatalogueItem WHERE catId='%1'").arg(item)),
+              QStringLiteral("2"));
+    // Both nodes follow; only the one outside the machines' register gets a number of it.
+    const QStringList codes = Column(
+        QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cir_catId='%1' AND cir_ccId=2 ORDER BY cirCode")
+            .arg(item));
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_EQ(codes.value(0), QStringLiteral("NM000077"));
+    EXPECT_TRUE(codes.value(1).startsWith(QStringLiteral("NM"))) << codes.value(1).toStdString();
+    Shot(main.get(), QStringLiteral("TfrmCatItemViewer_component_update"));
+}
+
+} // namespace
+
+#include "CatItemViewer_test.moc"
