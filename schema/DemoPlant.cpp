@@ -180,15 +180,16 @@ void Generator::codeLists() {
     // A crew is a group of a document, a person one of its resources; crews stand at the top of
     // the resource tree and people under them.
     const char* resNames[] = {"Crew", "Person"};
+    const char* resShortcuts[] = {"CREW", "PERS"};
     for (int rc = 1; rc <= 2; ++rc) {
         // A fixed id: the random source keeps its sequence, so the rest of the plant is as before.
         const QByteArray standText =
             QByteArray("2E5000000000000000000000000D") + QByteArray::number(rc).rightJustified(4, '0');
         standType.row({rc, standText, rc == 1 ? 1 : 0, rc == 2 ? 1 : 0, rc == 2 ? 1 : 0, 0});
-        text(127, standText, QString::number(rc), QLatin1String(resNames[rc - 1]));
+        text(127, standText, QLatin1String(resShortcuts[rc - 1]), QLatin1String(resNames[rc - 1]));
         const QByteArray textId = newId();
         resType.row({rc, rc, textId, rc == 1 ? 1 : 0});
-        text(122, textId, QString::number(rc), QLatin1String(resNames[rc - 1]));
+        text(122, textId, QLatin1String(resShortcuts[rc - 1]), QLatin1String(resNames[rc - 1]));
         resAllowed.row({46001, rc});
         if (rc == 1)
             resRule.row({46001, nullptr, rc});

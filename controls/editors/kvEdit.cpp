@@ -6,6 +6,8 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -446,7 +448,8 @@ void TkvCustomEdit::SetDataBinding(kvdata::DataSource* ASource, const QString& A
     m_fieldName = AFieldName;
     if (ASource) {
         connect(ASource, &kvdata::DataSource::dataChanged, this, [this](kvdata::Field* AField) {
-            if (!AField || AField == Field() || AField == ValueField()) LoadFromField();
+            if (!AField || AField == Field() || AField == ValueField() || ShowsLookupOf(AField))
+                LoadFromField();
         });
         connect(ASource, &kvdata::DataSource::stateChanged, this, [this] {
             if (kvdata::Field* field = ValueField(); !field || !field->dataSet()->isEditingOrInserting())
@@ -457,6 +460,16 @@ void TkvCustomEdit::SetDataBinding(kvdata::DataSource* ASource, const QString& A
         KitRegisterBoundControl(ASource, this);
     }
     LoadFromField();
+}
+
+bool TkvCustomEdit::ShowsLookupOf(const kvdata::Field* AKey) const {
+    // A look-up field is never set itself: its value follows its key fields.
+    const kvdata::Field* field = Field();
+    if (!field || !field->isLookup()) return false;
+    const QStringList keys = field->keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return std::any_of(keys.cbegin(), keys.cend(), [AKey](const QString& AName) {
+        return AName.trimmed().compare(AKey->fieldName(), Qt::CaseInsensitive) == 0;
+    });
 }
 
 void TkvCustomEdit::KitSetLinkReadOnly(bool AReadOnly) {

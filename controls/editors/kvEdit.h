@@ -168,6 +168,8 @@ protected:
 
 private:
     void RebuildButtons();
+    // The bound field is a look-up field keyed on AKey.
+    bool ShowsLookupOf(const kvdata::Field* AKey) const;
     void ConnectProperties(TkvCustomEditProperties* AProperties);
     void SetValueInternal(const QVariant& AValue);
     void InnerFocusIn();

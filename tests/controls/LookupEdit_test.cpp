@@ -3,6 +3,7 @@
 
 #include "controls/editors/kvEditorDelegate.h"
 #include "controls/editors/kvLookupComboEdit.h"
+#include "controls/editors/kvMaskEdit.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldFactory.h"
 #include "platform/data/FieldTypes.h"
@@ -211,6 +212,7 @@ TEST(LookupInGrid, DoubleClickReachesTheHostsHandlerWithTheEditor) {
 
 namespace {
 
+// Also: a plain editor showing the same look-up field follows the pick at once, as the key changes.
 TEST(LookupBinding, ALookupFieldWithoutAListOfItsOwnUsesTheFieldsList) {
     using kvdata::makeColumn;
     auto kinds = Kinds();
@@ -228,7 +230,10 @@ TEST(LookupBinding, ALookupFieldWithoutAListOfItsOwnUsesTheFieldsList) {
     Window w;
     auto* edit = w.Add(new TkvDBLookupComboBox);
     edit->SetDataBinding(&source, "KindName");
+    auto* shown = w.Add(new TkvDBMaskEdit);
+    shown->SetDataBinding(&source, "KindName");
     w.Show();
+    EXPECT_EQ(shown->LineEdit()->text(), "Gamma");
     EXPECT_EQ(edit->EditValue().toInt(), 3); // the key behind the lookup field
     EXPECT_EQ(edit->LineEdit()->text(), "Gamma");
     EXPECT_EQ(edit->KitLookupDataSet(), &kinds->dataSet);
@@ -244,6 +249,7 @@ TEST(LookupBinding, ALookupFieldWithoutAListOfItsOwnUsesTheFieldsList) {
     EXPECT_EQ(orders.fieldByName("Kind").asInteger(), 1);
     EXPECT_EQ(orders.fieldByName("KindName").asString(), "Alpha");
     EXPECT_EQ(edit->LineEdit()->text(), "Alpha");
+    EXPECT_EQ(shown->LineEdit()->text(), "Alpha");
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -108,6 +109,41 @@ protected:
                 names << QString::fromLatin1(name);
         return names;
     }
+    // The text a user sees in an editor.
+    static QString Shows(kv::TfrmResourceEdit* AEditor, const char* AName) {
+        QWidget* editor = AEditor->EditorOf(QString::fromLatin1(AName));
+        QLineEdit* line = editor ? editor->findChild<QLineEdit*>() : nullptr;
+        return line ? line->text() : QStringLiteral("<no editor>");
+    }
+    // Drops the look-up combo's list down with the arrow key and clicks the row of AValue; the keys
+    // the list offered go to AOffered.
+    static void Pick(kv::TfrmResourceEdit* AEditor, const char* AName, const char* AKey,
+                     const QVariant& AValue, QStringList* AOffered = nullptr) {
+        auto* combo = qobject_cast<kv::TkvDBLookupComboBox*>(AEditor->EditorOf(QString::fromLatin1(AName)));
+        ASSERT_NE(combo, nullptr) << AName;
+        QLineEdit* edit = combo->findChild<QLineEdit*>();
+        QWidget* target = edit ? static_cast<QWidget*>(edit) : combo;
+        QTest::mouseClick(target, Qt::LeftButton);
+        QTest::keyClick(target, Qt::Key_Down);
+        QTableView* view = combo->ListView();
+        ASSERT_TRUE(view && combo->IsDroppedDown()) << AName;
+        kvdata::DataSet* list = combo->KitLookupDataSet();
+        int row = -1;
+        for (int r = 0; r < list->recordCount(); ++r) {
+            const QVariant key = list->valueAt(r, list->fieldByName(QString::fromLatin1(AKey)));
+            if (AOffered) *AOffered << key.toString();
+            if (key.toString() == AValue.toString()) row = r;
+        }
+        ASSERT_GE(row, 0) << AName << " offers " << AValue.toString().toStdString();
+        int column = 0;
+        while (column < view->model()->columnCount() && view->isColumnHidden(column))
+            ++column;
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QTest::qWait(10);
+        EXPECT_FALSE(combo->IsDroppedDown()) << AName;
+    }
     QString Of(const char* ACode, const char* AColumn) {
         return Value(QStringLiteral("SELECT COALESCE(%1,'') FROM Resources WHERE resCode='%2'")
                          .arg(QLatin1String(AColumn), QLatin1String(ACode)));
@@ -121,6 +157,7 @@ TEST_F(ResourceEdit, ACrewAndAPersonShowTheEditorsOfTheirComponent) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Shown(editor), QStringList({"r_rcLOOK", "lntShortCut", "lntShortText", "e2eFrom", "e2eTo",
                                           "r_cocLook", "e2eRowNo", "resCode"}));
+    EXPECT_EQ(Shows(editor, "r_rcLOOK"), QStringLiteral("CREW")) << "the component by its short name";
     Shot(main.get(), QStringLiteral("frmResourceEdit_crew"));
     QTest::keyClick(viewer->TreeList(), Qt::Key_Escape);
     viewer->ShowGridSheet();
@@ -128,6 +165,7 @@ TEST_F(ResourceEdit, ACrewAndAPersonShowTheEditorsOfTheirComponent) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Shown(editor).size(), 14) << Shown(editor).join(u',').toStdString();
     EXPECT_EQ(editor->PathLabel()->text(), QStringLiteral("Crew 1"));
+    EXPECT_EQ(Shows(editor, "r_rcLOOK"), QStringLiteral("PERS"));
     Shot(main.get(), QStringLiteral("frmResourceEdit_person"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
@@ -225,8 +263,10 @@ TEST_F(ResourceEdit, ABarCodeTwiceAsksAndALoginBelongsToOneResource) {
     prompts->answer = kv::mrYes;
     kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P2"));
     ASSERT_NE(editor, nullptr);
-    editor->EditData()->edit();
-    editor->EditData()->fieldByName(QStringLiteral("res_usgID")).setValue(admin);
+    Pick(editor, "r_usgLook", "usgId", admin);
+    EXPECT_EQ(Shows(editor, "r_usgLook"),
+              Value(QStringLiteral("SELECT usgName FROM _UsersGroups WHERE usgID='%1'").arg(admin)));
+    Shot(main.get(), QStringLiteral("frmResourceEdit_login_picked"));
     Save(viewer);
     // The bar code it took over above is asked about first.
     EXPECT_EQ(prompts->texts.value(prompts->texts.size() - 1), QStringLiteral("Login already associated."));
@@ -396,35 +436,15 @@ TEST_F(ResourceEdit, ANewPersonUnderACrewTakesThePartnersNamesInEveryLanguage) {
     ASSERT_TRUE(editor && editor->IsInserting());
     EXPECT_EQ(Shown(editor), QStringList({"r_rcLOOK"})) << "no component yet: the component only";
     // Under a crew the rules offer people only.
-    auto pick = [&](const char* AName, const char* AKey, const QVariant& AValue) {
-        auto* combo = qobject_cast<kv::TkvDBLookupComboBox*>(editor->EditorOf(QString::fromLatin1(AName)));
-        ASSERT_NE(combo, nullptr);
-        QLineEdit* edit = combo->findChild<QLineEdit*>();
-        QTest::mouseClick(edit ? static_cast<QWidget*>(edit) : combo, Qt::LeftButton);
-        QTest::keyClick(edit ? static_cast<QWidget*>(edit) : combo, Qt::Key_Down);
-        ASSERT_NE(combo->ListView(), nullptr) << AName;
-        kvdata::DataSet* list = combo->KitLookupDataSet();
-        int row = -1;
-        QStringList offered;
-        for (int r = 0; r < list->recordCount(); ++r) {
-            const QVariant key = list->valueAt(r, list->fieldByName(QString::fromLatin1(AKey)));
-            offered << key.toString();
-            if (key.toString() == AValue.toString()) row = r;
-        }
-        if (QLatin1String(AName) == QLatin1String("r_rcLOOK")) {
-            EXPECT_EQ(offered, QStringList({"2"}));
-        }
-        ASSERT_GE(row, 0) << AName;
-        EXPECT_TRUE(combo->PickRow(row));
-        QTest::qWait(10);
-    };
-    pick("r_rcLOOK", "rcId", 2);
+    QStringList offered;
+    Pick(editor, "r_rcLOOK", "rcId", 2, &offered);
+    EXPECT_EQ(offered, QStringList({"2"}));
     EXPECT_EQ(Shown(editor).size(), 14) << Shown(editor).join(u',').toStdString();
     const QString partner = Value(QStringLiteral("SELECT subId FROM Subjects ORDER BY subShortName"));
     const QString shortName =
         Value(QStringLiteral("SELECT subShortName FROM Subjects WHERE subId='%1'").arg(partner));
     const QString name = Value(QStringLiteral("SELECT subName FROM Subjects WHERE subId='%1'").arg(partner));
-    pick("r_subLOOK", "subId", partner);
+    Pick(editor, "r_subLOOK", "subId", partner);
     Type(editor, "resCode", QStringLiteral("CREW2-P4"));
     Shot(main.get(), QStringLiteral("frmResourceEdit_new_person"));
     Save(viewer);
@@ -442,6 +462,51 @@ TEST_F(ResourceEdit, ANewPersonUnderACrewTakesThePartnersNamesInEveryLanguage) {
         Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2'")));
     EXPECT_EQ(Value(QStringLiteral("SELECT eit_entID FROM EntityItem WHERE eitID='%1'").arg(resource)),
               QStringLiteral("460"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+TEST_F(ResourceEdit, APickedPartnerShowsItsCodesAtOnce) {
+    const QStringList partners =
+        Column(QStringLiteral("SELECT subId FROM Subjects ORDER BY subShortName")).mid(0, 2);
+    ASSERT_EQ(partners.size(), 2);
+    struct Case {
+        const char* OrgCode;
+        const char* VatCode;
+    };
+    const Case cases[] = {{"O'1", "CZ'11"}, {"O2", "CZ22"}};
+    for (int i = 0; i < 2; ++i)
+        kv::DB()->ExecSQL(
+            QStringLiteral("UPDATE Subjects SET subOrgCode=%1,subVatRegisterCode=%2 WHERE subId='%3'")
+                .arg(kv::DB()->VarToSQL(QString::fromLatin1(cases[i].OrgCode)),
+                     kv::DB()->VarToSQL(QString::fromLatin1(cases[i].VatCode)), partners[i]),
+            false, true);
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P1"));
+    ASSERT_NE(editor, nullptr);
+    const auto codes = [&] {
+        return QStringList({Shows(editor, "SubOrgCodeLook"), Shows(editor, "subShortNameLook"),
+                            Shows(editor, "SubVatRegisterCodeLook")});
+    };
+    EXPECT_EQ(codes(), QStringList({QString(), QString(), QString()})) << "no partner yet";
+    QStringList expected;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].OrgCode);
+        Pick(editor, "r_subLOOK", "subId", partners[i]);
+        expected = {
+            QString::fromLatin1(cases[i].OrgCode),
+            Value(QStringLiteral("SELECT subShortName FROM Subjects WHERE subId='%1'").arg(partners[i])),
+            QString::fromLatin1(cases[i].VatCode)};
+        EXPECT_EQ(codes(), expected) << "the codes follow the picked partner before any save";
+        if (i == 0) Shot(main.get(), QStringLiteral("frmResourceEdit_partner_picked"));
+    }
+    Save(viewer);
+    EXPECT_EQ(Of("CREW2-P1", "res_subId"), partners[1]);
+    viewer->ShowGridSheet();
+    // Bound to the partner, the person now goes by the partner's short name.
+    editor = Edit(viewer, expected[1]);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(codes(), expected) << "opened again";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
