@@ -12,6 +12,7 @@
 #include "platform/data/DataSet.h"
 
 #include <memory>
+#include <QHBoxLayout>
 #include <QMenu>
 
 namespace kv {
@@ -93,6 +94,19 @@ void TfrmBaseDnDViewer::StartDrag(QList<TkvTreeListNode*>& ANodes, bool& AAllow)
         info.SubtreeKeys << below;
     }
     AAllow = !info.DraggedKeys.isEmpty();
+}
+
+QHBoxLayout* TfrmBaseDnDViewer::NewMasterBarDock(QWidget*& ADock, QWidget*& ABar) {
+    ADock = new QWidget(this);
+    ADock->setObjectName(QStringLiteral("dckMaster"));
+    ABar = new QWidget(ADock);
+    ABar->setObjectName(QStringLiteral("tbxMaster"));
+    auto* dockLayout = new QHBoxLayout(ADock);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    dockLayout->addWidget(ABar);
+    auto* layout = new QHBoxLayout(ABar);
+    layout->setContentsMargins(2, 2, 2, 2);
+    return layout;
 }
 
 bool TfrmBaseDnDViewer::IsOwnKindDrag(TkvCustomTreeList* ASource) const {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QAction;
+class QHBoxLayout;
 class QMenu;
 
 namespace kv {
@@ -53,6 +54,9 @@ protected:
     virtual void StartDrag(QList<TkvTreeListNode*>& ANodes, bool& AAllow);
     virtual void DragOver(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, bool& AAccept);
     virtual void DragDrop(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, const QPoint& APos);
+    // The dock "dckMaster" holding the bar "tbxMaster" that a tree viewer places above its tree;
+    // the caller fills the returned bar layout and later hands the dock to PlaceToolBarDock.
+    QHBoxLayout* NewMasterBarDock(QWidget*& ADock, QWidget*& ABar);
     // Whether a drag from ASource belongs to this viewer's kind and to the latest drag start.
     bool IsOwnKindDrag(TkvCustomTreeList* ASource) const;
     // "Move" chosen in the pop-up: MoveDragged here.

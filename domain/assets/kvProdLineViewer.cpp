@@ -80,15 +80,8 @@ TfrmProdLineViewer::TfrmProdLineViewer(QWidget* AParent) : TfrmProdLineBaseViewe
 TfrmProdLineViewer::~TfrmProdLineViewer() = default;
 
 void TfrmProdLineViewer::BuildBar() {
-    m_dock = new QWidget(this);
-    m_dock->setObjectName(QStringLiteral("dckMaster"));
-    auto* bar = new QWidget(m_dock);
-    bar->setObjectName(QStringLiteral("tbxMaster"));
-    auto* dockLayout = new QHBoxLayout(m_dock);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    dockLayout->addWidget(bar);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(2, 2, 2, 2);
+    QWidget* bar = nullptr;
+    QHBoxLayout* layout = NewMasterBarDock(m_dock, bar);
     m_structure = new QComboBox(bar);
     m_structure->setObjectName(QStringLiteral("cboStructure"));
     m_structure->setMinimumWidth(160);

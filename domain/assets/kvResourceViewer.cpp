@@ -46,15 +46,8 @@ TfrmResourceViewer::TfrmResourceViewer(QWidget* AParent) : TfrmBaseDnDViewer(APa
 TfrmResourceViewer::~TfrmResourceViewer() = default;
 
 void TfrmResourceViewer::BuildBar() {
-    m_dock = new QWidget(this);
-    m_dock->setObjectName(QStringLiteral("dckMaster"));
-    auto* bar = new QWidget(m_dock);
-    bar->setObjectName(QStringLiteral("tbxMaster"));
-    auto* dockLayout = new QHBoxLayout(m_dock);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    dockLayout->addWidget(bar);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(2, 2, 2, 2);
+    QWidget* bar = nullptr;
+    QHBoxLayout* layout = NewMasterBarDock(m_dock, bar);
     m_dateLabel = new QLabel(QStringLiteral("Validity date:"), bar);
     m_dateLabel->setObjectName(QStringLiteral("lblValidityDate"));
     m_date = new QDateEdit(bar);
