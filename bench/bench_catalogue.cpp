@@ -3,16 +3,14 @@
 // item name, as the list's search narrows it (goal: under 50 ms), and the default components still
 // allowed for an item that stands in the machinery tree. KV_CATALOGUE_PLANT names a plant file,
 // made once when it does not exist; without it the plant is generated into a temporary folder.
+#include "bench/BenchPlant.h"
 #include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
 #include "domain/assets/kvAllowedComponents.h"
 #include "platform/data/DataSet.h"
-#include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
-#include "schema/EmbeddedDatabase.h"
-#include "tests/common/kvNullServices.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -21,13 +19,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class BenchApp : public kvtest::NullIkvApp {
-public:
-    int GetLangID() override { return 1033; }
-    QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
-    QString GetUserName() override { return QStringLiteral("Bench"); }
-};
 
 struct Plant {
     QTemporaryDir dir;
@@ -48,18 +39,9 @@ Plant& ThePlant() {
         size.documents = 1000;
         std::printf("generating the plant (%d items, %d nodes) into %s ...\n", size.catalogueItems,
                     size.nodes(), qPrintable(plant.file));
-        sqlclient::ConnectParams params;
-        params.host = QStringLiteral("file:") + plant.file;
-        auto conn = sqlclient::createConnection(params);
-        if (!conn->isOpen()) conn->open(params);
-        schema::createSchema(*conn, QStringLiteral("bench-only"));
-        schema::generateDemoPlant(*conn, size, 1);
-        conn->close();
+        benchplant::GeneratePlant(plant.file, size);
     }
-    kv::SetApp(std::make_shared<BenchApp>());
-    kv::SetDB(std::make_shared<kv::TkvDBImpl>());
-    kv::DBSys()->Connect(
-        QStringLiteral("Database=Didizivuraz\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(plant.file));
+    benchplant::ConnectProgram(plant.file);
     QString sql;
     kv::DB()->QueryString(
         QStringLiteral("SELECT S.sqcCommand FROM _SqlCommands S INNER JOIN _ViewerStructure V "

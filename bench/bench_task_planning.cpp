@@ -5,16 +5,14 @@
 // (goal: under 0.3 s).
 // KV_TASK_PLANNING_PLANT names a plant file, made once with the large plant when it does not
 // exist; without it the large plant with 10,000 documents is generated into a temporary folder.
+#include "bench/BenchPlant.h"
 #include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
 #include "domain/assets/kvCirFrequencyStatements.h"
 #include "platform/data/DataSet.h"
-#include "platform/sqlfactory/ConnectionFactory.h"
 #include "schema/DemoPlant.h"
-#include "schema/EmbeddedDatabase.h"
-#include "tests/common/kvNullServices.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,13 +23,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class BenchApp : public kvtest::NullIkvApp {
-public:
-    int GetLangID() override { return 1033; }
-    QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
-    QString GetUserName() override { return QStringLiteral("Bench"); }
-};
 
 struct Plant {
     QTemporaryDir dir;
@@ -52,18 +43,9 @@ Plant& ThePlant() {
         if (!given) size.documents = 10000;
         std::printf("generating the plant (%d nodes, %d resources, %d documents) into %s ...\n", size.nodes(),
                     size.resourceCrews * (1 + size.peoplePerCrew), size.documents, qPrintable(plant.file));
-        sqlclient::ConnectParams params;
-        params.host = QStringLiteral("file:") + plant.file;
-        auto conn = sqlclient::createConnection(params);
-        if (!conn->isOpen()) conn->open(params);
-        schema::createSchema(*conn, QStringLiteral("bench-only"));
-        schema::generateDemoPlant(*conn, size, 1);
-        conn->close();
+        benchplant::GeneratePlant(plant.file, size);
     }
-    kv::SetApp(std::make_shared<BenchApp>());
-    kv::SetDB(std::make_shared<kv::TkvDBImpl>());
-    kv::DBSys()->Connect(
-        QStringLiteral("Database=Didizivuraz\r\nHost=file:%1\r\nLogin=sa\r\nPswd=x").arg(plant.file));
+    benchplant::ConnectProgram(plant.file);
     kv::DB()->QueryString(
         QStringLiteral("SELECT sqcCommand FROM _SqlCommands WHERE sqcID IN (SELECT vws_sqcID FROM "
                        "_ViewerStructure INNER JOIN _Forms ON vws_frmID=frmID WHERE "
