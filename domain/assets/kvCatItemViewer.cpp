@@ -58,7 +58,7 @@ void TfrmCatItemViewer::Initialize(TkvParams* AParams) {
         m_requestedComponent = Null();
         m_requestedStandType = Null();
         m_sourceKey = Null();
-        m_marker = std::make_unique<QObject>();
+        m_marker = std::make_unique<QWidget>();
         m_marker->setObjectName(QStringLiteral("CatalogueSourceMarker"));
     }
     if (AParams) {
@@ -101,6 +101,11 @@ void TfrmCatItemViewer::RecordChanged() {
     UpdateCatalogueActions();
 }
 
+void TfrmCatItemViewer::UpdateFormActions() {
+    TfrmBaseMassUpdateViewer::UpdateFormActions();
+    UpdateCatalogueActions();
+}
+
 void TfrmCatItemViewer::UpdateCatalogueActions() {
     IkvToolBar* bar = ToolBar();
     if (!bar) return;
@@ -108,6 +113,12 @@ void TfrmCatItemViewer::UpdateCatalogueActions() {
     auto enabled = [](IkvAction* AAction) {
         return AAction && AAction->GetVisible() && AAction->GetEnabled();
     };
+    // A called list hands the focused item back.
+    IkvAction* back = bar->GetReturnValueAction();
+    if (back && IsCalled()) {
+        back->SetVisible(true);
+        back->SetEnabled(RootLevel() && !RootLevel()->IsEmpty() && !changes);
+    }
     const bool canAdd = enabled(bar->GetNewAction()) && !changes;
     IkvAction* treeState = bar->GetTreeStateAction();
     if (IkvAction* a = Action("actCascadeDelete"))
@@ -206,7 +217,7 @@ void TfrmCatItemViewer::ReturnValues() {
 
 void TfrmCatItemViewer::CreateFromSource() {
     if (Forms())
-        Forms()->CallForm(this, m_marker.get(), QStringLiteral("catsrcId"), QStringLiteral("_catsrcId"),
+        Forms()->CallForm(this, m_marker.get(), QStringLiteral("_catsrcId"), QStringLiteral("catsrcId"),
                           true);
 }
 
