@@ -113,12 +113,6 @@ void TfrmCatItemViewer::UpdateCatalogueActions() {
     auto enabled = [](IkvAction* AAction) {
         return AAction && AAction->GetVisible() && AAction->GetEnabled();
     };
-    // A called list hands the focused item back.
-    IkvAction* back = bar->GetReturnValueAction();
-    if (back && IsCalled()) {
-        back->SetVisible(true);
-        back->SetEnabled(RootLevel() && !RootLevel()->IsEmpty() && !changes);
-    }
     const bool canAdd = enabled(bar->GetNewAction()) && !changes;
     IkvAction* treeState = bar->GetTreeStateAction();
     if (IkvAction* a = Action("actCascadeDelete"))
@@ -127,7 +121,7 @@ void TfrmCatItemViewer::UpdateCatalogueActions() {
     // A list called for a value offers its focused item back.
     if (IkvAction* back = bar->GetReturnValueAction(); back && Caller() && !ReturnField().isEmpty()) {
         back->SetVisible(true);
-        back->SetEnabled(RootLevel() && !RootLevel()->IsEmpty());
+        back->SetEnabled(RootLevel() && !RootLevel()->IsEmpty() && !changes);
     }
     if (IkvAction* a = Action("actReturnValues"))
         a->SetEnabled(enabled(bar->GetReturnValueAction()) && !changes);
