@@ -2,11 +2,11 @@
 // 100,100 nodes): "Move" of one line's 100 machines (1,000 nodes with their components) onto
 // another line, the drop's checks, the rights checks, the writes and the closure the triggers keep
 // included (goal: under 0.5 s; the machines go back and forth between two lines); "Move with
-// validity" of the 100 machines of two other lines the same way (their copies start today, the
-// old positions end yesterday; a copy made today goes again when it moves back); and one "Copy
-// tree" of the first line's machines, printed once. KV_MACHINERY_PLANT names a plant file, made
-// once with the large plant when it does not exist; without it the large plant's tree with
-// 100,000 documents is generated into a temporary folder.
+// validity" of the third line's 100 machines between the third and fourth lines the same way
+// (the copies start today, the old positions end yesterday; a copy made today goes again when it
+// moves back); and one "Copy tree" of the first line's machines, printed once. KV_MACHINERY_PLANT
+// names a plant file, made once with the large plant when it does not exist; without it the large
+// plant's tree with 100,000 documents is generated into a temporary folder.
 #include "bench/BenchPlant.h"
 #include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_Interfaces.h"
@@ -98,11 +98,14 @@ void BM_MoveOneLinesMachines(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveOneLinesMachines)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// The positions valid today directly under a line's position.
-QStringList MachinesUnder(const QString& ALine) {
-    return Column(QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2eParent_e2eID='%1' AND e2e_esuID=45001 AND "
-                                 "e2eTo>=%2 ORDER BY e2eID")
-                      .arg(ALine, kv::DB()->DateToSQL(QDateTime(QDate::currentDate(), QTime(0, 0)))));
+// The positions valid today of the third line's machines directly under the line position ALine
+// (they go back and forth; the fourth line's own machines stay where they are).
+QStringList ThirdLinesMachinesUnder(const QString& ALine) {
+    return Column(
+        QStringLiteral("SELECT E.e2eID FROM EI2EI E INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitID "
+                       "WHERE E.e2eParent_e2eID='%1' AND E.e2e_esuID=45001 AND E.e2eTo>=%2 AND "
+                       "C.cirCode LIKE 'L003-%' ORDER BY E.e2eID")
+            .arg(ALine, kv::DB()->DateToSQL(QDateTime(QDate::currentDate(), QTime(0, 0)))));
 }
 
 void BM_MoveWithValidityOneLinesMachines(benchmark::State& state) {
@@ -115,13 +118,14 @@ void BM_MoveWithValidityOneLinesMachines(benchmark::State& state) {
         const QString from = plant.lines[2 + round % 2], to = plant.lines[2 + (round + 1) % 2];
         ++round;
         kv::TkvTreeDrop drop = DropOnLine(to);
-        drop.Keys = MachinesUnder(from);
+        drop.Keys = ThirdLinesMachinesUnder(from);
         drop.SourceKey = drop.Keys.value(0);
-        nodes = kv::DB()->QueryInteger(
-            QStringLiteral(
-                "SELECT COUNT(*) FROM EntityReferences R INNER JOIN EI2EI E ON E.e2eID=R.eref_e2eID "
-                "WHERE R.erefTop_e2eID='%1' AND E.e2eTo>=%2")
-                .arg(from, kv::DB()->DateToSQL(QDateTime(QDate::currentDate(), QTime(0, 0)))));
+        nodes = int(drop.Keys.size()) +
+                kv::DB()->QueryInteger(
+                    QStringLiteral("SELECT COUNT(*) FROM EntityReferences R INNER JOIN EI2EI E ON "
+                                   "E.e2eID=R.eref_e2eID WHERE R.erefTop_e2eID IN ('%1') AND E.e2eTo>=%2")
+                        .arg(drop.Keys.join(QStringLiteral("','")),
+                             kv::DB()->DateToSQL(QDateTime(QDate::currentDate(), QTime(0, 0)))));
         state.ResumeTiming();
         const kv::TkvDropMenu menu = kv::DropMenuState(drop);
         QVariant locate;
