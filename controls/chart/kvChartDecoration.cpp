@@ -19,8 +19,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kEdge = 4;     // between the chart's edge and what is drawn near it
-constexpr double kGap = 6;      // between a title or the legend and what is inside it
+constexpr double kEdge = 4; // between the chart's edge and what is drawn near it
+constexpr double kGap = 6;  // between a title or the legend and what is inside it
 constexpr double kTickLength = 5;
 
 Qt::Alignment SideOf(int APosition) {
@@ -36,7 +36,9 @@ Qt::Alignment SideOf(int APosition) {
     }
 }
 
-bool Vertical(Qt::Alignment ASide) { return ASide == Qt::AlignLeft || ASide == Qt::AlignRight; }
+bool Vertical(Qt::Alignment ASide) {
+    return ASide == Qt::AlignLeft || ASide == Qt::AlignRight;
+}
 
 // Cuts a strip AThickness thick off ARest on ASide and returns it.
 QRectF TakeStrip(QRectF& ARest, Qt::Alignment ASide, double AThickness) {
@@ -77,8 +79,8 @@ double AlignedStart(double AFrom, double ATo, double ALength, int AAlignment) {
 // Sets AText into AStrip on ASide: read upwards on the left, downwards on the right, along the
 // strip from AFrom to ATo (x across the top and bottom, y down the sides) at AAlignment. With
 // AUpward the vertical Start is the bottom end.
-void PlaceText(QGraphicsSimpleTextItem* AText, const QRectF& AStrip, Qt::Alignment ASide, double AFrom, double ATo,
-               int AAlignment, bool AUpward = false) {
+void PlaceText(QGraphicsSimpleTextItem* AText, const QRectF& AStrip, Qt::Alignment ASide, double AFrom,
+               double ATo, int AAlignment, bool AUpward = false) {
     const QSizeF size = AText->boundingRect().size();
     if (!Vertical(ASide)) {
         AText->setRotation(0);
@@ -100,7 +102,9 @@ void PlaceText(QGraphicsSimpleTextItem* AText, const QRectF& AStrip, Qt::Alignme
     }
 }
 
-int Chosen(int ADiagram, int AChart, int ADefault) { return ADiagram != ADefault ? ADiagram : AChart; }
+int Chosen(int ADiagram, int AChart, int ADefault) {
+    return ADiagram != ADefault ? ADiagram : AChart;
+}
 
 } // namespace
 
@@ -119,8 +123,8 @@ TkvChartDecoration::TkvChartDecoration(QChart* AChart)
     connect(m_chart, &QChart::plotAreaChanged, this, &TkvChartDecoration::PlaceAxes);
 }
 
-void TkvChartDecoration::Apply(const TkvChartLook& ALook, QAbstractAxis* ACategoryAxis, QAbstractAxis* AValueAxis,
-                               int ACategories, int ATicks) {
+void TkvChartDecoration::Apply(const TkvChartLook& ALook, QAbstractAxis* ACategoryAxis,
+                               QAbstractAxis* AValueAxis, int ACategories, int ATicks) {
     const TkvChartLegend* diagramLegend = ALook.Diagram ? ALook.Diagram->Legend : nullptr;
     const TkvChartLegend* chartLegend = ALook.Legend;
     auto legendOption = [&](int TkvChartLegend::*AMember, int ADefault) {
@@ -152,7 +156,8 @@ void TkvChartDecoration::Apply(const TkvChartLook& ALook, QAbstractAxis* ACatego
     legend->setVisible(m_legendPosition != cppNone);
     legend->setAlignment(m_legendOrientation == cpoHorizontal ? Qt::AlignTop : Qt::AlignLeft);
     legend->setBackgroundVisible(false);
-    m_legendFrame->setPen(QPen(m_chart->axes().isEmpty() ? QColor(Qt::gray) : m_chart->axes().first()->labelsColor(), 0));
+    m_legendFrame->setPen(
+        QPen(m_chart->axes().isEmpty() ? QColor(Qt::gray) : m_chart->axes().first()->labelsColor(), 0));
     // (A marker takes no pen as "use the series' pen": no frame is a transparent one.)
     for (QLegendMarker* marker : legend->markers())
         if (m_legendKeyBorder == lbNone) marker->setPen(QPen(Qt::transparent));
@@ -166,8 +171,9 @@ void TkvChartDecoration::Apply(const TkvChartLook& ALook, QAbstractAxis* ACatego
         axis.Axis = axes[i];
         axis.Visible = axes[i] && (!options[i] || options[i]->Visible);
         axis.TickMarkKind = options[i] ? options[i]->TickMarkKind : int(tmkOutside);
-        axis.TitleAlignment = options[i] && options[i]->Title->Alignment != cpaDefault ? options[i]->Title->Alignment
-                                                                                        : int(cpaCenter);
+        axis.TitleAlignment = options[i] && options[i]->Title->Alignment != cpaDefault
+                                  ? options[i]->Title->Alignment
+                                  : int(cpaCenter);
         axis.Ticks = ticks[i];
         axis.Title->setText(options[i] ? options[i]->Title->Text : QString());
         axis.Title->setVisible(axis.Visible && !axis.Title->text().isEmpty());
@@ -219,12 +225,13 @@ void TkvChartDecoration::Arrange() {
         Axis& axis = m_axes[i];
         m_axisTitleStrips[i] = {};
         if (axis.Title->isVisible())
-            m_axisTitleStrips[i] = TakeStrip(rest, axis.Axis->alignment(), axis.Title->boundingRect().height() + 2);
+            m_axisTitleStrips[i] =
+                TakeStrip(rest, axis.Axis->alignment(), axis.Title->boundingRect().height() + 2);
     }
     // The ticks stand outside the plot, where Qt's would: no room of their own.
-    m_chart->setMargins(QMargins(int(std::ceil(rest.left() - whole.left())), int(std::ceil(rest.top() - whole.top())),
-                                 int(std::ceil(whole.right() - rest.right())),
-                                 int(std::ceil(whole.bottom() - rest.bottom()))));
+    m_chart->setMargins(QMargins(
+        int(std::ceil(rest.left() - whole.left())), int(std::ceil(rest.top() - whole.top())),
+        int(std::ceil(whole.right() - rest.right())), int(std::ceil(whole.bottom() - rest.bottom()))));
     PlaceAxes();
 }
 
@@ -265,8 +272,8 @@ void TkvChartDecoration::PlaceAxis(Axis& AAxis, const QRectF& APlot) {
         // Pixel centres, so that one-pixel lines are sharp.
         auto sharp = [](double AAt) { return std::floor(AAt) + 0.5; };
         const bool vertical = Vertical(side);
-        const double edge = sharp(side == Qt::AlignBottom ? APlot.bottom()
-                                  : side == Qt::AlignLeft ? APlot.left()
+        const double edge = sharp(side == Qt::AlignBottom  ? APlot.bottom()
+                                  : side == Qt::AlignLeft  ? APlot.left()
                                   : side == Qt::AlignRight ? APlot.right()
                                                            : APlot.top());
         // Outwards is away from the plot.

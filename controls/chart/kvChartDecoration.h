@@ -36,8 +36,8 @@ public:
 
     // Takes the options of a new drawing whose axes were just added: ACategories categories
     // along ACategoryAxis, ATicks value ticks along AValueAxis. Draws at once.
-    void Apply(const TkvChartLook& ALook, QAbstractAxis* ACategoryAxis, QAbstractAxis* AValueAxis, int ACategories,
-               int ATicks);
+    void Apply(const TkvChartLook& ALook, QAbstractAxis* ACategoryAxis, QAbstractAxis* AValueAxis,
+               int ACategories, int ATicks);
     // Makes room and places the titles and the legend for the chart's present size; the axes
     // follow when the plot area settles.
     void Arrange();

@@ -151,8 +151,9 @@ TEST_F(ChartViewDrawing, TitleAndLegendStandOnTheirSideAtTheirPlace) {
         // The legend: its side, its end of it, and a row or a column of its two series.
         const QRectF l = Decoration()->LegendRect();
         const int legendSide = c.legendPosition == cppDefault ? int(cppRight) : c.legendPosition;
-        const bool column = c.orientation == cpoVertical ||
-                            (c.orientation == cpoDefault && (legendSide == cppLeft || legendSide == cppRight));
+        const bool column =
+            c.orientation == cpoVertical ||
+            (c.orientation == cpoDefault && (legendSide == cppLeft || legendSide == cppRight));
         // Two keys: a row is as high as Qt's legend of one key, a column a key higher.
         const double row = Chart()->legend()->effectiveSizeHint(Qt::PreferredSize).height();
         EXPECT_EQ(l.height() > row + 10, column) << l.height() << ' ' << row;
@@ -247,8 +248,10 @@ TEST_F(ChartViewDrawing, TickMarksOfEachKindOnBothAxes) {
         // The category axis (bottom): a tick on each border between categories (three categories).
         for (int border = 1; border < 3; ++border) {
             const double x = plot.left() + plot.width() * border / 3;
-            EXPECT_EQ(Inked(picture, QRectF(x - 1, plot.bottom() + 2, 2, 2)), c.outside) << "below, " << border;
-            EXPECT_EQ(Inked(picture, QRectF(x - 1, plot.bottom() - 3, 2, 2)), c.inside) << "above, " << border;
+            EXPECT_EQ(Inked(picture, QRectF(x - 1, plot.bottom() + 2, 2, 2)), c.outside)
+                << "below, " << border;
+            EXPECT_EQ(Inked(picture, QRectF(x - 1, plot.bottom() - 3, 2, 2)), c.inside)
+                << "above, " << border;
         }
         // The value axis (left): a tick on each value label; its middle one away from the ends.
         auto* values = qobject_cast<QValueAxis*>(Chart()->axes(Qt::Vertical).value(0));
@@ -326,11 +329,11 @@ TEST_F(ChartViewDrawing, ChartPageChoicesAreDrawn) {
             EXPECT_NE(box, nullptr) << AName;
             return box;
         };
-        PickComboItem(combo("ChartTitPosition"), 4);        // Right
-        PickComboItem(combo("ChartTitAlign"), 2);           // End
-        PickComboItem(combo("ChartDLegOrient"), 1);         // Horizontal
-        PickComboItem(combo("ChartDLegPosition"), 5);       // Top
-        PickComboItem(combo("ChartDLegBorder"), 2);         // Single
+        PickComboItem(combo("ChartTitPosition"), 4);  // Right
+        PickComboItem(combo("ChartTitAlign"), 2);     // End
+        PickComboItem(combo("ChartDLegOrient"), 1);   // Horizontal
+        PickComboItem(combo("ChartDLegPosition"), 5); // Top
+        PickComboItem(combo("ChartDLegBorder"), 2);   // Single
         auto* vary = chartPage->findChild<QCheckBox*>(QStringLiteral("ChartDValVaryColours"));
         ASSERT_NE(vary, nullptr);
         ClickMark(vary);
