@@ -1,6 +1,7 @@
 // The catalogue item list on a plant of 50,000 items: the first page (100 rows) of the list's own
 // statement (its seeded _SqlCommands row, the components' item list) searched by a fragment of the
-// item name, as the list's search narrows it (goal: under 50 ms), and the default components still
+// item name, as the list's search narrows it (goal: under 50 ms), for a common, a less common and a
+// rare fragment, with each run's time printed; and the default components still
 // allowed for an item that stands in the machinery tree. KV_CATALOGUE_PLANT names a plant file,
 // made once when it does not exist; without it the plant is generated into a temporary folder.
 #include "bench/BenchPlant.h"
@@ -15,8 +16,10 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace {
 
@@ -57,26 +60,48 @@ Plant& ThePlant() {
     return plant;
 }
 
-// The first page of the items whose name holds the fragment.
+// Fragments of the demo names ("part <n>"): one in nearly a quarter of the names, one in a
+// few hundred, one in eleven (whose first page is every match: the whole catalogue is read).
+struct Fragment {
+    const char* text;
+    const char* kind;
+};
+const Fragment kFragments[] = {{"part 1", "common"}, {"part 49", "some"}, {"part 4321", "rare"}};
+
+// The first page (at most 100 rows) of the list narrowed to the names holding a fragment, as
+// the list's search composes it, read through the program's data layer.
+int ReadFirstPage(const Plant& APlant, const QString& AFragment) {
+    const QString sql =
+        QStringLiteral("SELECT TOP 100 * FROM (%1) V WHERE V.catName LIKE %2 ORDER BY V.catUserCode")
+            .arg(APlant.listSql, kv::DB()->VarToSQL(QStringLiteral("%") + AFragment + QStringLiteral("%")));
+    std::unique_ptr<kvdata::DataSet> page(kv::DB()->CreateDataSet(sql, false, true));
+    page->open();
+    int rows = 0;
+    for (; !page->eof(); page->next())
+        ++rows;
+    return rows;
+}
+
 void BM_ItemListNameFragmentFirstPage(benchmark::State& state) {
     Plant& plant = ThePlant();
-    const QString fragments[] = {QStringLiteral("part 4321"), QStringLiteral("part 1"),
-                                 QStringLiteral("part 49")};
-    int round = 0, rows = 0;
+    const Fragment& fragment = kFragments[state.range(0)];
+    const QString text = QString::fromLatin1(fragment.text);
+    state.SetLabel(QStringLiteral("%1 '%2'").arg(QLatin1String(fragment.kind), text).toStdString());
+    std::vector<double> samples;
+    int rows = 0;
     for (auto _ : state) {
-        const QString sql =
-            QStringLiteral("SELECT TOP 100 * FROM (%1) V WHERE V.catName LIKE %2 ORDER BY V.catUserCode")
-                .arg(plant.listSql,
-                     kv::DB()->VarToSQL(QStringLiteral("%") + fragments[round++ % 3] + QStringLiteral("%")));
-        std::unique_ptr<kvdata::DataSet> page(kv::DB()->CreateDataSet(sql, false, true));
-        page->open();
-        rows = 0;
-        for (; !page->eof(); page->next())
-            ++rows;
+        QElapsedTimer timer;
+        timer.start();
+        rows = ReadFirstPage(plant, text);
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["rows"] = rows;
+    std::printf("first page of '%s' (%d rows), ms:", fragment.text, rows);
+    for (double sample : samples)
+        std::printf(" %.1f", sample);
+    std::printf("\n");
 }
-BENCHMARK(BM_ItemListNameFragmentFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemListNameFragmentFirstPage)->DenseRange(0, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The default components an item placed in the machinery tree may still take.
 void BM_AllowedComponentsOfAPlacedItem(benchmark::State& state) {

@@ -56,34 +56,22 @@ bool shortForm(sqlite3* db, const PathKind& kind, const QVariant& form) {
     return f == 1;
 }
 
-// Joins the rows of `q` (columns: shortcut, name, code) into the path text. With
-// `codeByIdSql` the third column is the item's id instead and its code is looked up
-// by that statement (?1: the id) only for an item without texts, which is rare.
-QVariant joinPath(sqlite3* db, const PathKind& kind, NativeQuery& q, bool shortNames,
-                  const char* codeByIdSql = nullptr) {
-    QStringList parts;
-    while (q.next()) {
-        QString part = shortNames ? q.text(0) : q.text(1);
-        if (part.trimmed().isEmpty()) part = shortNames ? q.text(1) : q.text(0);
-        if (part.trimmed().isEmpty()) {
-            if (codeByIdSql) {
-                KeptQuery code(db, codeByIdSql);
-                part = firstText(code->bind(1, q.text(2)));
-            } else {
-                part = q.text(2);
-            }
-        }
-        parts << part.trimmed();
-    }
-    if (parts.isEmpty()) return {};
+// Joins the parts of a path with the kind's separator ("\\" when none is set).
+QString joinParts(sqlite3* db, const PathKind& kind, const QStringList& parts) {
     QString separator = settingText(db, kind.separatorCode);
     if (separator.isEmpty()) separator = QStringLiteral("\\");
     return parts.join(separator);
 }
 
+// What tells the parts of a text type, language and form apart in the memo.
+QString partMemoPrefix(const PathKind& kind, qint64 language, bool shortNames) {
+    return QString::number(kind.textType) + u':' + QString::number(language) +
+           (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
+}
+
 // The part of a path an item stands for: its shortcut or its name as the form asks,
-// the other one when that is empty, its code when both are. `memoPrefix` tells the
-// text type, language and form apart in the memo.
+// the other one when that is empty, its code when both are (an empty text without
+// `codeByIdSql`). `memoPrefix` tells the text type, language and form apart in the memo.
 QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 language, bool shortNames,
                  const char* codeByIdSql, const QString& memoPrefix) {
     RoutineMemo& memo = routineMemo(db);
@@ -97,7 +85,7 @@ QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 
         part = shortNames ? q->text(0) : q->text(1);
         if (part.trimmed().isEmpty()) part = shortNames ? q->text(1) : q->text(0);
     }
-    if (part.trimmed().isEmpty()) {
+    if (part.trimmed().isEmpty() && codeByIdSql) {
         KeptQuery code(db, codeByIdSql);
         part = firstText(code->bind(1, item));
     }
@@ -114,8 +102,7 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
     if (position.isNull()) return {};
     const bool shortNames = shortForm(db, kind, form);
     const qint64 lang = intArg(language).value_or(0);
-    const QString memoPrefix = QString::number(kind.textType) + u':' + QString::number(lang) +
-                               (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
+    const QString memoPrefix = partMemoPrefix(kind, lang, shortNames);
     const QString pathKey = memoPrefix + position;
     {
         const RoutineMemo& memo = routineMemo(db);
@@ -142,34 +129,46 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
         QStringList parts;
         for (const QString& item : items)
             parts << itemPart(db, kind, item, lang, shortNames, codeByIdSql, memoPrefix);
-        QString separator = settingText(db, kind.separatorCode);
-        if (separator.isEmpty()) separator = QStringLiteral("\\");
-        path = parts.join(separator);
+        path = joinParts(db, kind, parts);
     }
     RoutineMemo::keep(routineMemo(db).paths, pathKey, path);
     return path.isNull() ? QVariant() : QVariant(path);
 }
 
-// The path of a row of a self-referencing table (group or location tree).
+// The path of a row of a self-referencing table (group or location tree): the row and
+// its ancestors, found by key one level at a time up to 1,000 levels above it (which also
+// ends a loop), named from the top. Each row's part is named once per connection, as the
+// items of positions are: lists show the same few groups on many rows.
 QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, const char* key,
                          const char* parent, const char* code /* nullptr: none */, const Args& a) {
     const QString id = textArg(a.value(0));
     if (id.isNull()) return {};
-    const QByteArray sql =
-        QStringLiteral("WITH RECURSIVE P(id, code, depth) AS ("
-                       " SELECT %2, %4, 0 FROM %1 WHERE %2=?1"
-                       " UNION ALL SELECT T.%2, %5, P.depth + 1 FROM %1 T INNER JOIN %1 C ON C.%3=T.%2"
-                       "  INNER JOIN P ON C.%2=P.id WHERE P.depth < 1000)"
-                       " SELECT L.lntShortcut, L.lntShortText, P.code FROM P"
-                       " LEFT JOIN _LangText L ON L.lntObjectID=P.id AND L.lnt_obtID=?2 AND L.lnt_lngID=?3"
-                       " ORDER BY P.depth DESC")
-            .arg(QLatin1String(table), QLatin1String(key), QLatin1String(parent),
-                 code ? QLatin1String(code) : QLatin1String("NULL"),
-                 code ? QStringLiteral("T.") + QLatin1String(code) : QStringLiteral("NULL"))
-            .toUtf8();
-    KeptQuery q(db, sql);
-    q->bind(1, id).bind(2, kind.textType).bind(3, intArg(a.value(1)).value_or(0));
-    return joinPath(db, kind, *q, shortForm(db, kind, a.value(2)));
+    QStringList rows; // from the row up
+    {
+        KeptQuery up(db, QStringLiteral("SELECT %2, %3 FROM %1 WHERE %2=?1")
+                             .arg(QLatin1String(table), QLatin1String(key), QLatin1String(parent))
+                             .toUtf8());
+        QString at = id;
+        for (int depth = 0; depth <= 1000 && !at.isNull(); ++depth) {
+            up->reset();
+            up->bind(1, at);
+            if (!up->next()) break;
+            rows << up->text(0);
+            at = up->isNull(1) ? QString() : up->text(1);
+        }
+    }
+    if (rows.isEmpty()) return {};
+    const bool shortNames = shortForm(db, kind, a.value(2));
+    const qint64 lang = intArg(a.value(1)).value_or(0);
+    const QString memoPrefix = partMemoPrefix(kind, lang, shortNames);
+    const QByteArray codeSql = code ? QStringLiteral("SELECT %3 FROM %1 WHERE %2=?1")
+                                          .arg(QLatin1String(table), QLatin1String(key), QLatin1String(code))
+                                          .toUtf8()
+                                    : QByteArray();
+    QStringList parts;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        parts << itemPart(db, kind, *row, lang, shortNames, code ? codeSql.constData() : nullptr, memoPrefix);
+    return joinParts(db, kind, parts);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ constexpr char kSlot[] = "RoutineMemo";
 
 // The tables the memos are read from (lower case).
 bool memoReads(const char* table) {
-    static const char* const kRead[] = {"_params", "_langtext",   "entityreferences",
-                                        "ei2ei",   "catitemrole", "resources"};
+    static const char* const kRead[] = {"_params",     "_langtext", "entityreferences", "ei2ei",
+                                        "catitemrole", "resources", "catlocation"};
     const QByteArray name = QByteArray(table).toLower();
     for (const char* t : kRead)
         if (name == t) return true;

@@ -125,6 +125,65 @@ TEST_F(Routines, PathTextsInShortAndLongForm) {
               QStringLiteral("Group 3\\Group 3.2"));
 }
 
+// Group and location paths walk up their tree row by row and keep each row's name on the
+// connection: a renamed group or a changed location code shows at the next call, a missing
+// parent ends the path and a loop ends after 1,000 levels above the row.
+TEST_F(Routines, GroupAndLocationPathsFollowChangesAndEndSafely) {
+    auto id = [](const char* sql) { return scalar(db(), QString::fromLatin1(sql)).toString(); };
+    const QString shelf = id("SELECT catlId FROM CatLocation WHERE catlUserCode='S2-3'");
+    const QString store = id("SELECT catlId FROM CatLocation WHERE catlUserCode='S2'");
+    const QString sub = id("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='G3.2'");
+    const QString top = id("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='G3'");
+    const QString locationPath = QStringLiteral("dbo.GetCatLocationPath('%1',1033,1)").arg(shelf);
+    const QString groupPath = QStringLiteral("dbo.GetCatGroupPath('%1',1033,%2)").arg(sub);
+    struct Step {
+        QString change, path, expected;
+    } steps[] = {
+        {QString(), locationPath, QStringLiteral("S2\\S2-3")},
+        // A store without texts is named by its code, read again after the code changed.
+        {QStringLiteral("DELETE FROM _LangText WHERE lnt_obtID=115 AND lntObjectID='%1'").arg(store),
+         locationPath, QStringLiteral("S2\\S2-3")},
+        {QStringLiteral("UPDATE CatLocation SET catlUserCode='S2X' WHERE catlId='%1'").arg(store),
+         locationPath, QStringLiteral("S2X\\S2-3")},
+        {QString(), groupPath.arg(2), QStringLiteral("Group 3\\Group 3.2")},
+        {QStringLiteral("UPDATE _LangText SET lntShortText='Group three' WHERE lnt_obtID=108 AND "
+                        "lntObjectID='%1'")
+             .arg(top),
+         groupPath.arg(2), QStringLiteral("Group three\\Group 3.2")},
+        {QStringLiteral("UPDATE CatGroup SET catgParent_catgId='00000000000000000000000000000000' WHERE "
+                        "catgId='%1'")
+             .arg(sub),
+         groupPath.arg(1), QStringLiteral("G3.2")},
+        {QStringLiteral("UPDATE CatGroup SET catgParent_catgId=NULL WHERE catgId='%1'").arg(sub),
+         QStringLiteral("dbo.GetCatGroupPath('00000000000000000000000000000000',1033,1)"), QString()},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change.toStdString());
+        if (!step.change.isEmpty()) db().execute(step.change);
+        EXPECT_EQ(call(step.path).toString(), step.expected);
+    }
+    // A loop: the group and its parent name each other.
+    db().execute(
+        QStringLiteral("UPDATE CatGroup SET catgParent_catgId='%1' WHERE catgId='%2'").arg(top, sub));
+    db().execute(
+        QStringLiteral("UPDATE CatGroup SET catgParent_catgId='%1' WHERE catgId='%2'").arg(sub, top));
+    const QString looped = call(groupPath.arg(1)).toString();
+    EXPECT_EQ(looped.count(u'\\'), 1000);
+    EXPECT_TRUE(looped.endsWith(QStringLiteral("G3\\G3.2"))) << looped.left(40).toStdString();
+
+    db().execute(QStringLiteral("UPDATE CatGroup SET catgParent_catgId=NULL WHERE catgId='%1'").arg(top));
+    db().execute(
+        QStringLiteral("UPDATE CatGroup SET catgParent_catgId='%1' WHERE catgId='%2'").arg(top, sub));
+    db().execute(QStringLiteral("UPDATE _LangText SET lntShortText='Group 3' WHERE lnt_obtID=108 AND "
+                                "lntObjectID='%1'")
+                     .arg(top));
+    db().execute(QStringLiteral("UPDATE CatLocation SET catlUserCode='S2' WHERE catlId='%1'").arg(store));
+    db().execute(QStringLiteral("INSERT INTO _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortcut, "
+                                "lntShortText) VALUES (115, 1033, '%1', 'S2', 'Store 2')")
+                     .arg(store));
+    EXPECT_EQ(call(groupPath.arg(2)).toString(), QStringLiteral("Group 3\\Group 3.2"));
+}
+
 // Paths keep their statements and settings on the connection between calls: a changed
 // separator or path type is seen by the next call, in and after a transaction.
 TEST_F(Routines, PathSeesChangedSettingsAtTheNextCall) {
