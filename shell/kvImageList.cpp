@@ -1,124 +1,151 @@
 #include "shell/kvImageList.h"
 
-#include <QApplication>
-#include <QPainter>
 #include <QPixmap>
-#include <QStyle>
 
 namespace kv {
 
 namespace {
 
-// The desktop theme's icon (freedesktop names) for the built-in names that have one, with the
-// program's own drawing as the fallback where no theme is installed.
-const QHash<QString, QString>& ThemeNames() {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("close"), QStringLiteral("application-exit")},
-        {QStringLiteral("add"), QStringLiteral("document-new")},
-        {QStringLiteral("save"), QStringLiteral("document-save")},
-        {QStringLiteral("storno"), QStringLiteral("dialog-cancel")},
-        {QStringLiteral("delete"), QStringLiteral("edit-delete")},
-        {QStringLiteral("refresh"), QStringLiteral("view-refresh")},
-        {QStringLiteral("edit"), QStringLiteral("document-edit")},
-        {QStringLiteral("edit_select_all"), QStringLiteral("edit-select-all")},
-        {QStringLiteral("tree_expand"), QStringLiteral("list-add")},
-        {QStringLiteral("tree_colapse"), QStringLiteral("list-remove")},
-        {QStringLiteral("print"), QStringLiteral("document-print")},
-        {QStringLiteral("config"), QStringLiteral("preferences-system")},
-        {QStringLiteral("settings"), QStringLiteral("preferences-system")},
-        {QStringLiteral("system_info"), QStringLiteral("dialog-information")},
-        {QStringLiteral("first"), QStringLiteral("go-first")},
-        {QStringLiteral("prev"), QStringLiteral("go-previous")},
-        {QStringLiteral("next"), QStringLiteral("go-next")},
-        {QStringLiteral("last"), QStringLiteral("go-last")},
-        {QStringLiteral("about"), QStringLiteral("help-about")},
-        {QStringLiteral("edit_copy"), QStringLiteral("edit-copy")},
-        {QStringLiteral("edit_cut"), QStringLiteral("edit-cut")},
-        {QStringLiteral("edit_paste"), QStringLiteral("edit-paste")},
-        {QStringLiteral("filter_gray"), QStringLiteral("view-filter")},
-        {QStringLiteral("filter"), QStringLiteral("view-filter")},
-        {QStringLiteral("filter_edit"), QStringLiteral("view-filter")},
-        {QStringLiteral("filter_refresh"), QStringLiteral("view-filter")},
-        {QStringLiteral("sort_asc"), QStringLiteral("view-sort-ascending")},
-        {QStringLiteral("sort_desc"), QStringLiteral("view-sort-descending")},
-        {QStringLiteral("format_bold"), QStringLiteral("format-text-bold")},
-        {QStringLiteral("format_italic"), QStringLiteral("format-text-italic")},
-        {QStringLiteral("format_undeline"), QStringLiteral("format-text-underline")},
-        {QStringLiteral("format_striked"), QStringLiteral("format-text-strikethrough")},
-        {QStringLiteral("format_align_left"), QStringLiteral("format-justify-left")},
-        {QStringLiteral("format_align_center"), QStringLiteral("format-justify-center")},
-        {QStringLiteral("format_align_right"), QStringLiteral("format-justify-right")},
-        {QStringLiteral("sql"), QStringLiteral("text-x-script")},
-        {QStringLiteral("key"), QStringLiteral("dialog-password")},
-        {QStringLiteral("user_rights"), QStringLiteral("system-users")},
-        {QStringLiteral("all_rights"), QStringLiteral("system-users")},
-        {QStringLiteral("grid"), QStringLiteral("x-office-spreadsheet")},
-        {QStringLiteral("excel"), QStringLiteral("x-office-spreadsheet")},
-        {QStringLiteral("excel_gray"), QStringLiteral("x-office-spreadsheet")},
-        {QStringLiteral("word"), QStringLiteral("x-office-document")},
-        {QStringLiteral("report_rtf"), QStringLiteral("x-office-document")},
-        {QStringLiteral("reports"), QStringLiteral("x-office-document")},
-        {QStringLiteral("printpreview_html_email"), QStringLiteral("mail-send")},
-        {QStringLiteral("printpreview_pdf_email"), QStringLiteral("mail-send")},
-        {QStringLiteral("printpreview_rtf_email"), QStringLiteral("mail-send")},
-        {QStringLiteral("printpreview_print"), QStringLiteral("document-print")},
-        {QStringLiteral("grid_preview"), QStringLiteral("document-print-preview")},
-        {QStringLiteral("printpreview_exit"), QStringLiteral("window-close")},
-        {QStringLiteral("tree_new"), QStringLiteral("folder-new")},
-    };
-    return names;
-}
+enum Source { Theme, Own };
 
-// A 16-pixel picture for a built-in name: the theme's icon or the program's own one, else a small
-// badge with the name's first letter.
-QIcon BuiltInIcon(const QString& AName) {
-    const QString theme = ThemeNames().value(AName);
-    if (!theme.isEmpty()) {
-        const QIcon own(QStringLiteral(":/icons/") + theme + QStringLiteral(".svg"));
-        return QIcon::fromTheme(theme, own);
-    }
-    if (AName == QLatin1String("folder") && qApp) return qApp->style()->standardIcon(QStyle::SP_DirIcon);
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = QColor::fromHsv(int(qHash(AName) % 360), 140, 200);
-    p.setBrush(colour);
-    p.setPen(colour.darker(130));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(10);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, AName.left(1).toUpper());
-    return QIcon(pm);
+struct BuiltInPicture {
+    const char* Name;
+    // The drawing in the resources (":/icons/<File>.svg"); for a theme picture also its
+    // freedesktop name.
+    const char* File;
+    Source From;
+};
+
+// The built-in pictures in index order. A picture whose meaning has a freedesktop name comes from
+// the desktop's icon theme, with our drawing as the fallback where no theme is installed; the
+// others are always our own drawings, so that they look alike on every desktop.
+constexpr BuiltInPicture kBuiltIn[] = {
+    {"close", "application-exit", Theme},                    // 0
+    {"add", "document-new", Theme},                          // 1
+    {"save", "document-save", Theme},                        // 2
+    {"storno", "dialog-cancel", Theme},                      // 3
+    {"delete", "edit-delete", Theme},                        // 4
+    {"functions", "functions", Own},                         // 5
+    {"grid", "x-office-spreadsheet", Theme},                 // 6
+    {"form", "form-page", Own},                              // 7
+    {"return_value", "return-value", Own},                   // 8
+    {"eye_save", "layout-save", Own},                        // 9
+    {"eye_saveto", "layout-save-to", Own},                   // 10
+    {"eye_load", "layout-load", Own},                        // 11
+    {"report_builder", "report-builder", Own},               // 12
+    {"refresh", "view-refresh", Theme},                      // 13
+    {"filter_gray", "view-filter", Theme},                   // 14
+    {"edit", "document-edit", Theme},                        // 15
+    {"edit_select_all", "edit-select-all", Theme},           // 16
+    {"edit_lang", "edit-lang-text", Own},                    // 17
+    {"favorities", "emblem-favorite", Theme},                // 18
+    {"tree_expand", "list-add", Theme},                      // 19
+    {"tree_colapse", "list-remove", Theme},                  // 20
+    {"filter_edit", "filter-edit", Own},                     // 21
+    {"filter_refresh", "filter-refresh", Own},               // 22
+    {"grid_preview", "document-print-preview", Theme},       // 23
+    {"print", "document-print", Theme},                      // 24
+    {"excel_gray", "x-office-spreadsheet", Theme},           // 25
+    {"key", "dialog-password", Theme},                       // 26
+    {"config", "preferences-system", Theme},                 // 27
+    {"dms_gray", "document-attached", Own},                  // 28
+    {"system_info", "dialog-information", Theme},            // 29
+    {"user_rights", "system-users", Theme},                  // 30
+    {"first", "go-first", Theme},                            // 31
+    {"prev", "go-previous", Theme},                          // 32
+    {"next", "go-next", Theme},                              // 33
+    {"last", "go-last", Theme},                              // 34
+    {"translate_panel", "translation-panel", Own},           // 35
+    {"about", "help-about", Theme},                          // 36
+    {"context_view", "context-view", Own},                   // 37
+    {"def_values", "default-values-save", Own},              // 38
+    {"edit_copy", "edit-copy", Theme},                       // 39
+    {"edit_cut", "edit-cut", Theme},                         // 40
+    {"edit_paste", "edit-paste", Theme},                     // 41
+    {"all_rights", "system-users", Theme},                   // 42
+    {"settings", "preferences-system", Theme},               // 43
+    {"form_horizontal", "window-tile-horizontal", Own},      // 44
+    {"form_cascade", "window-cascade", Own},                 // 45
+    {"form_vertical", "window-tile-vertical", Own},          // 46
+    {"filter_cancel", "filter-cancel", Own},                 // 47
+    {"tree_new", "folder-new", Theme},                       // 48
+    {"checkout", "document-check-out", Own},                 // 49
+    {"connection", "connection", Own},                       // 50
+    {"styles", "style-palette", Own},                        // 51
+    {"reports", "x-office-document", Theme},                 // 52
+    {"format_bold", "format-text-bold", Theme},              // 53
+    {"format_italic", "format-text-italic", Theme},          // 54
+    {"format_undeline", "format-text-underline", Theme},     // 55
+    {"format_striked", "format-text-strikethrough", Theme},  // 56
+    {"format_bullets", "format-list-unordered", Theme},      // 57
+    {"format_align_left", "format-justify-left", Theme},     // 58
+    {"format_align_right", "format-justify-right", Theme},   // 59
+    {"format_align_center", "format-justify-center", Theme}, // 60
+    {"folder", "folder", Theme},                             // 61
+    {"filter_ctx_cancel", "filter-cancel-all", Own},         // 62
+    {"sort_cancel", "sort-cancel", Own},                     // 63
+    {"sql", "text-x-script", Theme},                         // 64
+    {"treestate", "grid-edit", Own},                         // 65
+    {"report_page", "report-page", Own},                     // 66
+    {"report_row", "report-rows", Own},                      // 67
+    {"grid_options", "grid-options", Own},                   // 68
+    {"checkin", "document-check-in", Own},                   // 69
+    {"dms_open", "document-open", Theme},                    // 70
+    {"excel", "x-office-spreadsheet", Theme},                // 71
+    {"sort_edit", "sort-edit", Own},                         // 72
+    {"report_rtf", "report-rich-text", Own},                 // 73
+    {"numreg", "number-register", Own},                      // 74
+    {"gridview_new", "grid-view-new", Own},                  // 75
+    {"gridview_del", "grid-view-delete", Own},               // 76
+    {"gridview_edit", "grid-view-edit", Own},                // 77
+    {"grid_best_fit", "grid-best-fit", Own},                 // 78
+    {"edit_copy_green", "edit-copy-record", Own},            // 79
+    {"sort_asc", "view-sort-ascending", Theme},              // 80
+    {"sort_desc", "view-sort-descending", Theme},            // 81
+    {"filter", "view-filter", Theme},                        // 82
+    {"grid_group_by", "grid-group-by", Own},                 // 83
+    {"grid_column_edit", "grid-column-edit", Own},           // 84
+    {"word", "x-office-document", Theme},                    // 85
+    {"printpreview_print", "document-print", Theme},         // 86
+    {"printpreview_pdf_exp", "document-export-pdf", Own},    // 87
+    {"printpreview_html_email", "mail-send", Theme},         // 88
+    {"printpreview_pdf_email", "mail-send", Theme},          // 89
+    {"printpreview_rtf_email", "mail-send", Theme},          // 90
+    {"printpreview_exit", "window-close", Theme},            // 91
+};
+static_assert(std::size(kBuiltIn) == TkvImageList::BuiltInCount);
+
+QIcon BuiltInIcon(const BuiltInPicture& APicture) {
+    const QString file = QLatin1String(APicture.File);
+    const QIcon own(QStringLiteral(":/icons/") + file + QStringLiteral(".svg"));
+    return APicture.From == Theme ? QIcon::fromTheme(file, own) : own;
 }
 
 } // namespace
 
 const QStringList& TkvImageList::BuiltInNames() {
-    static const QStringList names =
-        QStringLiteral(
-            "close add save storno delete functions grid form return_value eye_save eye_saveto eye_load "
-            "report_builder refresh filter_gray edit edit_select_all edit_lang favorities tree_expand "
-            "tree_colapse filter_edit filter_refresh grid_preview print excel_gray key config dms_gray "
-            "system_info user_rights first prev next last translate_panel about context_view def_values "
-            "edit_copy edit_cut edit_paste all_rights settings form_horizontal form_cascade form_vertical "
-            "filter_cancel tree_new checkout connection styles reports format_bold format_italic "
-            "format_undeline format_striked format_bullets format_align_left format_align_right "
-            "format_align_center folder filter_ctx_cancel sort_cancel sql treestate report_page report_row "
-            "grid_options checkin dms_open excel sort_edit report_rtf numreg gridview_new gridview_del "
-            "gridview_edit grid_best_fit edit_copy_green sort_asc sort_desc filter grid_group_by "
-            "grid_column_edit word printpreview_print printpreview_pdf_exp printpreview_html_email "
-            "printpreview_pdf_email printpreview_rtf_email printpreview_exit")
-            .split(QLatin1Char(' '));
+    static const QStringList names = [] {
+        QStringList list;
+        for (const BuiltInPicture& picture : kBuiltIn)
+            list << QLatin1String(picture.Name);
+        return list;
+    }();
     return names;
 }
 
+QString TkvImageList::ThemeName(int AIndex) {
+    if (AIndex < 0 || AIndex >= BuiltInCount || kBuiltIn[AIndex].From != Theme) return {};
+    return QLatin1String(kBuiltIn[AIndex].File);
+}
+
+QString TkvImageList::OwnPictureFile(int AIndex) {
+    if (AIndex < 0 || AIndex >= BuiltInCount) return {};
+    return QStringLiteral(":/icons/") + QLatin1String(kBuiltIn[AIndex].File) + QStringLiteral(".svg");
+}
+
 TkvImageList::TkvImageList(QObject* AParent) : QObject(AParent) {
-    for (const QString& name : BuiltInNames())
-        m_icons << BuiltInIcon(name);
+    for (const BuiltInPicture& picture : kBuiltIn)
+        m_icons << BuiltInIcon(picture);
 }
 
 int TkvImageList::AddImage(const QByteArray& AData) {

@@ -19,6 +19,12 @@ public:
 
     // The names of the built-in pictures, by index.
     static const QStringList& BuiltInNames();
+    // The freedesktop name a built-in picture is taken from the desktop's icon theme by; empty
+    // for the pictures that are always our own.
+    static QString ThemeName(int AIndex);
+    // Our own drawing of a built-in picture (a resource path): the picture itself, or the
+    // fallback of a theme picture where the desktop has no theme or no icon of that name.
+    static QString OwnPictureFile(int AIndex);
 
     int Count() const { return int(m_icons.size()); }
     QIcon Icon(int AIndex) const { return m_icons.value(AIndex); }

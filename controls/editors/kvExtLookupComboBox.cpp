@@ -19,6 +19,18 @@ TkvExtLookupComboBoxProperties::TkvExtLookupComboBoxProperties(QObject* AParent)
     Buttons().Add(TkvEditButton::bkDown);
 }
 
+kvdata::DataSet* TkvCustomExtLookupComboBox::KitLookupDataSet() {
+    if (TkvExtLookupView* view = ExtProperties()->View(); view && view->dataSet()) return view->dataSet();
+    return TkvCustomLookupComboBase::KitLookupDataSet();
+}
+
+kvdata::Field* TkvCustomExtLookupComboBox::KitLookupKeyField(bool AListSide) {
+    TkvExtLookupView* view = ExtProperties()->View();
+    if (!view || !view->dataSet()) return TkvCustomLookupComboBase::KitLookupKeyField(AListSide);
+    if (AListSide) return view->dataSet()->findField(FirstFieldName(ExtProperties()->KeyFieldNames));
+    return KitField();
+}
+
 void TkvExtLookupComboBoxProperties::SetView(TkvExtLookupView* AView) {
     if (m_view == AView) return;
     m_view = AView;

@@ -63,6 +63,11 @@ public:
     // The frame around the open list (nullptr while closed).
     QWidget* PopupWindow() const;
 
+    // The list is the view's dataset and its key field KeyFieldNames, so a form called from the
+    // box knows what to hand back; the box's own side is the field it is bound to.
+    kvdata::DataSet* KitLookupDataSet() override;
+    kvdata::Field* KitLookupKeyField(bool AListSide) override;
+
 protected:
     QWidget* OpenList() const override;
     void PickCurrent() override;

@@ -2,6 +2,7 @@
 
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvNotifications.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "core/util/kvSqlLiterals.h"
@@ -32,10 +33,11 @@ TkvDragInfo& DnDDragInfo() {
 TfrmBaseDnDViewer::TfrmBaseDnDViewer(QWidget* AParent) : TfrmBaseMassUpdateViewer(AParent) {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("mnuTreePopup"));
-    m_move = m_popup->addAction(QStringLiteral("Move..."));
+    // The design captions; the user's language replaces them once the form is localized.
+    m_move = m_popup->addAction(QStringLiteral("Přesunout..."));
     m_move->setObjectName(QStringLiteral("tbiMove"));
     m_popup->addSeparator()->setObjectName(QStringLiteral("tbiS1"));
-    m_cancel = m_popup->addAction(QStringLiteral("Cancel"));
+    m_cancel = m_popup->addAction(QStringLiteral("Storno"));
     m_cancel->setObjectName(QStringLiteral("tbiStorno"));
     connect(m_move, &QAction::triggered, this, [this] { MoveChosen(); });
 }
@@ -62,6 +64,13 @@ void TfrmBaseDnDViewer::Initialize(TkvParams* AParams) {
 }
 
 void TfrmBaseDnDViewer::HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) {
+    if (AEvent == kvnAfterLocalize) {
+        TfrmBaseMassUpdateViewer::HandleNotify(AEvent, AParam, AHandled);
+        m_move->setText(tr("Move..."));
+        m_cancel->setText(tr("Cancel"));
+        AHandled = true;
+        return;
+    }
     if (AEvent.compare(QStringLiteral("actDragAndDropState"), Qt::CaseInsensitive) == 0) {
         if (IsTreeView()) ToggleDragMode();
         return;

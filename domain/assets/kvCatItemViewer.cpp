@@ -113,6 +113,11 @@ void TfrmCatItemViewer::UpdateCatalogueActions() {
     if (IkvAction* a = Action("actCascadeDelete"))
         a->SetEnabled(!IsCalled() && !(treeState && treeState->GetChecked()) && !changes);
     if (IkvAction* a = Action("actCopyInsert")) a->SetEnabled(canAdd);
+    // A list called for a value offers its focused item back.
+    if (IkvAction* back = bar->GetReturnValueAction(); back && Caller() && !ReturnField().isEmpty()) {
+        back->SetVisible(true);
+        back->SetEnabled(RootLevel() && !RootLevel()->IsEmpty());
+    }
     if (IkvAction* a = Action("actReturnValues"))
         a->SetEnabled(enabled(bar->GetReturnValueAction()) && !changes);
     if (IkvAction* a = Action("actCreateCatFromSource")) a->SetEnabled(canAdd);

@@ -4,6 +4,7 @@
 // node editor gets, and the cascade delete.
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvNotifications.h"
 #include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
@@ -110,6 +111,14 @@ void TfrmProdLineViewer::UpdateFormActions() {
 }
 
 void TfrmProdLineViewer::HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) {
+    if (AEvent == kvnAfterLocalize) {
+        // The metadata may have shown or renamed what the structure and the rights decide.
+        TfrmProdLineBaseViewer::HandleNotify(AEvent, AParam, AHandled);
+        if (m_dock) ShowRootControls();
+        SetDropCaptions();
+        AHandled = true;
+        return;
+    }
     if (CommandsHandleNotify(AEvent)) {
         AHandled = true;
         return;

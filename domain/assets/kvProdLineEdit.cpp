@@ -261,6 +261,7 @@ void TfrmProdLineEdit::CreateDataSets() {
         m_catalogueCombo->Properties()->setProperty("KeyFieldNames", QStringLiteral("catId"));
     }
     HookLookupLists();
+    HookCallButtons();
 }
 
 bool TfrmProdLineEdit::Initialize() {

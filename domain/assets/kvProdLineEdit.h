@@ -104,6 +104,7 @@ private:
     bool LocateCatalogueItem(const QVariant& ACatID);
     void SetEditorReadOnly(const QString& AFieldName, bool AReadOnly);
     void HookLookupLists();
+    void HookCallButtons();
     void RestoreSharedLists();
 
     // ---- Checks and saving (kvProdLineEditSave.cpp).

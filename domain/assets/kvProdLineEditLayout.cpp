@@ -103,6 +103,8 @@ void TfrmProdLineEdit::ArrangeControls() {
     if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
     bool handled = false;
     HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    // Items picked in the catalogue list stay locked until they are saved or dropped.
+    SetEditorReadOnly(QStringLiteral("cir_catId"), m_catalogueLocked);
 
     auto* componentCombo = qobject_cast<TkvCustomEdit*>(EditorOf(QStringLiteral("ComponentLook")));
     if (componentCombo && !componentCombo->KitIsReadOnly()) {
@@ -192,6 +194,20 @@ void TfrmProdLineEdit::HookLookupLists() {
         if (!editor) continue;
         editor->Properties()->OnInitPopup = [this, widget](QObject*) { LookupStateChanged(widget, true); };
         editor->Properties()->OnCloseUp = [this, widget](QObject*) { LookupStateChanged(widget, false); };
+    }
+}
+
+void TfrmProdLineEdit::HookCallButtons() {
+    // The second button of these combos opens the form registered for the field (the catalogue
+    // list of the component's stand type for the catalogue code).
+    for (const char* field :
+         {"ComponentLook", "UomLook", "NumRegLook", "NormUomLook", "cir_cocLook", "cir_catId"}) {
+        auto* editor = qobject_cast<TkvCustomEdit*>(EditorOf(QString::fromLatin1(field)));
+        if (!editor) continue;
+        editor->Properties()->Buttons().Add(TkvEditButton::bkEllipsis);
+        editor->Properties()->OnButtonClick = [this, editor](QObject*, int AIndex) {
+            if (AIndex == 1 && Forms()) Forms()->CallFormFromControl(this, editor, true);
+        };
     }
 }
 

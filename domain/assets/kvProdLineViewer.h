@@ -129,6 +129,8 @@ protected:
 
 private:
     void BuildDropItems();
+    // The drop menu's captions in the user's language.
+    void SetDropCaptions();
     // Runs a drop operation on the latest drag and shows the result.
     void RunDrop(int AOperation);
     bool CanSelectNode(TkvTreeListNode* ANode);

@@ -42,19 +42,27 @@ QString ColumnText(TkvViewer* AViewer, TkvTreeListNode* ANode, const char* AFiel
 } // namespace
 
 void TfrmProdLineViewer::BuildDropItems() {
-    m_move->setText(QStringLiteral("Move"));
     QAction* before = m_popup->actions().value(1); // the separator before "Cancel"
-    auto add = [&](const char* AName, const char* ACaption, int AOperation) {
-        auto* action = new QAction(QString::fromLatin1(ACaption), m_popup);
+    auto add = [&](const char* AName, int AOperation) {
+        auto* action = new QAction(m_popup);
         action->setObjectName(QString::fromLatin1(AName));
         m_popup->insertAction(before, action);
         connect(action, &QAction::triggered, this, [this, AOperation] { RunDrop(AOperation); });
         return action;
     };
-    m_moveValidity = add("tbiMoveValidity", "Move with validity", int(TkvTreeOperation::MoveWithValidity));
-    m_copyTree = add("tbiCopy", "Copy tree", int(TkvTreeOperation::CopyTree));
-    m_attach = add("tbiACopy", "Attach", int(TkvTreeOperation::Attach));
-    m_attachTree = add("tbiACopyTree", "Attach tree", int(TkvTreeOperation::AttachTree));
+    m_moveValidity = add("tbiMoveValidity", int(TkvTreeOperation::MoveWithValidity));
+    m_copyTree = add("tbiCopy", int(TkvTreeOperation::CopyTree));
+    m_attach = add("tbiACopy", int(TkvTreeOperation::Attach));
+    m_attachTree = add("tbiACopyTree", int(TkvTreeOperation::AttachTree));
+    SetDropCaptions();
+}
+
+void TfrmProdLineViewer::SetDropCaptions() {
+    m_move->setText(tr("Move"));
+    m_moveValidity->setText(tr("Move with validity"));
+    m_copyTree->setText(tr("Copy tree"));
+    m_attach->setText(tr("Attach"));
+    m_attachTree->setText(tr("Attach tree"));
 }
 
 bool TfrmProdLineViewer::CanSelectNode(TkvTreeListNode* ANode) {

@@ -1,5 +1,6 @@
 #include "forms/toolbar/kvToolBarProxy.h"
 
+#include "controls/base/kvImageSource.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
@@ -82,8 +83,12 @@ QAction* Mirror(TkvChildAction* AAction, QObject* AParent) {
     return m;
 }
 
-void SetImage(QAction* AAction, int AIndex) {
+// An item of the bar takes its picture from the main window's image list, which the child actions
+// carry (none in a bare form of the tests: then only the index is kept).
+void SetImage(QAction* AAction, int AIndex, const QObject* AImages) {
     AAction->setProperty(kvImageIndexProperty, AIndex);
+    if (const IkvImageSource* images = ImageSourceOf(AImages); images && AIndex < images->ImageCount())
+        AAction->setIcon(images->ImageAt(AIndex));
 }
 
 } // namespace
@@ -124,7 +129,7 @@ TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
     });
     connect(m_filters, &TkvToolBarFilters::Changed, this, [this] { UpdateFilterStates(FiltersLocked()); });
     TkvChildAction* sw = Act("actGridFormSwitch");
-    SetImage(sw, 7);
+    SetImage(sw, 7, m_actions->GetImages());
     connect(sw, &QAction::triggered, this, [this] {
         if (m_host.ShowPage) m_host.ShowPage(!m_formPage);
     });
@@ -134,13 +139,19 @@ TkvToolBarProxy::TkvToolBarProxy(QWidget* AParent, TkvToolBarHost AHost,
     m_bar->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; }"));
     m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly); // text for actions without a picture
     Build();
-    // The pictures before the combos borrow the icons of their commands.
-    const std::pair<QLabel*, const char*> pictures[] = {{m_filters->Image(), "actFormFilter"},
-                                                        {m_viewImage, "actAddGridView"},
-                                                        {m_documents->Image(), "actDMSFilesCheckOut"}};
-    for (const auto& [label, name] : pictures)
-        if (TkvChildAction* a = label ? Act(name) : nullptr; a && !a->icon().isNull())
-            label->setPixmap(a->icon().pixmap(16, 16));
+    // The pictures before the combos: filter, view and document from the image list, else borrowed
+    // from their commands.
+    const std::tuple<QLabel*, int, const char*> pictures[] = {
+        {m_filters->Image(), 14, "actFormFilter"},
+        {m_viewImage, 6, "actAddGridView"},
+        {m_documents->Image(), 28, "actDMSFilesCheckOut"}};
+    const IkvImageSource* images = ImageSourceOf(m_actions->GetImages());
+    for (const auto& [label, index, name] : pictures) {
+        if (!label) continue;
+        QIcon icon = images && index < images->ImageCount() ? images->ImageAt(index) : QIcon();
+        if (TkvChildAction* a = Act(name); icon.isNull() && a) icon = a->icon();
+        if (!icon.isNull()) label->setPixmap(icon.pixmap(16, 16));
+    }
     ApplyRestrictions();
 }
 
@@ -216,7 +227,7 @@ void TkvToolBarProxy::Build() {
     QAction* ctx = m_bar->addAction(QStringLiteral("Context views"));
     ctx->setObjectName(QStringLiteral("tbContextViews"));
     ctx->setMenu(m_contextViews);
-    SetImage(ctx, 37);
+    SetImage(ctx, 37, m_actions->GetImages());
     ctx->setVisible(false);
     AddGap();
     addAll({"actExpand", "actColapse"});
@@ -238,7 +249,7 @@ void TkvToolBarProxy::Build() {
     QAction* other = m_bar->addAction(QStringLiteral("Other tools"));
     other->setObjectName(QStringLiteral("tbOtherTools"));
     other->setMenu(m_otherTools);
-    SetImage(other, 43);
+    SetImage(other, 43, m_actions->GetImages());
     if (auto* b = qobject_cast<QToolButton*>(m_bar->widgetForAction(other)))
         b->setPopupMode(QToolButton::InstantPopup);
     if (!xlsInMenu) addAll({"actExport2XLS"});
@@ -495,7 +506,7 @@ void TkvToolBarProxy::SetPageState(bool AFormPage, bool AGridPageEnabled, bool A
     TkvChildAction* sw = Act("actGridFormSwitch");
     if (AFormPage != m_formPage) {
         m_formPage = AFormPage;
-        SetImage(sw, m_formPage ? 6 : 7);
+        SetImage(sw, m_formPage ? 6 : 7, m_actions->GetImages());
     }
     Act("actGridPage")->setEnabled(AGridPageEnabled);
     Act("actFormPage")->setEnabled(AFormPageEnabled);
