@@ -58,7 +58,7 @@ void TfrmCatItemViewer::Initialize(TkvParams* AParams) {
         m_requestedComponent = Null();
         m_requestedStandType = Null();
         m_sourceKey = Null();
-        m_marker = std::make_unique<QObject>();
+        m_marker = std::make_unique<QWidget>();
         m_marker->setObjectName(QStringLiteral("CatalogueSourceMarker"));
     }
     if (AParams) {
@@ -101,6 +101,11 @@ void TfrmCatItemViewer::RecordChanged() {
     UpdateCatalogueActions();
 }
 
+void TfrmCatItemViewer::UpdateFormActions() {
+    TfrmBaseMassUpdateViewer::UpdateFormActions();
+    UpdateCatalogueActions();
+}
+
 void TfrmCatItemViewer::UpdateCatalogueActions() {
     IkvToolBar* bar = ToolBar();
     if (!bar) return;
@@ -116,7 +121,7 @@ void TfrmCatItemViewer::UpdateCatalogueActions() {
     // A list called for a value offers its focused item back.
     if (IkvAction* back = bar->GetReturnValueAction(); back && Caller() && !ReturnField().isEmpty()) {
         back->SetVisible(true);
-        back->SetEnabled(RootLevel() && !RootLevel()->IsEmpty());
+        back->SetEnabled(RootLevel() && !RootLevel()->IsEmpty() && !changes);
     }
     if (IkvAction* a = Action("actReturnValues"))
         a->SetEnabled(enabled(bar->GetReturnValueAction()) && !changes);
@@ -211,7 +216,7 @@ void TfrmCatItemViewer::ReturnValues() {
 
 void TfrmCatItemViewer::CreateFromSource() {
     if (Forms())
-        Forms()->CallForm(this, m_marker.get(), QStringLiteral("catsrcId"), QStringLiteral("_catsrcId"),
+        Forms()->CallForm(this, m_marker.get(), QStringLiteral("_catsrcId"), QStringLiteral("catsrcId"),
                           true);
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <QPointer>
+#include <QWidget>
 
 namespace kv {
 
@@ -22,13 +23,14 @@ public:
     void GetNewRecordParams(TkvParams* AParams, bool ANewRecord) override;
     bool ValidateMainDataSet(kvdata::DataSet* ADataSet) override;
     void RecordChanged() override;
-    // The enabled states of the five commands.
+    // The enabled states of the five commands, and the return of the focused item when called.
     void UpdateCatalogueActions();
 
     // The web map address of the focused item; empty without both coordinates.
     QString MapUrl();
 
 protected:
+    void UpdateFormActions() override;
     void MassUpdate(const QString& AFieldName, const QString& AKeys) override;
     bool IsMassUpdateField(const QString& AFieldName) override;
 
@@ -46,8 +48,9 @@ private:
     bool WriteMassUpdate(const QString& AFieldName, const QString& AKeys, const QVariant& AValue,
                          const QString& ARegister);
 
-    std::unique_ptr<QObject> m_marker; // stands as the calling control of the source list
-    QPointer<QObject> m_stack;         // the caller's catalogue stack
+    // Stands as the calling control of the source list: a widget, as the form call keeps only those.
+    std::unique_ptr<QWidget> m_marker;
+    QPointer<QObject> m_stack; // the caller's catalogue stack
     QVariant m_requestedComponent;
     QVariant m_requestedStandType;
     QVariant m_sourceKey;

@@ -35,8 +35,12 @@ bool TfrmCatSourceViewer::FocusedRowIntroduced() const {
 }
 
 void TfrmCatSourceViewer::UpdateFormActions() {
-    IkvAction* action = ToolBar() ? ToolBar()->GetReturnValueAction() : nullptr;
-    if (action && action->GetEnabled() && FocusedRowIntroduced()) action->SetEnabled(false);
+    // A called list hands back the focused row unless it has become an item already.
+    IkvAction* back = ToolBar() ? ToolBar()->GetReturnValueAction() : nullptr;
+    if (!back || !IsCalled()) return;
+    kvdata::DataSet* rows = RootLevel() ? RootLevel()->DataSet.get() : nullptr;
+    back->SetVisible(true);
+    back->SetEnabled(rows && rows->isActive() && !rows->isEmpty() && !FocusedRowIntroduced());
 }
 
 void TfrmCatSourceViewer::ReturnValueToCaller() {

@@ -6,6 +6,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "core/util/kvVariants.h"
+#include "domain/common/kvDomainGlobals.h"
 #include "forms/containers/kvFormContainer.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -16,9 +17,6 @@ namespace {
 
 const QString kGroup = QStringLiteral("c2c_catgId");
 const QString kPath = QStringLiteral("CatgPath");
-const QString kGroupListSql = QStringLiteral(
-    "SELECT cistCatgListFormName FROM CatComponent INNER JOIN CatItemStandType ON cc_cistId=cistId "
-    "WHERE ccId=%s");
 
 } // namespace
 
@@ -95,10 +93,11 @@ void TfrmCatg2Cat::ChooseFormToCall(QWidget* AControl, const QStringList& ACandi
     // registry chooses as for any call.
     const QVariant component =
         Container() ? Container()->GetMasterFieldValue(QStringLiteral("catDefault_ccId")) : QVariant();
-    if (VarIsBlank(component)) return;
-    QString listForm;
-    DB()->QueryString(Format(kGroupListSql, {DB()->VarToSQL(component)}), listForm);
-    listForm = listForm.trimmed();
+    kvdata::DataSet* components = DomainGlobals() ? DomainGlobals()->ComponentsLookup() : nullptr;
+    if (VarIsBlank(component) || !components) return;
+    const QString listForm = VarToStr(components->lookup(QStringLiteral("ccId"), {component},
+                                                         QStringLiteral("cistCatgListFormName")))
+                                 .trimmed();
     for (int i = 0; !listForm.isEmpty() && i < ACandidates.size(); ++i)
         if (ACandidates[i].compare(listForm, Qt::CaseInsensitive) == 0) {
             AHandled = true;

@@ -3,8 +3,13 @@
 #include "CatItemEditFixture.h"
 
 #include "core/interfaces/kvNotifications.h"
+#include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/data/Field.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
 
 using namespace catitemtest;
 
@@ -90,6 +95,23 @@ TEST_F(CatItemComponentEdit, ACopyKeepsTheDataAndTakesANewKeyCodeValidityAndNoPr
                         .arg(Quoted(copy))),
               1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Sub2Cat WHERE s2c_catId=%1").arg(Quoted(copy))), 0);
+}
+
+// The group editor's button opens the group list its stand type names (the item's component's).
+TEST_F(CatItemComponentEdit, TheGroupButtonOpensTheGroupListOfTheItemsStandType) {
+    kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, UnusedItem());
+    ASSERT_NE(form, nullptr);
+    QWidget* group = form->EditorOf(QStringLiteral("cat_catgLook"));
+    ASSERT_NE(group, nullptr);
+    QToolButton* button = group->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(20);
+    kv::TfrmCatGroupViewer* groups = nullptr;
+    for (QMdiSubWindow* window : m_main->MdiArea()->subWindowList())
+        if (auto* list = qobject_cast<kv::TfrmCatGroupViewer*>(window->widget())) groups = list;
+    ASSERT_NE(groups, nullptr) << Prompts().toStdString();
+    shelltest::Screenshot(m_main.get(), QStringLiteral("frmCatItemComponentEdit_group_list"));
 }
 
 TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumnsAndItsOwnKey) {

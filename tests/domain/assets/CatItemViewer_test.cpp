@@ -12,9 +12,13 @@
 #include "core/interfaces/kvNotifications.h"
 #include "core/ui/kvButtons.h"
 #include "core/util/kvSqlLiterals.h"
+#include "domain/assets/kvCatalogueStack.h"
 #include "domain/assets/kvCatItemBaseEdit.h"
 #include "domain/assets/kvCatItemViewer.h"
+#include "domain/assets/kvMultiSelectionWindow.h"
+#include "domain/assets/kvStackItems.h"
 #include "forms/dialogs/kvInputDlg.h"
+#include "forms/service/kvFormCall.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/data/DataSet.h"
 
@@ -22,10 +26,14 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace assetstest {
@@ -36,6 +44,32 @@ public:
     QList<QUrl> Opened;
 public slots:
     void Open(const QUrl& AUrl) { Opened << AUrl; }
+};
+
+// A form that calls the item list for a node's catalogue item, as the node editor does: it asks
+// for the list of the items' stand type, hands over the node's component (and a stand type and its
+// catalogue stack when it has them) and keeps what a single return gives back.
+class ItemListCaller : public kv::TkvMDIForm {
+public:
+    QVariant Component, StandType;
+    QObject* Stack = nullptr;
+    QStringList Returned;
+    void ChooseFormToCall(QWidget*, const QStringList& ACandidates, bool& AHandled, int& AIndex) override {
+        AHandled = true;
+        AIndex = int(ACandidates.indexOf(QStringLiteral("vwCatItems")));
+    }
+    bool BeforeCallForm(const QString&, quint8, bool& AHandled, kv::IkvFormParamsHandler* AHandler,
+                        kv::TkvParams*, QWidget*, kvdata::Field*) override {
+        AHandler->SetMasterValue(QStringLiteral("CcId"), Component);
+        if (StandType.isValid()) AHandler->SetMasterValue(QStringLiteral("CistId"), StandType);
+        if (Stack) AHandler->SetMasterObject(QStringLiteral("LinkContainer"), Stack);
+        AHandled = true;
+        return true;
+    }
+    bool ReturnValue(kv::IkvAbstractData* ASource, const QString&, bool) override {
+        Returned << ASource->GetFieldValue(QStringLiteral("catId")).toString();
+        return true;
+    }
 };
 
 } // namespace assetstest
@@ -88,6 +122,41 @@ protected:
         view->clearSelection();
         for (int row : rows)
             view->selectRow(row);
+    }
+    // The item list a call opened (a picker is not one of the menu's open forms).
+    kv::TfrmCatItemViewer* CalledList() {
+        for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
+            if (auto* list = qobject_cast<kv::TfrmCatItemViewer*>(window->widget())) return list;
+        return nullptr;
+    }
+    // Clicks the row of the item ACode (AModifiers Ctrl adds it to the selection).
+    static void ClickCode(kv::TfrmCatItemViewer* AViewer, const QString& ACode,
+                          Qt::KeyboardModifiers AModifiers = {}) {
+        kv::TkvGridDBTableView* view = View(AViewer);
+        kvgrid::GridColumn* code = nullptr;
+        for (int i = 0; i < view->columnCount() && !code; ++i)
+            if (view->column(i)->fieldName() == QStringLiteral("catUserCode")) code = view->column(i);
+        ASSERT_NE(code, nullptr);
+        for (int row = 0; row < view->rowCount(); ++row)
+            if (view->cellText(row, code) == ACode) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, AModifiers,
+                                  view->cellRect(row, code).center());
+                QApplication::processEvents();
+                return;
+            }
+        FAIL() << "no row " << ACode.toStdString();
+    }
+    // The viewer's tool button of an action, once its bar followed the focused row; nullptr when
+    // it is not offered.
+    static QToolButton* Button(kv::TfrmCatItemViewer* AViewer, const char* AName) {
+        QTest::qWait(250);
+        for (auto* bar : AViewer->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->objectName() == QStringLiteral("tb_") + QLatin1String(AName)) {
+                    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                    return button && button->isVisible() && button->isEnabled() ? button : nullptr;
+                }
+        return nullptr;
     }
     // The mouse on a cell of AField when the grid's pop-up opens.
     void PopupOn(kv::TfrmCatItemViewer* AViewer, const QString& AField) {
@@ -363,3 +432,90 @@ TEST_F(CatItemViewer, ANewDefaultComponentOfPlacedItemsRenumbersOnlyTheNodesOuts
 } // namespace
 
 #include "CatItemViewer_test.moc"
+
+namespace {
+
+// The list called for a node's catalogue item through the form call of "_catId": without a stack
+// the focused item goes back to the caller; with the caller's stack the selected items of the
+// requested component (and stand type, when one is asked) go into it, the others are skipped.
+TEST_F(CatItemViewer, AListCalledForANodeReturnsOneItemOrSeveralIntoTheStack) {
+    shelltest::ExecSqlite(db, QStringLiteral("UPDATE CatalogueItem SET catDefault_ccId=1 WHERE "
+                                             "catUserCode='CAT0000004'"));
+    struct Case {
+        const char* What;
+        bool WithStack;
+        QVariant StandType;
+        QStringList Clicked;  // the first plainly, the others with Ctrl
+        QStringList Expected; // returned to the caller, or listed in the stack
+    };
+    const Case cases[] = {
+        {"one item to the caller", false, QVariant(), {"CAT0000002"}, {"CAT0000002"}},
+        {"several into the stack, another component skipped",
+         true,
+         1,
+         {"CAT0000003", "CAT0000004", "CAT0000005"},
+         {"CAT0000003", "CAT0000005"}},
+        {"another stand type asked: nothing goes", true, 7, {"CAT0000003", "CAT0000005"}, {}},
+        {"no stand type asked: it plays no part",
+         true,
+         QVariant(),
+         {"CAT0000006", "CAT0000007"},
+         {"CAT0000006", "CAT0000007"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ItemListCaller caller;
+        kv::TkvCatalogueStack stack(&caller);
+        caller.Component = 3;
+        caller.StandType = c.StandType;
+        caller.Stack = c.WithStack ? &stack : nullptr;
+        QWidget control;
+        kv::Forms()->CallForm(&caller, &control, QStringLiteral("cir_catId"), QStringLiteral("catId"), true);
+        QTest::qWait(20);
+        QPointer<kv::TfrmCatItemViewer> viewer = CalledList();
+        ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString()
+                                   << prompts->texts.join(u'|').toStdString();
+        viewer->parentWidget()->resize(1200, 520);
+        EXPECT_EQ(Command(viewer, "actReturnValues")->isVisible(), c.WithStack);
+        for (int i = 0; i < c.Clicked.size(); ++i)
+            ClickCode(viewer, c.Clicked[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        Shot(main.get(), QStringLiteral("TfrmCatItemViewer_called_") +
+                             (c.WithStack ? QStringLiteral("stack") : QStringLiteral("single")));
+        if (c.WithStack) {
+            // The command of the list's tool menu.
+            QAction* many = Command(viewer, "actReturnValues");
+            ASSERT_TRUE(many->isEnabled());
+            many->trigger();
+        } else {
+            QToolButton* back = Button(viewer, "actReturnValue");
+            ASSERT_NE(back, nullptr);
+            QTest::mouseClick(back, Qt::LeftButton);
+        }
+        QTest::qWait(20);
+        QStringList got;
+        if (c.WithStack) {
+            for (int i = 0; i < stack.Count(); ++i)
+                got << Value(
+                    QStringLiteral("SELECT catUserCode FROM CatalogueItem WHERE catId=%1")
+                        .arg(kv::VarToQuotedSQL(static_cast<kv::TkvStackItem*>(stack.Item(i))->ItemId())));
+            if (!got.isEmpty())
+                shelltest::Screenshot(kv::TkvCatalogueStack::Window(),
+                                      QStringLiteral("CatalogueStack_called_list"));
+        } else {
+            for (const QString& id : caller.Returned)
+                got << Value(QStringLiteral("SELECT catUserCode FROM CatalogueItem WHERE catId=%1")
+                                 .arg(kv::VarToQuotedSQL(id)));
+        }
+        got.sort(); // the selection is visited from its last row
+        EXPECT_EQ(got, c.Expected);
+        // A single return ends the call; the stack's list stays open for more.
+        EXPECT_EQ(viewer.isNull(), !c.WithStack);
+        stack.Close();
+        if (viewer) viewer->parentWidget()->close();
+        QTest::qWait(20);
+        EXPECT_EQ(CalledList(), nullptr);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace

@@ -7,7 +7,10 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvCatg2Cat.h"
+#include "domain/assets/kvCatItemBaseEdit.h"
+#include "domain/assets/kvCatItemViewer.h"
 #include "domain/assets/kvCatSourceViewer.h"
+#include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -91,21 +94,24 @@ TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCalle
         const char* Code;
         bool Returnable;
     };
-    const Case cases[] = {{"SRC900000", false}, {"SRC900001", true}};
+    const Case cases[] = {{"SRC900000", false}, {"SRC900001", true}, {"SRC900002", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Code);
         ClickSource(viewer, QString::fromLatin1(c.Code));
+        EXPECT_EQ(Offered(viewer, "actReturnValue"), c.Returnable);
         if (!c.Returnable) {
-            EXPECT_FALSE(Offered(viewer, "actReturnValue"));
             Shot(viewer, QStringLiteral("CatSourceViewer_introduced"));
+            // Nor does the return command's own operation hand it back.
+            viewer->ReturnValueToCaller();
+            QTest::qWait(20);
+            EXPECT_TRUE(caller.returned.isEmpty());
         }
-        // The return command's own operation.
-        viewer->ReturnValueToCaller();
-        QTest::qWait(20);
-        EXPECT_EQ(caller.returned.size(), c.Returnable ? 1 : 0);
     }
+    Shot(viewer, QStringLiteral("CatSourceViewer_returnable"));
+    QTest::mouseClick(Button(viewer, "actReturnValue"), Qt::LeftButton);
+    QTest::qWait(20);
     EXPECT_EQ(caller.returned, QStringList{Value(QStringLiteral("SELECT catsrcId FROM CatalogueSource WHERE "
-                                                                "catCode='SRC900001'"))});
+                                                                "catCode='SRC900002'"))});
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
@@ -118,6 +124,44 @@ TEST_F(CatSourceAndAlternativeGroups, ASourceListWithoutTheFlagDoesNotOpenAndNam
     EXPECT_EQ(Newest<kv::TfrmCatSourceViewer>(), nullptr);
     EXPECT_EQ(prompts->texts,
               QStringList{QStringLiteral("Main grid query have to contain these fields:\r\nZavedeno\r\n")});
+}
+
+// The item list's command opens the source list; the row handed back there starts a new item in
+// the list's edit sheet, filled from that row.
+TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromTheSourceRowPickedThere) {
+    main->GetMainAction(QStringLiteral("actCatItems"))->trigger();
+    QTest::qWait(20);
+    auto* items = Newest<kv::TfrmCatItemViewer>();
+    ASSERT_NE(items, nullptr) << messages.join(u'|').toStdString();
+    items->parentWidget()->resize(1200, 520);
+    // The command of the list's tool menu.
+    kv::TkvToolBarProxy* bar = nullptr;
+    for (QWidget* w = items; w && !bar; w = w->parentWidget())
+        bar = w->findChild<kv::TkvToolBarProxy*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* create = bar->FindAction(QStringLiteral("actCreateCatFromSource"), true);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->isVisible() && create->isEnabled());
+    create->trigger();
+    QTest::qWait(20);
+    kv::TfrmCatSourceViewer* sources = Newest<kv::TfrmCatSourceViewer>();
+    ASSERT_NE(sources, nullptr) << "the command opened no source list";
+    sources->parentWidget()->resize(760, 300);
+    ClickSource(sources, QStringLiteral("SRC900003"));
+    ASSERT_TRUE(Offered(sources, "actReturnValue"));
+    QTest::mouseClick(Button(sources, "actReturnValue"), Qt::LeftButton);
+    QTest::qWait(20);
+    auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(items->RootLevel()->EditForm);
+    ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString()
+                             << items->IsEditSheetShown();
+    EXPECT_TRUE(items->IsEditSheetShown());
+    EXPECT_TRUE(form->IsInserting());
+    EXPECT_EQ(form->GetFieldValue(QStringLiteral("catCode")).toString(), QStringLiteral("SRC900003"));
+    EXPECT_EQ(form->GetFieldValue(QStringLiteral("catNote")).toString(),
+              QStringLiteral("From the supplier's list"));
+    Shot(main.get(), QStringLiteral("TfrmCatItemViewer_from_source"));
+    items->CancelEdit();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 // A new alternative group: the button of the path cell opens the group tree, the group picked there
