@@ -8,6 +8,7 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "domain/assets/kvComponentGrid.h"
 #include "domain/assets/kvStructureMD.h"
+#include "forms/bases/kvMDIForm.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -316,6 +317,43 @@ TEST_F(StructureAndComponentGrids, ComponentTypeGridsListAddAndDelete) {
         QStringLiteral("3"))
         << prompts->texts.join(u'|').toStdString();
     Shot(resources, QStringLiteral("frmResComp"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// Each window opens from its entry in the Catalogue or the Administration menu, as the administrator
+// picks it, with its caption.
+TEST_F(StructureAndComponentGrids, EachFormOpensFromItsMenuEntry) {
+    struct Case {
+        QStringList Path;
+        const char* Form;
+        const char* Caption; // nullptr: not checked here
+    };
+    const QString catalogue = QStringLiteral("actCatalogueMenu"), modules = QStringLiteral("actModulesMenu"),
+                  administration = QStringLiteral("actAdministrationMenu");
+    const Case cases[] = {
+        {{modules, catalogue, QStringLiteral("actCatSources")}, "vwCatSource", nullptr},
+        {{modules, catalogue, QStringLiteral("actComponents")}, "frmComponent", "Komponenty"},
+        {{modules, catalogue, QStringLiteral("actStructures")},
+         "frmStructureMD",
+         "Struktury, jejich komponenty a pravidla"},
+        {{administration, QStringLiteral("actAppUtils")}, "frmAppUtils", "AppUtils"},
+        {{administration, QStringLiteral("actResStructures")},
+         "frmResStructureMD",
+         "Struktury, jejich komponenty a pravidla"},
+        {{administration, QStringLiteral("actResComponents")}, "frmResComp", "Resource komponenty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Form);
+        shelltest::ClickMenuPath(main->MainMenu(), c.Path);
+        auto* form = qobject_cast<kv::TkvMDIForm*>(kv::Forms()->FindOpenForm(QLatin1String(c.Form)));
+        ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString();
+        if (c.Caption) {
+            EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.Caption));
+        }
+        Shot(main.get(), QLatin1String(c.Form) + QStringLiteral("_from_menu"));
+        form->CloseForm();
+        QTest::qWait(20);
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
