@@ -335,8 +335,10 @@ void TfrmBaseMain::SetSystemHandler(TkvActionInfoEx& AInfo) {
         });
     } else if (key == QStringLiteral("actwindowcascade")) {
         on([this] { CascadeSubWindows(m_mdi); });
-    } else if (key == QStringLiteral("actwindowtilehoriz") || key == QStringLiteral("actwindowtilevert")) {
-        on([this] { m_mdi->tileSubWindows(); });
+    } else if (key == QStringLiteral("actwindowtilehoriz")) {
+        on([this] { TileSubWindows(m_mdi, Qt::Horizontal); });
+    } else if (key == QStringLiteral("actwindowtilevert")) {
+        on([this] { TileSubWindows(m_mdi, Qt::Vertical); });
     } else if (key == QStringLiteral("actabout")) {
         on([this] { ShowAbout(); });
     } else if (key == QStringLiteral("actmonitorsql")) {
@@ -748,15 +750,19 @@ void TfrmBaseMain::IdleUpdate() {
     const bool children = !m_mdi->subWindowList().isEmpty();
     IkvFormsSys* forms = Forms() ? FormsSys() : nullptr;
     if (forms) forms->BeginActionUpdate();
-    for (const auto& [name, enabled] :
-         {std::pair{"actSystemInfo", active}, std::pair{"actCloseAll", children},
-          std::pair{"actCloseActive", children}})
-        if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied())
-            info->Action->setEnabled(enabled);
-    if (TkvActionInfoEx* info = FindActionInfo(QStringLiteral("actSystemInfo")); info && !info->IsDenied())
+    if (TkvActionInfoEx* info = FindActionInfo(QStringLiteral("actSystemInfo")); info && !info->IsDenied()) {
+        info->Action->setEnabled(active);
         SetHintWithReason(info->Action,
                           active ? QString()
                                  : QStringLiteral("open a window first: it describes the active window"));
+    }
+    // The window commands have nothing to act on while no window is open.
+    for (const char* name :
+         {"actCloseAll", "actCloseActive", "actWindowCascade", "actWindowTileHoriz", "actWindowTileVert"})
+        if (TkvActionInfoEx* info = FindActionInfo(QString::fromLatin1(name)); info && !info->IsDenied()) {
+            info->Action->setEnabled(children);
+            SetHintWithReason(info->Action, children ? QString() : QStringLiteral("no window is open"));
+        }
     // The Edit menu follows what the focused widget can do.
     const std::pair<const char*, TkvEditCommand> edits[] = {{"actEditUndo", TkvEditCommand::Undo},
                                                             {"actEditCut", TkvEditCommand::Cut},

@@ -49,4 +49,28 @@ void CascadeSubWindows(QMdiArea* AArea) {
     if (active) AArea->setActiveSubWindow(active);
 }
 
+void TileSubWindows(QMdiArea* AArea, Qt::Orientation AOrientation) {
+    if (!AArea) return;
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : AArea->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized()) windows << w;
+    if (windows.isEmpty()) return;
+    const QSize area = AArea->viewport()->size();
+    const int count = int(windows.size());
+    QMdiSubWindow* active = AArea->activeSubWindow();
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        // Each window's share ends where the next one's begins, so the last one fills the rest.
+        if (AOrientation == Qt::Horizontal) {
+            const int top = area.height() * i / count, bottom = area.height() * (i + 1) / count;
+            w->setGeometry(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / count, right = area.width() * (i + 1) / count;
+            w->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+    if (active) AArea->setActiveSubWindow(active);
+}
+
 } // namespace kv

@@ -22,5 +22,9 @@ void PlaceNewSubWindow(QMdiArea* AArea, QMdiSubWindow* AWindow, bool AStored = f
 // Cascades the visible, not minimized windows of AArea in their stacking order, each keeping
 // its size as far as the area allows; a maximized window is restored first.
 void CascadeSubWindows(QMdiArea* AArea);
+// Tiles the visible, not minimized windows of AArea in their creation order: Qt::Horizontal
+// stacks them one above another, each as wide as the area; Qt::Vertical sets them side by side,
+// each as high as the area. A maximized window is restored first.
+void TileSubWindows(QMdiArea* AArea, Qt::Orientation AOrientation);
 
 } // namespace kv

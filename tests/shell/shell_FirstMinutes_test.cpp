@@ -137,6 +137,53 @@ TEST_F(ShellFirstMinutes, NewWindowsCascadeInsideTheAreaAndCascadeKeepsTheirSize
     Screenshot(main.get(), QStringLiteral("windows_cascaded"));
 }
 
+// Window > Tile horizontally stacks the windows one above another across the whole area; Tile
+// vertically sets them side by side down its whole height (both were one and the same grid).
+TEST_F(ShellFirstMinutes, TileHorizontallyStacksTheWindowsAndTileVerticallySetsThemSideBySide) {
+    const std::pair<const char*, const char*> lists[] = {
+        {"actUOM", "frmUOM"}, {"actPriorityReg", "frmPriorityReg"}, {"actTranType", "frmTranType"}};
+    QMdiArea* area = main->MdiArea();
+    QList<QMdiSubWindow*> windows;
+    for (const auto& [action, form] : lists) {
+        kv::TfrmSingleGrid* opened = Open(action, form);
+        ASSERT_NE(opened, nullptr) << form;
+        windows << qobject_cast<QMdiSubWindow*>(opened->parentWidget());
+    }
+    const QSize visible = area->viewport()->size();
+    struct Case {
+        const char* entry;
+        Qt::Orientation orientation;
+    };
+    for (const Case& c :
+         {Case{"actWindowTileHoriz", Qt::Horizontal}, Case{"actWindowTileVert", Qt::Vertical}}) {
+        SCOPED_TRACE(c.entry);
+        ClickMenuPath(main->MainMenu(), {QStringLiteral("actWindowMenu"), QString::fromLatin1(c.entry)});
+        QApplication::processEvents();
+        int along = 0; // where the next window must begin
+        for (QMdiSubWindow* w : windows) {
+            const QRect g = w->geometry();
+            EXPECT_FALSE(w->isMaximized());
+            if (c.orientation == Qt::Horizontal) {
+                EXPECT_EQ(g.left(), 0);
+                EXPECT_EQ(g.width(), visible.width());
+                EXPECT_EQ(g.top(), along);
+                EXPECT_NEAR(g.height(), visible.height() / 3, 1);
+                along = g.bottom() + 1;
+            } else {
+                EXPECT_EQ(g.top(), 0);
+                EXPECT_EQ(g.height(), visible.height());
+                EXPECT_EQ(g.left(), along);
+                EXPECT_NEAR(g.width(), visible.width() / 3, 1);
+                along = g.right() + 1;
+            }
+        }
+        EXPECT_EQ(along, c.orientation == Qt::Horizontal ? visible.height() : visible.width());
+        QTest::qWait(20);
+        Screenshot(main.get(), c.orientation == Qt::Horizontal ? QStringLiteral("windows_tiled_horizontally")
+                                                               : QStringLiteral("windows_tiled_vertically"));
+    }
+}
+
 // Edit > Copy and Ctrl+C copy the grid's focused row; in a cell editor the Edit menu works on
 // the text; what the focused widget cannot do is disabled.
 TEST_F(ShellFirstMinutes, TheEditMenuActsOnTheFocusedGridOrCell) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -157,6 +158,7 @@ TEST_F(ShellStartup, BadInputGivesItsMessageOnTheLoginPageAndWritesNothing) {
         {"damaged DB.ini", "admin", "", "Application loading error"},
         {"unreachable server", "admin", "", "Application loading error"},
         {"other schema version", "admin", "", "schema versions"},
+        {"mistyped file path", "admin", "", "was not found"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,6 +175,9 @@ TEST_F(ShellStartup, BadInputGivesItsMessageOnTheLoginPageAndWritesNothing) {
             ini = WriteDbIni(d.path(), QStringLiteral("unreachable.invalid"));
         else if (what == QStringLiteral("other schema version"))
             ExecSqlite(db, QStringLiteral("UPDATE _Versions SET verValue='0999' WHERE verID='CORE'"));
+        else if (what == QStringLiteral("mistyped file path"))
+            ini = WriteDbIni(d.path(),
+                             QStringLiteral("file:") + d.path() + QStringLiteral("/typo/Didizivuraz.sqlite"));
         const int logs = CountRows(db, QStringLiteral("_Log"));
 
         Prompts prompts;
@@ -187,6 +192,7 @@ TEST_F(ShellStartup, BadInputGivesItsMessageOnTheLoginPageAndWritesNothing) {
         EXPECT_TRUE(login.message.contains(QString::fromLatin1(c.expected))) << login.message.toStdString();
         EXPECT_EQ(CountRows(db, QStringLiteral("_AppSessions")), 0);
         EXPECT_EQ(CountRows(db, QStringLiteral("_Log")), logs);
+        EXPECT_FALSE(QFileInfo::exists(d.path() + QStringLiteral("/typo"))) << "nothing is created";
     }
 }
 

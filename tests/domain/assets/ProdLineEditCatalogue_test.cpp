@@ -127,6 +127,26 @@ protected:
     static kv::TkvDBExtLookupComboBox* CatalogueCombo(kv::TfrmProdLineEdit* AEditor) {
         return qobject_cast<kv::TkvDBExtLookupComboBox*>(AEditor->EditorOf(QStringLiteral("cir_catId")));
     }
+    // Types ACode into the catalogue code (the list opens and searches as the user types) and
+    // picks the row found with Enter.
+    static void PickCatalogueItem(kv::TfrmProdLineEdit* AEditor, const QString& ACode) {
+        kv::TkvDBExtLookupComboBox* combo = CatalogueCombo(AEditor);
+        ASSERT_TRUE(combo && combo->isVisible());
+        QLineEdit* edit = combo->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        // The first key goes to the box, the others to the list it opened.
+        auto target = [&]() -> QWidget* {
+            QWidget* popup = combo->PopupWindow();
+            QWidget* list = popup ? popup->findChild<kv::TkvExtLookupView*>() : nullptr;
+            return list ? list : static_cast<QWidget*>(edit);
+        };
+        for (const QChar ch : ACode)
+            QTest::keyClicks(target(), QString(ch));
+        ASSERT_NE(combo->PopupWindow(), nullptr) << "typing opens the list";
+        QTest::keyClick(target(), Qt::Key_Return);
+        QTest::qWait(20);
+    }
     // The catalogue combo's second button: the list form it calls (the newest window), or nullptr.
     kv::TfrmCatItemViewer* CallCatalogueList(kv::TfrmProdLineEdit* AEditor) {
         kv::TkvDBExtLookupComboBox* combo = CatalogueCombo(AEditor);
@@ -356,6 +376,72 @@ TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
         EXPECT_EQ(kv::TkvCatalogueStack::Window(), nullptr) << "a cancelled node closes its stack";
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         messages.clear();
+        prompts->texts.clear();
+    }
+}
+
+// An item picked in the code's list fills the node: a task item its norm and norm unit, an item
+// whose default component counts quantities the quantity and unit; the names follow the item and
+// are locked while "Copy from catalogue" is ticked. The component stays writable on a new node and
+// on a node without an item, and is locked on a node bound to an item.
+TEST_F(ProdLineEditCatalogue, APickedItemFillsTheNodeAndABoundNodeKeepsItsComponent) {
+    Exec(QStringLiteral("UPDATE CatalogueItem SET cat_cistId=7, catDefault_ccId=4, catDefaultQty=2.5, "
+                        "catDefault_uomId=13 WHERE catUserCode='CAT0000020'"));
+    Exec(QStringLiteral("UPDATE CatalogueItem SET catDefaultQty=3, catDefault_uomId=2 WHERE "
+                        "catUserCode='CAT0000004'"));
+    Exec(QStringLiteral("UPDATE CatComponent SET ccIsCatQuantity=1 WHERE ccId=3"));
+    struct Case {
+        const char* Name;
+        const char* Node;
+        const char* Action; // a record button, or "open" for a double-click
+        const char* Component;
+        const char* Item;
+        QStringList Filled; // field=value after the pick
+        bool ComponentWritable;
+    };
+    const Case cases[] = {
+        {"task_item",
+         kMachine,
+         "actNewChild",
+         "TASK",
+         "CAT0000020",
+         {"cirNormQty=2.5", "cirNorm_uomId=13"},
+         true},
+        {"quantity_item", kMachine, "actNewChild", "COMP", "CAT0000004", {"cirQty=3", "cir_uomId=2"}, true},
+        {"bound_node", "L001-M002-C01", "open", nullptr, nullptr, {}, false},
+        {"node_without_item", kMachine, "open", nullptr, nullptr, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        kv::TfrmProdLineEdit* editor = StartOn(QString::fromLatin1(c.Node), c.Action);
+        ASSERT_NE(editor, nullptr);
+        if (c.Component) PickComponent(editor, QString::fromLatin1(c.Component));
+        if (c.Item) {
+            PickCatalogueItem(editor, QString::fromLatin1(c.Item));
+            EXPECT_EQ(kv::VarToStr(editor->GetFieldValue(QStringLiteral("cir_catId"))).trimmed(),
+                      Item(QString::fromLatin1(c.Item)));
+            EXPECT_EQ(kv::VarToStr(editor->GetFieldValue(QStringLiteral("lntShortCut"))).trimmed(),
+                      QString::fromLatin1(c.Item));
+            EXPECT_TRUE(editor->GetFieldValue(QStringLiteral("cirCatBinding")).toBool());
+            EXPECT_TRUE(ReadOnly(editor, "lntShortText"));
+            for (const QString& filled : c.Filled) {
+                const QString field = filled.section(u'=', 0, 0);
+                EXPECT_EQ(editor->GetFieldValue(field).toDouble(), filled.section(u'=', 1).toDouble())
+                    << field.toStdString();
+            }
+            const char* shown =
+                c.Filled.first().startsWith(QLatin1String("cirNorm")) ? "cirNormQty" : "cirQty";
+            EXPECT_TRUE(editor->EditorOf(QString::fromLatin1(shown))->isVisible()) << shown;
+        }
+        EXPECT_EQ(ReadOnly(editor, "ComponentLook"), !c.ComponentWritable);
+        Shot(main.get(), QStringLiteral("ProdLineEdit_catalogue_%1").arg(QLatin1String(c.Name)));
+        if (editor->IsInserting()) {
+            prompts->answer = kv::mrNo;
+            Click(viewer, QStringLiteral("actCancel"));
+            QTest::qWait(20);
+        }
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
         prompts->texts.clear();
     }
 }
