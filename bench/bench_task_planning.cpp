@@ -2,7 +2,7 @@
 // people): the resource tree's first level as the resource viewer reads it, with the validity
 // date (positions valid today) and without (positions of every validity), timed and printed once;
 // the frequency editor's meter-node list, every meter node valid today with its path, read in full
-// (goal: under 0.3 s).
+// (goal: under 0.3 s), and a few of its rows printed.
 // KV_TASK_PLANNING_PLANT names a plant file, made once with the large plant when it does not
 // exist; without it the large plant with 10,000 documents is generated into a temporary folder.
 #include "bench/BenchPlant.h"
@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace {
@@ -116,10 +117,27 @@ void PrintResourceTreeFirstLevel() {
     }
 }
 
+// A few rows of the meter list as the editor shows them, with the time of that one reading.
+void PrintMeterListSamples() {
+    Plant& plant = ThePlant();
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(
+        kv::CirFrequencyMeterListSql(1033, 0, plant.task, kv::cirfsql::MeterListAny), false, true));
+    list->open();
+    int rows = 0;
+    QStringList samples;
+    for (; !list->eof(); list->next(), ++rows)
+        if (rows % 8000 == 0) samples << list->field(1)->asString();
+    std::printf("Meter list: %d rows, %lld ms; samples: %s\n", rows, timer.elapsed(),
+                qPrintable(samples.join(QStringLiteral(" | "))));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int result = RunWidgetBenchmarks(argc, argv);
     PrintResourceTreeFirstLevel();
+    PrintMeterListSamples();
     return result;
 }

@@ -88,7 +88,7 @@ QString CirFrequencyMeterListSql(int ALangID, int APathType, const QString& ATas
     return Format(cirfsql::MeterListHead,
                   {ALangID, APathType, ATaskSql, DB()->DateToSQL(QDateTime(today.addDays(1), QTime(0, 0))),
                    DB()->DateToSQL(QDateTime(today, QTime(0, 0)))}) +
-           AFilter;
+           AFilter + QLatin1Char(')');
 }
 
 TfrmCirFrequencyEdit::TfrmCirFrequencyEdit(QWidget* AHost) : TkvEditForm(AHost) {

@@ -9,16 +9,18 @@ namespace kv::cirfsql {
 inline const QString FrequencySql = QStringLiteral("SELECT * FROM CirFrequency WHERE cirfId=%s");
 
 // The nodes that can drive a frequency: placed in the primary structure today, other than the
-// task itself (%0 language, %1 path type, %2 the task quoted, %3 tomorrow, %4 today). The path is
-// that of the position the join found (a node has one primary position on a day): no second look-up
-// of it per row.
-inline const QString MeterListHead =
-    QStringLiteral("SELECT cirId,dbo.GetCirPath(e2eID,%0:d,%1:d) AS CirPath "
-                   "FROM CatItemRole INNER JOIN EI2EI ON e2e_eitID=cirId INNER JOIN CatalogueItem ON "
-                   "cir_catId=catId WHERE e2e_esuID=45001 AND e2eFrom<%3:s AND e2eTo>=%4:s AND cirId<>%2:s");
-inline const QString MeterListAny = QStringLiteral(" AND (catIsMetricsReadings=1 OR catIsMeasurement=1)");
-inline const QString MeterListReadings = QStringLiteral(" AND catIsMetricsReadings=1");
-inline const QString MeterListMeasurements = QStringLiteral(" AND catIsMeasurement=1");
+// task itself (%0 language, %1 path type, %2 the task quoted, %3 tomorrow, %4 today), whose
+// catalogue item takes what one of the MeterList conditions asks. The nodes are found from their
+// items (a few thousand take readings or measurements) and not from the structure's positions
+// (every node of the plant, each looked up twice), and the path is that of the position the join
+// found (a node has one primary position on a day).
+inline const QString MeterListHead = QStringLiteral(
+    "SELECT cirId,dbo.GetCirPath(e2eID,%0:d,%1:d) AS CirPath FROM CatItemRole INNER JOIN EI2EI ON "
+    "e2e_eitID=cirId WHERE e2e_esuID=45001 AND e2eFrom<%3:s AND e2eTo>=%4:s AND cirId<>%2:s AND cir_catId IN "
+    "(SELECT catId FROM CatalogueItem WHERE ");
+inline const QString MeterListAny = QStringLiteral("catIsMetricsReadings=1 OR catIsMeasurement=1");
+inline const QString MeterListReadings = QStringLiteral("catIsMetricsReadings=1");
+inline const QString MeterListMeasurements = QStringLiteral("catIsMeasurement=1");
 
 inline const QString CalendarCountSql =
     QStringLiteral("SELECT COUNT(*) FROM CirFrequency WHERE cirf_cirId=%0:s AND cirfType IN(1,2,4) AND "
@@ -49,7 +51,7 @@ inline const QString UnitChoiceSql =
 namespace kv {
 
 // The meter-node list of a task (ATaskSql a quoted key, or NULL): AFilter one of the MeterList
-// conditions. Today is the client's day.
+// conditions on the node's catalogue item. Today is the client's day.
 QString CirFrequencyMeterListSql(int ALangID, int APathType, const QString& ATaskSql, const QString& AFilter);
 
 } // namespace kv

@@ -154,10 +154,12 @@ void TkvViewer::CreateLevelView(TkvViewerLevel* ALevel) {
     ALevel->GridLevel->SetGridView(view);
     view->SetDataSource(ALevel->DataSource.get());
     if (auto* banded = qobject_cast<TkvGridDBBandedTableView*>(view)) banded->GetBands().Add();
-    if (ALevel->Kind == vlkChartView)
+    if (ALevel->Kind == vlkChartView) {
         SetupChartView(ALevel, view);
-    else
+    } else {
         view->CreateAllItems();
+        InstallTableEditKeys(ALevel, view);
+    }
     // Technical columns never show (a card view shows every field as a row).
     for (int i = 0; ALevel->Kind != vlkCard && i < view->columnCount(); ++i)
         if (TkvGridColumn* column = view->GetColumn(i))

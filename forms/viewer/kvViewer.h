@@ -29,6 +29,8 @@ struct TkvViewerActionStates {
     // A tree level whose nodes open in an installed edit form: the bar shows New child, Edit and
     // the page switch, which it keeps hidden on other viewers.
     bool NodeCommands = false;
+    // A level whose records open in an installed edit form: the bar shows Edit.
+    bool RecordForm = false;
     enum TkvVisibility { AsTheBar, Shown, Hidden };
     TkvVisibility ExpandVisibility = AsTheBar;
     bool ExpandEnabled = false;
@@ -221,6 +223,11 @@ private:
     void BuildTreeColumns();
     // Enter or a double-click on a node of the tree opens the node's edit form.
     void InstallTreeEditKeys();
+    // Enter or a double-click on a record of a level's table view opens the record's edit form.
+    void InstallTableEditKeys(TkvViewerLevel* ALevel, TkvGridDBTableView* AView);
+    // The record focused in ALevel's view, in the level's edit form: the level becomes the current
+    // one first (a double-click may come before the view reports its focus).
+    void EditLevelRecord(TkvViewerLevel* ALevel, QObject* AColumn);
     void BuildGantt();
     // The date the Gantt panel centres on: the level's "Gantt_CenterDate" statement, else now.
     QDateTime GanttCenterDate();

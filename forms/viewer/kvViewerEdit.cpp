@@ -11,10 +11,62 @@
 #include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 
+#include <functional>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace kv {
+
+namespace {
+
+// Enter on a table view's focused record opens the record's edit form. A view that edits in its
+// cells keeps the key for its cell editor.
+class TkvTableEditKeys : public QObject {
+public:
+    TkvTableEditKeys(TkvGridDBTableView* AView, std::function<void()> AOnEnter)
+        : QObject(AView), m_view(AView), m_onEnter(std::move(AOnEnter)) {}
+
+    bool eventFilter(QObject*, QEvent* AEvent) override {
+        if (AEvent->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) || m_view->isEditing() || m_view->focusedRow() < 0)
+            return false;
+        m_onEnter();
+        return true;
+    }
+
+private:
+    TkvGridDBTableView* m_view;
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+void TkvViewer::InstallTableEditKeys(TkvViewerLevel* ALevel, TkvGridDBTableView* AView) {
+    AView->installEventFilter(new TkvTableEditKeys(
+        AView, [this, ALevel, AView] { EditLevelRecord(ALevel, AView->KitFocusedColumn()); }));
+    // A double-click on a record's cell or indicator that the view did not take for an in-cell
+    // editor, once the view is done with the click; a header or group row is the view's alone.
+    AView->onDblClick = [this, ALevel,
+                         view = QPointer<TkvGridDBTableView>(AView)](const kvgrid::HitInfo& AHit) {
+        if (AHit.code != kvgrid::HitCode::Cell && AHit.code != kvgrid::HitCode::RowIndicator) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, ALevel, view] {
+                if (view && view->focusedRow() >= 0) EditLevelRecord(ALevel, view->KitFocusedColumn());
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void TkvViewer::EditLevelRecord(TkvViewerLevel* ALevel, QObject* AColumn) {
+    if (m_current != ALevel) GridViewFocused();
+    if (m_current != ALevel) return;
+    EditFocusedRecord(AColumn);
+}
 
 bool TkvViewer::IsEditSheetShown() const {
     return m_pages->currentWidget() == m_editSheet;

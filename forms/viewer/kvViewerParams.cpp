@@ -74,6 +74,7 @@ TkvViewerActionStates TkvViewer::UpdateToolBars() {
     // A level whose edit form is not installed has no record page and takes no new records.
     if (!m_current->EditForm && (!FormsSys() || !FormsSys()->GetEditFormClass(m_current->EditFormName)))
         return s;
+    s.RecordForm = true;
     s.NodeCommands = m_tree && m_current->IsTreeLevel();
     const bool empty = m_current->IsEmpty();
     s.GridPageEnabled = editSheet;

@@ -65,6 +65,9 @@ void TkvViewer::UpdateToolBarState() {
         for (IkvAction* a : {m_toolBar->GetNewChildAction(), m_toolBar->GetEditAction()})
             if (a) a->SetVisible(s.NodeCommands);
         m_toolBar->SetPageActionsVisible(s.NodeCommands);
+    } else if (IkvAction* edit = m_toolBar->GetEditAction()) {
+        // A table level's record opens in its edit form as a node of a tree does.
+        edit->SetVisible(s.RecordForm);
     }
     m_toolBar->SetPageState(s.FormPage, s.GridPageEnabled, s.FormPageEnabled);
     SetAction(m_toolBar->GetNewAction(), s.New && !locked);

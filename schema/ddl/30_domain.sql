@@ -33,6 +33,10 @@ CREATE INDEX IX_EI2EI_e2e_eitID_e2e_esuID_e2eFrom ON EI2EI (e2e_eitID, e2e_esuID
 CREATE INDEX IX_EI2EI_e2eParent_eitID_e2e_esuID ON EI2EI (e2eParent_eitID, e2e_esuID);
 CREATE INDEX IX_EI2EI_e2eParent_e2eID ON EI2EI (e2eParent_e2eID);
 CREATE INDEX IX_EI2EI_e2e_esuID_e2eFrom_e2eTo ON EI2EI (e2e_esuID, e2eFrom, e2eTo);
+-- The top positions of one structure (parent position NULL) and the children of a position in it:
+-- without it a tree's first level reads every position with no parent of every structure, the
+-- documents' links among them.
+CREATE INDEX IX_EI2EI_e2e_esuID_e2eParent_e2eID ON EI2EI (e2e_esuID, e2eParent_e2eID);
 
 -- Ancestor closure of the tree positions of EI2EI, kept by triggers (embedded/entity_references.sql); no self rows.
 CREATE TABLE EntityReferences (

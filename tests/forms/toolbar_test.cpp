@@ -101,6 +101,32 @@ TEST_F(CounterOnGrid, APartlyLoadedListIsCountedOnClickAndAFailedCountSaysSo) {
     kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("toolbar_counter_failed"));
 }
 
+// A list of a million and more rows: counted on a click, the count and, after Ctrl+End, the
+// position stand whole in their labels (six-digit labels showed "~00000" and "10000~").
+TEST_F(CounterOnGrid, AMillionRowsAreCountedAndShownWholeOnTheBar) {
+    exec(QStringLiteral("CREATE TABLE kvt_Digit (d int NOT NULL PRIMARY KEY)"));
+    exec(QStringLiteral("INSERT INTO kvt_Digit (d) VALUES (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)"));
+    exec(QStringLiteral(
+        "INSERT INTO kvt_Part (prtID, prtName, prtQty) SELECT 'M' + CAST(A.d*100000+B.d*10000+C.d*1000+"
+        "D.d*100+E.d*10+F.d AS varchar(10)), 'Many', 1 FROM kvt_Digit A CROSS JOIN kvt_Digit B CROSS JOIN "
+        "kvt_Digit C CROSS JOIN kvt_Digit D CROSS JOIN kvt_Digit E CROSS JOIN kvt_Digit F"));
+    AsDS(ds.get())->Requery(true, false);
+    counter->Update();
+    ASSERT_TRUE(counter->IsLink());
+    clickCount();
+    QApplication::processEvents();
+    EXPECT_EQ(counter->CountLabel()->text(), QStringLiteral("1003000"));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(counter->PositionLabel()->text(), QStringLiteral("1003000"));
+    for (QLabel* label : {counter->PositionLabel(), counter->CountLabel()}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("toolbar_counter_million"));
+}
+
 // ---- the bar
 
 // The main window's part: every action the bar needs, plus a form action of its own.

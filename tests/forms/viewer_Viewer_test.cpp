@@ -68,6 +68,43 @@ TEST_F(Viewer, TableViewerOpensNavigatesEditsAndSaves) {
     Screenshot(viewer, QStringLiteral("viewer_table_after_save"));
 }
 
+// A table level's record opens in its edit form as a tree's node does: by a double-click on one of
+// its cells or by Enter; a double-click on a column header stays the header's.
+TEST_F(Viewer, ATableRecordOpensInItsEditFormByDoubleClickOrEnter) {
+    struct Case {
+        const char* Name;
+        int Row;    // the record clicked, -1: the header above the first record
+        bool Enter; // Enter instead of a double-click
+        int Opened; // the record the edit form opens, 0: none
+    };
+    const Case cases[] = {{"DoubleClick", 2, false, 3}, {"Enter", 4, true, 5}, {"Header", -1, false, 0}};
+    AddDocsViewer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+        ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+        if (viewer->IsEditSheetShown()) viewer->ShowGridSheet();
+        TkvGridDBTableView* view = viewer->RootLevel()->View;
+        TkvGridColumn* name = view->GetColumnByFieldName(QStringLiteral("docName"));
+        QPoint at = view->cellRect(qMax(c.Row, 0), name).center();
+        if (c.Row < 0) at.setY(view->cellRect(0, name).top() - 4);
+        ASSERT_EQ(view->hitTest(at).code, c.Row < 0 ? kvgrid::HitCode::ColumnHeader : kvgrid::HitCode::Cell);
+        if (c.Row >= 0) QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        if (c.Enter)
+            QTest::keyClick(view, Qt::Key_Return);
+        else
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(20);
+        EXPECT_EQ(viewer->IsEditSheetShown(), c.Opened != 0);
+        if (c.Opened != 0) {
+            ASSERT_NE(EditForm(viewer), nullptr);
+            EXPECT_EQ(EditForm(viewer)->LastParams.GetValue(QStringLiteral("ID")).toInt(), c.Opened);
+        }
+        Screenshot(viewer, QStringLiteral("viewer_table_opened_by_%1").arg(QLatin1String(c.Name)));
+        viewer->ShowGridSheet();
+    }
+}
+
 // Expand all and Collapse all open or close every group of a grouped grid (the main window runs
 // them from the bar; here the form's commands are called).
 TEST_F(Viewer, ExpandAndCollapseAllActOnTheGroupsOfAGroupedGrid) {

@@ -27,6 +27,7 @@ const char* const kRevisionOneForm =
     "ALTER TABLE DMSDocVersion ALTER COLUMN dmsvCheckedInSign bit\n"
     "ALTER TABLE DMSDocVersion ALTER COLUMN dmsvCheckedOutSign bit\n"
     "DROP INDEX IX_Transactions_trVariant_cirId ON Transactions\n"
+    "DROP INDEX IX_EI2EI_e2e_esuID_e2eParent_e2eID ON EI2EI\n"
     "DELETE FROM EntityStruct WHERE esuID=1901\n"
     "DELETE FROM _RightObjects WHERE rig_obtID=6 AND rigObjectID IN (SELECT actID FROM _Actions WHERE "
     "actExtInfo LIKE 'ADMN.%')\n"

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -53,12 +54,23 @@ TEST_F(ShellHelpButton, TheTitleBarHelpButtonOpensTheHelpOfTheClickedControl) {
     QWidget* seen = nullptr;
     bool modeInDialog = false;
     QString about;
+    QStringList strays;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (QWidget* w = QApplication::activeModalWidget()) {
             seen = w;
             modeInDialog = QWhatsThis::inWhatsThisMode();
             if (auto* info = w->findChild<QTextEdit*>(QStringLiteral("memInfo"))) about = info->toPlainText();
+            // Nothing of its own stands above the tabs (a stray text did).
+            if (auto* tabs = w->findChild<QTabWidget*>()) {
+                const int top = tabs->mapTo(w, QPoint(0, 0)).y();
+                for (auto* label : w->findChildren<QLabel*>())
+                    if (label->isVisible() && !tabs->isAncestorOf(label) &&
+                        label->mapTo(w, QPoint(0, 0)).y() < top)
+                        strays << label->text();
+            } else {
+                strays << QStringLiteral("(no tabs)");
+            }
             Screenshot(w, QStringLiteral("help_button_dialog"));
             Screenshot(w->window(), QStringLiteral("help_button_dialog_window"));
             w->close();
@@ -75,6 +87,7 @@ TEST_F(ShellHelpButton, TheTitleBarHelpButtonOpensTheHelpOfTheClickedControl) {
     closer.stop();
     EXPECT_NE(seen, nullptr);
     EXPECT_FALSE(modeInDialog);
+    EXPECT_TRUE(strays.isEmpty()) << strays.join(u'|').toStdString();
     // The help is of the clicked column, in the clicked window.
     EXPECT_TRUE(about.contains(QStringLiteral("Control name: grdMasteruomId"))) << about.toStdString();
     EXPECT_TRUE(about.contains(QStringLiteral("Form caption: Units of measure"))) << about.toStdString();

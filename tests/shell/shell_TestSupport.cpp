@@ -81,12 +81,13 @@ QString FreshDemoPlantDatabase(const QString& ADir) {
     return db;
 }
 
-QString LoginToFreshDemoPlant(const QString& ADir) {
+QString LoginToFreshDemoPlant(const QString& ADir, int ALanguage) {
     EnsureServices();
     kv::SetUpApplicationObject();
     const QString db = FreshDemoPlantDatabase(ADir);
     ConnectTo(db);
-    return kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}) == 0 ? db : QString();
+    return kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, ALanguage}) == 0 ? db
+                                                                                                 : QString();
 }
 
 QString WriteDbIni(const QString& ADir, const QString& AHost, const QString& AExtra) {

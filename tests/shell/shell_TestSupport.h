@@ -26,7 +26,7 @@ QString FreshDatabase(const QString& ADir);
 QString FreshDemoPlantDatabase(const QString& ADir);
 // The services with the program connected to a fresh demo-plant database in ADir and the
 // administrator logged in; its path (empty when the login failed).
-QString LoginToFreshDemoPlant(const QString& ADir);
+QString LoginToFreshDemoPlant(const QString& ADir, int ALanguage = 0);
 // Connects the program's data layer to the embedded database file ADatabase.
 void ConnectTo(const QString& ADatabase);
 // A fresh database in ADir, connected, with the administrator logged in; its path.

@@ -17,7 +17,7 @@
 namespace assetstest {
 
 void AssetsFixture::SetUp() {
-    db = shelltest::LoginToFreshDemoPlant(dir.path());
+    db = shelltest::LoginToFreshDemoPlant(dir.path(), Language());
     ASSERT_FALSE(db.isEmpty());
     BeforeMainWindow();
     kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });

@@ -24,6 +24,8 @@ protected:
     void TearDown() override;
     // Runs after the login, before the main window reads the forms' metadata.
     virtual void BeforeMainWindow() {}
+    // The language the administrator logs in with (0: the plant's default).
+    virtual int Language() const { return 0; }
 
     // The machinery tree from its main action (a form the user opens), or called by a form with
     // AParams (as a picker is).

@@ -5,7 +5,6 @@
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
-#include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvTypes.h"
 #include "domain/assets/kvCirFrequencyEdit.h"
@@ -17,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -85,6 +85,30 @@ protected:
         // A row left half-entered goes with the window, unsaved.
         if (kv::TfrmCirFrequencyEdit* editor = Editor()) editor->CancelRecord();
         TaskContainerFixture::TearDown();
+    }
+    enum class TOpen { DoubleClick, Enter, EditCommand };
+    // The frequencies' table: its row ARow focused with a click, then opened as AHow says.
+    void OpenRow(int ARow, TOpen AHow) {
+        kv::TkvViewer* viewer = Frequencies();
+        kv::TkvGridDBTableView* view = viewer->RootLevel()->View;
+        ASSERT_NE(view, nullptr) << "the frequencies are a table";
+        ASSERT_GT(view->rowCount(), ARow);
+        const QPoint cell =
+            view->cellRect(ARow, view->GetColumnByFieldName(QStringLiteral("cirfType"))).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::qWait(20);
+        switch (AHow) {
+        case TOpen::DoubleClick:
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+            break;
+        case TOpen::Enter:
+            QTest::keyClick(view, Qt::Key_Return);
+            break;
+        case TOpen::EditCommand:
+            Click(viewer, QStringLiteral("actEdit"));
+            break;
+        }
+        QTest::qWait(20);
     }
     static void TypeNumber(kv::TfrmCirFrequencyEdit* AEditor, const char* AField, const QString& AText) {
         QLineEdit* edit = AEditor->EditorOf(QLatin1String(AField))->findChild<QLineEdit*>();
@@ -205,14 +229,7 @@ TEST_F(CirFrequencyEdit, ASecondCalendarRowByTypeChangeIsRefused) {
     ASSERT_NO_FATAL_FAILURE(OpenFrequencies(task));
     kv::TkvViewer* viewer = Frequencies();
     // The meter row is the second (rows by type): a double-click opens it.
-    kv::TkvTreeList* list = viewer->TreeList();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->TopCount(), 2);
-    const QPoint row =
-        list->visualRect(list->nodes()->indexOf(list->TopNode(1), list->treePosition())).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
-    QTest::qWait(20);
+    ASSERT_NO_FATAL_FAILURE(OpenRow(1, TOpen::DoubleClick));
     kv::TfrmCirFrequencyEdit* editor = Editor();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->GetFieldValue(QStringLiteral("cirfType")).toInt(), 5);
@@ -232,6 +249,33 @@ TEST_F(CirFrequencyEdit, ASecondCalendarRowByTypeChangeIsRefused) {
                   .arg(NodeOf(task))),
         QStringLiteral("1"));
 }
+
+// A frequency row opens in the editor by a double-click, by Enter and by the Edit command.
+struct OpenCase {
+    const char* Name;
+    int How; // CirFrequencyEdit::TOpen
+};
+
+const OpenCase kOpenCases[] = {{"DoubleClick", 0}, {"Enter", 1}, {"EditCommand", 2}};
+
+class CirFrequencyOpen : public CirFrequencyEdit, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(CirFrequencyOpen, ARowOpensInTheEditor) {
+    const OpenCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(QStringLiteral("L001-M002-C02")));
+    EXPECT_EQ(Editor(), nullptr) << "the list shows first";
+    // Rows by type: the calendar-time row, then the meter row.
+    ASSERT_NO_FATAL_FAILURE(OpenRow(1, TOpen(c.How)));
+    kv::TfrmCirFrequencyEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr) << prompts->texts.join(u'|').toStdString();
+    EXPECT_FALSE(editor->IsInserting());
+    EXPECT_EQ(editor->GetFieldValue(QStringLiteral("cirfType")).toInt(), 5);
+    EXPECT_EQ(MeterUnitText(editor), QStringLiteral("pcs"));
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_opened_%1").arg(QLatin1String(c.Name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CirFrequencyOpen, ::testing::ValuesIn(kOpenCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 // The meter list of a task: nodes valid today (the last day too) whose item takes readings or
 // measurements, never the task itself; dropped down, readings or measurements as the type asks.
@@ -351,6 +395,41 @@ TEST_F(CirFrequencyEdit, ANewFrequencyOnlyForATaskOfTheContainer) {
                   ? alone->findChild<kv::TfrmCirFrequencyEdit*>()->IsInserting()
                   : false,
               false);
+}
+
+// The editor's captions are the plant's texts in the user's language; a field left out is named by
+// its caption there.
+class CirFrequencyCzech : public CirFrequencyEdit {
+protected:
+    int Language() const override { return 1029; }
+};
+
+TEST_F(CirFrequencyCzech, TheCaptionsAreInTheUsersLanguage) {
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(QStringLiteral("L001-M002-C02")));
+    kv::TfrmCirFrequencyEdit* editor = NewFrequency();
+    ASSERT_NE(editor, nullptr) << prompts->texts.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(ChooseType(editor, 3));
+    QStringList shown;
+    for (const char* field :
+         {"cirfType", "cirfFrequency", "cirfTolerance", "cirfPriority", "cirfMetricsReadings_cirLook"}) {
+        auto* label = editor->findChild<QLabel*>(QStringLiteral("lblscbMain") + QLatin1String(field));
+        ASSERT_NE(label, nullptr) << field;
+        EXPECT_TRUE(label->isVisible()) << field;
+        shown << label->text();
+    }
+    EXPECT_EQ(shown,
+              QStringList({QStringLiteral("Typ"), QStringLiteral("Frekvence"), QStringLiteral("Tolerance"),
+                           QStringLiteral("Priorita"), QStringLiteral("Stav měřidla")}));
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_cs_meter"));
+    prompts->texts.clear();
+    Click(Frequencies(), QStringLiteral("actSave"));
+    EXPECT_EQ(prompts->texts, QStringList({kMissing + QStringLiteral("Stav měřidla")}));
+    ASSERT_NO_FATAL_FAILURE(ChooseType(editor, 1));
+    auto* unit = editor->findChild<QLabel*>(QStringLiteral("lblscbMaincirf_uomLook"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->isVisible());
+    EXPECT_EQ(unit->text(), QStringLiteral("Jednotka periody"));
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_cs_calendar"));
 }
 
 } // namespace

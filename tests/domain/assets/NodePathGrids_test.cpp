@@ -13,6 +13,8 @@
 #include "domain/assets/kvProjectPath.h"
 #include "forms/containers/kvContainerKinds.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "forms/viewer/kvViewer.h"
+#include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvMain.h"
@@ -28,16 +30,21 @@ namespace {
 
 class NodePathGrids : public TaskContainerFixture {
 protected:
-    // Clicks the path cell of the focused row, opens its editor with F2 and
-    // clicks its button: the machinery tree called as a picker.
-    kv::TfrmProdLineViewer* ClickPathButton(kv::TfrmSingleGrid* AGrid) {
+    // Clicks the path cell of the focused row, opens its editor with F2 (the
+    // Edit command) or a double-click (the cell's own editor) and clicks its
+    // button: the machinery tree called as a picker.
+    kv::TfrmProdLineViewer* ClickPathButton(kv::TfrmSingleGrid* AGrid, bool ADoubleClick = false) {
         kv::TkvGridDBTableView* view = AGrid->View();
         kv::TkvGridColumn* path = view->GetColumnByFieldName(QStringLiteral("CirPath"));
         EXPECT_NE(path, nullptr);
         if (!path) return nullptr;
         const int row = qMax(view->focusedRow(), 0);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, path).center());
-        QTest::keyClick(view, Qt::Key_F2);
+        const QPoint cell = view->cellRect(row, path).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        if (ADoubleClick)
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        else
+            QTest::keyClick(view, Qt::Key_F2);
         QWidget* editor = view->activeEditor();
         EXPECT_NE(editor, nullptr) << "the path cell opens its editor";
         if (!editor) return nullptr;
@@ -192,11 +199,56 @@ protected:
                             ",'vwDocuments',1,1,1),"
                             "('CF5E70000000000000000000000000A3','CF5E70000000000000000000000000A1'"
                             ",'frmProjectPath',0,2,1)"));
+        AddLockFixture();
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
         prompts = std::make_unique<shelltest::Prompts>();
         main = shelltest::ShowMainWindow();
     }
+    // Two more projects with a node each, the second locked, listed by a small projects viewer
+    // whose "Locked" column the container's detail reads (a number ending in "-L" is locked). The
+    // details show the first project of the list, the earliest.
+    void AddLockFixture() {
+        const QString node = NodeOf(QStringLiteral("L001-M001"));
+        for (const auto& [id, number] :
+             {std::pair{kOpenProject, "0002-PRJ"}, std::pair{kLockedProject, "0003-PRJ-L"}}) {
+            Exec(
+                QStringLiteral("INSERT INTO Transactions (trId,tr_ttId,trADocNo,trADate,tr_tsitId,tr_tsetId) "
+                               "VALUES ('%1',307010,'%2',GETDATE(),0,0)")
+                    .arg(id, QLatin1String(number)));
+            Exec(
+                QStringLiteral("INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID,e2eFrom,e2eTo) VALUES "
+                               "('%1','%2',47101,'2000-01-01','2100-01-01')")
+                    .arg(node, id));
+        }
+        const QString form = QStringLiteral("CF5E70000000000000000000000000B1");
+        Exec(QStringLiteral("INSERT INTO _Forms (frmID,frmName,frmType,frm_otgID,frmValid) VALUES "
+                            "('%1','vwProjectLocks',3,'3EDCC491435B4394B1F217E408E85519',1)")
+                 .arg(form));
+        Exec(QStringLiteral("INSERT INTO _FormView (frvID,frv_frmID,frv_otgID,frvValid) VALUES "
+                            "('%1','%1','3EDCC491435B4394B1F217E408E85519',1)")
+                 .arg(form));
+        Exec(QStringLiteral("INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField,sqcValid) VALUES "
+                            "('CF5E70000000000000000000000000B2','SELECT trId,trADocNo,trADate,CASE WHEN "
+                            "RIGHT(trADocNo,2)=''-L'' THEN 1 ELSE 0 END AS Locked FROM Transactions WHERE "
+                            "trId IN (''%1'',''%2'') ORDER BY trADate','trId',1)")
+                 .arg(kOpenProject, kLockedProject));
+        Exec(
+            QStringLiteral("INSERT INTO _ViewerStructure (vwsID,vws_frmID,vwsName,vwsType,vwsOrder,vws_sqcID,"
+                           "vwsValid) VALUES ('CF5E70000000000000000000000000B3','%1','ProjectLocks',1,1,"
+                           "'CF5E70000000000000000000000000B2',1)")
+                .arg(form));
+        Exec(QStringLiteral("INSERT INTO _Containers (cnsID,cnsName,cnsType,cnsValid) VALUES "
+                            "('CF5E70000000000000000000000000B4','cntProjectLocks',1,1)"));
+        Exec(QStringLiteral("INSERT INTO _ContainerRegister "
+                            "(ctrID,ctr_cnsID,ctrFrmName,ctrIsMaster,ctrOrder,ctrValid) VALUES "
+                            "('CF5E70000000000000000000000000B5','CF5E70000000000000000000000000B4'"
+                            ",'vwProjectLocks',1,1,1),"
+                            "('CF5E70000000000000000000000000B6','CF5E70000000000000000000000000B4'"
+                            ",'frmProjectPath',0,2,1)"));
+    }
     const QString kProject = QStringLiteral("CF5E70000000000000000000000000A0");
+    const QString kOpenProject = QStringLiteral("CF5E70000000000000000000000000A5");
+    const QString kLockedProject = QStringLiteral("CF5E70000000000000000000000000A6");
 };
 
 TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
@@ -224,5 +276,62 @@ TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
                         .arg(kProject, NodeOf(QStringLiteral("L001-M002")))),
               QStringLiteral("1"));
 }
+
+// A locked project keeps its nodes: its record commands are off, and the tree the path button
+// calls returns nothing into the row. An open project's row takes the node picked.
+struct LockCase {
+    const char* Name;
+    bool Locked;
+};
+
+const LockCase kLockCases[] = {{"Open", false}, {"Locked", true}};
+
+class ProjectPathLock : public ProjectPath, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(ProjectPathLock, ALockedProjectKeepsItsNodes) {
+    const LockCase& c = GetParam();
+    const QString project = c.Locked ? kLockedProject : kOpenProject;
+    Exec(QStringLiteral("UPDATE Transactions SET trADate='%1' WHERE trId='%2'")
+             .arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), project));
+    ASSERT_NE(OpenContainer(QStringLiteral("cntProjectLocks")), nullptr) << messages.join(u'|').toStdString();
+    auto* projects = qobject_cast<kv::TkvViewer*>(Inner("vwProjectLocks"));
+    ASSERT_NE(projects, nullptr) << messages.join(u'|').toStdString();
+    ASSERT_EQ(projects->RootLevel()->View->rowCount(), 2);
+    ASSERT_EQ(projects->RootLevel()->GetKeyValue().toString(), project);
+    ShowPage("frmProjectPath");
+    auto* grid = qobject_cast<kv::TfrmProjectPath*>(Inner("frmProjectPath"));
+    ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
+    EXPECT_EQ(grid->IsLocked(), c.Locked);
+    ASSERT_EQ(grid->DataSet()->recordCount(), 1) << "the project's one node";
+    const QString before = NodeOf(QStringLiteral("L001-M001"));
+    ASSERT_EQ(Text(grid, "e2e_eitID"), before);
+    for (const char* action : {"actNew", "actDelete"}) {
+        QToolButton* button = Button(grid, QLatin1String(action));
+        ASSERT_NE(button, nullptr) << action;
+        EXPECT_EQ(button->isEnabled(), !c.Locked) << action;
+    }
+    // The path cell shows its button locked or not (its editor never edits the row itself).
+    kv::TfrmProdLineViewer* picker = ClickPathButton(grid, true);
+    ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree, locked or not";
+    Shot(main.get(), QStringLiteral("frmProjectPath_%1_picker").arg(QLatin1String(c.Name)));
+    ReturnNode(picker, QStringLiteral("L001-M002"));
+    const QString after = c.Locked ? before : NodeOf(QStringLiteral("L001-M002"));
+    EXPECT_EQ(Text(grid, "e2e_eitID"), after);
+    EXPECT_EQ(grid->DataSet()->isEditing(), !c.Locked);
+    for (const char* action : {"actSave", "actCancel"}) {
+        QToolButton* button = Button(grid, QLatin1String(action));
+        ASSERT_NE(button, nullptr) << action;
+        EXPECT_EQ(button->isEnabled(), !c.Locked) << action;
+    }
+    ShotContainer(QStringLiteral("frmProjectPath_%1").arg(QLatin1String(c.Name)));
+    if (!c.Locked) Click(grid, QStringLiteral("actSave"));
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT e2e_eitID FROM EI2EI WHERE e2e_esuID=47101 AND e2eParent_eitID='%1'")
+                  .arg(project)),
+        after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, ProjectPathLock, ::testing::ValuesIn(kLockCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 } // namespace
