@@ -158,6 +158,43 @@ TEST_F(ViewerLevels, UserOpensDetailsInsideTheRecordsOneRecordPerLevel) {
 
 // The record moves of the tool bar act on the view that has the focus: a detail moves through
 // its own rows and the master stays; its master's row does not change under it.
+// A detail's record opens in the detail level's edit form as a master's does: a line by a
+// double-click on its cell, a note by Enter.
+TEST_F(ViewerLevels, ADetailRecordOpensInItsLevelsEditForm) {
+    AddLevelsViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvViewerLevel* docs = viewer->RootLevel();
+    TkvViewerLevel* lines = docs->Children[0].get();
+    TkvViewerLevel* notes = lines->Children[0].get();
+    ClickExpander(docs, 2);
+    ASSERT_EQ(Shown(lines), QList<int>({4, 5, 6}));
+    const QPoint line = lines->View->cellRect(1, lines->View->GetColumn(1)).center();
+    QTest::mouseClick(lines->View->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseDClick(lines->View->viewport(), Qt::LeftButton, {}, line);
+    QTest::qWait(20);
+    ASSERT_TRUE(viewer->IsEditSheetShown());
+    EXPECT_EQ(viewer->CurrentLevel(), lines);
+    auto* form = qobject_cast<TestDocEditForm*>(lines->EditForm.data());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->LastParams.GetValue(QStringLiteral("ID")).toInt(), 5);
+    Screenshot(viewer, QStringLiteral("details_viewer_line_opened"));
+    viewer->ShowGridSheet();
+
+    ClickRow(lines, 1); // line 5, with one note
+    ClickExpander(lines, 1);
+    ASSERT_EQ(Shown(notes), QList<int>({4}));
+    ClickRow(notes, 0);
+    PressOnFocus(Qt::Key_Return);
+    QTest::qWait(20);
+    ASSERT_TRUE(viewer->IsEditSheetShown());
+    EXPECT_EQ(viewer->CurrentLevel(), notes);
+    form = qobject_cast<TestDocEditForm*>(notes->EditForm.data());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->LastParams.GetValue(QStringLiteral("ID")).toInt(), 4);
+    viewer->ShowGridSheet();
+}
+
 TEST_F(ViewerLevels, RecordMovesActOnTheFocusedLevelsView) {
     AddLevelsViewer();
     TkvViewer* viewer = Open(QStringLiteral("vwDocs"));
