@@ -3,6 +3,8 @@
 // (code lists and the catalogue may start empty: they are the user's to fill).
 #include "shell_TestSupport.h"
 
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/grid/RecordView.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -39,6 +42,25 @@ protected:
         for (auto* view : AWindow->findChildren<kvgrid::RecordView*>())
             if (view->isVisible()) rows += view->rowCount();
         return rows;
+    }
+    // Headers that show a column's field name instead of its caption.
+    static QStringList RawHeaders(QWidget* AWindow) {
+        QStringList raw;
+        for (auto* view : AWindow->findChildren<kv::TkvCustomGridTableView*>()) {
+            if (!view->isVisible()) continue;
+            for (int i = 0; i < view->columnCount(); ++i)
+                if (kv::TkvGridColumn* c = view->GetColumn(i);
+                    c->isVisible() && !c->KitFieldName().isEmpty() && c->KitCaption() == c->KitFieldName())
+                    raw << c->KitFieldName();
+        }
+        return raw;
+    }
+    // The texts of the window's visible record counters.
+    static QStringList CountersShown(QWidget* AWindow) {
+        QStringList texts;
+        for (auto* label : AWindow->findChildren<QLabel*>(QStringLiteral("lblRecordCount")))
+            if (label->isVisible()) texts << label->text();
+        return texts;
     }
     QTemporaryDir dir;
     QString db;
@@ -85,6 +107,12 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
         QMdiSubWindow* window = main->MdiArea()->activeSubWindow();
         if (!window || !messages.isEmpty() || !prompts.texts.isEmpty()) {
             failed << path.last() + QStringLiteral(": ") + (messages + prompts.texts).join(u'|');
+        } else {
+            fprintf(stderr, "PROBE %s %s rows=%d raw=[%s] count=%s\n", qPrintable(path[1]), qPrintable(path.last()),
+                    RowsShown(window), qPrintable(RawHeaders(window).join(u',')), qPrintable(CountersShown(window).join(u',')));
+        }
+        Screenshot(main.get(), QStringLiteral("probe_") + path.last());
+        if (!window) {
         } else if (viewers.contains(path[1]) && !drawn.contains(path.last()) && RowsShown(window) == 0) {
             empty << path.last();
             Screenshot(main.get(), QStringLiteral("demo_plant_empty_") + path.last());
