@@ -27,16 +27,7 @@ namespace kv {
 namespace {
 
 // Which views an option row applies to.
-// Grouping is drawn by the table layout only (rvTable).
-enum RowViews : int {
-    rvAny = 0,
-    rvGridTable = 1,
-    rvCard = 2,
-    rvGridTableOrCard = 3,
-    rvBanded = 4,
-    rvDB = 8,
-    rvTable = 16
-};
+enum RowViews : int { rvAny = 0, rvGridTable = 1, rvCard = 2, rvGridTableOrCard = 3, rvBanded = 4, rvDB = 8 };
 enum RowEditor : int { reCheck, reSpin, reGroupFooters };
 
 struct OptionRow {
@@ -61,10 +52,9 @@ const OptionRow kOptionRows[] = {
     {"SummaryNULLIgnoreRow", "Summary NULL Ignore", 0, gcodSummaryNullIgnore, rvAny, "SummaryNullIgnore"},
     {"SummarySelectedRecordsOnlyRow", "Summary Selected Records Only", 0, gcodSummarySelectedRecordsOnly,
      rvAny, "SummarySelectedRecords"},
-    {"GroupboxRow", "GroupBox", 1, gcooGroupBox, rvGridTable | rvTable, "GroupByBox"},
+    {"GroupboxRow", "GroupBox", 1, gcooGroupBox, rvGridTable, "GroupByBox"},
     {"FooterRow", "Footer", 1, gcooFooter, rvGridTable, "Footer"},
-    {"GroupFooterRow", "Group Footer", 1, gcooGroupFooter, rvGridTable | rvTable, "GroupFooters",
-     reGroupFooters},
+    {"GroupFooterRow", "Group Footer", 1, gcooGroupFooter, rvGridTable, "GroupFooters", reGroupFooters},
     {"NewItemRowRow", "New Item Row", 1, gcooNewItem, rvGridTable, "NewItemRow"},
     {"BandHeaderRow", "Band Header", 1, gcooBandHeader, rvBanded, "BandHeaders"},
     {"HeaderRow", "Header", 1, gcooHeader, rvGridTable, "Header"},
@@ -511,7 +501,7 @@ void TfrmGridConfigForm::LoadColumns() {
         maxRow = qMax(maxRow, posOf(c).rowIndex + 1);
         maxGroup = qMax(maxGroup, c->groupIndex() + 1);
     }
-    const bool grouping = !items.isEmpty() && m_view->layout() == kvgrid::RecordView::Layout::Table;
+    const bool grouping = !items.isEmpty() && IsGridTable();
     enum {
         cIndex,
         cCaption,
@@ -725,7 +715,6 @@ void TfrmGridConfigForm::LoadOptionPages() {
                               ((row.Views & rvGridTable) && IsGridTable()) ||
                               ((row.Views & rvCard) && IsCard());
             if (!fits || ((row.Views & rvBanded) && !IsBanded()) || ((row.Views & rvDB) && !IsDB())) continue;
-            if ((row.Views & rvTable) && m_view->layout() != kvgrid::RecordView::Layout::Table) continue;
             if (!HasProperty(m_view, row.Property)) continue;
             const QVariant value = m_view->property(row.Property);
             QWidget* editor = nullptr;

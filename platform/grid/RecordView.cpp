@@ -390,7 +390,7 @@ void RecordView::setFocusedColumn(GridColumn* column) {
 
 int RecordView::topRow() const {
     // Cards scroll by lines of cards.
-    if (m_layout == Layout::Cards) return cardScrollBar()->value() * cardsPerLine();
+    if (m_layout == Layout::Cards) return firstCardRow();
     return verticalScrollBar()->value();
 }
 
@@ -401,16 +401,7 @@ int RecordView::visibleRowCount() const {
 
 void RecordView::makeRowVisible(int row) {
     QScrollBar* v = verticalScrollBar();
-    if (m_layout == Layout::Cards) {
-        if (row < 0) return;
-        v = cardScrollBar();
-        const int line = row / cardsPerLine(), lines = visibleCardLines();
-        if (line < v->value())
-            v->setValue(line);
-        else if (line >= v->value() + lines)
-            v->setValue(line - lines + 1);
-        return;
-    }
+    if (m_layout == Layout::Cards) return showCardRow(row);
     const int line = lineOfRow(row);
     if (line < 0) return;
     if (line < v->value())

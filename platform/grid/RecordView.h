@@ -66,6 +66,7 @@ struct ViewLine {
 };
 
 struct GroupLines;
+struct CardLine;
 class GridNavigator;
 
 class RecordView : public QAbstractScrollArea {
@@ -272,6 +273,8 @@ public:
     void expandAllGroups(bool expanded);
     // The group row's text: the column's caption, the value, and the row's summaries.
     QString groupRowText(int group) const;
+    // The group footer's summaries as one text (what a card layout's footer strip shows).
+    QString groupFooterText(int group) const;
     QVariant groupSummaryValue(int group, const GroupSummaryItem& item) const;
 
     // --- details inside a record (RecordViewDetails.cpp) ---------------------------
@@ -409,6 +412,10 @@ private:
     HitInfo hitTestCards(const QPoint& pos) const;
     QRect laidOutCellRect(int viewRow, const GridColumn* column) const;
     int bandedScreenX(int fixed, int x) const;
+    std::pair<int, int> bandedSpan(int area) const; // an area's left and right end on screen
+    // Summary cells under their columns: one line high, or in the record's shape (group footers).
+    void paintBandedSummaries(QPainter& p, int y, int height, bool recordShape,
+                              const QList<SummaryItem>& items);
     int bandedHeaderHeight() const;
     void showLaidOutColumn(const GridColumn* column);
     int cardsPerLine() const; // cards across a line of cards (a column of them when vertical)
@@ -416,6 +423,22 @@ private:
     QScrollBar* cardScrollBar() const; // the bar that scrolls the lines of cards
     int cardHeight() const;
     QRect cardRect(int viewRow) const;
+    // Lines of cards and group strips (RecordViewCards.cpp).
+    void ensureCardLines() const;
+    int cardLineCount() const;
+    CardLine cardLineAt(int index) const;
+    int cardLineOfRow(int viewRow) const;
+    int cardLineExtent(const CardLine& line) const;
+    int cardLinesRoom() const;
+    int firstCardLineShowing(int line) const;
+    int cardLineOffset(int line) const;
+    QRect cardStripRect(int offset) const;
+    void layOutCards();
+    void showCardRow(int viewRow);
+    int firstCardRow() const;
+    void paintCardGroupStrip(QPainter& p, const QRect& strip, const CardLine& line);
+    bool onCardCaption(const QPoint& pos, int viewRow) const;
+    bool onCardGroupButton(const QPoint& pos, int group) const;
     void editorClosed(QWidget* editor);
     // Band headers dragged by the mouse (RecordViewBandDrag.cpp).
     bool bandMousePress(QMouseEvent* event, const HitInfo& hit);

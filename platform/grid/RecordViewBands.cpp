@@ -139,22 +139,18 @@ void RecordView::layOutRecords() {
     if (m_layout == Layout::Banded) {
         layOutBands();
         m_rowHeight = m_banded->recordLines * m_lineHeight;
+        // A preview makes every record taller by its lines.
+        if (showsPreview()) m_rowHeight += m_previewLines * QFontMetrics(font()).lineSpacing() + 4;
         const int visible = visibleRowCount();
-        v->setRange(0, qMax(0, rowCount() - visible + (more ? 1 : 0)));
+        // Group rows and footers take a line of the record's height each.
+        v->setRange(0, qMax(0, lineCount() - visible + (more ? 1 : 0)));
         v->setPageStep(visible);
         const int room = dataArea().width() - m_banded->areaWidth[0] - m_banded->areaWidth[2];
         h->setRange(0, qMax(0, m_banded->areaWidth[1] - room));
         h->setPageStep(qMax(1, room));
         return;
     }
-    m_rowHeight = cardHeight() + 6;
-    const int perLine = cardsPerLine();
-    const int lines = (rowCount() + perLine - 1) / perLine;
-    const int visibleLines = visibleCardLines();
-    QScrollBar* scrolling = cardScrollBar();
-    (scrolling == v ? h : v)->setRange(0, 0);
-    scrolling->setRange(0, qMax(0, lines - visibleLines + (more ? 1 : 0)));
-    scrolling->setPageStep(visibleLines);
+    layOutCards();
 }
 
 void RecordView::layOutBands() {
@@ -361,37 +357,80 @@ int RecordView::bandedScreenX(int area, int x) const {
 // --- painting --------------------------------------------------------------------
 
 void RecordView::paintLaidOut(QPainter& p) {
-    if (m_layout == Layout::Cards) return paintCards(p);
-    if (!m_banded) layOutBands();
-    paintBanded(p);
-    paintBandDragGhost(p);
+    if (m_layout == Layout::Cards) {
+        paintCards(p);
+    } else {
+        if (!m_banded) layOutBands();
+        paintBanded(p);
+        paintBandDragGhost(p);
+    }
+    if (m_showGroupByBox) paintGroupByBox(p);
+    paintDragGhost(p);
+}
+
+std::pair<int, int> RecordView::bandedSpan(int area) const {
+    const QRect data = dataArea();
+    const int leftEnd = data.left() + m_banded->areaWidth[0];
+    const int rightStart = data.right() + 1 - m_banded->areaWidth[2];
+    return area == 0   ? std::pair(data.left(), leftEnd)
+           : area == 2 ? std::pair(rightStart, data.right() + 1)
+                       : std::pair(leftEnd, rightStart);
+}
+
+void RecordView::paintBandedSummaries(QPainter& p, int y, int height, bool recordShape,
+                                      const QList<SummaryItem>& items) {
+    for (const SummaryItem& item : items) {
+        const BandedGeometry::ColumnBox* box = m_banded->find(item.column);
+        if (!box) continue;
+        const auto [from, to] = bandedSpan(box->area);
+        p.save();
+        p.setClipRect(QRect(from, y, to - from, height));
+        const QRect r = recordShape
+                            ? QRect(bandedScreenX(box->area, box->rect.x()), y + box->rect.y(),
+                                    box->rect.width(), box->rect.height())
+                            : QRect(bandedScreenX(box->area, box->rect.x()), y, box->rect.width(), height);
+        const QRect cell = r.adjusted(2, 3, -2, -3);
+        p.setPen(colors::silver);
+        p.drawRect(cell);
+        p.setPen(palette().buttonText().color());
+        p.drawText(cell.adjusted(3, 0, -3, 0), int(item.column->footerAlignment), footerText(item));
+        p.restore();
+    }
 }
 
 void RecordView::paintBanded(QPainter& p) {
     const BandedGeometry& g = *m_banded;
     const QRect data = dataArea();
     const int hh = m_headerHeight;
-    // The three areas' horizontal spans on screen; the scrolling one between the fixed ones.
-    const int leftEnd = data.left() + g.areaWidth[0];
-    const int rightStart = data.right() + 1 - g.areaWidth[2];
-    auto span = [&](int area) {
-        return area == 0   ? std::pair(data.left(), leftEnd)
-               : area == 2 ? std::pair(rightStart, data.right() + 1)
-                           : std::pair(leftEnd, rightStart);
-    };
+    const int top = headerTop();
     const int first = topRow();
-    const int last = qMin(rowCount() - 1, first + (data.height() + m_rowHeight - 1) / m_rowHeight - 1);
+    const int last = qMin(lineCount() - 1, first + (data.height() + m_rowHeight - 1) / m_rowHeight - 1);
+    const int levels = int(groupColumns().size());
+    const bool preview = showsPreview();
+    const int fullWidth = g.areaWidth[0] + g.areaWidth[1] + g.areaWidth[2];
     CellPaint shared;
     initCellOption(shared.option, first, nullptr, QRect());
-    for (int row = first; row <= last; ++row) {
-        const int y = data.top() + (row - first) * m_rowHeight;
+    for (int line = first; line <= last; ++line) {
+        const int y = data.top() + (line - first) * m_rowHeight;
+        const ViewLine kind = lineAt(line);
+        if (kind.kind == ViewLine::GroupRow) {
+            paintGroupRow(p, y, kind.index);
+            continue;
+        }
+        if (kind.kind == ViewLine::GroupFooter) {
+            paintGroupFooter(p, y, kind.index);
+            continue;
+        }
+        if (kind.kind != ViewLine::Record) continue;
+        const int row = kind.index;
+        if (levels > 0) paintIndent(p, y, levels, false, row);
         if (showIndicator) {
             const QRect r(0, y, m_indicatorWidth, m_rowHeight);
             if (!onDrawIndicator || !onDrawIndicator(p, r, row)) paintIndicator(p, r, row);
         }
         const bool selected = isRowSelected(row) || (row == m_focusedRow && m_selection.count() == 0);
         for (int area : {1, 0, 2}) {
-            const auto [from, to] = span(area);
+            const auto [from, to] = bandedSpan(area);
             p.save();
             p.setClipRect(QRect(from, y, to - from, m_rowHeight).intersected(data));
             for (const BandedGeometry::ColumnBox& box : g.columns) {
@@ -407,38 +446,55 @@ void RecordView::paintBanded(QPainter& p) {
             }
             p.restore();
         }
+        if (preview) {
+            // Under the record's lines, across the whole record, not scrolling with the columns.
+            const int recordHeight = g.recordLines * m_lineHeight;
+            p.save();
+            p.setClipRect(data);
+            paintPreview(p,
+                         QRect(data.left(), y + recordHeight, qMin(data.width(), fullWidth),
+                               m_rowHeight - recordHeight),
+                         row, selected);
+            p.restore();
+        }
         if (row == m_focusedRow && hasFocus()) {
             p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
             p.drawRect(QRect(data.left(), y, data.width() - 1, m_rowHeight - 1));
         }
     }
 
-    // The header strip: band headers, then the column headers in the record's shape.
+    // The header strip under the group-by box: band headers, then the column headers in the
+    // record's shape.
     const int bandStrip = m_showBandHeaders ? g.bandRows * hh : 0;
     const int headerHeight = headerAreaHeight();
     if (headerHeight > 0) {
-        p.fillRect(QRect(0, 0, viewport()->width(), headerHeight), palette().button());
+        p.fillRect(QRect(0, top, viewport()->width(), headerHeight), palette().button());
         if (showIndicator) {
-            const QRect r(0, 0, m_indicatorWidth, headerHeight);
+            const QRect r(0, top, m_indicatorWidth, headerHeight);
             if (!onDrawIndicator || !onDrawIndicator(p, r, -1)) paintIndicator(p, r, -1);
         }
+        if (levels > 0)
+            p.fillRect(
+                QRect((showIndicator ? m_indicatorWidth : 0), top + headerHeight - 1, indentWidth(), 1),
+                colors::silver);
     }
     for (int area : {1, 0, 2}) {
-        const auto [from, to] = span(area);
+        const auto [from, to] = bandedSpan(area);
         p.save();
-        p.setClipRect(QRect(from, 0, to - from, headerHeight));
+        p.setClipRect(QRect(from, top, to - from, headerHeight));
         if (m_showBandHeaders)
             for (const BandedGeometry::BandBox& box : g.bands)
                 if (box.area == area)
                     paintHeaderCell(p,
-                                    QRect(bandedScreenX(area, box.rect.x()), box.rect.y(), box.rect.width(),
-                                          box.rect.height()),
+                                    QRect(bandedScreenX(area, box.rect.x()), top + box.rect.y(),
+                                          box.rect.width(), box.rect.height()),
                                     palette(), box.band->caption(), Qt::AlignCenter);
         if (showHeader)
             for (const BandedGeometry::ColumnBox& box : g.columns) {
                 if (box.area != area) continue;
-                const QRect r(bandedScreenX(area, box.rect.x()), bandStrip + box.rect.y() / m_lineHeight * hh,
-                              box.rect.width(), box.rect.height() / m_lineHeight * hh);
+                const QRect r(bandedScreenX(area, box.rect.x()),
+                              top + bandStrip + box.rect.y() / m_lineHeight * hh, box.rect.width(),
+                              box.rect.height() / m_lineHeight * hh);
                 if (onDrawHeader && onDrawHeader(p, r, box.column)) continue;
                 QString caption = box.column->caption();
                 if (caption.isEmpty()) {
@@ -451,26 +507,13 @@ void RecordView::paintBanded(QPainter& p) {
         p.restore();
     }
 
+    paintNewItemRow(p);
     if (!m_showFooter) return;
-    const int top = data.bottom() + 1;
-    p.fillRect(QRect(0, top, viewport()->width(), hh), palette().button());
+    const int footerTop = data.bottom() + 1;
+    p.fillRect(QRect(0, footerTop, viewport()->width(), hh), palette().button());
     p.setPen(colors::silver);
-    p.drawLine(0, top, viewport()->width(), top);
-    const QList<SummaryItem>& items = summaries();
-    for (const SummaryItem& item : items) {
-        const BandedGeometry::ColumnBox* box = g.find(item.column);
-        if (!box) continue;
-        const auto [from, to] = span(box->area);
-        p.save();
-        p.setClipRect(QRect(from, top, to - from, hh));
-        const QRect cell =
-            QRect(bandedScreenX(box->area, box->rect.x()), top, box->rect.width(), hh).adjusted(2, 3, -2, -3);
-        p.setPen(colors::silver);
-        p.drawRect(cell);
-        p.setPen(palette().buttonText().color());
-        p.drawText(cell.adjusted(3, 0, -3, 0), int(item.column->footerAlignment), footerText(item));
-        p.restore();
-    }
+    p.drawLine(0, footerTop, viewport()->width(), footerTop);
+    paintBandedSummaries(p, footerTop, hh, false, summaries());
 }
 
 // --- hit test and cells -------------------------------------------------------------
@@ -499,16 +542,17 @@ HitInfo RecordView::hitTestBanded(const QPoint& pos) const {
         }
         return nullptr;
     };
+    const int top = headerTop();
     const int headerHeight = headerAreaHeight();
-    if (pos.y() < headerHeight) {
+    if (pos.y() < top + headerHeight) {
         if (inIndicator) {
             hit.code = HitCode::Indicator;
             return hit;
         }
         const int bandStrip = m_showBandHeaders ? g.bandRows * hh : 0;
-        if (pos.y() < bandStrip) {
+        if (pos.y() < top + bandStrip) {
             for (const BandedGeometry::BandBox& box : g.bands) {
-                const QRect r(bandedScreenX(box.area, box.rect.x()), box.rect.y(), box.rect.width(),
+                const QRect r(bandedScreenX(box.area, box.rect.x()), top + box.rect.y(), box.rect.width(),
                               box.rect.height());
                 if (box.band && r.contains(pos)) {
                     hit.code = HitCode::BandHeader;
@@ -518,13 +562,20 @@ HitInfo RecordView::hitTestBanded(const QPoint& pos) const {
             return hit;
         }
         if (!showHeader) return hit;
-        const int line = (pos.y() - bandStrip) / hh;
+        const int line = (pos.y() - top - bandStrip) / hh;
         if (const auto* box = columnAt(pos.x(), line * m_lineHeight + m_lineHeight / 2)) {
             const int right = bandedScreenX(box->area, box->rect.x()) + box->rect.width();
             hit.code = pos.x() >= right - kEdge && box->column->allowSizing ? HitCode::ColumnHeaderEdge
                                                                             : HitCode::ColumnHeader;
             hit.column = box->column;
         }
+        return hit;
+    }
+    if (const int newRow = newItemRowHeight(); newRow > 0 && pos.y() < data.top()) {
+        if (pos.y() < data.top() - newRow || inIndicator || pos.x() < data.left()) return hit;
+        const auto* box = columnAt(pos.x(), pos.y() - (data.top() - newRow));
+        hit.code = HitCode::NewItemRow;
+        hit.column = box ? box->column : nullptr;
         return hit;
     }
     if (m_showFooter && pos.y() > data.bottom()) {
@@ -538,12 +589,32 @@ HitInfo RecordView::hitTestBanded(const QPoint& pos) const {
                 }
         return hit;
     }
-    const int row = topRow() + (pos.y() - data.top()) / m_rowHeight;
-    if (row < 0 || row >= rowCount()) return hit;
+    if (pos.y() < data.top()) return hit;
+    const int lineNo = topRow() + (pos.y() - data.top()) / m_rowHeight;
+    if (lineNo < 0 || lineNo >= lineCount()) return hit;
+    const ViewLine line = lineAt(lineNo);
+    const auto* box = inIndicator || pos.x() < data.left()
+                          ? nullptr
+                          : columnAt(pos.x(), (pos.y() - data.top()) % m_rowHeight);
+    if (line.kind == ViewLine::GroupRow) {
+        hit.code = HitCode::GroupRow;
+        hit.group = line.index;
+        return hit;
+    }
+    if (line.kind == ViewLine::GroupFooter) {
+        hit.group = line.index;
+        hit.code = box ? HitCode::GroupFooterCell : HitCode::GroupFooter;
+        hit.column = box ? box->column : nullptr;
+        return hit;
+    }
+    const int row = line.index;
+    if (line.kind != ViewLine::Record || row < 0 || row >= rowCount()) return hit;
     hit.row = row;
     if (inIndicator) {
         hit.code = HitCode::RowIndicator;
-    } else if (const auto* box = columnAt(pos.x(), (pos.y() - data.top()) % m_rowHeight)) {
+    } else if (showsPreview() && (pos.y() - data.top()) % m_rowHeight >= g.recordLines * m_lineHeight) {
+        hit.code = HitCode::Preview;
+    } else if (box) {
         hit.code = HitCode::Cell;
         hit.column = box->column;
     }
@@ -562,8 +633,10 @@ QRect RecordView::laidOutCellRect(int row, const GridColumn* column) const {
     }
     if (!m_banded) return {};
     const BandedGeometry::ColumnBox* box = m_banded->find(column);
-    if (!box) return {};
-    const int y = dataArea().top() + (row - topRow()) * m_rowHeight;
+    // A record inside a collapsed group has no cells in sight.
+    const int line = lineOfRow(row);
+    if (!box || line < 0 || lineAt(line).kind != ViewLine::Record) return {};
+    const int y = lineY(line);
     return QRect(bandedScreenX(box->area, box->rect.x()), y + box->rect.y(), box->rect.width(),
                  box->rect.height());
 }

@@ -221,6 +221,7 @@ void RecordView::buildGroups() const {
 void RecordView::buildLines() const {
     GroupLines& g = *m_lines;
     g.linesDirty = false;
+    g.cardLinesDirty = true;
     g.lines.clear();
     g.rowLines.clear();
     kvdata::DataSet* ds = dataSet();
@@ -415,6 +416,21 @@ QString RecordView::groupRowText(int group) const {
     return text;
 }
 
+QString RecordView::groupFooterText(int group) const {
+    QStringList parts;
+    for (const GroupSummaryItem& item : m_groupSummaries) {
+        if (item.position != GroupSummaryPosition::Footer) continue;
+        QString name = item.column->caption();
+        if (name.isEmpty()) {
+            kvdata::Field* f = fieldOf(item.column);
+            name = f ? f->displayLabel() : item.column->fieldName();
+        }
+        parts << summaryName(item.kind) + u' ' + name + QStringLiteral(" = ") +
+                     footerText({item.column, item.kind, groupSummaryValue(group, item)});
+    }
+    return parts.join(QStringLiteral("    "));
+}
+
 // --- geometry and painting -----------------------------------------------------------
 
 int RecordView::indentWidth() const {
@@ -540,6 +556,16 @@ void RecordView::paintGroupFooter(QPainter& p, int y, int group) {
     paintIndent(p, y, level, false, -1);
     const int left = (showIndicator ? m_indicatorWidth : 0) + level * kIndentStep;
     p.fillRect(QRect(left, y, viewport()->width() - left, m_rowHeight), palette().button());
+    if (m_layout == Layout::Banded) {
+        // The summaries in the record's shape, each where its column's cells are.
+        QList<SummaryItem> items;
+        for (const GroupSummaryItem& item : std::as_const(m_groupSummaries))
+            if (item.position == GroupSummaryPosition::Footer)
+                items.append({item.column, item.kind, groupSummaryValue(group, item)});
+        paintBandedSummaries(p, y, m_rowHeight, true, items);
+        p.fillRect(QRect(left, y + m_rowHeight - 1, viewport()->width() - left, 1), colors::silver);
+        return;
+    }
     p.save();
     p.setClipRect(QRect(area.left(), y, area.width(), m_rowHeight));
     int x = area.left() - horizontalScrollBar()->value();
@@ -588,7 +614,9 @@ bool RecordView::groupMousePress(QMouseEvent* event, const HitInfo& hit) {
     if (hit.code == HitCode::GroupRow) {
         // The expand button toggles the group.
         const int left = (showIndicator ? m_indicatorWidth : 0) + groupLevel(hit.group) * kIndentStep;
-        if (m_pressPos.x() < left + kIndentStep) setGroupExpanded(hit.group, !isGroupExpanded(hit.group));
+        const bool onButton = m_layout == Layout::Cards ? onCardGroupButton(m_pressPos, hit.group)
+                                                        : m_pressPos.x() < left + kIndentStep;
+        if (onButton) setGroupExpanded(hit.group, !isGroupExpanded(hit.group));
         return true;
     }
     if (hit.code == HitCode::GroupByBox) {

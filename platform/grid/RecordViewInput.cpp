@@ -21,7 +21,6 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
     HitInfo hit;
     const QRect area = dataArea();
     if (!viewport()->rect().contains(pos)) return hit;
-    if (m_layout != Layout::Table) return hitTestLaidOut(pos);
     if (pos.y() < groupBoxHeight()) {
         hit.code = HitCode::GroupByBox;
         const QList<GridColumn*> grouped = groupColumns();
@@ -29,6 +28,7 @@ HitInfo RecordView::hitTest(const QPoint& pos) const {
             if (groupButtonRect(i).contains(pos)) hit.column = grouped[i];
         return hit;
     }
+    if (m_layout != Layout::Table) return hitTestLaidOut(pos);
     const bool inIndicator = showIndicator && pos.x() < m_indicatorWidth;
     const bool inIndent = !inIndicator && pos.x() < area.left();
     // The column under x (content coordinates).
@@ -119,6 +119,10 @@ void RecordView::mousePressEvent(QMouseEvent* event) {
     const HitInfo hit = hitTest(event->position().toPoint());
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
     if (groupMousePress(event, hit) || bandMousePress(event, hit)) return;
+    // A card row's caption stands for its header: dragged to the group-by box, it groups.
+    if (m_layout == Layout::Cards && hit.code == HitCode::Cell && event->button() == Qt::LeftButton &&
+        onCardCaption(event->position().toPoint(), hit.row))
+        m_pressedHeader = hit.column;
     switch (hit.code) {
     case HitCode::MasterExpander:
         if (event->button() == Qt::LeftButton) {

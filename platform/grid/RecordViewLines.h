@@ -12,6 +12,14 @@
 
 namespace kvgrid {
 
+// A line of the card layout: a group row, a group footer (`index` the group), or up to a
+// line's worth of one group's records from `first` on.
+struct CardLine {
+    ViewLine::Kind kind = ViewLine::Record;
+    int index = -1;
+    int first = -1, count = 0;
+};
+
 struct GroupLines {
     struct Group {
         int level = 0;
@@ -36,6 +44,11 @@ struct GroupLines {
     kvdata::Bookmark detailMark;
     bool detailOpen = false;
     int detailRow = -1;
+    // Lines of cards, only while grouped, made again when the lines are or the cards per line change.
+    QVector<CardLine> cardLines;
+    QVector<int> rowCardLines; // view row -> line of cards
+    int cardsPerLine = 0;
+    bool cardLinesDirty = true;
 };
 
 } // namespace kvgrid

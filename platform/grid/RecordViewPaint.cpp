@@ -18,10 +18,9 @@ namespace kvgrid {
 
 QRect RecordView::dataArea() const {
     QRect r = viewport()->rect();
-    // The group-by box and group indents belong to the table layout.
-    const bool table = m_layout == Layout::Table;
-    r.setTop((table ? headerTop() + newItemRowHeight() : 0) + headerAreaHeight());
-    r.setLeft((showIndicator ? m_indicatorWidth : 0) + (table ? indentWidth() : 0));
+    r.setTop(headerTop() + newItemRowHeight() + headerAreaHeight());
+    // Cards show their groups as strips between the cards, not as indents.
+    r.setLeft((showIndicator ? m_indicatorWidth : 0) + (m_layout != Layout::Cards ? indentWidth() : 0));
     if (m_showFooter) r.setBottom(r.bottom() - m_headerHeight);
     return r;
 }

@@ -3,6 +3,7 @@
 // bar beside the horizontal scroll bar.
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/RecordView.h"
+#include "platform/grid/RecordViewGeometry.h"
 
 #include "platform/data/DataSet.h"
 
@@ -34,7 +35,7 @@ void RecordView::setPreviewVisible(bool visible) {
 }
 
 bool RecordView::showsPreview() const {
-    return m_previewVisible && m_previewColumn && m_layout == Layout::Table;
+    return m_previewVisible && m_previewColumn && m_layout != Layout::Cards;
 }
 
 void RecordView::setPreviewLineCount(int lines) {
@@ -118,8 +119,10 @@ void RecordView::setShowNewItemRow(bool show) {
     viewport()->update();
 }
 
+// A banded view's new-item row has the record's shape, so that a click lands on a column.
 int RecordView::newItemRowHeight() const {
-    return m_showNewItemRow && m_layout == Layout::Table ? m_lineHeight : 0;
+    if (!m_showNewItemRow || m_layout == Layout::Cards) return 0;
+    return m_layout == Layout::Banded && m_banded ? m_banded->recordLines * m_lineHeight : m_lineHeight;
 }
 
 void RecordView::paintNewItemRow(QPainter& p) {
@@ -129,7 +132,10 @@ void RecordView::paintNewItemRow(QPainter& p) {
     p.fillRect(row, palette().base());
     if (showIndicator) paintIndicator(p, QRect(0, top, m_indicatorWidth, row.height()), -1);
     const QRect area = dataArea();
-    const QRect text(area.left(), top, qMin(area.width(), contentWidth()), row.height());
+    const int width = m_layout == Layout::Banded && m_banded
+                          ? m_banded->areaWidth[0] + m_banded->areaWidth[1] + m_banded->areaWidth[2]
+                          : contentWidth();
+    const QRect text(area.left(), top, qMin(area.width(), width), row.height());
     p.setPen(palette().placeholderText().color());
     p.drawText(text, Qt::AlignCenter, kNewItemRowText);
     p.fillRect(QRect(0, row.bottom() - 1, viewport()->width(), 2), colors::silver);

@@ -1,5 +1,6 @@
 #include "platform/grid/ViewLayout.h"
 
+#include "platform/grid/GridNavigator.h"
 #include "platform/grid/RecordView.h"
 
 #include <algorithm>
@@ -29,8 +30,26 @@ ViewLayout ViewLayout::capture(const RecordView& view) {
         col.summary = c->summaryKind();
         col.band = c->bandPosition();
         col.groupIndex = c->groupIndex();
+        col.cellMerging = c->cellMerging();
         layout.columns.append(col);
     }
+    RowParts parts;
+    parts.newItemRow = view.showNewItemRow();
+    parts.preview = view.isPreviewVisible();
+    parts.previewField = view.previewColumn() ? view.previewColumn()->fieldName() : QString();
+    parts.previewLines = view.previewLineCount();
+    parts.navigator = view.showNavigator();
+    GridNavigator* navigator = view.navigatorMade() ? const_cast<RecordView&>(view).navigator() : nullptr;
+    for (int b = 0; b < GridNavigator::ButtonCount; ++b) {
+        const auto button = GridNavigator::Button(b);
+        if (navigator ? navigator->isButtonVisible(button) : GridNavigator::isShownByDefault(button))
+            parts.navigatorButtons |= 1u << b;
+    }
+    if (navigator) {
+        parts.navigatorOffset = navigator->offset();
+        parts.confirmDelete = navigator->confirmDelete;
+    }
+    layout.rowParts = parts;
     layout.groupByBox = view.showGroupByBox();
     layout.groupFooters = view.groupFooters();
     for (const GroupSummaryItem& item : view.groupSummaries())
@@ -106,6 +125,7 @@ void ViewLayout::apply(RecordView& view, QStringList* missingGroups, QStringList
         c->setWidth(col.width);
         c->setVisible(col.visible);
         c->setSummaryKind(col.summary);
+        if (col.cellMerging) c->setCellMerging(*col.cellMerging);
         // Places only make sense with the bands they name.
         if (banded && bandsStored && !bands.isEmpty()) {
             BandPosition pos = col.band;
@@ -126,6 +146,7 @@ void ViewLayout::apply(RecordView& view, QStringList* missingGroups, QStringList
         });
         view.setSortOrder(c, col.sortOrder, true, false);
     }
+    if (rowParts) applyRowParts(view, problem);
     // Grouping last: it orders the rows by the grouped columns, then the sort keys.
     view.setShowGroupByBox(groupByBox);
     view.setGroupFooters(groupFooters);
@@ -149,6 +170,33 @@ void ViewLayout::apply(RecordView& view, QStringList* missingGroups, QStringList
     view.viewport()->update();
 }
 
+void ViewLayout::applyRowParts(RecordView& view, const std::function<void(const QString&)>& problem) const {
+    const RowParts& parts = *rowParts;
+    view.setShowNewItemRow(parts.newItemRow);
+    GridColumn* preview = nullptr;
+    if (!parts.previewField.isEmpty()) {
+        preview = view.columnByFieldName(parts.previewField);
+        if (!preview)
+            problem(QStringLiteral("the preview field \"%1\" does not exist").arg(parts.previewField));
+    }
+    view.setPreviewColumn(preview);
+    view.setPreviewLineCount(parts.previewLines);
+    view.setPreviewVisible(parts.preview);
+    // The navigator is made only for a layout that shows it or keeps other buttons than usual.
+    quint32 usual = 0;
+    for (int b = 0; b < GridNavigator::ButtonCount; ++b)
+        if (GridNavigator::isShownByDefault(GridNavigator::Button(b))) usual |= 1u << b;
+    if (parts.navigator || view.navigatorMade() || parts.navigatorButtons != usual ||
+        parts.navigatorOffset != 0 || !parts.confirmDelete) {
+        GridNavigator* navigator = view.navigator();
+        for (int b = 0; b < GridNavigator::ButtonCount; ++b)
+            navigator->setButtonVisible(GridNavigator::Button(b), parts.navigatorButtons & (1u << b));
+        navigator->setOffset(parts.navigatorOffset);
+        navigator->confirmDelete = parts.confirmDelete;
+    }
+    view.setShowNavigator(parts.navigator);
+}
+
 QByteArray ViewLayout::toCbor() const {
     QCborArray cols;
     for (const Column& c : columns) {
@@ -164,6 +212,7 @@ QByteArray ViewLayout::toCbor() const {
         m[QStringLiteral("bandCol")] = c.band.colIndex;
         m[QStringLiteral("bandRow")] = c.band.rowIndex;
         m[QStringLiteral("lines")] = c.band.lineCount;
+        if (c.cellMerging) m[QStringLiteral("cellMerging")] = *c.cellMerging;
         cols.append(m);
     }
     QCborMap map;
@@ -186,6 +235,18 @@ QByteArray ViewLayout::toCbor() const {
     map[QStringLiteral("groupSummaries")] = summaries;
     map[QStringLiteral("bandHeaders")] = bandHeaders;
     map[QStringLiteral("cardWidth")] = cardWidth;
+    if (rowParts) {
+        QCborMap parts;
+        parts[QStringLiteral("newItemRow")] = rowParts->newItemRow;
+        parts[QStringLiteral("preview")] = rowParts->preview;
+        parts[QStringLiteral("previewField")] = rowParts->previewField;
+        parts[QStringLiteral("previewLines")] = rowParts->previewLines;
+        parts[QStringLiteral("navigator")] = rowParts->navigator;
+        parts[QStringLiteral("navigatorButtons")] = qint64(rowParts->navigatorButtons);
+        parts[QStringLiteral("navigatorOffset")] = rowParts->navigatorOffset;
+        parts[QStringLiteral("confirmDelete")] = rowParts->confirmDelete;
+        map[QStringLiteral("rowParts")] = parts;
+    }
     if (bandsStored && version >= 2) {
         QCborArray bandList;
         for (const Band& b : bands) {
@@ -254,6 +315,8 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
         c.band.colIndex = qMax(0, int(m.value(QStringLiteral("bandCol")).toInteger(0)));
         c.band.rowIndex = qMax(0, int(m.value(QStringLiteral("bandRow")).toInteger(0)));
         c.band.lineCount = qMax(1, int(m.value(QStringLiteral("lines")).toInteger(1)));
+        if (m.contains(QStringLiteral("cellMerging")))
+            c.cellMerging = m.value(QStringLiteral("cellMerging")).toBool();
         if (!c.fieldName.isEmpty()) layout.columns.append(c);
     }
     layout.groupByBox = map.value(QStringLiteral("groupByBox")).toBool(false);
@@ -270,6 +333,20 @@ ViewLayout ViewLayout::fromCbor(const QByteArray& data, bool* ok) {
     }
     layout.bandHeaders = map.value(QStringLiteral("bandHeaders")).toBool(true);
     layout.cardWidth = int(map.value(QStringLiteral("cardWidth")).toInteger(200));
+    if (map.contains(QStringLiteral("rowParts"))) {
+        const QCborMap m = map.value(QStringLiteral("rowParts")).toMap();
+        RowParts parts;
+        parts.newItemRow = m.value(QStringLiteral("newItemRow")).toBool(false);
+        parts.preview = m.value(QStringLiteral("preview")).toBool(false);
+        parts.previewField = m.value(QStringLiteral("previewField")).toString();
+        parts.previewLines = qBound(1, int(m.value(QStringLiteral("previewLines")).toInteger(3)), 20);
+        parts.navigator = m.value(QStringLiteral("navigator")).toBool(false);
+        parts.navigatorButtons = quint32(m.value(QStringLiteral("navigatorButtons")).toInteger(0)) &
+                                 ((1u << GridNavigator::ButtonCount) - 1);
+        parts.navigatorOffset = qMax(0, int(m.value(QStringLiteral("navigatorOffset")).toInteger(0)));
+        parts.confirmDelete = m.value(QStringLiteral("confirmDelete")).toBool(true);
+        layout.rowParts = parts;
+    }
     layout.bandsStored = map.contains(QStringLiteral("bands"));
     for (const QCborValue& v : map.value(QStringLiteral("bands")).toArray()) {
         const QCborMap m = v.toMap();

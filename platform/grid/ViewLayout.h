@@ -7,6 +7,8 @@
 #include "platform/grid/GridBand.h"
 #include "platform/grid/GridTypes.h"
 
+#include <functional>
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -35,8 +37,21 @@ struct ViewLayout {
         SortOrder sortOrder = SortOrder::None;
         int sortIndex = -1; // place among the sort keys, -1 when unsorted
         SummaryKind summary = SummaryKind::None;
-        BandPosition band;   // version 2
-        int groupIndex = -1; // grouping level, -1 when not grouped (version 2)
+        BandPosition band;               // version 2
+        int groupIndex = -1;             // grouping level, -1 when not grouped (version 2)
+        std::optional<bool> cellMerging; // absent in older layouts: the column keeps its own
+    };
+    // The row parts: the new-item row, the preview under each record, the navigator bar. Older
+    // layouts lack them; the view then keeps its own.
+    struct RowParts {
+        bool newItemRow = false;
+        bool preview = false;
+        QString previewField; // empty: no preview column
+        int previewLines = 3;
+        bool navigator = false;
+        quint32 navigatorButtons = 0; // bit n: GridNavigator button n shown
+        int navigatorOffset = 0;
+        bool confirmDelete = true;
     };
     // A default group summary (version 2).
     struct GroupSummary {
@@ -58,6 +73,7 @@ struct ViewLayout {
     bool bandsStored = false;
     QList<Band> bands;
     int cardWidth = 200;
+    std::optional<RowParts> rowParts;
     // Version 3: a chart's series and options (a chart view of a grid, or a chart control whose
     // layout is nothing else). The chart control reads it back; the record view ignores it.
     struct ChartSeries {
@@ -80,13 +96,16 @@ struct ViewLayout {
     // Sort keys are applied in sort-index order, without firing the sorting hook; then the
     // grouping levels in order. Grouped fields the view lacks are skipped and named in
     // `missingGroups`. A banded view gets the stored bands (at least one). What else the layout
-    // names but the view lacks (a field, a band) goes to `problems`, one line each. The rest is
-    // applied; the caller says it all in one message.
+    // names but the view lacks (a field, a band, the preview's field) goes to `problems`, one line
+    // each. The rest is applied; the caller says it all in one message.
     void apply(RecordView& view, QStringList* missingGroups = nullptr, QStringList* problems = nullptr) const;
 
     QByteArray toCbor() const;
     // Empty optional-like result: ok false on a damaged blob or a newer version.
     static ViewLayout fromCbor(const QByteArray& data, bool* ok = nullptr);
+
+private:
+    void applyRowParts(RecordView& view, const std::function<void(const QString&)>& problem) const;
 };
 
 } // namespace kvgrid

@@ -289,6 +289,7 @@ TEST_F(GridConfig, OptionPagesShowTheViewsSwitchesAndWriteThemThrough) {
         {"Other Options", "HeaderRow", [&] { return banded->showHeader; }},
         {"Other Options", "IndicatorRow", [&] { return banded->showIndicator; }},
         {"Other Options", "BandHeaderRow", [&] { return banded->showBandHeaders(); }},
+        {"Other Options", "GroupboxRow", [&] { return banded->showGroupByBox(); }}, // banded views group too
         {"Other Options", "MultiSelectRow", [&] { return banded->multiSelect; }},
         {"Data Options", "GridmodeRow", [&] { return banded->isGridMode(); }},
         {"Behavior", "Behavior_CellHintsRow", [&] { return banded->cellHints; }},
@@ -308,7 +309,6 @@ TEST_F(GridConfig, OptionPagesShowTheViewsSwitchesAndWriteThemThrough) {
     page("Behavior");
     EXPECT_EQ(dialog->findChild<QWidget*>("ConfigGridBehaviorOptionsView")->findChildren<QCheckBox*>().size(),
               1);
-    EXPECT_EQ(dialog->findChild<QWidget*>("GroupboxRow"), nullptr);
     EXPECT_EQ(dialog->findChild<QWidget*>("CardWidthRow"), nullptr);
     page("Other Options");
     screenshot(*dialog, "gridconfig_options");

@@ -5,8 +5,12 @@
 
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/RecordView.h"
+#include "platform/grid/ViewLayout.h"
 
 #include <gtest/gtest.h>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -254,6 +258,180 @@ TEST_F(RowPartsView, TheNewItemRowAppendsARecordThatPostsOrCancels) {
     click(newItemRow("Name"));
     EXPECT_FALSE(ds->isInserting());
     EXPECT_EQ(view->rowCount(), 13);
+}
+
+// A view with every row part set otherwise than a new view has it.
+void setRowParts(RecordView& view) {
+    view.setShowNewItemRow(true);
+    view.setPreviewColumn(view.columnByFieldName(QStringLiteral("Name")));
+    view.setPreviewLineCount(2);
+    view.setPreviewVisible(true);
+    view.columnByFieldName(QStringLiteral("Code"))->setCellMerging(true);
+    view.setShowNavigator(true);
+    view.navigator()->setButtonVisible(GridNavigator::SaveBookmark, true);
+    view.navigator()->setButtonVisible(GridNavigator::Refresh, false);
+    view.navigator()->setOffset(8);
+    view.navigator()->confirmDelete = false;
+}
+
+void expectRowParts(RecordView& view, bool set, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(view.showNewItemRow(), set);
+    EXPECT_EQ(view.previewColumn(), set ? view.columnByFieldName(QStringLiteral("Name")) : nullptr);
+    EXPECT_EQ(view.previewLineCount(), set ? 2 : 3);
+    EXPECT_EQ(view.isPreviewVisible(), set);
+    EXPECT_EQ(view.columnByFieldName(QStringLiteral("Code"))->cellMerging(), set);
+    EXPECT_EQ(view.showNavigator(), set);
+    EXPECT_EQ(view.navigatorMade(), set);
+    if (!view.navigatorMade()) return;
+    EXPECT_TRUE(view.navigator()->isButtonVisible(GridNavigator::SaveBookmark));
+    EXPECT_FALSE(view.navigator()->isButtonVisible(GridNavigator::Refresh));
+    EXPECT_TRUE(view.navigator()->isButtonVisible(GridNavigator::Next));
+    EXPECT_EQ(view.navigator()->offset(), 8);
+    EXPECT_FALSE(view.navigator()->confirmDelete);
+}
+
+TEST_F(RowPartsView, LayoutsKeepTheRowPartsAndOlderLayoutsLeaveTheViewsOwn) {
+    setRowParts(*view);
+    const QByteArray blob = ViewLayout::capture(*view).toCbor();
+    EXPECT_EQ(ViewLayout::fromCbor(blob).version, ViewLayout::kVersion);
+
+    // Restored on a new view.
+    open();
+    expectRowParts(*view, false, "a new view");
+    bool ok = false;
+    QStringList problems;
+    ViewLayout::fromCbor(blob, &ok).apply(*view, nullptr, &problems);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('|').toStdString();
+    expectRowParts(*view, true, "restored");
+    QApplication::processEvents();
+    EXPECT_TRUE(view->navigator()->isVisible());
+    screenshot(*view, "platform/grid", "rowparts_restored");
+
+    // A layout of the same view with everything off turns it all off again.
+    open();
+    const QByteArray plain = ViewLayout::capture(*view).toCbor();
+    open();
+    setRowParts(*view);
+    ViewLayout::fromCbor(plain).apply(*view);
+    EXPECT_FALSE(view->showNewItemRow());
+    EXPECT_FALSE(view->isPreviewVisible());
+    EXPECT_FALSE(view->showNavigator());
+    EXPECT_FALSE(col("Code")->cellMerging());
+
+    // Layouts written before the row parts were kept (every version) leave the view's own.
+    for (int version = 1; version <= ViewLayout::kVersion; ++version) {
+        QCborMap map = QCborValue::fromCbor(blob).toMap();
+        map[QStringLiteral("version")] = version;
+        map.remove(QStringLiteral("rowParts"));
+        QCborArray columns;
+        for (const QCborValue& c : map.value(QStringLiteral("columns")).toArray()) {
+            QCborMap m = c.toMap();
+            m.remove(QStringLiteral("cellMerging"));
+            columns.append(m);
+        }
+        map[QStringLiteral("columns")] = columns;
+        open();
+        setRowParts(*view);
+        const ViewLayout old = ViewLayout::fromCbor(QCborValue(map).toCbor(), &ok);
+        ASSERT_TRUE(ok) << version;
+        EXPECT_FALSE(old.rowParts.has_value()) << version;
+        old.apply(*view);
+        expectRowParts(*view, true, QStringLiteral("version %1").arg(version).toUtf8().constData());
+    }
+
+    // A preview field the view lacks is named; the rest is applied.
+    ViewLayout gone = ViewLayout::fromCbor(blob);
+    gone.rowParts->previewField = QStringLiteral("Weight");
+    open();
+    problems.clear();
+    gone.apply(*view, nullptr, &problems);
+    EXPECT_EQ(problems, QStringList({"the preview field \"Weight\" does not exist"}));
+    EXPECT_EQ(view->previewColumn(), nullptr);
+    EXPECT_TRUE(view->showNewItemRow());
+    EXPECT_TRUE(view->showNavigator());
+}
+
+// Two bands; "Name" under "Code" in the first, so that a record takes two lines.
+void bandParts(RecordView& view) {
+    view.setLayout(RecordView::Layout::Banded);
+    view.addBand()->setCaption(QStringLiteral("Part"));
+    view.addBand()->setCaption(QStringLiteral("Stock"));
+    view.columnByFieldName(QStringLiteral("ID"))->setBandPosition({0, 0, 0, 1});
+    view.columnByFieldName(QStringLiteral("Code"))->setBandPosition({0, 1, 0, 1});
+    view.columnByFieldName(QStringLiteral("Name"))->setBandPosition({0, 1, 1, 1});
+    view.columnByFieldName(QStringLiteral("Qty"))->setBandPosition({1, 0, 0, 1});
+    view.columnByFieldName(QStringLiteral("Price"))->setBandPosition({1, 1, 0, 1});
+    view.columnByFieldName(QStringLiteral("FS__"))->setVisible(false);
+}
+
+TEST_F(RowPartsView, BandedRecordsShowThePreviewUnderTheirLines) {
+    bandParts(*view);
+    QApplication::processEvents();
+    const QRect code = view->cellRect(0, col("Code"));
+    const QRect name = view->cellRect(0, col("Name"));
+    ASSERT_EQ(name.top(), code.bottom() + 1); // the record's second line
+    const int plainStep = view->cellRect(1, col("Code")).top() - code.top();
+    view->setPreviewColumn(col("Name"));
+    view->setPreviewLineCount(2);
+    view->setPreviewVisible(true);
+    QApplication::processEvents();
+    const QRect first = view->cellRect(0, col("Name"));
+    const QRect second = view->cellRect(1, col("Code"));
+    EXPECT_EQ(first.height(), name.height());
+    EXPECT_EQ(second.top() - view->cellRect(0, col("Code")).top(),
+              plainStep + 2 * view->fontMetrics().lineSpacing() + 4);
+    // Under the record's last line is its preview; a click there focuses the record.
+    const QPoint inPreview(first.center().x(), first.bottom() + 6);
+    EXPECT_EQ(view->hitTest(inPreview).code, HitCode::Preview);
+    EXPECT_EQ(view->hitTest(inPreview).row, 0);
+    EXPECT_EQ(view->hitTest(first.center()).code, HitCode::Cell);
+    click(QPoint(first.center().x(), view->cellRect(1, col("Name")).bottom() + 6));
+    EXPECT_EQ(view->focusedRow(), 1);
+    EXPECT_EQ(ds->recNo(), 2);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedRow(), 2);
+    screenshot(*view, "platform/grid", "banded_preview");
+}
+
+TEST_F(RowPartsView, BandedNewItemRowTakesTheRecordsShapeAndAppends) {
+    open(true);
+    bandParts(*view);
+    // Built to edit in place with the row shown, as a form that allows in-grid editing builds it.
+    view->setEditing(true);
+    view->setShowNewItemRow(true);
+    QApplication::processEvents();
+    // The row stands between the headers and the first record, one record high: each column
+    // is hit where it sits in a record.
+    const int recordHeight = 2 * view->cellRect(0, col("Code")).height();
+    for (const char* field : {"ID", "Code", "Name", "Qty"}) {
+        const QPoint at = view->cellRect(0, col(field)).center() - QPoint(0, recordHeight);
+        EXPECT_EQ(view->hitTest(at).code, HitCode::NewItemRow) << field;
+        EXPECT_EQ(view->hitTest(at).column, col(field)) << field;
+    }
+    screenshot(*view, "platform/grid", "banded_newitemrow");
+    // A click on the row's second line under "Name" appends a record and edits its Name.
+    click(view->cellRect(0, col("Name")).center() - QPoint(0, recordHeight));
+    EXPECT_TRUE(ds->isInserting());
+    EXPECT_EQ(view->focusedRow(), 12);
+    EXPECT_EQ(view->focusedColumn(), col("Name"));
+    typeIntoEditor("Flange");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(12, col("ID")).center());
+    key(Qt::Key_F2);
+    typeIntoEditor("13");
+    screenshot(*view, "platform/grid", "banded_newitemrow_editing");
+    key(Qt::Key_Up); // leaving the record posts it
+    EXPECT_FALSE(ds->isInserting());
+    EXPECT_EQ(db.scalar("SELECT Name FROM Part WHERE ID = 13").toString(), "Flange");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    // Cards have neither row.
+    view->setLayout(RecordView::Layout::Cards);
+    view->setPreviewColumn(col("Name"));
+    view->setPreviewVisible(true);
+    EXPECT_FALSE(view->showsPreview());
+    const QRect card = view->cellRect(0, col("ID"));
+    EXPECT_NE(view->hitTest(QPoint(card.center().x(), 4)).code, HitCode::NewItemRow);
 }
 
 } // namespace
