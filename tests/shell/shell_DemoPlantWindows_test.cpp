@@ -1,6 +1,6 @@
 // A newcomer on the demo plant clicks through every entry of the Modules menu's submenus: each
-// opens its window with no message, and every viewer of the plant and its resources shows rows
-// (code lists and the catalogue may start empty: they are the user's to fill).
+// opens its window with no message; every viewer, catalogue and code list shows rows, the lists
+// under captions (never a field name), and each record counter counts what its window shows.
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridColumn.h"
@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -86,11 +87,25 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
     };
     collect(modules->menu(), {modules->objectName()});
     ASSERT_GT(entries.size(), 20);
-    const QStringList viewers = {QStringLiteral("actPlantMenu"), QStringLiteral("actResourcesMenu")};
+    // The submenus whose windows must show rows; in the catalogue and the code lists under captions.
+    const QStringList filled = {QStringLiteral("actPlantMenu"), QStringLiteral("actResourcesMenu"),
+                                QStringLiteral("actCatalogueMenu"), QStringLiteral("actCodeListsMenu")};
+    const QStringList captioned = {QStringLiteral("actCatalogueMenu"), QStringLiteral("actCodeListsMenu")};
     // Windows that draw their rows rather than list them: the plan (its events, ShellViewerGantt)
     // and the chart whose series the user defines first (ViewerChartDemo).
     const QStringList drawn = {QStringLiteral("actDocumentPlan"), QStringLiteral("actDocumentDBChart")};
-    QStringList empty, failed;
+    // Windows that show the records of another window in another form: their counters count the
+    // same records (the chart of the user's series counts the document types it would draw).
+    const QList<std::pair<QString, QString>> sameCount = {
+        {QStringLiteral("actDocumentPlan"), QStringLiteral("actDocuments")},
+        {QStringLiteral("actDocumentPivot"), QStringLiteral("actDocuments")},
+        {QStringLiteral("actDocumentDBChart"), QStringLiteral("actDocumentChart")},
+    };
+    // Lists the demo plant leaves empty: the catalogue's tasks (the plant's task nodes name no
+    // catalogue task yet).
+    const QStringList mayBeEmpty = {QStringLiteral("actCatTaskItems")};
+    QStringList empty, raw, uncounted, failed;
+    QMap<QString, QStringList> counters;
     for (const QStringList& path : entries) {
         SCOPED_TRACE(path.last().toStdString());
         messages.clear();
@@ -105,21 +120,31 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
         QTest::qWait(50);
         closer.stop();
         QMdiSubWindow* window = main->MdiArea()->activeSubWindow();
+        if (window && filled.contains(path[1]))
+            Screenshot(main.get(), QStringLiteral("demo_plant_") + path.last());
         if (!window || !messages.isEmpty() || !prompts.texts.isEmpty()) {
             failed << path.last() + QStringLiteral(": ") + (messages + prompts.texts).join(u'|');
-        } else {
-            fprintf(stderr, "PROBE %s %s rows=%d raw=[%s] count=%s\n", qPrintable(path[1]), qPrintable(path.last()),
-                    RowsShown(window), qPrintable(RawHeaders(window).join(u',')), qPrintable(CountersShown(window).join(u',')));
-        }
-        Screenshot(main.get(), QStringLiteral("probe_") + path.last());
-        if (!window) {
-        } else if (viewers.contains(path[1]) && !drawn.contains(path.last()) && RowsShown(window) == 0) {
-            empty << path.last();
-            Screenshot(main.get(), QStringLiteral("demo_plant_empty_") + path.last());
+        } else if (filled.contains(path[1])) {
+            const int rows = RowsShown(window);
+            if (!drawn.contains(path.last()) && rows == 0 && !mayBeEmpty.contains(path.last()))
+                empty << path.last();
+            if (captioned.contains(path[1]) && !RawHeaders(window).isEmpty())
+                raw << path.last() + QStringLiteral(" (") + RawHeaders(window).join(u',') + u')';
+            counters[path.last()] = CountersShown(window);
+            if ((rows > 0 || drawn.contains(path.last())) &&
+                counters[path.last()].contains(QStringLiteral("000000")))
+                uncounted << path.last();
         }
         main->MdiArea()->closeAllSubWindows();
         QApplication::processEvents();
     }
+    for (const auto& [window, like] : sameCount) {
+        EXPECT_EQ(counters.value(window), counters.value(like)) << window.toStdString();
+        EXPECT_FALSE(counters.value(window).isEmpty()) << window.toStdString();
+    }
+    EXPECT_TRUE(raw.isEmpty()) << "field names shown: " << raw.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(uncounted.isEmpty()) << "counted nothing: "
+                                     << uncounted.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(failed.isEmpty()) << failed.join(u'\n').toStdString();
     EXPECT_TRUE(empty.isEmpty()) << "no rows: " << empty.join(QStringLiteral(", ")).toStdString();
 }
