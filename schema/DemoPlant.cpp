@@ -3,6 +3,7 @@
 #include "platform/sqlite/SqliteQuery.h"
 #include "schema/NativeSql.h"
 #include "schema/SchemaError.h"
+#include <algorithm>
 #include <QDate>
 #include <QStringList>
 #include <random>
@@ -143,6 +144,7 @@ private:
     void structureRules();
     void nodeRegisters();
     void itemRegisters();
+    void catalogueExtras();
     void referenceLists();
 
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
@@ -515,6 +517,7 @@ void Generator::run(const DemoPlantSize& size) {
     structureRules();
     nodeRegisters();
     itemRegisters();
+    catalogueExtras();
     // Fixed keys only: the rows drawn above stay the same for a size and a seed.
     referenceLists();
 }
@@ -894,7 +897,7 @@ void Generator::referenceLists() {
         }
     }
     numbered("Sub2CatType", {"s2ctId", "s2ctLangTextId"}, 117, 1,
-             {{"SUPP", "Supplies"}, {"PROD", "Produces"}, {"SERV", "Services"}}, "DE35");
+             {{"PROD", "Producer"}, {"SUPP", "Supplier"}, {"SERV", "Service"}}, "DE35");
     // Lists keyed by the text key itself.
     auto keyed = [&](const char* table, const char* key, int type, std::initializer_list<Entry> entries,
                      const char* keyPrefix) {
@@ -920,6 +923,36 @@ void Generator::referenceLists() {
         rows.row({1, 305010, 2, 0, 0, 0});
         rows.row({2, 302001, 1, 9, 1, 0});
     }
+}
+
+// Alternative groups of every third item (the next sub-group, never the item's own), the first
+// sub-group hidden from the demo viewer and the second shown to him, and a default producer of
+// every second item. Drawn last, so the plant above stays the same for a size and a seed.
+void Generator::catalogueExtras() {
+    if (m_items.empty() || m_groups.empty()) return;
+    kvsqlite::SqliteQuery groupOf(
+        m_db, "SELECT cat_catgId FROM CatalogueItem WHERE catId=?1",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    BulkInsert alternative(m_db, "Catg2Cat", {"c2cID", "c2c_catId", "c2c_catgId"}, stats.rows);
+    for (size_t i = 0; i < m_items.size(); i += 3) {
+        groupOf.bind(1, m_items[i]);
+        const QByteArray own = groupOf.step() ? groupOf.text(0).toUtf8() : QByteArray();
+        groupOf.reset();
+        const auto at = std::find(m_groups.begin(), m_groups.end(), own);
+        const size_t next = at == m_groups.end() ? i : size_t(at - m_groups.begin()) + 1;
+        const QByteArray group = m_groups[next % m_groups.size()];
+        if (group != own) alternative.row({newId(), m_items[i], group});
+    }
+    BulkInsert visibility(m_db, "Catg2Usg", {"c2uID", "c2u_catgId", "c2u_usgID", "c2uEditable", "c2uVisible"},
+                          stats.rows);
+    const QByteArray viewer = "D0000000000000000000000000000001";
+    visibility.row({newId(), m_groups.front(), viewer, 0, 0});
+    if (m_groups.size() > 1) visibility.row({newId(), m_groups[1], viewer, 0, 1});
+    if (m_partners.empty()) return;
+    BulkInsert producer(m_db, "Sub2Cat", {"s2cId", "s2c_subId", "s2c_catId", "s2c_s2ctId", "s2cDefault"},
+                        stats.rows);
+    for (size_t i = 0; i < m_items.size(); i += 2)
+        producer.row({newId(), m_partners[i / 2 % m_partners.size()], m_items[i], 1, 1});
 }
 
 } // namespace
