@@ -27,6 +27,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -162,7 +163,13 @@ void TfrmProdLineEdit::BuildControls() {
     head->addWidget(m_locked);
     head->addWidget(m_path, 1);
     form->addLayout(head, 0, 0, 1, 2);
-    int row = 1;
+    // The rule under the path, shown once the node's component is known.
+    m_bevel = new QFrame(m_box);
+    m_bevel->setObjectName(QStringLiteral("Bevel2"));
+    m_bevel->setFrameShape(QFrame::HLine);
+    m_bevel->setFrameShadow(QFrame::Sunken);
+    form->addWidget(m_bevel, 1, 0, 1, 2);
+    int row = 2;
     for (const TEditorDef& def : kEditors) {
         const QString field = QString::fromLatin1(def.Field);
         TkvCustomEdit* editor = MakeEditor(def.Kind, m_box);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <vector>
 
+class QFrame;
 class QLabel;
 class QScrollArea;
 
@@ -142,6 +143,7 @@ private:
     QWidget* m_box = nullptr;
     QLabel* m_path = nullptr;
     QLabel* m_locked = nullptr;
+    QFrame* m_bevel = nullptr;
     TkvDBExtLookupComboBox* m_catalogueCombo = nullptr;
     QHash<QString, QWidget*> m_editors; // field name (lower case) -> editor
     QHash<QString, QLabel*> m_labels;   // field name (lower case) -> its label

@@ -155,6 +155,7 @@ void TfrmProdLineEdit::ArrangeControls() {
         m_labels.value(QString::fromLatin1(field).toLower())->setVisible(!inserting);
         SetEditorReadOnly(QString::fromLatin1(field), true);
     }
+    m_bevel->setVisible(hasComponent);
     m_locked->setVisible(m_readOnly);
     m_path->setVisible(true);
     ShowParentPath();

@@ -415,7 +415,11 @@ TEST_F(ProdLineEditCatalogue, APickedItemFillsTheNodeAndABoundNodeKeepsItsCompon
         SCOPED_TRACE(c.Name);
         kv::TfrmProdLineEdit* editor = StartOn(QString::fromLatin1(c.Node), c.Action);
         ASSERT_NE(editor, nullptr);
+        QWidget* bevel = editor->findChild<QWidget*>(QStringLiteral("Bevel2"));
+        ASSERT_NE(bevel, nullptr);
+        EXPECT_EQ(bevel->isVisible(), !c.Component) << "the rule shows with a known component";
         if (c.Component) PickComponent(editor, QString::fromLatin1(c.Component));
+        EXPECT_TRUE(bevel->isVisible());
         if (c.Item) {
             PickCatalogueItem(editor, QString::fromLatin1(c.Item));
             EXPECT_EQ(kv::VarToStr(editor->GetFieldValue(QStringLiteral("cir_catId"))).trimmed(),
