@@ -166,6 +166,8 @@ void Generator::codeLists() {
         const QByteArray textId = newId();
         component.row({cc, textId, 1, 1, cc == 1 ? 1 : 0});
         allowed.row({45001, cc});
+        // A component type is an entity too: documents bind to it.
+        entity(textId, 430);
         text(100, textId, QLatin1String(shortcuts[cc - 1]), QLatin1String(names[cc - 1]));
     }
     BulkInsert resType(m_db, "ResComponent", {"rcId", "rc_rsdtId", "rcLangTextId", "rcIsUserRoot"},
@@ -549,6 +551,7 @@ void Generator::tasks() {
     const QByteArray textId = newId();
     component.row({4, textId, 7, 1, 0});
     allowed.row({45001, 4});
+    entity(textId, 430);
     text(100, textId, QStringLiteral("TASK"), QStringLiteral("Task"));
     // Calendar-time frequencies count in the time units (stand type 1): day, hour, minute.
     BulkInsert unitType(m_db, "UOMStandType", {"uomstId", "uomstLangTextID"}, stats.rows);
