@@ -43,6 +43,7 @@ struct TkvStructureDef {
     QString RuleLookupSql;                          // %d the language, %d the structure
     QString DuplicateSql;                           // %d the structure, %d the type
     QString RuleDeleteSql;                          // %s the structure, %s the condition
+    QStringList StructureBindingsAndRulesDeleteSql; // with #field# of the structure deleted
     QStringList ChangeConditions, DeleteConditions; // each followed by the type
     bool ZeroKeys = false;                          // new bindings and rules start with 0 in their type keys
     bool LangTexts = false;                         // the structures' texts are edited here
@@ -97,6 +98,9 @@ const TkvStructureDef& MachineryDef() {
         d.DuplicateSql = QStringLiteral("SELECT count(*) FROM CatComponent2CatStructure WHERE "
                                         "cc2cs_csId=%d AND cc2cs_ccId=%d");
         d.RuleDeleteSql = QStringLiteral("DELETE FROM CatComponentRule WHERE ccr_csId=%s AND %s");
+        d.StructureBindingsAndRulesDeleteSql = {
+            QStringLiteral("DELETE FROM CatComponent2CatStructure WHERE cc2cs_csId=#csId#"),
+            QStringLiteral("DELETE FROM CatComponentRule WHERE ccr_csId=#csId#")};
         d.ChangeConditions = {QStringLiteral("ccrSuperior_ccId IS NOT NULL AND ccrInferior_ccId = "),
                               QStringLiteral("ccrSuperior_ccId = ")};
         d.DeleteConditions = {QStringLiteral("ccrInferior_ccId = "), QStringLiteral("ccrSuperior_ccId = ")};
@@ -152,6 +156,9 @@ const TkvStructureDef& ResourceDef() {
         d.DuplicateSql = QStringLiteral("select count(*) from ResComponent2ResStructure where "
                                         "rc2rs_rsId=%d and rc2rs_rcId=%d");
         d.RuleDeleteSql = QStringLiteral("DELETE FROM ResComponentRule WHERE rcr_rsId=%s AND %s");
+        d.StructureBindingsAndRulesDeleteSql = {
+            QStringLiteral("DELETE FROM ResComponent2ResStructure WHERE rc2rs_rsId=#rsId#"),
+            QStringLiteral("DELETE FROM ResComponentRule WHERE rcr_rsId=#rsId#")};
         d.ChangeConditions = {QStringLiteral("rcrInferior_rcId = "), QStringLiteral("rcrSuperior_rcId = ")};
         d.DeleteConditions = {QStringLiteral("rcrInferior_rcId = "), QStringLiteral("rcrSuperior_rcId = ")};
         d.ZeroKeys = true;
@@ -303,6 +310,10 @@ void TfrmStructureMD::CreateDataSets() {
         structures->SetAutoFill(field, 1, value.toInt(), false);
     structures->SetupLangText(m_def.LangType, m_def.LangTextField, true, false);
     structures->AddDeleteStatement(false, QStringLiteral("DELETE FROM EntityStruct WHERE esuID=#esuID#"));
+    // A structure's bindings and rules go with it: a new structure takes the freed number next and
+    // must not find them.
+    for (const QString& sql : m_def.StructureBindingsAndRulesDeleteSql)
+        structures->AddDeleteStatement(false, sql);
     if (kvdata::DataSet* types = shared(m_def.TypeLookup))
         structures->AddLookupOn(m_def.TypeLook, m_def.TypeField, types, m_def.TypeLookupKey,
                                 QStringLiteral("lntShortText"), keyDefault);

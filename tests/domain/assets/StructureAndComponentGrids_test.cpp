@@ -227,6 +227,44 @@ TEST_F(StructureAndComponentGrids, BindingChangesAndDeletesTakeTheirRulesWithThe
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
+// A binding delete whose rule delete fails keeps the binding and every rule, in both forms: the
+// transaction is open before the binding row goes, and the failure is shown.
+TEST_F(StructureAndComponentGrids, ABindingDeleteThatFailsKeepsTheBindingAndItsRules) {
+    Exec(QStringLiteral("CREATE TABLE RefusedRule (rrValue int NOT NULL)"));
+    Exec(QStringLiteral(
+        "CREATE TRIGGER TD_FailCatRule ON CatComponentRule FOR DELETE AS INSERT INTO RefusedRule "
+        "(rrValue) SELECT NULL FROM deleted"));
+    Exec(QStringLiteral(
+        "CREATE TRIGGER TD_FailResRule ON ResComponentRule FOR DELETE AS INSERT INTO RefusedRule "
+        "(rrValue) SELECT NULL FROM deleted"));
+    struct Case {
+        const Kind* K;
+        int Structure;
+        const char* Type;
+    };
+    const Case cases[] = {{&kMachinery, 45002, "2"}, {&kResources, 46001, "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.K->Form);
+        const QString bindings = Bindings(*c.K, c.Structure), rules = Rules(*c.K, c.Structure);
+        auto* form = Open<kv::TfrmStructureMD>(c.K->Form);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(ClickRow(form->View(Part::Structures), QLatin1String(c.K->StructureKey),
+                             QString::number(c.Structure)));
+        ASSERT_TRUE(
+            ClickRow(form->View(Part::Bindings), QLatin1String(c.K->BindingType), QLatin1String(c.Type)));
+        prompts->texts.clear();
+        prompts->answer = kv::mrYes;
+        Click(form, "actDelete");
+        EXPECT_EQ(Bindings(*c.K, c.Structure), bindings);
+        EXPECT_EQ(Rules(*c.K, c.Structure), rules);
+        EXPECT_EQ(prompts->texts.size(), 2) << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(form->Data(Part::Bindings)->recordCount(), bindings.split(u',').size());
+        Shot(form, QLatin1String(c.K->Form) + QStringLiteral("_delete_failed"));
+        form->CloseForm();
+        QTest::qWait(20);
+    }
+}
+
 // A new machinery structure gets the next key, its family and its text; the panel sizes stay for the
 // user.
 TEST_F(StructureAndComponentGrids, ANewStructureIsNumberedAndThePanelSizesStay) {
@@ -244,6 +282,23 @@ TEST_F(StructureAndComponentGrids, ANewStructureIsNumberedAndThePanelSizesStay) 
                                    "csLangTextId=lntObjectID AND lnt_obtID=102 WHERE csId=45003")),
               QStringLiteral("Spare areas"));
     Shot(form, QStringLiteral("frmStructureMD"));
+    // Deleted, it takes its family row, its texts, its bindings and its rules with it: the next new
+    // structure, numbered 45003 again, starts empty.
+    Exec(QStringLiteral("INSERT INTO CatComponent2CatStructure (cc2cs_csId,cc2cs_ccId) VALUES (45003,1)"));
+    Exec(QStringLiteral("INSERT INTO CatComponentRule (ccr_csId,ccrSuperior_ccId,ccrInferior_ccId) VALUES "
+                        "(45003,1,1)"));
+    ASSERT_TRUE(ClickRow(form->View(Part::Structures), QStringLiteral("csId"), QStringLiteral("45003")));
+    prompts->answer = kv::mrYes;
+    Click(form, "actDelete");
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT (SELECT COUNT(*) FROM CatStructure WHERE csId=45003)+(SELECT COUNT(*) "
+                             "FROM EntityStruct WHERE esuID=45003)+(SELECT COUNT(*) FROM _LangText WHERE "
+                             "lnt_obtID=102 AND lntShortText='Spare areas')+(SELECT COUNT(*) FROM "
+                             "CatComponent2CatStructure WHERE cc2cs_csId=45003)+(SELECT COUNT(*) FROM "
+                             "CatComponentRule WHERE ccr_csId=45003)")),
+        QStringLiteral("0"))
+        << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(form->Data(Part::Structures)->recordCount(), 2);
     auto* splitter = form->findChild<QSplitter*>(QStringLiteral("splMstDet"));
     ASSERT_NE(splitter, nullptr);
     splitter->setSizes({150, 300});
