@@ -265,8 +265,8 @@ TEST_F(StructureAndComponentGrids, ABindingDeleteThatFailsKeepsTheBindingAndItsR
     }
 }
 
-// New rows: a resource structure starts with 0 in its type key; a machinery structure, binding or
-// rule leaves its type keys empty.
+// New rows: a resource structure, binding or rule starts with 0 in its type keys, a machinery one
+// leaves them empty.
 TEST_F(StructureAndComponentGrids, NewRowsStartWithTheirTypeKeys) {
     struct Case {
         const Kind* K;
@@ -279,6 +279,8 @@ TEST_F(StructureAndComponentGrids, NewRowsStartWithTheirTypeKeys) {
         {&kMachinery, Part::Bindings, "cc2cs_ccId", ""},
         {&kMachinery, Part::Rules, "ccrSuperior_ccId,ccrInferior_ccId", ","},
         {&kResources, Part::Structures, "rs_rstId", "0"},
+        {&kResources, Part::Bindings, "rc2rs_rcId", "0"},
+        {&kResources, Part::Rules, "rcrSuperior_rcId,rcrInferior_rcId", "0,0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.K->Form) + " " + c.Fields);
