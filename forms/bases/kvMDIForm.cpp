@@ -274,6 +274,21 @@ void TkvMDIForm::ReturnValueToCaller() {
     CloseForm();
 }
 
+void TkvMDIForm::UpdateReturnValueAction() {
+    IkvToolBar* bar = ActiveToolBar();
+    IkvAction* action = bar ? bar->GetReturnValueAction() : nullptr;
+    if (!action) return;
+    // A caller that has gone takes no value any more.
+    if (!m_caller || !m_callerWidget || m_contextView) {
+        action->SetVisible(false);
+        action->SetEnabled(false);
+        return;
+    }
+    kvdata::DataSet* ds = GetToolBarDataSet();
+    action->SetVisible(true);
+    action->SetEnabled(!m_returnField.isEmpty() && ds && ds->isActive() && !ds->isEmpty());
+}
+
 QWidget* TkvMDIForm::PreviewGrid(QWidget* AGrid) {
     return PreviewGridControl(AGrid);
 }

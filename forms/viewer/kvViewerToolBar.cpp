@@ -60,6 +60,7 @@ void TkvViewer::UpdateToolBarState() {
     auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar);
     const TkvViewerActionStates s = UpdateToolBars();
     const bool locked = m_toolBar->GetTreeStateChecked();
+    UpdateReturnValueAction();
     // Shown before they are enabled: a hidden action stays disabled.
     if (m_tree) {
         for (IkvAction* a : {m_toolBar->GetNewChildAction(), m_toolBar->GetEditAction()})
