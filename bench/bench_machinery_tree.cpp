@@ -1,8 +1,10 @@
 // The production-line tree's drops on a large plant (100 lines of 100 machines with 9 components:
 // 100,100 nodes): "Move" of one line's 100 machines (1,000 nodes with their components) onto
 // another line, the drop's checks, the rights checks, the writes and the closure the triggers keep
-// included (goal: under 0.5 s; the machines go back and forth between two lines), and one
-// "Copy tree" of the same machines, printed once. KV_MACHINERY_PLANT names a plant file, made
+// included (goal: under 0.5 s; the machines go back and forth between two lines); "Move with
+// validity" of the 100 machines of two other lines the same way (their copies start today, the
+// old positions end yesterday; a copy made today goes again when it moves back); and one "Copy
+// tree" of the first line's machines, printed once. KV_MACHINERY_PLANT names a plant file, made
 // once with the large plant when it does not exist; without it the large plant's tree with
 // 100,000 documents is generated into a temporary folder.
 #include "bench/BenchPlant.h"
@@ -26,7 +28,7 @@ namespace {
 struct Plant {
     QTemporaryDir dir;
     QString file;
-    QString lines[2];     // the positions of the first two lines
+    QString lines[4];     // the positions of the first four lines
     QStringList machines; // the positions of the first line's machines
 };
 
@@ -55,9 +57,10 @@ Plant& ThePlant() {
     benchplant::ConnectProgram(plant.file);
     const QStringList lines = Column(QStringLiteral("SELECT E.e2eID FROM EI2EI E INNER JOIN CatItemRole C ON "
                                                     "C.cirId=E.e2e_eitID WHERE E.e2e_esuID=45001 AND "
-                                                    "C.cirCode IN ('L001','L002') ORDER BY C.cirCode"));
-    plant.lines[0] = lines.value(0);
-    plant.lines[1] = lines.value(1);
+                                                    "C.cirCode IN ('L001','L002','L003','L004') ORDER BY "
+                                                    "C.cirCode"));
+    for (int i = 0; i < 4; ++i)
+        plant.lines[i] = lines.value(i);
     plant.machines =
         Column(QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2eParent_e2eID='%1' AND e2e_esuID=45001")
                    .arg(lines.value(0)));
@@ -94,6 +97,41 @@ void BM_MoveOneLinesMachines(benchmark::State& state) {
     state.counters["nodes"] = double(plant.machines.size()) * 10;
 }
 BENCHMARK(BM_MoveOneLinesMachines)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The positions valid today directly under a line's position.
+QStringList MachinesUnder(const QString& ALine) {
+    return Column(QStringLiteral("SELECT e2eID FROM EI2EI WHERE e2eParent_e2eID='%1' AND e2e_esuID=45001 AND "
+                                 "e2eTo>=%2 ORDER BY e2eID")
+                      .arg(ALine, kv::DB()->DateToSQL(QDateTime(QDate::currentDate(), QTime(0, 0)))));
+}
+
+void BM_MoveWithValidityOneLinesMachines(benchmark::State& state) {
+    Plant& plant = ThePlant();
+    int round = 0;
+    bool moved = true;
+    int nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString from = plant.lines[2 + round % 2], to = plant.lines[2 + (round + 1) % 2];
+        ++round;
+        kv::TkvTreeDrop drop = DropOnLine(to);
+        drop.Keys = MachinesUnder(from);
+        drop.SourceKey = drop.Keys.value(0);
+        nodes = kv::DB()->QueryInteger(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM EntityReferences R INNER JOIN EI2EI E ON E.e2eID=R.eref_e2eID "
+                "WHERE R.erefTop_e2eID='%1' AND E.e2eTo>=%2")
+                .arg(from, kv::DB()->DateToSQL(QDateTime(QDate::currentDate(), QTime(0, 0)))));
+        state.ResumeTiming();
+        const kv::TkvDropMenu menu = kv::DropMenuState(drop);
+        QVariant locate;
+        moved = moved && menu.MoveWithValidity.Enabled &&
+                kv::RunTreeOperation(kv::TkvTreeOperation::MoveWithValidity, drop, locate);
+    }
+    state.counters["moved"] = moved ? 1 : 0;
+    state.counters["nodes"] = nodes;
+}
+BENCHMARK(BM_MoveWithValidityOneLinesMachines)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Copy tree of the same machines onto the second line: once (each copy adds 1,000 nodes).
 void PrintCopyTree() {

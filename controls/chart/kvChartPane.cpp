@@ -1,5 +1,6 @@
 #include "controls/chart/kvChartPane.h"
 
+#include "controls/chart/kvChartDecoration.h"
 #include "platform/data/DataSet.h"
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLegend>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QSet>
+#include <QStackedBarSeries>
 #include <QValueAxis>
 
 namespace kv {
@@ -45,19 +48,6 @@ QColor SeriesColor(int AIndex) {
     return QColor::fromRgb(colors[AIndex % int(std::size(colors))]);
 }
 
-Qt::Alignment LegendSide(int APosition) {
-    switch (APosition) {
-    case cppBottom:
-        return Qt::AlignBottom;
-    case cppLeft:
-        return Qt::AlignLeft;
-    case cppTop:
-        return Qt::AlignTop;
-    default:
-        return Qt::AlignRight;
-    }
-}
-
 QAbstractBarSeries::LabelsPosition CaptionPlace(int APosition) {
     switch (APosition) {
     case cdvcpInsideBase:
@@ -77,7 +67,6 @@ void ApplyAxis(QAbstractAxis* AAxis, const TkvChartAxis* AOptions) {
     AAxis->setGridLineVisible(AOptions->GridLines);
     AAxis->setLabelsVisible(AOptions->TickMarkLabels);
     AAxis->setReverse(AOptions->CategoriesInReverseOrder);
-    AAxis->setTitleText(AOptions->Title->Text);
     if (auto* values = qobject_cast<QValueAxis*>(AAxis);
         values && AOptions->TickMarkLabelFormat.contains(QLatin1Char('%')))
         values->setLabelFormat(AOptions->TickMarkLabelFormat);
@@ -137,6 +126,7 @@ TkvChartPane::TkvChartPane(QWidget* AParent) : QChartView(AParent) {
     chart()->setAnimationOptions(QChart::NoAnimation);
     chart()->setBackgroundRoundness(0);
     chart()->setMargins(QMargins(4, 4, 4, 4));
+    m_decoration = new TkvChartDecoration(chart());
 }
 
 void TkvChartPane::Draw(const TkvChartContent& AContent, const TkvChartLook& ALook) {
@@ -151,17 +141,21 @@ void TkvChartPane::Draw(const TkvChartContent& AContent, const TkvChartLook& ALo
         delete axis;
     }
     const TkvChartDiagram* diagram = ALook.Diagram;
-    // The diagram's legend speaks when it is set; else the chart's; by default at the right.
-    // (Placed before the series come, so that their markers are laid out where it stands.)
-    int position = diagram ? diagram->Legend->Position : int(cppDefault);
-    if (position == cppDefault && ALook.Legend) position = ALook.Legend->Position;
-    c->legend()->setVisible(position != cppNone);
-    c->legend()->setAlignment(LegendSide(position));
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(DistinctTexts(AContent.Categories));
     auto* valueAxis = new QValueAxis;
+    // The value axis crosses the category axis at its first category, or at its last.
+    const bool atMax = diagram && diagram->AxisCategory->ValueAxisAtMaxCategory;
     c->addAxis(categoryAxis, ALook.Horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    c->addAxis(valueAxis, ALook.Horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    c->addAxis(valueAxis, ALook.Horizontal ? (atMax ? Qt::AlignTop : Qt::AlignBottom)
+                                           : (atMax ? Qt::AlignRight : Qt::AlignLeft));
+    int visibleSeries = 0;
+    for (const TkvChartSeriesContent& series : AContent.Series)
+        visibleSeries += series.Spec.Visible ? 1 : 0;
+    // One series of bars may take a colour per category; several keep one colour each, so that
+    // they can be told apart.
+    m_varied = diagram && diagram->Values->VaryColorsByCategory && visibleSeries == 1;
+    const int borderWidth = diagram ? diagram->Values->BorderWidth : 1;
     QAbstractBarSeries* bars = nullptr;
     double low = 0, high = 0;
     int shown = 0;
@@ -175,6 +169,7 @@ void TkvChartPane::Draw(const TkvChartContent& AContent, const TkvChartLook& ALo
             high = qMax(high, v);
         }
         if (series.Spec.Line) {
+            m_varied = false;
             auto* line = new QLineSeries;
             line->setName(series.Spec.Caption);
             line->setColor(color);
@@ -187,16 +182,34 @@ void TkvChartPane::Draw(const TkvChartContent& AContent, const TkvChartLook& ALo
             m_drawnSets << -1;
             continue;
         }
+        auto addSet = [&](const QString& ACaption, const QColor& AColor, const QList<double>& AValues) {
+            auto* set = new QBarSet(ACaption);
+            set->setColor(AColor);
+            set->setPen(borderWidth > 0 ? QPen(AColor.darker(120), borderWidth) : QPen(Qt::NoPen));
+            for (double v : AValues)
+                set->append(v);
+            bars->append(set);
+        };
+        if (m_varied) {
+            // A set per category, each holding only its own category's bar, stacked so that the
+            // bars stand at full width; the legend names the categories.
+            bars = ALook.Horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                                    : static_cast<QAbstractBarSeries*>(new QStackedBarSeries);
+            const QStringList captions = DistinctTexts(AContent.Categories);
+            for (int i = 0; i < series.Values.size(); ++i) {
+                QList<double> values(series.Values.size(), 0.0);
+                values[i] = series.Values[i];
+                addSet(captions[i], SeriesColor(i), values);
+            }
+            m_drawn << bars;
+            m_drawnSets << 0;
+            continue;
+        }
         if (!bars) {
             bars = ALook.Horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
         }
-        auto* set = new QBarSet(series.Spec.Caption);
-        set->setColor(color);
-        set->setBorderColor(color.darker(120));
-        for (double v : series.Values)
-            set->append(v);
-        bars->append(set);
+        addSet(series.Spec.Caption, color, series.Values);
         m_drawn << bars;
         m_drawnSets << int(bars->count() - 1);
         if (!series.Spec.ValueCaptionFormat.isEmpty())
@@ -221,8 +234,14 @@ void TkvChartPane::Draw(const TkvChartContent& AContent, const TkvChartLook& ALo
         ApplyAxis(categoryAxis, diagram->AxisCategory);
         ApplyAxis(valueAxis, diagram->AxisValue);
     }
-    const bool titled = ALook.Title && ALook.Title->Position != cppNone && !ALook.Title->Text.isEmpty();
-    c->setTitle(titled ? ALook.Title->Text : QString());
+    c->setTitle(QString());
+    m_decoration->Apply(ALook, categoryAxis, valueAxis, int(AContent.Categories.size()),
+                        valueAxis->tickCount());
+}
+
+void TkvChartPane::resizeEvent(QResizeEvent* AEvent) {
+    QChartView::resizeEvent(AEvent);
+    m_decoration->Arrange();
 }
 
 int TkvChartPane::CategoryAt(const QPoint& APoint) const {
@@ -243,7 +262,7 @@ int TkvChartPane::CategoryAt(const QPoint& APoint) const {
         const double value = m_content.Series[s].Values[category];
         if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
             // Within this set's part of the category's bar width, between the axis and the value.
-            const double width = bars->barWidth() / qMax(1, int(bars->count()));
+            const double width = m_varied ? bars->barWidth() : bars->barWidth() / qMax(1, int(bars->count()));
             const double from = category - bars->barWidth() / 2 + m_drawnSets[visible] * width;
             if (along >= from && along < from + width && at >= qMin(0.0, value) && at <= qMax(0.0, value))
                 return category;
@@ -276,7 +295,7 @@ QPoint TkvChartPane::BarCenter(int ASeries, int ACategory) const {
     const double value = m_content.Series[index].Values[ACategory];
     const bool horizontal = m_horizontal;
     double offset = 0;
-    if (auto* bars = qobject_cast<QAbstractBarSeries*>(series); bars && bars->count() > 1) {
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(series); bars && bars->count() > 1 && !m_varied) {
         // Sets of one category stand side by side within the bar width.
         const double width = bars->barWidth() / bars->count();
         offset = (m_drawnSets[ASeries] + 0.5) * width - bars->barWidth() / 2;

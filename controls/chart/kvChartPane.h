@@ -1,8 +1,8 @@
 #pragma once
 // What both chart controls draw: categories along one axis, one bar set (or line) per series
 // along the other, read from every row of a dataset. TkvChartContent is the data, read by
-// ReadChartContent; TkvChartPane draws it with Qt Charts and tells which category a user
-// double-clicked.
+// ReadChartContent; TkvChartPane draws it with Qt Charts (titles, legend placement and axis
+// lines through TkvChartDecoration) and tells which category a user double-clicked.
 #include "controls/chart/kvChartOptions.h"
 
 #include <QChartView>
@@ -15,6 +15,8 @@ class DataSet;
 }
 
 namespace kv {
+
+class TkvChartDecoration;
 
 // One series to read: the value field, and how it shows.
 struct TkvChartSeriesSpec {
@@ -64,6 +66,10 @@ public:
     QPoint BarCenter(int ASeries, int ACategory) const;
     // The category whose bar (or line point) is at APoint, in the pane's coordinates; -1 when none.
     int CategoryAt(const QPoint& APoint) const;
+    // The titles, legend and axis lines as placed by the last drawing.
+    const TkvChartDecoration* Decoration() const { return m_decoration; }
+    // Whether the last drawing gave each category its own colour.
+    bool VariedByCategory() const { return m_varied; }
 
 signals:
     // A bar or point was double-clicked: the index of its category in Content().
@@ -71,10 +77,13 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
     TkvChartContent m_content;
+    TkvChartDecoration* m_decoration;
     bool m_horizontal = false;
+    bool m_varied = false;
     QList<QAbstractSeries*> m_drawn; // per visible series: the series drawing it
     QList<int> m_drawnSets;          // per visible series: its bar set in a bar series, -1 for lines
 };

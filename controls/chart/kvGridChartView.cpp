@@ -84,8 +84,7 @@ void TkvGridDBChartView::Changed() {
     });
 }
 
-void TkvGridDBChartView::Redraw() {
-    m_queued = false;
+QList<TkvChartSeriesSpec> TkvGridDBChartView::Specs() const {
     QList<TkvChartSeriesSpec> specs;
     for (const TkvGridDBChartSeries* series : m_series) {
         TkvChartSeriesSpec spec;
@@ -96,6 +95,49 @@ void TkvGridDBChartView::Redraw() {
         spec.ValueCaptionFormat = series->ValueCaptionFormat;
         specs << spec;
     }
+    return specs;
+}
+
+kvgrid::ExportTable TkvGridDBChartView::ExportCells() {
+    kvgrid::ExportTable table;
+    kvdata::DataSet* data = dataSet();
+    const kvdata::Field* category = data ? data->findField(m_categories->FieldName) : nullptr;
+    table.fields << m_categories->FieldName;
+    table.captions << (category ? category->displayLabel() : m_categories->FieldName);
+    QList<const kvdata::Field*> fields;
+    for (const TkvGridDBChartSeries* series : m_series) {
+        const kvdata::Field* field = data ? data->findField(series->FieldName) : nullptr;
+        if (!series->Visible || !field) continue;
+        fields << field;
+        table.fields << series->FieldName;
+        table.captions << series->DisplayText;
+    }
+    if (!data || !data->isActive()) return table;
+    table.name = data->name;
+    // The chart's order of the rows (it reads them all).
+    const TkvChartContent content =
+        ReadChartContent(data, m_categories->FieldName, m_categories->SortOrder, Specs());
+    for (int row : content.Rows) {
+        QVariantList values;
+        QStringList texts;
+        data->withRecord(row, [&] {
+            // Without a category field the categories are the rows' numbers, as drawn.
+            values << (category ? category->value() : QVariant(row + 1));
+            texts << (category ? category->displayText() : QString::number(row + 1));
+            for (const kvdata::Field* field : fields) {
+                values << field->value();
+                texts << field->displayText();
+            }
+        });
+        table.values << values;
+        table.texts << texts;
+    }
+    return table;
+}
+
+void TkvGridDBChartView::Redraw() {
+    m_queued = false;
+    const QList<TkvChartSeriesSpec> specs = Specs();
     kvdata::DataSet* data = dataSet();
     // While the dataset is being edited the chart keeps what it shows.
     if (data && data->isEditingOrInserting()) return;

@@ -63,6 +63,9 @@ public:
     TkvChartPane* Pane() const { return m_pane; }
     // Draws at once what a change would draw on the next turn of the event loop.
     void Redraw();
+    // The chart's data, as the chart orders it: a row per category with its category and the
+    // values of the shown series (a field the dataset lacks is left out).
+    kvgrid::ExportTable ExportCells() override;
 
 signals:
     // A bar of the record now current was double-clicked.
@@ -74,6 +77,7 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
+    QList<TkvChartSeriesSpec> Specs() const;
     void Changed();
     void CategoryDoubleClicked(int ACategory);
 

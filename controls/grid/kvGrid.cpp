@@ -280,7 +280,8 @@ void TkvGrid::KitExport(quint8 AFormat, const QString& AFileName) {
     QString error;
     static const kvgrid::ExportFormat formats[] = {kvgrid::ExportFormat::Xlsx, kvgrid::ExportFormat::Html,
                                                    kvgrid::ExportFormat::Xml, kvgrid::ExportFormat::Text};
-    if (!kvgrid::exportViewToFile(*view, formats[AFormat], AFileName, &error)) throw Exception(error);
+    if (!kvgrid::exportTableToFile(view->ExportCells(), formats[AFormat], AFileName, &error))
+        throw Exception(error);
 }
 
 } // namespace kv

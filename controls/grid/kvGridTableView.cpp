@@ -105,6 +105,10 @@ void TkvCustomGridTableView::CreateAllItems() {
     }
 }
 
+kvgrid::ExportTable TkvCustomGridTableView::ExportCells() {
+    return kvgrid::exportViewTable(*this);
+}
+
 QObject* TkvCustomGridTableView::KitGridRecordAtCursor() {
     const kvgrid::HitInfo hit = hitTest(viewport()->mapFromGlobal(QCursor::pos()));
     if (hit.code != kvgrid::HitCode::Cell) return nullptr;

@@ -8,6 +8,7 @@
 #include "controls/grid/kvGridColumn.h"
 #include "core/interfaces/kvKitIntrospect.h"
 #include "platform/data/DataSource.h"
+#include "platform/grid/GridExport.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/RecordView.h"
 
@@ -139,6 +140,9 @@ public:
     void SetNavGotoBookmark(bool AOn) { SetNavButton(kvgrid::GridNavigator::GotoBookmark, AOn); }
     bool NavFilter() const { return NavButton(kvgrid::GridNavigator::Filter); }
     void SetNavFilter(bool AOn) { SetNavButton(kvgrid::GridNavigator::Filter, AOn); }
+
+    // What an export of the view writes: its visible columns and all its records.
+    virtual kvgrid::ExportTable ExportCells();
 
     // IkvKitIntrospect.
     kvdata::DataSet* KitDataSet() override { return dataSet(); }

@@ -239,12 +239,28 @@ void TfrmReparentingViewer::LoadLayout() {
     if (TreeList()) TreeList()->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-void TfrmReparentingViewer::UpdateReturnAction() {
+bool TfrmReparentingViewer::FocusedIsLeaf() const {
+    TkvTreeListNode* node = TreeList() ? TreeList()->FocusedNode() : nullptr;
+    return node && !node->HasChildren();
+}
+
+void TfrmReparentingViewer::UpdateFormActions() {
+    TfrmBaseDnDViewer::UpdateFormActions();
     IkvToolBar* bar = ToolBar();
     IkvAction* action = bar ? bar->GetReturnValueAction() : nullptr;
-    if (!action || !TreeList()) return;
-    TkvTreeListNode* node = TreeList()->FocusedNode();
-    if (action->GetEnabled()) action->SetEnabled(node && !node->HasChildren());
+    if (!action) return;
+    // A called tree shows its return command (the bar leaves it hidden), on for a leaf only.
+    if (IsCalled()) {
+        action->SetVisible(true);
+        action->SetEnabled(FocusedIsLeaf());
+    } else if (action->GetEnabled() && !FocusedIsLeaf()) {
+        action->SetEnabled(false);
+    }
+}
+
+void TfrmReparentingViewer::ReturnValueToCaller() {
+    // The command's own check too: a key or a menu reaching it past the disabled action.
+    if (FocusedIsLeaf()) TfrmBaseDnDViewer::ReturnValueToCaller();
 }
 
 TfrmCatGroupViewer::TfrmCatGroupViewer(QWidget* AParent)

@@ -91,11 +91,13 @@ public:
     bool MoveNode(const QString& AKey, const QVariant& ANewParent) override;
     void CollectSubtreeKeys(const QString& AKey, QStringList& AList) override;
     void LoadLayout() override;
-    // A caller may take only a node without children.
-    void UpdateReturnAction();
+    // A caller may take only a node without children: the return command is off on any other.
+    void UpdateFormActions() override;
+    void ReturnValueToCaller() override;
 
 private:
     QString KeyLiteral(const QString& AKey) const;
+    bool FocusedIsLeaf() const;
     QString m_table, m_key, m_parentKey;
     bool m_emptyKeyQuoted;
 };

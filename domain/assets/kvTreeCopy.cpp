@@ -60,6 +60,34 @@ QStringList CopyTreeBatches(const QList<TkvCopyRow>& ARows, const TkvCopyTarget&
     return batches;
 }
 
+QStringList MoveWithValidityBatches(const QList<TkvMoveRow>& ARows, const TkvMoveTarget& ATarget,
+                                    int ABatchSize) {
+    const QString tail = Format(
+        QStringLiteral(
+            " INSERT INTO EI2EI (e2eId,e2eParent_e2eId,e2e_eitId,e2eParent_eitId,e2e_esuId,e2eFrom,e2eTo,"
+            "e2eLastUpdated,e2eRowNo,e2eNote) SELECT M.pos,M.parentPos,M.node,M.parentNode,%0:d,CASE WHEN "
+            "%1:s < E.e2eFrom THEN E.e2eFrom ELSE %1:s END,CASE WHEN E.e2eTo < %2:s THEN E.e2eTo ELSE %2:s "
+            "END,GETDATE(),E.e2eRowNo,E.e2eNote FROM @map M INNER JOIN EI2EI E ON E.e2eId=M.oldPos ORDER BY "
+            "M.seq DELETE FROM EI2EI WHERE e2eID IN (SELECT oldPos FROM @map) AND e2eFrom>%3:s UPDATE EI2EI "
+            "SET e2eTo=%3:s,e2eWhoUpdated=%4:s,e2eLastUpdated=GETDATE() WHERE e2eId IN (SELECT oldPos FROM "
+            "@map) AND e2eTo>%3:s"),
+        {ATarget.Structure, ATarget.From, ATarget.To, ATarget.Closing, ATarget.User});
+    QStringList batches;
+    for (qsizetype first = 0; first < ARows.size(); first += qMax(1, ABatchSize)) {
+        QStringList values;
+        for (qsizetype i = first; i < qMin(ARows.size(), first + qMax(1, ABatchSize)); ++i) {
+            const TkvMoveRow& r = ARows[i];
+            values << QStringLiteral("(%1,%2,%3,%4,%5,%6)")
+                          .arg(QString::number(i), r.OldPosition, r.Position, r.Node, r.ParentPosition,
+                               r.ParentNode);
+        }
+        batches << QStringLiteral("DECLARE @map TABLE(seq int,oldPos char(32),pos char(32),node char(32),"
+                                  "parentPos char(32),parentNode char(32)) INSERT INTO @map VALUES ") +
+                       values.join(QLatin1Char(',')) + tail;
+    }
+    return batches;
+}
+
 QString TkvNumberSequence::Next(const QString& ARegister) {
     IkvDocNumReg* numbers = DB()->GetDocNumReg();
     auto it = m_counters.find(ARegister);

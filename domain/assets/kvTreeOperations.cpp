@@ -96,18 +96,18 @@ const char* const kInsertPosition =
     "(e2eId,e2eParent_e2eId,e2e_eitId,e2eParent_eitId,e2e_esuId,e2eFrom,e2eTo,e2eLastUpdated,"
     "e2eRowNo,e2eNote) SELECT %s,%s,%s,%s,%d,%s,%s,GETDATE(),e2eRowNo,e2eNote FROM EI2EI WHERE e2eId=%s";
 
-// The visible subtrees of all dragged positions at once, each parents first: position,
-// parent position (Null for the key), number register, node. The closure finds every position below the keys
-// in one statement; walking down from each key over visible positions keeps what the recursive statement
-// would reach.
-QList<QList<QVariantList>> VisibleSubtrees(const TkvTreeDrop& ADrop) {
+// The subtrees of all dragged positions at once, each parents first: position, parent position
+// (Null for the key), number register, node. The closure finds every position below the keys in
+// one statement (ACondition on E narrows them); walking down from each key over the positions
+// kept reaches what a recursive statement per key would.
+QList<QList<QVariantList>> Subtrees(const TkvTreeDrop& ADrop, const QString& ACondition) {
     const QString keys = KeysList(ADrop.Keys);
     const QString columns = QStringLiteral("E.e2eID,E.e2eParent_e2eID,C.cir_nrgId,C.cirId");
     const QList<QVariantList> below = Rows(Format(
         QStringLiteral("SELECT %0:s FROM EI2EI E INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitID WHERE "
                        "E.e2e_esuID=%1:s AND E.e2eID IN (SELECT eref_e2eID FROM EntityReferences WHERE "
-                       "erefTop_e2eID IN (%2:s)) AND E.e2eID IN (SELECT X.e2eId FROM (%3:s) X)"),
-        {columns, DB()->VarToSQL(ADrop.SourceStructure), keys, VisiblePositionsSQL(ADrop.SourceTreeSQL)}));
+                       "erefTop_e2eID IN (%2:s)) AND %3:s"),
+        {columns, DB()->VarToSQL(ADrop.SourceStructure), keys, ACondition}));
     QHash<QString, QVariantList> own;
     for (const QVariantList& row : Rows(Format(
              QStringLiteral("SELECT %s FROM EI2EI E INNER JOIN CatItemRole C ON C.cirId=E.e2e_eitID WHERE "
@@ -135,6 +135,12 @@ QList<QList<QVariantList>> VisibleSubtrees(const TkvTreeDrop& ADrop) {
     return subtrees;
 }
 
+// The positions the source viewer shows below the dragged ones.
+QList<QList<QVariantList>> VisibleSubtrees(const TkvTreeDrop& ADrop) {
+    return Subtrees(ADrop, Format(QStringLiteral("E.e2eID IN (SELECT X.e2eId FROM (%s) X)"),
+                                  {VisiblePositionsSQL(ADrop.SourceTreeSQL)}));
+}
+
 struct TkvCopied {
     QString Position, Node; // literals
 };
@@ -152,60 +158,38 @@ bool MoveKeys(const TkvTreeDrop& ADrop) {
     return true;
 }
 
+// Every dragged subtree still open at the date, copied under the target from the new start; every
+// old position copied ends the day before (one that would start after that day goes). Read in one
+// statement, written in batches of a few set-based statements.
 bool MoveKeysWithValidity(const TkvTreeDrop& ADrop, QVariant& ALocateKey) {
     const TkvTargetData target = ReadTarget(ADrop.Target);
     const QDate start = Later(target.From, ADrop.Date);
-    const QDate closing = start.addDays(-1);
-    for (const QString& key : ADrop.Keys) {
-        const QList<QVariantList> rows = Rows(Format(
-            QStringLiteral(
-                "WITH LineStructure(ID,ParentID,Level,EitID) AS(SELECT "
-                "E.e2eId,E.e2eParent_e2eId,1,E.e2e_eitId FROM "
-                "EI2EI E WHERE E.e2e_esuID=%0:s AND E.e2eParent_e2eId=%1:s AND E.e2eTo>=%2:s UNION ALL "
-                "SELECT "
-                "E.e2eId,E.e2eParent_e2eId,Level + 1,E.e2e_eitId FROM EI2EI E INNER JOIN LineStructure ON "
-                "E.e2eParent_e2eId=ID WHERE E.e2e_esuID=%0:s AND E.e2eTo>=%2:s) SELECT ID,ParentID,EitID "
-                "FROM "
-                "(SELECT ID,ParentID,EitID,Level FROM LineStructure UNION SELECT e2eID,NULL,e2e_eitID,0 FROM "
-                "EI2EI "
-                "WHERE e2eId=%1:s) X ORDER BY Level"),
-            {DB()->VarToSQL(ADrop.SourceStructure), VarToQuotedSQL(key), DateLiteral(ADrop.Date)}));
+    const QList<QList<QVariantList>> subtrees =
+        Subtrees(ADrop, Format(QStringLiteral("E.e2eTo>=%s"), {DateLiteral(ADrop.Date)}));
+    QList<TkvMoveRow> moves;
+    for (qsizetype k = 0; k < ADrop.Keys.size(); ++k) {
+        const QString& key = ADrop.Keys[k];
         QHash<QString, TkvCopied> copies;
-        QStringList copied;
-        for (const QVariantList& row : rows) {
+        for (const QVariantList& row : subtrees[k]) {
             const QString old = VarToStr(row[0]);
-            const QString position = VarToQuotedSQL(GuidWithoutDashes());
-            const QString node = VarToQuotedSQL(row[2]);
+            TkvMoveRow move;
+            move.OldPosition = VarToQuotedSQL(old);
+            move.Position = VarToQuotedSQL(GuidWithoutDashes());
+            move.Node = VarToQuotedSQL(row[3]);
             TkvCopied parent{DB()->VarToSQL(ADrop.Target), target.Node};
             if (old != key) parent = copies.value(VarToStr(row[1]), parent);
-            if (!Exec(Format(
-                    QStringLiteral(
-                        "INSERT INTO EI2EI "
-                        "(e2eId,e2eParent_e2eId,e2e_eitId,e2eParent_eitId,e2e_esuId,e2eFrom,"
-                        "e2eTo,e2eLastUpdated,e2eRowNo,e2eNote) SELECT %0:s,%1:s,%2:s,%3:s,%4:d,CASE WHEN "
-                        "%5:s < e2eFrom THEN e2eFrom ELSE %5:s END,CASE WHEN e2eTo < %6:s THEN e2eTo ELSE "
-                        "%6:s END,GETDATE(),e2eRowNo,e2eNote FROM EI2EI WHERE e2eId=%7:s"),
-                    {position, parent.Position, node, parent.Node, ADrop.TargetStructure.toInt(),
-                     DateLiteral(start), DateLiteral(target.To), VarToQuotedSQL(old)})))
-                return false;
-            copies.insert(old, {position, node});
-            copied << old;
+            move.ParentPosition = parent.Position;
+            move.ParentNode = parent.Node;
+            copies.insert(old, {move.Position, move.Node});
             if (VarToStr(ADrop.SourceKey) == key && old == key)
-                ALocateKey = position.mid(1, position.size() - 2);
-        }
-        // Every old position of the copied subtree ends the day before the copies start; one that
-        // would start after that day goes (children first, so no position is left under a gone one).
-        for (qsizetype i = copied.size() - 1; i >= 0; --i) {
-            const QString old = VarToQuotedSQL(copied[i]);
-            if (!Exec(Format(QStringLiteral("DELETE FROM EI2EI WHERE e2eID=%0:s AND e2eFrom>%1:s"),
-                             {old, DateLiteral(closing)})) ||
-                !Exec(Format(
-                    QStringLiteral("UPDATE EI2EI SET e2eTo=%s,e2eWhoUpdated=%s,e2eLastUpdated=GETDATE() "
-                                   "WHERE e2eId=%s AND e2eTo>%s"),
-                    {DateLiteral(closing), VarToQuotedSQL(App()->GetUserName()), old, DateLiteral(closing)})))
-                return false;
+                ALocateKey = move.Position.mid(1, move.Position.size() - 2);
+            moves << move;
         }
     }
+    for (const QString& batch : MoveWithValidityBatches(
+             moves, {ADrop.TargetStructure.toInt(), DateLiteral(start), DateLiteral(target.To),
+                     DateLiteral(start.addDays(-1)), VarToQuotedSQL(App()->GetUserName())}))
+        if (!Exec(batch)) return false;
     return true;
 }
 

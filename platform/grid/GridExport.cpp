@@ -19,66 +19,65 @@ QString captionOf(RecordView& view, GridColumn* c) {
     return f ? f->displayLabel() : c->fieldName();
 }
 
-QString asText(RecordView& view, const QList<GridColumn*>& columns) {
+QString asText(const ExportTable& table) {
     // Column widths in characters: the longest text of each column.
     QList<int> widths;
-    for (GridColumn* c : columns)
-        widths << int(captionOf(view, c).size());
-    const int rows = view.rowCount();
-    for (int r = 0; r < rows; ++r)
-        for (int i = 0; i < columns.size(); ++i)
-            widths[i] = qMax(widths[i], int(view.cellText(r, columns[i]).size()));
-    auto line = [&](const std::function<QString(int)>& cell) {
+    for (const QString& caption : table.captions)
+        widths << int(caption.size());
+    for (const QStringList& row : table.texts)
+        for (int i = 0; i < widths.size(); ++i)
+            widths[i] = qMax(widths[i], int(row.value(i).size()));
+    auto line = [&](const QStringList& cells) {
         QString s;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QString text = cell(i);
-            s += i + 1 < columns.size() ? text.leftJustified(widths[i] + 1) : text;
+        for (int i = 0; i < widths.size(); ++i) {
+            const QString text = cells.value(i);
+            s += i + 1 < widths.size() ? text.leftJustified(widths[i] + 1) : text;
         }
         return s;
     };
     QStringList lines;
-    lines << line([&](int i) { return captionOf(view, columns[i]); });
-    for (int r = 0; r < rows; ++r)
-        lines << line([&](int i) { return view.cellText(r, columns[i]); });
+    lines << line(table.captions);
+    for (const QStringList& row : table.texts)
+        lines << line(row);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString asHtml(RecordView& view, const QList<GridColumn*>& columns) {
+QString asHtml(const ExportTable& table) {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n"
                                   "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
-    for (GridColumn* c : columns)
-        html += QStringLiteral("<th>%1</th>").arg(captionOf(view, c).toHtmlEscaped());
+    for (const QString& caption : table.captions)
+        html += QStringLiteral("<th>%1</th>").arg(caption.toHtmlEscaped());
     html += QStringLiteral("</tr>\n");
-    for (int r = 0; r < view.rowCount(); ++r) {
+    for (const QStringList& row : table.texts) {
         html += QStringLiteral("<tr>");
-        for (GridColumn* c : columns)
-            html += QStringLiteral("<td>%1</td>").arg(view.cellText(r, c).toHtmlEscaped());
+        for (int i = 0; i < table.captions.size(); ++i)
+            html += QStringLiteral("<td>%1</td>").arg(row.value(i).toHtmlEscaped());
         html += QStringLiteral("</tr>\n");
     }
     return html + QStringLiteral("</table>\n</body></html>\n");
 }
 
-QString asXml(RecordView& view, const QList<GridColumn*>& columns) {
+QString asXml(const ExportTable& table) {
     QByteArray xml; // written as bytes, so the declaration names the encoding (UTF-8)
     QXmlStreamWriter w(&xml);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("records"));
     w.writeStartElement(QStringLiteral("columns"));
-    for (GridColumn* c : columns) {
+    for (int i = 0; i < table.captions.size(); ++i) {
         w.writeEmptyElement(QStringLiteral("column"));
-        w.writeAttribute(QStringLiteral("field"), c->fieldName());
-        w.writeAttribute(QStringLiteral("caption"), captionOf(view, c));
+        w.writeAttribute(QStringLiteral("field"), table.fields.value(i));
+        w.writeAttribute(QStringLiteral("caption"), table.captions[i]);
     }
     w.writeEndElement();
-    for (int r = 0; r < view.rowCount(); ++r) {
+    for (int r = 0; r < table.texts.size(); ++r) {
         w.writeStartElement(QStringLiteral("record"));
-        for (GridColumn* c : columns) {
+        for (int i = 0; i < table.captions.size(); ++i) {
             w.writeStartElement(QStringLiteral("value"));
-            w.writeAttribute(QStringLiteral("field"), c->fieldName());
-            if (view.cellValue(r, c).isNull())
+            w.writeAttribute(QStringLiteral("field"), table.fields.value(i));
+            if (table.values.value(r).value(i).isNull())
                 w.writeAttribute(QStringLiteral("null"), QStringLiteral("true"));
-            w.writeCharacters(view.cellText(r, c));
+            w.writeCharacters(table.texts[r].value(i));
             w.writeEndElement();
         }
         w.writeEndElement();
@@ -109,52 +108,85 @@ void readAllRows(RecordView& view) {
 
 } // namespace
 
-QString exportView(RecordView& view, ExportFormat format) {
+ExportTable exportViewTable(RecordView& view) {
     readAllRows(view);
     const QList<GridColumn*> columns = view.visibleColumns();
+    ExportTable table;
+    table.name = view.dataSet() ? view.dataSet()->name : QString();
+    for (GridColumn* c : columns) {
+        table.fields << c->fieldName();
+        table.captions << captionOf(view, c);
+    }
+    const int rows = view.rowCount();
+    table.values.reserve(rows);
+    table.texts.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVariantList values;
+        QStringList texts;
+        for (GridColumn* c : columns) {
+            values << view.cellValue(r, c);
+            texts << view.cellText(r, c);
+        }
+        table.values << values;
+        table.texts << texts;
+    }
+    return table;
+}
+
+QString exportTable(const ExportTable& table, ExportFormat format) {
     switch (format) {
     case ExportFormat::Text:
-        return asText(view, columns);
+        return asText(table);
     case ExportFormat::Html:
-        return asHtml(view, columns);
+        return asHtml(table);
     case ExportFormat::Xml:
-        return asXml(view, columns);
+        return asXml(table);
     case ExportFormat::Xlsx:
         break;
     }
     return {};
 }
 
-kvoffice::Worksheet exportSheet(RecordView& view) {
-    readAllRows(view);
-    const QList<GridColumn*> columns = view.visibleColumns();
+kvoffice::Worksheet exportTableSheet(const ExportTable& table) {
     kvoffice::Worksheet sheet;
-    sheet.name = view.dataSet() ? view.dataSet()->name : QString();
+    sheet.name = table.name;
     sheet.boldRows = 1;
     QVariantList titles;
-    for (GridColumn* c : columns)
-        titles << captionOf(view, c);
+    for (const QString& caption : table.captions)
+        titles << caption;
     sheet.rows << titles;
-    for (int r = 0; r < view.rowCount(); ++r) {
+    for (int r = 0; r < table.texts.size(); ++r) {
         QVariantList row;
-        for (GridColumn* c : columns) {
-            const QVariant value = view.cellValue(r, c);
-            row << (typedCell(value) ? value : QVariant(view.cellText(r, c)));
+        for (int i = 0; i < table.captions.size(); ++i) {
+            const QVariant value = table.values.value(r).value(i);
+            row << (typedCell(value) ? value : QVariant(table.texts[r].value(i)));
         }
         sheet.rows << row;
     }
     return sheet;
 }
 
-bool exportViewToFile(RecordView& view, ExportFormat format, const QString& path, QString* error) {
-    if (format == ExportFormat::Xlsx) return kvoffice::writeWorkbook(path, {exportSheet(view)}, error);
-    const QByteArray bytes = exportView(view, format).toUtf8();
+bool exportTableToFile(const ExportTable& table, ExportFormat format, const QString& path, QString* error) {
+    if (format == ExportFormat::Xlsx) return kvoffice::writeWorkbook(path, {exportTableSheet(table)}, error);
+    const QByteArray bytes = exportTable(table, format).toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) *error = QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString());
         return false;
     }
     return true;
+}
+
+QString exportView(RecordView& view, ExportFormat format) {
+    return exportTable(exportViewTable(view), format);
+}
+
+kvoffice::Worksheet exportSheet(RecordView& view) {
+    return exportTableSheet(exportViewTable(view));
+}
+
+bool exportViewToFile(RecordView& view, ExportFormat format, const QString& path, QString* error) {
+    return exportTableToFile(exportViewTable(view), format, path, error);
 }
 
 } // namespace kvgrid

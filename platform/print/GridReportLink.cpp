@@ -90,6 +90,8 @@ void GridReportLink::prepareBody(double width) {
     m_bandRows = 0;
     m_recordLines = 1;
     m_indent = 0;
+    m_verticalCards = false;
+    m_cardsDown.clear();
     m_view = m_viewOf ? m_viewOf() : nullptr;
     if (!m_view) return;
     readAll(m_view);
@@ -116,9 +118,12 @@ void GridReportLink::prepareBody(double width) {
         m_cardWidth = qMin(width, m_view->cardWidth() * kPointsPerPixel);
         m_cardsPerLine = qMax(1, int((width + kCardGap) / (m_cardWidth + kCardGap)));
         // A card: a line per visible column, and a gap under it.
-        const int lines = qMax(1, int(m_columns.size())) + 1;
-        for (int r = 0; r < m_rows; r += m_cardsPerLine)
-            m_items.append({Item::Cards, r, lines});
+        m_cardLines = qMax(1, int(m_columns.size())) + 1;
+        // Vertical cards are paged by the pages' heights (paginateBody), not as lines.
+        m_verticalCards = m_view->verticalCards();
+        if (!m_verticalCards)
+            for (int r = 0; r < m_rows; r += m_cardsPerLine)
+                m_items.append({Item::Cards, r, m_cardLines});
         return;
     }
     if (table && m_view->isGrouped())
@@ -195,6 +200,20 @@ int GridReportLink::paginateBody(double firstHeight, double otherHeight) {
     auto capacity = [this](double height, int page) {
         return qMax(1, int((height - (headerOn(page) ? headerLines() * m_rowHeight : 0)) / m_rowHeight));
     };
+    if (m_verticalCards) {
+        // A page holds columns of as many cards as its height takes; the next card starts the
+        // next column, the card after the page's last column starts the next page.
+        m_pageStart.clear();
+        int first = 0;
+        do {
+            const int page = int(m_pageStart.size());
+            const int down = qMax(1, capacity(page == 0 ? firstHeight : otherHeight, page) / m_cardLines);
+            m_pageStart.append(first);
+            m_cardsDown.append(down);
+            first += down * m_cardsPerLine;
+        } while (first < m_rows);
+        return int(m_pageStart.size());
+    }
     int used = 0;
     for (int i = 0; i < m_items.size(); ++i) {
         const int room =
@@ -211,6 +230,7 @@ int GridReportLink::paginateBody(double firstHeight, double otherHeight) {
 
 int GridReportLink::firstRowOfPage(int page) const {
     if (page < 0 || page >= m_pageStart.size()) return -1;
+    if (m_verticalCards) return m_pageStart[page] < m_rows ? m_pageStart[page] : -1;
     const int end = page + 1 < m_pageStart.size() ? m_pageStart[page + 1] : int(m_items.size());
     for (int i = m_pageStart[page]; i < end; ++i)
         if (m_items[i].kind == Item::Record || m_items[i].kind == Item::Cards) return m_items[i].index;
@@ -219,6 +239,7 @@ int GridReportLink::firstRowOfPage(int page) const {
 
 int GridReportLink::rowsOnPage(int page) const {
     if (page < 0 || page >= m_pageStart.size()) return 0;
+    if (m_verticalCards) return qBound(0, m_rows - m_pageStart[page], m_cardsDown[page] * m_cardsPerLine);
     const int end = page + 1 < m_pageStart.size() ? m_pageStart[page + 1] : int(m_items.size());
     int rows = 0;
     for (int i = m_pageStart[page]; i < end; ++i) {
@@ -276,31 +297,41 @@ void GridReportLink::paintRecord(QPainter& painter, kvgrid::RecordView* view, co
 }
 
 void GridReportLink::paintCards(QPainter& painter, int firstRow, double x0, double y) {
-    const QPen border(BorderColor, 0.5);
+    const int last = qMin(m_rows, firstRow + m_cardsPerLine);
+    for (int r = firstRow; r < last; ++r)
+        paintCard(painter, r, x0 + (r - firstRow) * (m_cardWidth + kCardGap), y);
+}
+
+void GridReportLink::paintCardColumns(QPainter& painter, int page, const QRectF& body) {
+    const int first = m_pageStart[page];
+    const int count = rowsOnPage(page);
+    const int down = m_cardsDown[page];
+    for (int i = 0; i < count; ++i)
+        paintCard(painter, first + i, body.left() + (i / down) * (m_cardWidth + kCardGap),
+                  body.top() + (i % down) * m_cardLines * m_rowHeight);
+}
+
+void GridReportLink::paintCard(QPainter& painter, int row, double x, double y) {
+    const QRectF card(x, y, m_cardWidth, m_columns.size() * m_rowHeight);
+    if (DrawBorders) {
+        painter.setPen(QPen(BorderColor, 0.5));
+        painter.drawRect(card);
+    }
     const QFont font = paintFont();
     const QFont bold = paintFont(0, true);
-    const int last = qMin(m_rows, firstRow + m_cardsPerLine);
-    for (int r = firstRow; r < last; ++r) {
-        const double x = x0 + (r - firstRow) * (m_cardWidth + kCardGap);
-        const QRectF card(x, y, m_cardWidth, m_columns.size() * m_rowHeight);
-        if (DrawBorders) {
-            painter.setPen(border);
-            painter.drawRect(card);
-        }
-        double line = y;
-        const double captionWidth = m_cardWidth * 0.4;
-        for (const Placed& p : m_columns) {
-            painter.setPen(Qt::black);
-            painter.setFont(bold);
-            painter.drawText(QRectF(x + kPad, line, captionWidth - 2 * kPad, m_rowHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             captionOf(m_view, p.column) + QLatin1Char(':'));
-            painter.setFont(font);
-            painter.drawText(QRectF(x + captionWidth, line, m_cardWidth - captionWidth - kPad, m_rowHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             m_view->cellText(r, p.column));
-            line += m_rowHeight;
-        }
+    double line = y;
+    const double captionWidth = m_cardWidth * 0.4;
+    for (const Placed& p : m_columns) {
+        painter.setPen(Qt::black);
+        painter.setFont(bold);
+        painter.drawText(QRectF(x + kPad, line, captionWidth - 2 * kPad, m_rowHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         captionOf(m_view, p.column) + QLatin1Char(':'));
+        painter.setFont(font);
+        painter.drawText(QRectF(x + captionWidth, line, m_cardWidth - captionWidth - kPad, m_rowHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         m_view->cellText(row, p.column));
+        line += m_rowHeight;
     }
 }
 
@@ -326,6 +357,10 @@ void GridReportLink::paintSummaries(QPainter& painter, const QList<Placed>& colu
 
 void GridReportLink::paintBody(QPainter& painter, int page, const QRectF& body) {
     if (!m_view || page < 0 || page >= m_pageStart.size()) return;
+    if (m_verticalCards) {
+        paintCardColumns(painter, page, body);
+        return;
+    }
     double y = body.top();
     if (headerOn(page) && headerLines() > 0 && !m_columns.isEmpty()) paintHeader(painter, y, body);
     painter.setFont(paintFont());

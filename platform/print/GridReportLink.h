@@ -4,7 +4,9 @@
 // record (grid-mode views read their remaining rows first), and the footer summaries after the
 // last record. A banded view prints its bands and records of several lines; a card view prints
 // lines of cards; a grouped view prints its group rows, records and group footers as shown (every
-// group open with FullExpand); the expanded record's details print under it.
+// group open with FullExpand); the expanded record's details print under it. Vertical cards
+// print as the view shows them: down a column of cards, then the next column to its right,
+// each page a block of columns.
 //
 // The body is a list of items (a record, a group row, a line of cards, a detail record...), each
 // a whole number of text lines high, so pages are counted without measuring a text: a 20,000-row
@@ -71,6 +73,8 @@ private:
     void paintRecord(QPainter& painter, kvgrid::RecordView* view, const QList<Placed>& columns, int row,
                      double x0, double y);
     void paintCards(QPainter& painter, int firstRow, double x0, double y);
+    void paintCard(QPainter& painter, int row, double x, double y);
+    void paintCardColumns(QPainter& painter, int page, const QRectF& body);
     void paintSummaries(QPainter& painter, const QList<Placed>& columns, double y, int group);
 
     std::function<kvgrid::RecordView*()> m_viewOf;
@@ -85,7 +89,10 @@ private:
     double m_rowHeight = 12;
     // Cards.
     double m_cardWidth = 0;
-    int m_cardsPerLine = 1;
+    int m_cardsPerLine = 1; // across the page (columns of cards when vertical)
+    bool m_verticalCards = false;
+    int m_cardLines = 1;    // a card's height in text lines, its gap included
+    QList<int> m_cardsDown; // vertical cards: cards down a column, per page
     QList<Item> m_items;
     QList<Detail> m_details;
     QList<int> m_pageStart; // the first item of each page

@@ -2,6 +2,7 @@
 // or columns by the active diagram, sorted by categories or by a series, a double-clicked bar
 // making its record current, missing fields named while the rest draws; its configuration
 // pages driven by clicks; and its series kept by the stored layout, older layouts still read.
+#include "controls/chart/kvChartDecoration.h"
 #include "controls/chart/kvChartLayout.h"
 #include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGrid.h"
@@ -229,7 +230,7 @@ TEST_F(ChartView, ConfigurationPagesEditTheLiveChart) {
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->count(), 1); // "Open" is hidden
     EXPECT_TRUE(bars->isLabelsVisible());
-    EXPECT_EQ(view->Pane()->chart()->legend()->alignment(), Qt::AlignBottom);
+    EXPECT_EQ(view->Pane()->Decoration()->LegendPosition(), int(cppBottom));
     QTest::qWait(20); // the legend is laid out on the next turn
     Shot(&window.widget, QStringLiteral("chart_configured"));
 }

@@ -1,6 +1,7 @@
 // The grid's export in every format through the tools service, as the tool bar's commands ask
 // for it: the file name the user picks (or the free one in the temporary folder), then the
 // file read back with the same readers a user's programs would use.
+#include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/services/kvPrompter.h"
@@ -187,6 +188,54 @@ TEST_F(GridExport, AnUnwritableFolderGivesOneMessageAndLeavesNoFile) {
     // The grid works on.
     EXPECT_EQ(view->rowCount(), 3);
     kvtest::Shot(&window.widget, QStringLiteral("gridexport_after_refused_file"));
+}
+
+TEST_F(GridExport, AChartAtTheRootExportsItsDataInTheChartsOrder) {
+    auto* chartGrid = window.Add(new TkvGrid(&window.widget));
+    chartGrid->setObjectName(QStringLiteral("grdPartsChart"));
+    auto* chart = qobject_cast<TkvGridDBChartView*>(chartGrid->CreateView(QStringLiteral("DB Chart View")));
+    ASSERT_NE(chart, nullptr);
+    chart->setObjectName(QStringLiteral("grdPartsChartView"));
+    chartGrid->GetLevels()->SetGridView(chart);
+    chart->SetDataSource(&table->source);
+    chart->Categories()->FieldName = QStringLiteral("Name");
+    chart->CreateSeries(QStringLiteral("Qty"))->SortOrder = kv::csoDescending;
+    chart->CreateSeries(QStringLiteral("ID"))->Visible = false; // a hidden series is not written
+    chart->CreateSeries(QStringLiteral("Weight"));              // nor one whose field is missing
+    chart->Redraw();
+    kvtest::Shot(&window.widget, QStringLiteral("gridexport_chart"));
+    // The chart's order: by quantity, the empty one (drawn as 0) last.
+    const QList<QStringList> expected = {
+        {"Name", "Qty"}, {"Насос «Д-2»", "12.5"}, {"Клапан", "3"}, {"Seal <A&B> \"x\"", ""}};
+    for (int format = 0; format < 4; ++format) {
+        SCOPED_TRACE(format);
+        ASSERT_TRUE(chartGrid->KitCanExport(quint8(format)));
+        answer = dir.filePath(QStringLiteral("chart%1").arg(format));
+        tools.ExportGrid(chartGrid, quint8(format), false);
+        const QString path =
+            QDir(dir.path()).entryInfoList({QStringLiteral("chart%1.*").arg(format)}).value(0).filePath();
+        ASSERT_FALSE(path.isEmpty());
+        QList<QStringList> rows = ReadBack(format, path);
+        if (format == 3) {
+            EXPECT_EQ(rows.value(0), (QStringList{"Name", "Qty"}));
+            EXPECT_EQ(rows.value(1), (QStringList{"Насос", "«Д-2»", "12.5"}));
+            EXPECT_EQ(rows.value(2), (QStringList{"Клапан", "3"}));
+            EXPECT_EQ(rows.size(), 4);
+            continue;
+        }
+        for (QStringList& row : rows)
+            while (row.size() < 2)
+                row << QString();
+        EXPECT_EQ(rows, expected);
+    }
+    // The spreadsheet keeps the values as numbers; XML marks the empty one.
+    QList<QStringList> cells;
+    ASSERT_TRUE(
+        kvoffice::readWorksheet(dir.filePath(QStringLiteral("chart0.xlsx")), QStringLiteral("Parts"), cells));
+    EXPECT_EQ(cells.value(1).value(1), QStringLiteral("12.5"));
+    const QString xml = QString::fromUtf8(ReadFile(dir.filePath(QStringLiteral("chart2.xml"))));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<column field=\"Qty\" caption=\"Qty\"/>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("null=\"true\"")));
 }
 
 } // namespace

@@ -167,25 +167,29 @@ void ShellGridCaptions::CheckViewers(const ViewerCase& c) {
 }
 
 TEST_F(ShellGridCaptions, DemoViewersShowEnglishCaptionsHideKeysAndShowDurationsAsTimes) {
-    CheckViewers({kEnglish,
-                  {"Document number", "Date", "Document type", "Duration"},
-                  {"Code", "Name", "Catalogue code", "Component", "Valid from", "Valid till",
-                   "Catalogue binding", "Automatic orders", "Norm quantity", "Default resource"},
-                  {"Documents", "Source documents", "Derived documents"},
-                  {"Document number", "Date", "Document type", "Relation"},
-                  "Downtime",
-                  "grid_captions_viewers_en"});
+    CheckViewers(
+        {kEnglish,
+         {"Document number", "Date", "Document type", "Duration"},
+         {"Code", "Name", "Catalogue code", "Component", "Valid from", "Valid till", "Row no.",
+          "Catalogue binding", "Automatic orders", "Norm quantity", "Default resource", "Coordinator",
+          "Coaction", "Order start approval", "Frequency", "Tolerance", "Periodicity unit"},
+         {"Documents", "Source documents", "Derived documents"},
+         {"Document number", "Date", "Document type", "Relation"},
+         "Downtime",
+         "grid_captions_viewers_en"});
 }
 
 TEST_F(ShellGridCaptions, DemoViewersShowCzechCaptions) {
-    CheckViewers({kCzech,
-                  {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"},
-                  {"Kód", "Název", "Katalogový kód", "Komponenta", "Platnost od", "Platnost do",
-                   "Vazba na katalog", "Automatické zakázky", "Normované množství", "Výchozí zdroj"},
-                  {"Doklady", "Zdrojové doklady", "Odvozené doklady"},
-                  {"Číslo dokladu", "Datum", "Typ dokladu", "Vztah"},
-                  "Prostoj",
-                  "grid_captions_viewers_cs"});
+    CheckViewers(
+        {kCzech,
+         {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"},
+         {"Kód", "Název", "Katalogový kód", "Komponenta", "Platnost od", "Platnost do", "Pořadí",
+          "Vazba na katalog", "Automatické zakázky", "Normované množství", "Výchozí zdroj", "Koordinátor",
+          "Součinnost", "Schválení zahájení zakázky", "Frekvence", "Tolerance", "Jednotka periodicity"},
+         {"Doklady", "Zdrojové doklady", "Odvozené doklady"},
+         {"Číslo dokladu", "Datum", "Typ dokladu", "Vztah"},
+         "Prostoj",
+         "grid_captions_viewers_cs"});
 }
 
 // A code list whose statement brings the whole language-text row: its own columns and the texts

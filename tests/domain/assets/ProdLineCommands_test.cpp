@@ -1,6 +1,6 @@
 // The machinery tree as a picker and its own commands, driven as a user does: which node a called
 // tree may hand back, several nodes into the caller's link container, the own link container of
-// one component type, and the cascade delete with its question.
+// one component type, and the cascade delete with its question (and a delete the database refuses).
 #include "tests/domain/assets/ProdLineCommandsFixture.h"
 
 #include "controls/tree/kvTreeList.h"
@@ -257,6 +257,46 @@ TEST_F(ProdLineCommands, CascadeDeleteAsksAndTakesTheSubtreesInOneTransaction) {
     EXPECT_EQ(TopCodes(viewer), QStringList{QStringLiteral("L001-M002")});
     Shot(main.get(), QStringLiteral("ProdLineViewer_cascade_deleted"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// One node of the selection cannot go (the database refuses it): nothing of any selected subtree
+// goes, the user reads one message that names the cause, and the tree shows what it showed.
+TEST_F(ProdLineCommands, ACascadeDeleteTheDatabaseRefusesLeavesEverythingAndSaysSoOnce) {
+    shelltest::ExecSqlite(db, QStringLiteral("CREATE TRIGGER KeepTask BEFORE DELETE ON CatItemRole WHEN "
+                                             "old.cirCode='L001-M001-C02' BEGIN SELECT RAISE(ABORT,'the task "
+                                             "is kept by the plant'); END"));
+    const QStringList tables = {"CatItemRole",      "EntityItem",  "EI2EI",
+                                "EntityReferences", "_LangText",   "Res2CatItemRole",
+                                "CirFrequency",     "TranMeasure", "Transactions"};
+    const auto counts = [&] {
+        QStringList values;
+        for (const QString& table : tables)
+            values << table + QLatin1Char('=') + Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+        return values;
+    };
+    const QStringList before = counts();
+    kv::TfrmProdLineViewer* viewer = OpenMachineTree();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    const QStringList tops = TopCodes(viewer);
+    ASSERT_EQ(tops, QStringList({"L001-M001", "L001-M002"}));
+    ClickNode(viewer, QStringLiteral("L001-M001"));
+    ClickNode(viewer, QStringLiteral("L001-M002"), Qt::ControlModifier);
+    prompts->texts.clear();
+    prompts->answer = kv::mrYes;
+    ASSERT_TRUE(Enabled(viewer, "actCascadeDelete"));
+    Action(viewer, "actCascadeDelete")->trigger();
+    QTest::qWait(20);
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(TopCodes(viewer), tops);
+    EXPECT_FALSE(viewer->IsCascadeDelete());
+    // The question, then one message naming what stopped the delete.
+    QStringList told = prompts->texts.mid(1) + messages;
+    ASSERT_FALSE(prompts->texts.isEmpty());
+    EXPECT_TRUE(prompts->texts.first().startsWith(QStringLiteral("You are about to delete")));
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("the task is kept by the plant")))
+        << told.first().toStdString();
+    Shot(main.get(), QStringLiteral("ProdLineViewer_cascade_refused"));
 }
 
 } // namespace

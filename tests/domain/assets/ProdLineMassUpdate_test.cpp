@@ -78,6 +78,19 @@ protected:
         tree->scrollTo(tree->nodes()->indexOf(node, column));
         return tree->visualRect(tree->nodes()->indexOf(node, column));
     }
+    // What the tree shows for the nodes in a column (numbers without trailing zeros).
+    QStringList Shown(const QStringList& ACodes, const QString& AField) {
+        const int column = viewer->RootLevel()->ColumnMap.value(AField.toLower(), -1);
+        QStringList shown;
+        for (const QString& code : ACodes) {
+            if (!Find(code) && code.count(u'-') > 1) Expand(code.left(code.lastIndexOf(u'-')));
+            kv::TkvTreeListNode* node = Find(code);
+            const QVariant value = node && column >= 0 ? node->Values(column) : QVariant();
+            shown << (value.typeId() == QMetaType::Double ? QString::number(value.toDouble())
+                                                          : value.toString().trimmed());
+        }
+        return shown;
+    }
     // Opens a node by a click on its expand mark.
     void Expand(const QString& ACode) {
         kv::TkvTreeList* tree = viewer->TreeList();
@@ -196,6 +209,10 @@ TEST_F(ProdLineMassUpdate, TheColumnUnderTheMouseDecidesWhetherTheCommandIsOffer
         {"L001-M001-C02", "cirNormQty", true, true},
         {"L001-M001-C02", "DefaultResource", true, true},
         {"L001-M001-C01", "DefaultResource", true, false},
+        {"L001-M001-C02", "cirfFrequency", true, true},
+        {"L001-M001", "cirfFrequency", true, false},
+        {"L001-M001", "cirRowNo", true, true},
+        {"L001-M001-C02", "Coordinator", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Node) + " " + c.Field);
@@ -286,6 +303,20 @@ TEST_F(ProdLineMassUpdate, EachColumnKindWritesItsRows) {
                        QStringLiteral("0"));
              EXPECT_GE(Value(QStringLiteral("SELECT COUNT(*) FROM Res2CatItemRole")).toInt(), assignments)
                  << "no assignment row is deleted";
+         }},
+        {"the current frequency of tasks, shown in its column", tasks, "cirfFrequency",
+         Type(QStringLiteral("45")),
+         [&] {
+             EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CirFrequency WHERE cirfFrequency=45 AND "
+                                            "cirf_cirId IN ('%1','%2')")
+                                 .arg(task, NodeOf(tasks[1]))),
+                       QStringLiteral("2"));
+             EXPECT_EQ(Shown(tasks, QStringLiteral("cirfFrequency")), QStringList({"45", "45"}));
+         }},
+        {"the row number of machines, shown in its column", machines, "cirRowNo", Type(QStringLiteral("9")),
+         [&] {
+             EXPECT_EQ(PositionColumn(QStringLiteral("e2eRowNo"), machines), QStringList({"9", "9"}));
+             EXPECT_EQ(Shown(machines, QStringLiteral("cirRowNo")), QStringList({"9", "9"}));
          }},
         {"the catalogue item of components", components, "catUserCode", Type(QStringLiteral("CAT0000020")),
          [&] {

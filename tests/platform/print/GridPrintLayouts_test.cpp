@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +188,50 @@ TEST(GridPrintCards, CardsFillLinesAcrossThePageAndEveryCardPrintsOnce) {
         expected << itemName(id);
     EXPECT_EQ(printed, expected);
     previewShot(link, QStringLiteral("preview_cards"));
+}
+
+TEST(GridPrintCards, VerticalCardsRunDownAColumnThenAcrossAndEveryCardPrintsOnce) {
+    QTemporaryDir dir;
+    Items items(100);
+    items.view.setLayout(kvgrid::RecordView::Layout::Cards);
+    items.view.setVerticalCards(true);
+    items.view.setCardWidth(200); // three columns of cards across an A4 page
+    kvprint::GridReportLink link(&items.view);
+    const QStringList pages = print(link, dir, QStringLiteral("cards_vertical"));
+    // A page: three columns of `down` cards; the cards fill the pages in turn.
+    const int down = link.rowsOnPage(0) / 3;
+    ASSERT_GE(down, 2);
+    ASSERT_EQ(link.rowsOnPage(0), 3 * down);
+    const int perPage = 3 * down;
+    ASSERT_EQ(pages.size(), (100 + perPage - 1) / perPage);
+    ASSERT_GE(pages.size(), 2);
+    QStringList all;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const int first = 1 + p * perPage;
+        EXPECT_EQ(link.firstRowOfPage(p), first - 1);
+        // Each page holds its own run of cards, each once.
+        QStringList printed = matches(pages[p], QStringLiteral("Item-\\d{5}"));
+        all << printed;
+        printed.sort();
+        QStringList expected;
+        for (int id = first; id < first + perPage && id <= 100; ++id)
+            expected << itemName(id);
+        EXPECT_EQ(printed, expected);
+        // A card's neighbour to the right is the card a column further on, the one under it the
+        // next card.
+        if (first + 2 * down <= 100) {
+            EXPECT_TRUE(pages[p].contains(QRegularExpression(
+                QStringLiteral("Name:\\s+%1\\s+Name:\\s+%2\\s+Name:\\s+%3")
+                    .arg(itemName(first), itemName(first + down), itemName(first + 2 * down)))));
+        }
+    }
+    const int lineOf1 = int(pages[0].left(pages[0].indexOf(itemName(1))).count(QLatin1Char('\n')));
+    const int lineOf2 = int(pages[0].left(pages[0].indexOf(itemName(2))).count(QLatin1Char('\n')));
+    EXPECT_GT(lineOf2, lineOf1);
+    EXPECT_EQ(all.size(), 100);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 100);
+    previewShot(link, QStringLiteral("preview_cards_vertical"));
 }
 
 TEST(GridPrintDetails, TheExpandedRecordsDetailsPrintUnderIt) {
