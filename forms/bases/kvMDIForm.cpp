@@ -284,9 +284,16 @@ void TkvMDIForm::UpdateReturnValueAction() {
         action->SetEnabled(false);
         return;
     }
-    kvdata::DataSet* ds = GetToolBarDataSet();
+    // The record handed back: the bar's dataset; a tree whose bar binds none offers the form's
+    // own record view.
+    bool hasRecord = false;
+    if (kvdata::DataSet* ds = GetToolBarDataSet()) {
+        hasRecord = ds->isActive() && !ds->isEmpty();
+    } else if (IkvAbstractData* data = GetAbstractData()) {
+        hasRecord = !data->IsEmpty();
+    }
     action->SetVisible(true);
-    action->SetEnabled(!m_returnField.isEmpty() && ds && ds->isActive() && !ds->isEmpty());
+    action->SetEnabled(!m_returnField.isEmpty() && hasRecord);
 }
 
 QWidget* TkvMDIForm::PreviewGrid(QWidget* AGrid) {
