@@ -3,6 +3,7 @@
 #include "platform/sqlite/SqliteQuery.h"
 #include "schema/NativeSql.h"
 #include "schema/SchemaError.h"
+#include <algorithm>
 #include <QDate>
 #include <QStringList>
 #include <random>
@@ -143,6 +144,7 @@ private:
     void structureRules();
     void nodeRegisters();
     void itemRegisters();
+    void catalogueExtras();
 
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
         m_partners;
@@ -166,6 +168,8 @@ void Generator::codeLists() {
         const QByteArray textId = newId();
         component.row({cc, textId, 1, 1, cc == 1 ? 1 : 0});
         allowed.row({45001, cc});
+        // A component type is an entity too: documents bind to it.
+        entity(textId, 430);
         text(100, textId, QLatin1String(shortcuts[cc - 1]), QLatin1String(names[cc - 1]));
     }
     BulkInsert resType(m_db, "ResComponent", {"rcId", "rc_rsdtId", "rcLangTextId", "rcIsUserRoot"},
@@ -512,6 +516,7 @@ void Generator::run(const DemoPlantSize& size) {
     structureRules();
     nodeRegisters();
     itemRegisters();
+    catalogueExtras();
 }
 
 // One request that no other document relates to becomes the plant's project (the documents stay as
@@ -549,6 +554,7 @@ void Generator::tasks() {
     const QByteArray textId = newId();
     component.row({4, textId, 7, 1, 0});
     allowed.row({45001, 4});
+    entity(textId, 430);
     text(100, textId, QStringLiteral("TASK"), QStringLiteral("Task"));
     // Calendar-time frequencies count in the time units (stand type 1): day, hour, minute.
     BulkInsert unitType(m_db, "UOMStandType", {"uomstId", "uomstLangTextID"}, stats.rows);
@@ -828,6 +834,36 @@ void Generator::itemRegisters() {
     execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=3")
                          .arg(QString::fromLatin1(components)));
     execNative(m_db, QStringLiteral("UPDATE CatComponent SET ccIsCatalogueItem=1 WHERE ccId IN(3,4)"));
+}
+
+// Alternative groups of every third item (the next sub-group, never the item's own), the first
+// sub-group hidden from the demo viewer and the second shown to him, and a default producer of
+// every second item. Drawn last, so the plant above stays the same for a size and a seed.
+void Generator::catalogueExtras() {
+    if (m_items.empty() || m_groups.empty()) return;
+    kvsqlite::SqliteQuery groupOf(
+        m_db, "SELECT cat_catgId FROM CatalogueItem WHERE catId=?1",
+        [](sqlite3* d, int) { throw SchemaError(QString::fromUtf8(sqlite3_errmsg(d))); });
+    BulkInsert alternative(m_db, "Catg2Cat", {"c2cID", "c2c_catId", "c2c_catgId"}, stats.rows);
+    for (size_t i = 0; i < m_items.size(); i += 3) {
+        groupOf.bind(1, m_items[i]);
+        const QByteArray own = groupOf.step() ? groupOf.text(0).toUtf8() : QByteArray();
+        groupOf.reset();
+        const auto at = std::find(m_groups.begin(), m_groups.end(), own);
+        const size_t next = at == m_groups.end() ? i : size_t(at - m_groups.begin()) + 1;
+        const QByteArray group = m_groups[next % m_groups.size()];
+        if (group != own) alternative.row({newId(), m_items[i], group});
+    }
+    BulkInsert visibility(m_db, "Catg2Usg", {"c2uID", "c2u_catgId", "c2u_usgID", "c2uEditable", "c2uVisible"},
+                          stats.rows);
+    const QByteArray viewer = "D0000000000000000000000000000001";
+    visibility.row({newId(), m_groups.front(), viewer, 0, 0});
+    if (m_groups.size() > 1) visibility.row({newId(), m_groups[1], viewer, 0, 1});
+    if (m_partners.empty()) return;
+    BulkInsert producer(m_db, "Sub2Cat", {"s2cId", "s2c_subId", "s2c_catId", "s2c_s2ctId", "s2cDefault"},
+                        stats.rows);
+    for (size_t i = 0; i < m_items.size(); i += 2)
+        producer.row({newId(), m_partners[i / 2 % m_partners.size()], m_items[i], 1, 1});
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include "domain/assets/kvCatItemTaskEdit.h"
 #include "domain/assets/kvCatLocationsEdit.h"
 #include "domain/assets/kvCirFrequencyEdit.h"
+#include "domain/assets/kvComponentGrid.h"
 #include "domain/assets/kvMeasureDefinition.h"
 #include "domain/assets/kvProdLineEdit.h"
 #include "domain/assets/kvProjectPath.h"
 #include "domain/assets/kvResourceEdit.h"
+#include "domain/assets/kvStructureMD.h"
 
 namespace kv {
 
@@ -30,6 +32,12 @@ void RegisterAssetsEditors(IkvForms* AForms) {
 void RegisterAssetsMDIForms(IkvForms* AForms) {
     if (!AForms) return;
     AForms->RegisterMDIForm(QStringLiteral("frmAppUtils"), &TfrmAppUtils::staticMetaObject, true, nullptr);
+    AForms->RegisterMDIForm(QStringLiteral("frmStructureMD"), &TfrmStructureMD::staticMetaObject, true,
+                            nullptr);
+    AForms->RegisterMDIForm(QStringLiteral("frmResStructureMD"), &TfrmResStructureMD::staticMetaObject, true,
+                            nullptr);
+    AForms->RegisterMDIForm(QStringLiteral("frmComponent"), &TfrmComponent::staticMetaObject, true, nullptr);
+    AForms->RegisterMDIForm(QStringLiteral("frmResComp"), &TfrmResComp::staticMetaObject, true, nullptr);
 }
 
 const QMetaObject* AssetsSingleGridClass(const QString& AFormName) {

@@ -528,6 +528,7 @@ private:
     QPointer<QWidget> m_editor;
     int m_editorRow = -1;
     GridColumn* m_editorColumn = nullptr;
+    bool m_forwardingKey = false;   // a typed key is on its way into the editor
     GridColumn* m_sizing = nullptr; // column being resized by the mouse
     int m_sizingStart = 0;
     int m_sizingWidth = 0;

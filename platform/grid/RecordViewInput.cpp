@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QToolTip>
@@ -390,9 +391,13 @@ void RecordView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (m_editing && !event->text().isEmpty() && event->text().at(0).isPrint() && !ctrl) {
+        // An editor that takes no typing (a picture, a button) hands the key back up to its
+        // parents, the view among them: that copy ends here instead of being sent on again.
+        if (m_forwardingKey) return;
         if (openEditor() && m_editor) {
             // The typed character starts the edit.
             QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+            const QScopedValueRollback forwarding(m_forwardingKey, true);
             QApplication::sendEvent(m_editor->focusProxy() ? m_editor->focusProxy() : m_editor.data(), &copy);
         }
         return;
@@ -510,11 +515,13 @@ void RecordView::closeEditor(bool commit) {
         QAbstractItemDelegate* delegate = column->delegate ? column->delegate.data() : itemDelegate();
         delegate->setModelData(editor, m_model, index); // errors reach the model's error hook
     }
+    // The view takes the focus before the editor hides: a hidden editor that still held it would
+    // hand it to the next widget of the window (another grid, which would then act on its entry).
+    setFocus();
     if (editor) {
         editor->hide();
         editor->deleteLater();
     }
-    setFocus();
     viewport()->update();
 }
 

@@ -1,6 +1,6 @@
 // The tiny demo plant and the database's own duties on it: the ancestor closure
 // of the trees whatever statement writes EI2EI, the node log, the documents'
-// group statuses, and the same plant from the same seed.
+// group statuses, the same plant from the same seed, and what the catalogue holds beside its items.
 #include "EmbeddedTestSupport.h"
 #include <QSet>
 
@@ -191,4 +191,38 @@ TEST(DemoPlant, TasksCarryFrequenciesOfEveryTypeAssignmentsMeasuresAndTemplates)
                             .arg(QLatin1String(schema::kAdminUserId));
     EXPECT_EQ(scalar(*conn, run).toInt(), 2);
     EXPECT_EQ(scalar(*conn, run).toInt(), 0);
+}
+
+TEST(DemoPlant, TheCatalogueHasAlternativeGroupsGroupVisibilityAndDefaultProducers) {
+    auto conn = createMemoryDatabase();
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
+    const struct {
+        const char* what;
+        const char* sql;
+        int expected;
+    } cases[] = {
+        {"items with an alternative group (every third of 20)",
+         "SELECT COUNT(DISTINCT c2c_catId) FROM Catg2Cat", 7},
+        {"an alternative group that is the item's own",
+         "SELECT COUNT(*) FROM Catg2Cat INNER JOIN CatalogueItem ON catId=c2c_catId WHERE "
+         "c2c_catgId=cat_catgId",
+         0},
+        {"an alternative group that is no leaf group",
+         "SELECT COUNT(*) FROM Catg2Cat WHERE EXISTS (SELECT * FROM CatGroup WHERE "
+         "catgParent_catgId=c2c_catgId)",
+         0},
+        {"groups the demo viewer is told about",
+         "SELECT COUNT(*) FROM Catg2Usg WHERE c2u_usgID='D0000000000000000000000000000001'", 2},
+        {"of them shown to him",
+         "SELECT COUNT(*) FROM Catg2Usg WHERE c2u_usgID='D0000000000000000000000000000001' AND c2uVisible=1",
+         1},
+        {"items with a default producer (every second of 20)",
+         "SELECT COUNT(DISTINCT s2c_catId) FROM Sub2Cat WHERE s2c_s2ctId=1 AND s2cDefault=1", 10},
+        {"items with more than one default producer",
+         "SELECT COUNT(*) FROM (SELECT s2c_catId FROM Sub2Cat WHERE s2c_s2ctId=1 AND s2cDefault=1 GROUP BY "
+         "s2c_catId HAVING COUNT(*)>1) X",
+         0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
 }

@@ -193,6 +193,7 @@ TEST_F(CatGroupLocationEdit, ASubtreeIsDeletedOnlyWhenNothingUsesIt) {
     // Only what each case sets up stands on the trees.
     Exec(QStringLiteral("UPDATE CatalogueItem SET cat_catgId=NULL, cat_catlId=NULL"));
     Exec(QStringLiteral("UPDATE Transactions SET tr_catlId=NULL"));
+    Exec(QStringLiteral("DELETE FROM Catg2Cat"));
     const QString item = Value(QStringLiteral("SELECT MIN(catId) FROM CatalogueItem"));
     const QString document = Value(QStringLiteral("SELECT MIN(trId) FROM Transactions"));
     ASSERT_FALSE(item.isEmpty());

@@ -370,8 +370,14 @@ TEST_F(CatItemViewer, TheMassUpdateAsksWritesInOneGoAndRefusesWhatCannotBe) {
         });
         viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
     }
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IN(%1)").arg(keys)),
-              QStringLiteral("2"));
+    // Each selected item lists the group once (the demo gives some items another one already).
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IN(%1) AND c2c_catgId=(SELECT "
+                             "lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortText='Group 1.2' "
+                             "AND lnt_lngID=%2)")
+                  .arg(keys)
+                  .arg(kv::App()->GetLangID())),
+        QStringLiteral("2"));
     prompts->texts.clear();
     prompts->answer = kv::mrYes;
     SelectCodes(viewer, codes);

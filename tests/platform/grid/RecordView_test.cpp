@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 #include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
 
@@ -389,6 +392,61 @@ TEST_F(PartsView, InGridEditingWritesTheFieldAndABadValueGoesToTheErrorHook) {
     key(Qt::Key_Down);
     EXPECT_EQ(ds->recNo(), 6);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Part WHERE ID = 5").toInt(), 1);
+}
+
+// A key typed on a cell whose editor takes no typing (a picture box, here a bare widget) comes back
+// up to the view from the editor: it is dropped there, not sent into the editor again and again.
+TEST_F(PartsView, ATypedKeyTheEditorDoesNotTakeEndsInTheView) {
+    struct BareEditor : QStyledItemDelegate {
+        QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                              const QModelIndex&) const override {
+            auto* editor = new QWidget(parent);
+            editor->setFocusPolicy(Qt::StrongFocus);
+            return editor;
+        }
+        void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    } bare;
+    open(true);
+    col("Name")->delegate = &bare;
+    view->setEditing(true);
+    const QString before = name(1);
+    click(1, "Name");
+    key(Qt::Key_X);
+    EXPECT_TRUE(view->activeEditor());
+    key(Qt::Key_Escape);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedRow(), 2) << "the view goes on taking keys";
+    EXPECT_EQ(name(1), before);
+    col("Name")->delegate = nullptr;
+}
+
+// An edit ended with Enter leaves the focus in the view: it never passes through another widget of
+// the window (a neighbouring grid would take that for the user entering it). The editor comes last
+// in the window's focus chain, so the focus would wrap round to the neighbour made first.
+TEST_F(PartsView, AnEditEndedWithEnterKeepsTheFocusInTheView) {
+    open(true);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* neighbour = new QLineEdit(&window);
+    layout->addWidget(neighbour);
+    view->setParent(&window);
+    layout->addWidget(view.get());
+    window.resize(760, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    view->setEditing(true);
+    view->setFocus();
+    QApplication::processEvents();
+    int neighbourFocused = 0;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+        if (now == neighbour) ++neighbourFocused;
+    });
+    typeIntoCell(1, "Name", "Hex bolt");
+    EXPECT_EQ(name(1), QStringLiteral("Hex bolt"));
+    EXPECT_EQ(neighbourFocused, 0);
+    EXPECT_TRUE(view->hasFocus());
+    key(Qt::Key_Escape);
+    view->setParent(nullptr); // the fixture frees the view
 }
 
 TEST_F(PartsView, LayoutRoundTripsAndANewerVersionIsRefused) {
