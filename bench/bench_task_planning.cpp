@@ -117,20 +117,35 @@ void PrintResourceTreeFirstLevel() {
     }
 }
 
-// A few rows of the meter list as the editor shows them, with the time of that one reading.
-void PrintMeterListSamples() {
-    Plant& plant = ThePlant();
-    QElapsedTimer timer;
-    timer.start();
+// The meter list read in full: its rows, with a few of them as the editor shows them.
+int ReadMeterList(QStringList* ASamples) {
     std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(
-        kv::CirFrequencyMeterListSql(1033, 0, plant.task, kv::cirfsql::MeterListAny), false, true));
+        kv::CirFrequencyMeterListSql(1033, 0, ThePlant().task, kv::cirfsql::MeterListAny), false, true));
     list->open();
     int rows = 0;
-    QStringList samples;
     for (; !list->eof(); list->next(), ++rows)
-        if (rows % 8000 == 0) samples << list->field(1)->asString();
-    std::printf("Meter list: %d rows, %lld ms; samples: %s\n", rows, timer.elapsed(),
-                qPrintable(samples.join(QStringLiteral(" | "))));
+        if (ASamples && rows % 8000 == 0) *ASamples << list->field(1)->asString();
+    return rows;
+}
+
+// The meter list as the editor's first open after start meets it (a new connection: no path
+// kept, no page of the file read), then warm, with a few of its rows.
+void PrintMeterListSamples() {
+    Plant& plant = ThePlant();
+    benchplant::ConnectProgram(plant.file);
+    QElapsedTimer timer;
+    timer.start();
+    QStringList samples;
+    const int rows = ReadMeterList(&samples);
+    const qint64 first = timer.elapsed();
+    QStringList warm;
+    for (int i = 0; i < 3; ++i) {
+        timer.restart();
+        ReadMeterList(nullptr);
+        warm << QString::number(timer.elapsed());
+    }
+    std::printf("Meter list: %d rows, first open %lld ms, warm %s ms; samples: %s\n", rows, first,
+                qPrintable(warm.join(QStringLiteral(", "))), qPrintable(samples.join(QStringLiteral(" | "))));
 }
 
 } // namespace

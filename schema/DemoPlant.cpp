@@ -145,6 +145,7 @@ private:
     void nodeRegisters();
     void itemRegisters();
     void catalogueExtras();
+    void referenceLists();
 
     std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
         m_partners;
@@ -517,6 +518,8 @@ void Generator::run(const DemoPlantSize& size) {
     nodeRegisters();
     itemRegisters();
     catalogueExtras();
+    // Fixed keys only: the rows drawn above stay the same for a size and a seed.
+    referenceLists();
 }
 
 // One request that no other document relates to becomes the plant's project (the documents stay as
@@ -558,7 +561,9 @@ void Generator::tasks() {
     text(100, textId, QStringLiteral("TASK"), QStringLiteral("Task"));
     // Calendar-time frequencies count in the time units (stand type 1): day, hour, minute.
     BulkInsert unitType(m_db, "UOMStandType", {"uomstId", "uomstLangTextID"}, stats.rows);
-    unitType.row({1, nullptr});
+    const QByteArray timeText = "DE30000000000000000000000000A001";
+    unitType.row({1, timeText});
+    text(110, timeText, QStringLiteral("TIME"), QStringLiteral("Time"));
     BulkInsert timeUnit(m_db, "Uom2UomStandType", {"uom2uomstId", "uom2uomst_uomId", "uom2uomst_uomstId"},
                         stats.rows);
     for (int unit : {7, 2, 13})
@@ -834,6 +839,90 @@ void Generator::itemRegisters() {
     execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=3")
                          .arg(QString::fromLatin1(components)));
     execNative(m_db, QStringLiteral("UPDATE CatComponent SET ccIsCatalogueItem=1 WHERE ccId IN(3,4)"));
+}
+
+// A fixed key of a demo row: a prefix of letters and digits, the number in hex, 32 characters.
+QByteArray fixedKey(const char* prefix, int n) {
+    const QByteArray p(prefix);
+    return p + QByteArray::number(n, 16).toUpper().rightJustified(32 - p.size(), '0');
+}
+
+bool tableIsEmpty(sqlite3* db, const char* table) {
+    return integerOf(db, QByteArray("SELECT COUNT(*) FROM ").append(table).constData(), 0) == 0;
+}
+
+// The code lists a plant fills once and rarely changes: item and structure types, item and
+// internal statuses, subject types and the kinds of a subject's link to an item, cost centres and
+// the documents that stay locked in a status. A list something else filled already is left alone.
+void Generator::referenceLists() {
+    struct Entry {
+        const char* shortcut;
+        const char* name;
+    };
+    // A code list of numbered rows whose texts hang on a text key (AFirst: the first number).
+    auto numbered = [&](const char* table, const QStringList& columns, int type, int first,
+                        std::initializer_list<Entry> entries, const char* keyPrefix, bool flag = false) {
+        if (!tableIsEmpty(m_db, table)) return;
+        BulkInsert rows(m_db, table, columns, stats.rows);
+        int n = first;
+        for (const Entry& e : entries) {
+            const QByteArray key = fixedKey(keyPrefix, n);
+            if (flag)
+                rows.row({n, key, n == first ? 1 : 0});
+            else
+                rows.row({n, key});
+            text(type, key, QLatin1String(e.shortcut), QLatin1String(e.name));
+            ++n;
+        }
+    };
+    numbered("CatItemUserType", {"ciutId", "ciutLangTextId"}, 106, 1,
+             {{"SP", "Spare part"}, {"CONS", "Consumable"}, {"TOOL", "Tool"}}, "DE31");
+    // Type 0 is the primary structure's own (the list shows the user's types from 1).
+    numbered("CatStructureType", {"cstId", "cstLangTextID"}, 103, 0,
+             {{"PRIM", "Primary structure"}, {"ELEC", "Electrical"}, {"PIPE", "Piping"}}, "DE32");
+    numbered("ResStructureType", {"rstId", "rstLangTextID"}, 120, 0,
+             {{"PRIM", "Primary structure"}, {"SHIFT", "Shifts"}}, "DE33");
+    // The partners are suppliers (1) and service companies (5); suppliers' items are listed.
+    if (tableIsEmpty(m_db, "SubStandType")) {
+        BulkInsert rows(m_db, "SubStandType", {"substId", "substLangTextId", "substCatalogue"}, stats.rows);
+        const Entry entries[] = {{"SUPP", "Supplier"},
+                                 {"PROD", "Producer"},
+                                 {"CUST", "Customer"},
+                                 {"OWN", "Own plant"},
+                                 {"SERV", "Service company"}};
+        for (int n = 1; n <= 5; ++n) {
+            const QByteArray key = fixedKey("DE34", n);
+            rows.row({n, key, n <= 2 ? 1 : 0});
+            text(116, key, QLatin1String(entries[n - 1].shortcut), QLatin1String(entries[n - 1].name));
+        }
+    }
+    numbered("Sub2CatType", {"s2ctId", "s2ctLangTextId"}, 117, 1,
+             {{"PROD", "Producer"}, {"SUPP", "Supplier"}, {"SERV", "Service"}}, "DE35");
+    // Lists keyed by the text key itself.
+    auto keyed = [&](const char* table, const char* key, int type, std::initializer_list<Entry> entries,
+                     const char* keyPrefix) {
+        if (!tableIsEmpty(m_db, table)) return;
+        BulkInsert rows(m_db, table, {QLatin1String(key)}, stats.rows);
+        int n = 0;
+        for (const Entry& e : entries) {
+            const QByteArray id = fixedKey(keyPrefix, ++n);
+            rows.row({id});
+            text(type, id, QLatin1String(e.shortcut), QLatin1String(e.name));
+        }
+    };
+    keyed("CatStatus", "catsId", 107, {{"USE", "In use"}, {"OBS", "Obsolete"}, {"BLK", "Blocked"}}, "DE36");
+    keyed("CostCentre", "cocId", 118,
+          {{"CC100", "Production"}, {"CC200", "Maintenance"}, {"CC300", "Logistics"}}, "DE37");
+    keyed("StatusInt", "stiId", 126,
+          {{"WAIT", "Waiting for parts"}, {"WORK", "In progress"}, {"CHK", "Checked"}}, "DE38");
+    // A merged downtime and a cancelled order stay as they are.
+    if (tableIsEmpty(m_db, "TranActionException")) {
+        BulkInsert rows(m_db, "TranActionException",
+                        {"tactId", "tact_ttID", "tact_tsitId", "tact_tsetId", "tactUpdate", "tactDelete"},
+                        stats.rows);
+        rows.row({1, 305010, 2, 0, 0, 0});
+        rows.row({2, 302001, 1, 9, 1, 0});
+    }
 }
 
 // Alternative groups of every third item (the next sub-group, never the item's own), the first

@@ -334,6 +334,7 @@ void TfrmStructureMD::CreateDataSets() {
                               QStringLiteral("lntShortText"), keyDefault);
     bindings->DEO()->SetOnAfterInsertLate([this](kvdata::DataSet* ADataSet) {
         ADataSet->fieldByName(m_def.BindingStructure).setValue(IntOf(Data(Structures), m_def.StructureKey));
+        if (m_def.ZeroKeys) ADataSet->fieldByName(m_def.BindingType).setValue(0);
     });
     bindings->DEO()->SetOnBeforePostLate([this](kvdata::DataSet*) { BindingBeforePost(); });
     bindings->DEO()->SetOnAfterPostLate([this](kvdata::DataSet*) { ReloadDetails(); });
@@ -347,6 +348,9 @@ void TfrmStructureMD::CreateDataSets() {
                        m_def.ComponentKey, QStringLiteral("lntShortCut"), keyDefault);
     rules->DEO()->SetOnAfterInsertLate([this](kvdata::DataSet* ADataSet) {
         ADataSet->fieldByName(m_def.RuleStructure).setValue(IntOf(Data(Structures), m_def.StructureKey));
+        if (m_def.ZeroKeys)
+            for (const QString& key : {m_def.RuleSuperior, m_def.RuleInferior})
+                ADataSet->fieldByName(key).setValue(0);
     });
 
     m_parts[Structures]->Data = std::move(structures);

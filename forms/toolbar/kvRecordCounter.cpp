@@ -29,6 +29,42 @@ QString CountStatement(const QString& AFinalSQL) {
            P.GetWhere() + P.GetGroupBy() + QStringLiteral(") X") + P.GetTail();
 }
 
+// Tells the counter of every change of a drawn dataset; forgets a dataset that goes away.
+class TkvRecordCounter::DataSetWatch : public kvdata::DataLink {
+public:
+    DataSetWatch(TkvRecordCounter* ACounter, kvdata::DataSet* ADataSet)
+        : m_counter(ACounter), m_ds(ADataSet) {
+        m_ds->addLink(this);
+    }
+    ~DataSetWatch() override {
+        if (m_ds) m_ds->removeLink(this);
+    }
+    kvdata::DataSet* DataSet() const { return m_ds; }
+    void dataEvent(kvdata::DataSet&, const kvdata::DataEvent& AEvent) override {
+        using Kind = kvdata::DataEvent::Kind;
+        switch (AEvent.kind) {
+        case Kind::StateChange:
+        case Kind::DataSetChange:
+        case Kind::Scroll:
+        case Kind::RowsFetched:
+        case Kind::RowInserted:
+        case Kind::RowRemoved:
+            m_counter->Update();
+            break;
+        default:
+            break;
+        }
+    }
+    void dataSetDestroyed(kvdata::DataSet&) override {
+        m_ds = nullptr;
+        m_counter->Update();
+    }
+
+private:
+    TkvRecordCounter* m_counter;
+    kvdata::DataSet* m_ds;
+};
+
 TkvRecordCounter::TkvRecordCounter(QWidget* AParent)
     : QObject(AParent), m_position(new QLabel(AParent)), m_count(new QLabel(AParent)) {
     m_position->setObjectName(QStringLiteral("lblRecordPosition"));
@@ -37,16 +73,35 @@ TkvRecordCounter::TkvRecordCounter(QWidget* AParent)
     Update();
 }
 
+TkvRecordCounter::~TkvRecordCounter() = default;
+
 void TkvRecordCounter::SetView(TkvCustomGridTableView* AView) {
-    Serve(AView, nullptr);
+    Serve(AView, nullptr, nullptr);
 }
 
 void TkvRecordCounter::SetTree(TkvTreeList* ATree) {
-    Serve(nullptr, ATree);
+    Serve(nullptr, ATree, nullptr);
 }
 
-void TkvRecordCounter::Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree) {
-    if (m_view == AView && m_tree == ATree) return;
+void TkvRecordCounter::SetDataSet(kvdata::DataSet* ADataSet) {
+    Serve(nullptr, nullptr, ADataSet);
+}
+
+kvdata::DataSet* TkvRecordCounter::CountedDataSet() const {
+    if (m_view) return m_view->dataSet();
+    return m_dataSetWatch ? m_dataSetWatch->DataSet() : nullptr;
+}
+
+void TkvRecordCounter::WatchDataSet(kvdata::DataSet* ADataSet) {
+    if (m_dataSetWatch && m_dataSetWatch->DataSet() == ADataSet) return;
+    m_dataSetWatch.reset();
+    if (ADataSet) m_dataSetWatch = std::make_unique<DataSetWatch>(this, ADataSet);
+}
+
+void TkvRecordCounter::Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree, kvdata::DataSet* ADataSet) {
+    const kvdata::DataSet* watched = m_dataSetWatch ? m_dataSetWatch->DataSet() : nullptr;
+    if (m_view == AView && m_tree == ATree && watched == ADataSet) return;
+    WatchDataSet(ADataSet);
     for (QObject* old : {static_cast<QObject*>(m_view.data()), static_cast<QObject*>(m_tree.data())})
         if (old) disconnect(old, nullptr, this, nullptr);
     m_view = AView;
@@ -98,7 +153,7 @@ void CountVisible(const TkvTreeList* ATree, const kvgrid::TreeNode* AParent, con
 void TkvRecordCounter::Update() {
     m_partial = false;
     qint64 position = 0, count = 0;
-    kvdata::DataSet* ds = m_view ? m_view->dataSet() : nullptr;
+    kvdata::DataSet* ds = CountedDataSet();
     if (m_tree) {
         CountVisible(m_tree, m_tree->nodes()->root(), m_tree->focusedNode(), count, position);
         m_counted = false;
@@ -107,7 +162,7 @@ void TkvRecordCounter::Update() {
         IkvDEO* deo = AsDEO(ds, true);
         // A count belongs to the statement it counted: a new filter or order needs a new one.
         if (m_counted && dsx && dsx->GetFinalSQL() != m_countedSQL) m_counted = false;
-        position = m_view->isGridMode() ? ds->recNo() : m_view->focusedRow() + 1;
+        position = !m_view || m_view->isGridMode() ? ds->recNo() : m_view->focusedRow() + 1;
         m_partial = deo ? !deo->IsFullyLoaded() : !ds->isFullyLoaded();
         count = m_counted && m_partial ? m_countedValue : ds->recordCount();
     } else {
@@ -132,7 +187,7 @@ void TkvRecordCounter::Update() {
 }
 
 void TkvRecordCounter::CountRecords() {
-    kvdata::DataSet* ds = m_view ? m_view->dataSet() : nullptr;
+    kvdata::DataSet* ds = CountedDataSet();
     IkvDS* dsx = ds ? AsDS(ds, true) : nullptr;
     IkvDEO* deo = ds ? AsDEO(ds, true) : nullptr;
     if (dsx && deo && !m_counted && !deo->IsFullyLoaded()) {

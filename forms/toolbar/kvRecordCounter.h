@@ -4,6 +4,8 @@
 // is a link: a click counts the rows with one query over the dataset's final statement. A
 // count that fails says so ("?????" with the error as hint) instead of showing a number.
 #include "controls/grid/kvGridTableView.h"
+#include "platform/data/DataSetState.h"
+#include <memory>
 #include <QLabel>
 #include <QPointer>
 
@@ -26,6 +28,7 @@ class TkvRecordCounter : public QObject {
     Q_OBJECT
 public:
     explicit TkvRecordCounter(QWidget* AParent);
+    ~TkvRecordCounter() override;
 
     QLabel* PositionLabel() const { return m_position; }
     QLabel* CountLabel() const { return m_count; }
@@ -33,6 +36,9 @@ public:
     // An unbound tree list: its visible nodes are counted, the focused one's place among them
     // is the position.
     void SetTree(TkvTreeList* ATree);
+    // A form that draws its records (a plan, a chart) instead of listing them: the dataset's
+    // current record and its records are counted as a grid's would be.
+    void SetDataSet(kvdata::DataSet* ADataSet);
     void Update();
     // The count query (a click on the count label when it is a link).
     void CountRecords();
@@ -43,12 +49,17 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
-    void Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree);
+    class DataSetWatch;
+    void Serve(TkvCustomGridTableView* AView, TkvTreeList* ATree, kvdata::DataSet* ADataSet);
     void Watch(QAbstractItemModel* AModel);
+    void WatchDataSet(kvdata::DataSet* ADataSet);
+    // The dataset counted: the grid's or the one drawn.
+    kvdata::DataSet* CountedDataSet() const;
 
     QPointer<TkvCustomGridTableView> m_view;
     QPointer<TkvTreeList> m_tree;
     QPointer<QAbstractItemModel> m_model;
+    std::unique_ptr<DataSetWatch> m_dataSetWatch;
     QLabel* m_position;
     QLabel* m_count;
     bool m_counted = false;

@@ -319,6 +319,8 @@ void TkvToolBarProxy::SetGrid(TkvCustomGridTableView* AView) {
 }
 
 void TkvToolBarProxy::BindDataSet(kvdata::DataSet* ADataSet) {
+    // Without a grid or a tree the bound dataset's records are the ones counted.
+    if (!m_grid && !m_tree) m_counter->SetDataSet(ADataSet);
     if ((m_grid && m_filters->DataSet()) || ADataSet == m_filters->DataSet()) return;
     m_filters->Bind(ADataSet, QString());
     ApplyRestrictions();

@@ -30,9 +30,9 @@ bool TkvViewer::CreateToolBar() {
     if (!forms || m_toolBar) return true;
     m_toolBar = forms->CreateFormToolBar(this, IsDocked());
     if (!m_toolBar) return true;
-    // A Gantt panel or a chart control is no grid of the bar: the bar follows the root's records
-    // instead.
-    if (!m_gantt && !m_chart)
+    // A Gantt panel, a chart control or a pivot grid is no grid of the bar: the bar follows the
+    // root's records instead.
+    if (!m_gantt && !m_chart && !m_pivot)
         m_toolBar->SetGrid(m_grid ? static_cast<QObject*>(m_root->View.data())
                                   : static_cast<QObject*>(m_tree));
     else if (auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar))

@@ -94,45 +94,61 @@ QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 
     return part;
 }
 
-// The path of a tree position: its ancestors' items, then its own. Items shared by
-// many positions (lines, machines) are named once per connection, and so is each
-// position's whole path (lists show the same positions again on every refresh).
+// The path of a tree position: its parent's path, then its own item's part. The walk goes
+// up the parent positions only as far as the first one whose path is kept, so a list names
+// each line and machine once and each further position with one look-up of its row and one
+// of its item's name (not one of every ancestor). Paths are kept per connection (lists show
+// the same positions again on every refresh); a position that does not exist has none.
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
                       const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
     const bool shortNames = shortForm(db, kind, form);
     const qint64 lang = intArg(language).value_or(0);
     const QString memoPrefix = partMemoPrefix(kind, lang, shortNames);
-    const QString pathKey = memoPrefix + position;
+    RoutineMemo& memo = routineMemo(db); // the same memo for the whole call (item parts go there too)
+    const auto keptPath = [&](const QString& at) { return memo.paths.find(memoPrefix + at); };
+    if (std::optional<QString> kept = keptPath(position))
+        return kept->isNull() ? QVariant() : QVariant(*kept);
+
+    // Up from the position to the first kept path or the top: each position with its item.
+    struct Step {
+        QString position, item;
+    };
+    QList<Step> steps;
+    std::optional<QString> above; // the kept path above the last step: none at the top
     {
-        const RoutineMemo& memo = routineMemo(db);
-        if (std::optional<QString> kept = memo.paths.find(pathKey))
-            return kept->isNull() ? QVariant() : QVariant(*kept);
+        KeptQuery row(db, "SELECT e2e_eitID, e2eParent_e2eID FROM EI2EI WHERE e2eID=?1");
+        QString at = position;
+        // A parent chain never loops (the tree refuses such a move); the bound ends one anyway.
+        for (int depth = 0; depth <= 1000 && !at.isNull(); ++depth) {
+            if (!steps.isEmpty()) {
+                if (std::optional<QString> kept = keptPath(at)) {
+                    if (!kept->isNull()) above = *kept; // else a parent gone: the one below is a top one
+                    break;
+                }
+            }
+            row->reset();
+            row->bind(1, at);
+            if (!row->next()) break; // no such position: the one below is a top one
+            steps.append({at, row->text(0)});
+            at = row->isNull(1) ? QString() : row->text(1);
+        }
     }
-    QStringList items;
-    {
-        KeptQuery q(db,
-                    "SELECT erefTop_eitId FROM EntityReferences WHERE eref_e2eID=?1 ORDER BY erefTopLevelId");
-        q->bind(1, position);
-        while (q->next())
-            items << q->text(0);
+    if (steps.isEmpty()) { // no such position
+        RoutineMemo::keep(memo.paths, memoPrefix + position, QString());
+        return {};
     }
-    if (std::optional<QString> own = routineMemo(db).items.find(position)) { // found as an item's position
-        items << *own;
-    } else {
-        KeptQuery q(db, "SELECT e2e_eitID FROM EI2EI WHERE e2eID=?1");
-        q->bind(1, position);
-        if (q->next()) items << q->text(0);
+    QString separator = settingText(db, kind.separatorCode);
+    if (separator.isEmpty()) separator = QStringLiteral("\\");
+    QString path = above.value_or(QString());
+    bool top = !above;
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        const QString part = itemPart(db, kind, step->item, lang, shortNames, codeByIdSql, memoPrefix);
+        path = top ? (part.isNull() ? QStringLiteral("") : part) : path + separator + part; // never null
+        top = false;
+        RoutineMemo::keep(memo.paths, memoPrefix + step->position, path);
     }
-    QString path; // null: no such position
-    if (!items.isEmpty()) {
-        QStringList parts;
-        for (const QString& item : items)
-            parts << itemPart(db, kind, item, lang, shortNames, codeByIdSql, memoPrefix);
-        path = joinParts(db, kind, parts);
-    }
-    RoutineMemo::keep(routineMemo(db).paths, pathKey, path);
-    return path.isNull() ? QVariant() : QVariant(path);
+    return QVariant(path);
 }
 
 // The path of a row of a self-referencing table (group or location tree): the row and

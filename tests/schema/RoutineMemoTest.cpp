@@ -136,6 +136,67 @@ TEST_F(RoutineMemo, IdentityValuesShowBesideTheMemo) {
     EXPECT_EQ(tree.path(kComponent), kMovedPath);
 }
 
+// The paths of a whole list as the structure's closure names them: every ancestor from the
+// top, then the position's own item, short names (the codes where a name is missing).
+QHash<QString, QString> closurePaths(sqlclient::Connection& conn) {
+    const QString name = QStringLiteral("(SELECT ISNULL(NULLIF(lntShortcut,''),lntShortText) FROM _LangText "
+                                        "WHERE lntObjectID=%1 AND lnt_obtID=112 AND lnt_lngID=1033)");
+    QHash<QString, QStringList> parts;
+    for (const auto& row : rows(conn, QStringLiteral("SELECT eref_e2eID, %1 FROM EntityReferences WHERE "
+                                                     "eref_esuID=45001 ORDER BY eref_e2eID, erefTopLevelId")
+                                          .arg(name.arg(QStringLiteral("erefTop_eitId")))))
+        parts[row[0].toString()] << row[1].toString();
+    QHash<QString, QString> paths;
+    for (const auto& row :
+         rows(conn,
+              QStringLiteral("SELECT e2eID, %1 FROM EI2EI WHERE e2e_esuID=45001").arg(name.arg("e2e_eitID"))))
+        paths.insert(row[0].toString(),
+                     (parts.value(row[0].toString()) << row[1].toString()).join(QLatin1Char('\\')));
+    return paths;
+}
+
+// A list reads its rows in any order: a position after its parent (whose path it builds on),
+// before it, or alone. Every one shows the path its ancestors give, at every depth, and a name
+// changed between two lists shows in the second, under the positions below it too.
+TEST_F(RoutineMemo, ListPathsEqualTheAncestorsNamesInAnyOrder) {
+    const Tree tree{db()};
+    const QString list =
+        QStringLiteral("SELECT e2eID, dbo.GetCirPath(e2eID,1033,1) FROM CatItemRole INNER JOIN "
+                       "EI2EI ON e2e_eitID=cirId WHERE e2e_esuID=45001 ORDER BY cirCode %1");
+    const auto listPaths = [&](const char* order) {
+        QHash<QString, QString> paths;
+        for (const auto& row : rows(db(), list.arg(QLatin1String(order))))
+            paths.insert(row[0].toString(), row[1].toString());
+        return paths;
+    };
+    const QHash<QString, QString> expected = closurePaths(db());
+    ASSERT_GE(expected.size(), s_stats.nodes);
+    for (const char* order : {"ASC", "DESC", "ASC"}) // top down, bottom up, then all kept
+        EXPECT_EQ(listPaths(order), expected) << order;
+
+    const struct {
+        QString code, path;
+    } depths[] = {
+        {QStringLiteral("L002"), QStringLiteral("L002")},
+        {QStringLiteral("L002-M001"), QStringLiteral("L002\\L002-M001")},
+        {QStringLiteral("L002-M001-C01"), QStringLiteral("L002\\L002-M001\\L002-M001-C01")},
+    };
+    for (const auto& node : depths)
+        EXPECT_EQ(listPaths("ASC").value(tree.position(node.code)), node.path) << qPrintable(node.code);
+
+    const QString rename =
+        QStringLiteral("UPDATE _LangText SET lntShortcut=%1 WHERE lnt_obtID=112 AND lntShortcut=%2");
+    db().execute(rename.arg(quoted(QStringLiteral("MX")), quoted(QStringLiteral("L002-M001"))));
+    const QHash<QString, QString> renamed = listPaths("DESC");
+    db().execute(rename.arg(quoted(QStringLiteral("L002-M001")), quoted(QStringLiteral("MX"))));
+    EXPECT_EQ(renamed.value(tree.position(QStringLiteral("L002-M001"))), QStringLiteral("L002\\MX"));
+    EXPECT_EQ(renamed.value(tree.position(QStringLiteral("L002-M001-C01"))),
+              QStringLiteral("L002\\MX\\L002-M001-C01"));
+    const QString elsewhere = tree.position(QStringLiteral("L001-M001-C02"));
+    EXPECT_EQ(renamed.value(elsewhere), expected.value(elsewhere));
+    EXPECT_EQ(listPaths("ASC"), expected);
+}
+
 TEST(RoutineMemoFile, PathsFollowWritesOfAnotherConnection) {
     schema::registerRoutines();
     QTemporaryDir dir;

@@ -1,8 +1,10 @@
 // A newcomer on the demo plant clicks through every entry of the Modules menu's submenus: each
-// opens its window with no message, and every viewer of the plant and its resources shows rows
-// (code lists and the catalogue may start empty: they are the user's to fill).
+// opens its window with no message; every viewer, catalogue and code list shows rows, the lists
+// under captions (never a field name), and each record counter counts what its window shows.
 #include "shell_TestSupport.h"
 
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/grid/RecordView.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -40,6 +44,25 @@ protected:
             if (view->isVisible()) rows += view->rowCount();
         return rows;
     }
+    // Headers that show a column's field name instead of its caption.
+    static QStringList RawHeaders(QWidget* AWindow) {
+        QStringList raw;
+        for (auto* view : AWindow->findChildren<kv::TkvCustomGridTableView*>()) {
+            if (!view->isVisible()) continue;
+            for (int i = 0; i < view->columnCount(); ++i)
+                if (kv::TkvGridColumn* c = view->GetColumn(i);
+                    c->isVisible() && !c->KitFieldName().isEmpty() && c->KitCaption() == c->KitFieldName())
+                    raw << c->KitFieldName();
+        }
+        return raw;
+    }
+    // The texts of the window's visible record counters.
+    static QStringList CountersShown(QWidget* AWindow) {
+        QStringList texts;
+        for (auto* label : AWindow->findChildren<QLabel*>(QStringLiteral("lblRecordCount")))
+            if (label->isVisible()) texts << label->text();
+        return texts;
+    }
     QTemporaryDir dir;
     QString db;
     QStringList messages;
@@ -64,11 +87,29 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
     };
     collect(modules->menu(), {modules->objectName()});
     ASSERT_GT(entries.size(), 20);
-    const QStringList viewers = {QStringLiteral("actPlantMenu"), QStringLiteral("actResourcesMenu")};
+    // The submenus whose windows must show rows; in the catalogue and the code lists under captions.
+    const QStringList filled = {QStringLiteral("actPlantMenu"), QStringLiteral("actResourcesMenu"),
+                                QStringLiteral("actCatalogueMenu"), QStringLiteral("actCodeListsMenu")};
+    const QStringList captioned = {QStringLiteral("actCatalogueMenu"), QStringLiteral("actCodeListsMenu")};
     // Windows that draw their rows rather than list them: the plan (its events, ShellViewerGantt)
     // and the chart whose series the user defines first (ViewerChartDemo).
     const QStringList drawn = {QStringLiteral("actDocumentPlan"), QStringLiteral("actDocumentDBChart")};
-    QStringList empty, failed;
+    // Windows that show the records of another window in another form: their counters count the
+    // same records (the chart of the user's series counts the document types it would draw).
+    const QList<std::pair<QString, QString>> sameCount = {
+        {QStringLiteral("actDocumentPlan"), QStringLiteral("actDocuments")},
+        {QStringLiteral("actDocumentPivot"), QStringLiteral("actDocuments")},
+        {QStringLiteral("actDocumentDBChart"), QStringLiteral("actDocumentChart")},
+    };
+    // Lists the demo plant leaves empty: the catalogue's tasks (the plant's task nodes name no
+    // catalogue task yet).
+    const QStringList mayBeEmpty = {QStringLiteral("actCatTaskItems")};
+    // Lists whose column captions are not written yet: the catalogue's source rows, component
+    // types and structures show their field names until their forms' columns get captions.
+    const QStringList uncaptioned = {QStringLiteral("actCatSources"), QStringLiteral("actComponents"),
+                                     QStringLiteral("actStructures")};
+    QStringList empty, raw, uncounted, failed;
+    QMap<QString, QStringList> counters;
     for (const QStringList& path : entries) {
         SCOPED_TRACE(path.last().toStdString());
         messages.clear();
@@ -83,15 +124,32 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
         QTest::qWait(50);
         closer.stop();
         QMdiSubWindow* window = main->MdiArea()->activeSubWindow();
+        if (window && filled.contains(path[1]))
+            Screenshot(main.get(), QStringLiteral("demo_plant_") + path.last());
         if (!window || !messages.isEmpty() || !prompts.texts.isEmpty()) {
             failed << path.last() + QStringLiteral(": ") + (messages + prompts.texts).join(u'|');
-        } else if (viewers.contains(path[1]) && !drawn.contains(path.last()) && RowsShown(window) == 0) {
-            empty << path.last();
-            Screenshot(main.get(), QStringLiteral("demo_plant_empty_") + path.last());
+        } else if (filled.contains(path[1])) {
+            const int rows = RowsShown(window);
+            if (!drawn.contains(path.last()) && rows == 0 && !mayBeEmpty.contains(path.last()))
+                empty << path.last();
+            if (captioned.contains(path[1]) && !uncaptioned.contains(path.last()) &&
+                !RawHeaders(window).isEmpty())
+                raw << path.last() + QStringLiteral(" (") + RawHeaders(window).join(u',') + u')';
+            counters[path.last()] = CountersShown(window);
+            if ((rows > 0 || drawn.contains(path.last())) &&
+                counters[path.last()].contains(QStringLiteral("000000")))
+                uncounted << path.last();
         }
         main->MdiArea()->closeAllSubWindows();
         QApplication::processEvents();
     }
+    for (const auto& [window, like] : sameCount) {
+        EXPECT_EQ(counters.value(window), counters.value(like)) << window.toStdString();
+        EXPECT_FALSE(counters.value(window).isEmpty()) << window.toStdString();
+    }
+    EXPECT_TRUE(raw.isEmpty()) << "field names shown: " << raw.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(uncounted.isEmpty()) << "counted nothing: "
+                                     << uncounted.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(failed.isEmpty()) << failed.join(u'\n').toStdString();
     EXPECT_TRUE(empty.isEmpty()) << "no rows: " << empty.join(QStringLiteral(", ")).toStdString();
 }

@@ -265,6 +265,40 @@ TEST_F(StructureAndComponentGrids, ABindingDeleteThatFailsKeepsTheBindingAndItsR
     }
 }
 
+// New rows: a resource structure, binding or rule starts with 0 in its type keys, a machinery one
+// leaves them empty.
+TEST_F(StructureAndComponentGrids, NewRowsStartWithTheirTypeKeys) {
+    struct Case {
+        const Kind* K;
+        Part P;
+        const char* Fields;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {&kMachinery, Part::Structures, "cs_cstId", ""},
+        {&kMachinery, Part::Bindings, "cc2cs_ccId", ""},
+        {&kMachinery, Part::Rules, "ccrSuperior_ccId,ccrInferior_ccId", ","},
+        {&kResources, Part::Structures, "rs_rstId", "0"},
+        {&kResources, Part::Bindings, "rc2rs_rcId", "0"},
+        {&kResources, Part::Rules, "rcrSuperior_rcId,rcrInferior_rcId", "0,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.K->Form) + " " + c.Fields);
+        auto* form = Open<kv::TfrmStructureMD>(c.K->Form);
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(form->View(c.P)->viewport(), Qt::LeftButton, {}, QPoint(20, 30));
+        EXPECT_EQ(form->ActivePart(), c.P);
+        Click(form, "actNew");
+        QStringList values;
+        for (const QString& field : QString::fromLatin1(c.Fields).split(u','))
+            values << form->Data(c.P)->fieldByName(field).asString();
+        EXPECT_EQ(values.join(u','), QLatin1String(c.Expected));
+        Click(form, "actCancel");
+        form->CloseForm();
+        QTest::qWait(20);
+    }
+}
+
 // A new machinery structure gets the next key, its family and its text; the panel sizes stay for the
 // user.
 TEST_F(StructureAndComponentGrids, ANewStructureIsNumberedAndThePanelSizesStay) {
