@@ -102,21 +102,23 @@ TkvAutoHideDock::TkvAutoHideDock(QMainWindow* AWindow, const QList<QDockWidget*>
     overlay->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(overlay);
     layout->setContentsMargins(1, 1, 1, 1);
+    // The overlay must narrow down to nothing while it slides: held at its content's minimum
+    // width it would stand still over the work area until the slide ends.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     overlay->hide();
     m_overlay = overlay;
     m_slide = new QPropertyAnimation(m_overlay, "geometry", this);
     m_slide->setDuration(kSlideMs);
     connect(m_slide, &QPropertyAnimation::finished, this, [this] {
-        if (m_shown) return;
-        m_overlay->hide();
-        for (QDockWidget* panel : m_panels)
-            panel->hide();
+        if (!m_shown) PutAway();
     });
 
     for (QDockWidget* panel : m_panels)
         panel->setTitleBarWidget(MakeTitleBar(panel));
     connect(qApp, &QApplication::focusChanged, this, &TkvAutoHideDock::FocusChanged);
     AWindow->installEventFilter(this);
+    // Clicks on controls that take no focus (tool bar buttons, an MDI form's frame) are seen here.
+    qApp->installEventFilter(this);
 }
 
 QWidget* TkvAutoHideDock::MakeTitleBar(QDockWidget* APanel) {
@@ -229,8 +231,17 @@ void TkvAutoHideDock::ActivatePanel(QDockWidget* APanel) {
     m_strip->update();
 }
 
-void TkvAutoHideDock::SlideBack() {
-    if (!m_autoHide || !m_shown) return;
+void TkvAutoHideDock::SlideBack(bool AAnimated) {
+    if (!m_autoHide) return;
+    if (!AAnimated) {
+        // Whatever is shown or still sliding goes at once.
+        m_shown = nullptr;
+        m_slide->stop();
+        if (m_overlay->isVisible()) PutAway();
+        m_strip->update();
+        return;
+    }
+    if (!m_shown) return;
     // The panel slides out with the overlay and goes when the slide ends: hidden at once it
     // would leave an empty frame sliding over the work area.
     m_shown = nullptr;
@@ -241,6 +252,12 @@ void TkvAutoHideDock::SlideBack() {
     m_slide->setEndValue(target);
     m_slide->start();
     m_strip->update();
+}
+
+void TkvAutoHideDock::PutAway() {
+    m_overlay->hide();
+    for (QDockWidget* panel : m_panels)
+        panel->hide();
 }
 
 void TkvAutoHideDock::PlaceOverlay(int AWidth) {
@@ -268,7 +285,17 @@ void TkvAutoHideDock::FocusChanged(QWidget* AOld, QWidget* ANew) {
 bool TkvAutoHideDock::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AWatched == m_window && AEvent->type() == QEvent::Resize && m_overlay->isVisible()) {
         m_slide->stop();
-        PlaceOverlay(m_shown ? SlidingSize : 0);
+        // A stopped slide never finishes: a panel on its way back goes now, not left standing.
+        if (m_shown)
+            PlaceOverlay(SlidingSize);
+        else
+            PutAway();
+    }
+    if (AEvent->type() == QEvent::MouseButtonPress && m_shown && AWatched->isWidgetType()) {
+        // A press in the work area beside the panel (an MDI form, its tool bar) sends it back.
+        auto* target = static_cast<QWidget*>(AWatched);
+        QWidget* work = m_window->centralWidget();
+        if (work && !InOverlay(target) && (target == work || work->isAncestorOf(target))) SlideBack();
     }
     return QObject::eventFilter(AWatched, AEvent);
 }

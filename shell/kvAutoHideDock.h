@@ -54,8 +54,9 @@ public:
 
     // Shows a panel: docked, raised among the tabs; auto-hidden, slid in.
     void ActivatePanel(QDockWidget* APanel);
-    // The slid-in panel slides back (nothing when none is shown).
-    void SlideBack();
+    // The slid-in panel slides back (nothing when none is shown); not animated, it and a panel
+    // still sliding go at once (an activating form takes the work area).
+    void SlideBack(bool AAnimated = true);
     // The panel slid in now; nullptr when none.
     QDockWidget* ShownPanel() const { return m_shown; }
     TkvSideTabStrip* Strip() const { return m_strip; }
@@ -71,6 +72,7 @@ private:
     void FocusChanged(QWidget* AOld, QWidget* ANew);
     bool InOverlay(QWidget* AWidget) const;
     void PlaceOverlay(int AWidth);
+    void PutAway();
     QWidget* MakeTitleBar(QDockWidget* APanel);
     void UpdatePins();
 

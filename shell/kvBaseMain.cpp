@@ -592,7 +592,8 @@ void TfrmBaseMain::CreateDockPanels() {
 }
 
 void TfrmBaseMain::HideAutoHidePanels() {
-    if (m_autoHide) m_autoHide->SlideBack();
+    // The activated form is usable at once: nothing of the panel stays sliding over it.
+    if (m_autoHide) m_autoHide->SlideBack(false);
 }
 
 QAction* TfrmBaseMain::AddActionItem(QWidget* AParent, const QString& AName, bool ASubmenu) {

@@ -13,7 +13,10 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace shelltest;
@@ -27,24 +30,26 @@ protected:
         ASSERT_FALSE(db.isEmpty());
         prompts = std::make_unique<Prompts>();
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-        Start();
+        Start(SettleAtStart());
     }
+    virtual bool SettleAtStart() const { return true; }
     void TearDown() override {
         if (main) main->close();
         main.reset();
         prompts.reset();
         kv::SetFormsMessageHook(nullptr);
     }
-    void Start() {
+    // ASettle false: the user goes on while the start panel is still sliding in.
+    void Start(bool ASettle = true) {
         main = ShowMainWindow();
         dock = main->AutoHideDock();
         ASSERT_NE(dock, nullptr);
-        Settle();
+        if (ASettle) Settle();
     }
-    void Restart() {
+    void Restart(bool ASettle = true) {
         ASSERT_TRUE(main->close());
         main.reset();
-        Start();
+        Start(ASettle);
     }
     // Lets a slide end.
     static void Settle() { QTest::qWait(kv::TkvAutoHideDock::SlidingSize > 0 ? 250 : 0); }
@@ -151,6 +156,81 @@ TEST_F(AutoHide, ThePinDocksAndUndocksThePanelsAndTheChoiceIsKeptOverARestart) {
     Restart();
     EXPECT_TRUE(dock->IsAutoHide());
     EXPECT_EQ(dock->ShownPanel(), main->StartPanel());
+}
+
+// The documents viewer opened through the menus right after start, then menus opened near the
+// left edge and closed: the start panel is gone for good and the form bar's first button takes
+// the user's click. Brought in on its tab, a click on that bar sends the panel back again.
+class AutoHideRightAfterStart : public AutoHide {
+protected:
+    bool SettleAtStart() const override { return false; }
+};
+
+TEST_F(AutoHideRightAfterStart, AfterMenuClicksTheFormBarIsFreeAndAClickOnItSendsThePanelBack) {
+    ASSERT_EQ(dock->ShownPanel(), main->StartPanel());
+    ClickMenuPath(main->MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
+                                     QStringLiteral("actDocuments")});
+    QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr) << messages.join(u'|').toStdString();
+    QToolButton* first = nullptr;
+    for (QToolBar* bar : sub->widget()->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); !first && b && b->isVisible())
+                first = b;
+    ASSERT_NE(first, nullptr);
+    // Where the first button stands, the user meets the button itself.
+    auto reachable = [&] {
+        const QPoint centre = first->mapTo(main.get(), first->rect().center());
+        return main->childAt(centre) == first;
+    };
+    // At once, while the start panel was still on its way in.
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+    EXPECT_TRUE(reachable());
+    for (const char* menuName : {"actWindowMenu", "actModulesMenu", "actEditMenu"}) {
+        QMenuBar* bar = main->MainMenu();
+        QAction* top = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->objectName() == QLatin1String(menuName)) top = a;
+        if (!top) continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << menuName;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+    }
+    Settle();
+    Screenshot(main.get(), QStringLiteral("autohide_after_menus"));
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+    EXPECT_FALSE(dock->Overlay()->isVisible()) << dock->Overlay()->width();
+    EXPECT_FALSE(main->StartPanel()->isVisible());
+    EXPECT_TRUE(reachable());
+
+    // In on its tab over the form's bar; a click on the bar (its buttons take no focus) sends it back.
+    ClickTab(main->StartPanel());
+    ASSERT_EQ(dock->ShownPanel(), main->StartPanel());
+    EXPECT_FALSE(reachable());
+    Screenshot(main.get(), QStringLiteral("autohide_over_form_bar"));
+    QToolBar* formBar = qobject_cast<QToolBar*>(first->parentWidget());
+    ASSERT_NE(formBar, nullptr);
+    const QPoint free(formBar->width() - 4, formBar->height() / 2);
+    QTest::mouseClick(formBar, Qt::LeftButton, {}, free);
+    Settle();
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+    EXPECT_FALSE(dock->Overlay()->isVisible());
+    EXPECT_TRUE(reachable());
+    Screenshot(main.get(), QStringLiteral("autohide_form_bar_clicked"));
+
+    // The window resized while the panel slides back: it goes all the same, nothing left standing.
+    ClickTab(main->StartPanel());
+    ASSERT_EQ(dock->ShownPanel(), main->StartPanel());
+    QTest::mouseClick(formBar, Qt::LeftButton, {}, free);
+    main->resize(main->width() - 40, main->height());
+    Settle();
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+    EXPECT_FALSE(dock->Overlay()->isVisible());
+    EXPECT_TRUE(reachable());
+    Screenshot(main.get(), QStringLiteral("autohide_resized_while_sliding_back"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 } // namespace
