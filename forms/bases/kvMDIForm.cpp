@@ -274,6 +274,28 @@ void TkvMDIForm::ReturnValueToCaller() {
     CloseForm();
 }
 
+void TkvMDIForm::UpdateReturnValueAction() {
+    IkvToolBar* bar = ActiveToolBar();
+    IkvAction* action = bar ? bar->GetReturnValueAction() : nullptr;
+    if (!action) return;
+    // A caller that has gone takes no value any more.
+    if (!m_caller || !m_callerWidget || m_contextView) {
+        action->SetVisible(false);
+        action->SetEnabled(false);
+        return;
+    }
+    // The record handed back: the bar's dataset; a tree whose bar binds none offers the form's
+    // own record view.
+    bool hasRecord = false;
+    if (kvdata::DataSet* ds = GetToolBarDataSet()) {
+        hasRecord = ds->isActive() && !ds->isEmpty();
+    } else if (IkvAbstractData* data = GetAbstractData()) {
+        hasRecord = !data->IsEmpty();
+    }
+    action->SetVisible(true);
+    action->SetEnabled(!m_returnField.isEmpty() && hasRecord);
+}
+
 QWidget* TkvMDIForm::PreviewGrid(QWidget* AGrid) {
     return PreviewGridControl(AGrid);
 }

@@ -65,6 +65,10 @@ public:
     virtual bool IsInserting() { return false; }
     // Hands the current record back to the caller and closes (the return-value command).
     virtual void ReturnValueToCaller();
+    // The return-value command of the form's tool bar: shown only on a form called for a value
+    // (not on a context view), enabled while the bar's dataset has a record to hand back. Part of
+    // every tool bar state update; a form's own rules run after it and may narrow it.
+    void UpdateReturnValueAction();
     // Closes the form, or its container when docked.
     void CloseForm();
 

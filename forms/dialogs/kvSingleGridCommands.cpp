@@ -87,6 +87,7 @@ void TfrmSingleGrid::ApplyToolBarState() {
     const bool editable = CanEditRecords();
     const bool changing = ds && ds->isEditingOrInserting();
     const bool hasRow = ds && ds->isActive() && !ds->isEmpty();
+    UpdateReturnValueAction();
     SetAction(this, m_toolBar->GetNewAction(), editable);
     SetAction(this, m_toolBar->GetEditAction(), editable && hasRow && !changing);
     SetAction(this, m_toolBar->GetDeleteAction(), editable && (hasRow || changing));

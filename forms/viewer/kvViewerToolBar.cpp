@@ -60,6 +60,9 @@ void TkvViewer::UpdateToolBarState() {
     auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar);
     const TkvViewerActionStates s = UpdateToolBars();
     const bool locked = m_toolBar->GetTreeStateChecked();
+    // A viewer called without a caller may hand its records elsewhere (a list given in its
+    // parameters): its own rules keep the return command then.
+    if (!IsCalled() || Caller() || IsContextView()) UpdateReturnValueAction();
     // Shown before they are enabled: a hidden action stays disabled.
     if (m_tree) {
         for (IkvAction* a : {m_toolBar->GetNewChildAction(), m_toolBar->GetEditAction()})

@@ -4,6 +4,7 @@
 #include "shell_Forms_test.h"
 #include "shell_TestSupport.h"
 
+#include "controls/editors/kvLookupComboEdit.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -15,6 +16,7 @@
 #include "forms/service/kvFormsImpl.h"
 #include "forms/toolbar/kvRecordCounter.h"
 #include "forms/toolbar/kvToolBarProxy.h"
+#include "forms/viewer/kvViewer.h"
 #include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -34,6 +36,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace shelltest;
@@ -539,6 +543,197 @@ TEST_F(ShellSingleGrid, NewRowsOfTheLinkTablesTakeTheNextNumber) {
         }
         EXPECT_EQ(kv::DB()->QueryInteger(max), before + 2);
     }
+    main->close();
+}
+
+// The return command of a called list (a single grid, a generic viewer): offered only where a
+// look-up's button called the list for a value, enabled while the list has rows; a click writes
+// the focused row's key into the caller's field and closes the list.
+class ShellReturnValue : public ShellSingleGrid {
+protected:
+    static QToolButton* BarButton(QWidget* AForm, const char* AAction) {
+        auto* bar = AForm->findChild<kv::TkvToolBarProxy*>();
+        if (!bar) return nullptr;
+        for (QAction* a : bar->Bar()->actions())
+            if (a->objectName() == QStringLiteral("tb_") + QLatin1String(AAction))
+                return qobject_cast<QToolButton*>(bar->Bar()->widgetForAction(a));
+        return nullptr;
+    }
+    static bool Shown(QWidget* AForm, const char* AAction) {
+        QToolButton* button = BarButton(AForm, AAction);
+        return button && button->isVisible();
+    }
+    static kv::TkvGridDBTableView* ListView(QWidget* AForm) {
+        if (auto* viewer = qobject_cast<kv::TkvViewer*>(AForm)) return viewer->RootLevel()->View;
+        auto* grid = qobject_cast<kv::TfrmSingleGrid*>(AForm);
+        return grid ? grid->View() : nullptr;
+    }
+    // The open window of the registered form AName (whatever instance number it took).
+    static kv::TkvMDIForm* Window(kv::TfrmDidizivurazMain& AMain, const QString& AName) {
+        for (QMdiSubWindow* w : AMain.MdiArea()->subWindowList())
+            if (auto* form = qobject_cast<kv::TkvMDIForm*>(w->widget()); form && form->FormName() == AName)
+                return form;
+        return nullptr;
+    }
+    // Closes the form's window as its close box does and waits until the form is gone.
+    static bool CloseWindow(QWidget* AForm) {
+        QPointer<QWidget> form(AForm);
+        auto* sub = qobject_cast<QMdiSubWindow*>(AForm->parentWidget());
+        (sub ? static_cast<QWidget*>(sub) : AForm)->close();
+        return QTest::qWaitFor([&form] { return form.isNull(); }, 2000);
+    }
+    // Opens the look-up editor of the first row's AColumn as a user does and clicks its ellipsis.
+    void CallFromLookup(kv::TfrmSingleGrid* AForm, const QString& AColumn) {
+        kv::TkvGridDBTableView* view = AForm->View();
+        if (!view->isEditing()) QTest::mouseClick(BarButton(AForm, "actTreeState"), Qt::LeftButton);
+        ASSERT_TRUE(view->isEditing());
+        kv::TkvGridColumn* column = view->GetColumnByFieldName(AColumn);
+        ASSERT_NE(column, nullptr);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, column).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = qobject_cast<kv::TkvCustomLookupComboBox*>(view->activeEditor());
+        ASSERT_NE(editor, nullptr);
+        const QList<QToolButton*> buttons = editor->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(ShellReturnValue, ACalledListHandsTheFocusedRowBackAndTheSameListFromTheMenuOffersNothing) {
+    AddSingleGridForms();
+    // A generic viewer over the standard unit types, also on the menu.
+    AddMenuForm(QStringLiteral("AB000000000000000000000000000900"), QStringLiteral("vwUomStandTypes"),
+                QStringLiteral("actUomStandTypes"), QStringLiteral("Unit types"));
+    Exec(QStringLiteral("UPDATE _Forms SET frmType=3 WHERE frmName='vwUomStandTypes'"));
+    Exec(QStringLiteral(
+        "INSERT INTO _SqlCommands (sqcID,sqcCommand,sqcKeyField) VALUES "
+        "('AB000000000000000000000000000903','SELECT uomstId,uomstLangTextID FROM UOMStandType "
+        "WHERE uomstId > 0 ORDER BY uomstId','uomstId')"));
+    Exec(QStringLiteral(
+        "INSERT INTO _ViewerStructure (vwsID,vws_frmID,vws_vwsID,vwsName,vwsType,vwsOrder,"
+        "vws_sqcID,vwsValid) VALUES ('AB000000000000000000000000000904',"
+        "'AB000000000000000000000000000900',NULL,'Types',1,1,'AB000000000000000000000000000903',1)"));
+    Exec(QStringLiteral("INSERT INTO _FormCallRegister (fcrID,fcrFormName,fcrFieldNameEnd,fcrValid) VALUES "
+                        "('AB000000000000000000000000000901','frmUOM','_uomId',1),"
+                        "('AB000000000000000000000000000902','vwUomStandTypes','_uomstId',1)"));
+    Exec(QStringLiteral("INSERT INTO UOMStandType (uomstId,uomstLangTextID) VALUES "
+                        "(1,'AB000000000000000000000000000907'),(2,'AB000000000000000000000000000908')"));
+    Exec(QStringLiteral(
+             "INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortCut,lntShortText) VALUES "
+             "(110,%1,'AB000000000000000000000000000907','pc','Count'),"
+             "(110,%1,'AB000000000000000000000000000908','m','Length')")
+             .arg(kv::App()->GetLangID()));
+    Exec(QStringLiteral("INSERT INTO U2U (u2uId,u2u_uomId,u2uParent_uomId) VALUES (1,NULL,NULL)"));
+    Exec(QStringLiteral("INSERT INTO Uom2UomStandType (uom2uomstId,uom2uomst_uomId,uom2uomst_uomstId) "
+                        "VALUES (1,NULL,NULL)"));
+    // The units as a context view of the unit links (the seeded form row and the menu's one).
+    for (const char* id : {"AB000000000000000000000000000905", "AB000000000000000000000000000906"}) {
+        const bool seededRow = id[31] == '5';
+        Exec(QStringLiteral("INSERT INTO _ContextViews (cxvID,cxv_frmID,cxvOrder,cxvContextView,cxvCtxFilter,"
+                            "cxvNoDefaultFilter,cxvValid) SELECT '%1',frmID,1,'frmUOM','',0,1 FROM _Forms "
+                            "WHERE frmName='frmU2U' AND frmID %2 LIKE 'AB%'")
+                 .arg(QLatin1String(id), seededRow ? QStringLiteral("NOT") : QString()));
+        Exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                            "(33,%1,'%2','Units')")
+                 .arg(kv::App()->GetLangID())
+                 .arg(QLatin1String(id)));
+    }
+    Prompts prompts;
+    auto main = Build();
+    struct Case {
+        const char* Before; // a statement run before the call
+        const char* Caller;
+        const char* Column;
+        const char* Key;
+        const char* Called;
+        const char* MenuAction;
+        const char* Returned; // the list's key; nullptr: the list is empty
+    };
+    const Case cases[] = {{nullptr, "frmU2U", "u2u_uomLook", "u2u_uomId", "frmUOM", nullptr, "uomId"},
+                          {nullptr, "frmUom2Uomst", "uom2uomst_uomstLook", "uom2uomst_uomstId",
+                           "vwUomStandTypes", "actUomStandTypes", "uomstId"},
+                          {"DELETE FROM UOMStandType WHERE uomstId > 0", "frmUom2Uomst",
+                           "uom2uomst_uomstLook", "uom2uomst_uomstId", "vwUomStandTypes", "actUomStandTypes",
+                           nullptr}};
+    for (const Case& c : cases) {
+        const QString calledName = QString::fromLatin1(c.Called);
+        SCOPED_TRACE(c.Called + std::string(c.Returned ? "" : " (empty)"));
+        if (c.Before) Exec(QString::fromLatin1(c.Before));
+        // Opened from the menu, the list has nobody to answer.
+        ClickMenuEntry(*main, c.MenuAction ? QString::fromLatin1(c.MenuAction) : Action(calledName));
+        auto* plain = Window(*main, calledName);
+        ASSERT_NE(plain, nullptr) << messages.join('\n').toStdString();
+        QApplication::processEvents();
+        EXPECT_TRUE(Shown(plain, "actRefresh"));
+        EXPECT_FALSE(Shown(plain, "actReturnValue"));
+        Screenshot(main.get(), QStringLiteral("shell_return_value_menu_") + calledName);
+        ASSERT_TRUE(CloseWindow(plain));
+
+        ClickMenuEntry(*main, Action(QString::fromLatin1(c.Caller)));
+        kv::TfrmSingleGrid* caller = OpenForm(*main, QString::fromLatin1(c.Caller));
+        ASSERT_NE(caller, nullptr) << messages.join('\n').toStdString();
+        QApplication::processEvents();
+        CallFromLookup(caller, QString::fromLatin1(c.Column));
+        auto* called = Window(*main, calledName);
+        ASSERT_NE(called, nullptr) << messages.join('\n').toStdString();
+        ASSERT_EQ(called->Caller(), caller);
+        QApplication::processEvents();
+        // A viewer refreshes its bar while it shows.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(called, "actReturnValue"); }, 1000));
+        EXPECT_TRUE(Shown(called, "actReturnValue"));
+        QToolButton* back = BarButton(called, "actReturnValue");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->isEnabled(), c.Returned != nullptr);
+        Screenshot(main.get(), QStringLiteral("shell_return_value_called_") + calledName +
+                                   QLatin1String(c.Returned ? "" : "_empty"));
+        if (c.Returned) {
+            // The user picks the last row and hands it back.
+            kv::TkvGridDBTableView* view = ListView(called);
+            ASSERT_NE(view, nullptr);
+            ASSERT_GE(view->rowCount(), 1);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->cellRect(view->rowCount() - 1, view->column(0)).center());
+            QApplication::processEvents();
+            const QVariant chosen = view->dataSet()->fieldByName(QString::fromLatin1(c.Returned)).value();
+            QTest::mouseClick(back, Qt::LeftButton);
+            QTest::qWait(20);
+            EXPECT_EQ(Window(*main, calledName), nullptr);
+            EXPECT_TRUE(caller->isEnabled());
+            EXPECT_EQ(caller->DataSet()->fieldByName(QString::fromLatin1(c.Key)).value().toInt(),
+                      chosen.toInt());
+            Screenshot(main.get(), QStringLiteral("shell_return_value_returned_") + calledName);
+        } else {
+            QTest::mouseClick(back, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_NE(Window(*main, calledName), nullptr) << "a disabled command does nothing";
+            ASSERT_TRUE(CloseWindow(called));
+        }
+        caller->DataSet()->cancel();
+        ASSERT_TRUE(CloseWindow(caller));
+    }
+
+    // Opened as a context view of a row, the units answer nobody either.
+    ClickMenuEntry(*main, Action(QStringLiteral("frmU2U")));
+    kv::TfrmSingleGrid* links = OpenForm(*main, QStringLiteral("frmU2U"));
+    ASSERT_NE(links, nullptr);
+    QMenu views;
+    links->BuildContextViewMenu(&views);
+    views.popup(links->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitFor([&views] { return views.isVisible(); }, 2000));
+    ASSERT_FALSE(views.actions().isEmpty());
+    QTest::mouseClick(&views, Qt::LeftButton, {}, views.actionGeometry(views.actions()[0]).center());
+    QTest::qWait(20);
+    auto* context = Window(*main, QStringLiteral("frmUOM"));
+    ASSERT_NE(context, nullptr) << messages.join('\n').toStdString();
+    EXPECT_TRUE(context->IsContextView());
+    EXPECT_EQ(context->Caller(), links);
+    EXPECT_TRUE(Shown(context, "actRefresh"));
+    EXPECT_FALSE(Shown(context, "actReturnValue"));
+    Screenshot(main.get(), QStringLiteral("shell_return_value_context_view"));
+    ASSERT_TRUE(CloseWindow(context));
+    ASSERT_TRUE(CloseWindow(links));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     main->close();
 }
 
