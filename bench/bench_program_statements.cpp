@@ -246,6 +246,17 @@ QString aReport() {
     return id;
 }
 
+// The first login of the plant, as the machinery tree's rights routines see the signed-in user.
+QString aUser() {
+    static const QString id =
+        plant().scalarText(QStringLiteral("SELECT TOP 1 usgID FROM _UsersGroups WHERE usgType=1 AND "
+                                          "usgLoginName IS NOT NULL ORDER BY usgLoginName"));
+    return id;
+}
+QString today() {
+    return QLatin1Char('\'') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\'');
+}
+
 // The order with the most reports derived from it.
 QString aBusyOrder() {
     static const QString id = plant().scalarText(QStringLiteral(
@@ -431,8 +442,8 @@ struct Measured {
 };
 
 // The lists the seeded menus open: each viewer's statements as the plant stores them (the
-// language macro filled, a tree's parent filter at its root, a detail level's master key a busy
-// order), each code list's dataset and each look-up the code lists load.
+// language macro filled, a tree's parent filter at its root (the top level without one), a detail level's
+// master key a busy order), each code list's dataset and each look-up the code lists load.
 std::vector<Measured> menuLists() {
     std::vector<Measured> lists;
     const auto r = plant().conn.execute(QStringLiteral(
@@ -442,21 +453,26 @@ std::vector<Measured> menuLists() {
     for (const QVector<QVariant>& row : r.resultSets.value(0).rows) {
         QString sql = row[2].toString();
         sql.replace(QStringLiteral("#Lang#"), QStringLiteral("1033"), Qt::CaseInsensitive);
+        // The machinery tree's own macros, as its viewer fills them: the primary structure, the
+        // signed-in user, today's validity and no date condition (the check box starts off).
+        sql.replace(QStringLiteral("#StructID#"), QStringLiteral("45001"), Qt::CaseInsensitive);
+        sql.replace(QStringLiteral("#UserID#"), quoted(aUser()), Qt::CaseInsensitive);
+        sql.replace(QStringLiteral("#PlatnostSQL#"), QString(), Qt::CaseInsensitive);
+        sql.replace(QStringLiteral("#Platnost#"), today(), Qt::CaseInsensitive);
         const QString ext = row[3].toString();
         const QString root = ext.section(QStringLiteral("MasterRootValue=(s)"), 1).section(u';', 0, 0);
         const QString parent = ext.section(QStringLiteral("TreeParentFilter="), 1).section(u';', 0, 0);
         sql.replace(QStringLiteral("#TreeParentFilter#"),
-                    QString(parent).replace(QStringLiteral("%s"), u'=' + quoted(root)));
+                    QString(parent).replace(QStringLiteral("%s"), root.isEmpty() ? QStringLiteral(" IS NULL")
+                                                                                 : u'=' + quoted(root)));
         const std::string name = ("menu " + row[0].toString() + u'.' + row[1].toString()).toStdString();
         lists.push_back({name, [sql] {
                              return QString(sql).replace(QStringLiteral("#MDST_trId#"), quoted(aBusyOrder()));
                          }});
     }
     if (lists.empty()) failed("menu lists", QStringLiteral("the plant has no seeded viewers"));
-    const QString today =
-        QLatin1Char('\'') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\'');
     for (const QString& form : kv::TdmoGlobal::DataSetFormNames()) {
-        const QString sql = kv::TdmoGlobal::DataSetStatement(form, 1033, today, 5);
+        const QString sql = kv::TdmoGlobal::DataSetStatement(form, 1033, today(), 5);
         lists.push_back({("code list " + form).toStdString(), [sql] { return sql; }});
     }
     for (const kv::TkvLookupDef& lookup : kv::TdmoGlobal::LookupDefinitions(1033)) {
