@@ -15,6 +15,7 @@
 #include "core/util/kvVariants.h"
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvCirFrequencyStatements.h"
+#include "domain/assets/kvFieldChangeHook.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/service/kvFormCall.h"
@@ -424,13 +425,7 @@ void TfrmCirFrequencyEdit::HookFieldChanges() {
     m_hooked = true;
     kvdata::DataSet* ds = FrequencyData();
     auto hook = [ds](const QString& AField, std::function<void()> AHandler) {
-        kvdata::Field* f = ds->findField(AField);
-        if (!f) return;
-        auto previous = f->onChange;
-        f->onChange = [previous, AHandler](kvdata::Field& AChanged) {
-            if (previous) previous(AChanged);
-            AHandler();
-        };
+        ChainFieldChange(ds, AField, std::move(AHandler));
     };
     hook(QStringLiteral("cirfType"), [this] { FrequencyTypeChanged(); });
     hook(kMeterField, [this] { MeterNodeChanged(); });

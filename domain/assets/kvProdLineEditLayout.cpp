@@ -10,6 +10,7 @@
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvCatalogueStack.h"
 #include "domain/assets/kvComponentChoice.h"
+#include "domain/assets/kvFieldChangeHook.h"
 #include "domain/assets/kvProdLineEdit.h"
 #include "domain/assets/kvProdLineEditStatements.h"
 #include "domain/common/kvDomainGlobals.h"
@@ -311,13 +312,7 @@ void TfrmProdLineEdit::RestoreSharedLists() {
 void TfrmProdLineEdit::HookFieldChanges() {
     kvdata::DataSet* ds = PositionData();
     auto hook = [ds](const char* AField, std::function<void()> AHandler) {
-        kvdata::Field* f = ds->findField(QString::fromLatin1(AField));
-        if (!f) return;
-        auto previous = f->onChange;
-        f->onChange = [previous, AHandler](kvdata::Field& AChanged) {
-            if (previous) previous(AChanged);
-            AHandler();
-        };
+        ChainFieldChange(ds, QString::fromLatin1(AField), std::move(AHandler));
     };
     hook("cir_catId", [this] { CatalogueItemChanged(); });
     hook("cir_ccId", [this] { ComponentChanged(); });

@@ -15,6 +15,7 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
 #include "data/dataset/kvDataSet.h"
+#include "domain/assets/kvFieldChangeHook.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
@@ -280,13 +281,7 @@ bool TfrmResourceEdit::Initialize() {
 void TfrmResourceEdit::HookFieldChanges() {
     kvdata::DataSet* ds = EditData();
     auto hook = [ds](const char* AField, std::function<void()> AHandler) {
-        kvdata::Field* f = ds->findField(QString::fromLatin1(AField));
-        if (!f) return;
-        auto previous = f->onChange;
-        f->onChange = [previous, AHandler](kvdata::Field& AChanged) {
-            if (previous) previous(AChanged);
-            AHandler();
-        };
+        ChainFieldChange(ds, QString::fromLatin1(AField), std::move(AHandler));
     };
     hook("res_rcId", [this] { ComponentChanged(); });
     hook("res_subId", [this] { SubjectChanged(); });
