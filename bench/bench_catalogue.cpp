@@ -100,7 +100,7 @@ void BM_ItemListNameFragmentFirstPage(benchmark::State& state) {
         samples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["rows"] = rows;
-    std::printf("first page of '%s' (%d rows), ms:", fragment.text, rows);
+    std::printf("first page of '%s' (%d rows), goal under 50 ms, ms:", fragment.text, rows);
     for (double sample : samples)
         std::printf(" %.1f", sample);
     std::printf("\n");
