@@ -101,9 +101,6 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
         {QStringLiteral("actDocumentPivot"), QStringLiteral("actDocuments")},
         {QStringLiteral("actDocumentDBChart"), QStringLiteral("actDocumentChart")},
     };
-    // Lists the demo plant leaves empty: the catalogue's tasks (the plant's task nodes name no
-    // catalogue task yet).
-    const QStringList mayBeEmpty = {QStringLiteral("actCatTaskItems")};
     QStringList empty, raw, uncounted, failed;
     QMap<QString, QStringList> counters;
     for (const QStringList& path : entries) {
@@ -126,8 +123,7 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
             failed << path.last() + QStringLiteral(": ") + (messages + prompts.texts).join(u'|');
         } else if (filled.contains(path[1])) {
             const int rows = RowsShown(window);
-            if (!drawn.contains(path.last()) && rows == 0 && !mayBeEmpty.contains(path.last()))
-                empty << path.last();
+            if (!drawn.contains(path.last()) && rows == 0) empty << path.last();
             if (captioned.contains(path[1]) && !RawHeaders(window).isEmpty())
                 raw << path.last() + QStringLiteral(" (") + RawHeaders(window).join(u',') + u')';
             counters[path.last()] = CountersShown(window);
