@@ -91,8 +91,8 @@ protected:
         for (const auto& [field, caption] : ShownColumns(AWindow)) {
             if (caption.compare(field, Qt::CaseInsensitive) == 0 && !Excepted(field))
                 raw.insert(AEntry + QStringLiteral(": ") + field);
-            if (GetParam() == kEnglish && std::any_of(caption.begin(), caption.end(),
-                                                      [](QChar c) { return czech.contains(c); }))
+            if (GetParam() == kEnglish &&
+                std::any_of(caption.begin(), caption.end(), [](QChar c) { return czech.contains(c); }))
                 foreign.insert(AEntry + QStringLiteral(": ") + field + QStringLiteral("=") + caption);
         }
     }
