@@ -106,7 +106,8 @@ TEST_F(ShellViewerPivot, TheGridOptionsCommandOpensThePivotDialog) {
         ASSERT_NE(form, nullptr);
         shown = true;
         QListWidget* list = form->FieldList();
-        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("Document type"), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            list->findItems(QStringLiteral("Document type"), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
         auto* area = form->findChild<QComboBox*>(QStringLiteral("cbArea"));
