@@ -181,6 +181,10 @@ void TkvAutoHideDock::SetAutoHide(bool AOn) {
     m_autoHide = AOn;
     if (AOn) {
         for (QDockWidget* panel : m_panels) {
+            // Docked, a panel keeps a width of its own; slid in, it fills the overlay's width
+            // instead of running past its right edge.
+            m_dockedMinimumWidths[panel] = panel->minimumWidth();
+            panel->setMinimumWidth(0);
             m_window->removeDockWidget(panel);
             m_overlay->layout()->addWidget(panel);
             panel->hide();
@@ -190,6 +194,7 @@ void TkvAutoHideDock::SetAutoHide(bool AOn) {
         QDockWidget* first = nullptr;
         for (QDockWidget* panel : m_panels) {
             m_overlay->layout()->removeWidget(panel);
+            panel->setMinimumWidth(m_dockedMinimumWidths.value(panel, panel->minimumWidth()));
             panel->setParent(m_window);
             m_window->addDockWidget(Qt::LeftDockWidgetArea, panel);
             if (first)
@@ -283,7 +288,12 @@ void TkvAutoHideDock::FocusChanged(QWidget* AOld, QWidget* ANew) {
 }
 
 bool TkvAutoHideDock::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == m_window && AEvent->type() == QEvent::Resize && m_overlay->isVisible()) {
+    // The overlay follows the work area wherever it goes: the window resized, or a tool bar shown
+    // or hidden beside the work area (the application's filter sees the work area's events).
+    const bool workAreaMoved = (AWatched == m_window && AEvent->type() == QEvent::Resize) ||
+                               (AWatched == m_window->centralWidget() &&
+                                (AEvent->type() == QEvent::Move || AEvent->type() == QEvent::Resize));
+    if (workAreaMoved && m_overlay->isVisible()) {
         m_slide->stop();
         // A stopped slide never finishes: a panel on its way back goes now, not left standing.
         if (m_shown)

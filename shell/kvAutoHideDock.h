@@ -6,6 +6,7 @@
 // the focus moves on to another control, when another panel's tab is chosen, or when an MDI
 // form activates (HideAutoHidePanels). The pin in the slid-in panel docks the panels again.
 #include <QDockWidget>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -79,6 +80,7 @@ private:
     QMainWindow* m_window;
     QList<QDockWidget*> m_panels;
     QList<QDockWidget*> m_hidden; // panels not offered
+    QHash<QDockWidget*, int> m_dockedMinimumWidths;
     TkvSideTabStrip* m_strip;
     QWidget* m_stripBar;
     QWidget* m_overlay;
