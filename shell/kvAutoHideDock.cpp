@@ -220,6 +220,7 @@ void TkvAutoHideDock::ActivatePanel(QDockWidget* APanel) {
         return;
     }
     if (m_shown == APanel && m_overlay->isVisible()) return;
+    m_workArea = m_window->centralWidget();
     for (QDockWidget* panel : m_panels)
         panel->setVisible(panel == APanel);
     const bool sliding = !m_overlay->isVisible();
@@ -289,10 +290,12 @@ void TkvAutoHideDock::FocusChanged(QWidget* AOld, QWidget* ANew) {
 
 bool TkvAutoHideDock::eventFilter(QObject* AWatched, QEvent* AEvent) {
     // The overlay follows the work area wherever it goes: the window resized, or a tool bar shown
-    // or hidden beside the work area (the application's filter sees the work area's events).
-    const bool workAreaMoved = (AWatched == m_window && AEvent->type() == QEvent::Resize) ||
-                               (AWatched == m_window->centralWidget() &&
-                                (AEvent->type() == QEvent::Move || AEvent->type() == QEvent::Resize));
+    // or hidden beside the work area (the application's filter sees the work area's events). The
+    // work area is the one the panel slid in over: asked of the window here, it may be half gone.
+    const QEvent::Type type = AEvent->type();
+    const bool workAreaMoved =
+        (AWatched == m_window && type == QEvent::Resize) ||
+        (m_workArea && AWatched == m_workArea.data() && (type == QEvent::Move || type == QEvent::Resize));
     if (workAreaMoved && m_overlay->isVisible()) {
         m_slide->stop();
         // A stopped slide never finishes: a panel on its way back goes now, not left standing.

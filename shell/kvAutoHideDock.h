@@ -86,6 +86,7 @@ private:
     QWidget* m_overlay;
     QPropertyAnimation* m_slide;
     QPointer<QDockWidget> m_shown;
+    QPointer<QWidget> m_workArea; // what the panel slides in over
     bool m_autoHide = false;
 };
 
