@@ -24,6 +24,17 @@ namespace assetstest {
 kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenContainer(const QString& AName) {
     kv::Forms()->OpenContainer(AName, QString(), nullptr, false);
     QTest::qWait(20);
+    return TakeNewest(AName);
+}
+
+kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenFromMenu(const QString& AMenu, const QString& AEntry,
+                                                                  const QString& AName) {
+    container = nullptr;
+    EXPECT_TRUE(ClickMenuEntry(AMenu, AEntry)) << AEntry.toStdString() << " is not in " << AMenu.toStdString();
+    return TakeNewest(AName);
+}
+
+kv::TfrmMasterDetailContainer* TaskContainerFixture::TakeNewest(const QString& AName) {
     container = qobject_cast<kv::TfrmMasterDetailContainer*>(Newest(AName));
     if (container) container->FrameWindow()->resize(1000, 720);
     QTest::qWait(20);
@@ -39,7 +50,8 @@ QWidget* TaskContainerFixture::Newest(const QString& AName) {
 }
 
 kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenTasks() {
-    return OpenContainer(QStringLiteral("cntMachineTasks"));
+    return OpenFromMenu(QStringLiteral("actPlantMenu"), QStringLiteral("actMachineTasks"),
+                        QStringLiteral("cntMachineTasks"));
 }
 
 kv::TkvMDIForm* TaskContainerFixture::Inner(const char* AName) const {

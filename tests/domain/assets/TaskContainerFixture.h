@@ -21,9 +21,12 @@ namespace assetstest {
 
 class TaskContainerFixture : public AssetsFixture {
 protected:
-    // The container from the registry, as its menu entry opens it.
+    // The container from its entry of the Plant menu, clicked.
     kv::TfrmMasterDetailContainer* OpenTasks();
     kv::TfrmMasterDetailContainer* OpenContainer(const QString& AName);
+    // The container AName opened by a click on the entry AEntry of the main menu AMenu.
+    kv::TfrmMasterDetailContainer* OpenFromMenu(const QString& AMenu, const QString& AEntry,
+                                                const QString& AName);
     // The newest open instance of a form or container name.
     static QWidget* Newest(const QString& AName);
     kv::TfrmProdLineViewer* Tree() const;
@@ -47,6 +50,8 @@ protected:
         return Value(QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cirId='%1'").arg(ANode));
     }
     void Exec(const QString& ASql);
+    // The newest open container AName becomes the one the helpers work in.
+    kv::TfrmMasterDetailContainer* TakeNewest(const QString& AName);
     void ShotContainer(const QString& AName);
 
     QPointer<kv::TfrmMasterDetailContainer> container;
