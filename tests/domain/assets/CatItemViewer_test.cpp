@@ -320,8 +320,8 @@ TEST_F(CatItemViewer, TheMassUpdateAsksWritesInOneGoAndRefusesWhatCannotBe) {
                          .arg(keys, ACondition))
             .toInt();
     };
-    // Import: "No" writes False, a cancelled choice writes nothing.
-    shelltest::ExecSqlite(db, QStringLiteral("UPDATE CatalogueItem SET catImport=1"));
+    // Import: "No" writes False, a cancelled choice writes nothing (the tasks, not listed, are no imports).
+    shelltest::ExecSqlite(db, QStringLiteral("UPDATE CatalogueItem SET catImport=1 WHERE cat_cistId=1"));
     SelectCodes(viewer, codes);
     PopupOn(viewer, QStringLiteral("catImport"));
     WhenAsked([](kv::TfrmComboSel* d) { QTest::mouseClick(d->CancelButton(), Qt::LeftButton); });
