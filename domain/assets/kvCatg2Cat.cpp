@@ -51,7 +51,8 @@ void TfrmCatg2Cat::NewRecord() {
     TkvFormContainer* container = Container();
     if (!container || container->IsMasterForm(this) ||
         VarIsBlank(container->GetMasterFieldValue(QStringLiteral("catId")))) {
-        Prompt(QStringLiteral("Alternative groups can be added only to a catalogue item."), mtInformation, {mbOK});
+        Prompt(QStringLiteral("Alternative groups can be added only to a catalogue item."), mtInformation,
+               {mbOK});
         return;
     }
     TfrmSingleGrid::NewRecord();

@@ -11,8 +11,6 @@
 
 #include <QApplication>
 #include <QMdiArea>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -70,27 +68,6 @@ kv::TfrmProdLineViewer* AssetsFixture::CallMachineTree(kv::TkvParams* AParams) {
         if (auto* tree = qobject_cast<kv::TfrmProdLineViewer*>(window->widget())) viewer = tree;
     if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(900, 480);
     return viewer;
-}
-
-bool AssetsFixture::ClickMenuEntry(const QString& AMenu, const QString& AEntry) {
-    QMenuBar* bar = main->MainMenu();
-    QAction* top = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->objectName() == AMenu) top = a;
-    if (!top || !top->menu()) return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    QMenu* menu = top->menu();
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) return false;
-    QAction* entry = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->objectName() == AEntry) entry = a;
-    if (!entry) {
-        menu->close();
-        return false;
-    }
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    QTest::qWait(20);
-    return true;
 }
 
 QStringList AssetsFixture::Column(const QString& ASql) {

@@ -31,9 +31,6 @@ protected:
     // AParams (as a picker is).
     kv::TfrmProdLineViewer* OpenMachineTree();
     kv::TfrmProdLineViewer* CallMachineTree(kv::TkvParams* AParams);
-    // Opens the main menu AMenu with the mouse and clicks its entry AEntry (action names); false
-    // when the menu or the entry is not there.
-    bool ClickMenuEntry(const QString& AMenu, const QString& AEntry);
     // One column of a query's rows as text.
     QStringList Column(const QString& ASql);
     QString Value(const QString& ASql) { return Column(ASql).value(0); }

@@ -123,8 +123,8 @@ TEST_F(CatItemComponentEdit, TheGroupButtonOpensTheGroupListOfTheItemsStandType)
         for (QMdiSubWindow* window : m_main->MdiArea()->subWindowList())
             if (qobject_cast<kv::TfrmCatGroupViewer*>(window->widget())) opened = window;
         ASSERT_NE(opened, nullptr) << Prompts().toStdString();
-        shelltest::Screenshot(m_main.get(),
-                              QStringLiteral("frmCatItemComponentEdit_group_list_%1").arg(QLatin1String(c.Name)));
+        shelltest::Screenshot(
+            m_main.get(), QStringLiteral("frmCatItemComponentEdit_group_list_%1").arg(QLatin1String(c.Name)));
         opened->close();
         QTest::qWait(20);
     }

@@ -76,17 +76,19 @@ protected:
         FAIL() << "no source row " << ACode.toStdString();
     }
     void Exec(const QString& ASql) { EXPECT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
-    // Clicks the row of the item list whose user code is ACode.
-    static void ClickItem(kv::TfrmCatItemViewer* AViewer, const QString& ACode) {
+    // Clicks the item list's first row and walks down with the arrow key to the item ACode.
+    static void GoToItem(kv::TfrmCatItemViewer* AViewer, const QString& ACode) {
         kv::TkvGridDBTableView* view = AViewer->RootLevel()->View;
         kvgrid::GridColumn* code = ColumnOf(view, QStringLiteral("catUserCode"));
         ASSERT_NE(code, nullptr);
-        for (int row = 0; row < view->rowCount(); ++row)
-            if (view->cellText(row, code) == ACode) {
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, code).center());
-                QTest::qWait(20);
-                return;
-            }
+        ASSERT_GT(view->rowCount(), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, code).center());
+        QTest::qWait(20);
+        for (int row = 0; row < view->rowCount(); ++row) {
+            if (view->cellText(view->focusedRow(), code) == ACode) return;
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::qWait(10);
+        }
         FAIL() << "no item " << ACode.toStdString();
     }
 };
@@ -181,16 +183,18 @@ TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromTheSourceRowPi
 // Catalogue menu): the button of the path cell opens the group tree, the group picked there comes
 // back with its path, and the grid's save stores it for that item.
 TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree) {
-    ASSERT_NE(OpenFromMenu(QStringLiteral("actCatalogueMenu"), QStringLiteral("actCatItemAltGroups"),
+    ASSERT_NE(OpenFromMenu({QStringLiteral("actModulesMenu"), QStringLiteral("actCatalogueMenu"),
+                            QStringLiteral("actCatItemAltGroups")},
                            QStringLiteral("cntCatItemAltGroups")),
               nullptr)
         << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
     auto* items = qobject_cast<kv::TfrmCatItemViewer*>(Inner("vwCatItems"));
     ASSERT_NE(items, nullptr);
     const QString itemCode = QStringLiteral("CAT0000005");
-    const QString item = Value(QStringLiteral("SELECT catId FROM CatalogueItem WHERE catUserCode='%1'").arg(itemCode));
+    const QString item =
+        Value(QStringLiteral("SELECT catId FROM CatalogueItem WHERE catUserCode='%1'").arg(itemCode));
     ASSERT_FALSE(item.isEmpty());
-    ClickItem(items, itemCode);
+    GoToItem(items, itemCode);
     ShowPage("frmCatg2Cat");
     auto* form = qobject_cast<kv::TfrmCatg2Cat*>(Inner("frmCatg2Cat"));
     ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
@@ -269,7 +273,8 @@ TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupNeedsTheItemOfItsWindow)
     ASSERT_TRUE(Offered(form, "actNew"));
     QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(prompts->texts, QStringList{QStringLiteral("Alternative groups can be added only to a catalogue item.")});
+    EXPECT_EQ(prompts->texts,
+              QStringList{QStringLiteral("Alternative groups can be added only to a catalogue item.")});
     EXPECT_FALSE(form->DataSet()->isEditingOrInserting());
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore);
     Shot(form, QStringLiteral("frmCatg2Cat_alone_refused"));

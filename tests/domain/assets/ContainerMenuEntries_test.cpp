@@ -43,8 +43,10 @@ TEST_F(ContainerMenuEntries, EachContainerOpensFromItsMenuEntryWithItsMasterAndD
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Entry);
-        ASSERT_NE(OpenFromMenu(QLatin1String(c.Menu), QLatin1String(c.Entry), QLatin1String(c.Container)),
-                  nullptr)
+        ASSERT_NE(
+            OpenFromMenu({QStringLiteral("actModulesMenu"), QLatin1String(c.Menu), QLatin1String(c.Entry)},
+                         QLatin1String(c.Container)),
+            nullptr)
             << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
         ASSERT_NE(Inner(c.Master), nullptr) << "the master list is there";
         EXPECT_TRUE(container->IsMasterForm(Inner(c.Master)));

@@ -339,7 +339,16 @@ TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
         {"new_variant", kMachine, "actNewChild", "COMP", true, "vwCatItems", true, parts, {"CAT0000004"}},
         {"new_task", kMachine, "actNewChild", "TASK", false, "vwCatTaskItems", true, tasks, {"TSK0000002"}},
         {"edit_component", "L001-M002-C01", "open", nullptr, false, "vwCatItems", false, {}, {}},
-        {"unknown_list_form", "L001-M002-C01", "open", nullptr, false, "vwCatItems", false, {}, {}, "vwNoSuchForm"},
+        {"unknown_list_form",
+         "L001-M002-C01",
+         "open",
+         nullptr,
+         false,
+         "vwCatItems",
+         false,
+         {},
+         {},
+         "vwNoSuchForm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

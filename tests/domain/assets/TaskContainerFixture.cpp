@@ -27,10 +27,10 @@ kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenContainer(const QString
     return TakeNewest(AName);
 }
 
-kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenFromMenu(const QString& AMenu, const QString& AEntry,
+kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenFromMenu(const QStringList& APath,
                                                                   const QString& AName) {
     container = nullptr;
-    EXPECT_TRUE(ClickMenuEntry(AMenu, AEntry)) << AEntry.toStdString() << " is not in " << AMenu.toStdString();
+    shelltest::ClickMenuPath(main->MainMenu(), APath);
     return TakeNewest(AName);
 }
 
@@ -45,13 +45,14 @@ QWidget* TaskContainerFixture::Newest(const QString& AName) {
     // An opened form is an instance of its name ("_1", "_2" ...): the newest is the one.
     QWidget* newest = nullptr;
     for (QWidget* form : kv::TkvFormRegistry::Instance()->OpenForms())
-        if (form->objectName().startsWith(AName + u'_')) newest = form;
+        if (form->objectName() == AName || form->objectName().startsWith(AName + u'_')) newest = form;
     return newest;
 }
 
 kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenTasks() {
-    return OpenFromMenu(QStringLiteral("actPlantMenu"), QStringLiteral("actMachineTasks"),
-                        QStringLiteral("cntMachineTasks"));
+    return OpenFromMenu(
+        {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"), QStringLiteral("actMachineTasks")},
+        QStringLiteral("cntMachineTasks"));
 }
 
 kv::TkvMDIForm* TaskContainerFixture::Inner(const char* AName) const {

@@ -24,10 +24,9 @@ protected:
     // The container from its entry of the Plant menu, clicked.
     kv::TfrmMasterDetailContainer* OpenTasks();
     kv::TfrmMasterDetailContainer* OpenContainer(const QString& AName);
-    // The container AName opened by a click on the entry AEntry of the main menu AMenu.
-    kv::TfrmMasterDetailContainer* OpenFromMenu(const QString& AMenu, const QString& AEntry,
-                                                const QString& AName);
-    // The newest open instance of a form or container name.
+    // The container AName opened by clicks through the main menu along APath (action names).
+    kv::TfrmMasterDetailContainer* OpenFromMenu(const QStringList& APath, const QString& AName);
+    // The newest open instance of a form or container name (the first one bears the name itself).
     static QWidget* Newest(const QString& AName);
     kv::TfrmProdLineViewer* Tree() const;
     kv::TkvMDIForm* Inner(const char* AName) const;
