@@ -302,18 +302,19 @@ void Generator::taskItems(const DemoPlantSize& size) {
         double hours;
         int flags;
         int meterUnit; // the unit of a meter reading or a measurement
+        int related;   // the tasks after it that it lists as related tasks
     };
     const Kind kinds[] = {
-        {"Visual inspection", 0, 0.5, None, 0},
-        {"Lubrication", 0, 0.25, None, 0},
-        {"Filter change", 0, 1.0, Variant, 0},
-        {"Operating hours reading", 1, 0.1, Metering, 2},
-        {"Cycle counter reading", 1, 0.1, Metering, 1},
-        {"Scrap count measurement", 1, 0.25, Measurement, 1},
-        {"Stocktaking", 2, 2.0, Balance, 0},
-        {"Spare parts receipt", 2, 0.5, Receive, 0},
-        {"Spare parts transfer", 2, 0.5, Move, 0},
-        {"Breakdown repair", 0, 4.0, Failure, 0},
+        {"Visual inspection", 0, 0.5, None, 0, 2},
+        {"Lubrication", 0, 0.25, None, 0, 0},
+        {"Filter change", 0, 1.0, Variant, 0, 0},
+        {"Operating hours reading", 1, 0.1, Metering, 2, 0},
+        {"Cycle counter reading", 1, 0.1, Metering, 1, 0},
+        {"Scrap count measurement", 1, 0.25, Measurement, 1, 0},
+        {"Stocktaking", 2, 2.0, Balance, 0, 2},
+        {"Spare parts receipt", 2, 0.5, Receive, 0, 0},
+        {"Spare parts transfer", 2, 0.5, Move, 0, 0},
+        {"Breakdown repair", 0, 4.0, Failure, 0, 0},
     };
     constexpr int kindCount = int(std::size(kinds));
     BulkInsert item(m_db, "CatalogueItem",
@@ -374,12 +375,9 @@ void Generator::taskItems(const DemoPlantSize& size) {
     BulkInsert related(m_db, "Cat2Cat", {"cat2catId", "cat2catSuperior_catId", "cat2catInferior_catId"},
                        stats.rows);
     int relation = 0;
-    for (int i = 0; i < size.taskItems; ++i) {
-        const int k = i % kindCount;
-        if (k != 0 && k != 6) continue; // an inspection or a stocktaking
-        for (int next = i + 1; next <= i + 2 && next < size.taskItems; ++next)
+    for (int i = 0; i < size.taskItems; ++i)
+        for (int next = i + 1; next <= i + kinds[i % kindCount].related && next < size.taskItems; ++next)
             related.row({++relation, m_taskItems[size_t(i)], m_taskItems[size_t(next)]});
-    }
 }
 
 void Generator::productionLines(const DemoPlantSize& size) {
