@@ -149,19 +149,18 @@ void JoinThreeGroups() {
     }
 }
 
-// The node editor's catalogue list as its combo drops down for a component: every item of the
-// component's stand type (of its own default component unless the component is a variant) that
-// the user's groups do not all hide, read in full.
+// The node editor's catalogue list as its combo drops down for the component most items have as
+// their default: the items of that default component, and every item of its stand type as a
+// variant component of that stand type offers them; the items in groups that all of the user's
+// groups hide are left out. Read in full.
 void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
     ThePlant();
     JoinThreeGroups();
     const bool variant = state.range(0) == 1;
     QString component;
     kv::DB()->QueryString(
-        QStringLiteral("SELECT TOP 1 CC.ccId FROM CatComponent CC INNER JOIN CatalogueItem CI ON "
-                       "CI.cat_cistId=CC.cc_cistId WHERE COALESCE(CC.ccIsVariant,0)=%1 GROUP BY CC.ccId "
-                       "ORDER BY COUNT(*) DESC")
-            .arg(variant ? 1 : 0),
+        QStringLiteral("SELECT TOP 1 catDefault_ccId FROM CatalogueItem WHERE catDefault_ccId "
+                       "IS NOT NULL GROUP BY catDefault_ccId ORDER BY COUNT(*) DESC"),
         component);
     if (component.isEmpty()) {
         state.SkipWithError("no such component in the plant");
@@ -170,8 +169,8 @@ void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
     QString sql = kv::Format(kv::prodlinesql::CatalogueChoiceSql,
                              {1033, component, kv::VarToQuotedSQL(kv::App()->GetUserID())});
     if (!variant) sql += QStringLiteral(" AND catDefault_ccId=CC2.ccId");
-    state.SetLabel(QStringLiteral("%1 component %2")
-                       .arg(QLatin1String(variant ? "variant" : "plain"), component)
+    state.SetLabel(QStringLiteral("%1 of component %2")
+                       .arg(QLatin1String(variant ? "stand type" : "own items"), component)
                        .toStdString());
     std::vector<double> samples;
     int rows = 0;
@@ -192,7 +191,7 @@ void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
             .arg(component, variant ? QString() : QStringLiteral(" AND CI.catDefault_ccId=CC.ccId")));
     std::printf("node editor's catalogue list, %s component %s, user in three groups (%d of %d items "
                 "shown), ms:",
-                variant ? "variant" : "plain", qPrintable(component), rows, all);
+                variant ? "as a variant" : "items of", qPrintable(component), rows, all);
     for (double sample : samples)
         std::printf(" %.1f", sample);
     std::printf("  (printed; no goal set)\n");
