@@ -2,12 +2,17 @@
 
 #include "forms/bases/kvMDIForm.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "platform/data/DataSource.h"
 
 #include <QRegularExpression>
 
 namespace kv {
 
 TkvEditForm::TkvEditForm(QWidget* AHost) : QWidget(AHost) {}
+
+void TkvEditForm::WatchEditState(kvdata::DataSource* ASource) {
+    if (ASource) connect(ASource, &kvdata::DataSource::stateChanged, this, &TkvEditForm::EditStateChanged);
+}
 
 TkvMDIForm* TkvEditForm::Host() const {
     return qobject_cast<TkvMDIForm*>(parentWidget() ? FrameworkFormOf(parentWidget()) : nullptr);

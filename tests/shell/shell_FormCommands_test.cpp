@@ -8,6 +8,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
 #include "data/db/kvImpl_DBTrace.h"
+#include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -205,6 +207,9 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
         {"viewer", "actDocuments", "vwDocuments"},
         {"tree viewer", "actMachineTree", "vwMachineTree"},
         {"container docking a single grid", "actUnitsDocked", "cntUnits"},
+        {"tree viewer with an edit sheet: groups", "actCatGroups", "vwCatGroups"},
+        {"tree viewer with an edit sheet: locations", "actCatLocations", "vwCatLocations"},
+        {"tree viewer with an edit sheet: resources", "actResourceTree", "vwResourceTree"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -217,6 +222,11 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
         }
         auto* bar = form->findChild<QToolBar*>();
         ASSERT_NE(bar, nullptr);
+        // Just opened, nothing edited: nothing to save or to cancel.
+        for (const char* name : {"tb_actSave", "tb_actCancel"})
+            if (QAction* entry = bar->findChild<QAction*>(QLatin1String(name)); entry && entry->isVisible()) {
+                EXPECT_FALSE(entry->isEnabled()) << c.form << ": " << name << " on with nothing edited";
+            }
         QStringList idle;
         int walked = 0;
         for (QAction* entry : Entries(bar)) {
@@ -228,6 +238,68 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
         EXPECT_TRUE(idle.isEmpty()) << c.form << ": enabled but doing nothing: "
                                     << idle.join(QStringLiteral(", ")).toStdString();
         Screenshot(main.get(), QStringLiteral("form_commands_") + QLatin1String(c.form));
+        if (auto* w = qobject_cast<QMdiSubWindow*>(form->parentWidget())) w->close();
+        QApplication::processEvents();
+    }
+}
+
+// On the edit sheet of a tree viewer Save and Cancel follow the record as the user works: off
+// while nothing is changed, on with the first key typed, off again once the record is saved.
+TEST_F(ShellFormCommands, SaveAndCancelOnAnEditSheetFollowTheTypingAtOnce) {
+    struct Case {
+        const char* action;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"actCatGroups", "vwCatGroups"},
+        {"actCatLocations", "vwCatLocations"},
+        {"actResourceTree", "vwResourceTree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        main->ExecuteAction(QString::fromLatin1(c.action));
+        QApplication::processEvents();
+        QWidget* form = kv::Forms()->FindOpenForm(QString::fromLatin1(c.form));
+        ASSERT_NE(form, nullptr) << messages.join(u'\n').toStdString();
+        auto* bar = form->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        auto command = [bar](const char* AName) {
+            return bar->findChild<QAction*>(QStringLiteral("tb_") + QLatin1String(AName));
+        };
+        auto offered = [&](const char* AName) {
+            QAction* a = command(AName);
+            return a && a->isVisible() && a->isEnabled();
+        };
+        ASSERT_TRUE(offered("actEdit"));
+        QTest::mouseClick(bar->widgetForAction(command("actEdit")), Qt::LeftButton);
+        QApplication::processEvents();
+        kv::TkvEditForm* sheet = nullptr;
+        for (auto* f : form->findChildren<kv::TkvEditForm*>())
+            if (f->isVisible()) sheet = f;
+        ASSERT_NE(sheet, nullptr) << "Edit shows the node on the edit sheet";
+        EXPECT_FALSE(offered("actSave") || offered("actCancel")) << "opened, not yet changed";
+
+        QLineEdit* line = nullptr;
+        for (auto* l : sheet->findChildren<QLineEdit*>())
+            if (!line && l->isVisible() && l->isEnabled() && !l->isReadOnly()) line = l;
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_End);
+        QTest::keyClicks(line, QStringLiteral("x"));
+        // No waiting: the bar follows the key before the user can reach for it.
+        QApplication::processEvents();
+        EXPECT_TRUE(offered("actSave")) << "typed: Save";
+        EXPECT_TRUE(offered("actCancel")) << "typed: Cancel";
+        Screenshot(main.get(), QStringLiteral("form_commands_typed_") + QLatin1String(c.form));
+
+        const int sent = Statements();
+        QTest::mouseClick(bar->widgetForAction(command("actSave")), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_GT(Statements(), sent) << "the save wrote the record";
+        EXPECT_FALSE(offered("actSave") || offered("actCancel")) << "saved: nothing left to save";
+        EXPECT_TRUE(messages.isEmpty() && prompts->texts.isEmpty())
+            << (messages + prompts->texts).join(u'|').toStdString();
+        Screenshot(main.get(), QStringLiteral("form_commands_saved_") + QLatin1String(c.form));
         if (auto* w = qobject_cast<QMdiSubWindow*>(form->parentWidget())) w->close();
         QApplication::processEvents();
     }
