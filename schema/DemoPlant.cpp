@@ -4,6 +4,7 @@
 #include "schema/NativeSql.h"
 #include "schema/SchemaError.h"
 #include <algorithm>
+#include <iterator>
 #include <QDate>
 #include <QStringList>
 #include <random>
@@ -94,6 +95,12 @@ QByteArray timeOfDay(int minutes) {
     return storedDate(QDate(2003, 1, 1), minutes);
 }
 
+// A fixed key of a demo row: a prefix of letters and digits, the number in hex, 32 characters.
+QByteArray fixedKey(const char* prefix, int n) {
+    const QByteArray p(prefix);
+    return p + QByteArray::number(n, 16).toUpper().rightJustified(32 - p.size(), '0');
+}
+
 // Generator state: the random source and the prepared statements of all tables.
 class Generator {
 public:
@@ -115,6 +122,7 @@ private:
         m_text.row({type, kEnglish, id, shortcut, name});
     }
     void catalogue(const DemoPlantSize& size);
+    void taskItems(const DemoPlantSize& size);
     void productionLines(const DemoPlantSize& size);
     void resources(const DemoPlantSize& size);
     void partners(const DemoPlantSize& size);
@@ -147,8 +155,8 @@ private:
     void catalogueExtras();
     void referenceLists();
 
-    std::vector<QByteArray> m_groups, m_locations, m_items, m_lines, m_workNodes, m_crews, m_people,
-        m_partners;
+    std::vector<QByteArray> m_groups, m_locations, m_items, m_taskItems, m_lines, m_workNodes, m_crews,
+        m_people, m_partners;
     std::vector<std::vector<QByteArray>> m_machineComponents; // the components of each machine
     struct Document {
         QByteArray id;
@@ -249,6 +257,129 @@ void Generator::catalogue(const DemoPlantSize& size) {
     }
 }
 
+// The catalogue's tasks (stand type 7, done by the task component 4), in groups of that stand
+// type: the kinds of task in turn, each with the flags of its kind (a meter reading or a
+// measurement with the unit it is read in, one of the three stock kinds, a failure that asks for
+// its reason, a variant) and its norm in hours. An inspection lists the next two tasks as related
+// tasks, a stocktaking the receipt and the transfer after it. Fixed keys only: the random source
+// keeps its sequence, so the rest of the plant is as before.
+void Generator::taskItems(const DemoPlantSize& size) {
+    if (size.taskItems <= 0) return;
+    // Units a meter is read in (unit stand type 7): hours of operation and counted pieces.
+    const QByteArray meterUnits = "DE30000000000000000000000000A007";
+    BulkInsert(m_db, "UOMStandType", {"uomstId", "uomstLangTextID"}, stats.rows).row({7, meterUnits});
+    text(110, meterUnits, QStringLiteral("METER"), QStringLiteral("Meter units"));
+    BulkInsert meterUnit(m_db, "Uom2UomStandType", {"uom2uomstId", "uom2uomst_uomId", "uom2uomst_uomstId"},
+                         stats.rows);
+    meterUnit.row({701, 2, 7});
+    meterUnit.row({702, 1, 7});
+
+    BulkInsert group(m_db, "CatGroup", {"catgId", "catgParent_catgId", "catg_cistId"}, stats.rows);
+    const QByteArray top = fixedKey("DE3B", 1);
+    group.row({top, nullptr, 7});
+    text(108, top, QStringLiteral("T1"), QStringLiteral("Maintenance tasks"));
+    const char* groupNames[] = {"Inspection and servicing", "Readings and measurements", "Stock tasks"};
+    std::vector<QByteArray> groups;
+    for (int g = 0; g < 3; ++g) {
+        groups.push_back(fixedKey("DE3B", g + 2));
+        group.row({groups.back(), top, 7});
+        text(108, groups.back(), QStringLiteral("T1.%1").arg(g + 1), QLatin1String(groupNames[g]));
+    }
+
+    enum Flag {
+        None = 0,
+        Variant = 1,
+        Failure = 2,
+        Metering = 4,
+        Measurement = 8,
+        Balance = 16,
+        Receive = 32,
+        Move = 64
+    };
+    struct Kind {
+        const char* name;
+        int group;
+        double hours;
+        int flags;
+        int meterUnit; // the unit of a meter reading or a measurement
+        int related;   // the tasks after it that it lists as related tasks
+    };
+    const Kind kinds[] = {
+        {"Visual inspection", 0, 0.5, None, 0, 2},
+        {"Lubrication", 0, 0.25, None, 0, 0},
+        {"Filter change", 0, 1.0, Variant, 0, 0},
+        {"Operating hours reading", 1, 0.1, Metering, 2, 0},
+        {"Cycle counter reading", 1, 0.1, Metering, 1, 0},
+        {"Scrap count measurement", 1, 0.25, Measurement, 1, 0},
+        {"Stocktaking", 2, 2.0, Balance, 0, 2},
+        {"Spare parts receipt", 2, 0.5, Receive, 0, 0},
+        {"Spare parts transfer", 2, 0.5, Move, 0, 0},
+        {"Breakdown repair", 0, 4.0, Failure, 0, 0},
+    };
+    constexpr int kindCount = int(std::size(kinds));
+    BulkInsert item(m_db, "CatalogueItem",
+                    {"catId",
+                     "cat_cistId",
+                     "catUserCode",
+                     "catDefault_ccId",
+                     "catDefault_uomId",
+                     "catDefaultQty",
+                     "cat_catgId",
+                     "catValidityDateFrom",
+                     "catValidityDateTo",
+                     "catIsVariant",
+                     "catIsFailure",
+                     "catIsReasonMandatory",
+                     "catIsMetricsReadings",
+                     "catIsMeasurement",
+                     "catMetricsReadings_uomId",
+                     "catIsBalance",
+                     "catIsStockReceive",
+                     "catIsStockMove",
+                     "catImport",
+                     "catRepas",
+                     "catHasSerialNo",
+                     "catChangeLocation"},
+                    stats.rows);
+    for (int i = 0; i < size.taskItems; ++i) {
+        const Kind& kind = kinds[i % kindCount];
+        const QByteArray id = fixedKey("DE3A", i + 1);
+        const QString code = QStringLiteral("TSK%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+        auto flag = [&](int f) { return kind.flags & f ? 1 : 0; };
+        entity(id, 440);
+        item.row({id,
+                  7,
+                  code,
+                  4,
+                  2,
+                  kind.hours,
+                  groups[size_t(kind.group)],
+                  kOpenStart,
+                  kOpenEnd,
+                  flag(Variant),
+                  flag(Failure),
+                  flag(Failure),
+                  flag(Metering),
+                  flag(Measurement),
+                  kind.meterUnit ? BulkInsert::Value(kind.meterUnit) : BulkInsert::Value(),
+                  flag(Balance),
+                  flag(Receive),
+                  flag(Move),
+                  0,
+                  0,
+                  0,
+                  0});
+        text(101, id, code, QStringLiteral("%1 %2").arg(QLatin1String(kind.name)).arg(i / kindCount + 1));
+        m_taskItems.push_back(id);
+    }
+    BulkInsert related(m_db, "Cat2Cat", {"cat2catId", "cat2catSuperior_catId", "cat2catInferior_catId"},
+                       stats.rows);
+    int relation = 0;
+    for (int i = 0; i < size.taskItems; ++i)
+        for (int next = i + 1; next <= i + kinds[i % kindCount].related && next < size.taskItems; ++next)
+            related.row({++relation, m_taskItems[size_t(i)], m_taskItems[size_t(next)]});
+}
+
 void Generator::productionLines(const DemoPlantSize& size) {
     BulkInsert node(
         m_db, "CatItemRole",
@@ -262,8 +393,11 @@ void Generator::productionLines(const DemoPlantSize& size) {
         const QByteArray id = newId();
         const QByteArray position = newId();
         entity(id, 450);
-        const QByteArray catalogueItem =
+        QByteArray catalogueItem =
             cc == 3 && !m_items.empty() ? m_items[pick(int(m_items.size()))] : QByteArray();
+        // A task does a task item, the tasks taking the items in turn (the spare part drawn above
+        // keeps the random sequence, so the rest of the plant is as before).
+        if (task && !m_taskItems.empty()) catalogueItem = m_taskItems[size_t(tasks) % m_taskItems.size()];
         node.row({id, task ? 4 : cc,
                   catalogueItem.isEmpty() ? BulkInsert::Value() : BulkInsert::Value(catalogueItem), code, 1.0,
                   1, cc == 2 ? 1 : 0, task ? (tasks++ % 2 == 0 ? 1 : 0) : 0});
@@ -499,6 +633,7 @@ void Generator::workTypesAndSources() {
 void Generator::run(const DemoPlantSize& size) {
     codeLists();
     catalogue(size);
+    taskItems(size);
     productionLines(size);
     // The plant as generated needs no supervisor's approval.
     execNative(m_db, QStringLiteral(
@@ -814,7 +949,7 @@ void Generator::nodeRegisters() {
 }
 
 // The number registers of catalogue items, one default per default component (components "CAT",
-// tasks "TSK", lines "CLN", machines "CMA"), the demo's items numbered in the components' one;
+// tasks "TSK", lines "CLN", machines "CMA"), the demo's items numbered in their component's one;
 // components and tasks are the kinds of catalogue items. Drawn last, so the plant above stays
 // the same for a size and a seed.
 void Generator::itemRegisters() {
@@ -829,22 +964,19 @@ void Generator::itemRegisters() {
                     "nrgIsReadOnly", "nrgDecompValInt"},
                    stats.rows);
     const char* prefixes[] = {"CLN", "CMA", "CAT", "TSK"};
-    QByteArray components;
+    QByteArray components, tasks;
     for (int cc = 1; cc <= 4; ++cc) {
         const QByteArray id = newId();
         reg.row({id, definitionId, prefixes[cc - 1], 10, 1, 1, 0, 0, cc});
         text(23, id, QString(), QStringLiteral("Catalogue items %1").arg(QLatin1String(prefixes[cc - 1])));
         if (cc == 3) components = id;
+        if (cc == 4) tasks = id;
     }
     execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=3")
                          .arg(QString::fromLatin1(components)));
+    execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=4")
+                         .arg(QString::fromLatin1(tasks)));
     execNative(m_db, QStringLiteral("UPDATE CatComponent SET ccIsCatalogueItem=1 WHERE ccId IN(3,4)"));
-}
-
-// A fixed key of a demo row: a prefix of letters and digits, the number in hex, 32 characters.
-QByteArray fixedKey(const char* prefix, int n) {
-    const QByteArray p(prefix);
-    return p + QByteArray::number(n, 16).toUpper().rightJustified(32 - p.size(), '0');
 }
 
 bool tableIsEmpty(sqlite3* db, const char* table) {
@@ -971,6 +1103,7 @@ DemoPlantSize DemoPlantSize::medium() {
     s.catalogueGroups = 20;
     s.locations = 10;
     s.catalogueItems = 5000;
+    s.taskItems = 200;
     s.partners = 200;
     s.documents = 50000;
     return s;
@@ -986,6 +1119,7 @@ DemoPlantSize DemoPlantSize::large() {
     s.catalogueGroups = 100;
     s.locations = 50;
     s.catalogueItems = 50000;
+    s.taskItems = 2000;
     s.partners = 2000;
     s.documents = 1000000;
     s.firstYear = 2016;

@@ -1,13 +1,14 @@
 #pragma once
 // A demo plant for the embedded database: production lines with machines and
 // their components in the production-line structure (45001), resources in the
-// resource tree (46001), catalogue items with groups and storage locations,
-// partners, and documents (requests, orders, reports, downtimes) spread over
-// years; tasks with frequencies, assignments and measures, linked documents, type rules and
-// document templates. Everything follows from the seed, so a size and a seed always give the
-// same plant. Rows are bulk-loaded through prepared native statements inside one
-// transaction; the database's triggers keep EntityReferences, the node log and
-// the documents' group statuses as for any other writer.
+// resource tree (46001), catalogue items with groups and storage locations, task
+// items with their related tasks, partners, and documents (requests, orders,
+// reports, downtimes) spread over years; tasks with frequencies, assignments and
+// measures, linked documents, type rules and document templates. Everything
+// follows from the seed, so a size and a seed always give the same plant. Rows are
+// bulk-loaded through prepared native statements inside one transaction; the
+// database's triggers keep EntityReferences, the node log and the documents' group
+// statuses as for any other writer.
 #include "platform/sqlclient/SqlClient.h"
 #include <QString>
 
@@ -22,6 +23,7 @@ struct DemoPlantSize {
     int catalogueGroups = 3; // top groups, each with three sub-groups
     int locations = 2;       // stores, each with four shelves
     int catalogueItems = 20;
+    int taskItems = 10; // the catalogue's tasks: each kind of task once on the tiny plant
     int partners = 5;
     int documents = 40;
     int firstYear = 2021;

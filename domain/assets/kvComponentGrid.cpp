@@ -3,6 +3,7 @@
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "data/dataset/kvDataSet.h"
@@ -25,6 +26,12 @@ struct TkvComponentGridDef {
     QList<Lookup> Lookups;
     TkvShownColumns Columns;
     QString BeforeDeleteSql; // with #field# of the deleted row
+    // What still uses a type (%d its key) and how the refusal names it, checked in this order.
+    struct Use {
+        const char* Sql;
+        const char* What;
+    };
+    QList<Use> Uses;
 };
 
 namespace {
@@ -66,6 +73,12 @@ const TkvComponentGridDef& ComponentDef() {
         // The documents bound to the type go before it.
         d.BeforeDeleteSql =
             QStringLiteral("DELETE FROM EI2EI WHERE e2eParent_eitID=#ccLangTextId# AND e2e_esuId=1901");
+        d.Uses = {
+            {"SELECT COUNT(*) FROM CatItemRole WHERE cir_ccId=%d", "Machinery nodes"},
+            {"SELECT COUNT(*) FROM CatalogueItem WHERE catDefault_ccId=%d", "Catalogue items"},
+            {"SELECT COUNT(*) FROM CatComponent2CatStructure WHERE cc2cs_ccId=%d", "Structures"},
+            {"SELECT COUNT(*) FROM CatComponentRule WHERE ccrSuperior_ccId=%0:d OR ccrInferior_ccId=%0:d",
+             "Structure rules"}};
         return d;
     }();
     return def;
@@ -91,6 +104,12 @@ const TkvComponentGridDef& ResourceDef() {
                      {QStringLiteral("rcImage"), QStringLiteral("Ikona")},
                      {QStringLiteral("rcStyleName"), QStringLiteral("Style Name")},
                      {QStringLiteral("rcIsUserRoot"), QStringLiteral("Uživ. kořen stromu")}};
+        d.Uses = {
+            {"SELECT COUNT(*) FROM Resources WHERE res_rcId=%d", "Resources"},
+            {"SELECT COUNT(*) FROM Subjects WHERE sub_rcId=%d", "Subjects"},
+            {"SELECT COUNT(*) FROM ResComponent2ResStructure WHERE rc2rs_rcId=%d", "Structures"},
+            {"SELECT COUNT(*) FROM ResComponentRule WHERE rcrSuperior_rcId=%0:d OR rcrInferior_rcId=%0:d",
+             "Structure rules"}};
         return d;
     }();
     return def;
@@ -134,6 +153,27 @@ void TfrmComponent::Initialize(TkvParams* AParams) {
     params.SetObject(QStringLiteral("_SingleGridFormDataSet_"), data);
     TfrmSingleGrid::Initialize(&params);
     ShowOnlyColumns(View(), m_def.Columns);
+}
+
+void TfrmComponent::DeleteRecord() {
+    // A type still in use stays, and the user is told what uses it before any question.
+    kvdata::DataSet* ds = DataSet();
+    if (CanEditRecords() && ds && !ds->isInserting() && !ds->isEmpty()) {
+        try {
+            const int key = ds->fieldByName(m_def.Key).asInteger();
+            for (const TkvComponentGridDef::Use& use : m_def.Uses)
+                if (DB()->QueryInteger(Format(QString::fromLatin1(use.Sql), {key})) > 0) {
+                    Prompt(Format(QStringLiteral("Record is used in %s and cannot be deleted."),
+                                  {QString::fromLatin1(use.What)}),
+                           mtWarning, {mbOK});
+                    return;
+                }
+        } catch (const std::exception& e) {
+            Prompt(DataErrorText(e), mtError, {mbOK});
+            return;
+        }
+    }
+    TfrmSingleGrid::DeleteRecord();
 }
 
 void TfrmComponent::EditLangTexts() {

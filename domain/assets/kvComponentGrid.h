@@ -2,7 +2,8 @@
 // The component type grids, twins: "frmComponent" (TfrmComponent) lists the machinery component
 // types, what a production-line node or an item's default component can be; "frmResComp"
 // (TfrmResComp) the resource types. One editable grid each with the record commands and the
-// types' language texts. Only component types with a positive key are listed.
+// types' language texts. Only component types with a positive key are listed; a type still in use
+// cannot be deleted.
 #include "forms/dialogs/kvSingleGrid.h"
 
 namespace kv {
@@ -15,6 +16,8 @@ public:
     Q_INVOKABLE explicit TfrmComponent(QWidget* AParent = nullptr);
 
     void Initialize(TkvParams* AParams) override;
+    // A type that nodes, items, structures or rules still use is refused, not deleted.
+    void DeleteRecord() override;
     void EditLangTexts() override;
     void MasterRecordChanged() override;
 

@@ -42,6 +42,7 @@ struct TkvStructureDef {
     QString RuleKey, RuleStructure, RuleSuperior, RuleInferior, RuleSuperiorLook, RuleInferiorLook;
     QString RuleLookupSql;                          // %d the language, %d the structure
     QString DuplicateSql;                           // %d the structure, %d the type
+    QString NodesWhat;                              // the structure's nodes, as a refused delete names them
     QString RuleDeleteSql;                          // %s the structure, %s the condition
     QStringList StructureBindingsAndRulesDeleteSql; // with #field# of the structure deleted
     QStringList ChangeConditions, DeleteConditions; // each followed by the type
@@ -97,6 +98,7 @@ const TkvStructureDef& MachineryDef() {
                                          "AND cc2cs_csId=%d ORDER BY lntShortCut");
         d.DuplicateSql = QStringLiteral("SELECT count(*) FROM CatComponent2CatStructure WHERE "
                                         "cc2cs_csId=%d AND cc2cs_ccId=%d");
+        d.NodesWhat = QStringLiteral("Machinery nodes");
         d.RuleDeleteSql = QStringLiteral("DELETE FROM CatComponentRule WHERE ccr_csId=%s AND %s");
         d.StructureBindingsAndRulesDeleteSql = {
             QStringLiteral("DELETE FROM CatComponent2CatStructure WHERE cc2cs_csId=#csId#"),
@@ -155,6 +157,7 @@ const TkvStructureDef& ResourceDef() {
                                          "AND rc2rs_rsId=%d");
         d.DuplicateSql = QStringLiteral("select count(*) from ResComponent2ResStructure where "
                                         "rc2rs_rsId=%d and rc2rs_rcId=%d");
+        d.NodesWhat = QStringLiteral("Resource nodes");
         d.RuleDeleteSql = QStringLiteral("DELETE FROM ResComponentRule WHERE rcr_rsId=%s AND %s");
         d.StructureBindingsAndRulesDeleteSql = {
             QStringLiteral("DELETE FROM ResComponent2ResStructure WHERE rc2rs_rsId=#rsId#"),
@@ -167,6 +170,9 @@ const TkvStructureDef& ResourceDef() {
     }();
     return def;
 }
+
+// The positions of a structure's tree, past ones included: while any stands the structure stays.
+const char* const kPositionsSql = "SELECT COUNT(*) FROM EI2EI WHERE e2e_esuID=%d";
 
 void SetAction(QWidget* AForm, IkvAction* AAction, bool AEnabled, bool AVisible = true) {
     if (!AAction) return;
@@ -506,6 +512,7 @@ bool TfrmStructureMD::DeleteBinding() {
     }
     const QString structure = QString::number(IntOf(ds, m_def.BindingStructure));
     const QString type = QString::number(IntOf(ds, m_def.BindingType));
+    const QVariant binding = ds->fieldByName(m_def.BindingKey).value();
     // One transaction from the start: the binding and the rules naming its type
     // go together or not at all.
     DB()->BeginTransaction();
@@ -525,10 +532,19 @@ bool TfrmStructureMD::DeleteBinding() {
         deleted = false;
         Prompt(QString::fromUtf8(e.what()), mtError, {mbOK});
     }
-    // After a rollback the list reads what the database kept.
+    // After a rollback the list reads what the database kept, and the user stays on the binding.
     if (!deleted) m_parts[Bindings]->Data->Requery(true);
     ReloadDetails();
+    if (!deleted) ds->locate(m_def.BindingKey, binding);
     return deleted;
+}
+
+bool TfrmStructureMD::StructureHasNodes() {
+    const int structure = IntOf(Data(Structures), m_def.StructureKey);
+    if (DB()->QueryInteger(Format(QString::fromLatin1(kPositionsSql), {structure})) <= 0) return false;
+    Prompt(Format(QStringLiteral("Record is used in %s and cannot be deleted."), {m_def.NodesWhat}),
+           mtWarning, {mbOK});
+    return true;
 }
 
 template <typename TBody> void TfrmStructureMD::RunCommand(TBody ABody) {
@@ -587,6 +603,7 @@ void TfrmStructureMD::DeleteRecord() {
         if (ds->isInserting()) {
             ActiveData()->DS()->CancelChanges(false);
         } else if (ds->isActive() && !ds->isEmpty()) {
+            if (m_active == Structures && StructureHasNodes()) return;
             DB()->RunInTransaction([this] { return ActiveData()->DS()->DeleteRecord(true, true); });
         }
         ReloadDetails();

@@ -67,6 +67,8 @@ private:
     void SetupColumns(TkvPart APart);
     void BindingBeforePost();
     bool DeleteBinding();
+    // True, the refusal shown, when nodes stand in the focused structure.
+    bool StructureHasNodes();
     void DeleteRules(const QString& AStructure, const QStringList& AConditions, const QString& AType,
                      bool ARaise);
     void UpdateToolBarState();

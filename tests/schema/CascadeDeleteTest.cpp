@@ -122,8 +122,8 @@ TEST_F(CascadeDelete, ACatalogueItemTakesItsNodesAndBindingsAndDocumentsKeepThei
     conn->execute(
         QStringLiteral(
             "INSERT INTO Catg2Cat (c2cID, c2c_catId, c2c_catgId) VALUES ('ALT', '%1', 'G')\n"
-            "INSERT INTO Cat2Cat (cat2catId, cat2catSuperior_catId, cat2catInferior_catId) VALUES"
-            " (1, '%1', 'OTHER')\n"
+            "INSERT INTO Cat2Cat (cat2catId, cat2catSuperior_catId, cat2catInferior_catId) SELECT"
+            " COALESCE(MAX(cat2catId), 0) + 1, '%1', 'OTHER' FROM Cat2Cat\n"
             "INSERT INTO EI2EI (e2eID, e2e_eitID, e2eParent_eitID, e2e_esuID) VALUES ('BIND', 'DMS',"
             " '%1', 1901)")
             .arg(item));

@@ -226,3 +226,82 @@ TEST(DemoPlant, TheCatalogueHasAlternativeGroupsGroupVisibilityAndDefaultProduce
     for (const auto& c : cases)
         EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
 }
+
+// Task items: the catalogue's tasks, done by the plant's task nodes, each flagged as its kind says
+// and never against the rules the task editor keeps; related tasks join tasks only.
+TEST(DemoPlant, TaskItemsAreTheTasksOfTheTreeWithConsistentFlagsAndRelatedTasks) {
+    auto conn = createMemoryDatabase();
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
+    const char* const tasks = "FROM CatalogueItem WHERE cat_cistId=7";
+    const struct {
+        const char* what;
+        QString sql;
+        int expected;
+    } cases[] = {
+        {"task items", QStringLiteral("SELECT COUNT(*) %1").arg(QLatin1String(tasks)),
+         schema::DemoPlantSize::tiny().taskItems},
+        {"spare parts beside them", QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE cat_cistId=1"),
+         schema::DemoPlantSize::tiny().catalogueItems},
+        {"tasks of another default component or without the task register, name, entity or group",
+         QStringLiteral(
+             "SELECT COUNT(*) %1 AND (catDefault_ccId<>4 OR cat_nrgId IS NULL OR cat_nrgId<>(SELECT "
+             "nrgID FROM _NumReg WHERE nrgPrefix='TSK') OR catUserCode NOT LIKE 'TSK%' OR NOT EXISTS "
+             "(SELECT * FROM _LangText WHERE lntObjectID=catId AND lnt_obtID=101) OR NOT EXISTS "
+             "(SELECT * FROM EntityItem WHERE eitID=catId AND eit_entID=440) OR NOT EXISTS (SELECT "
+             "* FROM CatGroup WHERE catgId=cat_catgId AND catg_cistId=7))")
+             .arg(QLatin1String(tasks)),
+         0},
+        {"task nodes doing no task item",
+         QStringLiteral(
+             "SELECT COUNT(*) FROM CatItemRole WHERE cir_ccId=4 AND cir_catId NOT IN (SELECT catId "
+             "%1)")
+             .arg(QLatin1String(tasks)),
+         0},
+        {"other nodes doing a task item",
+         QStringLiteral(
+             "SELECT COUNT(*) FROM CatItemRole WHERE cir_ccId<>4 AND cir_catId IN (SELECT catId %1)")
+             .arg(QLatin1String(tasks)),
+         0},
+        {"meter readings and measurements",
+         QStringLiteral("SELECT COUNT(*) %1 AND (catIsMetricsReadings=1 OR "
+                        "catIsMeasurement=1)")
+             .arg(QLatin1String(tasks)),
+         3},
+        {"both at once",
+         QStringLiteral("SELECT COUNT(*) %1 AND catIsMetricsReadings=1 AND catIsMeasurement=1")
+             .arg(QLatin1String(tasks)),
+         0},
+        // The unit of a reading is one of the meter units (unit stand type 7), and only there.
+        {"a reading without a meter unit or a unit without a reading",
+         QStringLiteral("SELECT COUNT(*) %1 AND (catIsMetricsReadings=1 OR catIsMeasurement=1) <> "
+                        "(catMetricsReadings_uomId IS NOT NULL AND EXISTS (SELECT * FROM Uom2UomStandType "
+                        "WHERE uom2uomst_uomId=catMetricsReadings_uomId AND uom2uomst_uomstId=7))")
+             .arg(QLatin1String(tasks)),
+         0},
+        {"stock tasks",
+         QStringLiteral("SELECT COUNT(*) %1 AND catIsBalance+catIsStockReceive+catIsStockMove=1")
+             .arg(QLatin1String(tasks)),
+         3},
+        {"more than one stock kind",
+         QStringLiteral("SELECT COUNT(*) %1 AND catIsBalance+catIsStockReceive+catIsStockMove>1")
+             .arg(QLatin1String(tasks)),
+         0},
+        {"failures that ask for a reason",
+         QStringLiteral("SELECT COUNT(*) %1 AND catIsFailure=1 AND catIsReasonMandatory=1")
+             .arg(QLatin1String(tasks)),
+         1},
+        {"related tasks", QStringLiteral("SELECT COUNT(*) FROM Cat2Cat"), 4},
+        {"related tasks that are no tasks or the task itself",
+         QStringLiteral("SELECT COUNT(*) FROM Cat2Cat WHERE cat2catSuperior_catId=cat2catInferior_catId OR "
+                        "cat2catSuperior_catId NOT IN (SELECT catId %1) OR cat2catInferior_catId NOT IN "
+                        "(SELECT catId %1)")
+             .arg(QLatin1String(tasks)),
+         0},
+        {"a relation twice",
+         QStringLiteral("SELECT COUNT(*) FROM (SELECT cat2catSuperior_catId FROM Cat2Cat GROUP BY "
+                        "cat2catSuperior_catId, cat2catInferior_catId HAVING COUNT(*)>1) X"),
+         0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scalar(*conn, c.sql).toInt(), c.expected) << c.what;
+}

@@ -6,6 +6,7 @@
 #include "schema/routines/SigningRoutines.h"
 #include "schema/routines/TreeRoutines.h"
 #include <QDateTime>
+#include <QHash>
 #include <QSysInfo>
 
 using namespace schematest;
@@ -321,13 +322,31 @@ TEST_F(Routines, CatItemListGivesEveryItemWithItsNameInTheDefaultLanguage) {
         db(),
         QStringLiteral("SELECT catId,catUserCode,catCode,catCode2,lntShortText FROM dbo.GetCatItemList()"));
     ASSERT_EQ(list.size(), scalar(db(), QStringLiteral("SELECT COUNT(*) FROM CatalogueItem")).toInt());
-    ASSERT_FALSE(list.isEmpty());
-    EXPECT_EQ(list[0][1].toString(), QStringLiteral("CAT0000001"));
-    EXPECT_EQ(list[0][2].toString(), QStringLiteral("SAP100000"));
-    EXPECT_TRUE(list[0][3].isNull());
-    EXPECT_EQ(list[0][4].toString(), QStringLiteral("Spare part 1"));
+    QHash<QString, QVector<QVariant>> byCode;
+    for (const auto& row : list)
+        byCode.insert(row[1].toString(), row);
+    ASSERT_EQ(byCode.size(), list.size()) << "each item once";
+    // Spare parts and tasks alike: a task has no codes beside its own.
+    const struct {
+        const char* code;
+        const char* sapCode; // nullptr: none
+        const char* name;
+    } items[] = {{"CAT0000001", "SAP100000", "Spare part 1"},
+                 {"CAT0000020", "SAP100019", "Spare part 20"},
+                 {"TSK0000001", nullptr, "Visual inspection 1"}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.code);
+        ASSERT_TRUE(byCode.contains(QLatin1String(item.code)));
+        const auto& row = byCode[QLatin1String(item.code)];
+        EXPECT_EQ(row[2].isNull(), item.sapCode == nullptr);
+        if (item.sapCode) {
+            EXPECT_EQ(row[2].toString(), QLatin1String(item.sapCode));
+        }
+        EXPECT_TRUE(row[3].isNull());
+        EXPECT_EQ(row[4].toString(), QLatin1String(item.name));
+    }
     // The program narrows it to one item.
-    const QString id = list[1][0].toString();
+    const QString id = byCode[QStringLiteral("CAT0000002")][0].toString();
     EXPECT_EQ(
         scalar(db(), QStringLiteral("SELECT lntShortText FROM dbo.GetCatItemList() WHERE catId='%1'").arg(id))
             .toString(),

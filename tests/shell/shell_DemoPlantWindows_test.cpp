@@ -101,9 +101,6 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
         {QStringLiteral("actDocumentPivot"), QStringLiteral("actDocuments")},
         {QStringLiteral("actDocumentDBChart"), QStringLiteral("actDocumentChart")},
     };
-    // Lists the demo plant leaves empty: the catalogue's tasks (the plant's task nodes name no
-    // catalogue task yet).
-    const QStringList mayBeEmpty = {QStringLiteral("actCatTaskItems")};
     // Lists whose column captions are not written yet: the catalogue's source rows, component
     // types and structures show their field names until their forms' columns get captions.
     const QStringList uncaptioned = {QStringLiteral("actCatSources"), QStringLiteral("actComponents"),
@@ -130,8 +127,7 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
             failed << path.last() + QStringLiteral(": ") + (messages + prompts.texts).join(u'|');
         } else if (filled.contains(path[1])) {
             const int rows = RowsShown(window);
-            if (!drawn.contains(path.last()) && rows == 0 && !mayBeEmpty.contains(path.last()))
-                empty << path.last();
+            if (!drawn.contains(path.last()) && rows == 0) empty << path.last();
             if (captioned.contains(path[1]) && !uncaptioned.contains(path.last()) &&
                 !RawHeaders(window).isEmpty())
                 raw << path.last() + QStringLiteral(" (") + RawHeaders(window).join(u',') + u')';

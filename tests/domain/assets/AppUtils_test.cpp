@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 using namespace assetstest;
 
@@ -69,14 +70,15 @@ TEST_F(AppUtils, CatalogueCodesAreRenewedInOneTransactionOrNotAtAll) {
         {"the user says No", "", "", kv::mrNo, false, "", nullptr},
         {"an item's component has no register",
          "UPDATE CatalogueItem SET cat_nrgId=NULL,catDefault_ccId=5 WHERE catId=(SELECT MIN(catId) FROM "
-         "CatalogueItem)",
-         "UPDATE CatalogueItem SET catDefault_ccId=3", kv::mrYes, false, "no default register",
-         "frmAppUtils_no_register"},
+         "CatalogueItem WHERE cat_cistId=1)",
+         "UPDATE CatalogueItem SET catDefault_ccId=3 WHERE catDefault_ccId=5", kv::mrYes, false,
+         "no default register", "frmAppUtils_no_register"},
         {"two registers hand out the same codes",
          "UPDATE CatalogueItem SET cat_nrgId=NULL,catDefault_ccId=4 WHERE catId IN(SELECT TOP 5 catId FROM "
-         "CatalogueItem ORDER BY catId DESC);UPDATE _NumReg SET nrgPrefix='CAT' WHERE nrgPrefix='TSK'",
-         "UPDATE CatalogueItem SET catDefault_ccId=3;UPDATE _NumReg SET nrgPrefix='TSK' WHERE "
-         "nrgID=(SELECT MAX(nrgID) FROM _NumReg WHERE nrgPrefix='CAT' AND nrgDecompValInt=4)",
+         "CatalogueItem WHERE cat_cistId=1 ORDER BY catId DESC);UPDATE _NumReg SET nrgPrefix='CAT' WHERE "
+         "nrgPrefix='TSK'",
+         "UPDATE CatalogueItem SET catDefault_ccId=3 WHERE cat_cistId=1;UPDATE _NumReg SET nrgPrefix='TSK' "
+         "WHERE nrgID=(SELECT MAX(nrgID) FROM _NumReg WHERE nrgPrefix='CAT' AND nrgDecompValInt=4)",
          kv::mrYes, false, "Codes were not generated", "frmAppUtils_rolled_back"},
         {"every item has a register", "", "", kv::mrYes, true, "", "frmAppUtils_renewed"},
     };
@@ -101,15 +103,27 @@ TEST_F(AppUtils, CatalogueCodesAreRenewedInOneTransactionOrNotAtAll) {
                 << prompts->texts.join(u'|').toStdString();
         }
         if (c.Renewed) {
-            QStringList expected;
-            for (int i = 1; i <= 20; ++i)
-                expected << QStringLiteral("CAT%1").arg(i, 7, 10, QLatin1Char('0'));
-            QStringList got = Codes().split(u',');
-            got.sort();
-            EXPECT_EQ(got, expected) << "every item numbered from its register";
-            const QString components = Value(
-                QStringLiteral("SELECT nrgID FROM _NumReg WHERE nrgPrefix='CAT' AND nrgDecompValInt=3"));
-            EXPECT_EQ(Registers(), QStringList(20, components).join(u','));
+            // Spare parts (component 3) and tasks (component 4), each kind from its own register.
+            for (const auto& [component, prefix, count] :
+                 {std::tuple{3, "CAT", 20}, std::tuple{4, "TSK", 10}}) {
+                SCOPED_TRACE(prefix);
+                QStringList expected;
+                for (int i = 1; i <= count; ++i)
+                    expected
+                        << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i, 7, 10, QLatin1Char('0'));
+                const QString where =
+                    QStringLiteral(" FROM CatalogueItem WHERE catDefault_ccId=%1").arg(component);
+                EXPECT_EQ(Column(QStringLiteral("SELECT catUserCode") + where +
+                                 QStringLiteral(" ORDER BY catUserCode")),
+                          expected)
+                    << "every item numbered from its register";
+                const QString reg = Value(QStringLiteral("SELECT nrgID FROM _NumReg WHERE nrgPrefix='%1' AND "
+                                                         "nrgDecompValInt=%2")
+                                              .arg(QLatin1String(prefix))
+                                              .arg(component));
+                EXPECT_EQ(Column(QStringLiteral("SELECT cat_nrgId") + where), QStringList(count, reg));
+            }
+            EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM CatalogueItem")), QStringLiteral("30"));
         } else {
             EXPECT_EQ(Codes(), codes);
             EXPECT_EQ(Registers(), registers);

@@ -12,6 +12,7 @@
 #include "core/interfaces/kvNotifications.h"
 #include "core/ui/kvButtons.h"
 #include "core/util/kvSqlLiterals.h"
+#include "core/util/kvVariants.h"
 #include "domain/assets/kvCatalogueStack.h"
 #include "domain/assets/kvCatItemBaseEdit.h"
 #include "domain/assets/kvCatItemViewer.h"
@@ -259,6 +260,80 @@ TEST_F(CatItemViewer, TheListsShowTheirCommandsAndTheMapFollowsTheFocusedItem) {
     EXPECT_FALSE(Command(tasks, "actCreateCatFromSource")->isVisible());
 }
 
+// The plant's tasks as a user opens them from the Task items list: a double-click shows each in
+// the task editor with the flags of its kind, the box that cannot go with them locked and the unit
+// a reading is taken in.
+TEST_F(CatItemViewer, TheTaskItemsOpenInTheTaskEditorWithTheFlagsOfTheirKind) {
+    kv::TfrmCatItemViewer* viewer = OpenList("actCatTaskItems", "vwCatTaskItems");
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    EXPECT_EQ(View(viewer)->rowCount(), 10);
+    // The whole editor in view for its pictures.
+    main->resize(1100, 1000);
+    viewer->parentWidget()->setGeometry(main->MdiArea()->rect());
+    QTest::qWait(20);
+    struct TCase {
+        const char* Code;
+        const char* Shot;
+        QStringList Ticked;
+        QStringList Locked;
+        const char* Unit; // the reading's unit; nullptr: not shown
+    };
+    const TCase cases[] = {
+        {"TSK0000001", "plain", {}, {}, nullptr},
+        {"TSK0000004", "meter_reading", {"catIsMetricsReadings"}, {"catIsMeasurement"}, "h"},
+        {"TSK0000006", "measurement", {"catIsMeasurement"}, {"catIsMetricsReadings"}, "pcs"},
+        {"TSK0000007", "stocktaking", {"catIsBalance"}, {"catIsStockReceive", "catIsStockMove"}, nullptr},
+        {"TSK0000010", "failure", {"catIsFailure", "catIsReasonMandatory"}, {}, nullptr},
+    };
+    const QStringList flags = {QStringLiteral("catIsVariant"),         QStringLiteral("catIsReasonMandatory"),
+                               QStringLiteral("catIsFailure"),         QStringLiteral("catIsStockReceive"),
+                               QStringLiteral("catIsMetricsReadings"), QStringLiteral("catIsBalance"),
+                               QStringLiteral("catIsMeasurement"),     QStringLiteral("catIsStockMove")};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Code);
+        kv::TkvGridDBTableView* view = View(viewer);
+        kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catUserCode"));
+        ASSERT_NE(code, nullptr);
+        int row = -1;
+        for (int r = 0; r < view->rowCount() && row < 0; ++r)
+            if (view->cellText(r, code) == QLatin1String(c.Code)) row = r;
+        ASSERT_GE(row, 0);
+        view->makeRowVisible(row);
+        const QPoint cell = view->cellRect(row, code).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::qWait(30);
+        ASSERT_TRUE(viewer->IsEditSheetShown());
+        auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(viewer->RootLevel()->EditForm);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->objectName(), QStringLiteral("frmCatItemTaskEdit"));
+        EXPECT_EQ(form->GetKeyValue().toString(), Item(QLatin1String(c.Code)));
+        for (const QString& flag : flags) {
+            auto* box = qobject_cast<kv::TkvCustomEdit*>(form->EditorOf(flag));
+            ASSERT_NE(box, nullptr) << flag.toStdString();
+            EXPECT_TRUE(box->isVisible()) << flag.toStdString();
+            const QVariant value = form->GetFieldValue(flag);
+            EXPECT_EQ(!kv::VarIsBlank(value) && value.toBool(), c.Ticked.contains(flag))
+                << flag.toStdString();
+            EXPECT_EQ(box->KitIsReadOnly(), c.Locked.contains(flag)) << flag.toStdString();
+        }
+        QWidget* unit = form->EditorOf(QStringLiteral("catMetricsReadings_uomLook"));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->isVisible(), c.Unit != nullptr);
+        if (c.Unit) {
+            QLineEdit* text = unit->findChild<QLineEdit*>();
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->text().startsWith(QLatin1String(c.Unit))) << text->text().toStdString();
+        }
+        EXPECT_FALSE(form->IsEditing()) << "viewing changes nothing";
+        Shot(main.get(), QStringLiteral("frmCatItemTaskEdit_demo_%1").arg(QLatin1String(c.Shot)));
+        viewer->CancelEdit();
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+}
+
 TEST_F(CatItemViewer, ACascadeDeleteStopsAtTheFirstItemThatCannotGo) {
     shelltest::ExecSqlite(
         db, QStringLiteral("CREATE TRIGGER KeepSecond BEFORE DELETE ON CatalogueItem WHEN "
@@ -320,8 +395,8 @@ TEST_F(CatItemViewer, TheMassUpdateAsksWritesInOneGoAndRefusesWhatCannotBe) {
                          .arg(keys, ACondition))
             .toInt();
     };
-    // Import: "No" writes False, a cancelled choice writes nothing.
-    shelltest::ExecSqlite(db, QStringLiteral("UPDATE CatalogueItem SET catImport=1"));
+    // Import: "No" writes False, a cancelled choice writes nothing (the tasks, not listed, are no imports).
+    shelltest::ExecSqlite(db, QStringLiteral("UPDATE CatalogueItem SET catImport=1 WHERE cat_cistId=1"));
     SelectCodes(viewer, codes);
     PopupOn(viewer, QStringLiteral("catImport"));
     WhenAsked([](kv::TfrmComboSel* d) { QTest::mouseClick(d->CancelButton(), Qt::LeftButton); });

@@ -283,7 +283,8 @@ TEST_F(CirFrequencyEdit, TheMeterListOffersTheNodesValidTodayOfTheType) {
     const QString task = QStringLiteral("L001-M002-C02");
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    // Ends today: still offered. Ended yesterday: not offered. The task itself takes readings too.
+    // Ends today: still offered. Ended yesterday: not offered. The task itself takes readings too,
+    // through an item another task does as well.
     Exec(QStringLiteral("UPDATE EI2EI SET e2eTo='%1' WHERE e2e_esuID=45001 AND e2e_eitID='%2'")
              .arg(today, NodeOf(QStringLiteral("L002-M001-C01"))));
     Exec(QStringLiteral("UPDATE EI2EI SET e2eTo='%1' WHERE e2e_esuID=45001 AND e2e_eitID='%2'")
@@ -291,6 +292,10 @@ TEST_F(CirFrequencyEdit, TheMeterListOffersTheNodesValidTodayOfTheType) {
     Exec(QStringLiteral("UPDATE CatalogueItem SET catIsMetricsReadings=1 WHERE catId=(SELECT cir_catId FROM "
                         "CatItemRole WHERE cirId='%1')")
              .arg(NodeOf(task)));
+    Exec(QStringLiteral(
+             "UPDATE CatItemRole SET cir_catId=(SELECT cir_catId FROM CatItemRole WHERE cirId='%1') "
+             "WHERE cirId='%2'")
+             .arg(NodeOf(task), NodeOf(QStringLiteral("L001-M001-C02"))));
     ASSERT_NO_FATAL_FAILURE(OpenFrequencies(task));
     kv::TfrmCirFrequencyEdit* editor = NewFrequency();
     ASSERT_NE(editor, nullptr);
@@ -305,7 +310,8 @@ TEST_F(CirFrequencyEdit, TheMeterListOffersTheNodesValidTodayOfTheType) {
     QStringList all;
     for (int r = 0; r < list->recordCount(); ++r)
         all << list->valueAt(r, list->fieldByName(QStringLiteral("cirId"))).toString();
-    // The task's item is shared by two other tasks: they are offered, the task is not.
+    // The other task on the task's item is offered, the task is not; the last task reads a meter by
+    // its own item.
     const QStringList readings = {QStringLiteral("L001-M001-C01"), QStringLiteral("L001-M001-C02"),
                                   QStringLiteral("L001-M002-C01"), QStringLiteral("L002-M002-C02")};
     const QStringList measurements = {QStringLiteral("L002-M001-C01")};

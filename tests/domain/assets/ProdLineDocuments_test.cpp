@@ -72,11 +72,11 @@ TEST_F(ProdLineDocuments, TheSelectedTasksReachTheDocumentForm) {
     shelltest::ExecSqlite(
         db,
         QStringLiteral("UPDATE CatItemRole SET cir_catId='%1' WHERE cirCode='L001-M001-C02'").arg(taskItem));
-    shelltest::ExecSqlite(db,
-                          QStringLiteral("INSERT INTO Cat2Cat (cat2catId,cat2catSuperior_catId,"
-                                         "cat2catInferior_catId) SELECT 1,'%1',cir_catId FROM CatItemRole "
-                                         "WHERE cirCode='L001-M001-C01'")
-                              .arg(taskItem));
+    shelltest::ExecSqlite(
+        db, QStringLiteral("INSERT INTO Cat2Cat (cat2catId,cat2catSuperior_catId,"
+                           "cat2catInferior_catId) SELECT (SELECT COALESCE(MAX(cat2catId),0)+1 "
+                           "FROM Cat2Cat),'%1',cir_catId FROM CatItemRole WHERE cirCode='L001-M001-C01'")
+                .arg(taskItem));
     kv::TfrmProdLineViewer* viewer = OpenMachineTree();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
     struct Case {

@@ -314,8 +314,9 @@ TEST_F(ProdLineEditCatalogue, ClosingTheStackWindowCancelsTheNewNode) {
 // the component's stand type; a new node takes several items of the component as default (of its
 // stand type unless the component is a variant); a node being edited takes the one item returned.
 TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
-    // An item listed that does not fit: CAT0000019 has another default component.
+    // Items listed that do not fit: CAT0000019 and TSK0000010 have another default component.
     Exec(QStringLiteral("UPDATE CatalogueItem SET catDefault_ccId=2 WHERE catUserCode='CAT0000019'"));
+    Exec(QStringLiteral("UPDATE CatalogueItem SET catDefault_ccId=3 WHERE catUserCode='TSK0000010'"));
     struct Case {
         const char* Name;
         const char* Node;   // the machine for a new child, else the node edited
@@ -324,13 +325,16 @@ TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
         bool Variant;
         const char* List;
         bool SeveralOffered;
-        QStringList Stacked; // of CAT0000004 and CAT0000019 picked together
+        QStringList Picked;  // selected together in the list
+        QStringList Stacked; // of them, what the stack takes
     };
+    const QStringList parts = {QStringLiteral("CAT0000004"), QStringLiteral("CAT0000019")};
+    const QStringList tasks = {QStringLiteral("TSK0000002"), QStringLiteral("TSK0000010")};
     const Case cases[] = {
-        {"new_component", kMachine, "actNewChild", "COMP", false, "vwCatItems", true, {"CAT0000004"}},
-        {"new_variant", kMachine, "actNewChild", "COMP", true, "vwCatItems", true, {"CAT0000004"}},
-        {"new_task", kMachine, "actNewChild", "TASK", false, "vwCatTaskItems", true, {}},
-        {"edit_component", "L001-M002-C01", "open", nullptr, false, "vwCatItems", false, {}},
+        {"new_component", kMachine, "actNewChild", "COMP", false, "vwCatItems", true, parts, {"CAT0000004"}},
+        {"new_variant", kMachine, "actNewChild", "COMP", true, "vwCatItems", true, parts, {"CAT0000004"}},
+        {"new_task", kMachine, "actNewChild", "TASK", false, "vwCatTaskItems", true, tasks, {"TSK0000002"}},
+        {"edit_component", "L001-M002-C01", "open", nullptr, false, "vwCatItems", false, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -344,8 +348,8 @@ TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
         QAction* several = Command(list, "actReturnValues");
         EXPECT_EQ(several && several->isVisible(), c.SeveralOffered);
         Shot(main.get(), QStringLiteral("ProdLineEdit_catalogue_list_%1").arg(QLatin1String(c.Name)));
-        if (c.SeveralOffered && list->RootLevel()->DataSet->recordCount() > 0) {
-            SelectCodes(list, {QStringLiteral("CAT0000004"), QStringLiteral("CAT0000019")});
+        if (c.SeveralOffered) {
+            SelectCodes(list, c.Picked);
             ASSERT_TRUE(Run(list, "actReturnValues"));
             QStringList stacked;
             for (int i = 0; i < editor->CatalogueStack()->Count(); ++i)

@@ -1,150 +1,14 @@
 // The structure and rule editors and the component type grids as the administrator uses them:
 // rows clicked, a binding's type picked from its drop-down list, the form tool bar's buttons.
-#include "tests/domain/assets/AssetsFixture.h"
+#include "tests/domain/assets/StructureFormsFixture.h"
 
-#include "controls/editors/kvLookupComboEdit.h"
-#include "controls/grid/kvGridColumn.h"
-#include "controls/grid/kvGridTableView.h"
-#include "core/interfaces/kvCore_Interfaces.h"
-#include "domain/assets/kvComponentGrid.h"
-#include "domain/assets/kvStructureMD.h"
-#include "forms/bases/kvMDIForm.h"
-#include "platform/data/DataSet.h"
-#include "platform/data/Field.h"
-
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QSplitter>
-#include <QTableView>
-#include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 
-using namespace assetstest;
+using namespace structuretest;
 
 namespace {
 
-using Part = kv::TfrmStructureMD::TkvPart;
-
-struct Kind {
-    const char* Form;
-    const char* StructureKey;
-    const char* BindingType;
-    const char* BindingLook;
-    const char* Rules; // table of rules
-    const char *RuleStructure, *Superior, *Inferior;
-    const char *Bindings, *BindingStructure;
-};
-
-const Kind kMachinery{"frmStructureMD",
-                      "csId",
-                      "cc2cs_ccId",
-                      "cc2cs_ccLook",
-                      "CatComponentRule",
-                      "ccr_csId",
-                      "ccrSuperior_ccId",
-                      "ccrInferior_ccId",
-                      "CatComponent2CatStructure",
-                      "cc2cs_csId"};
-const Kind kResources{"frmResStructureMD",         "rsId",      "rc2rs_rcId",       "rc2rs_rcLook",
-                      "ResComponentRule",          "rcr_rsId",  "rcrSuperior_rcId", "rcrInferior_rcId",
-                      "ResComponent2ResStructure", "rc2rs_rsId"};
-
-class StructureAndComponentGrids : public AssetsFixture {
-protected:
-    template <class TForm> TForm* Open(const char* AForm) {
-        kv::Forms()->OpenForm(QString::fromLatin1(AForm), nullptr);
-        QTest::qWait(20);
-        TForm* found = nullptr;
-        for (QMdiSubWindow* window : main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
-            if (auto* form = qobject_cast<TForm*>(window->widget())) {
-                found = form;
-                window->resize(820, 520);
-            }
-        return found;
-    }
-    static QToolButton* Button(QWidget* AForm, const char* AAction) {
-        for (auto* bar : AForm->findChildren<QToolBar*>())
-            for (QAction* a : bar->actions())
-                if (a->objectName() == QStringLiteral("tb_") + QLatin1String(AAction))
-                    return qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        return nullptr;
-    }
-    static void Click(QWidget* AForm, const char* AAction) {
-        QToolButton* button = Button(AForm, AAction);
-        ASSERT_NE(button, nullptr) << AAction;
-        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, 2000))
-            << AAction;
-        QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    // Clicks the rows of AView until the one whose AField holds AValue is current; false when none.
-    static bool ClickRow(kv::TkvGridDBTableView* AView, const QString& AField, const QString& AValue) {
-        kv::TkvGridColumn* column = AView->GetColumnByFieldName(AField);
-        kvgrid::GridColumn* shown = column && column->isVisible() ? column : nullptr;
-        for (int i = 0; !shown && i < AView->columnCount(); ++i)
-            if (AView->column(i)->isVisible()) shown = AView->column(i);
-        if (!shown) return false;
-        for (int row = 0; row < AView->rowCount(); ++row) {
-            QTest::mouseClick(AView->viewport(), Qt::LeftButton, {}, AView->cellRect(row, shown).center());
-            QApplication::processEvents();
-            if (AView->dataSet()->fieldByName(AField).asString() == AValue) return true;
-        }
-        return false;
-    }
-    // Picks the list row showing AShown in the drop-down of AView's focused cell of AField.
-    static void PickInCell(kv::TkvGridDBTableView* AView, const QString& AField, const QString& AShown) {
-        kv::TkvGridColumn* column = AView->GetColumnByFieldName(AField);
-        ASSERT_NE(column, nullptr);
-        QTest::mouseClick(AView->viewport(), Qt::LeftButton, {},
-                          AView->cellRect(AView->focusedRow(), column).center());
-        QTest::keyClick(AView, Qt::Key_F2);
-        auto* combo = qobject_cast<kv::TkvCustomLookupComboBox*>(AView->activeEditor());
-        ASSERT_NE(combo, nullptr);
-        QTest::mouseClick(combo->findChild<QToolButton*>(), Qt::LeftButton);
-        QTableView* list = combo->ListView();
-        ASSERT_NE(list, nullptr);
-        QModelIndex found;
-        for (int r = 0; r < list->model()->rowCount(); ++r)
-            for (int c = 0; c < list->model()->columnCount(); ++c)
-                if (list->model()->index(r, c).data().toString() == AShown)
-                    found = list->model()->index(r, c);
-        ASSERT_TRUE(found.isValid()) << AShown.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found).center());
-        QApplication::processEvents();
-    }
-    // Types AText into the focused row's cell of AField and ends the edit with Enter.
-    static void TypeInCell(kv::TkvGridDBTableView* AView, const QString& AField, const QString& AText) {
-        kv::TkvGridColumn* column = AView->GetColumnByFieldName(AField);
-        ASSERT_NE(column, nullptr) << AField.toStdString();
-        QTest::mouseClick(AView->viewport(), Qt::LeftButton, {},
-                          AView->cellRect(AView->focusedRow(), column).center());
-        QTest::keyClick(AView, Qt::Key_F2);
-        ASSERT_NE(AView->activeEditor(), nullptr) << AField.toStdString();
-        QTest::keyClicks(AView->activeEditor(), AText);
-        QTest::keyClick(AView->activeEditor(), Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    void Exec(const QString& ASql) { EXPECT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
-    // The rules of a structure as "superior>inferior" (a missing superior as "-"), ordered.
-    QString Rules(const Kind& AKind, int AStructure) {
-        return Column(QStringLiteral(
-                          "SELECT COALESCE(CAST(%1 AS varchar(10)),'-')+'>'+CAST(%2 AS varchar(10)) FROM %3 "
-                          "WHERE %4=%5 ORDER BY 1")
-                          .arg(QLatin1String(AKind.Superior), QLatin1String(AKind.Inferior),
-                               QLatin1String(AKind.Rules), QLatin1String(AKind.RuleStructure))
-                          .arg(AStructure))
-            .join(u',');
-    }
-    QString Bindings(const Kind& AKind, int AStructure) {
-        return Column(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 ORDER BY 1")
-                          .arg(QLatin1String(AKind.BindingType), QLatin1String(AKind.Bindings),
-                               QLatin1String(AKind.BindingStructure))
-                          .arg(AStructure))
-            .join(u',');
-    }
-};
+using StructureAndComponentGrids = StructureFormsFixture;
 
 // A binding whose type changes takes the structure's rules naming the old type with it (the
 // machinery form only those with a superior), a binding deleted takes all rules naming its type,
@@ -215,6 +79,11 @@ TEST_F(StructureAndComponentGrids, BindingChangesAndDeletesTakeTheirRulesWithThe
                 << prompts->texts.join(u'|').toStdString();
             EXPECT_TRUE(form->Data(Part::Bindings)->isEditing()) << "the row stays unsaved";
         }
+        if (!*c.To && c.Answer != kv::mrYes) {
+            EXPECT_EQ(form->Data(Part::Bindings)->fieldByName(QLatin1String(c.K->BindingType)).asString(),
+                      QLatin1String(c.From))
+                << "the user stays on the binding kept";
+        }
         if (c.Shot) Shot(form, QLatin1String(c.Shot));
         if (*c.Message) Click(form, "actCancel");
         EXPECT_EQ(Bindings(*c.K, c.Structure), QLatin1String(c.BindingsAfter));
@@ -228,7 +97,8 @@ TEST_F(StructureAndComponentGrids, BindingChangesAndDeletesTakeTheirRulesWithThe
 }
 
 // A binding delete whose rule delete fails keeps the binding and every rule, in both forms: the
-// transaction is open before the binding row goes, and the failure is shown.
+// transaction is open before the binding row goes, the failure is shown and the user stays on the
+// binding.
 TEST_F(StructureAndComponentGrids, ABindingDeleteThatFailsKeepsTheBindingAndItsRules) {
     Exec(QStringLiteral("CREATE TABLE RefusedRule (rrValue int NOT NULL)"));
     Exec(QStringLiteral(
@@ -252,6 +122,8 @@ TEST_F(StructureAndComponentGrids, ABindingDeleteThatFailsKeepsTheBindingAndItsR
                              QString::number(c.Structure)));
         ASSERT_TRUE(
             ClickRow(form->View(Part::Bindings), QLatin1String(c.K->BindingType), QLatin1String(c.Type)));
+        const int row = form->View(Part::Bindings)->focusedRow();
+        ASSERT_GT(row, 0) << "a row other than the first";
         prompts->texts.clear();
         prompts->answer = kv::mrYes;
         Click(form, "actDelete");
@@ -259,6 +131,10 @@ TEST_F(StructureAndComponentGrids, ABindingDeleteThatFailsKeepsTheBindingAndItsR
         EXPECT_EQ(Rules(*c.K, c.Structure), rules);
         EXPECT_EQ(prompts->texts.size(), 2) << prompts->texts.join(u'|').toStdString();
         EXPECT_EQ(form->Data(Part::Bindings)->recordCount(), bindings.split(u',').size());
+        // The user stays on the binding the delete failed on.
+        EXPECT_EQ(form->View(Part::Bindings)->focusedRow(), row);
+        EXPECT_EQ(form->Data(Part::Bindings)->fieldByName(QLatin1String(c.K->BindingType)).asString(),
+                  QLatin1String(c.Type));
         Shot(form, QLatin1String(c.K->Form) + QStringLiteral("_delete_failed"));
         form->CloseForm();
         QTest::qWait(20);
