@@ -1,15 +1,19 @@
 // The catalogue item list on a plant of 50,000 items: the first page (100 rows) of the list's own
 // statement (its seeded _SqlCommands row, the components' item list) searched by a fragment of the
 // item name, as the list's search narrows it (goal: under 50 ms), for a common, a less common and a
-// rare fragment, with each run's time printed; and the default components still
+// rare fragment, with each run's time printed; the node editor's catalogue list dropped down for a
+// user in three groups that hide and show catalogue groups, printed; and the default components still
 // allowed for an item that stands in the machinery tree. KV_CATALOGUE_PLANT names a plant file,
 // made once when it does not exist; without it the plant is generated into a temporary folder.
 #include "bench/BenchPlant.h"
 #include "bench/BenchQtMain.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvFormat.h"
+#include "core/util/kvSqlLiterals.h"
 #include "data/db/kvImpl_DB.h"
 #include "domain/assets/kvAllowedComponents.h"
+#include "domain/assets/kvProdLineEditStatements.h"
 #include "platform/data/DataSet.h"
 #include "schema/DemoPlant.h"
 
@@ -102,6 +106,100 @@ void BM_ItemListNameFragmentFirstPage(benchmark::State& state) {
     std::printf("\n");
 }
 BENCHMARK(BM_ItemListNameFragmentFirstPage)->DenseRange(0, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The bench user in three user groups; the first hides ten catalogue groups, the second shows one
+// of them again, the third hides ten others. Rows with fixed keys, written once per plant file.
+void JoinThreeGroups() {
+    const QString user = kv::App()->GetUserID();
+    const QString group = QStringLiteral("B00000000000000000000000000000%1");
+    if (kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM _Users2Groups WHERE u2gUser_usgID=%1")
+                                   .arg(kv::DB()->VarToSQL(user))) >= 3)
+        return;
+    auto exec = [](const QString& ASql) { kv::DB()->ExecSQL(ASql, false, true); };
+    if (!kv::DB()->QueryInteger(
+            QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgID=%1").arg(kv::DB()->VarToSQL(user))))
+        exec(QStringLiteral(
+                 "INSERT INTO _UsersGroups (usgID,usgType,usgName,usgAdmin) VALUES (%1,1,'Bench',0)")
+                 .arg(kv::DB()->VarToSQL(user)));
+    QStringList groups;
+    std::unique_ptr<kvdata::DataSet> rows(kv::DB()->CreateDataSet(
+        QStringLiteral("SELECT TOP 20 catgId FROM CatGroup ORDER BY catgId"), false, true));
+    rows->open();
+    for (; !rows->eof(); rows->next())
+        groups << rows->field(0)->asString();
+    for (int g = 2; g <= 4; ++g) {
+        const QString id = group.arg(g, 2, 10, QLatin1Char('0'));
+        exec(QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgName,usgAdmin) VALUES ('%1',2,"
+                            "'Bench group %2',0)")
+                 .arg(id)
+                 .arg(g - 1));
+        exec(QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID) VALUES ('%1',%2)")
+                 .arg(id, kv::DB()->VarToSQL(user)));
+        for (int i = 0; i < groups.size(); ++i) {
+            const bool hides = (g == 2 && i < 10) || (g == 4 && i >= 10);
+            const bool shows = g == 3 && i == 5;
+            if (!hides && !shows) continue;
+            exec(QStringLiteral("INSERT INTO Catg2Usg (c2uID,c2u_catgId,c2u_usgID,c2uEditable,c2uVisible) "
+                                "VALUES ('B%1%2',%3,'%4',0,%5)")
+                     .arg(g)
+                     .arg(i, 30, 10, QLatin1Char('0'))
+                     .arg(kv::DB()->VarToSQL(groups[i]), id)
+                     .arg(shows ? 1 : 0));
+        }
+    }
+}
+
+// The node editor's catalogue list as its combo drops down for the component most items have as
+// their default: the items of that default component, and every item of its stand type as a
+// variant component of that stand type offers them; the items in groups that all of the user's
+// groups hide are left out. Read in full.
+void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
+    ThePlant();
+    JoinThreeGroups();
+    const bool variant = state.range(0) == 1;
+    QString component;
+    kv::DB()->QueryString(
+        QStringLiteral("SELECT TOP 1 catDefault_ccId FROM CatalogueItem WHERE catDefault_ccId "
+                       "IS NOT NULL GROUP BY catDefault_ccId ORDER BY COUNT(*) DESC"),
+        component);
+    if (component.isEmpty()) {
+        state.SkipWithError("no such component in the plant");
+        return;
+    }
+    QString sql = kv::Format(kv::prodlinesql::CatalogueChoiceSql,
+                             {1033, component, kv::VarToQuotedSQL(kv::App()->GetUserID())});
+    if (!variant) sql += QStringLiteral(" AND catDefault_ccId=CC2.ccId");
+    state.SetLabel(QStringLiteral("%1 of component %2")
+                       .arg(QLatin1String(variant ? "stand type" : "own items"), component)
+                       .toStdString());
+    std::vector<double> samples;
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(sql, false, true));
+        list->open();
+        rows = 0;
+        for (; !list->eof(); list->next())
+            ++rows;
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    state.counters["rows"] = rows;
+    const int all = kv::DB()->QueryInteger(
+        QStringLiteral("SELECT COUNT(*) FROM CatalogueItem CI INNER JOIN CatComponent CC ON "
+                       "CI.cat_cistId=CC.cc_cistId WHERE CC.ccId=%1%2")
+            .arg(component, variant ? QString() : QStringLiteral(" AND CI.catDefault_ccId=CC.ccId")));
+    std::printf("node editor's catalogue list, %s component %s, user in three groups (%d of %d items "
+                "shown), ms:",
+                variant ? "as a variant" : "items of", qPrintable(component), rows, all);
+    for (double sample : samples)
+        std::printf(" %.1f", sample);
+    std::printf("  (printed; no goal set)\n");
+}
+BENCHMARK(BM_NodeEditorCatalogueListForAUserInThreeGroups)
+    ->DenseRange(0, 1)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // The default components an item placed in the machinery tree may still take.
 void BM_AllowedComponentsOfAPlacedItem(benchmark::State& state) {

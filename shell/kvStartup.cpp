@@ -35,11 +35,13 @@ bool g_handedOver = false;
 }
 
 TkvApplication::TkvApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("Didizivuraz"));
-    setOrganizationName(QStringLiteral("Veltrano"));
-    // No display name: Qt would append it to every window's title (the main window's caption
-    // already carries the program's name, and small message boxes would lose their own titles).
-    setApplicationVersion(QStringLiteral("1.0.0.0"));
+    NameApplication();
+}
+
+void NameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Didizivuraz"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Veltrano"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
 }
 
 bool TkvApplication::notify(QObject* AReceiver, QEvent* AEvent) {

@@ -18,6 +18,11 @@ public:
     bool notify(QObject* AReceiver, QEvent* AEvent) override;
 };
 
+// Names the application object (name, organisation, version) as the program's own does. No
+// display name: Qt would append it to every window's title, which already carries the program's
+// name where it belongs, and small message boxes would lose their own titles.
+void NameApplication();
+
 // Installs the application, tools and database services, the module list, the message box behind
 // every prompt and the application's data module. Once per process.
 void InstallServices();

@@ -198,12 +198,18 @@ TMessageForm* CreateMsgDialog(const QString& Msg, TMsgDlgType DlgType, TMsgDlgBu
     }
     const int n = Buttons.Count();
     const int groupWidth = n > 0 ? n * buttonWidth + (n - 1) * buttonSpacing : 0;
-    const int clientWidth = qMax(textWidth, groupWidth) + 2 * hMargin;
+    const QString title =
+        DlgType == mtCustom ? QGuiApplication::applicationDisplayName() : Tr(TypeCaptions[DlgType]);
+    // A short message must not make the box narrower than its title bar needs: the whole title
+    // (title bars mostly use a bold font) beside the window's icon and close button.
+    QFont titleFont = form->font();
+    titleFont.setBold(true);
+    const QFontMetrics titleMetrics(titleFont);
+    const int titleBarWidth = titleMetrics.horizontalAdvance(title) + 4 * titleMetrics.height();
+    const int clientWidth = qMax(qMax(textWidth, groupWidth) + 2 * hMargin, titleBarWidth);
     const int clientHeight = textHeight + buttonHeight + vSpacing + 2 * vMargin;
     form->setFixedSize(clientWidth, clientHeight);
-
-    form->setWindowTitle(DlgType == mtCustom ? QGuiApplication::applicationDisplayName()
-                                             : Tr(TypeCaptions[DlgType]));
+    form->setWindowTitle(title);
 
     if (hasIcon) {
         auto* image = new QLabel(form.get());

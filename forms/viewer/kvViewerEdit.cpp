@@ -195,13 +195,21 @@ void TkvViewer::SaveEditForm() {
         RecordChanged();
     } else {
         level->Reopen(true);
-        if (info.ChildrenChanged && m_tree && m_tree->FocusedNode() && m_tree->FocusedNode()->Count() > 0) {
-            TkvTreeListNode* node = m_tree->FocusedNode();
+        TkvTreeListNode* node = level->IsTreeLevel() && m_tree ? m_tree->FocusedNode() : nullptr;
+        // A position whose new validity no longer covers the tree's date is no longer read: its
+        // node leaves the tree.
+        const bool dropped = node && info.ValidityChanged && level->DataSet->isEmpty();
+        if (dropped) {
+            m_tree->DeleteNode(node);
+            node = nullptr;
+        }
+        if (node && (info.ChildrenChanged || info.ValidityChanged) && node->Count() > 0) {
             node->Collapse(false);
             node->DeleteChildren();
             node->SetHasChildren(true);
         }
         RecordChanged();
+        if (dropped && (level->IsEmpty() || !OpenEditForm(false))) ShowGridSheet();
     }
     endStateOnError.release();
     ApplyEditFormReadOnly();

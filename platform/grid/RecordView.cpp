@@ -376,16 +376,32 @@ void RecordView::setFocusedColumn(GridColumn* column) {
     closeEditor(true);
     m_focusedColumn = i;
     cancelSearch();
+    revealFocusedColumn();
+}
+
+void RecordView::revealFocusedColumn() {
+    // Before the view is shown its width is a placeholder: scrolling by it would leave a view
+    // opened on its first column scrolled sideways. It scrolls once it has its real width.
+    m_revealColumnWhenShown = !isVisible();
+    scrollToFocusedColumn();
+}
+
+void RecordView::scrollToFocusedColumn() {
+    viewport()->update();
+    GridColumn* column = focusedColumn();
+    if (!isVisible() || !column || !column->isVisible()) return;
     if (m_layout != Layout::Table) return showLaidOutColumn(column);
-    // Bring the column into sight.
-    const int x = columnX(column);
+    scrollSidewaysTo(columnX(column), column->width(), dataArea().width());
+}
+
+void RecordView::scrollSidewaysTo(int x, int width, int room) {
+    // Just enough to bring the span into sight, as a spreadsheet does; a span wider than the
+    // room shows its left edge.
     QScrollBar* h = horizontalScrollBar();
-    const int width = dataArea().width();
     if (x < h->value())
         h->setValue(x);
-    else if (x + column->width() > h->value() + width)
-        h->setValue(x + column->width() - width);
-    viewport()->update();
+    else if (x + width > h->value() + room)
+        h->setValue(qMin(x, x + width - room));
 }
 
 int RecordView::topRow() const {

@@ -364,6 +364,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -418,6 +419,11 @@ private:
                               const QList<SummaryItem>& items);
     int bandedHeaderHeight() const;
     void showLaidOutColumn(const GridColumn* column);
+    // Scrolls the focused column into sight (once the view is shown).
+    void revealFocusedColumn();
+    void scrollToFocusedColumn();
+    // Scrolls sideways just enough to show x..x+width in a room that wide.
+    void scrollSidewaysTo(int x, int width, int room);
     int cardsPerLine() const; // cards across a line of cards (a column of them when vertical)
     int visibleCardLines() const;
     QScrollBar* cardScrollBar() const; // the bar that scrolls the lines of cards
@@ -517,6 +523,7 @@ private:
     bool m_syncing = false;
     int m_focusedRow = -1;
     int m_focusedColumn = 0;
+    bool m_revealColumnWhenShown = false; // the focused column was set before the view was shown
     int m_anchor = -1;
     RecordSelection m_selection;
     QString m_searchText;

@@ -331,13 +331,8 @@ void RecordView::showLaidOutColumn(const GridColumn* column) {
     const BandedGeometry::ColumnBox* box =
         m_layout == Layout::Banded && m_banded ? m_banded->find(column) : nullptr;
     if (box && box->area == 1) {
-        QScrollBar* h = horizontalScrollBar();
         const int room = dataArea().width() - m_banded->areaWidth[0] - m_banded->areaWidth[2];
-        const int x = box->rect.x();
-        if (x < h->value())
-            h->setValue(x);
-        else if (x + box->rect.width() > h->value() + room)
-            h->setValue(x + box->rect.width() - room);
+        scrollSidewaysTo(box->rect.x(), box->rect.width(), room);
     }
     viewport()->update();
 }

@@ -91,7 +91,21 @@ void RecordView::fetchIfNeeded() {
 void RecordView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateGeometries();
+    if (m_revealColumnWhenShown) scrollToFocusedColumn();
     fetchIfNeeded();
+}
+
+void RecordView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    // The scroll bars come and go on the next pass of the event loop, narrowing the data area:
+    // the focused column set before the view showed is brought into sight after that.
+    if (m_revealColumnWhenShown)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_revealColumnWhenShown && isVisible()) revealFocusedColumn();
+            },
+            Qt::QueuedConnection);
 }
 
 void RecordView::scrollContentsBy(int, int) {

@@ -5,9 +5,11 @@
 #include "controls/grid/kvGridTableView.h"
 #include "controls/statusbar/kvStatusBar.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/ui/kvMsgDialog.h"
 #include "data/db/kvImpl_DBTrace.h"
 #include "forms/dialogs/kvSingleGrid.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
 #include "shell/kvMain.h"
 #include "shell/kvSplash.h"
@@ -18,6 +20,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,6 +68,22 @@ TEST(ShellLoginKeys, EnterAndKeypadEnterLogIn) {
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(prompts.texts.size(), 1) << prompts.texts.join(QStringLiteral(" | ")).toStdString();
     main->close();
+}
+
+// A window's title as the desktop's title bar shows it: Qt appends an application display name,
+// when one was given, to every top-level window's title that does not end with it already.
+QString DesktopTitle(const QWidget* AWindow) {
+    const QString name = QCoreApplication::applicationName();
+    // Without a display name of its own, Qt's display name follows the application's name.
+    QCoreApplication::setApplicationName(name + QStringLiteral("-probe"));
+    const bool displayNameGiven =
+        QGuiApplication::applicationDisplayName() != QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    QString title = AWindow->windowTitle();
+    const QString display = QGuiApplication::applicationDisplayName();
+    if (displayNameGiven && !title.endsWith(display))
+        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + display;
+    return title;
 }
 
 class ShellFirstMinutes : public AdminWindowTest {
@@ -317,6 +336,72 @@ TEST_F(ShellFirstMinutes, TheSettingsPageListShowsItsEntriesWhole) {
     closer.stop();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral(", ")).toStdString();
+}
+
+// With the application named as the program names it: a maximized form puts its caption into the
+// main window's title, which names the program once; the small message boxes' titles fit them
+// whole, the window buttons beside them.
+TEST_F(ShellFirstMinutes, TitlesNameTheProgramOnceAndSmallMessageBoxesShowTheirsWhole) {
+    const QString testName = QCoreApplication::applicationName();
+    const QString testOrganization = QCoreApplication::organizationName();
+    const QString testVersion = QCoreApplication::applicationVersion();
+    kvp::ScopeExit restoreNames([&] {
+        QCoreApplication::setApplicationName(testName);
+        QCoreApplication::setOrganizationName(testOrganization);
+        QCoreApplication::setApplicationVersion(testVersion);
+    });
+    kv::NameApplication();
+
+    kv::Tools()->WriteIniValues(QStringLiteral("ApplicationLook"), {QStringLiteral("WindowState")}, {2},
+                                kv::App()->GetUserIniFile());
+    kv::TfrmSingleGrid* form = Open("actUOM", "frmUOM");
+    ASSERT_NE(form, nullptr);
+    auto* window = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_TRUE(window && window->isMaximized());
+    QApplication::processEvents();
+    const QString title = DesktopTitle(main.get());
+    EXPECT_EQ(title.toStdString(),
+              QStringLiteral("K\u2022DIDIZIVURAZ - [%1]").arg(form->windowTitle()).toStdString());
+    EXPECT_EQ(title.count(QStringLiteral("DIDIZIVURAZ"), Qt::CaseInsensitive), 1) << title.toStdString();
+    Screenshot(main.get(), QStringLiteral("main_window_title_with_a_maximized_form"));
+
+    struct Case {
+        kv::TMsgDlgType Type;
+        const char* Text;
+        kv::TMsgDlgButtons Buttons;
+        const char* Title;
+    };
+    const Case cases[] = {
+        {kv::mtWarning, "No.", {kv::mbOK}, "Warning"},
+        {kv::mtError, "No.", {kv::mbOK}, "Error"},
+        {kv::mtInformation, "Done.", {kv::mbOK}, "Information"},
+        {kv::mtConfirmation, "Delete?", {kv::mbYes, kv::mbNo}, "Confirm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        QString shown;
+        int width = 0, needed = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<kv::TMessageForm*>(QApplication::activeModalWidget());
+            if (!box) return;
+            answer.stop();
+            shown = DesktopTitle(box);
+            width = box->width();
+            // A title bar's text is usually bold; beside it the window's icon and close button.
+            QFont font = box->font();
+            font.setBold(true);
+            const QFontMetrics metrics(font);
+            needed = metrics.horizontalAdvance(shown) + 4 * metrics.height();
+            Screenshot(box, QStringLiteral("message_box_%1").arg(QLatin1String(c.Title)));
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        answer.start(50);
+        kv::MsgDialog(QString::fromLatin1(c.Text), c.Type, c.Buttons);
+        answer.stop();
+        EXPECT_EQ(shown.toStdString(), c.Title);
+        EXPECT_GE(width, needed) << shown.toStdString();
+    }
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCalle
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString()
                                << prompts->texts.join(u'|').toStdString();
     viewer->parentWidget()->resize(760, 300);
-    Shot(viewer, QStringLiteral("CatSourceViewer"));
+    Shot(viewer, QStringLiteral("TfrmCatSourceViewer_called"));
     struct Case {
         const char* Code;
         bool Returnable;
@@ -100,14 +100,14 @@ TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCalle
         ClickSource(viewer, QString::fromLatin1(c.Code));
         EXPECT_EQ(Offered(viewer, "actReturnValue"), c.Returnable);
         if (!c.Returnable) {
-            Shot(viewer, QStringLiteral("CatSourceViewer_introduced"));
+            Shot(viewer, QStringLiteral("TfrmCatSourceViewer_introduced"));
             // Nor does the return command's own operation hand it back.
             viewer->ReturnValueToCaller();
             QTest::qWait(20);
             EXPECT_TRUE(caller.returned.isEmpty());
         }
     }
-    Shot(viewer, QStringLiteral("CatSourceViewer_returnable"));
+    Shot(viewer, QStringLiteral("TfrmCatSourceViewer_returnable"));
     QTest::mouseClick(Button(viewer, "actReturnValue"), Qt::LeftButton);
     QTest::qWait(20);
     EXPECT_EQ(caller.returned, QStringList{Value(QStringLiteral("SELECT catsrcId FROM CatalogueSource WHERE "

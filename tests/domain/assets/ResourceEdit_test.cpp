@@ -9,6 +9,7 @@
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvLocaleFormats.h"
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvResourceEdit.h"
 #include "domain/assets/kvResourceViewer.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
@@ -47,6 +49,11 @@ protected:
             if (auto* tree = qobject_cast<kv::TfrmResourceViewer*>(window->widget())) viewer = tree;
         if (viewer) viewer->parentWidget()->resize(820, 640);
         return viewer;
+    }
+    // Closes the viewer's window, so that the next Open builds it and its editor afresh.
+    static void Close(kv::TfrmResourceViewer* AViewer) {
+        AViewer->parentWidget()->close();
+        QTest::qWait(20);
     }
     static kv::TkvTreeListNode* Find(kv::TfrmResourceViewer* AViewer, const QString& ACode) {
         kv::TkvTreeList* tree = AViewer->TreeList();
@@ -507,6 +514,148 @@ TEST_F(ResourceEdit, APickedPartnerShowsItsCodesAtOnce) {
     editor = Edit(viewer, expected[1]);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(codes(), expected) << "opened again";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// Setting 7725 as an administrator may type it: empty names (doubled, leading or trailing ";",
+// blanks only) give no button, and what is stored holds the real names only.
+TEST_F(ResourceEdit, KioskSettingsWithEmptyNamesSkipThem) {
+    struct Case {
+        const char* Setting;
+        QStringList Offered;
+    };
+    const Case cases[] = {
+        {"Orders;;Downtimes;", {"Orders", "Downtimes"}},
+        {";Orders; ;Reports ", {"Orders", "Reports"}},
+        {";;", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Setting);
+        kv::DB()->ExecSQL(QStringLiteral("UPDATE Resources SET resKiosekBtns=NULL WHERE resCode='CREW2-P1'"),
+                          false, true);
+        kv::DB()->ExecSQL(QStringLiteral("UPDATE _Params SET paramValText=%1 WHERE paramGroup=0 AND "
+                                         "paramCode=7725")
+                              .arg(kv::DB()->VarToSQL(QString::fromLatin1(c.Setting))),
+                          false, true);
+        kv::TfrmResourceViewer* viewer = Open();
+        ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+        kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P1"));
+        ASSERT_NE(editor, nullptr);
+        kv::TkvCheckComboBox* kiosk = editor->KioskButtons();
+        QStringList offered;
+        for (const auto& item : kiosk->CheckComboProperties()->Items)
+            offered << item.Shown();
+        EXPECT_EQ(offered, c.Offered);
+        if (!c.Offered.isEmpty()) {
+            // Every offered name ticked (F4, then Space on each row) and saved.
+            QLineEdit* line = kiosk->LineEdit();
+            line->setFocus();
+            QTest::keyClick(line, Qt::Key_F4);
+            ASSERT_TRUE(kiosk->IsDroppedDown());
+            QListWidget* list = kiosk->List();
+            list->setCurrentRow(0);
+            for (int row = 0; row < c.Offered.size(); ++row) {
+                if (row > 0) QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Space);
+            }
+            if (offered.last() == QStringLiteral("Downtimes"))
+                Shot(list->window(), QStringLiteral("frmResourceEdit_kiosk_buttons_empty_names_skipped"));
+            QTest::keyClick(list, Qt::Key_Return);
+            Save(viewer);
+            EXPECT_EQ(Of("CREW2-P1", "resKiosekBtns"), c.Offered.join(u';'));
+        }
+        Close(viewer);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+}
+
+// Quotes typed into the code, the short name and the name are stored as typed and shown again:
+// they never end a literal of a statement.
+TEST_F(ResourceEdit, QuotesTypedIntoNamesAreStoredAndShownUnchanged) {
+    struct Case {
+        const char* Field;
+        const char* Typed;
+        const char* Stored; // the statement reading it back, on :id (the resource)
+    };
+    const Case cases[] = {
+        {"resCode", "CREW'1", "SELECT resCode FROM Resources WHERE resId=:id"},
+        {"lntShortCut", "C'1",
+         "SELECT lntShortcut FROM _LangText WHERE lnt_obtID=123 AND lntObjectID=:id "
+         "AND lnt_lngID=:lng"},
+        {"lntShortText", "O'Neill's crew'); DELETE FROM Resources;--",
+         "SELECT lntShortText FROM _LangText WHERE lnt_obtID=123 AND lntObjectID=:id AND lnt_lngID=:lng"},
+    };
+    const QString crew = Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW1'"));
+    const QString resources = Value(QStringLiteral("SELECT COUNT(*) FROM Resources"));
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW1"));
+    ASSERT_NE(editor, nullptr);
+    for (const Case& c : cases)
+        Type(editor, c.Field, QString::fromLatin1(c.Typed));
+    Shot(main.get(), QStringLiteral("frmResourceEdit_crew_quotes_typed"));
+    Save(viewer);
+    EXPECT_FALSE(editor->IsEditing()) << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Resources")), resources);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const QString sql = QString::fromLatin1(c.Stored)
+                                .replace(QStringLiteral(":id"), QStringLiteral("'%1'").arg(crew))
+                                .replace(QStringLiteral(":lng"), QString::number(kv::App()->GetLangID()));
+        EXPECT_EQ(Value(sql), QString::fromLatin1(c.Typed));
+    }
+    // Opened again: the tree names the crew by its new short name, the editors show what was typed.
+    viewer->ShowGridSheet();
+    editor = Edit(viewer, QStringLiteral("C'1"));
+    ASSERT_NE(editor, nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(Shows(editor, c.Field), QString::fromLatin1(c.Typed)) << c.Field;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A person's validity typed so that it no longer covers the viewer's date: once saved, the tree
+// no longer shows the person; without a validity date every position stays.
+TEST_F(ResourceEdit, AValidityMovedOffTheViewersDateDropsTheNode) {
+    struct Case {
+        const char* Person;
+        const char* Field;
+        int Days; // from today
+        bool UseDate;
+        bool Shown;
+    };
+    const Case cases[] = {
+        {"CREW2-P1", "e2eTo", -1, true, false},
+        {"CREW2-P2", "e2eFrom", 1, true, false},
+        {"CREW2-P3", "e2eTo", -1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Person);
+        kv::TfrmResourceViewer* viewer = Open();
+        ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+        if (viewer->UseValidityDate()->isChecked() != c.UseDate)
+            QTest::mouseClick(viewer->UseValidityDate(), Qt::LeftButton);
+        ASSERT_EQ(viewer->UseValidityDate()->isChecked(), c.UseDate);
+        kv::TfrmResourceEdit* editor = Edit(viewer, QString::fromLatin1(c.Person));
+        ASSERT_NE(editor, nullptr);
+        const QDate date = QDate::currentDate().addDays(c.Days);
+        Type(editor, c.Field, date.toString(kv::LocaleFormats()->ShortDateFormat));
+        QTest::keyClick(editor->EditorOf(QString::fromLatin1(c.Field))->findChild<QLineEdit*>(), Qt::Key_Tab);
+        Save(viewer);
+        EXPECT_FALSE(editor->IsEditing()) << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(Value(QStringLiteral("SELECT CONVERT(varchar(10),%1,120) FROM EI2EI E INNER JOIN Resources "
+                                       "R ON R.resId=E.e2e_eitID WHERE R.resCode='%2' AND E.e2e_esuID=46001")
+                            .arg(QLatin1String(c.Field), QLatin1String(c.Person))),
+                  date.toString(Qt::ISODate));
+        viewer->ShowGridSheet();
+        Shot(main.get(),
+             QStringLiteral("TfrmResourceViewer_%1_%2_saved")
+                 .arg(QLatin1String(c.Field), c.UseDate ? QStringLiteral("with_validity_date")
+                                                        : QStringLiteral("without_validity_date")));
+        EXPECT_EQ(Find(viewer, QString::fromLatin1(c.Person)) != nullptr, c.Shown);
+        EXPECT_NE(Find(viewer, QStringLiteral("CREW2")), nullptr) << "the crew stays";
+        Close(viewer);
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 

@@ -220,7 +220,7 @@ TEST_F(ResourceViewer, SelectedPeopleFillTheCallersStack) {
     EXPECT_EQ(other.Count(), 0) << "another list's stack sees nothing while this one is listed";
     other.Add(ResourceOf("CREW2-P1"));
     EXPECT_EQ(window->Count(), 3);
-    shelltest::Screenshot(window, QStringLiteral("ResourceStack_three_people"));
+    shelltest::Screenshot(window, QStringLiteral("TkvResourceStack_three_people"));
 
     // The focused person returned: added to the stack, and the viewer closes.
     Click(viewer, QStringLiteral("CREW2-P2"));
