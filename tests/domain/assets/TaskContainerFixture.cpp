@@ -25,7 +25,7 @@ kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenContainer(const QString
     kv::Forms()->OpenContainer(AName, QString(), nullptr, false);
     QTest::qWait(20);
     container = qobject_cast<kv::TfrmMasterDetailContainer*>(Newest(AName));
-    if (container) container->FrameWindow()->resize(1000, 720);
+    if (container) shelltest::ResizeWindow(container->FrameWindow(), 1000, 720);
     QTest::qWait(20);
     return container;
 }
