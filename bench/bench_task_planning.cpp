@@ -2,7 +2,9 @@
 // people): the resource tree's first level as the resource viewer reads it, with the validity
 // date (positions valid today) and without (positions of every validity), timed and printed once;
 // the frequency editor's meter-node list, every meter node valid today with its path, read in full
-// (goal: under 0.3 s), and a few of its rows printed.
+// as the editor opens it: on a connection just opened to the plant file (nothing of the file read
+// yet, no path kept), the wait a user has the first time (goal: under 0.3 s), then again on the
+// same connection; each sample printed with the goal, and a few of its rows.
 // KV_TASK_PLANNING_PLANT names a plant file, made once with the large plant when it does not
 // exist; without it the large plant with 10,000 documents is generated into a temporary folder.
 #include "bench/BenchPlant.h"
@@ -129,23 +131,28 @@ int ReadMeterList(QStringList* ASamples) {
 }
 
 // The meter list as the editor's first open after start meets it (a new connection: no path
-// kept, no page of the file read), then warm, with a few of its rows.
+// kept, no page of the file read), then again on that connection; five samples of each.
 void PrintMeterListSamples() {
     Plant& plant = ThePlant();
-    benchplant::ConnectProgram(plant.file);
-    QElapsedTimer timer;
-    timer.start();
-    QStringList samples;
-    const int rows = ReadMeterList(&samples);
-    const qint64 first = timer.elapsed();
-    QStringList warm;
-    for (int i = 0; i < 3; ++i) {
+    constexpr int kSamples = 5;
+    constexpr qint64 kGoalMs = 300;
+    QStringList first, again, samples;
+    int rows = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        benchplant::ConnectProgram(plant.file);
+        QElapsedTimer timer;
+        timer.start();
+        rows = ReadMeterList(i == 0 ? &samples : nullptr);
+        first << QString::number(timer.elapsed());
         timer.restart();
         ReadMeterList(nullptr);
-        warm << QString::number(timer.elapsed());
+        again << QString::number(timer.elapsed());
     }
-    std::printf("Meter list: %d rows, first open %lld ms, warm %s ms; samples: %s\n", rows, first,
-                qPrintable(warm.join(QStringLiteral(", "))), qPrintable(samples.join(QStringLiteral(" | "))));
+    std::printf("Meter list (%d rows), goal under %lld ms: first open on a new connection %s ms; "
+                "opened again %s ms\nsamples: %s\n",
+                rows, kGoalMs, qPrintable(first.join(QStringLiteral(", "))),
+                qPrintable(again.join(QStringLiteral(", "))),
+                qPrintable(samples.join(QStringLiteral(" | "))));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "platform/sqlite/SqliteQuery.h"
 #include "platform/tsql/EmbeddedConnection.h"
 #include "schema/EmbeddedDatabase.h"
+#include "schema/NativeSql.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaScripts.h"
 #include "schema/SchemaVersion.h"
 #include <memory>
+#include <QStringList>
 #include <sqlite3.h>
 
 // Bringing a database file of an earlier schema revision up to this program's.
@@ -39,6 +41,27 @@ int storedRevision(const QString& path) {
                              .trimmed()
                              .toInt(&ok);
     return ok ? revision : 0;
+}
+
+// The planner passes over an index it has no statistics of when the table's older indexes have
+// them, so the indexes an upgrade made are measured once it is committed: each alone, since a
+// whole ANALYZE reads every table of a file of a gigabyte. A file never measured stays so; a
+// measure that fails leaves the upgrade done, the planner choosing as before.
+void measureIndexesWithoutStatistics(sqlite3* db) {
+    QStringList names;
+    {
+        auto measured = kvsqlite::SqliteQuery::tryPrepare(db, "SELECT 1 FROM sqlite_stat1 LIMIT 1");
+        if (!measured.valid() || measured.stepCode() != SQLITE_ROW) return;
+        auto unmeasured = kvsqlite::SqliteQuery::tryPrepare(
+            db, "SELECT name FROM sqlite_schema WHERE type='index' AND sql IS NOT NULL AND name NOT IN "
+                "(SELECT idx FROM sqlite_stat1 WHERE idx IS NOT NULL)");
+        while (unmeasured.valid() && unmeasured.stepCode() == SQLITE_ROW)
+            names << unmeasured.text(0);
+    }
+    for (const QString& name : names) {
+        const QByteArray sql = "ANALYZE \"" + name.toUtf8().replace('"', "\"\"") + '"';
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
 }
 
 } // namespace
@@ -79,6 +102,7 @@ void upgradeDatabaseFile(const QString& path) {
                       .arg(kSchemaRevision));
     conn->execute(QStringLiteral("COMMIT TRANSACTION"));
     rollback.release();
+    measureIndexesWithoutStatistics(nativeHandle(*conn));
     conn->close();
 }
 

@@ -7,6 +7,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "data/dataset/kvDataSet.h"
+#include "domain/assets/kvLookupGridMode.h"
 #include "domain/assets/kvShownColumns.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/containers/kvFormContainer.h"
@@ -153,6 +154,7 @@ void TfrmComponent::Initialize(TkvParams* AParams) {
     params.SetObject(QStringLiteral("_SingleGridFormDataSet_"), data);
     TfrmSingleGrid::Initialize(&params);
     ShowOnlyColumns(View(), m_def.Columns);
+    LeaveGridModeOnLookups(View());
 }
 
 void TfrmComponent::DeleteRecord() {

@@ -10,6 +10,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvVariants.h"
 #include "data/dataset/kvDataSet.h"
+#include "domain/assets/kvLookupGridMode.h"
 #include "domain/assets/kvShownColumns.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/toolbar/kvFormToolBar.h"
@@ -402,8 +403,10 @@ void TfrmStructureMD::SetupColumns(TkvPart APart) {
                 if (IkvForms* f = Forms(); f && AIndex == 1) f->CallFormFromControl(this, AEditor, true);
             };
         }
-        // The list is read again each time it opens and closes.
-        auto requery = [](QObject* AEditor) {
+        // The list is read again each time it opens and closes; a grid left in grid mode (a stored
+        // layout may have it) leaves it.
+        auto requery = [view = part.View](QObject* AEditor) {
+            LeaveGridMode(view);
             if (IkvTools* tools = HasTools() ? Tools() : nullptr) tools->RequeryLookup(AEditor);
         };
         props->OnInitPopup = requery;

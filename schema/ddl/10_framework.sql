@@ -405,6 +405,8 @@ CREATE TABLE _LangText (
 );
 -- Lists of one kind of object in one language sorted by name (catalogue lists) read in index order.
 CREATE INDEX IX_LangText_lnt_obtID_lnt_lngID_lntShortText ON _LangText (lnt_obtID, lnt_lngID, lntShortText);
+-- The names of one object read from the index alone (paths and lists name each of their rows).
+CREATE UNIQUE INDEX IX_LangText_lntObjectID_lnt_obtID_lnt_lngID_names ON _LangText (lntObjectID, lnt_obtID, lnt_lngID, lntShortcut, lntShortText);
 
 CREATE TABLE _Language (
     lngID int NOT NULL,  -- inferred

@@ -37,6 +37,9 @@ CREATE INDEX IX_EI2EI_e2e_esuID_e2eFrom_e2eTo ON EI2EI (e2e_esuID, e2eFrom, e2eT
 -- without it a tree's first level reads every position with no parent of every structure, the
 -- documents' links among them.
 CREATE INDEX IX_EI2EI_e2e_esuID_e2eParent_e2eID ON EI2EI (e2e_esuID, e2eParent_e2eID);
+-- The positions of a structure's items on a day with their keys, read from the index alone: the
+-- rows of a structure lie together, and no row of the table is read (the meter-node list).
+CREATE INDEX IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID ON EI2EI (e2e_esuID, e2e_eitID, e2eFrom, e2eTo, e2eID);
 
 -- Ancestor closure of the tree positions of EI2EI, kept by triggers (embedded/entity_references.sql); no self rows.
 CREATE TABLE EntityReferences (
@@ -192,7 +195,8 @@ CREATE TABLE CatItemRole (
     cirGeoLongitude float,  -- inferred
     CONSTRAINT PK_CatItemRole PRIMARY KEY (cirId)
 );
-CREATE INDEX IX_CatItemRole_cir_catId ON CatItemRole (cir_catId);
+-- The nodes of an item with their keys, read from the index alone.
+CREATE INDEX IX_CatItemRole_cir_catId_cirId ON CatItemRole (cir_catId, cirId);
 CREATE INDEX IX_CatItemRole_cir_ccId ON CatItemRole (cir_ccId);
 CREATE INDEX IX_CatItemRole_cirCode ON CatItemRole (cirCode);
 

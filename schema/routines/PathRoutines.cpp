@@ -77,8 +77,12 @@ QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 
     RoutineMemo& memo = routineMemo(db);
     const QString key = memoPrefix + item;
     if (std::optional<QString> kept = memo.parts.find(key)) return *kept;
+    // The names come from the index that holds them (no row of the table is read). A look-up
+    // of one table by every column of a unique key is planned straight onto the first such
+    // index, which is the primary key's; the language compared as an expression ("+") leaves
+    // that key incomplete, so the planner weighs the indexes and takes the one with the names.
     KeptQuery q(db, "SELECT lntShortcut, lntShortText FROM _LangText"
-                    " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND lnt_lngID=?3");
+                    " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND +lnt_lngID=?3");
     q->bind(1, item).bind(2, kind.textType).bind(3, language);
     QString part;
     if (q->next()) {

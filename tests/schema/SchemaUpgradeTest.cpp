@@ -1,9 +1,11 @@
 // A database file of an earlier schema revision is brought up to this program's in place, whole or
 // not at all; the catalogue's user code is unique; the demo plant fills the newer tables.
 #include "EmbeddedTestSupport.h"
+#include "schema/NativeSql.h"
 #include "schema/SchemaError.h"
 #include "schema/SchemaVersion.h"
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 using namespace schematest;
 
@@ -28,6 +30,10 @@ const char* const kRevisionOneForm =
     "ALTER TABLE DMSDocVersion ALTER COLUMN dmsvCheckedOutSign bit\n"
     "DROP INDEX IX_Transactions_trVariant_cirId ON Transactions\n"
     "DROP INDEX IX_EI2EI_e2e_esuID_e2eParent_e2eID ON EI2EI\n"
+    "DROP INDEX IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID ON EI2EI\n"
+    "DROP INDEX IX_CatItemRole_cir_catId_cirId ON CatItemRole\n"
+    "CREATE INDEX IX_CatItemRole_cir_catId ON CatItemRole (cir_catId)\n"
+    "DROP INDEX IX_LangText_lntObjectID_lnt_obtID_lnt_lngID_names ON _LangText\n"
     "DELETE FROM EntityStruct WHERE esuID=1901\n"
     "DELETE FROM _RightObjects WHERE rig_obtID=6 AND rigObjectID IN (SELECT actID FROM _Actions WHERE "
     "actExtInfo LIKE 'ADMN.%')\n"
@@ -108,6 +114,57 @@ TEST_F(SchemaUpgrade, AFileOfRevisionOneIsBroughtUpKeepingItsRows) {
     // Opened again: nothing left to do.
     conn.reset();
     EXPECT_EQ(schema::ensureEmbeddedDatabase(params, QString()), schema::EnsureResult::Checked);
+}
+
+namespace {
+
+// SQLite's plan of a native statement, its steps joined by " | ".
+std::string planOf(sqlite3* db, const char* sql) {
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &plan, nullptr) !=
+        SQLITE_OK)
+        return sqlite3_errmsg(db);
+    std::string steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps += std::string(steps.empty() ? "" : " | ") +
+                 reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    return steps;
+}
+
+} // namespace
+
+// The indexes the upgrade adds are measured with it: without statistics the planner keeps to the
+// older indexes it has them of and reads every row from its table again.
+TEST_F(SchemaUpgrade, TheNewIndexesServeTheirListsRightAfterTheUpgrade) {
+    EXPECT_EQ(ensureMessage().toStdString(), std::string());
+    auto conn = open();
+    sqlite3* db = schema::nativeHandle(*conn);
+    const struct {
+        const char* what;
+        const char* index;
+        const char* sql;
+    } cases[] = {
+        {"the positions of a structure's items on a day",
+         "EI2EI.IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID",
+         "SELECT e2eID FROM CatItemRole INNER JOIN EI2EI ON e2e_eitID=cirId WHERE e2e_esuID=45001 AND "
+         "e2eFrom<'2030-01-02' AND e2eTo>='2030-01-01' AND cir_catId='X'"},
+        {"the nodes of an item", "CatItemRole.IX_CatItemRole_cir_catId_cirId",
+         "SELECT cirId FROM CatItemRole WHERE cir_catId='X'"},
+        {"the names of the nodes of an item", "_LangText.IX_LangText_lntObjectID_lnt_obtID_lnt_lngID_names",
+         "SELECT lntShortcut, lntShortText FROM CatItemRole INNER JOIN _LangText ON lntObjectID=cirId AND "
+         "lnt_obtID=112 AND lnt_lngID=1033 WHERE cir_catId='X'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx='%1'")
+                                    .arg(QLatin1String(c.index)))
+                      .toInt(),
+                  1)
+            << c.what;
+        const std::string plan = planOf(db, c.sql);
+        EXPECT_NE(plan.find(std::string("COVERING INDEX ") + c.index), std::string::npos)
+            << c.what << ": " << plan;
+    }
 }
 
 TEST_F(SchemaUpgrade, AStepThatCannotBeMadeLeavesTheWholeFileAsItWas) {

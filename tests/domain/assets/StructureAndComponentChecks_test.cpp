@@ -29,10 +29,10 @@ protected:
     // Adds a type with key AKey, shortcut and name to the component (or resource) types.
     void AddType(bool AResource, int AKey, const QString& AShortcut) {
         const QString text = QStringLiteral("AAAA00000000000000000000000%1%2")
-                                 .arg(AResource ? QStringLiteral("R") : QStringLiteral("C"))
+                                 .arg(AResource ? QStringLiteral("D") : QStringLiteral("C"))
                                  .arg(AKey, 4, 10, QLatin1Char('0'));
         if (AResource) {
-            Exec(QStringLiteral("INSERT INTO ResComponent (rcId,rc_rsdtId,rcLangTextId) VALUES (%1,0,'%2')")
+            Exec(QStringLiteral("INSERT INTO ResComponent (rcId,rc_rsdtId,rcLangTextId) VALUES (%1,2,'%2')")
                      .arg(AKey)
                      .arg(text));
         } else {
@@ -254,6 +254,76 @@ TEST_F(StructureAndComponentChecks, TheLanguageTextCommandFollowsTheServedGrid) 
     EXPECT_TRUE(texts->isVisible());
     EXPECT_FALSE(texts->isEnabled());
     Shot(form, QStringLiteral("frmStructureMD_langtext_empty"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A look-up list dropped down in a grid left in grid mode (as a stored layout may leave it) switches
+// grid mode off once the cell's edit ends; the pick is kept and saved, in types and rules of both
+// structure editors and in the component types' grid.
+TEST_F(StructureAndComponentChecks, ALookupListSwitchesGridModeOff) {
+    Exec(QStringLiteral("DELETE FROM CatComponent2CatStructure WHERE cc2cs_csId=45002 AND cc2cs_ccId=4"));
+    struct Case {
+        const char* What;
+        const Kind* K;
+        int Structure;
+        Part P;
+        const char* Row;   // the key field and value of the row picked in
+        const char* Field; // the look-up column
+        const char* Pick;
+        const char* Saved; // statement reading what was kept
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"machinery type", &kMachinery, 45002, Part::Bindings, "cc2cs_ccId=3", "cc2cs_ccLook", "TASK",
+         "SELECT COUNT(*) FROM CatComponent2CatStructure WHERE cc2cs_csId=45002 AND cc2cs_ccId IN (3,4)",
+         "1"},
+        {"machinery rule", &kMachinery, 45001, Part::Rules, "ccrInferior_ccId=4", "ccrInferior_ccLook",
+         "COMP",
+         "SELECT COUNT(*) FROM CatComponentRule WHERE ccr_csId=45001 AND ccrSuperior_ccId=2 AND "
+         "ccrInferior_ccId=3",
+         "2"},
+        {"resource rule", &kResources, 46001, Part::Rules, "rcrInferior_rcId=2", "rcrInferior_rcLook", "CREW",
+         "SELECT COUNT(*) FROM ResComponentRule WHERE rcr_rsId=46001 AND rcrSuperior_rcId=1 AND "
+         "rcrInferior_rcId=1",
+         "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto* form = Open<kv::TfrmStructureMD>(c.K->Form);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(ClickRow(form->View(Part::Structures), QLatin1String(c.K->StructureKey),
+                             QString::number(c.Structure)));
+        const QStringList row = QString::fromLatin1(c.Row).split(u'=');
+        kv::TkvGridDBTableView* view = form->View(c.P);
+        view->setGridMode(true); // as the layout stored for the form has it
+        ASSERT_TRUE(ClickRow(view, row[0], row[1]));
+        ASSERT_TRUE(view->isGridMode());
+        PickInCell(view, QLatin1String(c.Field), QString::fromLatin1(c.Pick));
+        Shot(form,
+             QLatin1String(c.K->Form) + QStringLiteral("_gridmode_picked_") + QString::number(int(c.P)));
+        Click(form, "actSave");
+        EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isGridMode(); }, 1000));
+        EXPECT_EQ(Value(QLatin1String(c.Saved)), QLatin1String(c.Expected))
+            << prompts->texts.join(u'|').toStdString();
+        Shot(form, QLatin1String(c.K->Form) + QStringLiteral("_gridmode_off_") + QString::number(int(c.P)));
+        form->CloseForm();
+        QTest::qWait(20);
+    }
+    // The component types' grid, its unit list, likewise.
+    const QString unit = Value(QStringLiteral("SELECT lntShortCut FROM UOM INNER JOIN _LangText ON "
+                                              "uomLangTextId=lntObjectID AND lnt_obtID=109 AND lnt_lngID=%1 "
+                                              "WHERE uomId=7")
+                                   .arg(kv::App()->GetLangID()));
+    auto* types = Open<kv::TfrmComponent>("frmComponent");
+    ASSERT_NE(types, nullptr);
+    types->View()->setGridMode(true); // as the layout stored for the form has it
+    ASSERT_TRUE(ClickRow(types->View(), QStringLiteral("ccId"), QStringLiteral("2")));
+    PickInCell(types->View(), QStringLiteral("ccUOMLook"), unit);
+    Click(types, "actSave");
+    EXPECT_TRUE(QTest::qWaitFor([types] { return !types->View()->isGridMode(); }, 1000));
+    EXPECT_EQ(Value(QStringLiteral("SELECT cc_uomId FROM CatComponent WHERE ccId=2")), QStringLiteral("7"))
+        << prompts->texts.join(u'|').toStdString();
+    Shot(types, QStringLiteral("frmComponent_gridmode_off"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
