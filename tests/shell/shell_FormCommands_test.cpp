@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -303,6 +305,58 @@ TEST_F(ShellFormCommands, SaveAndCancelOnAnEditSheetFollowTheTypingAtOnce) {
         if (auto* w = qobject_cast<QMdiSubWindow*>(form->parentWidget())) w->close();
         QApplication::processEvents();
     }
+}
+
+
+// A dialog over a form (the settings from the Modules menu): Apply is offered only once something
+// changed and goes off once applied, and the record commands' keys pressed in the dialog act on
+// nothing: the form below stays as it was and no statement is sent.
+TEST_F(ShellFormCommands, ADialogOffersApplyOnlyAfterAChangeAndTheRecordKeysStayOutOfIt) {
+    main->ExecuteAction(QStringLiteral("actUOM"));
+    QApplication::processEvents();
+    QWidget* form = kv::Forms()->FindOpenForm(QStringLiteral("frmUOM"));
+    ASSERT_NE(form, nullptr) << messages.join(u'\n').toStdString();
+    bool seen = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || seen) return;
+        seen = true;
+        auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("btnApply"));
+        auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("edOpenExport"));
+        auto* close = dialog->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        if (!apply || !box || !close) {
+            ADD_FAILURE() << "not the settings dialog";
+            dialog->close();
+            return;
+        }
+        EXPECT_FALSE(apply->isEnabled()) << "opened: nothing to apply";
+        const QString below = Seen(form);
+        for (const QKeySequence& key :
+             {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_S),
+              QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_F5)}) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QTest::keyClick(target, key[0].key(), key[0].keyboardModifiers());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(Seen(form), below) << "a record key reached the form below the dialog";
+        // The box is as wide as the page: the click goes to its tick.
+        const QPoint tick(box->height() / 2, box->height() / 2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, tick);
+        EXPECT_TRUE(apply->isEnabled()) << "changed: Apply";
+        Screenshot(dialog, QStringLiteral("form_commands_dialog_changed"));
+        // Back as it was, applied: nothing left to apply.
+        QTest::mouseClick(box, Qt::LeftButton, {}, tick);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_FALSE(apply->isEnabled()) << "applied";
+        QTest::mouseClick(close, Qt::LeftButton);
+    });
+    driver.start(50);
+    ClickMenuPath(main->MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actConfig")});
+    driver.stop();
+    EXPECT_TRUE(seen) << "the settings dialog did not open";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Close closed it";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 } // namespace
