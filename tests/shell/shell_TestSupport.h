@@ -47,7 +47,7 @@ void Screenshot(QWidget* AWidget, const QString& AName);
 void ResizeWindow(QWidget* AWindow, int AWidth, int AHeight);
 // Counts rows with plain SQLite (no service involved).
 int CountRows(const QString& ADatabase, const QString& ATable);
-// Runs a statement with plain SQLite.
+// Runs statements with plain SQLite; an error fails the test.
 void ExecSqlite(const QString& ADatabase, const QString& ASql);
 
 // Answers every prompt while it lives (Yes / OK) and keeps the texts.
