@@ -307,7 +307,6 @@ TEST_F(ShellFormCommands, SaveAndCancelOnAnEditSheetFollowTheTypingAtOnce) {
     }
 }
 
-
 // A dialog over a form (the settings from the Modules menu): Apply is offered only once something
 // changed and goes off once applied, and the record commands' keys pressed in the dialog act on
 // nothing: the form below stays as it was and no statement is sent.
@@ -332,9 +331,9 @@ TEST_F(ShellFormCommands, ADialogOffersApplyOnlyAfterAChangeAndTheRecordKeysStay
         }
         EXPECT_FALSE(apply->isEnabled()) << "opened: nothing to apply";
         const QString below = Seen(form);
-        for (const QKeySequence& key :
-             {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_S),
-              QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_F5)}) {
+        for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F2),
+                                        QKeySequence(Qt::CTRL | Qt::Key_S),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_F5)}) {
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
             QTest::keyClick(target, key[0].key(), key[0].keyboardModifiers());
         }
