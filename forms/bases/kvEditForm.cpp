@@ -1,5 +1,6 @@
 #include "forms/bases/kvEditForm.h"
 
+#include "controls/base/kvComponents.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSource.h"
@@ -8,7 +9,9 @@
 
 namespace kv {
 
-TkvEditForm::TkvEditForm(QWidget* AHost) : QWidget(AHost) {}
+TkvEditForm::TkvEditForm(QWidget* AHost) : QWidget(AHost) {
+    SetComponentOwner(this);
+}
 
 void TkvEditForm::WatchEditState(kvdata::DataSource* ASource) {
     if (ASource) connect(ASource, &kvdata::DataSource::stateChanged, this, &TkvEditForm::EditStateChanged);

@@ -1,13 +1,17 @@
 // A user on the demo plant clicks through every entry of the main menu, in English and in Czech:
-// no list or tree of any window or dialog that opens shows a column under its field name, and an
-// English login never reads a Czech caption.
+// no list or tree of any window or dialog that opens shows a column under its field name, no title
+// or tab names a form by its component name, and an English login never reads a Czech caption.
 #include "shell_TestSupport.h"
 
+#include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/tree/kvDBTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "forms/bases/kvMDIForm.h"
+#include "forms/containers/kvContainerKinds.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "shell/kvMain.h"
 
@@ -18,7 +22,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +47,7 @@ const RawException kRawExceptions[] = {
     {"Coordinator", kEnglish, "the machinery tree's coordinator, named in English"},
     {"Komponenta", kCzech, "the machinery tree's component, named in Czech"},
     {"Zavedeno", kCzech, "the catalogue source's flag, named in Czech"},
+    {"Duration", kEnglish, "the documents chart's summed duration, named in English"},
 };
 
 class ShellDemoPlantCaptions : public ::testing::TestWithParam<int> {
@@ -77,6 +85,13 @@ protected:
                 if (c->Visible() && !field.isEmpty()) shown.append({field, c->Caption()});
             }
         }
+        // A chart's series in its legend.
+        for (auto* chart : AWindow->findChildren<kv::TkvGridDBChartView*>()) {
+            if (!chart->isVisible()) continue;
+            for (int i = 0; i < chart->SeriesCount(); ++i)
+                if (kv::TkvGridDBChartSeries* series = chart->Series(i); series->Visible)
+                    shown.append({series->FieldName, series->DisplayText});
+        }
         // A pivot's field buttons.
         for (auto* pivot : AWindow->findChildren<kv::TkvDBPivotGrid*>()) {
             if (!pivot->isVisible()) continue;
@@ -95,6 +110,15 @@ protected:
                 std::any_of(caption.begin(), caption.end(), [](QChar c) { return czech.contains(c); }))
                 foreign.insert(AEntry + QStringLiteral(": ") + field + QStringLiteral("=") + caption);
         }
+        // The window's title and the tabs of its pages name forms by their captions.
+        QStringList titles{AWindow->windowTitle()};
+        for (auto* tabs : AWindow->findChildren<QTabBar*>())
+            if (tabs->isVisible())
+                for (int i = 0; i < tabs->count(); ++i)
+                    titles << tabs->tabText(i);
+        static const QRegularExpression formName(QStringLiteral("\\b(vw|frm|cnt)[A-Z]\\w*"));
+        for (const QString& title : titles)
+            if (title.contains(formName)) raw.insert(AEntry + QStringLiteral(": ") + title);
     }
 
     QTemporaryDir dir;
@@ -233,6 +257,48 @@ TEST_P(ShellDemoPlantCaptions, ListsOfTheDemoPlantShowTheirCaptionsAndHideTheirK
         main->MdiArea()->closeAllSubWindows();
         QApplication::processEvents();
     }
+    prompts.answer = kv::mrYes;
+    main->close();
+    QApplication::processEvents();
+}
+
+// The plant's containers, which the tree's commands open rather than a menu: each detail page
+// clicked in turn.
+TEST_P(ShellDemoPlantCaptions, NoPageOfTheDemoContainersShowsAFieldNameAsACaption) {
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    const QString language = GetParam() == kEnglish ? QStringLiteral("en") : QStringLiteral("cs");
+    int pages = 0;
+    for (const char* name : {"cntMachineTree", "cntMachineTasks"}) {
+        SCOPED_TRACE(name);
+        kv::Forms()->OpenContainer(QLatin1String(name), QString(), nullptr, false);
+        QApplication::processEvents();
+        kv::TfrmMasterDetailContainer* container = nullptr;
+        for (QWidget* form : kv::TkvFormRegistry::Instance()->OpenForms())
+            if (form->objectName().startsWith(QLatin1String(name)))
+                container = qobject_cast<kv::TfrmMasterDetailContainer*>(form);
+        ASSERT_NE(container, nullptr);
+        QTabWidget* details = container->DetailPages();
+        ASSERT_NE(details, nullptr);
+        for (int i = 0; i < details->count(); ++i) {
+            QTabBar* bar = details->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QTest::qWait(30);
+            const QString page = QLatin1String(name) + u'/' + details->widget(i)->objectName();
+            Check(page, main->MdiArea()->activeSubWindow());
+            ++pages;
+            Screenshot(main.get(),
+                       QStringLiteral("captions_%1_%2_%3").arg(language, QLatin1String(name)).arg(i));
+        }
+        main->MdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(pages, 4);
+    QStringList rawList(raw.begin(), raw.end()), foreignList(foreign.begin(), foreign.end());
+    rawList.sort();
+    foreignList.sort();
+    EXPECT_TRUE(rawList.isEmpty()) << "field names shown:\n" << rawList.join(u'\n').toStdString();
+    EXPECT_TRUE(foreignList.isEmpty()) << "Czech in English:\n" << foreignList.join(u'\n').toStdString();
     prompts.answer = kv::mrYes;
     main->close();
     QApplication::processEvents();
