@@ -25,7 +25,7 @@ struct TkvComponentGridDef {
         TkvSharedLookup List;
     };
     QList<Lookup> Lookups;
-    TkvShownColumns Columns;
+    TkvShownColumns Columns; // English captions until the form's control rows give the login's own
     QString BeforeDeleteSql; // with #field# of the deleted row
     // What still uses a type (%d its key) and how the refusal names it, checked in this order.
     struct Use {
@@ -56,7 +56,7 @@ const TkvComponentGridDef& ComponentDef() {
                       QStringLiteral("lntShortCut"), TkvSharedLookup::Unit},
                      {QStringLiteral("cc_cistLOOK"), QStringLiteral("cc_cistId"), QStringLiteral("cistId"),
                       QStringLiteral("lntShortText"), TkvSharedLookup::StandTypes}};
-        d.Columns = {{QStringLiteral("ccId"), QString()},
+        d.Columns = {{QStringLiteral("ccId"), QStringLiteral("Number")},
                      {QStringLiteral("ccUOMLook"), QStringLiteral("UOM")},
                      {QStringLiteral("lntShortCut"), QStringLiteral("Shortcut")},
                      {QStringLiteral("lntShortText"), QStringLiteral("Name")},
@@ -69,7 +69,7 @@ const TkvComponentGridDef& ComponentDef() {
                      {QStringLiteral("cc_cistLOOK"), QStringLiteral("System type")},
                      {QStringLiteral("ccIsVariant"), QStringLiteral("Is variant")},
                      {QStringLiteral("ccIsCatQuantity"), QStringLiteral("Is cat quantity")},
-                     {QStringLiteral("ccNode"), QString()},
+                     {QStringLiteral("ccNode"), QStringLiteral("Node")},
                      {QStringLiteral("ccIsStock"), QStringLiteral("Is Stock")}};
         // The documents bound to the type go before it.
         d.BeforeDeleteSql =
@@ -98,13 +98,13 @@ const TkvComponentGridDef& ResourceDef() {
         d.ZeroKeys = {QStringLiteral("rc_rsdtId")};
         d.Lookups = {{QStringLiteral("rc_rsdtLook"), QStringLiteral("rc_rsdtId"), QStringLiteral("rsdtId"),
                       QStringLiteral("lntShortText"), TkvSharedLookup::ResStandTypes}};
-        d.Columns = {{QStringLiteral("rcId"), QString()},
-                     {QStringLiteral("rc_rsdtLook"), QString()},
-                     {QStringLiteral("lntShortCut"), QStringLiteral("Zkratka")},
-                     {QStringLiteral("lntShortText"), QStringLiteral("Název")},
-                     {QStringLiteral("rcImage"), QStringLiteral("Ikona")},
+        d.Columns = {{QStringLiteral("rcId"), QStringLiteral("Number")},
+                     {QStringLiteral("rc_rsdtLook"), QStringLiteral("Stand type")},
+                     {QStringLiteral("lntShortCut"), QStringLiteral("Shortcut")},
+                     {QStringLiteral("lntShortText"), QStringLiteral("Name")},
+                     {QStringLiteral("rcImage"), QStringLiteral("Icon")},
                      {QStringLiteral("rcStyleName"), QStringLiteral("Style Name")},
-                     {QStringLiteral("rcIsUserRoot"), QStringLiteral("Uživ. kořen stromu")}};
+                     {QStringLiteral("rcIsUserRoot"), QStringLiteral("User root")}};
         d.Uses = {
             {"SELECT COUNT(*) FROM Resources WHERE res_rcId=%d", "Resources"},
             {"SELECT COUNT(*) FROM Subjects WHERE sub_rcId=%d", "Subjects"},

@@ -371,18 +371,19 @@ void TfrmStructureMD::SetupColumns(TkvPart APart) {
     part.View->SetDataSource(part.Source);
     part.View->KeyFieldNames = part.Data->KeyFieldName();
     part.View->CreateAllItems();
+    // English captions until the form's control rows give the login language's own.
     TkvShownColumns shown;
     if (APart == Structures)
-        shown = {{m_def.TypeLook, QStringLiteral("Typ struktury")},
-                 {QStringLiteral("lntShortCut"), QStringLiteral("Zkratka")},
-                 {QStringLiteral("lntShortText"), QStringLiteral("Název")},
-                 {m_def.PrimaryField, QString()},
-                 {m_def.OrderField, QString()}};
+        shown = {{m_def.TypeLook, QStringLiteral("Structure type")},
+                 {QStringLiteral("lntShortCut"), QStringLiteral("Shortcut")},
+                 {QStringLiteral("lntShortText"), QStringLiteral("Name")},
+                 {m_def.PrimaryField, QStringLiteral("Primary")},
+                 {m_def.OrderField, QStringLiteral("Order")}};
     else if (APart == Bindings)
-        shown = {{m_def.BindingTypeLook, QStringLiteral("Zkratka")}};
+        shown = {{m_def.BindingTypeLook, QStringLiteral("Component")}};
     else
-        shown = {{m_def.RuleSuperiorLook, QStringLiteral("Nadřízená")},
-                 {m_def.RuleInferiorLook, QStringLiteral("Podřízená")}};
+        shown = {{m_def.RuleSuperiorLook, QStringLiteral("Superior")},
+                 {m_def.RuleInferiorLook, QStringLiteral("Inferior")}};
     ShowOnlyColumns(part.View, shown);
     for (const auto& [field, caption] : shown) {
         auto* column = part.View->GetColumnByFieldName(field);

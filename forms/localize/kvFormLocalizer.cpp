@@ -6,6 +6,7 @@
 #include "controls/editors/kvEditProperties.h"
 #include "controls/grid/kvGrid.h"
 #include "controls/grid/kvGridTableView.h"
+#include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "core/interfaces/kvNotifications.h"
@@ -88,6 +89,12 @@ void ApplyControlMetadata(QObject* AComponent, const ControlRow& ARow, bool ARec
     if (auto* level = qobject_cast<TkvGridLevel*>(AComponent)) {
         if (!ARow.Caption.isEmpty()) level->SetCaption(ARow.Caption);
         level->SetVisible(ARow.Visible && (ARecordTypeMode || level->Visible));
+        return;
+    }
+    // A pivot's field likewise: the row may hide a key the user need not see.
+    if (auto* field = qobject_cast<TkvPivotGridField*>(AComponent)) {
+        if (!ARow.Caption.isEmpty()) field->setProperty("Caption", ARow.Caption);
+        field->setProperty("Visible", ARow.Visible && (ARecordTypeMode || field->Visible));
         return;
     }
     auto* widget = qobject_cast<QWidget*>(AComponent);

@@ -255,6 +255,67 @@ TEST_F(ViewerDetails, SavedTreeNodeWithChangedChildrenReadsThemAgainOnExpand) {
     EXPECT_EQ(machine->Count(), 3);
 }
 
+// A saved tree record whose position took another validity: its children are read again on the
+// next expand; when the level's statement no longer reads the record itself (its validity no longer
+// covers the tree's date), its node leaves the tree and the edit sheet follows the next node.
+TEST_F(ViewerDetails, SavedTreeNodeWithAnotherValidityReadsItsChildrenAgainOrLeaves) {
+    struct Case {
+        const char* What;
+        int Machine;
+        const char* Meanwhile; // written while the record is saved
+        QList<int> Tops;       // the top nodes after the save
+        int Children;          // of the machine, once expanded again (-1: gone)
+    };
+    const Case cases[] = {
+        {"still read: a third unit below it", 1, "INSERT INTO Nodes VALUES (50,1,'Unit 50')", {1, 4, 7}, 3},
+        {"no longer read", 4, "DELETE FROM Nodes WHERE ndID=4", {1, 7}, -1},
+    };
+    AddTreeViewer();
+    TkvViewer* viewer = Open(QStringLiteral("vwTree"));
+    ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('\n')).toStdString();
+    TkvTreeList* tree = viewer->TreeList();
+    auto tops = [&] {
+        QList<int> keys;
+        for (int i = 0; i < tree->TopCount(); ++i)
+            keys << viewer->NodeKey(tree->TopNode(i)).toInt();
+        return keys;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TkvTreeListNode* machine = nullptr;
+        for (int i = 0; i < tree->TopCount(); ++i)
+            if (viewer->NodeKey(tree->TopNode(i)).toInt() == c.Machine) machine = tree->TopNode(i);
+        ASSERT_NE(machine, nullptr);
+        machine->Expand(false);
+        ASSERT_EQ(machine->Count(), 2);
+        machine->SetFocused(true);
+        viewer->ShowEditForm();
+        auto* form = qobject_cast<TestDocEditForm*>(viewer->CurrentLevel()->EditForm.data());
+        ASSERT_NE(form, nullptr);
+        Exec(QString::fromLatin1(c.Meanwhile));
+        form->ValidityChangedOnSave = true;
+        QTest::keyClicks(form->Name, QStringLiteral(" B"));
+        viewer->SaveEditForm();
+        form->ValidityChangedOnSave = false;
+        EXPECT_EQ(tops(), c.Tops);
+        if (c.Children < 0) {
+            ASSERT_NE(tree->FocusedNode(), nullptr);
+            EXPECT_NE(viewer->NodeKey(tree->FocusedNode()).toInt(), c.Machine);
+            EXPECT_TRUE(viewer->IsEditSheetShown()) << "the edit sheet follows the next node";
+            viewer->ShowGridSheet();
+            Screenshot(viewer, QStringLiteral("viewer_tree_node_left_after_validity_change"));
+        } else {
+            ASSERT_EQ(tree->FocusedNode(), machine);
+            EXPECT_EQ(machine->Count(), 0);
+            EXPECT_TRUE(machine->HasChildren());
+            machine->Expand(false);
+            EXPECT_EQ(machine->Count(), c.Children);
+        }
+        viewer->ShowGridSheet();
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ViewerDetails, FullyLoadedTreeReadsEveryNodeInOneStatement) {
     AddTreeViewer(QStringLiteral("SELECT ndID,ndParent AS ParentId,ndName,"
                                  "CASE WHEN ndParent IS NULL THEN 0 ELSE 1 END AS TreeLevelId FROM Nodes"));

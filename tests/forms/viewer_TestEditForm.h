@@ -64,6 +64,7 @@ public:
         }
         AInfo->Relocate = RelocateOnSave;
         AInfo->ChildrenChanged = ChildrenChangedOnSave;
+        AInfo->ValidityChanged = ValidityChangedOnSave;
         m_editing = m_inserting = false;
     }
     void CancelRecord() override { m_editing = m_inserting = false; }
@@ -90,6 +91,7 @@ public:
     int Saves = 0;
     bool RelocateOnSave = false;
     bool ChildrenChangedOnSave = false;
+    bool ValidityChangedOnSave = false;
     kv::TkvParams LastParams;
 
 private:

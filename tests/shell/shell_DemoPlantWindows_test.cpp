@@ -101,10 +101,6 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
         {QStringLiteral("actDocumentPivot"), QStringLiteral("actDocuments")},
         {QStringLiteral("actDocumentDBChart"), QStringLiteral("actDocumentChart")},
     };
-    // Lists whose column captions are not written yet: the catalogue's source rows, component
-    // types and structures show their field names until their forms' columns get captions.
-    const QStringList uncaptioned = {QStringLiteral("actCatSources"), QStringLiteral("actComponents"),
-                                     QStringLiteral("actStructures")};
     QStringList empty, raw, uncounted, failed;
     QMap<QString, QStringList> counters;
     for (const QStringList& path : entries) {
@@ -128,8 +124,7 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
         } else if (filled.contains(path[1])) {
             const int rows = RowsShown(window);
             if (!drawn.contains(path.last()) && rows == 0) empty << path.last();
-            if (captioned.contains(path[1]) && !uncaptioned.contains(path.last()) &&
-                !RawHeaders(window).isEmpty())
+            if (captioned.contains(path[1]) && !RawHeaders(window).isEmpty())
                 raw << path.last() + QStringLiteral(" (") + RawHeaders(window).join(u',') + u')';
             counters[path.last()] = CountersShown(window);
             if ((rows > 0 || drawn.contains(path.last())) &&

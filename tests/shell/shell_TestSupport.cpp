@@ -171,7 +171,11 @@ int CountRows(const QString& ADatabase, const QString& ATable) {
 
 void ExecSqlite(const QString& ADatabase, const QString& ASql) {
     sqlite3* db = OpenPlain(ADatabase);
-    sqlite3_exec(db, ASql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    char* error = nullptr;
+    // A setup statement that fails would leave the test checking a fixture it never made.
+    if (sqlite3_exec(db, ASql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        ADD_FAILURE() << (error ? error : "failed") << ": " << ASql.toStdString();
+    sqlite3_free(error);
     sqlite3_close(db);
 }
 

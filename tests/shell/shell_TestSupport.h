@@ -43,7 +43,7 @@ void ClickMenuPath(QMenuBar* ABar, const QStringList& APath);
 void Screenshot(QWidget* AWidget, const QString& AName);
 // Counts rows with plain SQLite (no service involved).
 int CountRows(const QString& ADatabase, const QString& ATable);
-// Runs a statement with plain SQLite.
+// Runs statements with plain SQLite; an error fails the test.
 void ExecSqlite(const QString& ADatabase, const QString& ASql);
 
 // Answers every prompt while it lives (Yes / OK) and keeps the texts.

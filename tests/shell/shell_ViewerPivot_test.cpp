@@ -53,7 +53,8 @@ TEST_F(ShellViewerPivot, TheDemoPivotOpensFromTheMenuAndCountsTheDocumentsByType
     ASSERT_NE(pivot, nullptr);
     pivot->BeginUpdate();
     pivot->FieldByName(QStringLiteral("ttName"))->Area = kv::TkvPivotGridField::faRow;
-    kv::TkvPivotGridField* id = pivot->FieldByName(QStringLiteral("trId"));
+    // The documents counted by their numbers: the key is hidden from the user.
+    kv::TkvPivotGridField* id = pivot->FieldByName(QStringLiteral("trADocNo"));
     id->Area = kv::TkvPivotGridField::faData;
     id->SummaryType = kv::TkvPivotGridField::stCount;
     pivot->EndUpdate();
@@ -105,7 +106,8 @@ TEST_F(ShellViewerPivot, TheGridOptionsCommandOpensThePivotDialog) {
         ASSERT_NE(form, nullptr);
         shown = true;
         QListWidget* list = form->FieldList();
-        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("ttName"), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            list->findItems(QStringLiteral("Document type"), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
         auto* area = form->findChild<QComboBox*>(QStringLiteral("cbArea"));

@@ -1,0 +1,246 @@
+// A user on the demo plant clicks through every entry of the main menu, in English and in Czech:
+// no list or tree of any window or dialog that opens shows a column under its field name, and an
+// English login never reads a Czech caption.
+#include "shell_TestSupport.h"
+
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
+#include "controls/pivot/kvDBPivotGrid.h"
+#include "controls/tree/kvDBTreeList.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "forms/registry/kvFormsMessages.h"
+#include "shell/kvMain.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+using namespace shelltest;
+
+namespace {
+
+constexpr int kEnglish = 1033;
+constexpr int kCzech = 1029;
+
+// Fields named by the very word their caption is in one language, wherever they are shown: the
+// field, the language, and why.
+struct RawException {
+    const char* field;
+    int language;
+    const char* why;
+};
+const RawException kRawExceptions[] = {
+    {"Coordinator", kEnglish, "the machinery tree's coordinator, named in English"},
+    {"Komponenta", kCzech, "the machinery tree's component, named in Czech"},
+    {"Zavedeno", kCzech, "the catalogue source's flag, named in Czech"},
+};
+
+class ShellDemoPlantCaptions : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        db = LoginToFreshDemoPlant(dir.path(), GetParam());
+        ASSERT_FALSE(db.isEmpty());
+        kv::SetFormsMessageHook([this](const QString&) {});
+    }
+    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
+
+    static bool Excepted(const QString& AField) {
+        for (const RawException& e : kRawExceptions)
+            if (AField == QLatin1String(e.field) && e.language == GetParam()) return true;
+        return false;
+    }
+    // Every visible column of the window's visible lists and trees: its field name and caption.
+    static QList<std::pair<QString, QString>> ShownColumns(QWidget* AWindow) {
+        QList<std::pair<QString, QString>> shown;
+        for (auto* view : AWindow->findChildren<kv::TkvCustomGridTableView*>()) {
+            if (!view->isVisible()) continue;
+            for (int i = 0; i < view->columnCount(); ++i)
+                if (kv::TkvGridColumn* c = view->GetColumn(i); c->isVisible() && !c->KitFieldName().isEmpty())
+                    shown.append({c->KitFieldName(), c->KitCaption()});
+        }
+        // A tree's column is named after its tree and field, or bound to its field.
+        for (auto* tree : AWindow->findChildren<kv::TkvCustomTreeList*>()) {
+            if (!tree->isVisible()) continue;
+            for (int i = 0; i < tree->ColumnCount(); ++i) {
+                kv::TkvTreeListColumn* c = tree->GetColumn(i);
+                QString field = c->objectName().startsWith(tree->objectName())
+                                    ? c->objectName().mid(tree->objectName().size())
+                                    : QString();
+                if (auto* bound = qobject_cast<kv::TkvDBTreeListColumn*>(c)) field = bound->KitFieldName();
+                if (c->Visible() && !field.isEmpty()) shown.append({field, c->Caption()});
+            }
+        }
+        // A pivot's field buttons.
+        for (auto* pivot : AWindow->findChildren<kv::TkvDBPivotGrid*>()) {
+            if (!pivot->isVisible()) continue;
+            for (kv::TkvPivotGridField* f : pivot->Fields())
+                if (f->Visible && !f->Hidden) shown.append({f->FieldName, f->Caption});
+        }
+        return shown;
+    }
+    // The faults of one window: columns under their field names, Czech captions in English.
+    void Check(const QString& AEntry, QWidget* AWindow) {
+        static const QString czech = QStringLiteral("áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ");
+        for (const auto& [field, caption] : ShownColumns(AWindow)) {
+            if (caption.compare(field, Qt::CaseInsensitive) == 0 && !Excepted(field))
+                raw.insert(AEntry + QStringLiteral(": ") + field);
+            if (GetParam() == kEnglish &&
+                std::any_of(caption.begin(), caption.end(), [](QChar c) { return czech.contains(c); }))
+                foreign.insert(AEntry + QStringLiteral(": ") + field + QStringLiteral("=") + caption);
+        }
+    }
+
+    QTemporaryDir dir;
+    QString db;
+    QSet<QString> raw, foreign;
+};
+
+TEST_P(ShellDemoPlantCaptions, NoWindowOfTheMainMenuShowsAFieldNameAsACaption) {
+    Prompts prompts;
+    prompts.answer = kv::mrNo;
+    auto main = ShowMainWindow();
+    // Every entry that opens something: the windows of the menus' submenus and the menus' own
+    // entries; Exit ends the program, and the Window menu only arranges what is open.
+    QList<QStringList> entries;
+    std::function<void(QMenu*, const QStringList&)> collect = [&](QMenu* AMenu, const QStringList& APath) {
+        for (QAction* a : AMenu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || a->objectName().isEmpty()) continue;
+            if (a->menu())
+                collect(a->menu(), APath + QStringList{a->objectName()});
+            else if (a->isEnabled() && a->objectName() != QLatin1String("actExit"))
+                entries << (APath + QStringList{a->objectName()});
+        }
+    };
+    for (QAction* top : main->MainMenu()->actions())
+        if (top->menu() && top->isVisible() && top->objectName() != QLatin1String("actWindowMenu"))
+            collect(top->menu(), {top->objectName()});
+    ASSERT_GT(entries.size(), 40);
+    const QString language = GetParam() == kEnglish ? QStringLiteral("en") : QStringLiteral("cs");
+    int windows = 0;
+    for (const QStringList& path : entries) {
+        const QString entry = path.last();
+        SCOPED_TRACE(entry.toStdString());
+        // The Edit menu's entries follow the focus: off now, nothing to look at.
+        if (QAction* action = main->GetMainAction(entry); action && !action->isEnabled()) continue;
+        // A dialog is looked at, then closed; the window an entry opens is looked at after.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                Check(entry, w);
+                if (!ShownColumns(w).isEmpty()) {
+                    ++windows;
+                    Screenshot(w, QStringLiteral("captions_%1_%2").arg(language, entry));
+                }
+                w->close();
+            }
+        });
+        closer.start(100);
+        ClickMenuPath(main->MainMenu(), path);
+        QTest::qWait(50);
+        closer.stop();
+        if (QMdiSubWindow* window = main->MdiArea()->activeSubWindow()) {
+            Check(entry, window);
+            if (!ShownColumns(window).isEmpty()) {
+                ++windows;
+                Screenshot(main.get(), QStringLiteral("captions_%1_%2").arg(language, entry));
+            }
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main.get() && w->isVisible() && !qobject_cast<QMenu*>(w) && w->isWindow()) w->close();
+        main->MdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(windows, 30);
+    QStringList rawList(raw.begin(), raw.end()), foreignList(foreign.begin(), foreign.end());
+    rawList.sort();
+    foreignList.sort();
+    EXPECT_TRUE(rawList.isEmpty()) << "field names shown:\n" << rawList.join(u'\n').toStdString();
+    EXPECT_TRUE(foreignList.isEmpty()) << "Czech in English:\n" << foreignList.join(u'\n').toStdString();
+    prompts.answer = kv::mrYes;
+    main->close();
+    QApplication::processEvents();
+}
+
+// Windows that once showed field names, with the captions they show now in each language, keys
+// hidden; their durations read as hours and minutes.
+struct CaptionCase {
+    const char* entry;
+    QStringList english, czech;
+};
+
+TEST_P(ShellDemoPlantCaptions, ListsOfTheDemoPlantShowTheirCaptionsAndHideTheirKeys) {
+    const QList<CaptionCase> cases = {
+        {"actDocumentsBanded",
+         {"Document number", "Date", "Document type", "Duration"},
+         {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"}},
+        {"actDocumentCards",
+         {"Document number", "Date", "Document type", "Duration"},
+         {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"}},
+        {"actDocumentPivot",
+         {"Document number", "Date", "Document type", "Duration"},
+         {"Číslo dokladu", "Datum", "Typ dokladu", "Trvání"}},
+        {"actProdLineTable",
+         {"Code", "Name", "Structure", "Valid from", "Valid till", "Downtime"},
+         {"Kód", "Název", "Struktura", "Platnost od", "Platnost do", "Prostoj"}},
+        {"actCirLog",
+         {"Changed", "Change", "Code", "Name", "Approved by", "Approved"},
+         {"Změněno", "Změna", "Kód", "Název", "Schválil", "Schváleno"}},
+        {"actCatSources",
+         {"In catalogue", "External code", "Name", "Price", "Note"},
+         {"Zavedeno", "Externí kód", "Název", "Cena", "Poznámka"}},
+        {"actComponents",
+         {"Number", "UOM", "Shortcut", "Name", "Note", "Icon", "Is catalogue item", "Phantom", "Style Name",
+          "User root", "System type", "Is variant", "Is cat quantity", "Node", "Is Stock"},
+         {"Číslo", "Jednotka", "Zkratka", "Název", "Poznámka", "Ikona", "Katalogová položka", "Fantom",
+          "Název stylu", "Uživ. kořen stromu", "Systémový typ", "Varianta", "Katalogové množství", "Uzel",
+          "Skladová"}},
+        {"actResComponents",
+         {"Number", "Stand type", "Shortcut", "Name", "Icon", "Style Name", "User root"},
+         {"Číslo", "Standardní typ", "Zkratka", "Název", "Ikona", "Název stylu", "Uživ. kořen stromu"}},
+        {"actStructures",
+         {"Superior", "Inferior", "Component", "Structure type", "Shortcut", "Name", "Primary", "Order"},
+         {"Nadřízená", "Podřízená", "Komponenta", "Typ struktury", "Zkratka", "Název", "Primární", "Pořadí"}},
+        {"actResStructures",
+         {"Superior", "Inferior", "Component", "Structure type", "Shortcut", "Name", "Primary", "Order"},
+         {"Nadřízená", "Podřízená", "Komponenta", "Typ struktury", "Zkratka", "Název", "Primární", "Pořadí"}},
+    };
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* action = main->GetMainAction(QLatin1String(c.entry));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QTest::qWait(30);
+        QMdiSubWindow* window = main->MdiArea()->activeSubWindow();
+        ASSERT_NE(window, nullptr);
+        QStringList captions;
+        for (const auto& [field, caption] : ShownColumns(window))
+            captions << caption;
+        EXPECT_EQ(captions, GetParam() == kEnglish ? c.english : c.czech);
+        for (auto* view : window->findChildren<kv::TkvCustomGridTableView*>()) {
+            if (kv::TkvGridColumn* duration = view->GetColumnByFieldName(QStringLiteral("trDuration"))) {
+                EXPECT_EQ(duration->PropertiesClassName(), QStringLiteral("TkvTimeEditProperties"));
+            }
+        }
+        main->MdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    prompts.answer = kv::mrYes;
+    main->close();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShellDemoPlantCaptions, ::testing::Values(kEnglish, kCzech),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                             return AInfo.param == kEnglish ? std::string("English") : std::string("Czech");
+                         });
+
+} // namespace
