@@ -948,34 +948,15 @@ void Generator::nodeRegisters() {
     rule.row({45001, nullptr, 1});
 }
 
-// The number registers of catalogue items, one default per default component (components "CAT",
-// tasks "TSK", lines "CLN", machines "CMA"), the demo's items numbered in their component's one;
-// components and tasks are the kinds of catalogue items. Drawn last, so the plant above stays
-// the same for a size and a seed.
+// The demo's items numbered in their component's default register of the seed (components "CAT",
+// tasks "TSK"); components and tasks are the kinds of catalogue items.
 void Generator::itemRegisters() {
-    BulkInsert table(m_db, "_Tables", {"tblID", "tblName", "tblPrefix"}, stats.rows);
-    const QByteArray tableId = newId(), definitionId = newId();
-    table.row({tableId, "CatalogueItem", "cat"});
-    BulkInsert definition(m_db, "_NumRegDefinition",
-                          {"nrdID", "nrd_tblID", "nrdNRFieldName", "nrdType", "nrdDVFieldName"}, stats.rows);
-    definition.row({definitionId, tableId, "catUserCode", 1, "catDefault_ccId"});
-    BulkInsert reg(m_db, "_NumReg",
-                   {"nrgID", "nrg_nrdID", "nrgPrefix", "nrgLenght", "nrgMinValue", "nrgDefault", "nrgClosed",
-                    "nrgIsReadOnly", "nrgDecompValInt"},
-                   stats.rows);
-    const char* prefixes[] = {"CLN", "CMA", "CAT", "TSK"};
-    QByteArray components, tasks;
-    for (int cc = 1; cc <= 4; ++cc) {
-        const QByteArray id = newId();
-        reg.row({id, definitionId, prefixes[cc - 1], 10, 1, 1, 0, 0, cc});
-        text(23, id, QString(), QStringLiteral("Catalogue items %1").arg(QLatin1String(prefixes[cc - 1])));
-        if (cc == 3) components = id;
-        if (cc == 4) tasks = id;
-    }
+    const char* componentsRegister = "5EAC000000000000000000000000R003";
+    const char* tasksRegister = "5EAC000000000000000000000000R004";
     execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=3")
-                         .arg(QString::fromLatin1(components)));
+                         .arg(QLatin1String(componentsRegister)));
     execNative(m_db, QStringLiteral("UPDATE CatalogueItem SET cat_nrgId='%1' WHERE catDefault_ccId=4")
-                         .arg(QString::fromLatin1(tasks)));
+                         .arg(QLatin1String(tasksRegister)));
     execNative(m_db, QStringLiteral("UPDATE CatComponent SET ccIsCatalogueItem=1 WHERE ccId IN(3,4)"));
 }
 

@@ -181,6 +181,10 @@ void TkvAutoHideDock::SetAutoHide(bool AOn) {
     m_autoHide = AOn;
     if (AOn) {
         for (QDockWidget* panel : m_panels) {
+            // Docked, a panel keeps a width of its own; slid in, it fills the overlay's width
+            // instead of running past its right edge.
+            m_dockedMinimumWidths[panel] = panel->minimumWidth();
+            panel->setMinimumWidth(0);
             m_window->removeDockWidget(panel);
             m_overlay->layout()->addWidget(panel);
             panel->hide();
@@ -190,6 +194,7 @@ void TkvAutoHideDock::SetAutoHide(bool AOn) {
         QDockWidget* first = nullptr;
         for (QDockWidget* panel : m_panels) {
             m_overlay->layout()->removeWidget(panel);
+            panel->setMinimumWidth(m_dockedMinimumWidths.value(panel, panel->minimumWidth()));
             panel->setParent(m_window);
             m_window->addDockWidget(Qt::LeftDockWidgetArea, panel);
             if (first)
@@ -215,6 +220,7 @@ void TkvAutoHideDock::ActivatePanel(QDockWidget* APanel) {
         return;
     }
     if (m_shown == APanel && m_overlay->isVisible()) return;
+    m_workArea = m_window->centralWidget();
     for (QDockWidget* panel : m_panels)
         panel->setVisible(panel == APanel);
     const bool sliding = !m_overlay->isVisible();
@@ -283,7 +289,14 @@ void TkvAutoHideDock::FocusChanged(QWidget* AOld, QWidget* ANew) {
 }
 
 bool TkvAutoHideDock::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == m_window && AEvent->type() == QEvent::Resize && m_overlay->isVisible()) {
+    // The overlay follows the work area wherever it goes: the window resized, or a tool bar shown
+    // or hidden beside the work area (the application's filter sees the work area's events). The
+    // work area is the one the panel slid in over: asked of the window here, it may be half gone.
+    const QEvent::Type type = AEvent->type();
+    const bool workAreaMoved =
+        (AWatched == m_window && type == QEvent::Resize) ||
+        (m_workArea && AWatched == m_workArea.data() && (type == QEvent::Move || type == QEvent::Resize));
+    if (workAreaMoved && m_overlay->isVisible()) {
         m_slide->stop();
         // A stopped slide never finishes: a panel on its way back goes now, not left standing.
         if (m_shown)

@@ -6,6 +6,7 @@
 // the focus moves on to another control, when another panel's tab is chosen, or when an MDI
 // form activates (HideAutoHidePanels). The pin in the slid-in panel docks the panels again.
 #include <QDockWidget>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -79,11 +80,13 @@ private:
     QMainWindow* m_window;
     QList<QDockWidget*> m_panels;
     QList<QDockWidget*> m_hidden; // panels not offered
+    QHash<QDockWidget*, int> m_dockedMinimumWidths;
     TkvSideTabStrip* m_strip;
     QWidget* m_stripBar;
     QWidget* m_overlay;
     QPropertyAnimation* m_slide;
     QPointer<QDockWidget> m_shown;
+    QPointer<QWidget> m_workArea; // what the panel slides in over
     bool m_autoHide = false;
 };
 

@@ -1,6 +1,7 @@
 #include "controls/base/kvComponents.h"
 
 #include <QObject>
+#include <QVariant>
 
 namespace kv {
 
@@ -12,6 +13,8 @@ QObject* FindIn(const QObject* AParent, const QString& AName) {
     }
     return nullptr;
 }
+
+const char* const kComponentOwner = "kvComponentOwner";
 
 bool IsIdentChar(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
@@ -46,6 +49,18 @@ QString ItemNameForField(const QObject* AOwner, const QString& AViewName, const 
         part = cls + part;
     }
     return UniqueComponentName(AOwner, AViewName + part);
+}
+
+void SetComponentOwner(QObject* AForm) {
+    if (AForm) AForm->setProperty(kComponentOwner, true);
+}
+
+QObject* ComponentOwnerOf(const QObject* AObject) {
+    if (!AObject) return nullptr;
+    const QObject* o = AObject;
+    while (!o->property(kComponentOwner).toBool() && o->parent())
+        o = o->parent();
+    return const_cast<QObject*>(o);
 }
 
 } // namespace kv

@@ -25,4 +25,11 @@ QString ItemNameForField(const QObject* AOwner, const QString& AViewName, const 
 // ABase when free among AOwner's components, else ABase + 1, 2, 3 ...
 QString UniqueComponentName(const QObject* AOwner, const QString& ABase);
 
+// Marks AForm as the owner of the components inside it: as on any form, their names need be
+// unique only within it, so a form docked beside another with the same grid names keeps its own.
+void SetComponentOwner(QObject* AForm);
+
+// The nearest ancestor of AObject (or AObject) marked as a component owner, else its topmost one.
+QObject* ComponentOwnerOf(const QObject* AObject);
+
 } // namespace kv

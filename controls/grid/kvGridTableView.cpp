@@ -64,10 +64,7 @@ void TkvCustomGridTableView::SetShowNavigator(bool AShow) {
 }
 
 QObject* TkvCustomGridTableView::Owner() const {
-    const QObject* o = this;
-    while (o->parent())
-        o = o->parent();
-    return const_cast<QObject*>(o);
+    return ComponentOwnerOf(this);
 }
 
 TkvGridColumn* TkvCustomGridTableView::CreateColumn() {

@@ -503,6 +503,7 @@ bool TfrmCatItemBaseEdit::FieldExists(const QString& AFieldName) {
 void TfrmCatItemBaseEdit::ChooseFormToCall(QWidget* AControl, const QStringList& AForms, bool& AHandled,
                                            int& AIndex) {
     if (AControl != EditorOf(QStringLiteral("cat_catgLook"))) return;
+    const int registryChoice = AIndex;
     AHandled = true;
     AIndex = -1;
     const QVariant component = FieldValue(QStringLiteral("catDefault_ccId"));
@@ -516,6 +517,9 @@ void TfrmCatItemBaseEdit::ChooseFormToCall(QWidget* AControl, const QStringList&
             AIndex = i;
             return;
         }
+    // A list form name that names no registered form leaves the choice to the registry.
+    AHandled = false;
+    AIndex = registryChoice;
 }
 
 void TfrmCatItemBaseEdit::LookupStateChanged(QWidget* AControl, bool AActive) {

@@ -3,6 +3,7 @@
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/grid/kvGridTableView.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/services/kvPrompter.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvProperties.h"
 #include "core/util/kvVariants.h"
@@ -44,6 +45,17 @@ void TfrmCatg2Cat::Initialize(TkvParams* AParams) {
         group->setVisible(false);
         group->setHidden(true);
     }
+}
+
+void TfrmCatg2Cat::NewRecord() {
+    TkvFormContainer* container = Container();
+    if (!container || container->IsMasterForm(this) ||
+        VarIsBlank(container->GetMasterFieldValue(QStringLiteral("catId")))) {
+        Prompt(QStringLiteral("Alternative groups can be added only to a catalogue item."), mtInformation,
+               {mbOK});
+        return;
+    }
+    TfrmSingleGrid::NewRecord();
 }
 
 void TfrmCatg2Cat::PickGroup() {

@@ -15,6 +15,8 @@ public:
     ~TfrmCatg2Cat() override;
 
     void Initialize(TkvParams* AParams) override;
+    // A row belongs to the item the container's master shows: without one there is no new row.
+    void NewRecord() override;
     bool ReturnValue(IkvAbstractData* ASource, const QString& AFieldName, bool ACheck) override;
     bool BeforeCallForm(const QString& AFormName, quint8 AKind, bool& AHandled,
                         IkvFormParamsHandler* AParamsHandler, TkvParams* AParams, QWidget* AControl,

@@ -410,6 +410,7 @@ void TfrmProdLineEdit::ComponentChanged() {
 void TfrmProdLineEdit::ChooseFormToCall(QWidget* AControl, const QStringList& AForms, bool& AHandled,
                                         int& AIndex) {
     if (AControl != m_catalogueCombo) return;
+    const int registryChoice = AIndex;
     AHandled = true;
     AIndex = -1;
     const QVariant component = FieldValue(QStringLiteral("cir_ccId"));
@@ -424,6 +425,9 @@ void TfrmProdLineEdit::ChooseFormToCall(QWidget* AControl, const QStringList& AF
             AIndex = i;
             return;
         }
+    // A list form name that names no registered form leaves the choice to the registry.
+    AHandled = false;
+    AIndex = registryChoice;
 }
 
 bool TfrmProdLineEdit::BeforeCallForm(const QString&, quint8, bool& AHandled, IkvFormParamsHandler* AHandler,

@@ -208,6 +208,13 @@ void TfrmResourceViewer::RecordChanged() {
     UpdateReturnActions();
 }
 
+void TfrmResourceViewer::UpdateFormActions() {
+    TfrmBaseDnDViewer::UpdateFormActions();
+    // With every update of the bar, not only on a new record: an edit begun or ended in the edit
+    // sheet changes what may be handed back.
+    UpdateReturnActions();
+}
+
 void TfrmResourceViewer::UpdateReturnActions() {
     IkvToolBar* bar = ToolBar();
     if (!bar) return;

@@ -34,6 +34,7 @@ public:
     void ReturnValueToCaller() override;
     void HandleNotify(const QString& AEvent, QObject* AParam, bool& AHandled) override;
     void RecordChanged() override;
+    void UpdateFormActions() override;
     bool MoveNode(const QString& AKey, const QVariant& ANewParent) override;
     void CollectSubtreeKeys(const QString& AKey, QStringList& AList) override;
 

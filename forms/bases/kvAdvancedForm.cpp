@@ -1,5 +1,6 @@
 #include "forms/bases/kvAdvancedForm.h"
 
+#include "controls/base/kvComponents.h"
 #include "forms/bases/kvMdiPlacement.h"
 #include "forms/bases/kvProgramIcon.h"
 #include "forms/registry/kvFormRegistry.h"
@@ -86,6 +87,7 @@ QMdiArea* ChildArea() {
 } // namespace
 
 TkvAdvancedForm::TkvAdvancedForm(QWidget* AParent) : QWidget(AParent) {
+    SetComponentOwner(this);
     // A new child window opens as the open ones are; the first as the last one was left.
     QMdiArea* area = ChildArea();
     const QList<QMdiSubWindow*> children = area ? area->subWindowList() : QList<QMdiSubWindow*>();

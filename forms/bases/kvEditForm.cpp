@@ -1,5 +1,6 @@
 #include "forms/bases/kvEditForm.h"
 
+#include "controls/base/kvComponents.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/registry/kvFormsMessages.h"
 
@@ -7,7 +8,9 @@
 
 namespace kv {
 
-TkvEditForm::TkvEditForm(QWidget* AHost) : QWidget(AHost) {}
+TkvEditForm::TkvEditForm(QWidget* AHost) : QWidget(AHost) {
+    SetComponentOwner(this);
+}
 
 TkvMDIForm* TkvEditForm::Host() const {
     return qobject_cast<TkvMDIForm*>(parentWidget() ? FrameworkFormOf(parentWidget()) : nullptr);

@@ -1,5 +1,6 @@
 #include "forms/bases/kvModalForm.h"
 
+#include "controls/base/kvComponents.h"
 #include "core/interfaces/kvControlAccess.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -37,6 +38,7 @@ bool IsInsideGrid(QWidget* AWidget) {
 } // namespace
 
 TkvModalForm::TkvModalForm(QWidget* AParent) : QDialog(AParent) {
+    SetComponentOwner(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 

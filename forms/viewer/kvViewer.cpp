@@ -77,9 +77,12 @@ void TkvViewer::Initialize(TkvParams* AParams) {
         Reinitialize(AParams, false);
         // The layout read at creation had no controls to apply to; now they exist.
         LoadLayout();
-        return;
+    } else {
+        Reinitialize(AParams, false);
     }
-    Reinitialize(AParams, false);
+    // The bar shows what the opened records allow at once, not every command until its first
+    // timed update.
+    UpdateToolBarState();
 }
 
 void TkvViewer::BuildRoot(const QString& AFormID) {

@@ -183,11 +183,17 @@ TEST_F(NumRegTest, DefaultRegisterIsTheFirstByDefaultFlagThenName) {
     exec(QStringLiteral("UPDATE _NumReg SET nrgClosed=1 WHERE nrgID='%1'").arg(kRegOther));
     EXPECT_EQ(reg->GetDefaultRegister(QStringLiteral("kvtDoc"), Null(), QString()), kRegAB);
     EXPECT_EQ(reg->GetDefaultRegister(QStringLiteral("kvtNoSuchTable"), Null(), QString()), QString());
-    // After the default is chosen the registers are unfiltered again.
+    // After the default is chosen the registers are unfiltered again: the open one of the table and
+    // those of the other tables the new database numbers (the catalogue's).
     kvdata::DataSet* registers = reg->GetRegisters();
     ASSERT_NE(registers, nullptr);
     registers->fetchAll();
-    EXPECT_EQ(registers->recordCount(), 1);
+    QStringList shown;
+    for (registers->first(); !registers->eof(); registers->next())
+        shown << registers->fieldByName(QStringLiteral("nrgID")).asString().trimmed();
+    EXPECT_TRUE(shown.contains(kRegAB));
+    EXPECT_FALSE(shown.contains(kRegOther)) << "closed";
+    EXPECT_GT(shown.size(), 1) << "the registers of other tables too";
 }
 
 } // namespace

@@ -5,12 +5,16 @@
 #include "shell_TestSupport.h"
 
 #include "forms/registry/kvFormsMessages.h"
+#include "platform/sqlfactory/ConnectionFactory.h"
+#include "schema/DemoDatabase.h"
 #include "shell/kvAutoHideDock.h"
 #include "shell/kvMain.h"
+#include "shell/kvStartPanel.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -230,6 +234,87 @@ TEST_F(AutoHideRightAfterStart, AfterMenuClicksTheFormBarIsFreeAndAClickOnItSend
     EXPECT_FALSE(dock->Overlay()->isVisible());
     EXPECT_TRUE(reachable());
     Screenshot(main.get(), QStringLiteral("autohide_resized_while_sliding_back"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The start panel with the demo plant's favourites, as the user meets it at start, over a form
+// and after the work area changed under it: its entries in sight and within the panel, the
+// panel beside the strip of side tabs, and the form bar's first button free once it is back.
+TEST_F(AutoHide, TheStartPanelShowsItsEntriesWhereverItSlidesIn) {
+    {
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + db;
+        auto conn = sqlclient::createConnection(params);
+        if (!conn->isOpen()) conn->open(params);
+        schema::chooseDemoFavourites(*conn);
+    }
+    Restart();
+    QListWidget* entries = main->StartPanelForm()->SideBar;
+    ASSERT_GT(entries->count(), 0);
+    // Every entry of the panel in sight: the panel's list is what the user finds there.
+    auto entriesShown = [&] {
+        if (!entries->isVisible() || !dock->Overlay()->isVisible()) return false;
+        const QRect overlay = dock->Overlay()->geometry();
+        const QRect strip(dock->Strip()->mapTo(main.get(), QPoint()), dock->Strip()->size());
+        if (overlay.left() < strip.right() + 1 || overlay.width() != kv::TkvAutoHideDock::SlidingSize)
+            return false;
+        // The work area's top: the panel stands over the work area, nothing of it above or below.
+        QWidget* work = main->centralWidget();
+        if (overlay.top() != work->y() || overlay.height() != work->height()) return false;
+        for (int i = 0; i < entries->count(); ++i) {
+            const QRect item = entries->visualItemRect(entries->item(i));
+            const QPoint centre = entries->viewport()->mapTo(main.get(), item.center());
+            const QPoint right = entries->viewport()->mapTo(main.get(), item.topRight());
+            if (item.isEmpty() || !overlay.contains(centre) || main->childAt(centre) != entries->viewport())
+                return false;
+            if (right.x() >= overlay.right()) return false; // inside the overlay's frame
+        }
+        return true;
+    };
+    // At start, slid in.
+    EXPECT_EQ(dock->ShownPanel(), main->StartPanel());
+    EXPECT_TRUE(entriesShown());
+    Screenshot(main.get(), QStringLiteral("start_panel_at_start"));
+
+    // An entry opens its window; the panel slides back and the form bar's first button is free.
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
+                      entries->visualItemRect(entries->item(0)).center());
+    Settle();
+    QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr) << messages.join(u'|').toStdString();
+    EXPECT_EQ(dock->ShownPanel(), nullptr);
+    QToolButton* first = nullptr;
+    for (QToolBar* bar : sub->widget()->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); !first && b && b->isVisible())
+                first = b;
+    ASSERT_NE(first, nullptr);
+    const QPoint firstButton = first->mapTo(main.get(), first->rect().center());
+    EXPECT_EQ(main->childAt(firstButton), first);
+    EXPECT_FALSE(
+        QRect(dock->Strip()->mapTo(main.get(), QPoint()), dock->Strip()->size()).contains(firstButton));
+    Screenshot(main.get(), QStringLiteral("start_panel_slid_back_over_form"));
+
+    // In again on its tab, over the form.
+    ClickTab(main->StartPanel());
+    EXPECT_EQ(dock->ShownPanel(), main->StartPanel());
+    EXPECT_TRUE(entriesShown());
+    Screenshot(main.get(), QStringLiteral("start_panel_tab_over_form"));
+
+    // The work area moves under the slid-in panel (a tool bar appears above it, then goes): the
+    // panel follows, the window keeping its size.
+    const int workTop = main->centralWidget()->y();
+    QToolBar* tools = main->addToolBar(QStringLiteral("Tools"));
+    tools->addAction(QStringLiteral("Tool"));
+    Settle();
+    ASSERT_GT(main->centralWidget()->y(), workTop);
+    EXPECT_EQ(dock->ShownPanel(), main->StartPanel());
+    EXPECT_TRUE(entriesShown());
+    Screenshot(main.get(), QStringLiteral("start_panel_work_area_moved"));
+    delete tools;
+    Settle();
+    EXPECT_EQ(main->centralWidget()->y(), workTop);
+    EXPECT_TRUE(entriesShown());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 

@@ -1,6 +1,6 @@
 // A user on the demo plant clicks through every entry of the main menu, in English and in Czech:
-// no list or tree of any window or dialog that opens shows a column under its field name, and an
-// English login never reads a Czech caption.
+// no list or tree of any window or dialog that opens shows a column under its field name, no title
+// or tab names a form by its component name, and an English login never reads a Czech caption.
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridColumn.h"
@@ -8,6 +8,9 @@
 #include "controls/pivot/kvDBPivotGrid.h"
 #include "controls/tree/kvDBTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
+#include "forms/bases/kvMDIForm.h"
+#include "forms/containers/kvContainerKinds.h"
+#include "forms/registry/kvFormRegistry.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "shell/kvMain.h"
 
@@ -18,7 +21,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -95,6 +101,15 @@ protected:
                 std::any_of(caption.begin(), caption.end(), [](QChar c) { return czech.contains(c); }))
                 foreign.insert(AEntry + QStringLiteral(": ") + field + QStringLiteral("=") + caption);
         }
+        // The window's title and the tabs of its pages name forms by their captions.
+        QStringList titles{AWindow->windowTitle()};
+        for (auto* tabs : AWindow->findChildren<QTabBar*>())
+            if (tabs->isVisible())
+                for (int i = 0; i < tabs->count(); ++i)
+                    titles << tabs->tabText(i);
+        static const QRegularExpression formName(QStringLiteral("\\b(vw|frm|cnt)[A-Z]\\w*"));
+        for (const QString& title : titles)
+            if (title.contains(formName)) raw.insert(AEntry + QStringLiteral(": ") + title);
     }
 
     QTemporaryDir dir;
@@ -233,6 +248,48 @@ TEST_P(ShellDemoPlantCaptions, ListsOfTheDemoPlantShowTheirCaptionsAndHideTheirK
         main->MdiArea()->closeAllSubWindows();
         QApplication::processEvents();
     }
+    prompts.answer = kv::mrYes;
+    main->close();
+    QApplication::processEvents();
+}
+
+// The plant's containers, which the tree's commands open rather than a menu: each detail page
+// clicked in turn.
+TEST_P(ShellDemoPlantCaptions, NoPageOfTheDemoContainersShowsAFieldNameAsACaption) {
+    Prompts prompts;
+    auto main = ShowMainWindow();
+    const QString language = GetParam() == kEnglish ? QStringLiteral("en") : QStringLiteral("cs");
+    int pages = 0;
+    for (const char* name : {"cntMachineTree", "cntMachineTasks"}) {
+        SCOPED_TRACE(name);
+        kv::Forms()->OpenContainer(QLatin1String(name), QString(), nullptr, false);
+        QApplication::processEvents();
+        kv::TfrmMasterDetailContainer* container = nullptr;
+        for (QWidget* form : kv::TkvFormRegistry::Instance()->OpenForms())
+            if (form->objectName().startsWith(QLatin1String(name)))
+                container = qobject_cast<kv::TfrmMasterDetailContainer*>(form);
+        ASSERT_NE(container, nullptr);
+        QTabWidget* details = container->DetailPages();
+        ASSERT_NE(details, nullptr);
+        for (int i = 0; i < details->count(); ++i) {
+            QTabBar* bar = details->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QTest::qWait(30);
+            const QString page = QLatin1String(name) + u'/' + details->widget(i)->objectName();
+            Check(page, main->MdiArea()->activeSubWindow());
+            ++pages;
+            Screenshot(main.get(),
+                       QStringLiteral("captions_%1_%2_%3").arg(language, QLatin1String(name)).arg(i));
+        }
+        main->MdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(pages, 4);
+    QStringList rawList(raw.begin(), raw.end()), foreignList(foreign.begin(), foreign.end());
+    rawList.sort();
+    foreignList.sort();
+    EXPECT_TRUE(rawList.isEmpty()) << "field names shown:\n" << rawList.join(u'\n').toStdString();
+    EXPECT_TRUE(foreignList.isEmpty()) << "Czech in English:\n" << foreignList.join(u'\n').toStdString();
     prompts.answer = kv::mrYes;
     main->close();
     QApplication::processEvents();

@@ -127,8 +127,11 @@ TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {
             if (captioned.contains(path[1]) && !RawHeaders(window).isEmpty())
                 raw << path.last() + QStringLiteral(" (") + RawHeaders(window).join(u',') + u')';
             counters[path.last()] = CountersShown(window);
-            if ((rows > 0 || drawn.contains(path.last())) &&
-                counters[path.last()].contains(QStringLiteral("000000")))
+            // A window of a master list and its details counts on each: the details of the
+            // master's first row may be empty.
+            const QStringList& shown = counters[path.last()];
+            if ((rows > 0 || drawn.contains(path.last())) && !shown.isEmpty() &&
+                shown.count(QStringLiteral("000000")) == shown.size())
                 uncounted << path.last();
         }
         main->MdiArea()->closeAllSubWindows();

@@ -97,21 +97,37 @@ TEST_F(CatItemComponentEdit, ACopyKeepsTheDataAndTakesANewKeyCodeValidityAndNoPr
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Sub2Cat WHERE s2c_catId=%1").arg(Quoted(copy))), 0);
 }
 
-// The group editor's button opens the group list its stand type names (the item's component's).
+// The group editor's button opens the group list its stand type names (the item's component's); a
+// name that matches no registered form leaves the choice to the registry, which opens its own list.
 TEST_F(CatItemComponentEdit, TheGroupButtonOpensTheGroupListOfTheItemsStandType) {
-    kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, UnusedItem());
-    ASSERT_NE(form, nullptr);
-    QWidget* group = form->EditorOf(QStringLiteral("cat_catgLook"));
-    ASSERT_NE(group, nullptr);
-    QToolButton* button = group->findChild<QToolButton*>();
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(20);
-    kv::TfrmCatGroupViewer* groups = nullptr;
-    for (QMdiSubWindow* window : m_main->MdiArea()->subWindowList())
-        if (auto* list = qobject_cast<kv::TfrmCatGroupViewer*>(window->widget())) groups = list;
-    ASSERT_NE(groups, nullptr) << Prompts().toStdString();
-    shelltest::Screenshot(m_main.get(), QStringLiteral("frmCatItemComponentEdit_group_list"));
+    struct Case {
+        const char* Name;
+        const char* ListForm; // the stand type's group list form name
+    };
+    const Case cases[] = {{"named", "vwCatGroups"}, {"unknown_name", "vwNoSuchForm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QStringLiteral("UPDATE CatItemStandType SET cistCatgListFormName='%1' WHERE cistId=1")
+                 .arg(QLatin1String(c.ListForm)));
+        if (kvdata::DataSet* components = kv::DomainGlobals()->ComponentsLookup(); components->isActive())
+            kv::AsDS(components)->Requery(true, false);
+        kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, UnusedItem());
+        ASSERT_NE(form, nullptr);
+        QWidget* group = form->EditorOf(QStringLiteral("cat_catgLook"));
+        ASSERT_NE(group, nullptr);
+        QToolButton* button = group->findChild<QToolButton*>();
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(20);
+        QMdiSubWindow* opened = nullptr;
+        for (QMdiSubWindow* window : m_main->MdiArea()->subWindowList())
+            if (qobject_cast<kv::TfrmCatGroupViewer*>(window->widget())) opened = window;
+        ASSERT_NE(opened, nullptr) << Prompts().toStdString();
+        shelltest::Screenshot(
+            m_main.get(), QStringLiteral("frmCatItemComponentEdit_group_list_%1").arg(QLatin1String(c.Name)));
+        opened->close();
+        QTest::qWait(20);
+    }
 }
 
 TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumnsAndItsOwnKey) {

@@ -1,6 +1,6 @@
 // The catalogue source list called for a row to make an item from, and an item's alternative
 // groups picked from the group tree: real clicks on rows, cells and the form tool bars' buttons.
-#include "tests/domain/assets/AssetsFixture.h"
+#include "tests/domain/assets/TaskContainerFixture.h"
 
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
@@ -36,7 +36,7 @@ public:
     }
 };
 
-class CatSourceAndAlternativeGroups : public AssetsFixture {
+class CatSourceAndAlternativeGroups : public TaskContainerFixture {
 protected:
     template <class TForm> TForm* Newest() {
         TForm* found = nullptr;
@@ -76,6 +76,21 @@ protected:
         FAIL() << "no source row " << ACode.toStdString();
     }
     void Exec(const QString& ASql) { EXPECT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
+    // Clicks the item list's first row and walks down with the arrow key to the item ACode.
+    static void GoToItem(kv::TfrmCatItemViewer* AViewer, const QString& ACode) {
+        kv::TkvGridDBTableView* view = AViewer->RootLevel()->View;
+        kvgrid::GridColumn* code = ColumnOf(view, QStringLiteral("catUserCode"));
+        ASSERT_NE(code, nullptr);
+        ASSERT_GT(view->rowCount(), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0, code).center());
+        QTest::qWait(20);
+        for (int row = 0; row < view->rowCount(); ++row) {
+            if (view->cellText(view->focusedRow(), code) == ACode) return;
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::qWait(10);
+        }
+        FAIL() << "no item " << ACode.toStdString();
+    }
 };
 
 // A source row already introduced can be looked at but not returned; one whose flag is empty can.
@@ -164,15 +179,27 @@ TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromTheSourceRowPi
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
-// A new alternative group: the button of the path cell opens the group tree, the group picked there
-// comes back with its path, and the grid's save stores it.
+// A new alternative group of the item focused in the item list of its window (opened from the
+// Catalogue menu): the button of the path cell opens the group tree, the group picked there comes
+// back with its path, and the grid's save stores it for that item.
 TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree) {
-    kv::Forms()->OpenForm(QStringLiteral("frmCatg2Cat"), nullptr);
-    QTest::qWait(20);
-    kv::TfrmCatg2Cat* form = Newest<kv::TfrmCatg2Cat>();
+    ASSERT_NE(OpenFromMenu({QStringLiteral("actModulesMenu"), QStringLiteral("actCatalogueMenu"),
+                            QStringLiteral("actCatItemAltGroups")},
+                           QStringLiteral("cntCatItemAltGroups")),
+              nullptr)
+        << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
+    auto* items = qobject_cast<kv::TfrmCatItemViewer*>(Inner("vwCatItems"));
+    ASSERT_NE(items, nullptr);
+    const QString itemCode = QStringLiteral("CAT0000005");
+    const QString item =
+        Value(QStringLiteral("SELECT catId FROM CatalogueItem WHERE catUserCode='%1'").arg(itemCode));
+    ASSERT_FALSE(item.isEmpty());
+    GoToItem(items, itemCode);
+    ShowPage("frmCatg2Cat");
+    auto* form = qobject_cast<kv::TfrmCatg2Cat*>(Inner("frmCatg2Cat"));
     ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
-    form->parentWidget()->resize(760, 300);
     const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
+    const int shownBefore = form->DataSet()->recordCount();
     ASSERT_TRUE(Offered(form, "actNew"));
     QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
     QApplication::processEvents();
@@ -187,7 +214,7 @@ TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree
     ASSERT_NE(editor, nullptr);
     QToolButton* ellipsis = editor->findChild<QToolButton*>();
     ASSERT_NE(ellipsis, nullptr);
-    Shot(form, QStringLiteral("frmCatg2Cat_new"));
+    ShotContainer(QStringLiteral("frmCatg2Cat_new"));
     QTest::mouseClick(ellipsis, Qt::LeftButton);
     QTest::qWait(20);
     kv::TfrmCatGroupViewer* groups = Newest<kv::TfrmCatGroupViewer>();
@@ -219,13 +246,38 @@ TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree
         Value(
             QStringLiteral("SELECT dbo.GetCatGroupPath('%1',%2,2)").arg(group).arg(kv::App()->GetLangID())));
     EXPECT_FALSE(rows->fieldByName(QStringLiteral("CatgPath")).asString().isEmpty());
-    Shot(form, QStringLiteral("frmCatg2Cat_picked"));
+    ShotContainer(QStringLiteral("frmCatg2Cat_picked"));
     QTest::mouseClick(Button(form, "actSave"), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore + 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catgId='%1'").arg(group)),
-              QStringLiteral("1"));
+    // The row belongs to the item of the master list.
+    EXPECT_EQ(Value(QStringLiteral("SELECT c2c_catId FROM Catg2Cat WHERE c2c_catgId='%1' AND c2c_catId='%2'")
+                        .arg(group, item)),
+              item);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IS NULL OR c2c_catId=''")),
+              QStringLiteral("0"));
+    EXPECT_EQ(form->DataSet()->recordCount(), shownBefore + 1);
+    ShotContainer(QStringLiteral("frmCatg2Cat_saved"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The grid opened by its name alone has no item to add a group to: New is refused with a message
+// and no row is started.
+TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupNeedsTheItemOfItsWindow) {
+    kv::Forms()->OpenForm(QStringLiteral("frmCatg2Cat"), nullptr);
+    QTest::qWait(20);
+    kv::TfrmCatg2Cat* form = Newest<kv::TfrmCatg2Cat>();
+    ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
+    form->parentWidget()->resize(760, 300);
+    const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
+    ASSERT_TRUE(Offered(form, "actNew"));
+    QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts->texts,
+              QStringList{QStringLiteral("Alternative groups can be added only to a catalogue item.")});
+    EXPECT_FALSE(form->DataSet()->isEditingOrInserting());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore);
+    Shot(form, QStringLiteral("frmCatg2Cat_alone_refused"));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "domain/assets/kvProdLineEdit.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "domain/assets/kvStackItems.h"
+#include "domain/common/kvDomainGlobals.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -327,6 +328,9 @@ TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
         bool SeveralOffered;
         QStringList Picked;  // selected together in the list
         QStringList Stacked; // of them, what the stack takes
+        // The list form the components' stand type names; one that matches no registered form
+        // leaves the choice to the registry (its first list of items).
+        const char* StandTypeList = "vwCatItems";
     };
     const QStringList parts = {QStringLiteral("CAT0000004"), QStringLiteral("CAT0000019")};
     const QStringList tasks = {QStringLiteral("TSK0000002"), QStringLiteral("TSK0000010")};
@@ -335,10 +339,24 @@ TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
         {"new_variant", kMachine, "actNewChild", "COMP", true, "vwCatItems", true, parts, {"CAT0000004"}},
         {"new_task", kMachine, "actNewChild", "TASK", false, "vwCatTaskItems", true, tasks, {"TSK0000002"}},
         {"edit_component", "L001-M002-C01", "open", nullptr, false, "vwCatItems", false, {}, {}},
+        {"unknown_list_form",
+         "L001-M002-C01",
+         "open",
+         nullptr,
+         false,
+         "vwCatItems",
+         false,
+         {},
+         {},
+         "vwNoSuchForm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Exec(QStringLiteral("UPDATE CatComponent SET ccIsVariant=%1 WHERE ccId=3").arg(c.Variant ? 1 : 0));
+        Exec(QStringLiteral("UPDATE CatItemStandType SET cistListFormName='%1' WHERE cistId=1")
+                 .arg(QLatin1String(c.StandTypeList)));
+        if (kvdata::DataSet* forms = kv::DomainGlobals()->ComponentListFormsLookup(); forms->isActive())
+            kv::AsDS(forms)->Requery(true, false);
         kv::TfrmProdLineEdit* editor = StartOn(QString::fromLatin1(c.Node), c.Action);
         ASSERT_NE(editor, nullptr);
         if (c.Component) PickComponent(editor, QString::fromLatin1(c.Component));

@@ -386,14 +386,19 @@ TEST_F(ProdLineMassUpdate, RefusedValuesWriteNothingAndSayWhy) {
 }
 
 TEST_F(ProdLineMassUpdate, AComponentChangeRenumbersFromTheNewRegisterAndAFailureKeepsEveryRow) {
+    // The registers of nodes (the catalogue's items are numbered by component type too).
+    const QString kNodeRegisters = QStringLiteral("(SELECT nrdID FROM _NumRegDefinition INNER JOIN _Tables "
+                                                  "ON tblID=nrd_tblID WHERE tblName='CatItemRole')");
     const QStringList machines = {QStringLiteral("L001-M001"), QStringLiteral("L001-M002")};
     // The machines stand in the lines' register; the machine type numbers in its own.
     shelltest::ExecSqlite(db,
                           QStringLiteral("UPDATE CatItemRole SET cir_nrgId=(SELECT nrgID FROM _NumReg WHERE "
-                                         "nrgDecompValInt=1 AND nrg_nrdID IS NOT NULL) WHERE cirCode IN "
-                                         "('L001-M001','L001-M002')"));
+                                         "nrgDecompValInt=1 AND nrg_nrdID IN %1) WHERE cirCode IN "
+                                         "('L001-M001','L001-M002')")
+                              .arg(kNodeRegisters));
     const QString machineRegister =
-        Value(QStringLiteral("SELECT nrgID FROM _NumReg WHERE nrgDecompValInt=2 AND nrg_nrdID IS NOT NULL"));
+        Value(QStringLiteral("SELECT nrgID FROM _NumReg WHERE nrgDecompValInt=2 AND nrg_nrdID IN %1")
+                  .arg(kNodeRegisters));
     const QString prefix =
         Value(QStringLiteral("SELECT nrgPrefix FROM _NumReg WHERE nrgID='%1'").arg(machineRegister));
     ASSERT_FALSE(prefix.isEmpty());

@@ -185,7 +185,9 @@ namespace {
 
 // The node's detail grids under the machinery tree: each shows the rows of the focused node.
 TEST_F(ProdLineTables, TheDetailGridsFollowTheNodeOfTheTree) {
-    kv::Forms()->OpenContainer(QStringLiteral("cntMachineTree"), QString(), nullptr, false);
+    shelltest::ClickMenuPath(main->MainMenu(),
+                             {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
+                              QStringLiteral("actMachineTreeDetails")});
     QTest::qWait(20);
     kv::TfrmMasterDetailContainer* container = nullptr;
     for (QMdiSubWindow* window : main->MdiArea()->subWindowList()) {

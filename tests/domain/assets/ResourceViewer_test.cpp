@@ -8,6 +8,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvMultiSelectionWindow.h"
+#include "domain/assets/kvResourceEdit.h"
 #include "domain/assets/kvResourceStack.h"
 #include "domain/assets/kvResourceViewer.h"
 #include "forms/registry/kvFormRegistry.h"
@@ -16,12 +17,15 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace assetstest;
 
@@ -234,6 +238,51 @@ TEST_F(ResourceViewer, SelectedPeopleFillTheCallersStack) {
               ResourceOf("CREW2-P2"));
     EXPECT_EQ(Newest(main->MdiArea()), nullptr);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// Called to fill a stack, the tree hands people back only while no edit is open: the commands
+// follow the edit sheet at each update of the bar, not only when another node is focused.
+TEST_F(ResourceViewer, NothingIsHandedBackWhileAnEditIsOpen) {
+    QObject documents;
+    kv::TkvResourceStack stack(&documents);
+    kv::TkvParams params;
+    params.SetObject(QStringLiteral("ResourceStack"), &stack);
+    params.SetValue(QStringLiteral("ReturnResType"), 2);
+    kv::TfrmResourceViewer* viewer = Call(&params);
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    QAction* several = BarAction(viewer, "actReturnValues");
+    ASSERT_NE(several, nullptr);
+    Click(viewer, QStringLiteral("CREW1-P2"));
+    ASSERT_TRUE(QTest::qWaitFor([several] { return several->isEnabled(); }, 2000));
+
+    // The person opened on the edit sheet with a double-click and a new name typed.
+    kv::TkvTreeList* tree = viewer->TreeList();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, Center(viewer, Find(viewer, "CREW1-P2")));
+    QTest::qWait(20);
+    auto* editor = viewer->findChild<kv::TfrmResourceEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QWidget* name = editor->EditorOf(QStringLiteral("lntShortText"));
+    QLineEdit* line = name ? name->findChild<QLineEdit*>() : nullptr;
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral(" junior"));
+    EXPECT_TRUE(QTest::qWaitFor([several] { return !several->isEnabled(); }, 2000))
+        << "several people handed back past an open edit";
+    Shot(main.get(), QStringLiteral("TfrmResourceViewer_called_while_editing"));
+
+    // Saved with the bar's button: the people may be handed back again.
+    QToolButton* save = nullptr;
+    for (auto* bar : viewer->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->objectName() == QStringLiteral("tb_actSave"))
+                save = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([save] { return save->isEnabled(); }, 2000));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([several] { return several->isEnabled(); }, 2000));
+    EXPECT_EQ(stack.Count(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
 }
 
 TEST_F(ResourceViewer, OpensOnTheAskedResourceOrWhereItWasLeft) {

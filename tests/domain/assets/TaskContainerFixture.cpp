@@ -24,6 +24,17 @@ namespace assetstest {
 kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenContainer(const QString& AName) {
     kv::Forms()->OpenContainer(AName, QString(), nullptr, false);
     QTest::qWait(20);
+    return TakeNewest(AName);
+}
+
+kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenFromMenu(const QStringList& APath,
+                                                                  const QString& AName) {
+    container = nullptr;
+    shelltest::ClickMenuPath(main->MainMenu(), APath);
+    return TakeNewest(AName);
+}
+
+kv::TfrmMasterDetailContainer* TaskContainerFixture::TakeNewest(const QString& AName) {
     container = qobject_cast<kv::TfrmMasterDetailContainer*>(Newest(AName));
     if (container) container->FrameWindow()->resize(1000, 720);
     QTest::qWait(20);
@@ -34,12 +45,14 @@ QWidget* TaskContainerFixture::Newest(const QString& AName) {
     // An opened form is an instance of its name ("_1", "_2" ...): the newest is the one.
     QWidget* newest = nullptr;
     for (QWidget* form : kv::TkvFormRegistry::Instance()->OpenForms())
-        if (form->objectName().startsWith(AName + u'_')) newest = form;
+        if (form->objectName() == AName || form->objectName().startsWith(AName + u'_')) newest = form;
     return newest;
 }
 
 kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenTasks() {
-    return OpenContainer(QStringLiteral("cntMachineTasks"));
+    return OpenFromMenu(
+        {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"), QStringLiteral("actMachineTasks")},
+        QStringLiteral("cntMachineTasks"));
 }
 
 kv::TkvMDIForm* TaskContainerFixture::Inner(const char* AName) const {

@@ -21,10 +21,12 @@ namespace assetstest {
 
 class TaskContainerFixture : public AssetsFixture {
 protected:
-    // The container from the registry, as its menu entry opens it.
+    // The container from its entry of the Plant menu, clicked.
     kv::TfrmMasterDetailContainer* OpenTasks();
     kv::TfrmMasterDetailContainer* OpenContainer(const QString& AName);
-    // The newest open instance of a form or container name.
+    // The container AName opened by clicks through the main menu along APath (action names).
+    kv::TfrmMasterDetailContainer* OpenFromMenu(const QStringList& APath, const QString& AName);
+    // The newest open instance of a form or container name (the first one bears the name itself).
     static QWidget* Newest(const QString& AName);
     kv::TfrmProdLineViewer* Tree() const;
     kv::TkvMDIForm* Inner(const char* AName) const;
@@ -47,6 +49,8 @@ protected:
         return Value(QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cirId='%1'").arg(ANode));
     }
     void Exec(const QString& ASql);
+    // The newest open container AName becomes the one the helpers work in.
+    kv::TfrmMasterDetailContainer* TakeNewest(const QString& AName);
     void ShotContainer(const QString& AName);
 
     QPointer<kv::TfrmMasterDetailContainer> container;
