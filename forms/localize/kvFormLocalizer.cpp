@@ -2,6 +2,7 @@
 
 #include "controls/base/kvComponents.h"
 #include "controls/base/kvStyles.h"
+#include "controls/chart/kvGridChartView.h"
 #include "controls/editors/kvEdit.h"
 #include "controls/editors/kvEditProperties.h"
 #include "controls/grid/kvGrid.h"
@@ -89,6 +90,11 @@ void ApplyControlMetadata(QObject* AComponent, const ControlRow& ARow, bool ARec
     if (auto* level = qobject_cast<TkvGridLevel*>(AComponent)) {
         if (!ARow.Caption.isEmpty()) level->SetCaption(ARow.Caption);
         level->SetVisible(ARow.Visible && (ARecordTypeMode || level->Visible));
+        return;
+    }
+    // A chart's series is captioned in its legend.
+    if (auto* series = qobject_cast<TkvGridDBChartSeries*>(AComponent)) {
+        if (!ARow.Caption.isEmpty()) series->setProperty("DisplayText", ARow.Caption);
         return;
     }
     // A pivot's field likewise: the row may hide a key the user need not see.

@@ -3,6 +3,7 @@
 // or tab names a form by its component name, and an English login never reads a Czech caption.
 #include "shell_TestSupport.h"
 
+#include "controls/chart/kvGridChartView.h"
 #include "controls/grid/kvGridColumn.h"
 #include "controls/grid/kvGridTableView.h"
 #include "controls/pivot/kvDBPivotGrid.h"
@@ -46,6 +47,7 @@ const RawException kRawExceptions[] = {
     {"Coordinator", kEnglish, "the machinery tree's coordinator, named in English"},
     {"Komponenta", kCzech, "the machinery tree's component, named in Czech"},
     {"Zavedeno", kCzech, "the catalogue source's flag, named in Czech"},
+    {"Duration", kEnglish, "the documents chart's summed duration, named in English"},
 };
 
 class ShellDemoPlantCaptions : public ::testing::TestWithParam<int> {
@@ -82,6 +84,13 @@ protected:
                 if (auto* bound = qobject_cast<kv::TkvDBTreeListColumn*>(c)) field = bound->KitFieldName();
                 if (c->Visible() && !field.isEmpty()) shown.append({field, c->Caption()});
             }
+        }
+        // A chart's series in its legend.
+        for (auto* chart : AWindow->findChildren<kv::TkvGridDBChartView*>()) {
+            if (!chart->isVisible()) continue;
+            for (int i = 0; i < chart->SeriesCount(); ++i)
+                if (kv::TkvGridDBChartSeries* series = chart->Series(i); series->Visible)
+                    shown.append({series->FieldName, series->DisplayText});
         }
         // A pivot's field buttons.
         for (auto* pivot : AWindow->findChildren<kv::TkvDBPivotGrid*>()) {

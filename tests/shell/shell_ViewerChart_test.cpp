@@ -74,7 +74,7 @@ TEST_F(ViewerChartDemo, TheChartViewerShowsTheDocumentsByKind) {
         kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(DISTINCT tr_ttId) FROM Transactions"));
     ASSERT_EQ(bars->count(), 2);
     QBarSet* counts = bars->barSets()[0];
-    EXPECT_EQ(counts->label(), QStringLiteral("DocCount"));
+    EXPECT_EQ(counts->label(), QStringLiteral("Documents")); // the count under its caption
     ASSERT_EQ(counts->count(), kinds);
     qreal sum = 0;
     for (int i = 0; i < counts->count(); ++i)
