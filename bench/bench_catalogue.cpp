@@ -152,7 +152,7 @@ void JoinThreeGroups() {
 // The node editor's catalogue list as its combo drops down for the component most items have as
 // their default: the items of that default component, and every item of its stand type as a
 // variant component of that stand type offers them; the items in groups that all of the user's
-// groups hide are left out. Read in full.
+// groups hide are left out. Read in full, as the list reads it to sort it (goal: under 300 ms).
 void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
     ThePlant();
     JoinThreeGroups();
@@ -194,7 +194,7 @@ void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
                 variant ? "as a variant" : "items of", qPrintable(component), rows, all);
     for (double sample : samples)
         std::printf(" %.1f", sample);
-    std::printf("  (printed; no goal set)\n");
+    std::printf("  (goal: under 300 ms)\n");
 }
 BENCHMARK(BM_NodeEditorCatalogueListForAUserInThreeGroups)
     ->DenseRange(0, 1)

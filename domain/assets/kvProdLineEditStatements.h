@@ -55,18 +55,24 @@ inline const QString ComponentListSql =
     QStringLiteral("SELECT ccId,lntShortCut,lntShortText,cistListFormName,ccIsVariant,cc_cistId FROM "
                    "CatComponent INNER JOIN CatItemStandType ON cc_cistId=cistId INNER JOIN _LangText ON "
                    "ccLangTextId=lntObjectID WHERE lnt_obtID=100 AND lnt_lngID=%d");
-inline const QString CatalogueChoiceSql =
-    QStringLiteral("SELECT "
-                   "catId,catUserCode,catCode,catCode2,lntShortCut,lntShortText,catDefault_uomId,"
-                   "catDefaultQty,CONVERT(bit,CASE "
-                   "WHEN cat_cistId=7 THEN 1 ELSE 0 END) AS IsNorm,CONVERT(bit,CASE WHEN "
-                   "CC1.ccIsCatQuantity=1 THEN 1 ELSE 0 END) AS IsQty FROM CatalogueItem CI INNER JOIN "
-                   "CatComponent CC1 ON CC1.ccId=catDefault_ccId INNER JOIN _LangText ON catId=lntObjectID "
-                   "AND lnt_obtID=101 AND lnt_lngID=%0:d INNER JOIN CatComponent CC2 ON "
-                   "cat_cistId=CC2.cc_cistId WHERE CC2.ccId=%1:s AND NOT EXISTS(SELECT * FROM Catg2Usg INNER "
-                   "JOIN _Users2Groups ON u2g_usgID=c2u_usgID WHERE c2u_catgId IN(SELECT CI.cat_catgId UNION "
-                   "ALL SELECT c2c_catgId FROM Catg2Cat WHERE c2c_catId=CI.catId) AND u2gUser_usgID=%2:s "
-                   "HAVING SUM(CASE WHEN c2uVisible=1 THEN 1 ELSE 0 END) = 0)");
+// The items a component may take, less those the user's groups hide: an item is hidden when the
+// user's groups have rules for its group or its further groups and none of those rules shows it.
+// The hidden items are found once for the statement (from the few groups with rules), not per item.
+inline const QString CatalogueChoiceSql = QStringLiteral(
+    "SELECT "
+    "catId,catUserCode,catCode,catCode2,lntShortCut,lntShortText,catDefault_uomId,"
+    "catDefaultQty,CONVERT(bit,CASE "
+    "WHEN cat_cistId=7 THEN 1 ELSE 0 END) AS IsNorm,CONVERT(bit,CASE WHEN "
+    "CC1.ccIsCatQuantity=1 THEN 1 ELSE 0 END) AS IsQty FROM CatalogueItem CI INNER JOIN "
+    "CatComponent CC1 ON CC1.ccId=catDefault_ccId INNER JOIN _LangText ON catId=lntObjectID "
+    "AND lnt_obtID=101 AND lnt_lngID=%0:d INNER JOIN CatComponent CC2 ON "
+    "cat_cistId=CC2.cc_cistId WHERE CC2.ccId=%1:s AND catId NOT IN(SELECT R.ItemId FROM (SELECT "
+    "I.catId AS ItemId,G.c2uVisible FROM CatalogueItem I INNER JOIN Catg2Usg G ON "
+    "G.c2u_catgId=I.cat_catgId INNER JOIN _Users2Groups U ON U.u2g_usgID=G.c2u_usgID WHERE "
+    "U.u2gUser_usgID=%2:s UNION ALL SELECT X.c2c_catId,G.c2uVisible FROM Catg2Cat X INNER JOIN "
+    "Catg2Usg G ON G.c2u_catgId=X.c2c_catgId INNER JOIN _Users2Groups U ON "
+    "U.u2g_usgID=G.c2u_usgID WHERE U.u2gUser_usgID=%2:s AND X.c2c_catId IS NOT NULL) R GROUP "
+    "BY R.ItemId HAVING SUM(CASE WHEN R.c2uVisible=1 THEN 1 ELSE 0 END) = 0)");
 inline const QString CatalogueItemSql =
     QStringLiteral("SELECT "
                    "catId,catUserCode,catCode,catCode2,lntShortCut,lntShortText,catDefault_uomId,"

@@ -508,4 +508,108 @@ TEST_F(ProdLineEditCatalogue, AVariantComponentOffersEveryItemOfItsStandType) {
     }
 }
 
+// The drop-down list leaves out the items the user's groups hide: an item is hidden when rules of
+// the user's groups cover its group or one of its further groups and none of those rules shows
+// it; rules of a group the user is not in count for nothing, and a further-group row without an
+// item hides nothing. The rows shown are those the rule checked item by item gives.
+TEST_F(ProdLineEditCatalogue, TheListLeavesOutTheItemsTheUsersGroupsHide) {
+    const QStringList groups = Column(QStringLiteral("SELECT TOP 4 catgId FROM CatGroup ORDER BY catgId"));
+    const QStringList items = Column(QStringLiteral(
+        "SELECT TOP 6 catUserCode FROM CatalogueItem WHERE cat_cistId=1 ORDER BY catUserCode"));
+    ASSERT_EQ(groups.size(), 4);
+    ASSERT_EQ(items.size(), 6);
+    const QString user = kv::VarToQuotedSQL(kv::App()->GetUserID());
+    Exec(QStringLiteral("DELETE FROM Catg2Usg"));
+    Exec(QStringLiteral("DELETE FROM Catg2Cat"));
+    Exec(QStringLiteral("UPDATE CatalogueItem SET cat_catgId='%1', catDefault_ccId=3 WHERE cat_cistId=1")
+             .arg(groups[0]));
+    if (Value(QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgID=%1").arg(user)).toInt() == 0)
+        Exec(
+            QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgName,usgAdmin) VALUES (%1,1,'User',0)")
+                .arg(user));
+    // The user is in groups 1 and 2, not in 3.
+    for (int g = 1; g <= 3; ++g) {
+        Exec(QStringLiteral("INSERT INTO _UsersGroups (usgID,usgType,usgName,usgAdmin) VALUES "
+                            "('U000000000000000000000000000000%1',2,'Group %1',0)")
+                 .arg(g));
+        if (g < 3)
+            Exec(QStringLiteral("INSERT INTO _Users2Groups (u2g_usgID,u2gUser_usgID) VALUES "
+                                "('U000000000000000000000000000000%1',%2)")
+                     .arg(g)
+                     .arg(user));
+    }
+    // Catalogue group 1 hidden by user group 1; 2 hidden by 1 and shown by 2; 3 hidden by 3 only.
+    const struct {
+        int catalogueGroup, userGroup, visible;
+    } rules[] = {{1, 1, 0}, {2, 1, 0}, {2, 2, 1}, {3, 3, 0}};
+    int id = 0;
+    for (const auto& rule : rules)
+        Exec(QStringLiteral(
+                 "INSERT INTO Catg2Usg (c2uID,c2u_catgId,c2u_usgID,c2uEditable,c2uVisible) VALUES "
+                 "('R00000000000000000000000000000%1','%2','U000000000000000000000000000000%3',0,%4)")
+                 .arg(++id, 2, 10, QLatin1Char('0'))
+                 .arg(groups[rule.catalogueGroup])
+                 .arg(rule.userGroup)
+                 .arg(rule.visible));
+    const struct {
+        int group, further; // catalogue groups; further -1: none
+        bool shown;
+    } cases[] = {{1, -1, false}, {1, 2, true}, {0, 1, false}, {3, -1, true}, {2, -1, true}, {0, 3, true}};
+    QStringList hidden;
+    for (int i = 0; i < 6; ++i) {
+        const QString item =
+            Value(QStringLiteral("SELECT catId FROM CatalogueItem WHERE catUserCode='%1'").arg(items[i]));
+        Exec(QStringLiteral("UPDATE CatalogueItem SET cat_catgId='%1' WHERE catId='%2'")
+                 .arg(groups[cases[i].group], item));
+        if (cases[i].further >= 0)
+            Exec(QStringLiteral("INSERT INTO Catg2Cat (c2cID,c2c_catId,c2c_catgId) VALUES "
+                                "('C00000000000000000000000000000%1','%2','%3')")
+                     .arg(i, 2, 10, QLatin1Char('0'))
+                     .arg(item, groups[cases[i].further]));
+        if (!cases[i].shown) hidden << items[i];
+    }
+    Exec(QStringLiteral("INSERT INTO Catg2Cat (c2cID,c2c_catId,c2c_catgId) VALUES "
+                        "('C0000000000000000000000000000099',NULL,'%1')")
+             .arg(groups[1]));
+    // The rule checked item by item.
+    QStringList expected = Column(
+        QStringLiteral("SELECT catUserCode FROM CatalogueItem CI WHERE cat_cistId=1 AND NOT EXISTS(SELECT * "
+                       "FROM Catg2Usg INNER JOIN _Users2Groups ON u2g_usgID=c2u_usgID WHERE c2u_catgId "
+                       "IN(SELECT CI.cat_catgId UNION ALL SELECT c2c_catgId FROM Catg2Cat WHERE "
+                       "c2c_catId=CI.catId) AND u2gUser_usgID=%1 HAVING SUM(CASE WHEN c2uVisible=1 THEN 1 "
+                       "ELSE 0 END) = 0) ORDER BY catUserCode")
+            .arg(user));
+    for (const QString& code : hidden)
+        EXPECT_FALSE(expected.contains(code)) << code.toStdString();
+    EXPECT_EQ(expected.size(),
+              Value(QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE cat_cistId=1")).toInt() - 2);
+
+    kv::TfrmProdLineEdit* editor = StartOn(QString::fromLatin1(kMachine), "actNewChild");
+    ASSERT_NE(editor, nullptr);
+    PickComponent(editor, QStringLiteral("COMP"));
+    kv::TkvDBExtLookupComboBox* combo = CatalogueCombo(editor);
+    ASSERT_TRUE(combo && combo->isVisible());
+    auto* button = combo->findChild<QToolButton*>(QStringLiteral("Button0"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(20);
+    QWidget* popup = combo->PopupWindow();
+    ASSERT_NE(popup, nullptr) << "the list drops down";
+    auto* view = popup->findChild<kv::TkvExtLookupView*>();
+    ASSERT_NE(view, nullptr);
+    shelltest::Screenshot(popup->window(), QStringLiteral("ProdLineEdit_catalogue_dropdown_groups"));
+    kvdata::DataSet* list = view->dataSet();
+    list->fetchAll();
+    QStringList shown;
+    for (int r = 0; r < list->recordCount(); ++r)
+        shown << list->valueAt(r, *list->findField(QStringLiteral("catUserCode"))).toString();
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(20);
+    prompts->answer = kv::mrNo;
+    Click(viewer, QStringLiteral("actCancel"));
+    QTest::qWait(20);
+}
+
 } // namespace
