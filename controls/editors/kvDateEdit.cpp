@@ -1,5 +1,6 @@
 #include "controls/editors/kvDateEdit.h"
 
+#include "controls/editors/kvDateTimeText.h"
 #include "controls/editors/kvDropDown.h"
 #include "core/util/kvTypes.h"
 
@@ -46,14 +47,6 @@ QDateTime ToDateTime(const QVariant& AValue, bool& AOk) {
         return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(ms);
     }
     }
-}
-
-// The locale's short date pattern with the year in four digits (dates of plant records
-// reach back and forth over decades).
-QString ShortDatePattern() {
-    QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!pattern.contains(QLatin1String("yyyy"))) pattern.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return pattern;
 }
 
 QDate ParseDate(const QString& AText) {

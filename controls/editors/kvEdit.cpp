@@ -138,6 +138,7 @@ void TkvCustomEdit::SetAccess(TkvAccessFlags AFlags) {
     m_access.SetAccess(AFlags);
     m_access.UpdateLook(ActiveProperties()->ReadOnly());
     SetInnerReadOnly(!CanModify());
+    if (m_focused && !m_modified) UpdateDisplay(); // editing text only while it may change
 }
 
 void TkvCustomEdit::SetStyle(QObject* AStyle) {
@@ -176,7 +177,8 @@ void TkvCustomEdit::SetEditValue(const QVariant& AValue) {
 
 void TkvCustomEdit::UpdateDisplay() {
     m_updating = true;
-    SetInnerText(ActiveProperties()->DisplayText(m_value, m_focused));
+    // Only an editor the user may change turns to its editing text on focus.
+    SetInnerText(ActiveProperties()->DisplayText(m_value, m_focused && CanModify()));
     m_updating = false;
 }
 
@@ -475,6 +477,7 @@ bool TkvCustomEdit::ShowsLookupOf(const kvdata::Field* AKey) const {
 void TkvCustomEdit::KitSetLinkReadOnly(bool AReadOnly) {
     m_linkReadOnly = AReadOnly;
     SetInnerReadOnly(!CanModify());
+    if (m_focused && !m_modified) UpdateDisplay();
 }
 
 kvdata::Field* TkvCustomEdit::Field() const {

@@ -1,5 +1,6 @@
 #include "controls/editors/kvEditProperties.h"
 
+#include "controls/editors/kvDateTimeText.h"
 #include "controls/editors/kvEditorRegistry.h"
 #include "core/util/kvTypes.h"
 
@@ -63,7 +64,11 @@ void TkvCustomEditProperties::SetAccess(TkvAccessFlags AFlags) {
 }
 
 QString TkvCustomEditProperties::DisplayText(const QVariant& AValue, bool AFocused) const {
-    return VarIsClear(AValue) ? QString() : AValue.toString();
+    if (VarIsClear(AValue)) return QString();
+    // A date or time in a text editor reads as the date editors show it; the editing text stays
+    // the value's own text, which converts back to the same value.
+    if (!AFocused && IsDateTimeVariant(AValue)) return DateTimeDisplayText(AValue);
+    return AValue.toString();
 }
 
 bool TkvCustomEditProperties::ValueFromText(const QString& AText, QVariant& AValue, QString& AError) const {

@@ -1,6 +1,7 @@
 // The catalogue item list as the user meets it, opened from the Catalogue menu of the tiny plant:
 // its commands, the cascade delete that stops at the first item that cannot go, the copy, the map,
 // and the mass update with its questions, refusals and renumbered nodes.
+#include "tests/controls/KitTestSupport.h"
 #include "tests/domain/assets/AssetsFixture.h"
 
 #include "controls/editors/kvComboEdit.h"
@@ -332,6 +333,76 @@ TEST_F(CatItemViewer, TheTaskItemsOpenInTheTaskEditorWithTheFlagsOfTheirKind) {
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+}
+
+// The audit times of an item opened from its list read as the date editors show dates, with the
+// time of day, in a locale far from ISO text; clicking into them changes neither text nor record.
+TEST_F(CatItemViewer, TheItemEditorsShowTheAuditTimesAsDatesAndTimes) {
+    const kvtest::LocaleScope german("de_DE");
+    shelltest::ExecSqlite(
+        db,
+        QStringLiteral("UPDATE EntityItem SET eitWhenInserted='2003-01-01 00:00:00.000',eitWhoUpdated='ben',"
+                       "eitWhenUpdated='2024-02-03 04:05:06.000' WHERE eitID IN(SELECT catId FROM "
+                       "CatalogueItem WHERE catUserCode IN('TSK0000004','CAT0000001'))"));
+    main->resize(1100, 1000);
+    struct TCase {
+        const char* Action;
+        const char* List;
+        const char* Code;
+        const char* Form;
+    };
+    const TCase cases[] = {
+        {"actCatTaskItems", "vwCatTaskItems", "TSK0000004", "frmCatItemTaskEdit"},
+        {"actCatItems", "vwCatItems", "CAT0000001", "frmCatItemComponentEdit"},
+    };
+    struct TShown {
+        const char* Field;
+        const char* Text;
+    };
+    const TShown shown[] = {{"eitWhenInserted", "01.01.2003 00:00"}, {"eitWhenUpdated", "03.02.2024 04:05"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Form);
+        kv::TfrmCatItemViewer* viewer = OpenList(c.Action, c.List);
+        ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+        viewer->parentWidget()->setGeometry(main->MdiArea()->rect());
+        QTest::qWait(20);
+        kv::TkvGridDBTableView* view = View(viewer);
+        kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catUserCode"));
+        ASSERT_NE(code, nullptr);
+        int row = -1;
+        for (int r = 0; r < view->rowCount() && row < 0; ++r)
+            if (view->cellText(r, code) == QLatin1String(c.Code)) row = r;
+        ASSERT_GE(row, 0);
+        view->makeRowVisible(row);
+        const QPoint cell = view->cellRect(row, code).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::qWait(30);
+        auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(viewer->RootLevel()->EditForm);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->objectName(), QLatin1String(c.Form));
+        EXPECT_EQ(form->GetKeyValue().toString(), Item(QLatin1String(c.Code)));
+        for (const TShown& s : shown) {
+            SCOPED_TRACE(s.Field);
+            QWidget* editor = form->EditorOf(QLatin1String(s.Field));
+            QLineEdit* text = editor ? editor->findChild<QLineEdit*>() : nullptr;
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text(), QLatin1String(s.Text));
+            QTest::mouseClick(text, Qt::LeftButton);
+            EXPECT_EQ(text->text(), QLatin1String(s.Text)) << "a read-only time keeps its text in focus";
+        }
+        EXPECT_FALSE(form->IsEditing()) << "viewing changes nothing";
+        Shot(main.get(), QStringLiteral("frmCatItem_audit_times_%1").arg(QLatin1String(c.Code)));
+        viewer->CancelEdit();
+        QTest::qWait(20);
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EntityItem INNER JOIN CatalogueItem ON "
+                                       "eitID=catId WHERE catUserCode='%1' AND eitWhenUpdated="
+                                       "'2024-02-03 04:05:06.000'")
+                            .arg(QLatin1String(c.Code))),
+                  QStringLiteral("1"))
+            << "the stored time stays as it was";
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 TEST_F(CatItemViewer, ACascadeDeleteStopsAtTheFirstItemThatCannotGo) {

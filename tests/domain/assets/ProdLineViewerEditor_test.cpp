@@ -1,5 +1,6 @@
 // The node editor on the machinery tree's edit sheet as a user reaches it: a double-click on a node,
 // Enter on the node the arrow keys moved to, or the form tool bar's record buttons.
+#include "tests/controls/KitTestSupport.h"
 #include "tests/domain/assets/AssetsFixture.h"
 
 #include "controls/tree/kvTreeList.h"
@@ -71,6 +72,39 @@ TEST_F(ProdLineViewerEditor, ADoubleClickOnANodeShowsThatNodeInTheEditor) {
     Shot(main.get(), QStringLiteral("ProdLineViewer_editor"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+}
+
+// The node's audit times read as the date editors show dates, with the time of day, in a locale
+// far from ISO text, and keep that text when clicked into.
+TEST_F(ProdLineViewerEditor, TheNodeEditorShowsTheAuditTimesAsDatesAndTimes) {
+    const kvtest::LocaleScope german("de_DE");
+    shelltest::ExecSqlite(
+        db,
+        QStringLiteral("UPDATE EntityItem SET eitWhenInserted='2003-01-01 00:00:00.000',eitWhoUpdated='ben',"
+                       "eitWhenUpdated='2024-02-03 04:05:06.000' WHERE eitID=(SELECT cirId FROM CatItemRole "
+                       "WHERE cirCode='L001-M002')"));
+    kv::TfrmProdLineViewer* viewer = OpenMachineTree();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    kv::TkvTreeList* tree = viewer->TreeList();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, Center(viewer, QStringLiteral("L001-M002")));
+    QTest::qWait(20);
+    kv::TfrmProdLineEdit* editor = Editor(viewer);
+    ASSERT_NE(editor, nullptr) << "the edit sheet shows the node editor";
+    struct TShown {
+        const char* Field;
+        const char* Text;
+    };
+    for (const TShown& s : {TShown{"eitWhenInserted", "01.01.2003 00:00"},
+                            TShown{"eitWhenUpdated", "03.02.2024 04:05"}, TShown{"eitWhoUpdated", "ben"}}) {
+        SCOPED_TRACE(s.Field);
+        EXPECT_EQ(Text(editor, s.Field), QLatin1String(s.Text));
+        QLineEdit* text = editor->EditorOf(QLatin1String(s.Field))->findChild<QLineEdit*>();
+        QTest::mouseClick(text, Qt::LeftButton);
+        EXPECT_EQ(text->text(), QLatin1String(s.Text)) << "a read-only time keeps its text in focus";
+    }
+    EXPECT_FALSE(editor->IsEditing());
+    Shot(main.get(), QStringLiteral("ProdLineViewer_editor_audit_times"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 TEST_F(ProdLineViewerEditor, EnterOnTheFocusedNodeShowsThatNodeInTheEditor) {
