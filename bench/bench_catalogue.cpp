@@ -7,6 +7,7 @@
 // made once when it does not exist; without it the plant is generated into a temporary folder.
 #include "bench/BenchPlant.h"
 #include "bench/BenchQtMain.h"
+#include "controls/editors/kvExtLookupView.h"
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvFormat.h"
@@ -15,6 +16,7 @@
 #include "domain/assets/kvAllowedComponents.h"
 #include "domain/assets/kvProdLineEditStatements.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 #include "schema/DemoPlant.h"
 
 #include <benchmark/benchmark.h>
@@ -193,6 +195,31 @@ void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
                 "shown), ms:",
                 variant ? "as a variant" : "items of", qPrintable(component), rows, all);
     for (double sample : samples)
+        std::printf(" %.1f", sample);
+    std::printf("  (goal: under 300 ms)\n");
+    // The same list shown as the combo's grid shows it: read, sorted by the user code, painted.
+    std::vector<double> shown;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(sql, false, true));
+        list->open();
+        kvdata::DataSource source(list.get());
+        kv::TkvExtLookupView view;
+        view.setGridMode(true);
+        view.SetDataSource(&source);
+        kv::TkvExtLookupColumn* userCode = view.AddColumn(
+            QStringLiteral("UserCode"), QStringLiteral("catUserCode"), QStringLiteral("Code"), 100);
+        view.AddColumn(QStringLiteral("Name"), QStringLiteral("lntShortText"), QStringLiteral("Name"), 100);
+        view.AddColumn(QStringLiteral("Code"), QStringLiteral("catCode"), QStringLiteral("Code IS"), 100);
+        view.AddColumn(QStringLiteral("Code2"), QStringLiteral("catCode2"), QStringLiteral("Code IS2"), 100);
+        userCode->SetSortOrder(kv::TkvExtLookupColumn::soAscending);
+        view.resize(600, 400);
+        benchmark::DoNotOptimize(view.grab());
+        shown.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("the list shown sorted by the user code, ms:");
+    for (double sample : shown)
         std::printf(" %.1f", sample);
     std::printf("  (goal: under 300 ms)\n");
 }

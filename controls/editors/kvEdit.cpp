@@ -270,7 +270,8 @@ bool TkvCustomEdit::PostEditValue() {
         ReportError(QString::fromUtf8(e.what()));
         return false;
     }
-    UpdateDisplay();
+    // The field's converted value, not the typed text, is what the editor shows from now on.
+    LoadFromField();
     return true;
 }
 

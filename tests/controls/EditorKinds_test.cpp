@@ -89,6 +89,42 @@ TEST(BoundEditors, EscapeRestoresTheFieldsValue) {
     EXPECT_FALSE(title->IsModified());
 }
 
+// A date-time in a text editor reads as the date editors show it; an editor the user may change
+// turns to the value's own text on focus, which converts back, and a read-only one keeps its text.
+TEST(BoundEditors, ADateTimeInATextEditorReadsAsADateAndEditsAsItsOwnText) {
+    const LocaleScope german("de_DE");
+    auto table = WorkOrders();
+    ErrorCatcher errors;
+    Window w;
+    auto* due = w.Add(new TkvDBMaskEdit);
+    due->SetDataBinding(&table->source, "Due");
+    auto* shown = w.Add(new TkvDBMaskEdit);
+    shown->Properties()->SetReadOnly(true);
+    shown->SetDataBinding(&table->source, "Due");
+    w.Show();
+    EXPECT_EQ(due->LineEdit()->text(), "01.03.2026 00:00");
+    EXPECT_EQ(shown->LineEdit()->text(), "01.03.2026 00:00");
+    QTest::mouseClick(shown->LineEdit(), Qt::LeftButton);
+    EXPECT_EQ(shown->LineEdit()->text(), "01.03.2026 00:00");
+    // Focus and leave without typing: same text, nothing written.
+    QTest::mouseClick(due->LineEdit(), Qt::LeftButton);
+    EXPECT_EQ(due->LineEdit()->text(), "2026-03-01T00:00:00.000");
+    w.Leave();
+    EXPECT_EQ(due->LineEdit()->text(), "01.03.2026 00:00");
+    EXPECT_FALSE(table->dataSet.isEditingOrInserting());
+    // A typed time stamp is stored and shown with its time.
+    QTest::mouseClick(due->LineEdit(), Qt::LeftButton);
+    due->LineEdit()->selectAll();
+    QTest::keyClicks(due->LineEdit(), "2026-03-02T14:30:00.000");
+    QTest::keyClick(due->LineEdit(), Qt::Key_Return);
+    w.Leave();
+    EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join(u'|').toStdString();
+    EXPECT_EQ(table->dataSet.fieldByName("Due").asDateTime(), QDateTime(QDate(2026, 3, 2), QTime(14, 30)));
+    EXPECT_EQ(due->LineEdit()->text(), "02.03.2026 14:30");
+    EXPECT_EQ(shown->LineEdit()->text(), "02.03.2026 14:30");
+    Shot(&w.widget, "text_editor_date_time");
+}
+
 TEST(MaskEdit, StoredMasksTranslate) {
     EXPECT_EQ(TranslateEditMask(""), "");
     EXPECT_EQ(TranslateEditMask("!99/99/0000;1;_"), "00/00/9999;_");

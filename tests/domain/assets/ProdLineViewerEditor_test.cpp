@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -103,6 +104,13 @@ TEST_F(ProdLineViewerEditor, TheNodeEditorShowsTheAuditTimesAsDatesAndTimes) {
         EXPECT_EQ(text->text(), QLatin1String(s.Text)) << "a read-only time keeps its text in focus";
     }
     EXPECT_FALSE(editor->IsEditing());
+    // The times in view for the picture.
+    QWidget* when = editor->EditorOf(QStringLiteral("eitWhenUpdated"));
+    for (QWidget* w = when; w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(when);
+            break;
+        }
     Shot(main.get(), QStringLiteral("ProdLineViewer_editor_audit_times"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
