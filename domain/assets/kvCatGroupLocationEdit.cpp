@@ -94,6 +94,7 @@ bool TkvCatTreeNodeEdit::Initialize() {
     m_data->DEO()->SetOnBeforePostLate([this](kvdata::DataSet*) { BeforePost(); });
     m_source = std::make_unique<kvdata::DataSource>(m_data->GetDataSet());
     m_source->setObjectName(QStringLiteral("srcEditDst"));
+    WatchEditState(m_source.get());
     for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
         static_cast<TkvCustomEdit*>(it.value())->SetDataBinding(m_source.get(), it.key());
     return TkvEditForm::Initialize();

@@ -243,6 +243,7 @@ void TfrmCatItemBaseEdit::CreateDataSets() {
 
     m_source = std::make_unique<kvdata::DataSource>(m_edit->GetDataSet());
     m_source->setObjectName(QStringLiteral("srcEditDst"));
+    WatchEditState(m_source.get());
     for (const TEditorDef& def : m_defs)
         if (auto* editor = qobject_cast<TkvCustomEdit*>(EditorOf(QString::fromLatin1(def.Field))))
             editor->SetDataBinding(m_source.get(), QString::fromLatin1(def.Field));

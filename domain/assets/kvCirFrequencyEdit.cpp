@@ -195,6 +195,7 @@ void TfrmCirFrequencyEdit::CreateDataSets() {
     deo->SetOnAfterOpenLate([this](kvdata::DataSet*) { HookFieldChanges(); });
     m_source = std::make_unique<kvdata::DataSource>(m_frequency->GetDataSet());
     m_source->setObjectName(QStringLiteral("srcEditDst"));
+    WatchEditState(m_source.get());
     for (const TEditorDef& def : kEditors) {
         const QString field = QString::fromLatin1(def.Field);
         static_cast<TkvCustomEdit*>(EditorOf(field))->SetDataBinding(m_source.get(), field);

@@ -256,6 +256,7 @@ void TfrmProdLineEdit::CreateDataSets() {
 
     m_source = std::make_unique<kvdata::DataSource>(m_position->GetDataSet());
     m_source->setObjectName(QStringLiteral("srcEditDst"));
+    WatchEditState(m_source.get());
     m_catalogueSource = std::make_unique<kvdata::DataSource>(m_catalogueDetail.get());
     m_catalogueSource->setObjectName(QStringLiteral("srcCatalogueData"));
     for (const TEditorDef& def : kEditors) {

@@ -241,6 +241,7 @@ void TfrmResourceEdit::CreateDataSets() {
     deo->SetOnAfterOpenLate([this](kvdata::DataSet*) { HookFieldChanges(); });
     m_source = std::make_unique<kvdata::DataSource>(m_edit->GetDataSet());
     m_source->setObjectName(QStringLiteral("srcEditDst"));
+    WatchEditState(m_source.get());
     for (const TEditorDef& def : kEditors) {
         if (!*def.Field) continue;
         auto* editor = static_cast<TkvCustomEdit*>(EditorOf(QString::fromLatin1(def.Name)));

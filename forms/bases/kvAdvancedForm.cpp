@@ -159,7 +159,13 @@ void TkvAdvancedForm::LoadPlacement() {
     const int w = Tools()->ReadIniValue(section, QStringLiteral("Width"), 0, file).toInt();
     const int h = Tools()->ReadIniValue(section, QStringLiteral("Height"), 0, file).toInt();
     if (w > 0 && h > 0) {
+        // The stored place is that of a normal window. A window the area maximized already (the
+        // others are) takes it as the place it is restored to and goes on filling the area: a
+        // maximized window given another size would stay marked maximized but cover only part.
+        const bool maximized = frame->isMaximized();
+        if (maximized) frame->showNormal();
         frame->setGeometry(x, y, w, h);
+        if (maximized) frame->showMaximized();
         m_placementLoaded = true;
     }
     // Only the first child takes the stored state; a further one opens as the others are.

@@ -3,6 +3,7 @@
 #include "controls/base/kvComponents.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/registry/kvFormsMessages.h"
+#include "platform/data/DataSource.h"
 
 #include <QRegularExpression>
 
@@ -10,6 +11,10 @@ namespace kv {
 
 TkvEditForm::TkvEditForm(QWidget* AHost) : QWidget(AHost) {
     SetComponentOwner(this);
+}
+
+void TkvEditForm::WatchEditState(kvdata::DataSource* ASource) {
+    if (ASource) connect(ASource, &kvdata::DataSource::stateChanged, this, &TkvEditForm::EditStateChanged);
 }
 
 TkvMDIForm* TkvEditForm::Host() const {

@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace kvdata {
+class DataSource;
+}
+
 namespace kv {
 
 class TkvMDIForm;
@@ -78,6 +82,16 @@ public:
     void SetCalledForm(QWidget* AForm) override;
     void ReleaseCalledForm(QWidget* AForm) override;
     IkvAbstractData* GetAbstractData() override { return nullptr; }
+
+signals:
+    // The record went into or out of editing or inserting: the host's Save and Cancel follow it
+    // at once instead of on their next poll.
+    void EditStateChanged();
+
+protected:
+    // Reports the state changes of the dataset behind ASource (the record the form edits) as
+    // EditStateChanged.
+    void WatchEditState(kvdata::DataSource* ASource);
 
 private:
     QString LayoutObjectID() const;

@@ -227,6 +227,7 @@ bool TkvViewer::Reinitialize(TkvParams* AParams, bool AKeepPosition) {
     if (VarIsNull(key) || !m_root->LocateKey(key)) GotoFirstRecord();
     ReloadDetails(m_root.get());
     RecordChanged();
+    ScheduleToolBarUpdate();
     return true;
 }
 

@@ -160,6 +160,9 @@ public:
     IkvToolBar* ToolBar() const { return m_toolBar; }
     IkvToolBar* ActiveToolBar() const override { return m_toolBar; }
     void UpdateToolBarState();
+    // UpdateToolBarState once the events in hand are done: the data opened, another node focused,
+    // the edit form's record gone into or out of editing. Calls coming together update once.
+    void ScheduleToolBarUpdate();
     // Parents an extra tool-bar dock into the grid sheet, above the level control.
     void PlaceToolBarDock(QWidget* ADock);
     // Makes the focused row or node visible and selected.
@@ -289,6 +292,7 @@ private:
     bool m_openedWithShift = false;
     QStringList m_problems;
     IkvToolBar* m_toolBar = nullptr; // a child of the viewer
+    bool m_toolBarUpdateQueued = false;
     QString m_extraFilter;
     // The detail levels shown by the grid last time (the active one and its masters).
     QList<TkvViewerLevel*> m_shownLevels;

@@ -98,6 +98,7 @@ bool TkvViewer::OpenEditForm(bool ACreateOnly) {
         if (StoreSeams().LoadEditFormLayout) StoreSeams().LoadEditFormLayout(form);
         m_editSheet->layout()->addWidget(form);
         level->EditForm = form;
+        connect(form, &TkvEditForm::EditStateChanged, this, [this] { ScheduleToolBarUpdate(); });
     }
     if (ACreateOnly) return true;
     TkvParams params;

@@ -37,14 +37,17 @@ bool TkvViewer::CreateToolBar() {
                                   : static_cast<QObject*>(m_tree));
     else if (auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar))
         sys->BindDataSet(m_root->DataSet.get());
-    // The states follow the page, the focused record and the edit form; edits in the form
-    // change nothing the viewer is told of, so the states are also refreshed while it shows.
+    // The states follow the page, the focused record and the edit form's record state; what else
+    // an edit form changes the viewer is not told of, so the states are also refreshed while it
+    // shows.
     connect(m_pages, &QStackedWidget::currentChanged, this, [this] { UpdateToolBarState(); });
     if (m_root->View) {
         connect(m_root->View, &kvgrid::RecordView::focusedRowChanged, this, [this] { UpdateToolBarState(); });
         // Grouped rows can be expanded and collapsed all at once.
         connect(m_root->View, &kvgrid::RecordView::groupingChanged, this, [this] { UpdateToolBarState(); });
     }
+    if (m_tree)
+        connect(m_tree, &TkvCustomTreeList::FocusedNodeChanged, this, [this] { ScheduleToolBarUpdate(); });
     auto* timer = new QTimer(this);
     timer->setInterval(200);
     connect(timer, &QTimer::timeout, this, [this] {
@@ -53,6 +56,18 @@ bool TkvViewer::CreateToolBar() {
     timer->start();
     auto* sys = dynamic_cast<IkvToolBarSys*>(m_toolBar);
     return !sys || sys->ApplyDefaultFilter();
+}
+
+void TkvViewer::ScheduleToolBarUpdate() {
+    if (!m_toolBar || m_toolBarUpdateQueued) return;
+    m_toolBarUpdateQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_toolBarUpdateQueued = false;
+            UpdateToolBarState();
+        },
+        Qt::QueuedConnection);
 }
 
 void TkvViewer::UpdateToolBarState() {

@@ -156,6 +156,35 @@ TEST_F(ShellFirstMinutes, NewWindowsCascadeInsideTheAreaAndCascadeKeepsTheirSize
     Screenshot(main.get(), QStringLiteral("windows_cascaded"));
 }
 
+// A window opened while the others are maximized is maximized as they are and fills the area,
+// whatever place it stored as a normal window; restored by Window > Cascade, it has that size.
+TEST_F(ShellFirstMinutes, AWindowOpenedAmongMaximizedOnesFillsTheAreaAndKeepsItsStoredSize) {
+    kv::Tools()->WriteIniValues(
+        QStringLiteral("frmPriorityReg"),
+        {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"), QStringLiteral("Height")},
+        {10, 10, 600, 300}, kv::App()->GetUserIniFile());
+    QMdiArea* area = main->MdiArea();
+    kv::TfrmSingleGrid* first = Open("actUOM", "frmUOM");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->parentWidget()->isMaximized()) << "a first window opens maximized";
+    kv::TfrmSingleGrid* second = Open("actPriorityReg", "frmPriorityReg");
+    ASSERT_NE(second, nullptr);
+    auto* window = qobject_cast<QMdiSubWindow*>(second->parentWidget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->geometry(), area->viewport()->rect()) << "the whole area, no blank band";
+    QTest::qWait(20);
+    Screenshot(main.get(), QStringLiteral("window_opened_among_maximized"));
+
+    Idle();
+    ClickMenuPath(main->MainMenu(), {QStringLiteral("actWindowMenu"), QStringLiteral("actWindowCascade")});
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->size(), QSize(600, 300)) << "the stored size";
+    QTest::qWait(20);
+    Screenshot(main.get(), QStringLiteral("window_opened_among_maximized_restored"));
+}
+
 // Window > Tile horizontally stacks the windows one above another across the whole area; Tile
 // vertically sets them side by side down its whole height (both were one and the same grid).
 TEST_F(ShellFirstMinutes, TileHorizontallyStacksTheWindowsAndTileVerticallySetsThemSideBySide) {

@@ -8,6 +8,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "data/db/kvImpl_DB.h"
 #include "data/db/kvImpl_DBTrace.h"
+#include "forms/bases/kvEditForm.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/registry/kvFormsMessages.h"
 #include "platform/data/DataSet.h"
@@ -16,13 +17,16 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -205,6 +209,9 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
         {"viewer", "actDocuments", "vwDocuments"},
         {"tree viewer", "actMachineTree", "vwMachineTree"},
         {"container docking a single grid", "actUnitsDocked", "cntUnits"},
+        {"tree viewer with an edit sheet: groups", "actCatGroups", "vwCatGroups"},
+        {"tree viewer with an edit sheet: locations", "actCatLocations", "vwCatLocations"},
+        {"tree viewer with an edit sheet: resources", "actResourceTree", "vwResourceTree"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -217,6 +224,11 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
         }
         auto* bar = form->findChild<QToolBar*>();
         ASSERT_NE(bar, nullptr);
+        // Just opened, nothing edited: nothing to save or to cancel.
+        for (const char* name : {"tb_actSave", "tb_actCancel"})
+            if (QAction* entry = bar->findChild<QAction*>(QLatin1String(name)); entry && entry->isVisible()) {
+                EXPECT_FALSE(entry->isEnabled()) << c.form << ": " << name << " on with nothing edited";
+            }
         QStringList idle;
         int walked = 0;
         for (QAction* entry : Entries(bar)) {
@@ -231,6 +243,119 @@ TEST_F(ShellFormCommands, EveryEnabledCommandOfEachFormKindDoesSomething) {
         if (auto* w = qobject_cast<QMdiSubWindow*>(form->parentWidget())) w->close();
         QApplication::processEvents();
     }
+}
+
+// On the edit sheet of a tree viewer Save and Cancel follow the record as the user works: off
+// while nothing is changed, on with the first key typed, off again once the record is saved.
+TEST_F(ShellFormCommands, SaveAndCancelOnAnEditSheetFollowTheTypingAtOnce) {
+    struct Case {
+        const char* action;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"actCatGroups", "vwCatGroups"},
+        {"actCatLocations", "vwCatLocations"},
+        {"actResourceTree", "vwResourceTree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        main->ExecuteAction(QString::fromLatin1(c.action));
+        QApplication::processEvents();
+        QWidget* form = kv::Forms()->FindOpenForm(QString::fromLatin1(c.form));
+        ASSERT_NE(form, nullptr) << messages.join(u'\n').toStdString();
+        auto* bar = form->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        auto command = [bar](const char* AName) {
+            return bar->findChild<QAction*>(QStringLiteral("tb_") + QLatin1String(AName));
+        };
+        auto offered = [&](const char* AName) {
+            QAction* a = command(AName);
+            return a && a->isVisible() && a->isEnabled();
+        };
+        ASSERT_TRUE(offered("actEdit"));
+        QTest::mouseClick(bar->widgetForAction(command("actEdit")), Qt::LeftButton);
+        QApplication::processEvents();
+        kv::TkvEditForm* sheet = nullptr;
+        for (auto* f : form->findChildren<kv::TkvEditForm*>())
+            if (f->isVisible()) sheet = f;
+        ASSERT_NE(sheet, nullptr) << "Edit shows the node on the edit sheet";
+        EXPECT_FALSE(offered("actSave") || offered("actCancel")) << "opened, not yet changed";
+
+        QLineEdit* line = nullptr;
+        for (auto* l : sheet->findChildren<QLineEdit*>())
+            if (!line && l->isVisible() && l->isEnabled() && !l->isReadOnly()) line = l;
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_End);
+        QTest::keyClicks(line, QStringLiteral("x"));
+        // No waiting: the bar follows the key before the user can reach for it.
+        QApplication::processEvents();
+        EXPECT_TRUE(offered("actSave")) << "typed: Save";
+        EXPECT_TRUE(offered("actCancel")) << "typed: Cancel";
+        Screenshot(main.get(), QStringLiteral("form_commands_typed_") + QLatin1String(c.form));
+
+        const int sent = Statements();
+        QTest::mouseClick(bar->widgetForAction(command("actSave")), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_GT(Statements(), sent) << "the save wrote the record";
+        EXPECT_FALSE(offered("actSave") || offered("actCancel")) << "saved: nothing left to save";
+        EXPECT_TRUE(messages.isEmpty() && prompts->texts.isEmpty())
+            << (messages + prompts->texts).join(u'|').toStdString();
+        Screenshot(main.get(), QStringLiteral("form_commands_saved_") + QLatin1String(c.form));
+        if (auto* w = qobject_cast<QMdiSubWindow*>(form->parentWidget())) w->close();
+        QApplication::processEvents();
+    }
+}
+
+// A dialog over a form (the settings from the Modules menu): Apply is offered only once something
+// changed and goes off once applied, and the record commands' keys pressed in the dialog act on
+// nothing: the form below stays as it was and no statement is sent.
+TEST_F(ShellFormCommands, ADialogOffersApplyOnlyAfterAChangeAndTheRecordKeysStayOutOfIt) {
+    main->ExecuteAction(QStringLiteral("actUOM"));
+    QApplication::processEvents();
+    QWidget* form = kv::Forms()->FindOpenForm(QStringLiteral("frmUOM"));
+    ASSERT_NE(form, nullptr) << messages.join(u'\n').toStdString();
+    bool seen = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || seen) return;
+        seen = true;
+        auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("btnApply"));
+        auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("edOpenExport"));
+        auto* close = dialog->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        if (!apply || !box || !close) {
+            ADD_FAILURE() << "not the settings dialog";
+            dialog->close();
+            return;
+        }
+        EXPECT_FALSE(apply->isEnabled()) << "opened: nothing to apply";
+        const QString below = Seen(form);
+        for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F2),
+                                        QKeySequence(Qt::CTRL | Qt::Key_S),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::Key_F5)}) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QTest::keyClick(target, key[0].key(), key[0].keyboardModifiers());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(Seen(form), below) << "a record key reached the form below the dialog";
+        // The box is as wide as the page: the click goes to its tick.
+        const QPoint tick(box->height() / 2, box->height() / 2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, tick);
+        EXPECT_TRUE(apply->isEnabled()) << "changed: Apply";
+        Screenshot(dialog, QStringLiteral("form_commands_dialog_changed"));
+        // Back as it was, applied: nothing left to apply.
+        QTest::mouseClick(box, Qt::LeftButton, {}, tick);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_FALSE(apply->isEnabled()) << "applied";
+        QTest::mouseClick(close, Qt::LeftButton);
+    });
+    driver.start(50);
+    ClickMenuPath(main->MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actConfig")});
+    driver.stop();
+    EXPECT_TRUE(seen) << "the settings dialog did not open";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Close closed it";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 } // namespace

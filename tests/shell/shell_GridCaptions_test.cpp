@@ -68,7 +68,7 @@ protected:
         AMain.ExecuteAction(QString::fromLatin1(AAction));
         QApplication::processEvents();
         auto* form = qobject_cast<T*>(kv::Forms()->FindOpenForm(QString::fromLatin1(AForm)));
-        if (form && form->parentWidget()) form->parentWidget()->resize(620, 330);
+        if (form) shelltest::ResizeWindow(form->parentWidget(), 620, 330);
         QApplication::processEvents();
         return form;
     }

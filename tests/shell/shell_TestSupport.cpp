@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -152,6 +153,12 @@ void Screenshot(QWidget* AWidget, const QString& AName) {
     const QString dir = QStringLiteral(KV_BUILD_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     AWidget->grab().save(dir + QLatin1Char('/') + AName + QStringLiteral(".png"));
+}
+
+void ResizeWindow(QWidget* AWindow, int AWidth, int AHeight) {
+    if (!AWindow) return;
+    if (qobject_cast<QMdiSubWindow*>(AWindow) && AWindow->isMaximized()) AWindow->showNormal();
+    AWindow->resize(AWidth, AHeight);
 }
 
 int CountRows(const QString& ADatabase, const QString& ATable) {

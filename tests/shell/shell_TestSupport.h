@@ -41,6 +41,10 @@ std::unique_ptr<kv::TfrmDidizivurazMain> ShowMainWindow();
 void ClickMenuPath(QMenuBar* ABar, const QStringList& APath);
 // Writes a PNG of the widget into the build folder.
 void Screenshot(QWidget* AWidget, const QString& AName);
+// Gives a window of the MDI area (or any widget) the size as a user does: a maximized window is
+// restored first. Qt keeps a maximized window that is given another size marked maximized while
+// it covers only part of the area.
+void ResizeWindow(QWidget* AWindow, int AWidth, int AHeight);
 // Counts rows with plain SQLite (no service involved).
 int CountRows(const QString& ADatabase, const QString& ATable);
 // Runs statements with plain SQLite; an error fails the test.

@@ -45,7 +45,7 @@ protected:
         ClickMenuPath(AMain->MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
                                           QLatin1String(AAction)});
         auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QLatin1String(AForm)));
-        if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(760, 460);
+        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 760, 460);
         QTest::qWait(20);
         return viewer;
     }

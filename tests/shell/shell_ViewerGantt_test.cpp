@@ -44,7 +44,7 @@ TEST(ShellViewerGantt, TheDemoPlanOpensFromTheMenuWithAnEventPerDocument) {
     QTest::qWait(20);
     auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwDocumentPlan")));
     ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('|')).toStdString();
-    if (viewer->parentWidget()) viewer->parentWidget()->resize(900, 500);
+    shelltest::ResizeWindow(viewer->parentWidget(), 900, 500);
     kv::TkvGanttPanel* panel = viewer->GanttPanel();
     ASSERT_NE(panel, nullptr);
     const int documents =

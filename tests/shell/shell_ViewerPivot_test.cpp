@@ -48,7 +48,7 @@ TEST_F(ShellViewerPivot, TheDemoPivotOpensFromTheMenuAndCountsTheDocumentsByType
                                      QStringLiteral("actDocumentPivot")});
     auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwDocumentPivot")));
     ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('|')).toStdString();
-    if (viewer->parentWidget()) viewer->parentWidget()->resize(760, 460);
+    shelltest::ResizeWindow(viewer->parentWidget(), 760, 460);
     kv::TkvDBPivotGrid* pivot = viewer->PivotGrid();
     ASSERT_NE(pivot, nullptr);
     pivot->BeginUpdate();

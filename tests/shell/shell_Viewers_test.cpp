@@ -50,7 +50,7 @@ protected:
         ClickMenuPath(AMain.MainMenu(),
                       {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"), AAction});
         auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(AForm));
-        if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(760, 460);
+        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 760, 460);
         return viewer;
     }
 

@@ -25,7 +25,7 @@ protected:
         QTest::qWait(20);
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
             if (auto* form = qobject_cast<kv::TfrmAppUtils*>(window->widget())) {
-                window->resize(520, 220);
+                shelltest::ResizeWindow(window, 520, 220);
                 return form;
             }
         return nullptr;

@@ -49,7 +49,7 @@ kv::TfrmProdLineViewer* AssetsFixture::OpenMachineTree() {
     QTest::qWait(20);
     auto* viewer =
         qobject_cast<kv::TfrmProdLineViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwMachineTree")));
-    if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(900, 480);
+    if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 900, 480);
     return viewer;
 }
 
@@ -66,7 +66,7 @@ kv::TfrmProdLineViewer* AssetsFixture::CallMachineTree(kv::TkvParams* AParams) {
     kv::TfrmProdLineViewer* viewer = nullptr;
     for (QMdiSubWindow* window : main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
         if (auto* tree = qobject_cast<kv::TfrmProdLineViewer*>(window->widget())) viewer = tree;
-    if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(900, 480);
+    if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 900, 480);
     return viewer;
 }
 

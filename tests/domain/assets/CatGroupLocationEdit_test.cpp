@@ -43,7 +43,7 @@ protected:
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
             if (auto* viewer = qobject_cast<kv::TfrmBaseDnDViewer*>(window->widget()))
                 if (viewer->objectName().startsWith(QLatin1String(AKind.Form))) {
-                    window->resize(760, 420);
+                    shelltest::ResizeWindow(window, 760, 420);
                     viewer->TreeList()->expandAll();
                     return viewer;
                 }

@@ -96,7 +96,7 @@ protected:
         QTest::qWait(20);
         auto* viewer = qobject_cast<kv::TfrmCatItemViewer*>(kv::Forms()->FindOpenForm(QLatin1String(AForm)));
         // Wide enough for every column of the list.
-        if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(3200, 520);
+        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 3200, 520);
         QTest::qWait(20);
         return viewer;
     }
@@ -451,6 +451,8 @@ TEST_F(CatItemViewer, TheCopyCommandOpensANewCopyOfTheFocusedItem) {
               Value(QStringLiteral("SELECT catCode FROM CatalogueItem WHERE catUserCode='CAT0000007'")));
     EXPECT_NE(form->GetKeyValue().toString(), Item(QStringLiteral("CAT0000007")));
     EXPECT_FALSE(Command(viewer, "actCopyInsert")->isEnabled()) << "not while the copy is unsaved";
+    // The list was made wider than the area for its columns; the sheet is seen maximized.
+    viewer->parentWidget()->showMaximized();
     Shot(main.get(), QStringLiteral("TfrmCatItemViewer_copy"));
     viewer->CancelEdit();
 }
@@ -627,7 +629,7 @@ TEST_F(CatItemViewer, AListCalledForANodeReturnsOneItemOrSeveralIntoTheStack) {
         QPointer<kv::TfrmCatItemViewer> viewer = CalledList();
         ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString()
                                    << prompts->texts.join(u'|').toStdString();
-        viewer->parentWidget()->resize(1200, 520);
+        shelltest::ResizeWindow(viewer->parentWidget(), 1200, 520);
         EXPECT_EQ(Command(viewer, "actReturnValues")->isVisible(), c.WithStack);
         for (int i = 0; i < c.Clicked.size(); ++i)
             ClickCode(viewer, c.Clicked[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);

@@ -103,7 +103,7 @@ TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCalle
     kv::TfrmCatSourceViewer* viewer = Newest<kv::TfrmCatSourceViewer>();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString()
                                << prompts->texts.join(u'|').toStdString();
-    viewer->parentWidget()->resize(760, 300);
+    shelltest::ResizeWindow(viewer->parentWidget(), 760, 300);
     Shot(viewer, QStringLiteral("TfrmCatSourceViewer_called"));
     struct Case {
         const char* Code;
@@ -148,7 +148,7 @@ TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromTheSourceRowPi
     QTest::qWait(20);
     auto* items = Newest<kv::TfrmCatItemViewer>();
     ASSERT_NE(items, nullptr) << messages.join(u'|').toStdString();
-    items->parentWidget()->resize(1200, 520);
+    shelltest::ResizeWindow(items->parentWidget(), 1200, 520);
     // The command of the list's tool menu.
     kv::TkvToolBarProxy* bar = nullptr;
     for (QWidget* w = items; w && !bar; w = w->parentWidget())
@@ -161,7 +161,7 @@ TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromTheSourceRowPi
     QTest::qWait(20);
     kv::TfrmCatSourceViewer* sources = Newest<kv::TfrmCatSourceViewer>();
     ASSERT_NE(sources, nullptr) << "the command opened no source list";
-    sources->parentWidget()->resize(760, 300);
+    shelltest::ResizeWindow(sources->parentWidget(), 760, 300);
     ClickSource(sources, QStringLiteral("SRC900003"));
     ASSERT_TRUE(Offered(sources, "actReturnValue"));
     QTest::mouseClick(Button(sources, "actReturnValue"), Qt::LeftButton);
@@ -268,7 +268,7 @@ TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupNeedsTheItemOfItsWindow)
     QTest::qWait(20);
     kv::TfrmCatg2Cat* form = Newest<kv::TfrmCatg2Cat>();
     ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
-    form->parentWidget()->resize(760, 300);
+    shelltest::ResizeWindow(form->parentWidget(), 760, 300);
     const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
     ASSERT_TRUE(Offered(form, "actNew"));
     QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);

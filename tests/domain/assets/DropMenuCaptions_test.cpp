@@ -49,7 +49,7 @@ protected:
             if (auto* v = qobject_cast<kv::TfrmBaseDnDViewer*>(window->widget()))
                 if (v->objectName().startsWith(QLatin1String(AForm))) viewer = v;
         if (!viewer) return nullptr;
-        viewer->parentWidget()->resize(760, 420);
+        shelltest::ResizeWindow(viewer->parentWidget(), 760, 420);
         viewer->TreeList()->expandAll();
         kv::TkvToolBarProxy* bar = nullptr;
         for (QWidget* w = viewer; w && !bar; w = w->parentWidget())

@@ -55,7 +55,7 @@ kv::TfrmProdLineViewer* ProdLineCommandsFixture::CallPicker(PickerCaller* ACalle
     kv::TfrmProdLineViewer* viewer = nullptr;
     for (QMdiSubWindow* window : main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
         if (auto* tree = qobject_cast<kv::TfrmProdLineViewer*>(window->widget())) viewer = tree;
-    if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(900, 480);
+    if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 900, 480);
     return viewer;
 }
 

@@ -152,7 +152,7 @@ TEST_F(ProdLineDocuments, TheTablePassesTheSelectedTasksOnlyThroughTheStack) {
     QTest::qWait(20);
     auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwProdLineTable")));
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    viewer->parentWidget()->resize(900, 420);
+    shelltest::ResizeWindow(viewer->parentWidget(), 900, 420);
     kv::TkvGridDBTableView* view = viewer->RootLevel()->View;
     // The rows of the production line, found with the arrow keys.
     const QStringList picked = {"L001-M001-C02", "L001-M002-C02", "L001-M001-C01"};

@@ -162,7 +162,7 @@ protected:
         const QList<QMdiSubWindow*> windows = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
         if (int(windows.size()) <= before) return nullptr;
         auto* list = qobject_cast<kv::TfrmCatItemViewer*>(windows.last()->widget());
-        if (list) windows.last()->resize(1100, 420);
+        if (list) shelltest::ResizeWindow(windows.last(), 1100, 420);
         QTest::qWait(20);
         return list;
     }

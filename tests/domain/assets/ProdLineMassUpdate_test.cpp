@@ -30,7 +30,7 @@ protected:
         AssetsFixture::SetUp();
         viewer = OpenMachineTree();
         ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-        viewer->parentWidget()->resize(1100, 480);
+        shelltest::ResizeWindow(viewer->parentWidget(), 1100, 480);
         QTest::qWait(20);
     }
 

@@ -33,7 +33,7 @@ protected:
             {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"), QString::fromLatin1(AAction)});
         QTest::qWait(20);
         auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QString::fromLatin1(AForm)));
-        if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(900, 420);
+        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 900, 420);
         return viewer;
     }
     // Moves the grid's focus with the arrow keys to the row whose AField reads AValue.
@@ -194,7 +194,7 @@ TEST_F(ProdLineTables, TheDetailGridsFollowTheNodeOfTheTree) {
         if (!container) container = qobject_cast<kv::TfrmMasterDetailContainer*>(window->widget());
     }
     ASSERT_NE(container, nullptr) << messages.join(u'|').toStdString();
-    container->FrameWindow()->resize(1000, 640);
+    shelltest::ResizeWindow(container->FrameWindow(), 1000, 640);
     auto* tree = qobject_cast<kv::TfrmProdLineViewer*>(container->GetMasterForm());
     ASSERT_NE(tree, nullptr);
     struct Case {

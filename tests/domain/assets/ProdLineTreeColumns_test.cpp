@@ -68,7 +68,7 @@ TEST_F(ProdLineTreeColumns, TasksShowTheirCurrentFrequencyTheirResourcesAndRowNu
 
     kv::TfrmProdLineViewer* viewer = OpenMachineTree();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    viewer->parentWidget()->resize(1400, 480);
+    shelltest::ResizeWindow(viewer->parentWidget(), 1400, 480);
     struct Case {
         const char* Node;
         QStringList Shown; // in the order of kColumns; "" is an empty cell

@@ -88,7 +88,7 @@ protected:
         QTest::qWait(20);
         kv::TfrmBaseDnDViewer* viewer = OpenOne(AKind);
         if (!viewer) return nullptr;
-        viewer->parentWidget()->resize(1000, 420); // wide enough for the whole tool bar
+        shelltest::ResizeWindow(viewer->parentWidget(), 1000, 420); // wide enough for the whole tool bar
         viewer->TreeList()->expandAll();
         return viewer;
     }
@@ -118,7 +118,7 @@ protected:
         QTest::qWait(20);
         kv::TfrmBaseDnDViewer* viewer = OpenOne(AKind);
         if (!viewer) return nullptr;
-        viewer->parentWidget()->resize(1000, 420); // wide enough for the whole tool bar
+        shelltest::ResizeWindow(viewer->parentWidget(), 1000, 420); // wide enough for the whole tool bar
         viewer->TreeList()->expandAll();
         kv::TkvToolBarProxy* bar = nullptr;
         for (QWidget* w = viewer; w && !bar; w = w->parentWidget())

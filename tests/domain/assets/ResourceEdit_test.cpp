@@ -47,7 +47,7 @@ protected:
         kv::TfrmResourceViewer* viewer = nullptr;
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
             if (auto* tree = qobject_cast<kv::TfrmResourceViewer*>(window->widget())) viewer = tree;
-        if (viewer) viewer->parentWidget()->resize(820, 640);
+        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 820, 640);
         return viewer;
     }
     // Closes the viewer's window, so that the next Open builds it and its editor afresh.

@@ -45,7 +45,7 @@ protected:
         kv::TfrmResourceViewer* viewer = nullptr;
         for (QMdiSubWindow* window : AArea->subWindowList(QMdiArea::CreationOrder))
             if (auto* tree = qobject_cast<kv::TfrmResourceViewer*>(window->widget())) viewer = tree;
-        if (viewer && viewer->parentWidget()) viewer->parentWidget()->resize(760, 420);
+        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 760, 420);
         return viewer;
     }
     kv::TfrmResourceViewer* OpenFromMenu() {

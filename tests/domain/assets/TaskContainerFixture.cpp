@@ -36,7 +36,7 @@ kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenFromMenu(const QStringL
 
 kv::TfrmMasterDetailContainer* TaskContainerFixture::TakeNewest(const QString& AName) {
     container = qobject_cast<kv::TfrmMasterDetailContainer*>(Newest(AName));
-    if (container) container->FrameWindow()->resize(1000, 720);
+    if (container) shelltest::ResizeWindow(container->FrameWindow(), 1000, 720);
     QTest::qWait(20);
     return container;
 }
