@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <random>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 namespace schema {
@@ -75,6 +76,77 @@ private:
 };
 
 constexpr int kEnglish = 1033;
+constexpr int kCzech = 1029;
+
+// The Czech name of a demo row: its English name with the plant's words put into Czech, longest
+// phrases first, so a Czech user sees every row named as an English one does.
+QString czechName(const QString& english) {
+    static const std::pair<const char*, const char*> words[] = {
+        {"Inspection and servicing", "Kontroly a údržba"},
+        {"Readings and measurements", "Odečty a měření"},
+        {"Operating hours reading", "Odečet motohodin"},
+        {"Cycle counter reading", "Odečet počítadla cyklů"},
+        {"Scrap count measurement", "Měření počtu zmetků"},
+        {"Spare parts receipt", "Příjem náhradních dílů"},
+        {"Spare parts transfer", "Převod náhradních dílů"},
+        {"Special reason of", "Zvláštní důvod:"},
+        {"Maintenance tasks", "Úkony údržby"},
+        {"Maintenance areas", "Oblasti údržby"},
+        {"Generated documents", "Vytvořené doklady"},
+        {"Primary structure", "Primární struktura"},
+        {"Waiting for parts", "Čeká na díly"},
+        {"Visual inspection", "Vizuální kontrola"},
+        {"Breakdown repair", "Oprava poruchy"},
+        {"Production line", "Výrobní linka"},
+        {"Service company", "Servisní firma"},
+        {"Filter change", "Výměna filtru"},
+        {"Meter units", "Jednotky měřidla"},
+        {"Stock tasks", "Skladové úkony"},
+        {"Spare part", "Náhradní díl"},
+        {"Technician", "Technik"},
+        {"Lubrication", "Mazání"},
+        {"Stocktaking", "Inventura"},
+        {"In progress", "Rozpracováno"},
+        {"Electrical", "Elektro"},
+        {"Consumable", "Spotřební materiál"},
+        {"Inspection", "Kontrola"},
+        {"Maintenance", "Údržba"},
+        {"Production", "Výroba"},
+        {"Component", "Komponenta"},
+        {"Templates", "Šablony"},
+        {"Logistics", "Logistika"},
+        {"Own plant", "Vlastní závod"},
+        {"Obsolete", "Zastaralé"},
+        {"Overhaul", "Generální oprava"},
+        {"Supplier", "Dodavatel"},
+        {"Producer", "Výrobce"},
+        {"Customer", "Zákazník"},
+        {"Checked", "Zkontrolováno"},
+        {"Blocked", "Blokováno"},
+        {"Machine", "Stroj"},
+        {"Service", "Servis"},
+        {"Piping", "Potrubí"},
+        {"Shifts", "Směny"},
+        {"In use", "V provozu"},
+        {"Person", "Osoba"},
+        {"Repair", "Oprava"},
+        {"of line", "linky"},
+        {"Group", "Skupina"},
+        {"Store", "Sklad"},
+        {"Shelf", "Regál"},
+        {"Nodes", "Uzly"},
+        {"Line", "Linka"},
+        {"Crew", "Četa"},
+        {"Task", "Úkon"},
+        {"Time", "Čas"},
+        {"Tool", "Nástroj"},
+        {" of ", " stroje "},
+    };
+    QString czech = english;
+    for (const auto& [from, to] : words)
+        czech.replace(QLatin1String(from), QString::fromUtf8(to));
+    return czech;
+}
 
 qint64 integerOf(sqlite3* db, const char* sql, qint64 fallback) {
     auto query = kvsqlite::SqliteQuery::tryPrepare(db, sql);
@@ -120,6 +192,7 @@ private:
     void entity(const QByteArray& id, int type) { m_entity.row({id, type, "Demo", kOpenStart, 1}); }
     void text(int type, const QByteArray& id, const QString& shortcut, const QString& name) {
         m_text.row({type, kEnglish, id, shortcut, name});
+        m_text.row({type, kCzech, id, shortcut, czechName(name)});
     }
     void catalogue(const DemoPlantSize& size);
     void taskItems(const DemoPlantSize& size);

@@ -310,6 +310,9 @@ const FormDataSet kForms[] = {
      "r2cId", 0, "", false,
      [](const Context& C) {
          RoleFlags(C, true);
+         // A document type's shortcut is its number: the name comes first.
+         C.Lookup("r2c_ttLook", "r2c_ttId", "dstTranTypes", kShortCode);
+         C.Lookup("r2c_tsitLook", "r2c_tsitId", "dstTranStatusIntTypes", kShortCode);
          C.DS->OnBeforePost = CheckRoles;
      }},
     {"frmReservedIntStatus",
@@ -318,8 +321,8 @@ const FormDataSet kForms[] = {
      "r2cId", 0, "", false,
      [](const Context& C) {
          RoleFlags(C, false);
-         C.Lookup("r2c_ttLook", "r2c_ttId", "dstTranTypes", kCodeShort);
-         C.Lookup("r2c_tsitLook", "r2c_tsitId", "dstRestrictedTranStatuses", kCodeShort);
+         C.Lookup("r2c_ttLook", "r2c_ttId", "dstTranTypes", kShortCode);
+         C.Lookup("r2c_tsitLook", "r2c_tsitId", "dstRestrictedTranStatuses", kShortCode);
      }},
     {"frmTranStructure",
      "SELECT * FROM TranStructure INNER JOIN EntityStruct ON tsId=esuID INNER JOIN _LangText ON "

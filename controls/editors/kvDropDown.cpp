@@ -28,15 +28,42 @@ void TkvDropDown::SetSizeable(bool ASizeable) {
     }
 }
 
+int TkvDropDown::HeightFor(int AContentHeight) const {
+    const QMargins margins = m_layout->contentsMargins();
+    int height = AContentHeight + 2 * frameWidth() + margins.top() + margins.bottom();
+    if (m_grip && !m_grip->isHidden()) height += m_grip->sizeHint().height() + m_layout->spacing();
+    return height;
+}
+
+int TkvDropDown::RoomBelow() const {
+    const QScreen* screen = m_editor->screen();
+    if (!screen) return QWIDGETSIZE_MAX;
+    return screen->availableGeometry().bottom() + 1 -
+           m_editor->mapToGlobal(QPoint(0, m_editor->height())).y();
+}
+
+int TkvDropDown::RoomAbove() const {
+    const QScreen* screen = m_editor->screen();
+    if (!screen) return 0;
+    return m_editor->mapToGlobal(QPoint(0, 0)).y() - screen->availableGeometry().top();
+}
+
+int TkvDropDown::RoomHeight() const {
+    return qMax(RoomBelow(), RoomAbove());
+}
+
 void TkvDropDown::Popup(const QSize& ASize) {
-    const QSize size = m_remembered.isValid() ? m_remembered : ASize;
+    QSize size = m_remembered.isValid() ? m_remembered : ASize;
+    const int below = RoomBelow(), above = RoomAbove();
     QPoint at = m_editor->mapToGlobal(QPoint(0, m_editor->height()));
-    if (const QScreen* screen = m_editor->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (at.y() + size.height() > area.bottom())
-            at.setY(m_editor->mapToGlobal(QPoint(0, 0)).y() - size.height());
-        at.setX(qMin(at.x(), area.right() - size.width()));
+    if (size.height() > below && above > below) {
+        size.setHeight(qMin(size.height(), above));
+        at.setY(m_editor->mapToGlobal(QPoint(0, 0)).y() - size.height());
+    } else {
+        size.setHeight(qMin(size.height(), below));
     }
+    if (const QScreen* screen = m_editor->screen())
+        at.setX(qMin(at.x(), screen->availableGeometry().right() + 1 - size.width()));
     resize(size);
     move(at);
     show();

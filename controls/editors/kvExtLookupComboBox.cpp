@@ -8,6 +8,7 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/data/Field.h"
 
+#include <algorithm>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -122,10 +123,13 @@ bool TkvCustomExtLookupComboBox::DropDown() {
     int columnsWidth = 0;
     for (kvgrid::GridColumn* c : view->visibleColumns())
         columnsWidth += c->width();
-    const int rows = qMin(props->DropDownRows, qMax(1, view->rowCount()));
-    // Whole rows: the header, the view's frame, the pop-up's frame and margins and the size grip.
-    const int height = rows * view->rowHeight() + (view->showHeader ? view->rowHeight() + 2 : 0) +
-                       2 * view->frameWidth() + 6 + (props->DropDownSizeable ? 16 : 0);
+    // Whole rows, as many as the list has now (up to DropDownRows and what the screen holds), with
+    // the header and the view's frame.
+    const int header = view->showHeader ? view->rowHeight() + 2 : 0;
+    const int chrome = m_popup->HeightFor(header + 2 * view->frameWidth());
+    const int fit = (m_popup->RoomHeight() - chrome) / view->rowHeight();
+    const int rows = qMax(1, std::min({props->DropDownRows, view->rowCount(), fit}));
+    const int height = chrome + rows * view->rowHeight();
     int width = props->DropDownWidth > 0
                     ? props->DropDownWidth
                     : qMax(this->width(), columnsWidth + view->verticalScrollBar()->sizeHint().width() + 4);

@@ -8,10 +8,12 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace kv {
@@ -188,12 +190,18 @@ bool TkvCustomLookupComboBox::DropDown() {
     } catch (const std::exception&) {
         row = -1;
     }
-    const int rows = qMin(props->DropDownRows, qMax(1, m_model->rowCount()));
-    const int height = rows * m_view->verticalHeader()->defaultSectionSize() +
-                       (props->ShowHeader ? m_view->horizontalHeader()->sizeHint().height() : 0) + 4 +
-                       (props->DropDownSizeable ? 14 : 0);
+    // Whole rows, as many as the list has now (up to DropDownRows and what the screen holds); a
+    // list with more rows scrolls, its scroll bar beside the columns.
+    const int rowHeight = m_view->verticalHeader()->defaultSectionSize();
+    const int header = props->ShowHeader ? m_view->horizontalHeader()->sizeHint().height() : 0;
+    m_view->setMinimumHeight(header + rowHeight); // a short list keeps a short pop-up
+    const int fit = (m_popup->RoomHeight() - m_popup->HeightFor(header)) / rowHeight;
+    const int rows = qMax(1, std::min({props->DropDownRows, m_model->rowCount(), fit}));
+    const bool scrolls = rows < m_model->rowCount() || m_model->canFetchMore(QModelIndex());
+    const int height = m_popup->HeightFor(rows * rowHeight + header);
     int width = props->DropDownWidth > 0 ? props->DropDownWidth : qMax(this->width(), 120);
-    if (columnsWidth > 0 && props->DropDownWidth <= 0) width = columnsWidth + 4;
+    if (columnsWidth > 0 && props->DropDownWidth <= 0)
+        width = columnsWidth + 4 + (scrolls ? m_view->verticalScrollBar()->sizeHint().width() : 0);
     m_open = true;
     m_popup->Popup(m_popupSize.isValid() ? m_popupSize : QSize(width, height));
     if (row >= 0) {

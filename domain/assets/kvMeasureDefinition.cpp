@@ -28,9 +28,12 @@ void TfrmMeasureDefinition::Initialize(TkvParams* AParams) {
 }
 
 void TfrmMeasureDefinition::NewRecord() {
+    // Only a task takes definitions; on its own, outside a container, the form has no task at all.
     TkvFormContainer* container = Container();
-    if (container && !container->IsMasterForm(this) &&
-        VarToStr(container->GetMasterFieldValue(QStringLiteral("cc_cistId"))) != QStringLiteral("7")) {
+    const bool onTask =
+        container && !container->IsMasterForm(this) &&
+        VarToStr(container->GetMasterFieldValue(QStringLiteral("cc_cistId"))) == QStringLiteral("7");
+    if (!onTask) {
         Prompt(QStringLiteral("Measure definition is valid for tasks only."), mtInformation, {mbOK});
         return;
     }

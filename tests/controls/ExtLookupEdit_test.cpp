@@ -6,6 +6,9 @@
 #include "controls/editors/kvExtLookupView.h"
 
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
 
 using namespace kv;
 using namespace kvtest;
@@ -158,6 +161,60 @@ TEST_F(ExtLookupTest, TheViewOutlivesACloseOrADestroyedComboAndAnEmptyListDoesNo
     other->ExtProperties()->OnCloseUp = [&](QObject*) { seen << "closeup"; };
     EXPECT_FALSE(other->DropDown());
     EXPECT_EQ(seen, QStringList({"init", "closeup"}));
+}
+
+} // namespace
+
+namespace {
+
+// The grid list is read again each time it opens and the pop-up is sized from the rows read then:
+// a list that grew or shrank shows every row whole, the last one picked with a click; a list
+// longer than DropDownRows or than the screen shows whole rows and scrolls.
+TEST_F(ExtLookupTest, ThePopupFollowsTheRowsReadAtItsOpening) {
+    props->OnInitPopup = [this](QObject*) { parts->dataSet.refresh(); };
+    const QRect screen = edit->screen()->availableGeometry();
+    struct Case {
+        const char* What;
+        int Rows, DropDownRows;
+        bool Scrolls;
+    };
+    const Case cases[] = {
+        {"grown", 8, 15, false},
+        {"grown to the rows it shows", 15, 15, false},
+        {"shrunk", 2, 15, false},
+        {"longer than its rows", 40, 15, true},
+        {"longer than the screen", 400, 1000, true},
+    };
+    int lastHeight = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        parts->provider->rows.clear();
+        for (int i = 0; i < c.Rows; ++i)
+            parts->provider->rows.append({i + 1, QStringLiteral("P-%1").arg(i + 1), QStringLiteral("Part")});
+        props->DropDownRows = c.DropDownRows;
+        QTest::mouseClick(edit->findChild<QToolButton*>(), Qt::LeftButton);
+        ASSERT_TRUE(edit->IsDroppedDown());
+        QWidget* popup = edit->PopupWindow();
+        QApplication::processEvents();
+        Shot(popup, QStringLiteral("ext_lookup_rows_") + QString::number(c.Rows));
+        EXPECT_EQ(view->rowCount(), c.Rows);
+        EXPECT_TRUE(screen.contains(popup->geometry()));
+        EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.Scrolls);
+        if (c.DropDownRows > c.Rows && c.Scrolls) {
+            EXPECT_LT(view->visibleRowCount(), c.Rows) << "cut to the screen";
+        } else {
+            EXPECT_EQ(view->visibleRowCount(), qMin(c.DropDownRows, c.Rows));
+        }
+        EXPECT_NE(popup->height(), lastHeight) << "the pop-up follows the list";
+        lastHeight = popup->height();
+        const int last = view->topRow() + view->visibleRowCount() - 1;
+        const QRect cell = view->cellRect(last, code);
+        EXPECT_LE(cell.bottom(), view->viewport()->height() - 1) << "the last row shows whole";
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        EXPECT_FALSE(edit->IsDroppedDown());
+        EXPECT_EQ(edit->EditValue().toInt(), last + 1);
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

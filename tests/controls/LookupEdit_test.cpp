@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -275,6 +277,63 @@ TEST_F(LookupTest, ColumnWidthsSetTheListWidthAndAResizedListKeepsItsSize) {
     edit->ResetPopupSize();
     ASSERT_TRUE(edit->DropDown());
     EXPECT_EQ(edit->ListView()->window()->width(), 124);
+}
+
+} // namespace
+
+namespace {
+
+// The list is read again each time it opens (as the forms do) and the pop-up is sized from the
+// rows read then: a list that grew or shrank shows every row whole, the last one picked with a
+// click; a list longer than DropDownRows or than the screen shows whole rows and scrolls.
+TEST_F(LookupTest, ThePopupFollowsTheRowsReadAtItsOpening) {
+    props->OnInitPopup = [this](QObject*) { kinds->dataSet.refresh(); };
+    const int screenHeight = edit->screen()->availableGeometry().height();
+    struct Case {
+        const char* What;
+        int Rows, DropDownRows;
+        bool Scrolls;
+    };
+    const Case cases[] = {
+        {"grown", 5, 15, false},
+        {"grown to the rows it shows", 15, 15, false},
+        {"shrunk", 2, 15, false},
+        {"longer than its rows", 40, 15, true},
+        {"longer than the screen", 400, 1000, true},
+    };
+    int lastHeight = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        kinds->provider->rows.clear();
+        for (int i = 0; i < c.Rows; ++i)
+            kinds->provider->rows.append({i + 1, QStringLiteral("Kind %1").arg(i + 1)});
+        props->DropDownRows = c.DropDownRows;
+        QTest::mouseClick(edit->findChild<QToolButton*>(), Qt::LeftButton);
+        ASSERT_TRUE(edit->IsDroppedDown());
+        QTableView* list = edit->ListView();
+        QWidget* popup = list->window();
+        QApplication::processEvents();
+        Shot(popup, QStringLiteral("lookup_rows_") + QString::number(c.Rows));
+        EXPECT_EQ(list->model()->rowCount(), c.Rows);
+        EXPECT_LE(popup->height(), screenHeight);
+        EXPECT_TRUE(edit->screen()->availableGeometry().contains(popup->geometry()));
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), c.Scrolls);
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        // Whole rows fill the list: the last row shown ends at the viewport's bottom.
+        const int shown = list->rowAt(list->viewport()->height() - 1);
+        ASSERT_GE(shown, 0);
+        const QRect last = list->visualRect(list->model()->index(shown, 1));
+        EXPECT_EQ(last.bottom(), list->viewport()->height() - 1);
+        if (!c.Scrolls) {
+            EXPECT_EQ(shown, c.Rows - 1) << "every row shows";
+        }
+        EXPECT_NE(popup->height(), lastHeight) << "the pop-up follows the list";
+        lastHeight = popup->height();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
+        EXPECT_FALSE(edit->IsDroppedDown());
+        EXPECT_EQ(edit->EditValue().toInt(), shown + 1);
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -139,6 +139,34 @@ TEST(DemoPlant, SameSeedGivesTheSamePlant) {
     EXPECT_NE(rows(*a, sql), rows(*c, sql));
 }
 
+// A user of either language sees every row of the plant named: each text the plant adds in English
+// it adds in Czech too, with the plant's words in Czech and the same shortcut.
+TEST(DemoPlant, EveryTextIsThereInEnglishAndInCzech) {
+    auto conn = createMemoryDatabase();
+    const QString missing = QStringLiteral(
+        "SELECT E.lnt_obtID, E.lntObjectID, E.lntShortText FROM _LangText E WHERE E.lnt_lngID=1033 AND NOT "
+        "EXISTS(SELECT 1 FROM _LangText C WHERE C.lnt_lngID=1029 AND C.lnt_obtID=E.lnt_obtID AND "
+        "C.lntObjectID=E.lntObjectID AND COALESCE(C.lntShortText,'')<>'')");
+    // Texts of the program's own rows that have no Czech yet are not the plant's.
+    const auto before = rows(*conn, missing);
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 11);
+    EXPECT_EQ(rows(*conn, missing), before);
+    struct Case {
+        const char* code;
+        const char* czech;
+    };
+    for (const Case& c : {Case{"L001", "Linka 1"}, Case{"L001-M002", "Stroj 2 linky 1"},
+                          Case{"L001-M002-C01", "Komponenta 1 stroje L001-M002"}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT lntShortText FROM _LangText INNER JOIN CatItemRole ON "
+                                               "cirId=lntObjectID WHERE lnt_obtID=112 AND lnt_lngID=1029 AND "
+                                               "cirCode='%1'")
+                                    .arg(QLatin1String(c.code)))
+                      .toString(),
+                  QString::fromUtf8(c.czech));
+    }
+}
+
 TEST(DemoPlant, TasksCarryFrequenciesOfEveryTypeAssignmentsMeasuresAndTemplates) {
     schema::registerRoutines();
     auto conn = createMemoryDatabase();

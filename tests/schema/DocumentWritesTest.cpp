@@ -152,9 +152,11 @@ TEST_F(DocumentWrites, AnUndefinedPartBecomesANodeBelowTheTaskOnceAndTheDocument
     EXPECT_TRUE(placed[0][2].isNull()); // numbered by the caller afterwards
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE trVariant_cirId='%1'").arg(made)),
               2);
+    // The node takes the part's name in every language the part has one.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lntObjectID='%1' AND lnt_obtID=112")
                         .arg(made)),
-              2);
+              count(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lntObjectID='%1' AND lnt_obtID=101")
+                        .arg(item)));
     EXPECT_EQ(text(QStringLiteral("SELECT eitWhoInserted FROM EntityItem WHERE eitID='%1'").arg(made)),
               QStringLiteral("Administrator"));
     EXPECT_EQ(

@@ -99,8 +99,10 @@ TEST_F(Routines, PathTextsInShortAndLongForm) {
     // Form 0 takes the configured path type (5: long); a language without texts falls back to codes.
     EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1033,0)").arg(pos)).toString(),
               QStringLiteral("Line 1\\Machine 1 of line 1\\Component 2 of L001-M001"));
-    EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1029,2)").arg(pos)).toString(),
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1031,2)").arg(pos)).toString(),
               QStringLiteral("L001\\L001-M001\\L001-M001-C02"));
+    EXPECT_EQ(call(QStringLiteral("dbo.GetCirPath('%1',1029,2)").arg(pos)).toString(),
+              QStringLiteral("Linka 1\\Stroj 1 linky 1\\Komponenta 2 stroje L001-M001"));
     EXPECT_TRUE(call(QStringLiteral("dbo.GetCirPath(NULL,1033,2)")).isNull());
 
     const QString person =

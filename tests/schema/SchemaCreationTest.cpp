@@ -130,6 +130,9 @@ TEST(SchemaCreation, MainWindowAndFormToolBarFindTheirActions) {
                                      " HAVING COUNT(*) > 1) X"))
             .toInt(),
         0);
+    // A form is found by its name: two rows of one name would give it either one's controls.
+    EXPECT_EQ(rows(*conn, QStringLiteral("SELECT frmName FROM _Forms GROUP BY frmName HAVING COUNT(*) > 1")),
+              decltype(rows(*conn, QString()))());
     // A menu tree row must name a loaded, valid, non-system main-window action.
     EXPECT_EQ(
         scalar(*conn, QStringLiteral(

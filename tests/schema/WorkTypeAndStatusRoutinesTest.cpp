@@ -56,7 +56,7 @@ TEST_F(WorkTypesAndStatuses, AGroupListsItsWorkTypesInOrderWithOneDefault) {
     EXPECT_EQ(defaults, 1);
     // Another language without texts keeps the rows, without names.
     const auto czech =
-        rows(db(), QStringLiteral("SELECT * FROM dbo.GetWorkTypeByCatgID('%1',1029)").arg(sub));
+        rows(db(), QStringLiteral("SELECT * FROM dbo.GetWorkTypeByCatgID('%1',1031)").arg(sub));
     ASSERT_EQ(czech.size(), 3);
     EXPECT_TRUE(czech[0].value(2).isNull());
     // A top group has no bindings of its own and nothing above it; NULL and unknown keys give nothing.

@@ -17,7 +17,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -121,9 +123,41 @@ protected:
             if (title.contains(formName)) raw.insert(AEntry + QStringLiteral(": ") + title);
     }
 
+    // The faults of what a window's rows show: a tree's name or component left empty, a key shown
+    // as its raw number where its look-up's text belongs, a list's look-up left empty.
+    void CheckShownValues(const QString& AEntry, QWidget* AWindow) {
+        static const QStringList named{QStringLiteral("Name"), QStringLiteral("Název"),
+                                       QStringLiteral("Component"), QStringLiteral("Komponenta")};
+        for (auto* tree : AWindow->findChildren<kv::TkvCustomTreeList*>()) {
+            if (!tree->isVisible() || tree->TopCount() == 0) continue;
+            kv::TkvTreeListNode* node = tree->TopNode(0);
+            for (int i = 0; i < tree->ColumnCount(); ++i)
+                if (kv::TkvTreeListColumn* c = tree->GetColumn(i);
+                    c->Visible() && named.contains(c->Caption()))
+                    if (node->Values(i).toString().isEmpty())
+                        blank.insert(AEntry + QStringLiteral(": ") + c->Caption());
+            ++rowsSeen;
+        }
+        static const QRegularExpression rawKey(QStringLiteral("^\\d{5,}$"));
+        for (auto* view : AWindow->findChildren<kv::TkvCustomGridTableView*>()) {
+            if (!view->isVisible()) continue;
+            for (int row = 0; row < view->rowCount(); ++row, ++rowsSeen)
+                for (int i = 0; i < view->columnCount(); ++i) {
+                    kv::TkvGridColumn* c = view->GetColumn(i);
+                    if (!c->isVisible()) continue;
+                    const QString text = view->cellText(row, c);
+                    if (text.contains(rawKey))
+                        blank.insert(AEntry + QStringLiteral(": ") + c->KitCaption() + u'=' + text);
+                    if (c->KitFieldName() == QLatin1String("r2c_rLook") && text.isEmpty())
+                        blank.insert(AEntry + QStringLiteral(": ") + c->KitCaption());
+                }
+        }
+    }
+
     QTemporaryDir dir;
     QString db;
-    QSet<QString> raw, foreign;
+    QSet<QString> raw, foreign, blank;
+    int rowsSeen = 0;
 };
 
 TEST_P(ShellDemoPlantCaptions, NoWindowOfTheMainMenuShowsAFieldNameAsACaption) {
@@ -278,6 +312,22 @@ TEST_P(ShellDemoPlantCaptions, NoPageOfTheDemoContainersShowsAFieldNameAsACaptio
             if (form->objectName().startsWith(QLatin1String(name)))
                 container = qobject_cast<kv::TfrmMasterDetailContainer*>(form);
         ASSERT_NE(container, nullptr);
+        // The tree's own bar: its labels and buttons read in the user's language.
+        struct BarText {
+            const char* control;
+            const char* english;
+            const char* czech;
+        };
+        for (const BarText& b : {BarText{"lblRoot", "Root:", "Kořen:"}, BarText{"tbiUp", "Up", "Nahoru"},
+                                 BarText{"tbiRoot", "Root", "Kořen"},
+                                 BarText{"edUseValidityDate", "Validity date", "Datum platnosti"}}) {
+            QWidget* control = container->findChild<QWidget*>(QLatin1String(b.control));
+            ASSERT_NE(control, nullptr) << b.control;
+            const QString text = qobject_cast<QLabel*>(control)
+                                     ? qobject_cast<QLabel*>(control)->text()
+                                     : qobject_cast<QAbstractButton*>(control)->text();
+            EXPECT_EQ(text, QString::fromUtf8(GetParam() == kEnglish ? b.english : b.czech)) << b.control;
+        }
         QTabWidget* details = container->DetailPages();
         ASSERT_NE(details, nullptr);
         for (int i = 0; i < details->count(); ++i) {
@@ -286,6 +336,7 @@ TEST_P(ShellDemoPlantCaptions, NoPageOfTheDemoContainersShowsAFieldNameAsACaptio
             QTest::qWait(30);
             const QString page = QLatin1String(name) + u'/' + details->widget(i)->objectName();
             Check(page, main->MdiArea()->activeSubWindow());
+            CheckShownValues(page, main->MdiArea()->activeSubWindow());
             ++pages;
             Screenshot(main.get(),
                        QStringLiteral("captions_%1_%2_%3").arg(language, QLatin1String(name)).arg(i));
@@ -294,6 +345,10 @@ TEST_P(ShellDemoPlantCaptions, NoPageOfTheDemoContainersShowsAFieldNameAsACaptio
         QApplication::processEvents();
     }
     EXPECT_GE(pages, 4);
+    EXPECT_GE(rowsSeen, 3);
+    QStringList blankList(blank.begin(), blank.end());
+    blankList.sort();
+    EXPECT_TRUE(blankList.isEmpty()) << "empty or raw values shown:\n" << blankList.join(u'\n').toStdString();
     QStringList rawList(raw.begin(), raw.end()), foreignList(foreign.begin(), foreign.end());
     rawList.sort();
     foreignList.sort();

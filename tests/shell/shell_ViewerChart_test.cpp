@@ -80,6 +80,18 @@ TEST_F(ViewerChartDemo, TheChartViewerShowsTheDocumentsByKind) {
     for (int i = 0; i < counts->count(); ++i)
         sum += counts->at(i);
     EXPECT_EQ(int(sum), documents);
+    // The second set draws each kind's summed duration in hours: a bar for every kind.
+    QBarSet* durations = bars->barSets()[1];
+    ASSERT_EQ(durations->count(), kinds);
+    qreal hours = 0;
+    for (int i = 0; i < durations->count(); ++i) {
+        EXPECT_GT(durations->at(i), 0) << "kind " << i;
+        hours += durations->at(i);
+    }
+    const int minutes = kv::DB()->QueryInteger(QStringLiteral(
+        "SELECT SUM(DATEPART(hour,trDuration)*60+DATEPART(minute,trDuration)) FROM Transactions"));
+    EXPECT_GT(minutes, 0);
+    EXPECT_NEAR(hours, minutes / 60.0, 0.01);
     Screenshot(main.get(), QStringLiteral("chart_demo"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }

@@ -161,10 +161,11 @@ TEST_F(CatGroupLocationEdit, ANewNodeGoesWhereTheUserAskedAndANewLocationIsNumbe
         EXPECT_EQ(Value(QStringLiteral("SELECT COALESCE(%1,'none')").arg(parentColumn) + where),
                   parent.isEmpty() ? QStringLiteral("none") : KeyOf(*c.Kind, parent));
         const QString type = c.Kind == &kGroups ? QStringLiteral("108") : QStringLiteral("115");
-        EXPECT_EQ(
-            Value(QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=%1 AND lntObjectID='%2'")
-                      .arg(type, key.toString())),
-            QString::fromUtf8(c.Name));
+        EXPECT_EQ(Value(QStringLiteral(
+                            "SELECT lntShortText FROM _LangText WHERE lnt_obtID=%1 AND lntObjectID='%2' AND "
+                            "lnt_lngID=1033")
+                            .arg(type, key.toString())),
+                  QString::fromUtf8(c.Name));
         if (c.Kind == &kGroups) {
             EXPECT_EQ(Value(QStringLiteral("SELECT catg_cistId") + where), QStringLiteral("1"))
                 << "the stand type the viewer was opened with";
@@ -300,8 +301,9 @@ TEST_F(CatGroupLocationEdit, ASubtreeIsDeletedOnlyWhenNothingUsesIt) {
                 Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2='%3'").arg(table, keyColumn, key)),
                 refused ? QStringLiteral("1") : QStringLiteral("0"))
                 << key.toStdString();
+            // A kept row keeps its name in English and Czech.
             EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lntObjectID='%1'").arg(key)),
-                      refused ? QStringLiteral("1") : QStringLiteral("0"))
+                      refused ? QStringLiteral("2") : QStringLiteral("0"))
                 << key.toStdString();
         }
         EXPECT_EQ(Find(viewer, *c.Kind, QString::fromLatin1(c.Deleted)) != nullptr, refused);

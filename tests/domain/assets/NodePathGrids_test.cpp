@@ -173,6 +173,17 @@ TEST_F(NodePathGrids, MeasureDefinitionsOnlyOnTasks) {
         QTest::qWait(20);
         container = nullptr;
     }
+    // On its own, outside a container, the form has no task to give a new row.
+    kv::Forms()->OpenForm(QStringLiteral("frmMeasureDefinition"), nullptr);
+    QTest::qWait(20);
+    auto* alone = qobject_cast<kv::TfrmMeasureDefinition*>(Newest(QStringLiteral("frmMeasureDefinition")));
+    ASSERT_NE(alone, nullptr) << messages.join(u'|').toStdString();
+    prompts->texts.clear();
+    Click(alone, QStringLiteral("actNew"));
+    EXPECT_EQ(prompts->texts, QStringList({QStringLiteral("Measure definition is valid for tasks only.")}))
+        << "no container";
+    EXPECT_FALSE(alone->DataSet()->isInserting());
+    Shot(main.get(), QStringLiteral("frmMeasureDefinition_alone_new"));
 }
 
 // A project's nodes: a new row of structure 47101, valid 2000-01-01 to

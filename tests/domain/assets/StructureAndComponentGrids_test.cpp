@@ -2,6 +2,7 @@
 // rows clicked, a binding's type picked from its drop-down list, the form tool bar's buttons.
 #include "tests/domain/assets/StructureFormsFixture.h"
 
+#include <QScrollBar>
 #include <QSplitter>
 
 using namespace structuretest;
@@ -319,6 +320,81 @@ TEST_F(StructureAndComponentGrids, EachFormOpensFromItsMenuEntry) {
         form->CloseForm();
         QTest::qWait(20);
     }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A resource type added in its grid while the structure editor is open shows whole in the next
+// drop-down of a binding's type, below the types listed before, and a click on it picks it.
+TEST_F(StructureAndComponentGrids, ATypeAddedMeanwhileShowsInTheDropDownAndIsPicked) {
+    // Two more types bound nowhere: the list is longer than the smallest pop-up.
+    Exec(QStringLiteral("INSERT INTO ResComponent (rcId,rc_rsdtId,rcLangTextId) VALUES "
+                        "(3,2,'AAAA0000000000000000000000000C03'),(4,2,'AAAA0000000000000000000000000C04')"));
+    Exec(QStringLiteral(
+             "INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortcut,lntShortText) VALUES "
+             "(122,%1,'AAAA0000000000000000000000000C03','VEHI','Vehicle'),"
+             "(122,%1,'AAAA0000000000000000000000000C04','SITE','Site')")
+             .arg(kv::App()->GetLangID()));
+    auto* form = Open<kv::TfrmStructureMD>("frmResStructureMD");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(ClickRow(form->View(Part::Structures), QStringLiteral("rsId"), QStringLiteral("46001")));
+    kv::TkvGridDBTableView* bindings = form->View(Part::Bindings);
+    ASSERT_TRUE(ClickRow(bindings, QStringLiteral("rc2rs_rcId"), QStringLiteral("1")));
+    kv::TkvGridColumn* type = bindings->GetColumnByFieldName(QStringLiteral("rc2rs_rcLook"));
+    ASSERT_NE(type, nullptr);
+    // Opens the drop-down of the focused binding's type with a click on its button.
+    auto dropDown = [&]() -> QTableView* {
+        QTest::mouseClick(bindings->viewport(), Qt::LeftButton, {},
+                          bindings->cellRect(bindings->focusedRow(), type).center());
+        QTest::keyClick(bindings, Qt::Key_F2);
+        auto* combo = qobject_cast<kv::TkvCustomLookupComboBox*>(bindings->activeEditor());
+        if (!combo) return nullptr;
+        QTest::mouseClick(combo->findChild<QToolButton*>(), Qt::LeftButton);
+        QApplication::processEvents();
+        return combo->ListView();
+    };
+    QTableView* list = dropDown(); // the list is read with four types
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 4);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(bindings->activeEditor() ? bindings->activeEditor() : bindings, Qt::Key_Escape);
+    QApplication::processEvents();
+
+    auto* types = Open<kv::TfrmResComp>("frmResComp");
+    ASSERT_NE(types, nullptr);
+    Click(types, "actNew");
+    TypeInCell(types->View(), QStringLiteral("lntShortCut"), QStringLiteral("TOOL"));
+    TypeInCell(types->View(), QStringLiteral("lntShortText"), QStringLiteral("Tool"));
+    Click(types, "actSave");
+    const QString added = Value(QStringLiteral(
+        "SELECT rcId FROM ResComponent INNER JOIN _LangText ON rcLangTextId=lntObjectID AND lnt_obtID=122 "
+        "WHERE lntShortCut='TOOL'"));
+    ASSERT_EQ(added, QStringLiteral("5")) << prompts->texts.join(u'|').toStdString();
+
+    main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
+    QApplication::processEvents();
+    list = dropDown();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 5);
+    QModelIndex tool;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            if (!list->isColumnHidden(c) &&
+                list->model()->index(r, c).data().toString() == QLatin1String("TOOL"))
+                tool = list->model()->index(r, c);
+    ASSERT_TRUE(tool.isValid());
+    Shot(list->window(), QStringLiteral("frmResStructureMD_type_added_dropdown"));
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "every type shows";
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(tool))) << "the new type shows whole";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(tool).center());
+    QApplication::processEvents();
+    EXPECT_EQ(form->Data(Part::Bindings)->fieldByName(QStringLiteral("rc2rs_rcId")).asString(), added);
+    Click(form, "actSave");
+    EXPECT_EQ(Bindings(kResources, 46001), QStringLiteral("2,5")) << prompts->texts.join(u'|').toStdString();
+    Shot(form, QStringLiteral("frmResStructureMD_type_added_picked"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 

@@ -279,11 +279,12 @@ TEST_F(TreeOperations, CopyTreeWritesNewNodesWithTheirTextsAssignmentsAndFrequen
                    .arg(NodeOf(QStringLiteral("L002"))));
     ASSERT_EQ(copies.size(), 3);
     EXPECT_EQ(ChildCodes(QStringLiteral("L001")), QStringList({"L001-M001", "L001-M002"}));
+    // A copy is named in each language its source is: English and Czech.
     for (const QString& copy : copies) {
         EXPECT_EQ(
             Count(QStringLiteral("SELECT COUNT(*) FROM _LangText WHERE lnt_obtID=112 AND lntObjectID='%1'")
                       .arg(copy)),
-            1);
+            2);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EntityItem WHERE eitID='%1' AND eit_entID=450")
                             .arg(copy)),
                   1);
