@@ -13,6 +13,7 @@
 #include "domain/assets/kvLookupGridMode.h"
 #include "domain/assets/kvShownColumns.h"
 #include "domain/common/kvDomainGlobals.h"
+#include "forms/toolbar/kvFlatListActions.h"
 #include "forms/toolbar/kvFormToolBar.h"
 #include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"
@@ -174,13 +175,6 @@ const TkvStructureDef& ResourceDef() {
 
 // The positions of a structure's tree, past ones included: while any stands the structure stays.
 const char* const kPositionsSql = "SELECT COUNT(*) FROM EI2EI WHERE e2e_esuID=%d";
-
-void SetAction(QWidget* AForm, IkvAction* AAction, bool AEnabled, bool AVisible = true) {
-    if (!AAction) return;
-    if (AVisible && IsChildActionRestricted(AForm, AAction->GetName())) AVisible = false;
-    AAction->SetVisible(AVisible);
-    AAction->SetEnabled(AEnabled && AVisible);
-}
 
 int IntOf(kvdata::DataSet* ADataSet, const QString& AField) {
     kvdata::Field* f = ADataSet ? ADataSet->findField(AField) : nullptr;
@@ -656,19 +650,11 @@ void TfrmStructureMD::UpdateToolBarState() {
                           (m_active == Structures || IntOf(Data(Structures), m_def.StructureKey) >= 0);
     const bool changing = ds && ds->isEditingOrInserting();
     const bool hasRow = ds && ds->isActive() && !ds->isEmpty();
-    SetAction(this, m_toolBar->GetNewAction(), editable);
-    SetAction(this, m_toolBar->GetEditAction(), editable && hasRow && !changing);
-    SetAction(this, m_toolBar->GetDeleteAction(), editable && (hasRow || changing));
-    SetAction(this, m_toolBar->GetSaveAction(), editable && changing);
-    SetAction(this, m_toolBar->GetCancelAction(), editable && changing);
-    SetAction(this, m_toolBar->GetNewChildAction(), false, false);
-    SetAction(this, m_toolBar->GetExpandAction(), false, false);
-    SetAction(this, m_toolBar->GetColapseAction(), false, false);
-    m_toolBar->SetPageActionsVisible(false);
+    ApplyFlatListRecordActions(this, m_toolBar, ds, editable);
     // The structures' texts, where this form edits them.
-    SetAction(this, m_toolBar->GetEditLangTextAction(), m_active == Structures && hasRow && !changing,
-              m_def.LangTexts);
-    SetAction(this, m_toolBar->GetRefreshAction(), true);
+    SetFormAction(this, m_toolBar->GetEditLangTextAction(), m_active == Structures && hasRow && !changing,
+                  m_def.LangTexts);
+    SetFormAction(this, m_toolBar->GetRefreshAction(), true);
 }
 
 } // namespace kv

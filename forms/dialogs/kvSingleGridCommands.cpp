@@ -9,6 +9,7 @@
 #include "core/util/kvWaitCursor.h"
 #include "data/dataset/kvDataSet.h"
 #include "forms/dialogs/kvSingleGrid.h"
+#include "forms/toolbar/kvFlatListActions.h"
 #include "forms/toolbar/kvFormToolBar.h"
 #include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"
@@ -17,18 +18,6 @@
 #include <QKeyEvent>
 
 namespace kv {
-
-namespace {
-
-void SetAction(QWidget* AForm, IkvAction* AAction, bool AEnabled, bool AVisible = true) {
-    if (!AAction) return;
-    // A command the user's rights deny stays hidden whatever the record's state.
-    if (AVisible && IsChildActionRestricted(AForm, AAction->GetName())) AVisible = false;
-    AAction->SetVisible(AVisible);
-    AAction->SetEnabled(AEnabled && AVisible);
-}
-
-} // namespace
 
 QString TfrmSingleGrid::DataErrorText(const std::exception& AError) {
     const QString text = QString::fromUtf8(AError.what());
@@ -88,33 +77,24 @@ void TfrmSingleGrid::ApplyToolBarState() {
     const bool changing = ds && ds->isEditingOrInserting();
     const bool hasRow = ds && ds->isActive() && !ds->isEmpty();
     UpdateReturnValueAction();
-    SetAction(this, m_toolBar->GetNewAction(), editable);
-    SetAction(this, m_toolBar->GetEditAction(), editable && hasRow && !changing);
-    SetAction(this, m_toolBar->GetDeleteAction(), editable && (hasRow || changing));
-    SetAction(this, m_toolBar->GetSaveAction(), editable && changing);
-    SetAction(this, m_toolBar->GetCancelAction(), editable && changing);
-    // The list has no children, no groups to expand and no record page.
-    SetAction(this, m_toolBar->GetNewChildAction(), false, false);
-    SetAction(this, m_toolBar->GetExpandAction(), false, false);
-    SetAction(this, m_toolBar->GetColapseAction(), false, false);
-    m_toolBar->SetPageActionsVisible(false);
+    ApplyFlatListRecordActions(this, m_toolBar, ds, editable);
     if (IkvAction* tree = m_toolBar->GetTreeStateAction()) {
         tree->SetVisible(true);
         tree->SetEnabled(m_dataSet->IsEditable());
         tree->SetChecked(IsGridLocked());
     }
     const bool texts = m_dataSet->IsLangTextMode() && hasRow && !changing && !IsGridLocked();
-    SetAction(this, m_toolBar->GetEditLangTextAction(), texts, m_dataSet->IsLangTextMode());
-    SetAction(this, m_toolBar->GetTranslatePanelAction(), false, false);
-    SetAction(this, m_toolBar->GetEditCommentsAction(), false, false);
+    SetFormAction(this, m_toolBar->GetEditLangTextAction(), texts, m_dataSet->IsLangTextMode());
+    SetFormAction(this, m_toolBar->GetTranslatePanelAction(), false, false);
+    SetFormAction(this, m_toolBar->GetEditCommentsAction(), false, false);
     const int row = m_view->focusedRow();
     const int rows = m_view->rowCount();
     const bool more = ds && ds->isActive() && !ds->isFullyLoaded();
-    SetAction(this, m_toolBar->GetFirstAction(), rows > 0 && row > 0);
-    SetAction(this, m_toolBar->GetPriorAction(), rows > 0 && row > 0);
-    SetAction(this, m_toolBar->GetNextAction(), rows > 0 && (row < rows - 1 || more));
-    SetAction(this, m_toolBar->GetLastAction(), rows > 0 && (row < rows - 1 || more));
-    SetAction(this, m_toolBar->GetRefreshAction(), ds != nullptr);
+    SetFormAction(this, m_toolBar->GetFirstAction(), rows > 0 && row > 0);
+    SetFormAction(this, m_toolBar->GetPriorAction(), rows > 0 && row > 0);
+    SetFormAction(this, m_toolBar->GetNextAction(), rows > 0 && (row < rows - 1 || more));
+    SetFormAction(this, m_toolBar->GetLastAction(), rows > 0 && (row < rows - 1 || more));
+    SetFormAction(this, m_toolBar->GetRefreshAction(), ds != nullptr);
 }
 
 bool TfrmSingleGrid::eventFilter(QObject* AWatched, QEvent* AEvent) {
