@@ -26,16 +26,6 @@ using namespace kvtest;
 
 namespace {
 
-// Plants: Name varchar(20), Open int, Done int.
-std::unique_ptr<MemoryTable> Plants() {
-    using kvdata::makeColumn;
-    return std::make_unique<MemoryTable>(
-        QVector<sqlclient::ColumnInfo>{makeColumn("Name", "varchar", 20, "Plants", true),
-                                       makeColumn("Open", "int"), makeColumn("Done", "int")},
-        QVector<kvdata::Row>{{QString("Boiler"), 3, 5}, {QString("Pump"), 7, 1}, {QString("Fan"), 2, 2}},
-        "Plants");
-}
-
 // How near an edge of the chart something set at that edge stands: the chart's background
 // within its layout's margin, and a small edge.
 constexpr double kNear = 16;

@@ -147,4 +147,14 @@ inline std::unique_ptr<MemoryTable> Kinds(int ARows = 3) {
         rows, "Kinds");
 }
 
+// Plants: Name varchar(20), Open int, Done int: three plants with open and done orders, for charts.
+inline std::unique_ptr<MemoryTable> Plants() {
+    using kvdata::makeColumn;
+    return std::make_unique<MemoryTable>(
+        QVector<sqlclient::ColumnInfo>{makeColumn("Name", "varchar", 20, "Plants", true),
+                                       makeColumn("Open", "int"), makeColumn("Done", "int")},
+        QVector<kvdata::Row>{{QString("Boiler"), 3, 5}, {QString("Pump"), 7, 1}, {QString("Fan"), 2, 2}},
+        "Plants");
+}
+
 } // namespace kvtest
