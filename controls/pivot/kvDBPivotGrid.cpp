@@ -436,7 +436,7 @@ void TkvDBPivotGrid::UpdateStrip() {
                 const bool filtered = !field->HiddenValues.isEmpty();
                 header->setText(field->Caption +
                                 (filtered ? QStringLiteral(" \u25BC") : QStringLiteral(" \u25BD")));
-                header->setToolTip(filtered ? QStringLiteral("Filtered: some values are hidden") : QString());
+                header->setToolTip(filtered ? tr("Filtered: some values are hidden") : QString());
                 QFont font = header->font();
                 font.setBold(filtered);
                 header->setFont(font);
@@ -452,11 +452,11 @@ void TkvDBPivotGrid::UpdateStrip() {
         }
         row->addStretch();
     };
-    fill(m_filterLine, {{QStringLiteral("Filter:"), TkvPivotGridField::faFilter}});
+    fill(m_filterLine, {{tr("Filter:"), TkvPivotGridField::faFilter}});
     m_filterLine->setVisible(m_view_->FilterFields);
-    fill(m_columnLine, {{QStringLiteral("Data:"), TkvPivotGridField::faData},
-                        {QStringLiteral("Columns:"), TkvPivotGridField::faColumn}});
-    fill(m_rowLine, {{QStringLiteral("Rows:"), TkvPivotGridField::faRow}});
+    fill(m_columnLine,
+         {{tr("Data:"), TkvPivotGridField::faData}, {tr("Columns:"), TkvPivotGridField::faColumn}});
+    fill(m_rowLine, {{tr("Rows:"), TkvPivotGridField::faRow}});
 }
 
 QToolButton* TkvDBPivotGrid::FieldHeader(TkvPivotGridField* AField) const {

@@ -21,11 +21,10 @@ TkvPivotFilterPopup::TkvPivotFilterPopup(const QVector<kvgrid::PivotFieldValue>&
     layout->setContentsMargins(4, 4, 4, 4);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("PivotFilterValues"));
-    auto* all = new QListWidgetItem(QStringLiteral("(Show All)"), m_list);
+    auto* all = new QListWidgetItem(tr("(Show All)"), m_list);
     all->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     for (const kvgrid::PivotFieldValue& value : AValues) {
-        auto* item =
-            new QListWidgetItem(value.text.isEmpty() ? QStringLiteral("(Blank)") : value.text, m_list);
+        auto* item = new QListWidgetItem(value.text.isEmpty() ? tr("(Blank)") : value.text, m_list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setData(kKeyRole, value.key);
         item->setCheckState(AHidden.contains(value.key) ? Qt::Unchecked : Qt::Checked);
@@ -33,8 +32,8 @@ TkvPivotFilterPopup::TkvPivotFilterPopup(const QVector<kvgrid::PivotFieldValue>&
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_ok = new QPushButton(tr("OK"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);

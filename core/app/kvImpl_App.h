@@ -7,6 +7,7 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/interfaces/kvFixedKeys.h"
 #include "core/services/kvLanguage.h"
+#include "core/services/kvTranslations.h"
 #include "core/ui/kvMsgDialog.h"
 #include "core/util/kvDomainInfo.h"
 
@@ -143,7 +144,11 @@ public:
     bool StartSession() override;
     bool IsModuleChanging() override;
     QVariant GetSystemParam(int ACode, IkvDSFactory* AFactory) override;
-    void SetLanguage(int ALangID) override { m_language.SetLanguage(ALangID); }
+    // The resource strings follow the session language too.
+    void SetLanguage(int ALangID) override {
+        m_language.SetLanguage(ALangID);
+        InstallTranslations(ALangID);
+    }
 
     // The host offers the domain login only where the logon is a domain logon.
     bool IsDomainLoginAvailable() const;

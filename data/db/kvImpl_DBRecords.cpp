@@ -7,6 +7,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldType.h"
 
+#include <QCoreApplication>
+
 namespace kv {
 
 namespace {
@@ -27,7 +29,8 @@ int TkvDBImpl::QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) {
     if (m_confirmSave) {
         TMsgDlgButtons buttons =
             WithCancel ? TMsgDlgButtons{mbYes, mbNo, mbCancel} : TMsgDlgButtons{mbYes, mbNo};
-        answer = Prompt(QStringLiteral("Do you want to save changes?"), mtConfirmation, buttons);
+        answer = Prompt(QCoreApplication::translate("kv::Messages", "Do you want to save changes?"),
+                        mtConfirmation, buttons);
         if (answer != mrYes && answer != mrNo) answer = WithCancel ? mrCancel : mrNo;
     }
     if (answer == mrYes)
@@ -40,15 +43,15 @@ int TkvDBImpl::QuerySaveChanges(kvdata::DataSet* DataSet, bool WithCancel) {
 bool TkvDBImpl::CanDelete(kvdata::DataSet* DataSet, bool Ask) {
     if (!DataSet || IsDataSetEmpty(DataSet)) return false;
     if (Ask && m_confirmDelete)
-        return Prompt(QStringLiteral("Do you want to delete this record?"), mtConfirmation, {mbYes, mbNo},
-                      mbNo) == mrYes;
+        return Prompt(QCoreApplication::translate("kv::Messages", "Do you want to delete this record?"),
+                      mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
     return true;
 }
 
 bool TkvDBImpl::CancelChanges(kvdata::DataSet* DataSet, bool Ask) {
     if (!DataSet || !DataSet->isEditingOrInserting()) return false;
-    if (Ask &&
-        Prompt(QStringLiteral("Do you want to cancel changes?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (Ask && Prompt(QCoreApplication::translate("kv::Messages", "Do you want to cancel changes?"),
+                      mtConfirmation, {mbYes, mbNo}) != mrYes)
         return false;
     DataSet->cancel();
     return true;

@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,12 @@
 namespace kv {
 
 namespace {
+
+// The menus' captions in the session's language (one context for the grid's and the tree's menus,
+// which share their items).
+struct MenuTexts {
+    Q_DECLARE_TR_FUNCTIONS(kv::GridMenus)
+};
 
 using kvdata::FieldType;
 using kvgrid::HitCode;
@@ -168,11 +175,11 @@ void HeaderMenu::Build() {
     const bool memFiltered = inMemory && !TkvMemDSFilter::Current(*ds).isEmpty();
     const FieldType type = field ? field->dataType() : FieldType::Blob;
 
-    QAction* copyCell = AddItem(m, QStringLiteral("Copy cell value to clipboard"), [this] {
+    QAction* copyCell = AddItem(m, MenuTexts::tr("Copy cell value to clipboard"), [this] {
         if (view && column && view->focusedRow() >= 0)
             QApplication::clipboard()->setText(view->cellText(view->focusedRow(), column));
     });
-    QAction* copySel = AddItem(m, QStringLiteral("Copy selected to clipboard"), [this] {
+    QAction* copySel = AddItem(m, MenuTexts::tr("Copy selected to clipboard"), [this] {
         if (view) view->copyToClipboard();
     });
     copyCell->setVisible(hasColumn);
@@ -180,13 +187,13 @@ void HeaderMenu::Build() {
     m->addSeparator();
 
     const bool sortable = v->allowSorting && (!column || column->allowSorting);
-    QAction* asc = AddItem(m, QStringLiteral("Sort &ascending"), [this] {
+    QAction* asc = AddItem(m, MenuTexts::tr("Sort &ascending"), [this] {
         if (view && column) view->setSortOrder(column, SortOrder::Ascending);
     });
-    QAction* desc = AddItem(m, QStringLiteral("Sort &descending"), [this] {
+    QAction* desc = AddItem(m, MenuTexts::tr("Sort &descending"), [this] {
         if (view && column) view->setSortOrder(column, SortOrder::Descending);
     });
-    QAction* cancelSort = AddItem(m, QStringLiteral("Cancel sort"), [this] {
+    QAction* cancelSort = AddItem(m, MenuTexts::tr("Cancel sort"), [this] {
         if (view) view->clearSorting();
     });
     for (QAction* a : {asc, desc}) {
@@ -200,13 +207,13 @@ void HeaderMenu::Build() {
     cancelSort->setVisible(sortable || !hasColumn);
     cancelSort->setEnabled(!v->sortColumns().isEmpty());
     m->addSeparator();
-    QAction* groupBy = AddItem(m, QStringLiteral("&Group by this column"), [this] {
+    QAction* groupBy = AddItem(m, MenuTexts::tr("&Group by this column"), [this] {
         if (view && column) view->setGroupIndex(column, int(view->groupColumns().size()));
     });
-    QAction* ungroup = AddItem(m, QStringLiteral("&Ungroup all"), [this] {
+    QAction* ungroup = AddItem(m, MenuTexts::tr("&Ungroup all"), [this] {
         if (view) view->ungroupAll();
     });
-    AddItem(m, v->showGroupByBox() ? QStringLiteral("Hide group box") : QStringLiteral("Show group box"),
+    AddItem(m, v->showGroupByBox() ? MenuTexts::tr("Hide group box") : MenuTexts::tr("Show group box"),
             [this] {
                 if (view) view->setShowGroupByBox(!view->showGroupByBox());
             });
@@ -214,11 +221,11 @@ void HeaderMenu::Build() {
     ungroup->setVisible(!hasColumn || field);
     m->addSeparator();
 
-    QAction* remove = AddItem(m, QStringLiteral("&Remove this column"), [this] {
+    QAction* remove = AddItem(m, MenuTexts::tr("&Remove this column"), [this] {
         if (column) column->setVisible(false);
     });
     remove->setVisible(hasColumn);
-    AddItem(m, QStringLiteral("Column &selector..."), [this] {
+    AddItem(m, MenuTexts::tr("Column &selector..."), [this] {
         if (view) view->showColumnChooser();
     });
     m->addSeparator();
@@ -237,12 +244,12 @@ void HeaderMenu::Build() {
         IkvDEO* deo = AsDEO(ds, true);
         forEnabled = deo && deo->GetFactory() && deo->GetFactory()->GetDialect() == 1;
     }
-    QAction* byCell = AddItem(m, QStringLiteral("Filter by cell"), [this] { QuickFilter(0, 0, QVariant()); });
+    QAction* byCell = AddItem(m, MenuTexts::tr("Filter by cell"), [this] { QuickFilter(0, 0, QVariant()); });
     QAction* outCell =
-        AddItem(m, QStringLiteral("Filter out cell"), [this] { QuickFilter(1, 1, QVariant()); });
-    QWidgetAction* forItem = AddEditItem(m, QStringLiteral("Filter for:"), gridmenu::FilterForEdit,
+        AddItem(m, MenuTexts::tr("Filter out cell"), [this] { QuickFilter(1, 1, QVariant()); });
+    QWidgetAction* forItem = AddEditItem(m, MenuTexts::tr("Filter for:"), gridmenu::FilterForEdit,
                                          [this](const QString& T) { QuickFilter(2, 3, T); });
-    QWidgetAction* outItem = AddEditItem(m, QStringLiteral("Filter out:"), gridmenu::FilterOutEdit,
+    QWidgetAction* outItem = AddEditItem(m, MenuTexts::tr("Filter out:"), gridmenu::FilterOutEdit,
                                          [this](const QString& T) { QuickFilter(4, 5, T); });
     for (QAction* a : {static_cast<QAction*>(byCell), outCell, static_cast<QAction*>(forItem),
                        static_cast<QAction*>(outItem)})
@@ -258,19 +265,21 @@ void HeaderMenu::Build() {
         QStringList captions;
         sql->GetPopupFilterCaptions(captions);
         for (int i = 0; i < captions.size(); ++i)
-            AddItem(m, QStringLiteral("Cancel filter ") + captions[i], [this, i] { CancelOne(i); });
+            AddItem(m, MenuTexts::tr("Cancel filter ") + captions[i], [this, i] { CancelOne(i); });
     }
-    QAction* cancelAll = AddItem(m, QStringLiteral("Cancel ALL context filters"), [this] { CancelAll(); });
+    QAction* cancelAll = AddItem(m, MenuTexts::tr("Cancel ALL context filters"), [this] { CancelAll(); });
     cancelAll->setVisible(sql || inMemory);
     cancelAll->setEnabled(columnFilters || memFiltered);
     m->addSeparator();
 
     auto* props = column ? column->ActiveProperties() : nullptr;
-    QMenu* align = m->addMenu(QStringLiteral("&Alignment"));
-    const char* const captions[] = {"Align &left", "Align &right", "Align &center"};
+    QMenu* align = m->addMenu(MenuTexts::tr("&Alignment"));
+    const char* const captions[] = {QT_TRANSLATE_NOOP("kv::GridMenus", "Align &left"),
+                                    QT_TRANSLATE_NOOP("kv::GridMenus", "Align &right"),
+                                    QT_TRANSLATE_NOOP("kv::GridMenus", "Align &center")};
     auto* group = new QActionGroup(align);
     for (int tag = 0; tag < 3; ++tag) {
-        QAction* a = AddItem(align, QString::fromLatin1(captions[tag]), [props, tag] {
+        QAction* a = AddItem(align, MenuTexts::tr(captions[tag]), [props, tag] {
             if (props) props->setProperty("Alignment", tag);
         });
         a->setCheckable(true);
@@ -278,12 +287,12 @@ void HeaderMenu::Build() {
         if (props) a->setChecked(props->property("Alignment").toInt() == tag);
     }
     align->menuAction()->setVisible(hasColumn && props);
-    QAction* fit = AddItem(m, QStringLiteral("Best &fit"), [this] {
+    QAction* fit = AddItem(m, MenuTexts::tr("Best &fit"), [this] {
         if (view && column) view->bestFit(column);
     });
     fit->setVisible(hasColumn);
     m->addSeparator();
-    AddItem(m, QStringLiteral("Best fit (all columns)"), [this] {
+    AddItem(m, MenuTexts::tr("Best fit (all columns)"), [this] {
         if (view) view->bestFitAll();
     });
 }
@@ -317,11 +326,14 @@ void BuildFooterMenu(QMenu* m, TkvCustomGridTableView* AView, TkvGridColumn* ACo
             }
         if (found || AKind > 0) view->setGroupSummary(AColumn, SummaryKind(AKind), position);
     };
-    const char* const captions[] = {"None", "Sum", "Minimum", "Maximum", "Count", "Average"};
+    const char* const captions[] = {
+        QT_TRANSLATE_NOOP("kv::GridMenus", "None"),    QT_TRANSLATE_NOOP("kv::GridMenus", "Sum"),
+        QT_TRANSLATE_NOOP("kv::GridMenus", "Minimum"), QT_TRANSLATE_NOOP("kv::GridMenus", "Maximum"),
+        QT_TRANSLATE_NOOP("kv::GridMenus", "Count"),   QT_TRANSLATE_NOOP("kv::GridMenus", "Average")};
     QAction* items[6] = {};
     for (int kind : {1, 2, 3, 4, 5, 0}) {
         if (kind == 0) m->addSeparator();
-        items[kind] = AddItem(m, QString::fromLatin1(captions[kind]), [choose, kind] { choose(kind); });
+        items[kind] = AddItem(m, MenuTexts::tr(captions[kind]), [choose, kind] { choose(kind); });
         items[kind]->setCheckable(true);
         if (kind != 0) items[kind]->setActionGroup(group);
     }
@@ -338,11 +350,11 @@ void BuildFooterMenu(QMenu* m, TkvCustomGridTableView* AView, TkvGridColumn* ACo
             QString error;
             const QString key = ASelected ? view->KeyFieldNames.section(u';', 0, 0) : QString();
             if (!RecalcFooterSummaries(view, key, &error))
-                Prompt(QStringLiteral("The totals could not be computed:\r\n") + error, mtError, {mbOK});
+                Prompt(MenuTexts::tr("The totals could not be computed:\r\n") + error, mtError, {mbOK});
         };
-        AddItem(m, QStringLiteral("Recalc Summary"), [recalc] { recalc(false); });
+        AddItem(m, MenuTexts::tr("Recalc Summary"), [recalc] { recalc(false); });
         if (!AView->KeyFieldNames.isEmpty())
-            AddItem(m, QStringLiteral("Recalc Summary - selected"), [recalc] { recalc(true); });
+            AddItem(m, MenuTexts::tr("Recalc Summary - selected"), [recalc] { recalc(true); });
     }
 }
 

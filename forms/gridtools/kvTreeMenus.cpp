@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QListWidget>
@@ -18,6 +19,12 @@
 namespace kv {
 
 namespace {
+
+// The menus' captions in the session's language (one context for the grid's and the tree's menus,
+// which share their items).
+struct MenuTexts {
+    Q_DECLARE_TR_FUNCTIONS(kv::GridMenus)
+};
 
 QAction* AddItem(QMenu* AMenu, const QString& ACaption, const std::function<void()>& AHandler) {
     QAction* a = AMenu->addAction(ACaption);
@@ -35,7 +42,7 @@ public:
     explicit TreeChooser(TkvTreeList* ATree)
         : QDialog(ATree, Qt::Tool), m_tree(ATree), m_list(new QListWidget(this)) {
         setObjectName(QStringLiteral("TreeColumnChooser"));
-        setWindowTitle(QStringLiteral("Customize"));
+        setWindowTitle(MenuTexts::tr("Customize"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->addWidget(m_list);
@@ -68,11 +75,11 @@ void Build(QMenu* m, TkvTreeList* ATree, int AColumnIndex) {
     QHeaderView* header = ATree->header();
     const bool sorted = ATree->nodes()->sortColumn() >= 0;
 
-    QAction* copyCell = AddItem(m, QStringLiteral("Copy cell value to clipboard"), [tree, col] {
+    QAction* copyCell = AddItem(m, MenuTexts::tr("Copy cell value to clipboard"), [tree, col] {
         if (tree && tree->FocusedNode())
             QApplication::clipboard()->setText(NodeText(tree, tree->FocusedNode(), col));
     });
-    QAction* copySel = AddItem(m, QStringLiteral("Copy selected to clipboard"), [tree] {
+    QAction* copySel = AddItem(m, MenuTexts::tr("Copy selected to clipboard"), [tree] {
         if (!tree) return;
         QStringList lines;
         for (TkvTreeListNode* node : tree->SelectedNodes()) {
@@ -93,9 +100,9 @@ void Build(QMenu* m, TkvTreeList* ATree, int AColumnIndex) {
         tree->header()->setSortIndicatorShown(true);
         tree->sortByColumn(col, AOrder);
     };
-    QAction* asc = AddItem(m, QStringLiteral("Sort &ascending"), [sortBy] { sortBy(Qt::AscendingOrder); });
-    QAction* desc = AddItem(m, QStringLiteral("Sort &descending"), [sortBy] { sortBy(Qt::DescendingOrder); });
-    QAction* cancelSort = AddItem(m, QStringLiteral("Cancel sort"), [tree] {
+    QAction* asc = AddItem(m, MenuTexts::tr("Sort &ascending"), [sortBy] { sortBy(Qt::AscendingOrder); });
+    QAction* desc = AddItem(m, MenuTexts::tr("Sort &descending"), [sortBy] { sortBy(Qt::DescendingOrder); });
+    QAction* cancelSort = AddItem(m, MenuTexts::tr("Cancel sort"), [tree] {
         if (!tree) return;
         tree->nodes()->sort(-1);
         tree->header()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -112,11 +119,11 @@ void Build(QMenu* m, TkvTreeList* ATree, int AColumnIndex) {
     cancelSort->setEnabled(sorted);
     m->addSeparator();
 
-    QAction* remove = AddItem(m, QStringLiteral("&Remove this column"), [tree, col] {
+    QAction* remove = AddItem(m, MenuTexts::tr("&Remove this column"), [tree, col] {
         if (TkvTreeListColumn* c = tree ? tree->GetColumn(col) : nullptr) c->SetVisible(false);
     });
     remove->setVisible(hasColumn);
-    QAction* chooser = AddItem(m, QStringLiteral("Column &selector..."), [tree] {
+    QAction* chooser = AddItem(m, MenuTexts::tr("Column &selector..."), [tree] {
         if (!tree) return;
         auto* dialog = static_cast<TreeChooser*>(TreeColumnChooser(tree));
         if (dialog && dialog->isVisible()) {
@@ -134,12 +141,14 @@ void Build(QMenu* m, TkvTreeList* ATree, int AColumnIndex) {
     m->addSeparator();
 
     TkvCustomEditProperties* props = column ? column->Properties() : nullptr;
-    QMenu* align = m->addMenu(QStringLiteral("&Alignment"));
-    const char* const captions[] = {"Align &left", "Align &right", "Align &center"};
+    QMenu* align = m->addMenu(MenuTexts::tr("&Alignment"));
+    const char* const captions[] = {QT_TRANSLATE_NOOP("kv::GridMenus", "Align &left"),
+                                    QT_TRANSLATE_NOOP("kv::GridMenus", "Align &right"),
+                                    QT_TRANSLATE_NOOP("kv::GridMenus", "Align &center")};
     auto* group = new QActionGroup(align);
     QPointer<TkvCustomEditProperties> p(props);
     for (int tag = 0; tag < 3; ++tag) {
-        QAction* a = AddItem(align, QString::fromLatin1(captions[tag]), [p, tree, tag] {
+        QAction* a = AddItem(align, MenuTexts::tr(captions[tag]), [p, tree, tag] {
             if (!p) return;
             p->setProperty("Alignment", tag);
             if (tree) tree->viewport()->update();
@@ -149,12 +158,12 @@ void Build(QMenu* m, TkvTreeList* ATree, int AColumnIndex) {
         if (props) a->setChecked(props->property("Alignment").toInt() == tag);
     }
     align->menuAction()->setVisible(hasColumn && props);
-    QAction* fit = AddItem(m, QStringLiteral("Best &fit"), [tree, col] {
+    QAction* fit = AddItem(m, MenuTexts::tr("Best &fit"), [tree, col] {
         if (tree && col >= 0) tree->resizeColumnToContents(col);
     });
     fit->setVisible(hasColumn);
     m->addSeparator();
-    AddItem(m, QStringLiteral("Best fit (all columns)"), [tree] {
+    AddItem(m, MenuTexts::tr("Best fit (all columns)"), [tree] {
         if (!tree) return;
         for (int i = 0; i < tree->ColumnCount(); ++i)
             tree->resizeColumnToContents(i);

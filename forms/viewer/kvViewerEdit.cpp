@@ -12,6 +12,7 @@
 #include "platform/data/DataSet.h"
 
 #include <functional>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
@@ -222,9 +223,10 @@ bool TkvViewer::CheckUnsavedChanges(bool AAllowCancel) {
     int answer = mrYes;
     if (DB()->GetConfirmSave()) {
         answer = AAllowCancel
-                     ? Prompt(QStringLiteral("Do you want to save changes?"), mtConfirmation,
-                              {mbYes, mbNo, mbCancel})
-                     : Prompt(QStringLiteral("Do you want to save changes?"), mtConfirmation, {mbYes, mbNo});
+                     ? Prompt(QCoreApplication::translate("kv::Messages", "Do you want to save changes?"),
+                              mtConfirmation, {mbYes, mbNo, mbCancel})
+                     : Prompt(QCoreApplication::translate("kv::Messages", "Do you want to save changes?"),
+                              mtConfirmation, {mbYes, mbNo});
         if (answer != mrYes && answer != mrNo) answer = AAllowCancel ? mrCancel : mrNo;
     }
     if (answer == mrCancel) return false;

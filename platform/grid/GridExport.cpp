@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamWriter>
@@ -171,7 +172,9 @@ bool exportTableToFile(const ExportTable& table, ExportFormat format, const QStr
     const QByteArray bytes = exportTable(table, format).toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString());
+        if (error)
+            *error = QCoreApplication::translate("kvgrid::GridExport", "The file %1 cannot be written: %2")
+                         .arg(path, file.errorString());
         return false;
     }
     return true;

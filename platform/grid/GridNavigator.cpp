@@ -14,9 +14,21 @@ namespace kvgrid {
 namespace {
 
 const char* const kHints[GridNavigator::ButtonCount] = {
-    "First record", "Prior page", "Prior record",  "Next record",   "Next page",
-    "Last record",  "Insert",     "Delete",        "Edit",          "Post edit",
-    "Cancel edit",  "Refresh",    "Save bookmark", "Goto bookmark", "Filter data"};
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "First record"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Prior page"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Prior record"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Next record"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Next page"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Last record"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Insert"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Delete"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Edit"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Post edit"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Cancel edit"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Refresh"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Save bookmark"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Goto bookmark"),
+    QT_TRANSLATE_NOOP("kvgrid::GridNavigator", "Filter data")};
 
 const char* const kNames[GridNavigator::ButtonCount] = {
     "First", "PriorPage", "Prior",  "Next",    "NextPage",     "Last",         "Insert", "Delete",
@@ -159,7 +171,7 @@ void GridNavigator::setOffset(int pixels) {
 void GridNavigator::setShowHints(bool show) {
     m_hints = show;
     for (int i = 0; i < ButtonCount; ++i)
-        m_buttons[size_t(i)]->setToolTip(show ? QString::fromLatin1(kHints[i]) : QString());
+        m_buttons[size_t(i)]->setToolTip(show ? tr(kHints[i]) : QString());
 }
 
 bool GridNavigator::canRun(Button which) const {
@@ -242,11 +254,11 @@ bool GridNavigator::run(Button which) {
             break;
         case Delete: {
             m_view->closeEditor(false);
-            const bool ok = !confirmDelete ||
-                            (onConfirmDelete ? onConfirmDelete()
-                                             : QMessageBox::question(window(), window()->windowTitle(),
-                                                                     QStringLiteral("Delete record?")) ==
-                                                   QMessageBox::Yes);
+            const bool ok =
+                !confirmDelete ||
+                (onConfirmDelete ? onConfirmDelete()
+                                 : QMessageBox::question(window(), window()->windowTitle(),
+                                                         tr("Delete record?")) == QMessageBox::Yes);
             if (!ok) return false;
             ds->deleteRecord();
             break;

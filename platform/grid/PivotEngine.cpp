@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSet>
 
@@ -47,7 +48,8 @@ public:
         PivotNode node;
         node.value = AOthers ? QVariant() : AValue;
         node.others = AOthers;
-        node.text = AOthers ? QStringLiteral("Others") : PivotGroupText(AValue, ASpec.interval);
+        node.text = AOthers ? QCoreApplication::translate("kvgrid::PivotEngine", "Others")
+                            : PivotGroupText(AValue, ASpec.interval);
         node.parent = AParent;
         node.depth = ANodes[AParent].depth + 1;
         node.expanded = ASpec.groupExpanded;
@@ -204,7 +206,7 @@ QString PivotGroupText(const QVariant& AGroupValue, PivotInterval AInterval) {
     case PivotInterval::DateMonth:
         return locale.standaloneMonthName(AGroupValue.toInt());
     case PivotInterval::DateQuarter:
-        return QStringLiteral("Qtr %1").arg(AGroupValue.toInt());
+        return QCoreApplication::translate("kvgrid::PivotEngine", "Qtr %1").arg(AGroupValue.toInt());
     default:
         break;
     }
@@ -220,9 +222,17 @@ QString PivotGroupText(const QVariant& AGroupValue, PivotInterval AInterval) {
 }
 
 QString PivotSummaryName(PivotSummary AKind) {
-    static const char* const names[] = {"Count",  "Sum",     "Min", "Max",  "Average",
-                                        "StdDev", "StdDevP", "Var", "VarP", "Custom"};
-    return QString::fromLatin1(names[int(AKind)]);
+    static const char* const names[] = {QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "Count"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "Sum"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "Min"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "Max"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "Average"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "StdDev"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "StdDevP"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "Var"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "VarP"),
+                                        QT_TRANSLATE_NOOP("kvgrid::PivotEngine", "Custom")};
+    return QCoreApplication::translate("kvgrid::PivotEngine", names[int(AKind)]);
 }
 
 PivotResult BuildPivot(const QVector<PivotFieldSpec>& ASpecs, const PivotOptions& AOptions, int ARowCount,
@@ -409,15 +419,19 @@ void PivotResult::layoutLines(const PivotOptions& AOptions) {
                     lines.append({AId, PivotLine::Total, 0, i,
                                   node.text + u' ' + PivotSummaryName(spec.customTotals[i])});
             } else if (spec.totals == PivotTotals::Automatic && ATotals) {
-                lines.append({AId, PivotLine::Total, 0, -1, node.text + QStringLiteral(" Total")});
+                lines.append({AId, PivotLine::Total, 0, -1,
+                              node.text + QCoreApplication::translate("kvgrid::PivotEngine", " Total")});
             }
         };
         if (AFields.isEmpty()) {
-            lines.append({0, PivotLine::GrandTotal, 0, -1, QStringLiteral("Grand Total")});
+            lines.append({0, PivotLine::GrandTotal, 0, -1,
+                          QCoreApplication::translate("kvgrid::PivotEngine", "Grand Total")});
             return lines;
         }
         visit(0);
-        if (AGrandTotals) lines.append({0, PivotLine::GrandTotal, 0, -1, QStringLiteral("Grand Total")});
+        if (AGrandTotals)
+            lines.append({0, PivotLine::GrandTotal, 0, -1,
+                          QCoreApplication::translate("kvgrid::PivotEngine", "Grand Total")});
         return lines;
     };
     rowLines = build(rowNodes, rowFields, AOptions.rowTotals, AOptions.rowGrandTotals, true);

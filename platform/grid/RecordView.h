@@ -253,6 +253,8 @@ public:
     void ungroupAll();
     void setShowGroupByBox(bool show);
     bool showGroupByBox() const { return m_showGroupByBox; }
+    // The hint the empty group-by box shows, in the session's language.
+    static QString groupByBoxHint();
     void setGroupFooters(GroupFooterMode mode);
     GroupFooterMode groupFooters() const { return m_groupFooters; }
     const QList<GroupSummaryItem>& groupSummaries() const { return m_groupSummaries; }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -34,15 +35,15 @@ QString pathPart(const QVariant& v) {
 QString summaryName(SummaryKind kind) {
     switch (kind) {
     case SummaryKind::Sum:
-        return QStringLiteral("Sum");
+        return QCoreApplication::translate("kvgrid::RecordView", "Sum");
     case SummaryKind::Min:
-        return QStringLiteral("Min");
+        return QCoreApplication::translate("kvgrid::RecordView", "Min");
     case SummaryKind::Max:
-        return QStringLiteral("Max");
+        return QCoreApplication::translate("kvgrid::RecordView", "Max");
     case SummaryKind::Count:
-        return QStringLiteral("Count");
+        return QCoreApplication::translate("kvgrid::RecordView", "Count");
     case SummaryKind::Average:
-        return QStringLiteral("Average");
+        return QCoreApplication::translate("kvgrid::RecordView", "Average");
     case SummaryKind::None:
         break;
     }
@@ -463,14 +464,18 @@ QRect RecordView::groupButtonRect(int level) const {
     return {};
 }
 
+QString RecordView::groupByBoxHint() {
+    return QCoreApplication::translate("kvgrid::RecordView",
+                                       "Drag a column header here to group by that column");
+}
+
 void RecordView::paintGroupByBox(QPainter& p) {
     const QRect box(0, 0, viewport()->width(), groupBoxHeight());
     p.fillRect(box, colors::groupByBox);
     const QList<GridColumn*> grouped = groupColumns();
     if (grouped.isEmpty()) {
         p.setPen(QColor(0xE8, 0xE8, 0xE8));
-        p.drawText(box.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   tr("Drag a column header here to group by that column"));
+        p.drawText(box.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, groupByBoxHint());
         return;
     }
     for (int i = 0; i < grouped.size(); ++i) {

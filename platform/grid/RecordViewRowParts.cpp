@@ -7,6 +7,7 @@
 
 #include "platform/data/DataSet.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -14,7 +15,7 @@
 namespace kvgrid {
 
 namespace {
-const QString kNewItemRowText = QStringLiteral("Click here to add a new row");
+
 constexpr int kPreviewIndent = 20;
 } // namespace
 
@@ -137,7 +138,8 @@ void RecordView::paintNewItemRow(QPainter& p) {
                           : contentWidth();
     const QRect text(area.left(), top, qMin(area.width(), width), row.height());
     p.setPen(palette().placeholderText().color());
-    p.drawText(text, Qt::AlignCenter, kNewItemRowText);
+    p.drawText(text, Qt::AlignCenter,
+               QCoreApplication::translate("kvgrid::RecordView", "Click here to add a new row"));
     p.fillRect(QRect(0, row.bottom() - 1, viewport()->width(), 2), colors::silver);
 }
 
