@@ -204,8 +204,8 @@ void TfrmAppUtils::Regenerate(const TkvCodeRun& ARun, const QString& ADecompFiel
                  Format(kDefaultRegisterSql,
                         {VarToQuotedSQL(ARun.Table), ARun.Table + QLatin1Char('.') + ADecompField})}));
     // A database made without the index has none to drop; it gets one at the end all the same.
-    if (!ARun.Index.isEmpty() &&
-        DB()->QueryInteger(Format(kIndexCountSql, {VarToQuotedSQL(ARun.Table), VarToQuotedSQL(ARun.Index)})) > 0)
+    if (!ARun.Index.isEmpty() && DB()->QueryInteger(Format(kIndexCountSql, {VarToQuotedSQL(ARun.Table),
+                                                                            VarToQuotedSQL(ARun.Index)})) > 0)
         exec(Format(QStringLiteral("DROP INDEX %s.%s"), {ARun.Table, ARun.Index}));
     exec(Format(QStringLiteral("UPDATE %s Set %s = %s"),
                 {ARun.Table, ARun.CodeField, QStringLiteral("Null")}) +

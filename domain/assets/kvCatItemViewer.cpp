@@ -257,7 +257,8 @@ bool TfrmCatItemViewer::IsMassUpdateField(const QString& AFieldName) {
     return false;
 }
 
-bool TfrmCatItemViewer::AskMassUpdateValue(const QString& AFieldName, const QString& AKeys, QVariant& AValue) {
+bool TfrmCatItemViewer::AskMassUpdateValue(const QString& AFieldName, const QString& AKeys,
+                                           QVariant& AValue) {
     const int lang = App()->GetLangID();
     const QString standType = RootLevel() ? RootLevel()->GetExtInfo(QStringLiteral("CistID")) : QString();
     const QString both = QStringLiteral("lntShortCut;lntShortText");

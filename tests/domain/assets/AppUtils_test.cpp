@@ -81,8 +81,8 @@ TEST_F(AppUtils, CatalogueCodesAreRenewedInOneTransactionOrNotAtAll) {
          "UPDATE CatalogueItem SET catDefault_ccId=3 WHERE cat_cistId=1;UPDATE _NumReg SET nrgPrefix='TSK' "
          "WHERE nrgID=(SELECT MAX(nrgID) FROM _NumReg WHERE nrgPrefix='CAT' AND nrgDecompValInt=4)",
          kv::mrYes, false, "Codes were not generated", "frmAppUtils_rolled_back"},
-        {"a database made without the unique index",
-         "DROP INDEX CatalogueItem.IX_CatalogueItemCatUserCode", "", kv::mrYes, true, "", nullptr},
+        {"a database made without the unique index", "DROP INDEX CatalogueItem.IX_CatalogueItemCatUserCode",
+         "", kv::mrYes, true, "", nullptr},
         {"every item has a register", "", "", kv::mrYes, true, "", "frmAppUtils_renewed"},
     };
     // Codes that are not the registers' own, so that a renewal shows.
