@@ -1,6 +1,7 @@
 // Printing and export from the documents list of the demo plant as a user meets them: the
 // preview from the bar's menu (a window of its own with every document on its pages, its PDF
 // read back with pdftotext, closed with the list) and the spreadsheet export opened at once.
+#include "shell_OpenedFiles.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridTableView.h"
@@ -25,17 +26,6 @@
 #include <QUrl>
 
 using namespace shelltest;
-
-namespace printfixture {
-// Catches the "open" of exported files instead of starting the desktop's viewer.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    QStringList paths;
-public slots:
-    void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
-} // namespace printfixture
 
 namespace {
 
@@ -124,7 +114,7 @@ TEST_F(GridPrintViewer, ThePreviewIsAWindowOfItsOwnWithEveryDocumentAndItsPdf) {
 }
 
 TEST_F(GridPrintViewer, TheSpreadsheetExportOpensAWorkbookWithEveryDocument) {
-    printfixture::OpenedFiles opened;
+    OpenedFiles opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
     bar->UpdateActionStates(2);
     ASSERT_TRUE(act("actExport2XLS")->isEnabled());
@@ -147,5 +137,3 @@ TEST_F(GridPrintViewer, TheSpreadsheetExportOpensAWorkbookWithEveryDocument) {
 }
 
 } // namespace
-
-#include "shell_GridPrint_test.moc"

@@ -2,6 +2,7 @@
 // mouse clicks on a fresh demo plant, the documents counted by kind against the database; the
 // chart with its own series given a series by the grid options command, then previewed on a
 // page of its own and written to a PDF read back with pdftotext.
+#include "shell_DemoPlantTest.h"
 #include "shell_TestSupport.h"
 
 #include "controls/chart/kvChartSeriesEditor.h"
@@ -33,14 +34,8 @@ using namespace shelltest;
 
 namespace {
 
-class ViewerChartDemo : public ::testing::Test {
+class ViewerChartDemo : public DemoPlantTest {
 protected:
-    void SetUp() override {
-        db = LoginToFreshDemoPlant(dir.path());
-        ASSERT_FALSE(db.isEmpty());
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
     kv::TkvViewer* OpenFromMenu(kv::TfrmDidizivurazMain* AMain, const char* AAction, const char* AForm) {
         ClickMenuPath(AMain->MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
                                           QLatin1String(AAction)});
@@ -54,10 +49,6 @@ protected:
             if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) return bars;
         return nullptr;
     }
-
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
 };
 
 TEST_F(ViewerChartDemo, TheChartViewerShowsTheDocumentsByKind) {
