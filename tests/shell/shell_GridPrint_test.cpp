@@ -13,6 +13,7 @@
 #include "platform/office/Workbook.h"
 #include "platform/print/PagePreview.h"
 #include "shell/kvMain.h"
+#include "tests/common/PdfText.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -95,10 +95,7 @@ TEST_F(GridPrintViewer, ThePreviewIsAWindowOfItsOwnWithEveryDocumentAndItsPdf) {
     window->askPdfFileName = [pdf] { return pdf; };
     window->showMessage = [this](const QString& AText) { messages << AText; };
     window->action(QStringLiteral("actPdf"))->trigger();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = kvtest::pdfText(pdf);
     EXPECT_EQ(printed.count(QLatin1Char('\f')), pages);
     EXPECT_TRUE(printed.contains(QStringLiteral("Page %1 of %1").arg(pages)));
     const QStringList numbers = DocumentNumbers();

@@ -16,6 +16,7 @@
 #include "forms/viewer/kvViewer.h"
 #include "platform/print/PagePreview.h"
 #include "shell/kvMain.h"
+#include "tests/common/PdfText.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractBarSeries>
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -132,10 +132,7 @@ TEST_F(ViewerChartDemo, TheOwnSeriesChartIsConfiguredAndPrintedOnAPage) {
     preview->askPdfFileName = [pdf] { return pdf; };
     preview->showMessage = [this](const QString& AText) { messages << AText; };
     preview->action(QStringLiteral("actPdf"))->trigger();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = kvtest::pdfText(pdf);
     EXPECT_EQ(printed.count(QLatin1Char('\f')), 1);
     EXPECT_TRUE(printed.contains(QStringLiteral("Page 1 of 1"))) << printed.toStdString();
     // The chart's own texts are in the page: the series' title and the kinds' names.
