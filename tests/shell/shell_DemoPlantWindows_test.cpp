@@ -1,7 +1,7 @@
 // A newcomer on the demo plant clicks through every entry of the Modules menu's submenus: each
 // opens its window with no message; every viewer, catalogue and code list shows rows, the lists
 // under captions (never a field name), and each record counter counts what its window shows.
-#include "shell_DemoPlantTest.h"
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridColumn.h"

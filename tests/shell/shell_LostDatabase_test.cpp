@@ -1,7 +1,7 @@
 // The database file damaged under the running program while a user works in the documents
 // viewer: the program stays up, the loss is told once through the lost-connection notice and the
 // caption, and no raw database error reaches the user on the actions that follow.
-#include "shell_DemoPlantTest.h"
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"

@@ -2,7 +2,7 @@
 // mouse clicks on a fresh demo plant, the documents counted by kind against the database; the
 // chart with its own series given a series by the grid options command, then previewed on a
 // page of its own and written to a PDF read back with pdftotext.
-#include "shell_DemoPlantTest.h"
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/chart/kvChartSeriesEditor.h"

@@ -1,6 +1,6 @@
 // The demo pivot viewer as a user meets it: opened from the Plant menu of the Modules menu by
 // mouse clicks on a fresh demo plant, its documents counted by type against the database.
-#include "shell_DemoPlantTest.h"
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/pivot/kvDBPivotGrid.h"

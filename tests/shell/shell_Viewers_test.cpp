@@ -2,7 +2,7 @@
 // a tiny generated plant, the documents viewer and the machinery tree open from the Plant menu of
 // the Modules menu by mouse clicks, a row is navigated, a tree node expanded, and the program closes;
 // the documents' linked documents on their detail tabs follow the focused document.
-#include "shell_DemoPlantTest.h"
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGrid.h"
