@@ -96,40 +96,11 @@ void TfrmCatItemBaseEdit::AddEditors(const TEditorDef* ADefs, size_t ACount) {
         const TEditorDef& def = ADefs[i];
         const QString name = QString::fromLatin1(def.Name);
         const QString field = QString::fromLatin1(def.Field);
-        TkvCustomEdit* editor = nullptr;
-        switch (def.Kind) {
-        case TEditorKind::Lookup:
-            editor = new TkvDBLookupComboBox(m_editorBox.Client);
-            editor->Properties()->setProperty("DropDownWidth", 250);
-            break;
-        case TEditorKind::Button:
-            editor = new TkvDBButtonEdit(m_editorBox.Client);
-            break;
-        case TEditorKind::Number:
-            editor = new TkvDBNumberEdit(m_editorBox.Client);
-            break;
-        case TEditorKind::Date:
-            editor = new TkvDBDateEdit(m_editorBox.Client);
-            break;
-        case TEditorKind::Check:
-            editor = new TkvDBCheckBox(m_editorBox.Client);
-            break;
-        case TEditorKind::Memo:
-            editor = new TkvDBMemo(m_editorBox.Client);
-            editor->setMaximumHeight(4 * editor->fontMetrics().height() + 8);
-            break;
-        case TEditorKind::Combo:
-            editor = new TkvDBComboBox(m_editorBox.Client);
-            break;
-        case TEditorKind::Text:
-        case TEditorKind::Display:
-            editor = new TkvDBMaskEdit(m_editorBox.Client);
-            break;
-        }
+        TkvCustomEdit* editor = CreateBoxEditor(def.Kind, m_editorBox.Client);
+        if (def.Kind == TEditorKind::Lookup) editor->Properties()->setProperty("DropDownWidth", 250);
         editor->setObjectName(kBox + name);
         if (def.DisplayFormat)
             editor->Properties()->setProperty("DisplayFormat", QString::fromLatin1(def.DisplayFormat));
-        if (def.Kind == TEditorKind::Display) editor->Properties()->SetReadOnly(true);
         QLabel* label = m_editorBox.AddRow(m_nextRow++, editor, QString::fromUtf8(def.Caption));
         m_editors.insert(field.toLower(), editor);
         m_labels.insert(field.toLower(), label);

@@ -39,7 +39,7 @@ const QString kUnitLook = QStringLiteral("cirf_uomLook");
 const QString kMeterLook = QStringLiteral("cirfMetricsReadings_cirLook");
 const QString kMeterField = QStringLiteral("cirfMetricsReadings_cirId");
 
-enum class TKind { Type, Number, Lookup };
+using TKind = TkvBoxEditorKind;
 
 struct TEditorDef {
     const char* Field;
@@ -48,7 +48,7 @@ struct TEditorDef {
 };
 
 const TEditorDef kEditors[] = {
-    {"cirfType", TKind::Type, "Type"},
+    {"cirfType", TKind::ImageCombo, "Type"},
     {"cirfFrequency", TKind::Number, "Frequency"},
     {"cirfFrequency2", TKind::Number, "Frequency"},
     {"cirf_uomLook", TKind::Lookup, "Period UOM"},
@@ -114,18 +114,10 @@ void TfrmCirFrequencyEdit::BuildControls() {
     };
     for (const TEditorDef& def : kEditors) {
         const QString field = QString::fromLatin1(def.Field);
-        TkvCustomEdit* editor = nullptr;
-        switch (def.Kind) {
-        case TKind::Type:
-            editor = new TkvDBImageComboBox(box);
-            break;
-        case TKind::Number:
-            editor = new TkvDBNumberEdit(box);
-            if (field.startsWith(QStringLiteral("cirfFrequency")))
-                editor->Properties()->setProperty("DisplayFormat", QStringLiteral("0.#########"));
-            break;
-        case TKind::Lookup: {
-            editor = new TkvDBLookupComboBox(box);
+        TkvCustomEdit* editor = CreateBoxEditor(def.Kind, box);
+        if (def.Kind == TKind::Number && field.startsWith(QStringLiteral("cirfFrequency")))
+            editor->Properties()->setProperty("DisplayFormat", QStringLiteral("0.#########"));
+        if (def.Kind == TKind::Lookup) {
             // Button 1 calls the form registered for the field (the unit list, the machinery tree).
             editor->Properties()->Buttons().Add(TkvEditButton::bkEllipsis);
             editor->Properties()->OnButtonClick = [this](QObject* AEditor, int AIndex) {
@@ -135,8 +127,6 @@ void TfrmCirFrequencyEdit::BuildControls() {
                 LookupStateChanged(editor, true);
             };
             editor->Properties()->OnCloseUp = [this, editor](QObject*) { LookupStateChanged(editor, false); };
-            break;
-        }
         }
         editor->setObjectName(kBox + field);
         add(field, editor, QString::fromLatin1(def.Caption));

@@ -49,7 +49,7 @@ const char* const kAllComponentsSql =
     "SELECT RC.*,[_LangText].* FROM ResComponent RC INNER JOIN _LangText ON RC.rcLangTextId = "
     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=122 AND [_LangText].lnt_lngID=%d";
 
-enum class TKind { Text, Display, Lookup, Date, Image, Check, Kiosk };
+using TKind = TkvBoxEditorKind;
 
 struct TEditorDef {
     const char* Name;  // after "scbMain"
@@ -75,27 +75,8 @@ const TEditorDef kEditors[] = {
     {"resCode", "resCode", TKind::Text, "Code"},
     {"resBarCode", "resBarCode", TKind::Text, "Bar code"},
     {"r_usgLook", "r_usgLook", TKind::Lookup, "Login"},
-    {"rKiosekBtns", "", TKind::Kiosk, "Forbidden Kiosek buttons"},
+    {"rKiosekBtns", "", TKind::CheckCombo, "Forbidden Kiosek buttons"},
 };
-
-TkvCustomEdit* MakeEditor(TKind AKind, QWidget* AParent) {
-    switch (AKind) {
-    case TKind::Lookup:
-        return new TkvDBLookupComboBox(AParent);
-    case TKind::Date:
-        return new TkvDBDateEdit(AParent);
-    case TKind::Image:
-        return new TkvDBImage(AParent);
-    case TKind::Check:
-        return new TkvDBCheckBox(AParent);
-    case TKind::Kiosk:
-        return new TkvCheckComboBox(AParent);
-    case TKind::Text:
-    case TKind::Display:
-        break;
-    }
-    return new TkvDBMaskEdit(AParent);
-}
 
 bool IsTrue(const QVariant& AValue) {
     return !VarIsBlank(AValue) && AValue.toBool();
@@ -138,12 +119,11 @@ void TfrmResourceEdit::BuildControls() {
         if (QLatin1String(def.Name) == QLatin1String("lntShortCut")) m_bevel1 = bevel("Bevel1");
         if (QLatin1String(def.Name) == QLatin1String("r_subLOOK")) m_bevel2 = bevel("Bevel2");
         const QString name = QString::fromLatin1(def.Name);
-        TkvCustomEdit* editor = MakeEditor(def.Kind, m_box);
+        TkvCustomEdit* editor = CreateBoxEditor(def.Kind, m_box);
         editor->setObjectName(kBox + name);
         QLabel* label = box.AddRow(row++, editor, QString::fromLatin1(def.Caption));
         m_editors.insert(name.toLower(), editor);
         m_labels.insert(name.toLower(), label);
-        if (def.Kind == TKind::Display) editor->Properties()->SetReadOnly(true);
         if (def.Kind == TKind::Image) {
             m_photo = static_cast<TkvDBImage*>(editor);
             m_photo->setMinimumHeight(120);
@@ -154,7 +134,7 @@ void TfrmResourceEdit::BuildControls() {
                 inner->installEventFilter(this);
             m_photo->installEventFilter(this);
         }
-        if (def.Kind == TKind::Kiosk) {
+        if (def.Kind == TKind::CheckCombo) {
             m_kiosk = static_cast<TkvCheckComboBox*>(editor);
             m_kiosk->Properties()->OnEditValueChanged = [this](QObject*) { KioskButtonsChanged(); };
         }
