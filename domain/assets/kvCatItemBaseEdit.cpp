@@ -18,6 +18,7 @@
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvAllowedComponents.h"
 #include "domain/assets/kvCatItemStatements.h"
+#include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/Exception.h"
 #include "platform/common/ScopeExit.h"
@@ -341,21 +342,11 @@ void TfrmCatItemBaseEdit::HookFieldChanges() {
 }
 
 void TfrmCatItemBaseEdit::ShowControlsForComponent() {
-    if (IkvForms* forms = Forms()) forms->BeginMainFormUpdate();
-    kvp::ScopeExit endUpdate([] {
-        if (IkvForms* forms = Forms()) forms->EndMainFormUpdate();
-    });
-    for (QWidget* editor : std::as_const(m_editors))
-        editor->hide();
-    for (QLabel* label : std::as_const(m_labels))
-        label->hide();
+    const TkvMainFormUpdate update;
+    HideEditorRows(m_editors, m_labels);
     SetEditorReadOnly(QStringLiteral("catDefaultCCLook"), false);
     const QVariant component = FieldValue(QStringLiteral("catDefault_ccId"));
-    const QString recordType =
-        IsInserting() && VarIsBlank(component) ? QStringLiteral("-") : VarToStr(component);
-    if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
-    bool handled = false;
-    HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    LocalizeForRecordType(*this, component, IsInserting());
     for (const char* field :
          {"eitWhoInserted", "eitWhenInserted", "eitWhoUpdated", "eitWhenUpdated", "DefaultProducer"})
         SetEditorReadOnly(QString::fromLatin1(field), true);

@@ -17,6 +17,7 @@
 #include "domain/assets/kvCirFrequencyStatements.h"
 #include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvFieldChangeHook.h"
+#include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/service/kvFormCall.h"
@@ -360,20 +361,10 @@ void TfrmCirFrequencyEdit::HandleNotify(const QString& AEvent, QObject*, bool& A
 void TfrmCirFrequencyEdit::ArrangeControls() {
     if (!FrequencyData() || !FrequencyData()->isActive() || m_arranging) return;
     m_arranging = true;
-    if (IkvForms* forms = Forms()) forms->BeginMainFormUpdate();
-    kvp::ScopeExit endUpdate([this] {
-        if (IkvForms* forms = Forms()) forms->EndMainFormUpdate();
-        m_arranging = false;
-    });
-    for (QWidget* editor : std::as_const(m_editors))
-        editor->hide();
-    for (QLabel* label : std::as_const(m_labels))
-        label->hide();
-    const QVariant type = Value(QStringLiteral("cirfType"));
-    const QString recordType = VarIsBlank(type) && IsInserting() ? QStringLiteral("-") : VarToStr(type);
-    if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
-    bool handled = false;
-    HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    kvp::ScopeExit arranged([this] { m_arranging = false; }); // after the main form's update ends
+    const TkvMainFormUpdate update;
+    HideEditorRows(m_editors, m_labels);
+    LocalizeForRecordType(*this, Value(QStringLiteral("cirfType")), IsInserting());
     // The period unit belongs to calendar time, the reading unit to meters, whatever the layout says.
     const int kind = Type();
     for (auto [field, shown] :

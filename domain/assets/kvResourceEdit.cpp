@@ -17,6 +17,7 @@
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvFieldChangeHook.h"
+#include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
@@ -262,24 +263,14 @@ void TfrmResourceEdit::SetEditorReadOnly(const QString& AName, bool AReadOnly) {
 
 void TfrmResourceEdit::ApplyComponentLayout() {
     if (!EditData() || !EditData()->isActive()) return;
-    if (IkvForms* forms = Forms()) forms->BeginMainFormUpdate();
-    kvp::ScopeExit endUpdate([] {
-        if (IkvForms* forms = Forms()) forms->EndMainFormUpdate();
-    });
-    for (QWidget* editor : std::as_const(m_editors))
-        editor->hide();
-    for (QLabel* label : std::as_const(m_labels))
-        label->hide();
+    const TkvMainFormUpdate update;
+    HideEditorRows(m_editors, m_labels);
     m_bevel1->hide();
     m_bevel2->hide();
     m_path->hide();
     SetEditorReadOnly(QStringLiteral("r_rcLOOK"), false);
     const QVariant component = Value(QStringLiteral("res_rcId"));
-    const QString recordType =
-        IsInserting() && VarIsBlank(component) ? QStringLiteral("-") : VarToStr(component);
-    if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
-    bool handled = false;
-    HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    LocalizeForRecordType(*this, component, IsInserting());
     // Labels follow their editors.
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
         if (QWidget* editor = m_editors.value(it.key())) it.value()->setVisible(!editor->isHidden());
