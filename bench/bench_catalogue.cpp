@@ -1,7 +1,8 @@
 // The catalogue item list on a plant of 50,000 items: the first page (100 rows) of the list's own
 // statement (its seeded _SqlCommands row, the components' item list) searched by a fragment of the
-// item name, as the list's search narrows it (goal: under 50 ms), for a common, a less common and a
-// rare fragment, with each run's time printed; the node editor's catalogue list dropped down for a
+// item name, as the list's column filter narrows it (goal: under 50 ms), for a common, a less common
+// and a rare fragment, with each run's time printed, beside the plain test of every row's name that
+// the filter made before it found the names' keys first; the node editor's catalogue list dropped down for a
 // user in three groups that hide and show catalogue groups, printed; and the default components still
 // allowed for an item that stands in the machinery tree. KV_CATALOGUE_PLANT names a plant file,
 // made once when it does not exist; without it the plant is generated into a temporary folder.
@@ -13,6 +14,8 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvSqlLiterals.h"
 #include "data/db/kvImpl_DB.h"
+#include "data/sql/kvJoinedColumn.h"
+#include "data/sql/kvSelectParser.h"
 #include "domain/assets/kvAllowedComponents.h"
 #include "domain/assets/kvProdLineEditStatements.h"
 #include "platform/data/DataSet.h"
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -32,7 +36,8 @@ namespace {
 struct Plant {
     QTemporaryDir dir;
     QString file;
-    QString listSql; // the list's statement without its order, language filled in
+    QString listSql;   // the list's statement without its order, language filled in
+    QString keysFirst; // the list's key among the keys of the names that pass "%1"
     QString placedItem;
 };
 
@@ -59,6 +64,11 @@ Plant& ThePlant() {
         sql);
     sql.replace(QStringLiteral("#Lang#"), QStringLiteral("1033"));
     plant.listSql = sql.left(sql.lastIndexOf(QStringLiteral(" ORDER BY ")));
+    kv::TkvSelectParser parts(sql);
+    const std::optional<kv::TkvJoinedColumn> name =
+        kv::FindJoinedColumn(parts.GetSelectWithoutTop(), parts.GetFrom(), QStringLiteral("catName"));
+    if (name)
+        plant.keysFirst = kv::JoinedKeysCondition(*name, QStringLiteral("V.[catId]"), QStringLiteral("%1"));
     kv::DB()->QueryString(
         QStringLiteral("SELECT TOP 1 cir_catId FROM CatItemRole WHERE cir_catId IS NOT NULL"),
         plant.placedItem);
@@ -74,12 +84,17 @@ struct Fragment {
 };
 const Fragment kFragments[] = {{"part 1", "common"}, {"part 49", "some"}, {"part 4321", "rare"}};
 
-// The first page (at most 100 rows) of the list narrowed to the names holding a fragment, as
-// the list's search composes it, read through the program's data layer.
-int ReadFirstPage(const Plant& APlant, const QString& AFragment) {
+// The first page (at most 100 rows) of the list narrowed to the names holding a fragment, as the
+// list's column filter composes it (AKeysFirst) or by the plain test of every row's name, read
+// through the program's data layer.
+int ReadFirstPage(const Plant& APlant, const QString& AFragment, bool AKeysFirst) {
+    const QString test =
+        QStringLiteral("LIKE ") + kv::DB()->VarToSQL(QStringLiteral("%") + AFragment + QStringLiteral("%"));
+    QString condition = QStringLiteral("V.catName ") + test;
+    if (AKeysFirst) condition = QStringLiteral("(%1 AND %2)").arg(condition, APlant.keysFirst.arg(test));
     const QString sql =
-        QStringLiteral("SELECT TOP 100 * FROM (%1) V WHERE V.catName LIKE %2 ORDER BY V.catUserCode")
-            .arg(APlant.listSql, kv::DB()->VarToSQL(QStringLiteral("%") + AFragment + QStringLiteral("%")));
+        QStringLiteral("SELECT TOP 100 * FROM (%1) V WHERE %2 ORDER BY V.catUserCode, V.catId")
+            .arg(APlant.listSql, condition);
     std::unique_ptr<kvdata::DataSet> page(kv::DB()->CreateDataSet(sql, false, true));
     page->open();
     int rows = 0;
@@ -91,23 +106,34 @@ int ReadFirstPage(const Plant& APlant, const QString& AFragment) {
 void BM_ItemListNameFragmentFirstPage(benchmark::State& state) {
     Plant& plant = ThePlant();
     const Fragment& fragment = kFragments[state.range(0)];
+    const bool keysFirst = state.range(1) == 1;
+    const char* way = keysFirst ? "names' keys first" : "every row's name tested";
+    if (keysFirst && plant.keysFirst.isEmpty()) {
+        state.SkipWithError("the list's name is not a text joined by key");
+        return;
+    }
     const QString text = QString::fromLatin1(fragment.text);
-    state.SetLabel(QStringLiteral("%1 '%2'").arg(QLatin1String(fragment.kind), text).toStdString());
+    state.SetLabel(QStringLiteral("%1 '%2', %3")
+                       .arg(QLatin1String(fragment.kind), text, QLatin1String(way))
+                       .toStdString());
     std::vector<double> samples;
     int rows = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        rows = ReadFirstPage(plant, text);
+        rows = ReadFirstPage(plant, text, keysFirst);
         samples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["rows"] = rows;
-    std::printf("first page of '%s' (%d rows), goal under 50 ms, ms:", fragment.text, rows);
+    std::printf("first page of '%s' (%d rows, %s), goal under 50 ms, ms:", fragment.text, rows, way);
     for (double sample : samples)
         std::printf(" %.1f", sample);
     std::printf("\n");
 }
-BENCHMARK(BM_ItemListNameFragmentFirstPage)->DenseRange(0, 2)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemListNameFragmentFirstPage)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The bench user in three user groups; the first hides ten catalogue groups, the second shows one
 // of them again, the third hides ten others. Rows with fixed keys, written once per plant file.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QStylePainter>
@@ -153,11 +152,9 @@ bool TkvColorComboBoxProperties::ValueFromText(const QString& AText, QVariant& A
 // ---------------------------------------------------------------------------------------------
 
 TkvCustomColorComboBox::TkvCustomColorComboBox(QWidget* AParent)
-    : TkvCustomEdit(new TkvColorComboBoxProperties, AParent) {
+    : TkvCustomPickComboBox(new TkvColorComboBoxProperties, AParent) {
     auto* combo = new ColorComboWidget(this);
-    combo->setFrame(false);
-    combo->installEventFilter(this);
-    SetInner(combo);
+    SetComboBox(combo);
     connect(combo, &QComboBox::activated, this, [this](int AIndex) {
         if (m_updating) return;
         if (m_readOnly || AIndex < 0 || AIndex >= m_entries.size()) {
@@ -171,10 +168,6 @@ TkvCustomColorComboBox::TkvCustomColorComboBox(QWidget* AParent)
 TkvColorComboBoxProperties* TkvCustomColorComboBox::ColorProperties() const {
     auto* props = qobject_cast<TkvColorComboBoxProperties*>(ActiveProperties());
     return props ? props : static_cast<TkvColorComboBoxProperties*>(Properties());
-}
-
-QComboBox* TkvCustomColorComboBox::ComboBox() const {
-    return static_cast<QComboBox*>(Inner());
 }
 
 void TkvCustomColorComboBox::Pick(const QVariant& AValue) {
@@ -246,38 +239,11 @@ QString TkvCustomColorComboBox::DisplayTextNow() const {
     return ColorProperties()->DisplayText(m_value, false);
 }
 
-bool TkvCustomColorComboBox::ReadDisplay(QVariant& AValue, QString&) {
-    AValue = m_value;
-    return true;
-}
-
-void TkvCustomColorComboBox::SetInnerReadOnly(bool AReadOnly) {
-    m_readOnly = AReadOnly;
-}
-
 void TkvCustomColorComboBox::ButtonClicked(int AIndex) {
     if (AIndex == 0)
         SelectColor();
     else
         FireButtonClick(AIndex);
-}
-
-bool TkvCustomColorComboBox::InnerKeyPress(QKeyEvent* AEvent) {
-    if (m_readOnly &&
-        (AEvent->key() == Qt::Key_Up || AEvent->key() == Qt::Key_Down || AEvent->key() == Qt::Key_PageUp ||
-         AEvent->key() == Qt::Key_PageDown || AEvent->key() == Qt::Key_Home || AEvent->key() == Qt::Key_End ||
-         AEvent->key() == Qt::Key_F4 || AEvent->key() == Qt::Key_Space ||
-         (!AEvent->text().isEmpty() && AEvent->key() != Qt::Key_Tab)))
-        return true;
-    return TkvCustomEdit::InnerKeyPress(AEvent);
-}
-
-bool TkvCustomColorComboBox::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == Inner() && m_readOnly &&
-        (AEvent->type() == QEvent::Wheel || AEvent->type() == QEvent::MouseButtonPress ||
-         AEvent->type() == QEvent::MouseButtonDblClick))
-        return true;
-    return TkvCustomEdit::eventFilter(AWatched, AEvent);
 }
 
 void PaintColorComboCell(QPainter* APainter, const QStyleOptionViewItem& AOption, const QVariant& AValue,
@@ -289,14 +255,7 @@ void PaintColorComboCell(QPainter* APainter, const QStyleOptionViewItem& AOption
         .paint(APainter, QRect(rect.topLeft(), QSize(width, rect.height())));
     if (!props.ShowDescriptions) return;
     rect.setLeft(rect.left() + width + 4);
-    APainter->save();
-    APainter->setPen(AOption.palette.color(AOption.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                  : QPalette::Text));
-    APainter->setFont(AOption.font);
-    APainter->drawText(
-        rect, Qt::AlignLeft | Qt::AlignVCenter,
-        AOption.fontMetrics.elidedText(props.DisplayText(AValue, false), Qt::ElideRight, rect.width()));
-    APainter->restore();
+    PaintPickCellText(APainter, AOption, rect, props.DisplayText(AValue, false));
 }
 
 } // namespace kv

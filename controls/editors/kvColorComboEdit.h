@@ -5,7 +5,7 @@
 // recently picked colours, the custom colours and the prepared list (the X11 names in their
 // database order); the ellipsis button picks any colour in the colour dialog and keeps it
 // among the custom colours. Without ShowDescriptions the closed box shows the swatch alone.
-#include "controls/editors/kvEdit.h"
+#include "controls/editors/kvPickComboEdit.h"
 
 #include <QColor>
 #include <QList>
@@ -96,12 +96,11 @@ private:
     QList<int> m_mru;
 };
 
-class TkvCustomColorComboBox : public TkvCustomEdit {
+class TkvCustomColorComboBox : public TkvCustomPickComboBox {
     Q_OBJECT
 public:
     explicit TkvCustomColorComboBox(QWidget* AParent = nullptr);
     TkvColorComboBoxProperties* ColorProperties() const;
-    QComboBox* ComboBox() const;
     // Opens the colour dialog (the ellipsis button); the chosen colour is picked.
     void SelectColor();
 
@@ -109,18 +108,12 @@ protected:
     void PropertiesChangedEvent() override;
     void UpdateDisplay() override;
     QString DisplayTextNow() const override;
-    bool ReadDisplay(QVariant& AValue, QString& AError) override;
-    void SetInnerReadOnly(bool AReadOnly) override;
     void ButtonClicked(int AIndex) override;
-    bool InnerKeyPress(QKeyEvent* AEvent) override;
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void Fill();
     void Pick(const QVariant& AValue);
     QList<TkvColorComboBoxProperties::Entry> m_entries;
-    QString m_signature;
-    bool m_readOnly = false;
 };
 
 class TkvColorComboBox : public TkvCustomColorComboBox {

@@ -4,7 +4,6 @@
 #include "core/util/kvTypes.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
@@ -87,11 +86,9 @@ bool TkvImageComboBoxProperties::ValueFromText(const QString& AText, QVariant& A
 // ---------------------------------------------------------------------------------------------
 
 TkvCustomImageComboBox::TkvCustomImageComboBox(QWidget* AParent)
-    : TkvCustomEdit(new TkvImageComboBoxProperties, AParent) {
+    : TkvCustomPickComboBox(new TkvImageComboBoxProperties, AParent) {
     auto* combo = new QComboBox(this);
-    combo->setFrame(false);
-    combo->installEventFilter(this);
-    SetInner(combo);
+    SetComboBox(combo);
     connect(combo, &QComboBox::activated, this, [this](int AIndex) {
         if (m_updating) return;
         const TkvImageComboBoxProperties* props = ImageComboProperties();
@@ -107,10 +104,6 @@ TkvCustomImageComboBox::TkvCustomImageComboBox(QWidget* AParent)
 TkvImageComboBoxProperties* TkvCustomImageComboBox::ImageComboProperties() const {
     auto* props = qobject_cast<TkvImageComboBoxProperties*>(ActiveProperties());
     return props ? props : static_cast<TkvImageComboBoxProperties*>(Properties());
-}
-
-QComboBox* TkvCustomImageComboBox::ComboBox() const {
-    return static_cast<QComboBox*>(Inner());
 }
 
 int TkvCustomImageComboBox::ItemIndex() const {
@@ -160,33 +153,6 @@ QString TkvCustomImageComboBox::DisplayTextNow() const {
     return ImageComboProperties()->DisplayText(m_value, false);
 }
 
-bool TkvCustomImageComboBox::ReadDisplay(QVariant& AValue, QString&) {
-    AValue = m_value;
-    return true;
-}
-
-void TkvCustomImageComboBox::SetInnerReadOnly(bool AReadOnly) {
-    m_readOnly = AReadOnly;
-}
-
-bool TkvCustomImageComboBox::InnerKeyPress(QKeyEvent* AEvent) {
-    // A read-only box neither opens nor steps through its list.
-    if (m_readOnly &&
-        (AEvent->key() == Qt::Key_Up || AEvent->key() == Qt::Key_Down || AEvent->key() == Qt::Key_PageUp ||
-         AEvent->key() == Qt::Key_PageDown || AEvent->key() == Qt::Key_Home || AEvent->key() == Qt::Key_End ||
-         AEvent->key() == Qt::Key_F4 || AEvent->key() == Qt::Key_Space || !AEvent->text().isEmpty()))
-        return AEvent->key() != Qt::Key_Tab;
-    return TkvCustomEdit::InnerKeyPress(AEvent);
-}
-
-bool TkvCustomImageComboBox::eventFilter(QObject* AWatched, QEvent* AEvent) {
-    if (AWatched == Inner() && m_readOnly &&
-        (AEvent->type() == QEvent::Wheel || AEvent->type() == QEvent::MouseButtonPress ||
-         AEvent->type() == QEvent::MouseButtonDblClick))
-        return true;
-    return TkvCustomEdit::eventFilter(AWatched, AEvent);
-}
-
 void PaintImageComboCell(QPainter* APainter, const QStyleOptionViewItem& AOption, const QVariant& AValue,
                          const TkvCustomEditProperties& AProperties) {
     const auto& props = static_cast<const TkvImageComboBoxProperties&>(AProperties);
@@ -197,15 +163,7 @@ void PaintImageComboCell(QPainter* APainter, const QStyleOptionViewItem& AOption
         icon.paint(APainter, QRect(rect.left(), rect.top() + (rect.height() - side) / 2, side, side));
         rect.setLeft(rect.left() + side + 3);
     }
-    if (!props.ShowDescriptions) return;
-    APainter->save();
-    APainter->setPen(AOption.palette.color(AOption.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                  : QPalette::Text));
-    APainter->setFont(AOption.font);
-    APainter->drawText(
-        rect, Qt::AlignLeft | Qt::AlignVCenter,
-        AOption.fontMetrics.elidedText(props.DisplayText(AValue, false), Qt::ElideRight, rect.width()));
-    APainter->restore();
+    if (props.ShowDescriptions) PaintPickCellText(APainter, AOption, rect, props.DisplayText(AValue, false));
 }
 
 } // namespace kv

@@ -3,7 +3,7 @@
 // of the properties' Images. The value is the picked item's value; a value of no item shows
 // the default description and picture. Cells paint the picture and (unless hidden) the
 // description.
-#include "controls/editors/kvEdit.h"
+#include "controls/editors/kvPickComboEdit.h"
 
 #include <QList>
 #include <QPointer>
@@ -70,12 +70,11 @@ private:
     QPointer<QObject> m_largeImages;
 };
 
-class TkvCustomImageComboBox : public TkvCustomEdit {
+class TkvCustomImageComboBox : public TkvCustomPickComboBox {
     Q_OBJECT
 public:
     explicit TkvCustomImageComboBox(QWidget* AParent = nullptr);
     TkvImageComboBoxProperties* ImageComboProperties() const;
-    QComboBox* ComboBox() const;
     // The picked item; -1 for none.
     int ItemIndex() const;
 
@@ -85,15 +84,9 @@ protected:
     void PropertiesChangedEvent() override;
     void UpdateDisplay() override;
     QString DisplayTextNow() const override;
-    bool ReadDisplay(QVariant& AValue, QString& AError) override;
-    void SetInnerReadOnly(bool AReadOnly) override;
-    bool InnerKeyPress(QKeyEvent* AEvent) override;
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void Fill();
-    QString m_signature;
-    bool m_readOnly = false;
 };
 
 class TkvImageComboBox : public TkvCustomImageComboBox {

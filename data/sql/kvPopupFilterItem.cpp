@@ -38,6 +38,10 @@ bool IsFilterableType(kvdata::FieldType t) {
     }
 }
 
+bool IsStringFieldType(kvdata::FieldType t) {
+    return t == kvdata::FieldType::String || t == kvdata::FieldType::WideString;
+}
+
 QString DoublePercents(QString S) {
     return S.replace(QLatin1Char('%'), QStringLiteral("%%"));
 }
@@ -99,6 +103,7 @@ void TkvPopupFilterItem::Build(TkvSQL* AComposer, kvdata::Field* AField, QObject
     const bool negative = Kind == pfNotEqual || Kind == pfNotLikeLocal || Kind == pfNotLike;
 
     QString pattern;
+    QString test; // the positive test after the column, for a text
     if (type == kvdata::FieldType::Boolean) {
         const bool b = VarIsNull(Value) ? false : Value.toBool();
         if ((Kind == pfEqual && b) || (Kind == pfNotEqual && !b))
@@ -122,16 +127,20 @@ void TkvPopupFilterItem::Build(TkvSQL* AComposer, kvdata::Field* AField, QObject
                (text.contains(u'%') || text.contains(u'_') || text.contains(u'*') || text.contains(u'?'))) {
         // The wildcards of TextToLikePattern, the same as the client-side kinds'.
         const QString literal = QuoteString(TextToLikePattern(text));
-        pattern = QStringLiteral("%0:s ") +
-                  DoublePercents(Format(QStringLiteral("%sLIKE %s"),
-                                        {negative ? QStringLiteral("NOT ") : QString(), literal}));
+        test = Format(QStringLiteral("%sLIKE %s"), {negative ? QStringLiteral("NOT ") : QString(), literal});
+        pattern = QStringLiteral("%0:s ") + DoublePercents(test);
         if (negative) pattern += QStringLiteral(" OR %0:s IS NULL");
     } else {
-        const QString literal = DoublePercents(AFactory->FieldValueToSQL(Value, type));
-        pattern = negative ? QStringLiteral("%0:s <> ") + literal + QStringLiteral(" OR %0:s IS NULL")
-                           : QStringLiteral("%s = ") + literal;
+        const QString literal = AFactory->FieldValueToSQL(Value, type);
+        test = QStringLiteral("= ") + literal;
+        pattern = negative ? QStringLiteral("%0:s <> ") + DoublePercents(literal) +
+                                 QStringLiteral(" OR %0:s IS NULL")
+                           : QStringLiteral("%s ") + DoublePercents(test);
     }
     Condition = QLatin1Char('(') + Format(pattern, {column}) + QLatin1Char(')');
+    // A text a row passes only with a value of its own: a joined table's rows can be found first.
+    if (!negative && !IsLocal() && !test.isEmpty() && IsStringFieldType(type))
+        Condition = AComposer->KeysFirstCondition(FieldName, Condition, test);
     Caption = Format(pattern, {caption});
 }
 

@@ -3,6 +3,7 @@
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
+#include "data/sql/kvJoinedColumn.h"
 #include "data/sql/kvOuterOrder.h"
 #include "data/sql/kvSelectParser.h"
 #include "platform/data/DataSet.h"
@@ -169,6 +170,19 @@ void TkvSQL::ClearOrder() {
 QString TkvSQL::ColumnExpression(const QString& FieldName) {
     if (TkvLookupInfo* info = m_state->FindLookupInfo(FieldName)) return info->KeyField;
     return DerivedTable + QLatin1Char('.') + m_state->GetFactory()->QuoteName(FieldName);
+}
+
+QString TkvSQL::KeysFirstCondition(const QString& FieldName, const QString& ACondition,
+                                   const QString& ATest) {
+    TkvSelectParser& P = *m_parsed;
+    if (m_state->FindLookupInfo(FieldName) || !P.IsSelect() || P.HasGroupBy() ||
+        m_statement.contains(DerivedTable))
+        return ACondition;
+    const std::optional<TkvJoinedColumn> joined =
+        FindJoinedColumn(P.GetSelectWithoutTop(), P.GetFrom(), FieldName);
+    if (!joined) return ACondition;
+    const QString key = DerivedTable + QLatin1Char('.') + m_state->GetFactory()->QuoteName(joined->KeyName);
+    return QStringLiteral("(%1 AND %2)").arg(ACondition, JoinedKeysCondition(*joined, key, ATest));
 }
 
 void TkvSQL::AddOrder(const QString& FieldName, quint8 Direction) {

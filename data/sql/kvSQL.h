@@ -100,6 +100,11 @@ public:
     // The expression of a dataset field in the composed statement: a lookup field's key field,
     // else the field's column of the derived table.
     QString ColumnExpression(const QString& FieldName);
+    // ACondition, a test of a field that only rows with a value pass (ATest after the column:
+    // "LIKE N'%a%'", "= 5"), with the keys first when the statement takes the field from a table
+    // it joins by key (kvJoinedColumn.h): the same rows, found without looking up every row's
+    // joined value. ACondition itself otherwise.
+    QString KeysFirstCondition(const QString& FieldName, const QString& ACondition, const QString& ATest);
     const std::vector<std::unique_ptr<TkvPopupFilterItem>>& PopupFilters() const { return m_popupFilters; }
     TkvSQLState* State() const { return m_state; }
 

@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -39,39 +38,24 @@ void Warn(const QString& AText) {
 } // namespace
 
 TkvCatTreeNodeEdit::TkvCatTreeNodeEdit(QWidget* AHost, TkvCatTreeNodeDef ADef)
-    : TkvEditForm(AHost), m_def(std::move(ADef)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("scbMain"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_scroll);
-    m_box = new QWidget(m_scroll);
-    auto* grid = new QGridLayout(m_box);
-    grid->setColumnStretch(1, 1);
-    m_scroll->setWidget(m_box);
-}
+    : TkvEditForm(AHost), m_def(std::move(ADef)),
+      m_editorBox(CreateEditorBox(this, QStringLiteral("scbMain"), false)) {}
 
 TkvCatTreeNodeEdit::~TkvCatTreeNodeEdit() {
     // The editors read the dataset: they go first.
-    delete m_scroll;
-    m_scroll = nullptr;
+    delete m_editorBox.Scroll;
+    m_editorBox.Scroll = nullptr;
 }
 
 void TkvCatTreeNodeEdit::AddEditor(const QString& AName, const QString& AFieldName, const QString& ACaption,
                                    bool AMemo) {
-    auto* grid = static_cast<QGridLayout*>(m_box->layout());
+    QGridLayout* grid = m_editorBox.Grid;
     const int row = int(m_editors.size());
-    TkvCustomEdit* editor = AMemo ? static_cast<TkvCustomEdit*>(new TkvDBMemo(m_box))
-                                  : static_cast<TkvCustomEdit*>(new TkvDBMaskEdit(m_box));
+    TkvCustomEdit* editor = AMemo ? static_cast<TkvCustomEdit*>(new TkvDBMemo(m_editorBox.Client))
+                                  : static_cast<TkvCustomEdit*>(new TkvDBMaskEdit(m_editorBox.Client));
     editor->setObjectName(AName);
     if (AMemo) editor->setMaximumHeight(5 * editor->fontMetrics().height() + 8);
-    auto* label = new QLabel(ACaption, m_box);
-    label->setObjectName(QStringLiteral("lbl") + AName);
-    label->setBuddy(editor);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(editor, row, 1);
+    m_editorBox.AddRow(row, editor, ACaption);
     grid->setRowStretch(row, 0);
     grid->setRowStretch(row + 1, 1);
     m_editors.insert(AFieldName.toLower(), editor);

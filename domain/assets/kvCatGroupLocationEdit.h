@@ -3,14 +3,13 @@
 // tree with its names in the current language, created as a sibling or a child, checked for use
 // and deleted with its whole subtree. The two editors differ only in their statements (a
 // TkvCatTreeNodeDef) and in what a new row or a save adds.
+#include "domain/assets/kvEditorBox.h"
 #include "forms/bases/kvEditForm.h"
 
 #include <memory>
 #include <QHash>
 #include <QStringList>
 #include <vector>
-
-class QScrollArea;
 
 namespace kvdata {
 class DataSet;
@@ -85,8 +84,7 @@ private:
     std::unique_ptr<kvdata::DataSource> m_source;
     // The child bags the delete checks built; they live until the form goes.
     std::vector<std::unique_ptr<TkvParams>> m_checkBags;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_box = nullptr;
+    TkvEditorBox m_editorBox;
     QHash<QString, QWidget*> m_editors; // field name (lower case) -> editor
     QVariant m_key;
 };

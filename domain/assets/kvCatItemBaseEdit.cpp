@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -58,20 +57,8 @@ QVariant ValueOf(kvdata::DataSet* ADataSet, const QString& AField) {
 
 } // namespace
 
-TfrmCatItemBaseEdit::TfrmCatItemBaseEdit(QWidget* AHost) : TkvEditForm(AHost) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(kBox);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_scroll);
-    m_box = new QWidget(m_scroll);
-    m_box->setObjectName(kBox + QStringLiteral("Client"));
-    // A grid: rows come and go with the default component.
-    m_grid = new QGridLayout(m_box);
-    m_grid->setColumnStretch(1, 1);
-    m_scroll->setWidget(m_box);
+TfrmCatItemBaseEdit::TfrmCatItemBaseEdit(QWidget* AHost)
+    : TkvEditForm(AHost), m_editorBox(CreateEditorBox(this, kBox)) {
     static const TEditorDef base[] = {
         {"lntShortCut", "lntShortCut", TEditorKind::Text, "Short name"},
         {"lntShortText", "lntShortText", TEditorKind::Text, "Name"},
@@ -97,14 +84,14 @@ TfrmCatItemBaseEdit::TfrmCatItemBaseEdit(QWidget* AHost) : TkvEditForm(AHost) {
 
 TfrmCatItemBaseEdit::~TfrmCatItemBaseEdit() {
     // The editors read the datasets: they go first.
-    delete m_scroll;
-    m_scroll = nullptr;
+    delete m_editorBox.Scroll;
+    m_editorBox.Scroll = nullptr;
     m_editors.clear();
     RestoreSharedLists();
 }
 
 void TfrmCatItemBaseEdit::AddEditors(const TEditorDef* ADefs, size_t ACount) {
-    m_grid->setRowStretch(m_nextRow, 0);
+    m_editorBox.Grid->setRowStretch(m_nextRow, 0);
     for (size_t i = 0; i < ACount; ++i) {
         const TEditorDef& def = ADefs[i];
         const QString name = QString::fromLatin1(def.Name);
@@ -112,48 +99,43 @@ void TfrmCatItemBaseEdit::AddEditors(const TEditorDef* ADefs, size_t ACount) {
         TkvCustomEdit* editor = nullptr;
         switch (def.Kind) {
         case TEditorKind::Lookup:
-            editor = new TkvDBLookupComboBox(m_box);
+            editor = new TkvDBLookupComboBox(m_editorBox.Client);
             editor->Properties()->setProperty("DropDownWidth", 250);
             break;
         case TEditorKind::Button:
-            editor = new TkvDBButtonEdit(m_box);
+            editor = new TkvDBButtonEdit(m_editorBox.Client);
             break;
         case TEditorKind::Number:
-            editor = new TkvDBNumberEdit(m_box);
+            editor = new TkvDBNumberEdit(m_editorBox.Client);
             break;
         case TEditorKind::Date:
-            editor = new TkvDBDateEdit(m_box);
+            editor = new TkvDBDateEdit(m_editorBox.Client);
             break;
         case TEditorKind::Check:
-            editor = new TkvDBCheckBox(m_box);
+            editor = new TkvDBCheckBox(m_editorBox.Client);
             break;
         case TEditorKind::Memo:
-            editor = new TkvDBMemo(m_box);
+            editor = new TkvDBMemo(m_editorBox.Client);
             editor->setMaximumHeight(4 * editor->fontMetrics().height() + 8);
             break;
         case TEditorKind::Combo:
-            editor = new TkvDBComboBox(m_box);
+            editor = new TkvDBComboBox(m_editorBox.Client);
             break;
         case TEditorKind::Text:
         case TEditorKind::Display:
-            editor = new TkvDBMaskEdit(m_box);
+            editor = new TkvDBMaskEdit(m_editorBox.Client);
             break;
         }
         editor->setObjectName(kBox + name);
         if (def.DisplayFormat)
             editor->Properties()->setProperty("DisplayFormat", QString::fromLatin1(def.DisplayFormat));
         if (def.Kind == TEditorKind::Display) editor->Properties()->SetReadOnly(true);
-        auto* label = new QLabel(QString::fromUtf8(def.Caption), m_box);
-        label->setObjectName(QStringLiteral("lbl") + kBox + name);
-        label->setBuddy(editor);
-        m_grid->addWidget(label, m_nextRow, 0);
-        m_grid->addWidget(editor, m_nextRow, 1);
-        ++m_nextRow;
+        QLabel* label = m_editorBox.AddRow(m_nextRow++, editor, QString::fromUtf8(def.Caption));
         m_editors.insert(field.toLower(), editor);
         m_labels.insert(field.toLower(), label);
         m_defs.push_back(def);
     }
-    m_grid->setRowStretch(m_nextRow, 1);
+    m_editorBox.Grid->setRowStretch(m_nextRow, 1);
 }
 
 QWidget* TfrmCatItemBaseEdit::EditorOf(const QString& AFieldName) const {

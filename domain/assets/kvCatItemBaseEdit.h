@@ -4,6 +4,7 @@
 // look-ups, the numbering of new items, copying an item and creating one from a catalogue source
 // row, the controls shown per default component, the checks before saving and the delete.
 // Opening, layout and look-ups here; checks, saving and the delete in kvCatItemBaseEditSave.cpp.
+#include "domain/assets/kvEditorBox.h"
 #include "forms/bases/kvEditForm.h"
 
 #include <memory>
@@ -12,9 +13,7 @@
 #include <QPair>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
-class QScrollArea;
 
 namespace kvdata {
 class DataSet;
@@ -110,9 +109,7 @@ private:
     std::unique_ptr<kvdata::DataSet> m_meteringUnits;
     std::unique_ptr<kvdata::DataSet> m_statuses;
     std::unique_ptr<kvdata::DataSource> m_source;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_box = nullptr;
-    QGridLayout* m_grid = nullptr;
+    TkvEditorBox m_editorBox;
     int m_nextRow = 0;
     std::vector<TEditorDef> m_defs;
     QHash<QString, QWidget*> m_editors;    // field name (lower case) -> editor

@@ -15,6 +15,7 @@
 #include "core/util/kvVariants.h"
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvCirFrequencyStatements.h"
+#include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvFieldChangeHook.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/bases/kvMDIForm.h"
@@ -28,7 +29,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -104,27 +104,13 @@ TfrmCirFrequencyEdit::~TfrmCirFrequencyEdit() {
 }
 
 void TfrmCirFrequencyEdit::BuildControls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(kBox);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_scroll);
-    auto* box = new QWidget(m_scroll);
-    box->setObjectName(kBox + QStringLiteral("Client"));
-    auto* grid = new QGridLayout(box);
-    grid->setColumnStretch(1, 1);
+    const TkvEditorBox editorBox = CreateEditorBox(this, kBox);
+    m_scroll = editorBox.Scroll;
+    QWidget* box = editorBox.Client;
     int row = 0;
     auto add = [&](const QString& AField, QWidget* AEditor, const QString& ACaption) {
-        auto* label = new QLabel(ACaption, box);
-        label->setObjectName(QStringLiteral("lbl") + AEditor->objectName());
-        label->setBuddy(AEditor);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(AEditor, row, 1);
-        ++row;
         m_editors.insert(AField.toLower(), AEditor);
-        m_labels.insert(AField.toLower(), label);
+        m_labels.insert(AField.toLower(), editorBox.AddRow(row++, AEditor, ACaption));
     };
     for (const TEditorDef& def : kEditors) {
         const QString field = QString::fromLatin1(def.Field);
@@ -158,8 +144,7 @@ void TfrmCirFrequencyEdit::BuildControls() {
     m_catUom = new TkvMaskEdit(box);
     m_catUom->setObjectName(QStringLiteral("edCatUom"));
     add(QStringLiteral("edCatUom"), m_catUom, QString());
-    grid->setRowStretch(row, 1);
-    m_scroll->setWidget(box);
+    editorBox.Grid->setRowStretch(row, 1);
 }
 
 QWidget* TfrmCirFrequencyEdit::EditorOf(const QString& AFieldName) const {

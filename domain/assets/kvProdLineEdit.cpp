@@ -17,6 +17,7 @@
 #include "core/util/kvVariants.h"
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvCatalogueStack.h"
+#include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvProdLineEditStatements.h"
 #include "domain/common/kvCatalogueLookView.h"
 #include "domain/common/kvDomainGlobals.h"
@@ -29,9 +30,9 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -141,19 +142,10 @@ TfrmProdLineEdit::~TfrmProdLineEdit() {
 }
 
 void TfrmProdLineEdit::BuildControls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(kBox);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_scroll);
-    m_box = new QWidget(m_scroll);
-    m_box->setObjectName(kBox + QStringLiteral("Client"));
-    // A grid rather than a form layout: rows come and go with the component, and hiding rows of a
-    // form layout corrupts its geometry in the Qt of this platform.
-    auto* form = new QGridLayout(m_box);
-    form->setColumnStretch(1, 1);
+    const TkvEditorBox box = CreateEditorBox(this, kBox);
+    m_scroll = box.Scroll;
+    m_box = box.Client;
+    QGridLayout* form = box.Grid;
     m_path = new QLabel(m_box);
     m_path->setObjectName(QStringLiteral("lblPath"));
     m_path->setWordWrap(true);
@@ -174,12 +166,7 @@ void TfrmProdLineEdit::BuildControls() {
         const QString field = QString::fromLatin1(def.Field);
         TkvCustomEdit* editor = MakeEditor(def.Kind, m_box);
         editor->setObjectName(kBox + field);
-        auto* label = new QLabel(QString::fromUtf8(def.Caption), m_box);
-        label->setObjectName(QStringLiteral("lbl") + kBox + field);
-        label->setBuddy(editor);
-        form->addWidget(label, row, 0);
-        form->addWidget(editor, row, 1);
-        ++row;
+        QLabel* label = box.AddRow(row++, editor, QString::fromUtf8(def.Caption));
         m_editors.insert(field.toLower(), editor);
         m_labels.insert(field.toLower(), label);
         if (def.Kind == TEditorKind::Catalogue)
@@ -194,7 +181,6 @@ void TfrmProdLineEdit::BuildControls() {
                                                                              QStringLiteral("0.#########"));
     }
     form->setRowStretch(row, 1);
-    m_scroll->setWidget(m_box);
 }
 
 QWidget* TfrmProdLineEdit::EditorOf(const QString& AFieldName) const {

@@ -15,6 +15,7 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
 #include "data/dataset/kvDataSet.h"
+#include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvFieldChangeHook.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/ScopeExit.h"
@@ -31,7 +32,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -114,17 +114,10 @@ TfrmResourceEdit::~TfrmResourceEdit() {
 }
 
 void TfrmResourceEdit::BuildControls() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(kBox);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_scroll);
-    m_box = new QWidget(m_scroll);
-    m_box->setObjectName(kBox + QStringLiteral("Client"));
-    auto* grid = new QGridLayout(m_box);
-    grid->setColumnStretch(1, 1);
+    const TkvEditorBox box = CreateEditorBox(this, kBox);
+    m_scroll = box.Scroll;
+    m_box = box.Client;
+    QGridLayout* grid = box.Grid;
     m_path = new QLabel(m_box);
     m_path->setObjectName(QStringLiteral("lblPath"));
     QFont bold(QStringLiteral("Calibri"));
@@ -147,12 +140,7 @@ void TfrmResourceEdit::BuildControls() {
         const QString name = QString::fromLatin1(def.Name);
         TkvCustomEdit* editor = MakeEditor(def.Kind, m_box);
         editor->setObjectName(kBox + name);
-        auto* label = new QLabel(QString::fromLatin1(def.Caption), m_box);
-        label->setObjectName(QStringLiteral("lbl") + kBox + name);
-        label->setBuddy(editor);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(editor, row, 1);
-        ++row;
+        QLabel* label = box.AddRow(row++, editor, QString::fromLatin1(def.Caption));
         m_editors.insert(name.toLower(), editor);
         m_labels.insert(name.toLower(), label);
         if (def.Kind == TKind::Display) editor->Properties()->SetReadOnly(true);
@@ -172,7 +160,6 @@ void TfrmResourceEdit::BuildControls() {
         }
     }
     grid->setRowStretch(row, 1);
-    m_scroll->setWidget(m_box);
 }
 
 QWidget* TfrmResourceEdit::EditorOf(const QString& AName) const {

@@ -14,7 +14,40 @@ ExprPtr makeBinary(BinaryOp op, ExprPtr l, ExprPtr r) {
     return b;
 }
 
+// "!<" is not less, so ">="; "!>" is "<=".
+constexpr OperatorToken kComparisons[] = {
+    {TokenType::Eq, BinaryOp::Eq},    {TokenType::Ne, BinaryOp::Ne},    {TokenType::Lt, BinaryOp::Lt},
+    {TokenType::Le, BinaryOp::Le},    {TokenType::Gt, BinaryOp::Gt},    {TokenType::Ge, BinaryOp::Ge},
+    {TokenType::NotLt, BinaryOp::Ge}, {TokenType::NotGt, BinaryOp::Le},
+};
+constexpr OperatorToken kAdditive[] = {
+    {TokenType::Plus, BinaryOp::Add},     {TokenType::Minus, BinaryOp::Sub},
+    {TokenType::Amp, BinaryOp::BitAnd},   {TokenType::Pipe, BinaryOp::BitOr},
+    {TokenType::Caret, BinaryOp::BitXor},
+};
+constexpr OperatorToken kMultiplicative[] = {
+    {TokenType::Star, BinaryOp::Mul}, {TokenType::Slash, BinaryOp::Div}, {TokenType::Percent, BinaryOp::Mod}};
+
+// The operator of the level a token stands for; nullptr when it is none of them.
+const BinaryOp* operatorOf(TokenType type, std::span<const OperatorToken> level) {
+    for (const OperatorToken& o : level)
+        if (o.token == type) return &o.op;
+    return nullptr;
+}
+
 } // namespace
+
+ExprPtr Parser::parseOperatorChain(ExprPtr (Parser::*operand)(), std::span<const OperatorToken> level) {
+    ExprPtr l = (this->*operand)();
+    int steps = 0;
+    while (const BinaryOp* op = operatorOf(cur().type, level)) {
+        ++m_i;
+        chainStep(steps);
+        l = makeBinary(*op, std::move(l), (this->*operand)());
+    }
+    m_depth -= steps;
+    return l;
+}
 
 ExprPtr Parser::parseExpr() {
     Depth d(*this);
@@ -55,144 +88,69 @@ ExprPtr Parser::parseNot() {
 
 ExprPtr Parser::parsePredicate() {
     ExprPtr l = parseAdditive();
-    BinaryOp op;
-    switch (cur().type) {
-    case TokenType::Eq:
-        op = BinaryOp::Eq;
-        break;
-    case TokenType::Ne:
-        op = BinaryOp::Ne;
-        break;
-    case TokenType::Lt:
-        op = BinaryOp::Lt;
-        break;
-    case TokenType::Le:
-        op = BinaryOp::Le;
-        break;
-    case TokenType::Gt:
-        op = BinaryOp::Gt;
-        break;
-    case TokenType::Ge:
-        op = BinaryOp::Ge;
-        break;
-    case TokenType::NotLt:
-        op = BinaryOp::Ge;
-        break;
-    case TokenType::NotGt:
-        op = BinaryOp::Le;
-        break;
-    default: {
-        const int offset = l->offset;
-        bool negated = false;
-        if (at(Kw::NOT) && (peek().kw == Kw::BETWEEN || peek().kw == Kw::IN || peek().kw == Kw::LIKE)) {
-            negated = true;
+    if (const BinaryOp* op = operatorOf(cur().type, kComparisons)) {
+        ++m_i;
+        return makeBinary(*op, std::move(l), parseAdditive());
+    }
+    const int offset = l->offset;
+    bool negated = false;
+    if (at(Kw::NOT) && (peek().kw == Kw::BETWEEN || peek().kw == Kw::IN || peek().kw == Kw::LIKE)) {
+        negated = true;
+        ++m_i;
+    }
+    if (accept(Kw::BETWEEN)) {
+        auto b = makeNode<BetweenExpr>(offset);
+        b->negated = negated;
+        b->operand = std::move(l);
+        b->low = parseAdditive();
+        expect(Kw::AND);
+        b->high = parseAdditive();
+        return b;
+    }
+    if (accept(Kw::LIKE)) {
+        auto k = makeNode<LikeExpr>(offset);
+        k->negated = negated;
+        k->operand = std::move(l);
+        k->pattern = parseAdditive();
+        if (accept(Kw::ESCAPE)) k->escape = parseAdditive();
+        return k;
+    }
+    if (accept(Kw::IN)) {
+        if (!at(TokenType::LParen)) fail();
+        if (startsQuery(m_i + 1) && peek().type != TokenType::LParen) {
             ++m_i;
-        }
-        if (accept(Kw::BETWEEN)) {
-            auto b = makeNode<BetweenExpr>(offset);
-            b->negated = negated;
-            b->operand = std::move(l);
-            b->low = parseAdditive();
-            expect(Kw::AND);
-            b->high = parseAdditive();
-            return b;
-        }
-        if (accept(Kw::LIKE)) {
-            auto k = makeNode<LikeExpr>(offset);
-            k->negated = negated;
-            k->operand = std::move(l);
-            k->pattern = parseAdditive();
-            if (accept(Kw::ESCAPE)) k->escape = parseAdditive();
-            return k;
-        }
-        if (accept(Kw::IN)) {
-            if (!at(TokenType::LParen)) fail();
-            if (startsQuery(m_i + 1) && peek().type != TokenType::LParen) {
-                ++m_i;
-                auto s = makeNode<InSubqueryExpr>(offset);
-                s->negated = negated;
-                s->operand = std::move(l);
-                s->query = parseQuery(false);
-                expect(TokenType::RParen);
-                return s;
-            }
-            ++m_i;
-            auto in = makeNode<InListExpr>(offset);
-            in->negated = negated;
-            in->operand = std::move(l);
-            parseExprList(in->items);
+            auto s = makeNode<InSubqueryExpr>(offset);
+            s->negated = negated;
+            s->operand = std::move(l);
+            s->query = parseQuery(false);
             expect(TokenType::RParen);
-            return in;
+            return s;
         }
-        if (at(Kw::IS)) {
-            ++m_i;
-            auto n = makeNode<IsNullExpr>(offset);
-            n->negated = accept(Kw::NOT);
-            expect(Kw::NULL_);
-            n->operand = std::move(l);
-            return n;
-        }
-        return l;
+        ++m_i;
+        auto in = makeNode<InListExpr>(offset);
+        in->negated = negated;
+        in->operand = std::move(l);
+        parseExprList(in->items);
+        expect(TokenType::RParen);
+        return in;
     }
+    if (at(Kw::IS)) {
+        ++m_i;
+        auto n = makeNode<IsNullExpr>(offset);
+        n->negated = accept(Kw::NOT);
+        expect(Kw::NULL_);
+        n->operand = std::move(l);
+        return n;
     }
-    ++m_i;
-    return makeBinary(op, std::move(l), parseAdditive());
+    return l;
 }
 
 ExprPtr Parser::parseAdditive() {
-    ExprPtr l = parseMultiplicative();
-    int steps = 0;
-    while (true) {
-        BinaryOp op;
-        switch (cur().type) {
-        case TokenType::Plus:
-            op = BinaryOp::Add;
-            break;
-        case TokenType::Minus:
-            op = BinaryOp::Sub;
-            break;
-        case TokenType::Amp:
-            op = BinaryOp::BitAnd;
-            break;
-        case TokenType::Pipe:
-            op = BinaryOp::BitOr;
-            break;
-        case TokenType::Caret:
-            op = BinaryOp::BitXor;
-            break;
-        default:
-            m_depth -= steps;
-            return l;
-        }
-        ++m_i;
-        chainStep(steps);
-        l = makeBinary(op, std::move(l), parseMultiplicative());
-    }
+    return parseOperatorChain(&Parser::parseMultiplicative, kAdditive);
 }
 
 ExprPtr Parser::parseMultiplicative() {
-    ExprPtr l = parseUnary();
-    int steps = 0;
-    while (true) {
-        BinaryOp op;
-        switch (cur().type) {
-        case TokenType::Star:
-            op = BinaryOp::Mul;
-            break;
-        case TokenType::Slash:
-            op = BinaryOp::Div;
-            break;
-        case TokenType::Percent:
-            op = BinaryOp::Mod;
-            break;
-        default:
-            m_depth -= steps;
-            return l;
-        }
-        ++m_i;
-        chainStep(steps);
-        l = makeBinary(op, std::move(l), parseUnary());
-    }
+    return parseOperatorChain(&Parser::parseUnary, kMultiplicative);
 }
 
 ExprPtr Parser::parseUnary() {

@@ -4,11 +4,18 @@
 #include "platform/tsql/Ast.h"
 #include "platform/tsql/Lexer.h"
 #include "platform/tsql/ParseError.h"
+#include <span>
 #include <vector>
 
 namespace tsql::detail {
 
 using namespace tsql::ast;
+
+// A binary operator of one level of precedence and the token that writes it.
+struct OperatorToken {
+    TokenType token;
+    BinaryOp op;
+};
 
 class Parser {
 public:
@@ -91,6 +98,8 @@ private:
     void parseHints(std::vector<QueryHint>& out);
 
     // ---- expressions (ParserExpr.cpp)
+    // A left-associative chain of operands, each read by `operand`, joined by the operators of `level`.
+    ExprPtr parseOperatorChain(ExprPtr (Parser::*operand)(), std::span<const OperatorToken> level);
     ExprPtr parseExpr();
     ExprPtr parseOr();
     ExprPtr parseAnd();

@@ -2,9 +2,12 @@
 """Writes tests/common/kvNullServices.h: for every interface of the area headers in
 core/interfaces/ and of kvCore_InterfacesSys.h a class Null<Interface> that implements every operation doing nothing
 and answering a default value. Tests derive from one and override what they need.
-Run it again after changing the interfaces: python3 tests/common/gen_null_services.py"""
+A Null class of an interface that extends others derives from their Null classes, so each operation is
+written once. Run it again after changing the interfaces: python3 tests/common/gen_null_services.py"""
 import os
 import re
+import shutil
+import subprocess
 
 root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sources = ["core/interfaces/kvAppInterfaces.h", "core/interfaces/kvDataInterfaces.h", "core/interfaces/kvFormInterfaces.h",
@@ -26,14 +29,14 @@ for src in sources:
         classes[name] = (parents, methods)
         order.append(name)
 
+# Interfaces that others extend: their Null classes are shared bases, so they derive from the
+# interface virtually, as the extending interfaces do.
+extended = {p for parents, _ in classes.values() for p in parents}
 
-def all_methods(name):
-    parents, methods = classes[name]
-    out = []
-    for p in parents:
-        out += all_methods(p)
-    return out + methods
-
+# Answers other than the plain default, where a caller relies on their shape.
+special_bodies = {
+    "GetParamValues": "return QList<QVariant>(ACodes.size());",  # one value for each code asked
+}
 
 lines = [
     "#pragma once",
@@ -49,20 +52,24 @@ lines = [
     "",
 ]
 for name in order:
-    lines.append(f"class Null{name} : public {name} {{")
+    parents, methods = classes[name]
+    virtual = "virtual " if name in extended else ""
+    bases = [f"public {virtual}{name}"] + [f"public Null{p}" for p in parents if p in classes]
+    lines.append(f"class Null{name} : {', '.join(bases)} {{")
     lines.append("public:")
-    seen = set()
-    for decl in all_methods(name):
+    for decl in methods:
         m = re.match(r"(.*?)\b(\w+)\((.*)\)(\s*const)?$", decl, re.S)
         ret, fn, args, const = m.group(1).strip(), m.group(2), m.group(3), m.group(4) or ""
-        key = (fn, args, const)
-        if key in seen:
-            continue
-        seen.add(key)
-        body = "{}" if ret == "void" else "{ return {}; }"
+        body = special_bodies.get(fn, "" if ret == "void" else "return {};")
+        body = f"{{ {body} }}" if body else "{}"
         lines.append(f"    {ret} {fn}({args}){const} override {body}")
     lines.append("};")
     lines.append("")
 lines.append("} // namespace kvtest")
-open(os.path.join(root, "tests/common/kvNullServices.h"), "w").write("\n".join(lines) + "\n")
+out = os.path.join(root, "tests/common/kvNullServices.h")
+open(out, "w").write("\n".join(lines) + "\n")
+# The tree's style, so that the check of formats passes without a second step.
+formatter = shutil.which("clang-format-14") or shutil.which("clang-format")
+if formatter:
+    subprocess.run([formatter, "-i", out], check=True)
 print(f"{len(order)} interfaces")

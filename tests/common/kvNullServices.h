@@ -157,7 +157,7 @@ public:
     TkvDataSet* BuildDataSet(const QString& AFormName) override { return {}; }
 };
 
-class NullIkvSQLFormatter : public IkvSQLFormatter {
+class NullIkvSQLFormatter : public virtual IkvSQLFormatter {
 public:
     QString DateVarToSQL(const QVariant& Value) override { return {}; }
     QString DateTimeVarToSQL(const QVariant& Value) override { return {}; }
@@ -167,14 +167,8 @@ public:
     QString VarToSQL(const QVariant& Value) override { return {}; }
 };
 
-class NullIkvDBBase : public IkvDBBase {
+class NullIkvDBBase : public virtual IkvDBBase, public NullIkvSQLFormatter {
 public:
-    QString DateVarToSQL(const QVariant& Value) override { return {}; }
-    QString DateTimeVarToSQL(const QVariant& Value) override { return {}; }
-    QString DateToSQL(const QDateTime& Value) override { return {}; }
-    QString DateTimeToSQL(const QDateTime& Value) override { return {}; }
-    QString FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) override { return {}; }
-    QString VarToSQL(const QVariant& Value) override { return {}; }
     kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) override { return {}; }
     bool RunInTransaction(const TkvTransactionProc& Proc) override { return {}; }
     void BeginTransaction() override {}
@@ -199,36 +193,8 @@ public:
     int GetMaxValue(const QString& TableName, const QString& FieldName) override { return {}; }
 };
 
-class NullIkvDSFactory : public IkvDSFactory {
+class NullIkvDSFactory : public IkvDSFactory, public NullIkvDBBase {
 public:
-    QString DateVarToSQL(const QVariant& Value) override { return {}; }
-    QString DateTimeVarToSQL(const QVariant& Value) override { return {}; }
-    QString DateToSQL(const QDateTime& Value) override { return {}; }
-    QString DateTimeToSQL(const QDateTime& Value) override { return {}; }
-    QString FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) override { return {}; }
-    QString VarToSQL(const QVariant& Value) override { return {}; }
-    kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) override { return {}; }
-    bool RunInTransaction(const TkvTransactionProc& Proc) override { return {}; }
-    void BeginTransaction() override {}
-    void CommitTransaction() override {}
-    void RollbackTransaction() override {}
-    QString QuoteName(const QString& Name) override { return {}; }
-    QString GetKeyFields(const QString& TableName) override { return {}; }
-    void GetTableNames(QStringList& List) override {}
-    quint8 GetBackEndKind() override { return {}; }
-    QString GetServerName() override { return {}; }
-    QString GetDatabaseName() override { return {}; }
-    bool QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) override { return {}; }
-    int QueryInteger(const QString& SQL) override { return {}; }
-    bool QueryBoolean(const QString& SQL) override { return {}; }
-    bool QueryString(const QString& SQL, QString& Value) override { return {}; }
-    bool QueryDateTime(const QString& SQL, QDateTime& Value) override { return {}; }
-    bool QueryFloat(const QString& SQL, double& Value) override { return {}; }
-    bool QueryVariant(const QString& SQL, QVariant& Value) override { return {}; }
-    bool ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) override { return {}; }
-    QDateTime GetServerDateTime() override { return {}; }
-    QDateTime GetServerDate() override { return {}; }
-    int GetMaxValue(const QString& TableName, const QString& FieldName) override { return {}; }
     void SetDialect(quint8 Dialect) override {}
     quint8 GetDialect() override { return {}; }
     int GetLoginTimeout() override { return {}; }
@@ -294,36 +260,8 @@ public:
     void ClearCache() override {}
 };
 
-class NullIkvDB : public IkvDB {
+class NullIkvDB : public IkvDB, public NullIkvDBBase {
 public:
-    QString DateVarToSQL(const QVariant& Value) override { return {}; }
-    QString DateTimeVarToSQL(const QVariant& Value) override { return {}; }
-    QString DateToSQL(const QDateTime& Value) override { return {}; }
-    QString DateTimeToSQL(const QDateTime& Value) override { return {}; }
-    QString FieldValueToSQL(const QVariant& Value, kvdata::FieldType FieldType) override { return {}; }
-    QString VarToSQL(const QVariant& Value) override { return {}; }
-    kvdata::DataSet* CreateDataSet(const QString& SQL, bool Editable, bool ClientSide) override { return {}; }
-    bool RunInTransaction(const TkvTransactionProc& Proc) override { return {}; }
-    void BeginTransaction() override {}
-    void CommitTransaction() override {}
-    void RollbackTransaction() override {}
-    QString QuoteName(const QString& Name) override { return {}; }
-    QString GetKeyFields(const QString& TableName) override { return {}; }
-    void GetTableNames(QStringList& List) override {}
-    quint8 GetBackEndKind() override { return {}; }
-    QString GetServerName() override { return {}; }
-    QString GetDatabaseName() override { return {}; }
-    bool QueryIntegerEx(const QString& SQL, int& Value, bool& IsNull) override { return {}; }
-    int QueryInteger(const QString& SQL) override { return {}; }
-    bool QueryBoolean(const QString& SQL) override { return {}; }
-    bool QueryString(const QString& SQL, QString& Value) override { return {}; }
-    bool QueryDateTime(const QString& SQL, QDateTime& Value) override { return {}; }
-    bool QueryFloat(const QString& SQL, double& Value) override { return {}; }
-    bool QueryVariant(const QString& SQL, QVariant& Value) override { return {}; }
-    bool ExecSQL(const QString& SQL, bool Silent, bool RaiseErrors) override { return {}; }
-    QDateTime GetServerDateTime() override { return {}; }
-    QDateTime GetServerDate() override { return {}; }
-    int GetMaxValue(const QString& TableName, const QString& FieldName) override { return {}; }
     bool GetPhysicalDelete() override { return {}; }
     bool GetConfirmDelete() override { return {}; }
     bool GetConfirmSave() override { return {}; }
@@ -401,8 +339,8 @@ public:
     bool HasLocalPopupFilters() override { return {}; }
     void ClearOrder() override {}
     void AddOrder(const QString& FieldName, quint8 Direction) override {}
-    bool ReadTailAtNextOpen(int) override { return false; }
-    bool IsTailOpen() override { return false; }
+    bool ReadTailAtNextOpen(int ARows) override { return {}; }
+    bool IsTailOpen() override { return {}; }
     void SetKeyValueFilter(const QVariant& Value) override {}
     void ClearAll() override {}
 };
@@ -778,6 +716,22 @@ public:
     void PopupUserMenu() override {}
 };
 
+class NullIkvReportInitParams : public IkvReportInitParams {
+public:
+    TkvParams* GetParams() override { return {}; }
+    int GetTag() override { return {}; }
+    void SetTag(int AValue) override {}
+    void AddDataSet(kvdata::DataSet* ADataSet) override {}
+    int GetDataSetCount() override { return {}; }
+    kvdata::DataSet* GetDataSet(int AIndex) override { return {}; }
+    kvdata::DataSet* FindDataSet(const QString& AName) override { return {}; }
+};
+
+class NullIkvSubReportProvider : public IkvSubReportProvider {
+public:
+    void GetSubReports(const QString& AReportName, QStringList& AList) override {}
+};
+
 class NullIkvReportHandler : public IkvReportHandler {
 public:
     void InitReport(const QString& AReportName, IkvReportInitParams* AInitParams) override {}
@@ -798,7 +752,7 @@ public:
     void RunFocusedReport() override {}
 };
 
-class NullIkvRepTemplateHelper : public IkvRepTemplateHelper {
+class NullIkvRepTemplateHelper : public virtual IkvRepTemplateHelper {
 public:
     int GetReportLanguage() override { return {}; }
     IkvDSFactory* GetConnectionFactory(const QString& AConnectionID) override { return {}; }
@@ -919,11 +873,8 @@ public:
     }
 };
 
-class NullIkvReportManagerSys : public IkvReportManagerSys {
+class NullIkvReportManagerSys : public IkvReportManagerSys, public NullIkvRepTemplateHelper {
 public:
-    int GetReportLanguage() override { return {}; }
-    IkvDSFactory* GetConnectionFactory(const QString& AConnectionID) override { return {}; }
-    IkvReportHandler* GetReportHandler(const QString& AReportName) override { return {}; }
     void UpdateContextReports(QWidget* AForm, QWidget* APrevious, quint8 AEvent) override {}
     void CloseContextDataSets(const QString& AReportID) override {}
     QString GetFilterText() override { return {}; }

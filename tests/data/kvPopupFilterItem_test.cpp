@@ -147,6 +147,34 @@ TEST_F(PopupFilter, ConditionsReachTheComposedStatement) {
     EXPECT_EQ(sql.GetWhere(), "(Qty>0)");
 }
 
+// A name the statement joins by key: the kinds that only rows with that name pass find the names'
+// keys first; the others (no value, the negative kinds, the client-side ones) cannot.
+TEST_F(PopupFilter, TextsJoinedByKeyAreFoundByTheirKeysFirst) {
+    sql.SetSQLText("SELECT P.Qty, L.Text AS Name, P.Flag, P.D, P.Pic, P.Amount FROM t P LEFT JOIN Names L ON "
+                   "L.Obj=P.Qty AND L.Lang=#Lang#");
+    const QString keys = "COALESCE(VudodIrudi.[Qty],VudodIrudi.[Qty]) IN (SELECT L.Obj FROM Names L WHERE "
+                         "L.Lang=#Lang# AND L.Text ";
+    const struct {
+        quint8 kind;
+        QVariant value;
+        QString condition;
+    } cases[] = {
+        {0, {}, "((VudodIrudi.[Name] = 'a%b') AND " + keys + "= 'a%b'))"},
+        {3, "*it's 50%*", "((VudodIrudi.[Name] LIKE '%it''s 50%%') AND " + keys + "LIKE '%it''s 50%%'))"},
+        {3, "x_[y]", "((VudodIrudi.[Name] LIKE 'x[_][[]y]') AND " + keys + "LIKE 'x[_][[]y]'))"},
+        {3, "exact", "((VudodIrudi.[Name] = 'exact') AND " + keys + "= 'exact'))"},
+        {1, {}, "(VudodIrudi.[Name] <> 'a%b' OR VudodIrudi.[Name] IS NULL)"},
+        {5, "x*", "(VudodIrudi.[Name] NOT LIKE 'x%' OR VudodIrudi.[Name] IS NULL)"},
+        {3, "", "(VudodIrudi.[Name] IS NULL)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(add(c.kind, "Name", c.value).first, c.condition.toStdString()) << int(c.kind);
+    add(2, "Name", "x*");
+    EXPECT_FALSE(sql.PopupFilters().front()->Condition.contains("COALESCE"));
+    // Another column of the same statement is tested as it stands.
+    EXPECT_EQ(add(0, "Qty").first, "(VudodIrudi.[Qty] = 5)");
+}
+
 TEST_F(PopupFilter, LookupColumnsFilterTheirKeyField) {
     kv::TkvLookupInfo info;
     info.KeyField = "t.QtyKey";

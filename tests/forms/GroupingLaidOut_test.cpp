@@ -10,7 +10,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "tests/common/Screenshot.h"
-#include "tests/data/dataset_MSFixture.h"
+#include "tests/forms/GroupingFixture.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -40,53 +40,18 @@ QString ShapeName(Shape AShape) {
     return {};
 }
 
-QAction* FindItem(QMenu* AMenu, const QString& AText) {
-    if (!AMenu) return nullptr;
-    for (QAction* a : AMenu->actions())
-        if (a->text() == AText) return a;
-    return nullptr;
-}
-
 // Work orders of four departments and two kinds; some costs are null.
-class GroupingLaidOut : public kvtest::MSDataSetFixture, public ::testing::WithParamInterface<Shape> {
+class GroupingLaidOut : public kvtest::OrdersGroupingFixture, public ::testing::WithParamInterface<Shape> {
 protected:
     void SetUp() override {
-        MSDataSetFixture::SetUp();
-        kv::SetTools(std::make_shared<kv::TkvToolsImpl>());
-        exec("CREATE TABLE kvt_Order (ordID int NOT NULL PRIMARY KEY, ordDept varchar(20) NULL,"
-             " ordKind varchar(10) NULL, ordCost float NULL)");
-        const char* depts[] = {"Weld", "Assembly", "Paint", "Stores"};
-        f->BeginTransaction();
-        for (int i = 1; i <= 60; ++i)
-            exec(QStringLiteral("INSERT INTO kvt_Order VALUES (%1, '%2', '%3', %4)")
-                     .arg(i)
-                     .arg(QString::fromLatin1(depts[(i * 7) % 4]))
-                     .arg(i % 3 == 0 ? QStringLiteral("Check") : QStringLiteral("Repair"))
-                     .arg(i % 11 == 0 ? QStringLiteral("NULL") : QString::number(i * 1.25)));
-        f->CommitTransaction();
-        oldPrompter = kv::SetPrompter([this](const kv::TkvPrompt& P) {
-            prompts << P.Text;
-            return int(kv::mrOk);
-        });
-        ds = make(QStringLiteral("SELECT ordID, ordDept, ordKind, ordCost FROM kvt_Order"), false, false);
-        source.setDataSet(ds.get());
-        auto* layout = new QVBoxLayout(&form);
-        if (GetParam() == Shape::Banded) {
-            auto* banded = new TkvGridDBBandedTableView(&form);
-            view = banded;
-        } else {
-            auto* cards = new TkvGridDBCardView(&form);
+        MakeOrdersView(60, [](QWidget* AForm) -> TkvGridDBTableView* {
+            if (GetParam() == Shape::Banded) return new TkvGridDBBandedTableView(AForm);
+            auto* cards = new TkvGridDBCardView(AForm);
             cards->SetLayoutDirection(GetParam() == Shape::VerticalCards ? TkvGridDBCardView::ldVertical
                                                                          : TkvGridDBCardView::ldHorizontal);
             cards->setCardWidth(180);
-            view = cards;
-        }
-        view->setObjectName(QStringLiteral("grdOrdersView"));
-        layout->addWidget(view);
-        view->SetDataSource(&source);
-        kv::SetupGridView(view);
-        ds->open();
-        view->CreateAllItems();
+            return cards;
+        });
         if (auto* banded = qobject_cast<TkvGridDBBandedTableView*>(view)) {
             // "Order" holds the key and the department; "Work" the kind over the cost: records of two lines.
             banded->GetBands().Add()->setCaption(QStringLiteral("Order"));
@@ -98,32 +63,13 @@ protected:
             for (const char* field : {"ordDept", "ordKind", "ordCost"})
                 col(field)->setWidth(140);
         }
-        form.resize(720, 520);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QApplication::processEvents();
+        ShowForm(720, 520);
     }
-    void TearDown() override { kv::SetPrompter(oldPrompter); }
 
-    TkvGridColumn* col(const char* AField) { return view->GetColumnByFieldName(QString::fromLatin1(AField)); }
-    QWidget* port() { return view->viewport(); }
     bool cards() const { return GetParam() != Shape::Banded; }
     void shot(const QString& AState) {
         kvtest::screenshot(form, QStringLiteral("forms"),
                            QStringLiteral("grouping_%1_%2").arg(ShapeName(GetParam()), AState));
-    }
-    QMenu* rightClick(const QPoint& APos) {
-        QTest::mousePress(port(), Qt::RightButton, {}, APos);
-        QTest::mouseRelease(port(), Qt::RightButton, {}, APos);
-        QApplication::processEvents();
-        return CurrentGridMenu();
-    }
-    void choose(QMenu* AMenu, const QString& AText) {
-        QAction* a = FindItem(AMenu, AText);
-        ASSERT_TRUE(a) << AText.toStdString();
-        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << AText.toStdString();
-        a->trigger();
-        QApplication::processEvents();
     }
     // The first point (top to bottom, left to right) where the view's hit test answers `AMatch`.
     QPoint findPoint(const std::function<bool(const kvgrid::HitInfo&)>& AMatch) {
@@ -149,19 +95,6 @@ protected:
         EXPECT_GE(at.x(), 0) << "no header of " << AField;
         return at + QPoint(8, 4);
     }
-    void drag(const QPoint& AFrom, const QPoint& ATo) {
-        QTest::mousePress(port(), Qt::LeftButton, {}, AFrom);
-        for (int i = 1; i <= 4; ++i)
-            QTest::mouseMove(port(), AFrom + (ATo - AFrom) * i / 4);
-        QTest::mouseRelease(port(), Qt::LeftButton, {}, ATo);
-        QApplication::processEvents();
-    }
-    QStringList grouped() {
-        QStringList names;
-        for (kvgrid::GridColumn* c : view->groupColumns())
-            names << c->fieldName();
-        return names;
-    }
     // The expand button of a group row in sight: where its row (or strip) begins.
     QPoint groupButton(int AGroup) {
         const QPoint at = findPoint(
@@ -169,37 +102,6 @@ protected:
         EXPECT_GE(at.x(), 0) << "group row " << AGroup << " not in sight";
         return at + QPoint(3 + view->groupLevel(AGroup) * 16, 3);
     }
-    QMap<QString, QVariantList> sqlGroups(const QString& AKeys, const QString& AAggregates) {
-        std::unique_ptr<kvdata::DataSet> rows(f->CreateDataSet(
-            QStringLiteral("SELECT %1, %2 FROM kvt_Order GROUP BY %1").arg(AKeys, AAggregates), false, true));
-        rows->open();
-        const int keys = int(AKeys.count(u',')) + 1;
-        QMap<QString, QVariantList> out;
-        for (rows->first(); !rows->eof(); rows->next()) {
-            QStringList key;
-            QVariantList values;
-            for (int i = 0; i < rows->fieldCount(); ++i)
-                if (i < keys)
-                    key << rows->field(i)->asString();
-                else
-                    values.append(rows->field(i)->value());
-            out.insert(key.join(u'/'), values);
-        }
-        return out;
-    }
-    QString groupKey(int AGroup) {
-        QStringList key;
-        for (int g = AGroup; g >= 0; g = view->groupParent(g))
-            key.prepend(view->groupValue(g).toString());
-        return key.join(u'/');
-    }
-
-    kv::TkvPrompter oldPrompter;
-    QStringList prompts;
-    std::unique_ptr<kv::TkvDS> ds;
-    kvdata::DataSource source;
-    QWidget form;
-    TkvGridDBTableView* view = nullptr;
 };
 
 TEST_P(GroupingLaidOut, AColumnDraggedToTheBoxGroupsAndGroupRowsOpenByTheirButtons) {

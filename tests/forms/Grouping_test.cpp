@@ -11,7 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/grid/ViewLayout.h"
 #include "tests/common/Screenshot.h"
-#include "tests/data/dataset_MSFixture.h"
+#include "tests/forms/GroupingFixture.h"
 
 #include <QApplication>
 #include <QCborArray>
@@ -31,66 +31,14 @@ using kvgrid::ViewLine;
 
 namespace {
 
-QAction* FindItem(QMenu* AMenu, const QString& AText) {
-    if (!AMenu) return nullptr;
-    for (QAction* a : AMenu->actions())
-        if (a->text() == AText) return a;
-    return nullptr;
-}
-
 // Work orders of four departments and two kinds; some costs are null.
-class Grouping : public kvtest::MSDataSetFixture {
+class Grouping : public kvtest::OrdersGroupingFixture {
 protected:
     void SetUp() override {
-        MSDataSetFixture::SetUp();
-        kv::SetTools(std::make_shared<kv::TkvToolsImpl>());
-        exec("CREATE TABLE kvt_Order (ordID int NOT NULL PRIMARY KEY, ordDept varchar(20) NULL,"
-             " ordKind varchar(10) NULL, ordCost float NULL)");
-        const char* depts[] = {"Weld", "Assembly", "Paint", "Stores"};
-        f->BeginTransaction();
-        for (int i = 1; i <= 150; ++i)
-            exec(QStringLiteral("INSERT INTO kvt_Order VALUES (%1, '%2', '%3', %4)")
-                     .arg(i)
-                     .arg(QString::fromLatin1(depts[(i * 7) % 4]))
-                     .arg(i % 3 == 0 ? QStringLiteral("Check") : QStringLiteral("Repair"))
-                     .arg(i % 11 == 0 ? QStringLiteral("NULL") : QString::number(i * 1.25)));
-        f->CommitTransaction();
-        oldPrompter = kv::SetPrompter([this](const kv::TkvPrompt& P) {
-            prompts << P.Text;
-            return int(kv::mrOk);
-        });
-        ds = make(QStringLiteral("SELECT ordID, ordDept, ordKind, ordCost FROM kvt_Order"), false, false);
-        source.setDataSet(ds.get());
-        auto* layout = new QVBoxLayout(&form);
-        view = new TkvGridDBTableView(&form);
-        view->setObjectName(QStringLiteral("grdOrdersView"));
-        layout->addWidget(view);
-        view->SetDataSource(&source);
-        kv::SetupGridView(view);
-        ds->open();
-        view->CreateAllItems();
-        form.resize(640, 480);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        QApplication::processEvents();
+        MakeOrdersView(150, [](QWidget* AForm) { return new TkvGridDBTableView(AForm); });
+        ShowForm(640, 480);
     }
-    void TearDown() override { kv::SetPrompter(oldPrompter); }
 
-    TkvGridColumn* col(const char* AField) { return view->GetColumnByFieldName(QString::fromLatin1(AField)); }
-    QWidget* port() { return view->viewport(); }
-    QMenu* rightClick(const QPoint& APos) {
-        QTest::mousePress(port(), Qt::RightButton, {}, APos);
-        QTest::mouseRelease(port(), Qt::RightButton, {}, APos);
-        QApplication::processEvents();
-        return CurrentGridMenu();
-    }
-    void choose(QMenu* AMenu, const QString& AText) {
-        QAction* a = FindItem(AMenu, AText);
-        ASSERT_TRUE(a) << AText.toStdString();
-        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << AText.toStdString();
-        a->trigger();
-        QApplication::processEvents();
-    }
     // A point inside a column's header, found as the mouse would find it.
     QPoint headerOf(const char* AField) {
         for (int y = 0; y < 100; y += 2)
@@ -102,21 +50,7 @@ protected:
         ADD_FAILURE() << "no header of " << AField;
         return {};
     }
-    // A mouse drag in small steps, as the hand moves.
-    void drag(const QPoint& AFrom, const QPoint& ATo) {
-        QTest::mousePress(port(), Qt::LeftButton, {}, AFrom);
-        for (int i = 1; i <= 4; ++i)
-            QTest::mouseMove(port(), AFrom + (ATo - AFrom) * i / 4);
-        QTest::mouseRelease(port(), Qt::LeftButton, {}, ATo);
-        QApplication::processEvents();
-    }
     QPoint inBox(int AX) { return QPoint(AX, 14); }
-    QStringList grouped() {
-        QStringList names;
-        for (kvgrid::GridColumn* c : view->groupColumns())
-            names << c->fieldName();
-        return names;
-    }
     // The line of a group row, or -1.
     int groupLine(int AGroup) {
         for (int l = 0; l < view->lineCount(); ++l)
@@ -142,38 +76,6 @@ protected:
         QTest::mouseClick(port(), Qt::LeftButton, {}, lineAt(line, x));
         QApplication::processEvents();
     }
-    // Rows of a GROUP BY over the table: key text -> the aggregates.
-    QMap<QString, QVariantList> sqlGroups(const QString& AKeys, const QString& AAggregates) {
-        std::unique_ptr<kvdata::DataSet> rows(f->CreateDataSet(
-            QStringLiteral("SELECT %1, %2 FROM kvt_Order GROUP BY %1").arg(AKeys, AAggregates), false, true));
-        rows->open();
-        const int keys = int(AKeys.count(u',')) + 1;
-        QMap<QString, QVariantList> out;
-        for (rows->first(); !rows->eof(); rows->next()) {
-            QStringList key;
-            QVariantList values;
-            for (int i = 0; i < rows->fieldCount(); ++i)
-                if (i < keys)
-                    key << rows->field(i)->asString();
-                else
-                    values.append(rows->field(i)->value());
-            out.insert(key.join(u'/'), values);
-        }
-        return out;
-    }
-    QString groupKey(int AGroup) {
-        QStringList key;
-        for (int g = AGroup; g >= 0; g = view->groupParent(g))
-            key.prepend(view->groupValue(g).toString());
-        return key.join(u'/');
-    }
-
-    kv::TkvPrompter oldPrompter;
-    QStringList prompts;
-    std::unique_ptr<kv::TkvDS> ds;
-    kvdata::DataSource source;
-    QWidget form;
-    TkvGridDBTableView* view = nullptr;
 };
 
 TEST_F(Grouping, HeadersDraggedToTheBoxGroupAndButtonsDraggedOutUngroup) {

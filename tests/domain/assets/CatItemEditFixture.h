@@ -10,8 +10,7 @@
 #include "core/util/kvVariants.h"
 #include "domain/assets/kvCatItemBaseEdit.h"
 #include "platform/data/DataSet.h"
-#include "shell/kvMain.h"
-#include "shell/shell_TestSupport.h"
+#include "tests/domain/assets/DockedEditorFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -24,19 +23,9 @@
 
 namespace catitemtest {
 
-inline QString Sql(const QString& ASql) {
-    QString value;
-    kv::DB()->QueryString(ASql, value);
-    return value.trimmed();
-}
-
-inline int Count(const QString& ASql) {
-    return kv::DB()->QueryInteger(ASql);
-}
-
-inline QString Quoted(const QString& AText) {
-    return kv::VarToQuotedSQL(AText);
-}
+using dockededitortest::Count;
+using dockededitortest::Quoted;
+using dockededitortest::Sql;
 
 inline void Exec(const QString& ASql) {
     ASSERT_TRUE(kv::DB()->ExecSQL(ASql, false, true)) << ASql.toStdString();
@@ -72,43 +61,11 @@ inline QString NewItem(int AStandType, int AComponent, const QString& AName,
     return id;
 }
 
-class CatItemEditFixture : public ::testing::Test {
+class CatItemEditFixture : public dockededitortest::DockedEditorFixture {
 protected:
-    void SetUp() override {
-        m_db = shelltest::LoginToFreshDemoPlant(m_dir.path());
-        ASSERT_FALSE(m_db.isEmpty());
-        m_prompts = std::make_unique<shelltest::Prompts>();
-        m_main = shelltest::ShowMainWindow();
-    }
-    void TearDown() override {
-        m_host.reset();
-        QApplication::processEvents();
-        if (m_main) {
-            m_prompts->answer = kv::mrYes;
-            m_main->close();
-            m_main.reset();
-        }
-        m_prompts.reset();
-    }
-
     // The editor as the viewer makes it: the class registered under the name, named and initialized.
     kv::TfrmCatItemBaseEdit* MakeEditor(const QString& AName) {
-        kv::TkvFormClass cls = kv::FormsSys()->GetEditFormClass(AName);
-        EXPECT_NE(cls, nullptr);
-        if (!cls) return nullptr;
-        m_host = std::make_unique<QWidget>();
-        m_host->resize(560, 900);
-        auto* layout = new QVBoxLayout(m_host.get());
-        auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(cls->newInstance());
-        EXPECT_NE(form, nullptr);
-        if (!form) return nullptr;
-        form->setParent(m_host.get());
-        form->setObjectName(AName);
-        layout->addWidget(form);
-        EXPECT_TRUE(form->Initialize());
-        m_host->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
-        return form;
+        return MakeDockedEditor<kv::TfrmCatItemBaseEdit>(AName, 900);
     }
 
     // The record opened as the viewer opens the focused row (ACopy: as its copy command does).
@@ -124,20 +81,9 @@ protected:
         return form;
     }
 
-    static QLineEdit* InnerEdit(QWidget* AEditor) {
-        return AEditor ? AEditor->findChild<QLineEdit*>() : nullptr;
-    }
-
     // Types AText over the editor's text as a user does: click, select all, type, Tab.
     static void Type(kv::TfrmCatItemBaseEdit* AForm, const QString& AField, const QString& AText) {
-        QLineEdit* edit = InnerEdit(AForm->EditorOf(AField));
-        ASSERT_NE(edit, nullptr) << AField.toStdString();
-        ASSERT_TRUE(edit->isVisible()) << AField.toStdString();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, AText);
-        QTest::keyClick(edit, Qt::Key_Tab);
+        TypeInto(AForm->EditorOf(AField), AField, AText);
     }
 
     // A click on a check box, as a user ticks it.
@@ -168,18 +114,7 @@ protected:
         return !info.Failed;
     }
 
-    void Shot(const QString& AName) {
-        QApplication::processEvents();
-        shelltest::Screenshot(m_host.get(), AName);
-    }
-
     QString Prompts() const { return m_prompts->texts.join(QLatin1Char('|')); }
-
-    QTemporaryDir m_dir;
-    QString m_db;
-    std::unique_ptr<shelltest::Prompts> m_prompts;
-    std::unique_ptr<kv::TfrmDidizivurazMain> m_main;
-    std::unique_ptr<QWidget> m_host;
 };
 
 } // namespace catitemtest

@@ -9,8 +9,7 @@
 #include "core/util/kvVariants.h"
 #include "domain/assets/kvProdLineEdit.h"
 #include "forms/bases/kvEditForm.h"
-#include "shell/kvMain.h"
-#include "shell/shell_TestSupport.h"
+#include "tests/domain/assets/DockedEditorFixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,19 +20,9 @@
 
 namespace editortest {
 
-inline QString Sql(const QString& ASql) {
-    QString value;
-    kv::DB()->QueryString(ASql, value);
-    return value.trimmed();
-}
-
-inline int Count(const QString& ASql) {
-    return kv::DB()->QueryInteger(ASql);
-}
-
-inline QString Quoted(const QString& AText) {
-    return kv::VarToQuotedSQL(AText);
-}
+using dockededitortest::Count;
+using dockededitortest::Quoted;
+using dockededitortest::Sql;
 
 // A node of the plant by its code: its item and its primary position.
 struct TNode {
@@ -49,43 +38,11 @@ inline TNode NodeByCode(const QString& ACode) {
     return node;
 }
 
-class EditorFixture : public ::testing::Test {
+class EditorFixture : public dockededitortest::DockedEditorFixture {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(shelltest::LoginToFreshDemoPlant(m_dir.path()).isEmpty());
-        // After the services: they install the program's own prompter.
-        m_prompts = std::make_unique<shelltest::Prompts>();
-        m_main = shelltest::ShowMainWindow();
-    }
-    void TearDown() override {
-        m_host.reset();
-        QApplication::processEvents();
-        if (m_main) {
-            m_prompts->answer = kv::mrYes;
-            m_main->close();
-            m_main.reset();
-        }
-        m_prompts.reset();
-    }
-
     // The editor as a viewer makes it: the class registered under the name, named and initialized.
     kv::TfrmProdLineEdit* MakeEditor() {
-        kv::TkvFormClass cls = kv::FormsSys()->GetEditFormClass(QStringLiteral("frmProdLineEdit"));
-        EXPECT_NE(cls, nullptr);
-        if (!cls) return nullptr;
-        m_host = std::make_unique<QWidget>();
-        m_host->resize(560, 760);
-        auto* layout = new QVBoxLayout(m_host.get());
-        auto* form = qobject_cast<kv::TfrmProdLineEdit*>(cls->newInstance());
-        EXPECT_NE(form, nullptr);
-        if (!form) return nullptr;
-        form->setParent(m_host.get());
-        form->setObjectName(QStringLiteral("frmProdLineEdit"));
-        layout->addWidget(form);
-        EXPECT_TRUE(form->Initialize());
-        m_host->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
-        return form;
+        return MakeDockedEditor<kv::TfrmProdLineEdit>(QStringLiteral("frmProdLineEdit"), 760);
     }
 
     static std::unique_ptr<kv::TkvParams> Params(const QVariant& AID,
@@ -99,35 +56,14 @@ protected:
         return params;
     }
 
-    static QLineEdit* InnerEdit(QWidget* AEditor) {
-        return AEditor ? AEditor->findChild<QLineEdit*>() : nullptr;
-    }
-
     // Types AText over the editor's text as a user does: click, select all, type, Tab.
     static void Type(kv::TfrmProdLineEdit* AForm, const QString& AField, const QString& AText) {
-        QLineEdit* edit = InnerEdit(AForm->EditorOf(AField));
-        ASSERT_NE(edit, nullptr) << AField.toStdString();
-        ASSERT_TRUE(edit->isVisible()) << AField.toStdString();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, AText);
-        QTest::keyClick(edit, Qt::Key_Tab);
+        TypeInto(AForm->EditorOf(AField), AField, AText);
     }
 
     static QString DateText(const QDate& ADate) {
         return ADate.toString(kv::LocaleFormats()->ShortDateFormat);
     }
-
-    void Shot(const QString& AName) {
-        QApplication::processEvents();
-        shelltest::Screenshot(m_host.get(), AName);
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<shelltest::Prompts> m_prompts;
-    std::unique_ptr<kv::TfrmDidizivurazMain> m_main;
-    std::unique_ptr<QWidget> m_host;
 };
 
 } // namespace editortest
