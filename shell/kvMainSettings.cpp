@@ -51,13 +51,11 @@ void TfrmBaseMain::LoadGeneralSettings(TfrmConfig* AConfig) {
     m_launchActions = OpenReadOnly(LaunchActionsSql());
     props->SetListSource(new kvdata::DataSource(m_launchActions.get(), launch));
     launch->SetEditValue(m_startAction.trimmed().isEmpty() ? QVariant() : QVariant(m_startAction.trimmed()));
-    launch->setMinimumHeight(launch->sizeHint().height());
+    // One line high like any drop-down: the group box gives it no more height than it asks for.
+    launch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(launch, &TkvCustomEdit::EditValueChanged, AConfig, &TfrmConfig::ConfigChanged);
     if (auto* group = AConfig->findChild<QGroupBox*>(QStringLiteral("grpLaunch")))
-        if (auto* layout = qobject_cast<QBoxLayout*>(group->layout())) {
-            layout->insertWidget(0, launch);
-            group->setMinimumHeight(group->sizeHint().height());
-        }
+        if (auto* layout = qobject_cast<QBoxLayout*>(group->layout())) layout->insertWidget(0, launch);
 }
 
 void TfrmBaseMain::SaveGeneralSettings(TfrmConfig* AConfig) {

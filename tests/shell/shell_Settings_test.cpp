@@ -81,6 +81,10 @@ TEST_F(ShellSettings, TheSettingsDialogFromTheMenuStoresTheGeneralPage) {
         EXPECT_TRUE(AConfig->edConfirmAppClose->isChecked());
         auto* launch = AConfig->findChild<kv::TkvLookupComboBox*>(QStringLiteral("edLaunch"));
         ASSERT_TRUE(launch);
+        // The start action's box is one line high, as every other drop-down, once the dialog is laid out.
+        EXPECT_TRUE(
+            QTest::qWaitFor([launch] { return launch->height() == launch->sizeHint().height(); }, 1000))
+            << launch->height() << " high for " << launch->sizeHint().height();
         Screenshot(AConfig, QStringLiteral("settings_dialog"));
         QTest::mouseClick(AConfig->edConfirmAppClose, Qt::LeftButton, Qt::NoModifier,
                           QPoint(8, AConfig->edConfirmAppClose->height() / 2));

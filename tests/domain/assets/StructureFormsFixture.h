@@ -53,13 +53,24 @@ inline const Kind kResources{"frmResStructureMD",         "rsId",      "rc2rs_rc
 class StructureFormsFixture : public assetstest::AssetsFixture {
 protected:
     template <class TForm> TForm* Open(const char* AForm) {
+        // The main window is the active one when the user opens a form: a drop-down list closed
+        // before (a window of its own here) leaves no window active.
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
         kv::Forms()->OpenForm(QString::fromLatin1(AForm), nullptr);
         QTest::qWait(20);
         TForm* found = nullptr;
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
             if (auto* form = qobject_cast<TForm*>(window->widget())) {
                 found = form;
-                window->resize(820, 520);
+                shelltest::ResizeWindow(window, 1000, 560);
+                QApplication::processEvents();
+                // The window the screenshots show is one a user can have: maximized over the whole
+                // area, or a restored window with its frame around the form.
+                const QSize area = main->MdiArea()->viewport()->size();
+                EXPECT_TRUE(window->isMaximized() ? window->size() == area
+                                                  : window->contentsRect().contains(form->geometry()))
+                    << AForm;
             }
         return found;
     }
