@@ -5,6 +5,7 @@
 #include "controls/editors/kvCheckEdit.h"
 #include "controls/editors/kvComboEdit.h"
 #include "controls/editors/kvDateEdit.h"
+#include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/editors/kvNumberEdit.h"
@@ -222,6 +223,10 @@ void TfrmCatItemBaseEdit::HookEditorEvents() {
             if (auto* line = widget->findChild<QLineEdit*>()) line->installEventFilter(this);
             widget->installEventFilter(this);
         } else if (qobject_cast<TkvDBLookupComboBox*>(widget)) {
+            // Status, default component, unit, type and metering unit: the first button drops the
+            // list down, the second ("...") opens the form registered for the field.
+            if (editor->Properties()->Buttons().count() < 2)
+                editor->Properties()->Buttons().Add(TkvEditButton::bkEllipsis);
             editor->Properties()->OnButtonClick = [this, widget](QObject*, int AIndex) {
                 if (AIndex == 1 && Forms()) Forms()->CallFormFromControl(this, widget, true);
             };
