@@ -18,7 +18,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvMain.h"
-#include "tests/domain/assets/ProdLineTreeNodes.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,8 +65,8 @@ protected:
     void ReturnNode(kv::TfrmProdLineViewer* APicker, const QString& ACode) {
         kv::TkvTreeList* tree = APicker->TreeList();
         auto find = [&](const QString& ACodeToFind) -> QPoint {
-            kv::TkvTreeListNode* node = prodlinetree::NodeByCode(APicker, ACodeToFind);
-            return node ? prodlinetree::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
+            kv::TkvTreeListNode* node = treenodes::NodeByCode(APicker, ACodeToFind);
+            return node ? treenodes::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
         };
         const QStringList parts = ACode.split(u'-');
         for (int depth = 1; depth < parts.size(); ++depth) {
