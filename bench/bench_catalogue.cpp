@@ -223,13 +223,17 @@ void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
     for (double sample : samples)
         std::printf(" %.1f", sample);
     std::printf("  (goal: under 300 ms)\n");
-    // The same list shown as the combo's grid shows it: read, sorted by the user code, painted.
+    // The same list shown as the combo's grid shows it: read, sorted by the user code, painted;
+    // each run's time and its parts.
     std::vector<double> shown;
+    QStringList parts;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(sql, false, true));
         list->open();
+        list->fetchAll();
+        const double read = double(timer.nsecsElapsed()) / 1e6;
         kvdata::DataSource source(list.get());
         kv::TkvExtLookupView view;
         view.setGridMode(true);
@@ -239,15 +243,21 @@ void BM_NodeEditorCatalogueListForAUserInThreeGroups(benchmark::State& state) {
         view.AddColumn(QStringLiteral("Name"), QStringLiteral("lntShortText"), QStringLiteral("Name"), 100);
         view.AddColumn(QStringLiteral("Code"), QStringLiteral("catCode"), QStringLiteral("Code IS"), 100);
         view.AddColumn(QStringLiteral("Code2"), QStringLiteral("catCode2"), QStringLiteral("Code IS2"), 100);
+        const double columns = double(timer.nsecsElapsed()) / 1e6;
         userCode->SetSortOrder(kv::TkvExtLookupColumn::soAscending);
+        const double sorted = double(timer.nsecsElapsed()) / 1e6;
         view.resize(600, 400);
         benchmark::DoNotOptimize(view.grab());
         shown.push_back(double(timer.nsecsElapsed()) / 1e6);
+        parts << QStringLiteral("%1+%2+%3")
+                     .arg(read, 0, 'f', 1)
+                     .arg(sorted - columns, 0, 'f', 1)
+                     .arg(shown.back() - sorted, 0, 'f', 1);
     }
     std::printf("the list shown sorted by the user code, ms:");
     for (double sample : shown)
         std::printf(" %.1f", sample);
-    std::printf("  (goal: under 300 ms)\n");
+    std::printf("  (goal: under 300 ms; read+sort+paint: %s)\n", qPrintable(parts.join(QLatin1Char(' '))));
 }
 BENCHMARK(BM_NodeEditorCatalogueListForAUserInThreeGroups)
     ->DenseRange(0, 1)

@@ -31,6 +31,9 @@ const QString kDecompFieldSql = QStringLiteral(
 const QString kDefaultRegisterSql = QStringLiteral(
     "SELECT nrgId FROM _NumReg INNER JOIN _NumRegDefinition ON nrdId = nrg_nrdId INNER JOIN "
     "_Tables ON tblId = nrd_tblId WHERE tblName=%0:s AND %1:s=nrgDecompValInt AND nrgDefault=1");
+// Whether the table (%0:s, a literal) has the index (%1:s, a literal).
+const QString kIndexCountSql =
+    QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE id=OBJECT_ID(%0:s) AND name=%1:s");
 const int kListedRows = 20;
 
 } // namespace
@@ -200,7 +203,10 @@ void TfrmAppUtils::Regenerate(const TkvCodeRun& ARun, const QString& ADecompFiel
                 {ARun.Table, reg,
                  Format(kDefaultRegisterSql,
                         {VarToQuotedSQL(ARun.Table), ARun.Table + QLatin1Char('.') + ADecompField})}));
-    if (!ARun.Index.isEmpty()) exec(Format(QStringLiteral("DROP INDEX %s.%s"), {ARun.Table, ARun.Index}));
+    // A database made without the index has none to drop; it gets one at the end all the same.
+    if (!ARun.Index.isEmpty() && DB()->QueryInteger(Format(kIndexCountSql, {VarToQuotedSQL(ARun.Table),
+                                                                            VarToQuotedSQL(ARun.Index)})) > 0)
+        exec(Format(QStringLiteral("DROP INDEX %s.%s"), {ARun.Table, ARun.Index}));
     exec(Format(QStringLiteral("UPDATE %s Set %s = %s"),
                 {ARun.Table, ARun.CodeField, QStringLiteral("Null")}) +
          condition);

@@ -64,7 +64,19 @@ void TfrmCatItemBaseEdit::CheckBeforePost() {
                       {producer, VarToStr(FieldValue(QStringLiteral("catMarkLabel")))}));
     }
 
-    // A new default component: perhaps another register, and the item's nodes follow.
+    auto caption = [this](const char* ALabel, const char* AFallback) {
+        const QLabel* label = findChild<QLabel*>(QString::fromLatin1(ALabel));
+        QString text = label ? label->text() : QString();
+        text.remove(QLatin1Char('&'));
+        if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+        return text.isEmpty() ? QString::fromLatin1(AFallback) : text;
+    };
+    AskDuplicateCode(QStringLiteral("catCode"), caption("lblscbCatItemCatCode", "SAP Code"));
+    AskDuplicateCode(QStringLiteral("catCode2"), caption("lblscbCatItemCatCode2", "Code"));
+
+    // A new default component: perhaps another register, and the item's nodes follow. Last, once
+    // nothing can refuse the record any more: the nodes' update runs in the post's transaction
+    // and goes back with it when the post fails.
     if (ds->isEditing() && Differs(ds->fieldByName(QStringLiteral("catDefault_ccId")))) {
         const QString reg =
             registers ? registers->GetDefaultRegisterForRecord(QStringLiteral("CatalogueItem"), ds, QString())
@@ -81,16 +93,6 @@ void TfrmCatItemBaseEdit::CheckBeforePost() {
                            false, false))
             throw kvp::Abort();
     }
-
-    auto caption = [this](const char* ALabel, const char* AFallback) {
-        const QLabel* label = findChild<QLabel*>(QString::fromLatin1(ALabel));
-        QString text = label ? label->text() : QString();
-        text.remove(QLatin1Char('&'));
-        if (text.endsWith(QLatin1Char(':'))) text.chop(1);
-        return text.isEmpty() ? QString::fromLatin1(AFallback) : text;
-    };
-    AskDuplicateCode(QStringLiteral("catCode"), caption("lblscbCatItemCatCode", "SAP Code"));
-    AskDuplicateCode(QStringLiteral("catCode2"), caption("lblscbCatItemCatCode2", "Code"));
 }
 
 void TfrmCatItemBaseEdit::AskDuplicateCode(const QString& AField, const QString& ALabel) {

@@ -257,16 +257,17 @@ bool TfrmCatItemViewer::IsMassUpdateField(const QString& AFieldName) {
     return false;
 }
 
-bool TfrmCatItemViewer::AskMassUpdateValue(const QString& AFieldName, const QString& AKeys, QVariant& AValue,
-                                           bool& ARestricted) {
+bool TfrmCatItemViewer::AskMassUpdateValue(const QString& AFieldName, const QString& AKeys,
+                                           QVariant& AValue) {
     const int lang = App()->GetLangID();
     const QString standType = RootLevel() ? RootLevel()->GetExtInfo(QStringLiteral("CistID")) : QString();
     const QString both = QStringLiteral("lntShortCut;lntShortText");
     const QString widths = QStringLiteral("100;235");
     if (Is(AFieldName, "catDefault_ccLook")) {
         QString statement;
-        AllowedComponentsForItems(AKeys, standType.isEmpty() ? QStringLiteral("NULL") : standType,
-                                  ARestricted, statement);
+        bool restricted = false;
+        AllowedComponentsForItems(AKeys, standType.isEmpty() ? QStringLiteral("NULL") : standType, restricted,
+                                  statement);
         return InputLookupValue(kCaption, kPrompt, statement, both, QStringLiteral("ccId"), AValue, widths) &&
                !VarIsBlank(AValue);
     }
@@ -317,8 +318,7 @@ bool TfrmCatItemViewer::AskMassUpdateValue(const QString& AFieldName, const QStr
 void TfrmCatItemViewer::MassUpdate(const QString& AFieldName, const QString& AKeys) {
     if (AKeys.isEmpty() || !IsMassUpdateField(AFieldName)) return;
     QVariant value;
-    bool restricted = false;
-    if (!AskMassUpdateValue(AFieldName, AKeys, value, restricted)) return;
+    if (!AskMassUpdateValue(AFieldName, AKeys, value)) return;
     // A validity that would start after it ends is refused before anything is written.
     const bool from = Is(AFieldName, "catValidityDateFrom");
     if ((from || Is(AFieldName, "catValidityDateTo")) && !VarIsBlank(value) &&
@@ -337,8 +337,12 @@ void TfrmCatItemViewer::MassUpdate(const QString& AFieldName, const QString& AKe
                    "proceed?"),
                mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
+    // Items with nodes take their nodes along into the new component, whether the rules narrowed
+    // the choice or left every component open (nodes with neither parent nor child).
     QString reg;
-    if (Is(AFieldName, "catDefault_ccLook") && restricted) {
+    if (Is(AFieldName, "catDefault_ccLook") &&
+        DB()->QueryInteger(
+            Format(QStringLiteral("SELECT COUNT(*) FROM CatItemRole WHERE cir_catId IN(%s)"), {AKeys})) > 0) {
         IkvDocNumReg* registers = DB()->GetDocNumReg();
         reg = registers ? registers->GetDefaultRegister(QStringLiteral("CatItemRole"), value, QString())
                         : QString();

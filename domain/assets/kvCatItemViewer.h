@@ -42,8 +42,7 @@ private:
     void ReturnValues();
     void CreateFromSource();
     // Asks the value of AFieldName; false when the user cancelled.
-    bool AskMassUpdateValue(const QString& AFieldName, const QString& AKeys, QVariant& AValue,
-                            bool& ARestricted);
+    bool AskMassUpdateValue(const QString& AFieldName, const QString& AKeys, QVariant& AValue);
     // The statements of one mass update, in one transaction; false when one failed (rolled back).
     bool WriteMassUpdate(const QString& AFieldName, const QString& AKeys, const QVariant& AValue,
                          const QString& ARegister);

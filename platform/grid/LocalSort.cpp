@@ -5,6 +5,7 @@
 #include <numeric>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QDateTime>
 #include <QHash>
 #include <QThread>
 #include <thread>
@@ -18,29 +19,71 @@ bool isNullValue(const QVariant& v) {
     return v.isNull() || !v.isValid();
 }
 
-// One key prepared for comparing: collation keys for a text column, the values otherwise.
+// One key prepared for comparing: a column of texts, whole numbers or moments is
+// compared in its own type (texts through collation keys, or directly in the C locale, whose keys
+// would be blind to case), read out of the variants once; a mixed column through its values.
 struct PreparedKey {
+    enum Kind { Values, CollationKeys, PlainTexts, Integers, Moments };
     const LocalSortKey* key = nullptr;
-    bool text = false;
+    Kind kind = Values;
     std::vector<char> nulls;
     std::vector<QCollatorSortKey> textKeys;
+    std::vector<QString> texts;
+    std::vector<qint64> integers;
+    std::vector<QDateTime> moments;
 };
 
-// Decides how a key compares; a text key gets room for its collation keys (made per range).
+// The kind every non-null value of the key allows.
+PreparedKey::Kind KindOf(const LocalSortKey& key, int count, bool cLocale) {
+    bool texts = true, integers = true, moments = true;
+    for (int r = 0; r < count; ++r) {
+        const QVariant& v = key.values[r];
+        if (isNullValue(v)) continue;
+        const int type = v.metaType().id();
+        texts = texts && type == QMetaType::QString;
+        integers = integers && (type == QMetaType::Int || type == QMetaType::LongLong);
+        moments = moments && type == QMetaType::QDateTime;
+        if (!texts && !integers && !moments) return PreparedKey::Values;
+    }
+    if (texts) return cLocale ? PreparedKey::PlainTexts : PreparedKey::CollationKeys;
+    return integers ? PreparedKey::Integers : PreparedKey::Moments;
+}
+
+// Decides how a key compares and reads out its values; a text key gets room for its collation
+// keys or texts (made per range).
 PreparedKey prepare(const LocalSortKey& key, int count, const QCollator& collator) {
     PreparedKey prepared;
     prepared.key = &key;
-    // Qt's keys for the C locale are the plain code units, blind to the case setting: there the
-    // texts are compared directly (cheap without a locale).
-    if (collator.locale().language() == QLocale::C) return prepared;
-    prepared.text = std::all_of(key.values.begin(), key.values.begin() + count, [](const QVariant& v) {
-        return isNullValue(v) || v.metaType().id() == QMetaType::QString;
-    });
-    if (!prepared.text) return prepared;
+    prepared.kind = KindOf(key, count, collator.locale().language() == QLocale::C);
+    if (prepared.kind == PreparedKey::Values) return prepared;
     prepared.nulls.resize(size_t(count));
-    const QCollatorSortKey empty = collator.sortKey(QString());
-    prepared.textKeys.assign(size_t(count), empty);
+    switch (prepared.kind) {
+    case PreparedKey::CollationKeys:
+        prepared.textKeys.assign(size_t(count), collator.sortKey(QString()));
+        return prepared;
+    case PreparedKey::PlainTexts:
+        prepared.texts.resize(size_t(count));
+        return prepared;
+    case PreparedKey::Integers:
+        prepared.integers.resize(size_t(count));
+        break;
+    default:
+        prepared.moments.resize(size_t(count));
+    }
+    for (int r = 0; r < count; ++r) {
+        const QVariant& v = key.values[r];
+        prepared.nulls[size_t(r)] = isNullValue(v);
+        if (prepared.nulls[size_t(r)]) continue;
+        if (prepared.kind == PreparedKey::Integers)
+            prepared.integers[size_t(r)] = v.toLongLong();
+        else
+            prepared.moments[size_t(r)] = v.toDateTime();
+    }
     return prepared;
+}
+
+bool HasTexts(const PreparedKey& prepared) {
+    return prepared.kind == PreparedKey::CollationKeys || prepared.kind == PreparedKey::PlainTexts;
 }
 
 void makeTextKeys(PreparedKey& prepared, int from, int to, const QCollator& collator) {
@@ -48,16 +91,38 @@ void makeTextKeys(PreparedKey& prepared, int from, int to, const QCollator& coll
         const QVariant& v = prepared.key->values[r];
         const bool null = isNullValue(v);
         prepared.nulls[size_t(r)] = null;
-        if (!null) prepared.textKeys[size_t(r)] = collator.sortKey(v.toString());
+        if (null) continue;
+        if (prepared.kind == PreparedKey::CollationKeys)
+            prepared.textKeys[size_t(r)] = collator.sortKey(v.toString());
+        else
+            prepared.texts[size_t(r)] = v.toString();
     }
 }
 
+template <typename T> int compareOrdered(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
 int compareRows(const PreparedKey& k, int a, int b, const QCollator& collator) {
-    if (!k.text) return compareSortValues(k.key->values[a], k.key->values[b], collator);
+    if (k.kind == PreparedKey::Values) return compareSortValues(k.key->values[a], k.key->values[b], collator);
     const bool an = k.nulls[size_t(a)], bn = k.nulls[size_t(b)];
     if (an || bn) return an == bn ? 0 : an ? -1 : 1;
-    const int c = k.textKeys[size_t(a)].compare(k.textKeys[size_t(b)]);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+    const size_t x = size_t(a), y = size_t(b);
+    switch (k.kind) {
+    case PreparedKey::CollationKeys: {
+        const int c = k.textKeys[x].compare(k.textKeys[y]);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    case PreparedKey::PlainTexts: {
+        // What the C locale's collator does with two texts.
+        const int c = k.texts[x].compare(k.texts[y], collator.caseSensitivity());
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    case PreparedKey::Integers:
+        return compareOrdered(k.integers[x], k.integers[y]);
+    default:
+        return compareOrdered(k.moments[x], k.moments[y]);
+    }
 }
 
 } // namespace
@@ -107,7 +172,7 @@ QVector<int> localSortOrder(const QList<LocalSortKey>& keys, int count) {
         prepared.push_back(prepare(key, count, *collators[0]));
     runParts(parts, [&](int p) {
         for (PreparedKey& k : prepared)
-            if (k.text) makeTextKeys(k, partStart(p), partStart(p + 1), *collators[size_t(p)]);
+            if (HasTexts(k)) makeTextKeys(k, partStart(p), partStart(p + 1), *collators[size_t(p)]);
     });
     QVector<int> order(count);
     std::iota(order.begin(), order.end(), 0);

@@ -2,7 +2,8 @@
 // The order of a local sort: row positions sorted stably by one or more keys, nulls first,
 // numbers and dates by value, texts by the locale ignoring case. A key column whose values are
 // all texts (or nulls) is compared through collation keys made once per row, so that a large
-// list costs one collation step per row rather than one per comparison.
+// list costs one collation step per row rather than one per comparison; one of whole numbers or
+// moments alone is read out of its values once and compared in that type.
 #include <QList>
 #include <QVariant>
 #include <QVector>

@@ -21,7 +21,8 @@ namespace {
 class AppUtils : public AssetsFixture {
 protected:
     kv::TfrmAppUtils* Open() {
-        kv::Forms()->OpenForm(QStringLiteral("frmAppUtils"), nullptr);
+        // Through its entry of the Administration menu, as the administrator opens it.
+        main->GetMainAction(QStringLiteral("actAppUtils"))->trigger();
         QTest::qWait(20);
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
             if (auto* form = qobject_cast<kv::TfrmAppUtils*>(window->widget())) {
@@ -80,6 +81,8 @@ TEST_F(AppUtils, CatalogueCodesAreRenewedInOneTransactionOrNotAtAll) {
          "UPDATE CatalogueItem SET catDefault_ccId=3 WHERE cat_cistId=1;UPDATE _NumReg SET nrgPrefix='TSK' "
          "WHERE nrgID=(SELECT MAX(nrgID) FROM _NumReg WHERE nrgPrefix='CAT' AND nrgDecompValInt=4)",
          kv::mrYes, false, "Codes were not generated", "frmAppUtils_rolled_back"},
+        {"a database made without the unique index", "DROP INDEX CatalogueItem.IX_CatalogueItemCatUserCode",
+         "", kv::mrYes, true, "", nullptr},
         {"every item has a register", "", "", kv::mrYes, true, "", "frmAppUtils_renewed"},
     };
     // Codes that are not the registers' own, so that a renewal shows.
@@ -131,6 +134,8 @@ TEST_F(AppUtils, CatalogueCodesAreRenewedInOneTransactionOrNotAtAll) {
         EXPECT_TRUE(CodesUnique()) << "the unique index stands";
         if (c.Shot) Shot(main.get(), QString::fromLatin1(c.Shot));
         if (*c.Undo) Exec(QString::fromLatin1(c.Undo));
+        form->parentWidget()->close();
+        QTest::qWait(20);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

@@ -251,6 +251,8 @@ TEST_F(CatItemComponentEdit, ProducerAndMarkLabelAreUniqueOnlyWithTheSetting) {
     EXPECT_TRUE(Save(form)) << Prompts().toStdString();
 }
 
+// The item's nodes take its new default component in the same write as the item: a refusal after
+// the change (a duplicate code answered No) or a failing update of the nodes leaves both as they were.
 TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThereSavesNothing) {
     const QString item = NewItem(1, 3, QStringLiteral("Moved"), QStringLiteral(",cat_nrgId"),
                                  QStringLiteral(",(SELECT nrgID FROM _NumReg WHERE nrgPrefix='CAT')"));
@@ -261,14 +263,25 @@ TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThe
     Exec(QStringLiteral(
         "INSERT INTO CatComponentRule(ccr_csId,ccrSuperior_ccId,ccrInferior_ccId) VALUES(45001,2,2)"));
     const QString code = Value(item, "catUserCode");
-    for (const bool fails : {true, false}) {
-        SCOPED_TRACE(fails ? "the nodes cannot follow" : "the nodes follow");
-        if (fails)
+    const QString takenCode = Value(ItemByCode(QStringLiteral("CAT0000002")), "catCode");
+    struct TCase {
+        const char* Name;
+        bool NodesLocked;
+        bool TakenCodeAnsweredNo;
+        const char* Refusal; // a prompt that says why; nullptr: saved
+    };
+    const TCase cases[] = {
+        {"the nodes cannot follow", true, false, "nodes locked"},
+        {"a taken code answered No", false, true, "Given SAP Code already exists. Save anyway?"},
+        {"the nodes follow", false, false, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        shelltest::ExecSqlite(m_db, QStringLiteral("DROP TRIGGER IF EXISTS NoMove"));
+        if (c.NodesLocked)
             shelltest::ExecSqlite(
                 m_db, QStringLiteral("CREATE TRIGGER NoMove BEFORE UPDATE OF cir_ccId ON "
                                      "CatItemRole BEGIN SELECT RAISE(ABORT,'nodes locked'); END"));
-        else
-            shelltest::ExecSqlite(m_db, QStringLiteral("DROP TRIGGER NoMove"));
         kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, item);
         ASSERT_NE(form, nullptr);
         // The list offers what the rules allow where the item's node stands.
@@ -285,19 +298,33 @@ TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThe
         QTest::keyClick(combo->ListView() ? qobject_cast<QWidget*>(combo->ListView()) : target,
                         Qt::Key_Escape);
         QApplication::processEvents();
-        form->EditData()->edit();
-        form->EditData()->fieldByName(QStringLiteral("catDefault_ccId")).setValue(2);
+        PickInList(form, QStringLiteral("catDefaultCCLook"), QStringLiteral("MACH"));
+        ASSERT_EQ(form->GetFieldValue(QStringLiteral("catDefault_ccId")).toInt(), 2);
+        if (c.TakenCodeAnsweredNo) Type(form, QStringLiteral("catCode"), takenCode);
         m_prompts->texts.clear();
-        EXPECT_EQ(Save(form), !fails) << Prompts().toStdString();
-        EXPECT_EQ(Value(item, "catDefault_ccId"), fails ? QStringLiteral("3") : QStringLiteral("2"));
+        // Nothing is written while a question waits for its answer.
+        QStringList nodeAtPrompt;
+        const kv::TkvPrompterScope answers([&](const kv::TkvPrompt& APrompt) {
+            m_prompts->texts << APrompt.Text;
+            nodeAtPrompt << Sql(
+                QStringLiteral("SELECT cir_ccId FROM CatItemRole WHERE cirId=%1").arg(Quoted(node)));
+            return APrompt.Buttons.Contains(kv::mbYes) ? int(kv::mrNo) : int(kv::mrOk);
+        });
+        const bool saved = Save(form);
+        EXPECT_EQ(nodeAtPrompt, QStringList(nodeAtPrompt.size(), QStringLiteral("3")));
+        EXPECT_EQ(saved, c.Refusal == nullptr) << Prompts().toStdString();
+        EXPECT_EQ(Value(item, "catDefault_ccId"), c.Refusal ? QStringLiteral("3") : QStringLiteral("2"));
         EXPECT_EQ(Sql(QStringLiteral("SELECT cir_ccId FROM CatItemRole WHERE cirId=%1").arg(Quoted(node))),
-                  fails ? QStringLiteral("3") : QStringLiteral("2"));
+                  c.Refusal ? QStringLiteral("3") : QStringLiteral("2"));
         // Another component, another register: a new user code only once saved.
-        EXPECT_EQ(Value(item, "catUserCode").startsWith(QStringLiteral("CMA")), !fails)
+        EXPECT_EQ(Value(item, "catUserCode").startsWith(QStringLiteral("CMA")), c.Refusal == nullptr)
             << Value(item, "catUserCode").toStdString();
-        if (fails) {
-            EXPECT_TRUE(Prompts().contains(QStringLiteral("nodes locked"))) << Prompts().toStdString();
+        if (c.Refusal) {
+            EXPECT_TRUE(Prompts().contains(QLatin1String(c.Refusal))) << Prompts().toStdString();
             EXPECT_EQ(Value(item, "catUserCode"), code);
+            EXPECT_NE(Value(item, "catCode"), takenCode);
+            // The user's choice stays in the editor.
+            EXPECT_EQ(form->GetFieldValue(QStringLiteral("catDefault_ccId")).toInt(), 2);
             form->CancelRecord();
         }
     }

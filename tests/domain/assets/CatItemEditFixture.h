@@ -98,6 +98,27 @@ protected:
         QApplication::processEvents();
     }
 
+    // Drops the look-up of AField down and clicks the row showing AText.
+    static void PickInList(kv::TfrmCatItemBaseEdit* AForm, const QString& AField, const QString& AText) {
+        auto* combo = qobject_cast<kv::TkvDBLookupComboBox*>(AForm->EditorOf(AField));
+        ASSERT_TRUE(combo && combo->isVisible()) << AField.toStdString();
+        QLineEdit* edit = InnerEdit(combo);
+        QWidget* target = edit ? static_cast<QWidget*>(edit) : combo;
+        QTest::mouseClick(target, Qt::LeftButton);
+        QTest::keyClick(target, Qt::Key_Down);
+        QApplication::processEvents();
+        QTableView* list = combo->ListView();
+        ASSERT_NE(list, nullptr) << AField.toStdString() << ": the list drops down";
+        QModelIndex row;
+        for (int r = 0; r < list->model()->rowCount() && !row.isValid(); ++r)
+            for (int c = 0; c < list->model()->columnCount(); ++c)
+                if (list->model()->index(r, c).data().toString() == AText) row = list->model()->index(r, c);
+        ASSERT_TRUE(row.isValid()) << AText.toStdString() << " is offered";
+        list->scrollTo(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        QApplication::processEvents();
+    }
+
     static bool ReadOnly(kv::TfrmCatItemBaseEdit* AForm, const QString& AField) {
         auto* editor = qobject_cast<kv::TkvCustomEdit*>(AForm->EditorOf(AField));
         return editor && editor->KitIsReadOnly();

@@ -583,6 +583,42 @@ TEST_F(CatItemViewer, ANewDefaultComponentOfPlacedItemsRenumbersOnlyTheNodesOuts
     Shot(main.get(), QStringLiteral("TfrmCatItemViewer_component_update"));
 }
 
+// A node alone at the top of its tree (no parent node, no child) limits nothing: every component of
+// the stand type is offered, and the item's node still follows it into the new component's register.
+TEST_F(CatItemViewer, ANewDefaultComponentOfAnItemOnALoneTopNodeMovesItsNode) {
+    const QString item = Item(QStringLiteral("CAT0000001"));
+    shelltest::ExecSqlite(
+        db, QStringLiteral("UPDATE CatItemRole SET cir_catId=NULL WHERE cir_catId='%1';"
+                           "UPDATE CatItemRole SET cir_catId='%1' WHERE cirCode='L001-M002-C01';"
+                           "UPDATE EI2EI SET e2eParent_e2eID=NULL,e2eParent_eitID="
+                           "'E68277CAD2BC47DEBF75ED65E2C7C73A' WHERE e2e_eitID=(SELECT cirId FROM "
+                           "CatItemRole WHERE cirCode='L001-M002-C01')")
+                .arg(item));
+    ASSERT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EI2EI WHERE e2eParent_eitID=(SELECT cirId FROM "
+                                   "CatItemRole WHERE cirCode='L001-M002-C01')")),
+              QStringLiteral("0"))
+        << "the node has no children";
+    kv::TfrmCatItemViewer* viewer = OpenList("actCatItems", "vwCatItems");
+    ASSERT_NE(viewer, nullptr);
+    SelectCodes(viewer, {QStringLiteral("CAT0000001")});
+    PopupOn(viewer, QStringLiteral("catDefault_ccLook"));
+    prompts->texts.clear();
+    WhenAsked([this](kv::TfrmComboSel* d) {
+        PickInList(d, QStringLiteral("MACH"));
+        Shot(d, QStringLiteral("TfrmCatItemViewer_mass_update_lone_node"));
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    viewer->Notify(QStringLiteral("actMassUpdate"), nullptr);
+    EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT catDefault_ccId FROM CatalogueItem WHERE catId='%1'").arg(item)),
+              QStringLiteral("2"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT cir_ccId FROM CatItemRole WHERE cir_catId='%1'").arg(item)),
+              QStringLiteral("2"));
+    const QString code =
+        Value(QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cir_catId='%1'").arg(item));
+    EXPECT_TRUE(code.startsWith(QStringLiteral("NM"))) << code.toStdString();
+}
+
 } // namespace
 
 #include "CatItemViewer_test.moc"

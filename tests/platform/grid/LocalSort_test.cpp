@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 #include <QCollator>
+#include <QDateTime>
 #include <QLocale>
 
 namespace {
@@ -56,6 +57,40 @@ TEST(LocalSort, ALargeListSortsAsAPlainStableSortDoes) {
         EXPECT_EQ(kvgrid::localSortOrder(keys, rows), reference) << c.locale.name().toStdString();
         EXPECT_EQ(kvgrid::rankedSortOrder(keys, rows), reference)
             << "ranked " << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
+}
+
+// Codes as users write them (mixed case, accents, numbers inside, empty texts beside Nulls),
+// whole numbers and moments, each key alone and with the others, in record counts below and above
+// the parallel sort's, in the C locale and two others: the order of the plain stable sort.
+TEST(LocalSort, KeysOfOneTypeSortAsTheirValuesCompare) {
+    const QLocale saved;
+    const QStringList codes = {u"CAT10"_qs, u"cat9"_qs,       u"Cat 10"_qs,      u"CAT010"_qs,
+                               u""_qs,      u"čerpadlo 2"_qs, u"Čerpadlo 10"_qs, u"cerpadlo"_qs,
+                               u"ÉTAGE"_qs, u"etage"_qs,      u"z-1"_qs,         u"Z_1"_qs};
+    for (const int rows : {97, 30011}) {
+        kvgrid::LocalSortKey code, number, moment;
+        for (int r = 0; r < rows; ++r) {
+            const int pick = (r * 7919) % 31;
+            code.values.append(pick == 0 ? QVariant() : QVariant(codes[pick % codes.size()]));
+            number.values.append(pick == 1 ? QVariant() : QVariant(qint64((r * 37) % 11) - 5));
+            moment.values.append(
+                pick == 2 ? QVariant() : QVariant(QDateTime(QDate(2026, 1 + r % 12, 1), QTime(r % 3, 0))));
+        }
+        for (const QLocale& locale :
+             {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Czech)}) {
+            QLocale::setDefault(locale);
+            for (const bool descending : {false, true}) {
+                code.descending = number.descending = moment.descending = descending;
+                const QList<QList<kvgrid::LocalSortKey>> keyLists = {
+                    {code}, {number}, {moment}, {number, code}, {moment, number, code}};
+                for (const QList<kvgrid::LocalSortKey>& keys : keyLists)
+                    EXPECT_EQ(kvgrid::localSortOrder(keys, rows), ReferenceOrder(keys, rows))
+                        << locale.name().toStdString() << " rows " << rows << " keys " << keys.size()
+                        << (descending ? " descending" : "");
+            }
+        }
     }
     QLocale::setDefault(saved);
 }
