@@ -95,6 +95,7 @@ TEST_F(CatItemNameSearch, NameFiltersShowTheRowsOfThePlainTestOfEveryName) {
     const QStringList all = Codes(view);
     EXPECT_EQ(all.size(), 20);
     EXPECT_TRUE(all.contains(QStringLiteral("CAT0000007"))) << "the item without a name is listed";
+    Shot(viewer->parentWidget(), QStringLiteral("TfrmCatItemViewer_unnamed_item"));
 
     const struct {
         const char* typed;
@@ -131,6 +132,8 @@ TEST_F(CatItemNameSearch, NameFiltersShowTheRowsOfThePlainTestOfEveryName) {
             << "the names are found first for " << c.typed;
         if (typed == QStringLiteral("*part 1*"))
             Shot(viewer->parentWidget(), QStringLiteral("TfrmCatItemViewer_name_filter"));
+        if (typed == QStringLiteral("*O'Ring*"))
+            Shot(viewer->parentWidget(), QStringLiteral("TfrmCatItemViewer_name_filter_quote"));
 
         menu = NameMenu(view);
         ASSERT_TRUE(menu);
