@@ -5,6 +5,7 @@
 // 0.5 s and the whole PDF under 5 s.
 #include "bench/BenchMemory.h"
 #include "bench/BenchQtMain.h"
+#include "bench/BenchWorkOrderReport.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintJob.h"
 #include "platform/report/Pipeline.h"
@@ -37,37 +38,8 @@ std::unique_ptr<kvreport::TablePipeline> workOrders() {
 }
 
 std::unique_ptr<kvreport::Report> listLayout() {
-    using namespace kvreport;
-    auto r = std::make_unique<Report>();
-    r->DataPipeline = QStringLiteral("WO");
-    auto* caption =
-        r->band(Band::Kind::PageHeader)->addElement(Element::Kind::Label, QStringLiteral("lblCaption"));
-    caption->Caption = QStringLiteral("Work orders");
-    caption->Width = 120;
-    Group* g = r->addGroup(QStringLiteral("grpMachine"));
-    g->BreakOn = QStringLiteral("woMachine");
-    g->header()->Height = 8;
-    g->header()->addElement(Element::Kind::Field, QStringLiteral("fldMachine"))->DataField =
-        QStringLiteral("woMachine");
-    Band* d = r->band(Band::Kind::Detail);
-    d->Height = 5;
-    const char* fields[] = {"woId", "woText", "woDate", "woHours"};
-    const double lefts[] = {0, 20, 120, 150};
-    const double widths[] = {18, 98, 28, 20};
-    for (int i = 0; i < 4; ++i) {
-        Element* e = d->addElement(Element::Kind::Field, QStringLiteral("fld%1").arg(i));
-        e->DataField = QString::fromLatin1(fields[i]);
-        e->Left = lefts[i];
-        e->Width = widths[i];
-    }
-    Element* sum = g->footer()->addElement(Element::Kind::Expression, QStringLiteral("sumHours"));
-    sum->Expression = QStringLiteral("woHours");
-    sum->CalcType = QStringLiteral("sum");
-    sum->Left = 150;
-    sum->DisplayFormat = QStringLiteral("0.00");
-    r->band(Band::Kind::PageFooter)
-        ->addElement(Element::Kind::System, QStringLiteral("sysPage"))
-        ->SystemValue = QStringLiteral("PageNofN");
+    auto r = std::make_unique<kvreport::Report>();
+    bench::layWorkOrderList(*r);
     return r;
 }
 

@@ -60,6 +60,25 @@ void ReportLink::ruleRow(QPainter& painter, const QRectF& body, double bottom, d
     }
 }
 
+void ReportLink::paintCaptionBand(QPainter& painter, const QRectF& body, double top, double rowHeight,
+                                  const QList<double>& widths) const {
+    double tableWidth = 0;
+    for (double w : widths)
+        tableWidth += w;
+    if (DrawBorders) {
+        painter.setPen(QPen(BorderColor, 0.5));
+        painter.drawLine(QPointF(body.left(), top), QPointF(body.left() + tableWidth, top));
+    }
+    painter.fillRect(QRectF(body.left(), top, tableWidth, rowHeight), QColor(0xEC, 0xEC, 0xEC));
+    painter.setFont(paintFont(0, true));
+    painter.setPen(Qt::black);
+}
+
+std::pair<int, int> ReportLink::pageRowSpan(int page, int rows, int firstRows, int otherRows) {
+    const int first = page == 0 ? 0 : firstRows + (page - 1) * otherRows;
+    return {first, qMin(rows, first + (page == 0 ? firstRows : otherRows))};
+}
+
 QFont ReportLink::paintFont(double points, bool bold) const {
     QFont f = Font;
     const double size = points > 0 ? points : (Font.pointSizeF() > 0 ? Font.pointSizeF() : 8);

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <utility>
 
 namespace kvprint {
 
@@ -90,6 +91,14 @@ protected:
     // the borders of the columns `widths` wide from the body's left edge.
     void ruleRow(QPainter& painter, const QRectF& body, double bottom, double rowHeight,
                  const QList<double>& widths) const;
+    // Opens a table at `top` of the body: with DrawBorders the rule over it, then the shaded band of
+    // its caption row `rowHeight` high across the columns `widths` wide; leaves the captions' bold
+    // font and black pen set.
+    void paintCaptionBand(QPainter& painter, const QRectF& body, double top, double rowHeight,
+                          const QList<double>& widths) const;
+    // The rows [first, last) of `rows` that page `page` shows, `firstRows` on the first page and
+    // `otherRows` on each other (as pageRows set them).
+    static std::pair<int, int> pageRowSpan(int page, int rows, int firstRows, int otherRows);
 
 private:
     QRectF bodyRect(int page) const;

@@ -52,21 +52,11 @@ int TableReportLink::paginateBody(double firstHeight, double otherHeight) {
 void TableReportLink::paintBody(QPainter& painter, int page, const QRectF& body) {
     if (!m_view || !m_view->model() || m_widths.isEmpty()) return;
     QAbstractItemModel* model = m_view->model();
-    const QPen border(BorderColor, 0.5);
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    double tableWidth = 0;
-    for (double w : m_widths)
-        tableWidth += w;
     double y = body.top();
     auto line = [&] { ruleRow(painter, body, y, m_rowHeight, m_widths); };
-    if (DrawBorders) {
-        painter.setPen(border);
-        painter.drawLine(QPointF(body.left(), y), QPointF(body.left() + tableWidth, y));
-    }
     // The column captions over every page.
-    painter.fillRect(QRectF(body.left(), y, tableWidth, m_rowHeight), QColor(0xEC, 0xEC, 0xEC));
-    painter.setFont(paintFont(0, true));
-    painter.setPen(Qt::black);
+    paintCaptionBand(painter, body, y, m_rowHeight, m_widths);
     double x = body.left() + m_widths.first();
     for (int i = 0; i < m_columns.size(); ++i) {
         painter.drawText(QRectF(x + kPad, y, m_widths[i + 1] - 2 * kPad, m_rowHeight),
@@ -75,8 +65,7 @@ void TableReportLink::paintBody(QPainter& painter, int page, const QRectF& body)
     }
     y += m_rowHeight;
     line();
-    const int first = page == 0 ? 0 : m_firstRows + (page - 1) * m_otherRows;
-    const int last = qMin(m_rows, first + (page == 0 ? m_firstRows : m_otherRows));
+    const auto [first, last] = pageRowSpan(page, m_rows, m_firstRows, m_otherRows);
     for (int r = first; r < last; ++r) {
         painter.setPen(Qt::black);
         const bool boldRow = IsBold(model->headerData(r, Qt::Vertical, Qt::FontRole));

@@ -54,20 +54,10 @@ int TreeReportLink::paginateBody(double firstHeight, double otherHeight) {
 void TreeReportLink::paintBody(QPainter& painter, int page, const QRectF& body) {
     if (!m_view || m_columns.isEmpty()) return;
     QAbstractItemModel* model = m_view->model();
-    const QPen border(BorderColor, 0.5);
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    double tableWidth = 0;
-    for (double w : m_widths)
-        tableWidth += w;
     double y = body.top();
     auto line = [&] { ruleRow(painter, body, y, m_rowHeight, m_widths); };
-    if (DrawBorders) {
-        painter.setPen(border);
-        painter.drawLine(QPointF(body.left(), y), QPointF(body.left() + tableWidth, y));
-    }
-    painter.fillRect(QRectF(body.left(), y, tableWidth, m_rowHeight), QColor(0xEC, 0xEC, 0xEC));
-    painter.setFont(paintFont(0, true));
-    painter.setPen(Qt::black);
+    paintCaptionBand(painter, body, y, m_rowHeight, m_widths);
     double x = body.left();
     for (int i = 0; i < m_columns.size(); ++i) {
         painter.drawText(QRectF(x + kPad, y, m_widths[i] - 2 * kPad, m_rowHeight), Qt::AlignLeft | flags,
@@ -77,8 +67,7 @@ void TreeReportLink::paintBody(QPainter& painter, int page, const QRectF& body) 
     y += m_rowHeight;
     line();
     painter.setFont(paintFont());
-    const int first = page == 0 ? 0 : m_firstRows + (page - 1) * m_otherRows;
-    const int last = qMin(int(m_rows.size()), first + (page == 0 ? m_firstRows : m_otherRows));
+    const auto [first, last] = pageRowSpan(page, int(m_rows.size()), m_firstRows, m_otherRows);
     for (int r = first; r < last; ++r) {
         const Row& row = m_rows[r];
         painter.setPen(Qt::black);

@@ -14,6 +14,8 @@ ExprPtr makeBinary(BinaryOp op, ExprPtr l, ExprPtr r) {
     return b;
 }
 
+constexpr OperatorToken kOr[] = {{TokenType::Word, BinaryOp::Or, Kw::OR}};
+constexpr OperatorToken kAnd[] = {{TokenType::Word, BinaryOp::And, Kw::AND}};
 // "!<" is not less, so ">="; "!>" is "<=".
 constexpr OperatorToken kComparisons[] = {
     {TokenType::Eq, BinaryOp::Eq},    {TokenType::Ne, BinaryOp::Ne},    {TokenType::Lt, BinaryOp::Lt},
@@ -29,9 +31,9 @@ constexpr OperatorToken kMultiplicative[] = {
     {TokenType::Star, BinaryOp::Mul}, {TokenType::Slash, BinaryOp::Div}, {TokenType::Percent, BinaryOp::Mod}};
 
 // The operator of the level a token stands for; nullptr when it is none of them.
-const BinaryOp* operatorOf(TokenType type, std::span<const OperatorToken> level) {
+const BinaryOp* operatorOf(const Token& t, std::span<const OperatorToken> level) {
     for (const OperatorToken& o : level)
-        if (o.token == type) return &o.op;
+        if (o.kw != Kw::None ? t.kw == o.kw : t.type == o.token) return &o.op;
     return nullptr;
 }
 
@@ -40,7 +42,7 @@ const BinaryOp* operatorOf(TokenType type, std::span<const OperatorToken> level)
 ExprPtr Parser::parseOperatorChain(ExprPtr (Parser::*operand)(), std::span<const OperatorToken> level) {
     ExprPtr l = (this->*operand)();
     int steps = 0;
-    while (const BinaryOp* op = operatorOf(cur().type, level)) {
+    while (const BinaryOp* op = operatorOf(cur(), level)) {
         ++m_i;
         chainStep(steps);
         l = makeBinary(*op, std::move(l), (this->*operand)());
@@ -55,25 +57,11 @@ ExprPtr Parser::parseExpr() {
 }
 
 ExprPtr Parser::parseOr() {
-    ExprPtr l = parseAnd();
-    int steps = 0;
-    while (accept(Kw::OR)) {
-        chainStep(steps);
-        l = makeBinary(BinaryOp::Or, std::move(l), parseAnd());
-    }
-    m_depth -= steps;
-    return l;
+    return parseOperatorChain(&Parser::parseAnd, kOr);
 }
 
 ExprPtr Parser::parseAnd() {
-    ExprPtr l = parseNot();
-    int steps = 0;
-    while (accept(Kw::AND)) {
-        chainStep(steps);
-        l = makeBinary(BinaryOp::And, std::move(l), parseNot());
-    }
-    m_depth -= steps;
-    return l;
+    return parseOperatorChain(&Parser::parseNot, kAnd);
 }
 
 ExprPtr Parser::parseNot() {
@@ -88,7 +76,7 @@ ExprPtr Parser::parseNot() {
 
 ExprPtr Parser::parsePredicate() {
     ExprPtr l = parseAdditive();
-    if (const BinaryOp* op = operatorOf(cur().type, kComparisons)) {
+    if (const BinaryOp* op = operatorOf(cur(), kComparisons)) {
         ++m_i;
         return makeBinary(*op, std::move(l), parseAdditive());
     }

@@ -11,10 +11,12 @@ namespace tsql::detail {
 
 using namespace tsql::ast;
 
-// A binary operator of one level of precedence and the token that writes it.
+// A binary operator of one level of precedence and the token that writes it: a symbol, or a
+// keyword (a Word token of that keyword).
 struct OperatorToken {
     TokenType token;
     BinaryOp op;
+    Kw kw = Kw::None;
 };
 
 class Parser {

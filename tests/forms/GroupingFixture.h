@@ -1,26 +1,20 @@
 #pragma once
-// Work orders of four departments and two kinds (some costs null) in a fresh embedded database,
-// shown in a grid view on a form of its own with the grid tools set up and the prompts caught; and
-// what the grouping tests do there as a user does (the grid's menus, mouse drags), with the
-// database's own GROUP BY to check the view's groups against.
-#include "controls/grid/kvGridTableView.h"
-#include "core/services/kvPrompter.h"
+// Work orders of four departments and two kinds (some costs null) shown in a grid view on a form of
+// its own; and what the grouping tests do there as a user does (the grid's menus, mouse drags),
+// with the database's own GROUP BY to check the view's groups against.
 #include "core/services/kvToolsImpl.h"
 #include "forms/gridtools/kvGridMenus.h"
-#include "forms/gridtools/kvGridSetup.h"
-#include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
-#include "tests/data/dataset_MSFixture.h"
+#include "tests/forms/GridFixture.h"
 
 #include <functional>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace kvtest {
 
-class OrdersGroupingFixture : public MSDataSetFixture {
+class OrdersGroupingFixture : public GridFormFixture {
 protected:
     // ARows orders in kvt_Order; the view AMakeView creates on the form shows them, all fields
     // made columns.
@@ -38,20 +32,8 @@ protected:
                      .arg(i % 3 == 0 ? QStringLiteral("Check") : QStringLiteral("Repair"))
                      .arg(i % 11 == 0 ? QStringLiteral("NULL") : QString::number(i * 1.25)));
         f->CommitTransaction();
-        oldPrompter = kv::SetPrompter([this](const kv::TkvPrompt& P) {
-            prompts << P.Text;
-            return int(kv::mrOk);
-        });
-        ds = make(QStringLiteral("SELECT ordID, ordDept, ordKind, ordCost FROM kvt_Order"), false, false);
-        source.setDataSet(ds.get());
-        auto* layout = new QVBoxLayout(&form);
-        view = AMakeView(&form);
-        view->setObjectName(QStringLiteral("grdOrdersView"));
-        layout->addWidget(view);
-        view->SetDataSource(&source);
-        kv::SetupGridView(view);
-        ds->open();
-        view->CreateAllItems();
+        PlaceGrid(QStringLiteral("SELECT ordID, ordDept, ordKind, ordCost FROM kvt_Order"),
+                  QStringLiteral("grdOrdersView"), AMakeView);
     }
     void ShowForm(int AWidth, int AHeight) {
         form.resize(AWidth, AHeight);
@@ -59,8 +41,6 @@ protected:
         QApplication::setActiveWindow(&form);
         QApplication::processEvents();
     }
-    void TearDown() override { kv::SetPrompter(oldPrompter); }
-
     kv::TkvGridColumn* col(const char* AField) {
         return view->GetColumnByFieldName(QString::fromLatin1(AField));
     }
@@ -114,6 +94,32 @@ protected:
         }
         return out;
     }
+    // Every group of the two levels (department, then kind) against the database's GROUP BY: its
+    // sum of the costs (the view's last group summary; nulls ignored as SUM ignores them) and its
+    // count (the first), which its row ends with. AAlso checks more of group AGroup, given its key
+    // and the database's [sum, count].
+    void checkGroupsAgainstSql(
+        const std::function<void(int AGroup, const QString& AKey, const QVariantList& AExpected)>& AAlso) {
+        const auto byDept =
+            sqlGroups(QStringLiteral("ordDept"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
+        const auto byDeptKind = sqlGroups(QStringLiteral("ordDept, ordKind"),
+                                          QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
+        ASSERT_EQ(view->groupCount(), byDept.size() + byDeptKind.size());
+        const kvgrid::GroupSummaryItem count = view->groupSummaries().first();
+        const kvgrid::GroupSummaryItem sum = view->groupSummaries().last();
+        for (int g = 0; g < view->groupCount(); ++g) {
+            const auto& expected = view->groupLevel(g) == 0 ? byDept : byDeptKind;
+            const QString key = groupKey(g);
+            ASSERT_TRUE(expected.contains(key)) << key.toStdString();
+            EXPECT_NEAR(view->groupSummaryValue(g, sum).toDouble(), expected[key][0].toDouble(), 1e-6)
+                << key.toStdString();
+            EXPECT_EQ(view->groupSummaryValue(g, count).toLongLong(), expected[key][1].toLongLong())
+                << key.toStdString();
+            EXPECT_TRUE(view->groupRowText(g).endsWith(QString::number(expected[key][1].toLongLong()) + u')'))
+                << view->groupRowText(g).toStdString();
+            AAlso(g, key, expected[key]);
+        }
+    }
     // A group's key as sqlGroups writes it: the values of its group levels joined by "/".
     QString groupKey(int AGroup) {
         QStringList key;
@@ -121,13 +127,6 @@ protected:
             key.prepend(view->groupValue(g).toString());
         return key.join(u'/');
     }
-
-    kv::TkvPrompter oldPrompter;
-    QStringList prompts;
-    std::unique_ptr<kv::TkvDS> ds;
-    kvdata::DataSource source;
-    QWidget form;
-    kv::TkvGridDBTableView* view = nullptr;
 };
 
 } // namespace kvtest

@@ -185,29 +185,14 @@ TEST_P(GroupingLaidOut, GroupFootersShowTheSumsAndCountsOfSqlPerGroup) {
     EXPECT_GE(footer.x(), 0) << "an open group's footer is in sight";
     shot(QStringLiteral("footers"));
 
-    const auto byDept =
-        sqlGroups(QStringLiteral("ordDept"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
-    const auto byDeptKind =
-        sqlGroups(QStringLiteral("ordDept, ordKind"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
-    ASSERT_EQ(view->groupCount(), byDept.size() + byDeptKind.size());
-    const kvgrid::GroupSummaryItem count = view->groupSummaries().first();
-    const kvgrid::GroupSummaryItem sum = view->groupSummaries().last();
-    for (int g = 0; g < view->groupCount(); ++g) {
-        const auto& expected = view->groupLevel(g) == 0 ? byDept : byDeptKind;
-        const QString key = groupKey(g);
-        ASSERT_TRUE(expected.contains(key)) << key.toStdString();
-        EXPECT_NEAR(view->groupSummaryValue(g, sum).toDouble(), expected[key][0].toDouble(), 1e-6)
-            << key.toStdString();
-        EXPECT_EQ(view->groupSummaryValue(g, count).toLongLong(), expected[key][1].toLongLong())
-            << key.toStdString();
-        EXPECT_TRUE(view->groupRowText(g).endsWith(QString::number(expected[key][1].toLongLong()) + u')'))
-            << view->groupRowText(g).toStdString();
-        // What the card footer strip shows is the database's sum.
-        EXPECT_EQ(view->groupFooterText(g),
-                  QStringLiteral("Sum ordCost = ") +
-                      view->footerText({col("ordCost"), SummaryKind::Sum, expected[key][0]}))
-            << key.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        checkGroupsAgainstSql([&](int AGroup, const QString& AKey, const QVariantList& AExpected) {
+            // What the card footer strip shows is the database's sum.
+            EXPECT_EQ(view->groupFooterText(AGroup),
+                      QStringLiteral("Sum ordCost = ") +
+                          view->footerText({col("ordCost"), SummaryKind::Sum, AExpected[0]}))
+                << AKey.toStdString();
+        }));
     view->expandAllGroups(true);
     shot(QStringLiteral("all_open"));
 }

@@ -179,25 +179,9 @@ TEST_F(Grouping, GroupFootersAndGroupRowsShowTheSumsAndCountsOfSqlPerGroup) {
     kvtest::screenshot(form, QStringLiteral("forms"), QStringLiteral("grouping_footers"));
 
     // Every group of both levels against the database (nulls ignored as SUM ignores them).
-    const auto byDept =
-        sqlGroups(QStringLiteral("ordDept"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
-    const auto byDeptKind =
-        sqlGroups(QStringLiteral("ordDept, ordKind"), QStringLiteral("SUM(ordCost) AS s, COUNT(ordID) AS n"));
-    ASSERT_EQ(view->groupCount(), byDept.size() + byDeptKind.size());
-    const kvgrid::GroupSummaryItem count = view->groupSummaries().first();
-    const kvgrid::GroupSummaryItem sum = view->groupSummaries().last();
-    for (int g = 0; g < view->groupCount(); ++g) {
-        const auto& expected = view->groupLevel(g) == 0 ? byDept : byDeptKind;
-        const QString key = groupKey(g);
-        ASSERT_TRUE(expected.contains(key)) << key.toStdString();
-        EXPECT_NEAR(view->groupSummaryValue(g, sum).toDouble(), expected[key][0].toDouble(), 1e-6)
-            << key.toStdString();
-        EXPECT_EQ(view->groupSummaryValue(g, count).toLongLong(), expected[key][1].toLongLong())
-            << key.toStdString();
-        EXPECT_TRUE(view->groupRowText(g).contains(QStringLiteral("Count")));
-        EXPECT_TRUE(view->groupRowText(g).endsWith(QString::number(expected[key][1].toLongLong()) + u')'))
-            << view->groupRowText(g).toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(checkGroupsAgainstSql([&](int AGroup, const QString&, const QVariantList&) {
+        EXPECT_TRUE(view->groupRowText(AGroup).contains(QStringLiteral("Count")));
+    }));
 
     // "None" from the menu takes the sum away again.
     menu = rightClick(lineAt(footer, cell.x()));

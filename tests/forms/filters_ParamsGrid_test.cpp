@@ -9,6 +9,7 @@
 #include "forms/filters/kvFilterParamsDialog.h"
 #include "forms/filters/kvFilterParamsGrid.h"
 #include "platform/data/DataSet.h"
+#include "tests/forms/FilterDialogSteps.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -59,23 +60,8 @@ protected:
     }
 };
 
-// Runs AUser on the parameter dialog once it shows; ASeen tells whether one did.
-void WhenDialogShows(bool& ASeen, std::function<void(TfrmFilterDialog*)> AUser) {
-    ASeen = false;
-    QTimer::singleShot(0, [&ASeen, AUser] {
-        auto* dialog = qobject_cast<TfrmFilterDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        ASeen = true;
-        AUser(dialog);
-    });
-}
-
-void TypeInto(QWidget* AEditor, const QString& AText) {
-    AEditor->setFocus();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(AEditor)) spin->selectAll();
-    if (auto* line = qobject_cast<QLineEdit*>(AEditor)) line->selectAll();
-    QTest::keyClicks(AEditor, AText);
-}
+using kvtest::TypeInto;
+using kvtest::WhenDialogShows;
 
 TEST_F(ParamsGrid, AnObjectsParametersAreAskedInTheGridAndSetOnTheDataSetAsLiterals) {
     AddDeclaredParams();

@@ -9,6 +9,7 @@
 #include "forms/toolbar/kvFormDataSetParams.h"
 #include "forms/toolbar/kvToolBarFilters.h"
 #include "platform/data/DataSet.h"
+#include "tests/forms/FilterDialogSteps.h"
 
 #include <functional>
 
@@ -77,23 +78,8 @@ TkvFilterHost FormHost(TkvFormDataSetParams& AParams, QWidget* ABar) {
     return host;
 }
 
-// Runs AUser on the parameter dialog once it is shown; ASeen tells whether one was.
-void WhenDialogShows(bool& ASeen, std::function<void(TfrmFilterDialog*)> AUser) {
-    ASeen = false;
-    QTimer::singleShot(0, [&ASeen, AUser] {
-        auto* dialog = qobject_cast<TfrmFilterDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        ASeen = true;
-        AUser(dialog);
-    });
-}
-
-void TypeInto(QWidget* AEditor, const QString& AText) {
-    AEditor->setFocus();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(AEditor)) spin->selectAll();
-    if (auto* line = qobject_cast<QLineEdit*>(AEditor)) line->selectAll();
-    QTest::keyClicks(AEditor, AText);
-}
+using kvtest::TypeInto;
+using kvtest::WhenDialogShows;
 
 QString EditorText(QWidget* AEditor) {
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(AEditor)) return spin->text();

@@ -1,6 +1,7 @@
 // A newcomer on the demo plant clicks through every entry of the Modules menu's submenus: each
 // opens its window with no message; every viewer, catalogue and code list shows rows, the lists
 // under captions (never a field name), and each record counter counts what its window shows.
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridColumn.h"
@@ -27,14 +28,8 @@ using namespace shelltest;
 
 namespace {
 
-class ShellDemoPlantWindows : public ::testing::Test {
+class ShellDemoPlantWindows : public DemoPlantTest {
 protected:
-    void SetUp() override {
-        db = LoginToFreshDemoPlant(dir.path());
-        ASSERT_FALSE(db.isEmpty());
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
     // The rows a window shows in all its lists and trees.
     static int RowsShown(QWidget* AWindow) {
         int rows = 0;
@@ -63,9 +58,6 @@ protected:
             if (label->isVisible()) texts << label->text();
         return texts;
     }
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
 };
 
 TEST_F(ShellDemoPlantWindows, EveryModulesEntryOpensAWindowWithRows) {

@@ -2,6 +2,7 @@
 // a question, a window, a statement sent) or is disabled: a walk over the bars of each kind of
 // form (viewers, single grids, a container docking one), clicking each enabled entry as the user
 // does.
+#include "shell_OpenedFiles.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridTableView.h"
@@ -36,15 +37,6 @@
 using namespace shelltest;
 
 namespace {
-
-// Counts the files the program opens (exports) instead of opening them.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    int count = 0;
-public slots:
-    void open(const QUrl&) { ++count; }
-};
 
 class ShellFormCommands : public ::testing::Test {
 protected:
@@ -359,5 +351,3 @@ TEST_F(ShellFormCommands, ADialogOffersApplyOnlyAfterAChangeAndTheRecordKeysStay
 }
 
 } // namespace
-
-#include "shell_FormCommands_test.moc"

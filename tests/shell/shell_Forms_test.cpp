@@ -2,6 +2,7 @@
 // from the menu into the MDI area, the record commands reach it, the status panel answers it, and
 // closing the program asks it, shuts the registry down and leaves only foreign files behind.
 #include "shell_Forms_test.h"
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/editors/kvLookupComboEdit.h"
@@ -46,19 +47,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("3EDCC491435B4394B1F217E408E85519");
 
-class ShellForms : public ::testing::Test {
+class ShellForms : public SeededDatabaseTest {
 protected:
-    void SetUp() override {
-        EnsureServices();
-        // A fresh module list with the data module, as a new run of the program has.
-        kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        ConnectTo(db);
-        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
-    void Exec(const QString& ASql) { ASSERT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
     // A form row with its view and caption, and a menu entry of the Modules menu that opens it.
     void AddMenuForm(const QString& AID, const QString& AForm, const QString& AAction,
                      const QString& ACaption) {
@@ -103,9 +93,6 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         QTest::qWait(20);
     }
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
 };
 
 TEST_F(ShellForms, AFormOfTheMetadataOpensFromTheMenuTakesItsCommandsAndClosesWithTheProgram) {

@@ -1,6 +1,7 @@
 // Printing and export from the documents list of the demo plant as a user meets them: the
 // preview from the bar's menu (a window of its own with every document on its pages, its PDF
 // read back with pdftotext, closed with the list) and the spreadsheet export opened at once.
+#include "shell_OpenedFiles.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridTableView.h"
@@ -12,6 +13,7 @@
 #include "platform/office/Workbook.h"
 #include "platform/print/PagePreview.h"
 #include "shell/kvMain.h"
+#include "tests/common/PdfText.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -20,22 +22,10 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
 using namespace shelltest;
-
-namespace printfixture {
-// Catches the "open" of exported files instead of starting the desktop's viewer.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    QStringList paths;
-public slots:
-    void open(const QUrl& url) { paths << url.toLocalFile(); }
-};
-} // namespace printfixture
 
 namespace {
 
@@ -105,10 +95,7 @@ TEST_F(GridPrintViewer, ThePreviewIsAWindowOfItsOwnWithEveryDocumentAndItsPdf) {
     window->askPdfFileName = [pdf] { return pdf; };
     window->showMessage = [this](const QString& AText) { messages << AText; };
     window->action(QStringLiteral("actPdf"))->trigger();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = kvtest::pdfText(pdf);
     EXPECT_EQ(printed.count(QLatin1Char('\f')), pages);
     EXPECT_TRUE(printed.contains(QStringLiteral("Page %1 of %1").arg(pages)));
     const QStringList numbers = DocumentNumbers();
@@ -124,7 +111,7 @@ TEST_F(GridPrintViewer, ThePreviewIsAWindowOfItsOwnWithEveryDocumentAndItsPdf) {
 }
 
 TEST_F(GridPrintViewer, TheSpreadsheetExportOpensAWorkbookWithEveryDocument) {
-    printfixture::OpenedFiles opened;
+    OpenedFiles opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
     bar->UpdateActionStates(2);
     ASSERT_TRUE(act("actExport2XLS")->isEnabled());
@@ -147,5 +134,3 @@ TEST_F(GridPrintViewer, TheSpreadsheetExportOpensAWorkbookWithEveryDocument) {
 }
 
 } // namespace
-
-#include "shell_GridPrint_test.moc"

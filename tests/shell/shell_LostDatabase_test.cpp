@@ -1,6 +1,7 @@
 // The database file damaged under the running program while a user works in the documents
 // viewer: the program stays up, the loss is told once through the lost-connection notice and the
 // caption, and no raw database error reaches the user on the actions that follow.
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -18,18 +19,7 @@ using namespace shelltest;
 
 namespace {
 
-class ShellLostDatabase : public ::testing::Test {
-protected:
-    void SetUp() override {
-        db = LoginToFreshDemoPlant(dir.path());
-        ASSERT_FALSE(db.isEmpty());
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
-};
+class ShellLostDatabase : public DemoPlantTest {};
 
 TEST_F(ShellLostDatabase, ADamagedFileIsOneNoticeAndTheProgramStaysUp) {
     struct Case {

@@ -1,6 +1,7 @@
 // Every entry of the main window's menus, clicked as a user does with the documents viewer open:
 // an entry that is on does something the user sees (a window, a dialog, a question, the windows
 // arranged, the clipboard, a tick), and an entry that is off says why in its hint.
+#include "shell_OpenedFiles.h"
 #include "shell_TestSupport.h"
 
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -25,15 +26,6 @@
 using namespace shelltest;
 
 namespace {
-
-// Opening a file with the desktop's program, counted instead.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    int count = 0;
-public slots:
-    void open(const QUrl&) { ++count; }
-};
 
 class ShellMainMenuWalk : public ::testing::Test {
 protected:
@@ -209,5 +201,3 @@ TEST_F(ShellMainMenuWalk, EveryEntryThatIsOnDoesSomethingAndEveryEntryThatIsOffS
 }
 
 } // namespace
-
-#include "shell_MainMenuWalk_test.moc"

@@ -1,6 +1,7 @@
 // A user who is no administrator opens the units form whose record commands are partly denied
 // to him: the denials stored in the database hold on every copy of the form (the first, a second
 // instance and the one docked in a container), on the bar and on the keyboard.
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGrid.h"
@@ -38,18 +39,8 @@ const QString kDataSetRight = QStringLiteral("AD000000000000000000000000000013")
 const QString kNewRight = QStringLiteral("AD000000000000000000000000000014");
 const QString kRefreshRight = QStringLiteral("AD000000000000000000000000000015");
 
-class ShellRights : public ::testing::Test {
+class ShellRights : public SeededDatabaseTest {
 protected:
-    void SetUp() override {
-        EnsureServices();
-        kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        ConnectTo(db);
-        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
-    void Exec(const QString& ASql) { ASSERT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
     QString ActionID(const QString& AName) {
         QString id;
         kv::DB()->QueryString(QStringLiteral("SELECT actID FROM _Actions WHERE actName='%1'").arg(AName), id);
@@ -97,9 +88,6 @@ protected:
         return ABar->Bar()->findChild<QAction*>(QStringLiteral("tb_") + AName);
     }
     int Units() { return kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM UOM")); }
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
 };
 
 TEST_F(ShellRights, DeniedRecordCommandsAreRefusedOnEveryCopyOfTheForm) {

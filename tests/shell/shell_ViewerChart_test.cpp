@@ -2,6 +2,7 @@
 // mouse clicks on a fresh demo plant, the documents counted by kind against the database; the
 // chart with its own series given a series by the grid options command, then previewed on a
 // page of its own and written to a PDF read back with pdftotext.
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/chart/kvChartSeriesEditor.h"
@@ -15,6 +16,7 @@
 #include "forms/viewer/kvViewer.h"
 #include "platform/print/PagePreview.h"
 #include "shell/kvMain.h"
+#include "tests/common/PdfText.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractBarSeries>
@@ -24,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -33,14 +34,8 @@ using namespace shelltest;
 
 namespace {
 
-class ViewerChartDemo : public ::testing::Test {
+class ViewerChartDemo : public DemoPlantTest {
 protected:
-    void SetUp() override {
-        db = LoginToFreshDemoPlant(dir.path());
-        ASSERT_FALSE(db.isEmpty());
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
     kv::TkvViewer* OpenFromMenu(kv::TfrmDidizivurazMain* AMain, const char* AAction, const char* AForm) {
         ClickMenuPath(AMain->MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
                                           QLatin1String(AAction)});
@@ -54,10 +49,6 @@ protected:
             if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) return bars;
         return nullptr;
     }
-
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
 };
 
 TEST_F(ViewerChartDemo, TheChartViewerShowsTheDocumentsByKind) {
@@ -141,10 +132,7 @@ TEST_F(ViewerChartDemo, TheOwnSeriesChartIsConfiguredAndPrintedOnAPage) {
     preview->askPdfFileName = [pdf] { return pdf; };
     preview->showMessage = [this](const QString& AText) { messages << AText; };
     preview->action(QStringLiteral("actPdf"))->trigger();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = kvtest::pdfText(pdf);
     EXPECT_EQ(printed.count(QLatin1Char('\f')), 1);
     EXPECT_TRUE(printed.contains(QStringLiteral("Page 1 of 1"))) << printed.toStdString();
     // The chart's own texts are in the page: the series' title and the kinds' names.

@@ -1,5 +1,6 @@
 // The demo pivot viewer as a user meets it: opened from the Plant menu of the Modules menu by
 // mouse clicks on a fresh demo plant, its documents counted by type against the database.
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/pivot/kvDBPivotGrid.h"
@@ -28,18 +29,7 @@ using namespace shelltest;
 
 namespace {
 
-class ShellViewerPivot : public ::testing::Test {
-protected:
-    void SetUp() override {
-        db = LoginToFreshDemoPlant(dir.path());
-        ASSERT_FALSE(db.isEmpty());
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
-};
+class ShellViewerPivot : public DemoPlantTest {};
 
 TEST_F(ShellViewerPivot, TheDemoPivotOpensFromTheMenuAndCountsTheDocumentsByType) {
     Prompts prompts;

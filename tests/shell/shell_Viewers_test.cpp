@@ -2,6 +2,7 @@
 // a tiny generated plant, the documents viewer and the machinery tree open from the Plant menu of
 // the Modules menu by mouse clicks, a row is navigated, a tree node expanded, and the program closes;
 // the documents' linked documents on their detail tabs follow the focused document.
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGrid.h"
@@ -38,14 +39,8 @@ using namespace shelltest;
 
 namespace {
 
-class ShellViewers : public ::testing::Test {
+class ShellViewers : public DemoPlantTest {
 protected:
-    void SetUp() override {
-        db = LoginToFreshDemoPlant(dir.path());
-        ASSERT_FALSE(db.isEmpty());
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
     kv::TkvViewer* OpenFromMenu(kv::TfrmBaseMain& AMain, const QString& AAction, const QString& AForm) {
         ClickMenuPath(AMain.MainMenu(),
                       {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"), AAction});
@@ -82,10 +77,6 @@ protected:
             texts << view->cellText(row, column);
         return texts;
     }
-
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
 };
 
 TEST_F(ShellViewers, DemoViewersOpenFromTheMenuNavigateAndCloseWithTheProgram) {

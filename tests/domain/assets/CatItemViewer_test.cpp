@@ -109,6 +109,22 @@ protected:
     static kv::TkvGridDBTableView* View(kv::TfrmCatItemViewer* AViewer) {
         return qobject_cast<kv::TkvGridDBTableView*>(AViewer->RootLevel()->View);
     }
+    // Double-clicks the row of the item coded ACode in the list, as a user opens it (scrolled into
+    // sight first).
+    static void DoubleClickCode(kv::TfrmCatItemViewer* AViewer, const char* ACode) {
+        kv::TkvGridDBTableView* view = View(AViewer);
+        kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catUserCode"));
+        ASSERT_NE(code, nullptr);
+        int row = -1;
+        for (int r = 0; r < view->rowCount() && row < 0; ++r)
+            if (view->cellText(r, code) == QLatin1String(ACode)) row = r;
+        ASSERT_GE(row, 0);
+        view->makeRowVisible(row);
+        const QPoint cell = view->cellRect(row, code).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::qWait(30);
+    }
     // Focuses the rows of the codes (in list order) and selects them.
     void SelectCodes(kv::TfrmCatItemViewer* AViewer, const QStringList& ACodes) {
         kv::TkvGridDBTableView* view = View(AViewer);
@@ -292,18 +308,7 @@ TEST_F(CatItemViewer, TheTaskItemsOpenInTheTaskEditorWithTheFlagsOfTheirKind) {
                                QStringLiteral("catIsMeasurement"),     QStringLiteral("catIsStockMove")};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Code);
-        kv::TkvGridDBTableView* view = View(viewer);
-        kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catUserCode"));
-        ASSERT_NE(code, nullptr);
-        int row = -1;
-        for (int r = 0; r < view->rowCount() && row < 0; ++r)
-            if (view->cellText(r, code) == QLatin1String(c.Code)) row = r;
-        ASSERT_GE(row, 0);
-        view->makeRowVisible(row);
-        const QPoint cell = view->cellRect(row, code).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
-        QTest::qWait(30);
+        ASSERT_NO_FATAL_FAILURE(DoubleClickCode(viewer, c.Code));
         ASSERT_TRUE(viewer->IsEditSheetShown());
         auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(viewer->RootLevel()->EditForm);
         ASSERT_NE(form, nullptr);
@@ -366,18 +371,7 @@ TEST_F(CatItemViewer, TheItemEditorsShowTheAuditTimesAsDatesAndTimes) {
         ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
         viewer->parentWidget()->setGeometry(main->MdiArea()->rect());
         QTest::qWait(20);
-        kv::TkvGridDBTableView* view = View(viewer);
-        kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catUserCode"));
-        ASSERT_NE(code, nullptr);
-        int row = -1;
-        for (int r = 0; r < view->rowCount() && row < 0; ++r)
-            if (view->cellText(r, code) == QLatin1String(c.Code)) row = r;
-        ASSERT_GE(row, 0);
-        view->makeRowVisible(row);
-        const QPoint cell = view->cellRect(row, code).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
-        QTest::qWait(30);
+        ASSERT_NO_FATAL_FAILURE(DoubleClickCode(viewer, c.Code));
         auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(viewer->RootLevel()->EditForm);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->objectName(), QLatin1String(c.Form));

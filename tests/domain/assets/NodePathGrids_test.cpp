@@ -18,6 +18,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvMain.h"
+#include "tests/domain/assets/ProdLineTreeNodes.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -65,21 +66,8 @@ protected:
     void ReturnNode(kv::TfrmProdLineViewer* APicker, const QString& ACode) {
         kv::TkvTreeList* tree = APicker->TreeList();
         auto find = [&](const QString& ACodeToFind) -> QPoint {
-            const int column = APicker->RootLevel()->ColumnMap.value(QStringLiteral("circode"));
-            std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> walk =
-                [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-                for (int i = 0; i < ACount; ++i) {
-                    kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                    if (node->Values(column).toString() == ACodeToFind) return node;
-                    if (kv::TkvTreeListNode* below = walk(node, node->Count())) return below;
-                }
-                return nullptr;
-            };
-            kv::TkvTreeListNode* node = walk(nullptr, tree->TopCount());
-            if (!node) return QPoint(-1, -1);
-            const QModelIndex index = tree->nodes()->indexOf(node, tree->treePosition());
-            tree->scrollTo(index);
-            return tree->visualRect(index).center();
+            kv::TkvTreeListNode* node = prodlinetree::NodeByCode(APicker, ACodeToFind);
+            return node ? prodlinetree::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
         };
         const QStringList parts = ACode.split(u'-');
         for (int depth = 1; depth < parts.size(); ++depth) {

@@ -24,6 +24,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvMain.h"
+#include "tests/domain/assets/ProdLineTreeNodes.h"
 
 #include <functional>
 #include <QLineEdit>
@@ -51,27 +52,11 @@ protected:
         TaskContainerFixture::TearDown();
     }
 
-    kv::TkvTreeListNode* FindNode(const QString& ACode) {
-        kv::TkvTreeList* tree = viewer->TreeList();
-        const int column = viewer->RootLevel()->ColumnMap.value(QStringLiteral("circode"));
-        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-            for (int i = 0; i < ACount; ++i) {
-                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                if (node->Values(column).toString() == ACode) return node;
-                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-            }
-            return nullptr;
-        };
-        return find(nullptr, tree->TopCount());
-    }
+    kv::TkvTreeListNode* FindNode(const QString& ACode) { return prodlinetree::NodeByCode(viewer, ACode); }
     QPoint NodeCenter(const QString& ACode) {
         kv::TkvTreeList* tree = viewer->TreeList();
         kv::TkvTreeListNode* node = FindNode(ACode);
-        if (!node) return QPoint(-1, -1);
-        const QModelIndex index = tree->nodes()->indexOf(node, tree->treePosition());
-        tree->scrollTo(index);
-        return tree->visualRect(index).center();
+        return node ? prodlinetree::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
     }
     // The machinery tree opened from its menu entry, the nodes above ACode expanded (a click and the
     // right arrow), then ACode clicked and the record button AAction; "open" double-clicks ACode.

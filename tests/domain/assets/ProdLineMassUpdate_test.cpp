@@ -10,6 +10,7 @@
 #include "core/ui/kvButtons.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "forms/dialogs/kvInputDlg.h"
+#include "tests/domain/assets/ProdLineTreeNodes.h"
 
 #include <functional>
 #include <QApplication>
@@ -53,20 +54,7 @@ protected:
         return values;
     }
 
-    kv::TkvTreeListNode* Find(const QString& ACode) {
-        kv::TkvTreeList* tree = viewer->TreeList();
-        const int column = viewer->RootLevel()->ColumnMap.value(QStringLiteral("circode"));
-        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-            for (int i = 0; i < ACount; ++i) {
-                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                if (node->Values(column).toString() == ACode) return node;
-                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-            }
-            return nullptr;
-        };
-        return find(nullptr, tree->TopCount());
-    }
+    kv::TkvTreeListNode* Find(const QString& ACode) { return prodlinetree::NodeByCode(viewer, ACode); }
     // The cell of a node in a column, in viewport coordinates.
     QRect Cell(const QString& ACode, const QString& AField) {
         kv::TkvTreeList* tree = viewer->TreeList();

@@ -89,6 +89,18 @@ protected:
                     return qobject_cast<QToolButton*>(bar->widgetForAction(a));
         return nullptr;
     }
+    // Clicks the node, then the bar's button of AAction once the bar has followed the focus.
+    void ClickNodeThenButton(kv::TfrmResourceViewer* AViewer, const QString& ACode, const QString& AAction) {
+        kv::TkvTreeList* tree = AViewer->TreeList();
+        kv::TkvTreeListNode* node = Find(AViewer, ACode);
+        ASSERT_NE(node, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(tree->nodes()->indexOf(node, tree->treePosition())).center());
+        QToolButton* button = Button(AViewer, AAction);
+        ASSERT_TRUE(button && QTest::qWaitFor([button] { return button->isEnabled(); }, 2000));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(20);
+    }
     static void Type(kv::TfrmResourceEdit* AEditor, const char* AName, const QString& AText) {
         QWidget* editor = AEditor->EditorOf(QString::fromLatin1(AName));
         ASSERT_NE(editor, nullptr) << AName;
@@ -311,15 +323,7 @@ TEST_F(ResourceEdit, ADeleteTakesTheWholeSubtreeOrNothing) {
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
     prompts->answer = kv::mrYes;
     auto remove = [&](const char* ACode) {
-        kv::TkvTreeList* tree = viewer->TreeList();
-        kv::TkvTreeListNode* node = Find(viewer, QString::fromLatin1(ACode));
-        ASSERT_NE(node, nullptr);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          tree->visualRect(tree->nodes()->indexOf(node, tree->treePosition())).center());
-        QToolButton* del = Button(viewer, QStringLiteral("actDelete"));
-        ASSERT_TRUE(del && QTest::qWaitFor([del] { return del->isEnabled(); }, 2000));
-        QTest::mouseClick(del, Qt::LeftButton);
-        QTest::qWait(20);
+        ClickNodeThenButton(viewer, QString::fromLatin1(ACode), QStringLiteral("actDelete"));
     };
     // A person of the first crew is used by documents: nothing of the crew goes.
     remove("CREW1");
@@ -367,15 +371,8 @@ TEST_F(ResourceEdit, APersonBelowWhomOthersStandElsewhereIsNotDeleted) {
     kv::TfrmResourceViewer* viewer = Open();
     ASSERT_NE(viewer, nullptr);
     prompts->answer = kv::mrYes;
-    kv::TkvTreeList* tree = viewer->TreeList();
-    kv::TkvTreeListNode* node = Find(viewer, QStringLiteral("CREW2-P2"));
-    ASSERT_NE(node, nullptr);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualRect(tree->nodes()->indexOf(node, tree->treePosition())).center());
-    QToolButton* del = Button(viewer, QStringLiteral("actDelete"));
-    ASSERT_TRUE(del && QTest::qWaitFor([del] { return del->isEnabled(); }, 2000));
-    QTest::mouseClick(del, Qt::LeftButton);
-    QTest::qWait(20);
+    ASSERT_NO_FATAL_FAILURE(
+        ClickNodeThenButton(viewer, QStringLiteral("CREW2-P2"), QStringLiteral("actDelete")));
     EXPECT_TRUE(prompts->texts.contains(
         QStringLiteral("Record is used in another resource structure and cannot be deleted.")))
         << prompts->texts.join(u'|').toStdString();
@@ -430,15 +427,8 @@ TEST_F(ResourceEdit, APastedPhotoIsKeptAsJpegAndWhatIsNoPictureIsRefused) {
 TEST_F(ResourceEdit, ANewPersonUnderACrewTakesThePartnersNamesInEveryLanguage) {
     kv::TfrmResourceViewer* viewer = Open();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    kv::TkvTreeList* tree = viewer->TreeList();
-    kv::TkvTreeListNode* crew = Find(viewer, QStringLiteral("CREW2"));
-    ASSERT_NE(crew, nullptr);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualRect(tree->nodes()->indexOf(crew, tree->treePosition())).center());
-    QToolButton* child = Button(viewer, QStringLiteral("actNewChild"));
-    ASSERT_TRUE(child && QTest::qWaitFor([child] { return child->isEnabled(); }, 2000));
-    QTest::mouseClick(child, Qt::LeftButton);
-    QTest::qWait(20);
+    ASSERT_NO_FATAL_FAILURE(
+        ClickNodeThenButton(viewer, QStringLiteral("CREW2"), QStringLiteral("actNewChild")));
     auto* editor = viewer->findChild<kv::TfrmResourceEdit*>();
     ASSERT_TRUE(editor && editor->IsInserting());
     EXPECT_EQ(Shown(editor), QStringList({"r_rcLOOK"})) << "no component yet: the component only";

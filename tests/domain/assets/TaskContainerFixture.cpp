@@ -9,6 +9,7 @@
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
+#include "tests/domain/assets/ProdLineTreeNodes.h"
 
 #include <functional>
 #include <QAbstractScrollArea>
@@ -88,28 +89,13 @@ void TaskContainerFixture::ShowPage(const char* AName) {
 }
 
 kv::TkvTreeListNode* TaskContainerFixture::Find(const QString& ACode) const {
-    kv::TfrmProdLineViewer* viewer = Tree();
-    kv::TkvTreeList* tree = viewer->TreeList();
-    const int column = viewer->RootLevel()->ColumnMap.value(QStringLiteral("circode"));
-    std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-        [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-        for (int i = 0; i < ACount; ++i) {
-            kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-            if (node->Values(column).toString() == ACode) return node;
-            if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-        }
-        return nullptr;
-    };
-    return find(nullptr, tree->TopCount());
+    return prodlinetree::NodeByCode(Tree(), ACode);
 }
 
 QPoint TaskContainerFixture::Center(const QString& ACode) const {
     kv::TkvTreeList* tree = Tree()->TreeList();
     kv::TkvTreeListNode* node = Find(ACode);
-    if (!node) return QPoint();
-    const QModelIndex index = tree->nodes()->indexOf(node, tree->treePosition());
-    tree->scrollTo(index);
-    return tree->visualRect(index).center();
+    return node ? prodlinetree::ScrolledRowCentre(tree, node) : QPoint();
 }
 
 void TaskContainerFixture::OpenNode(const QString& ACode) {

@@ -3,6 +3,7 @@
 // shape of the tree and the closure), with new numbers from the registers, and a failure in any
 // batch must leave nothing behind.
 #include "tests/domain/assets/AssetsFixture.h"
+#include "tests/domain/assets/PrimaryTreeDrop.h"
 
 #include "domain/assets/kvTreeCopy.h"
 #include "domain/assets/kvTreeOperations.h"
@@ -50,17 +51,10 @@ protected:
         return shapes;
     }
     kv::TkvTreeDrop Drop(const QStringList& ACodes, const QString& ATarget) {
-        kv::TkvTreeDrop drop;
+        QStringList positions;
         for (const QString& code : ACodes)
-            drop.Keys << PositionOf(code);
-        drop.SourceKey = drop.Keys.value(0);
-        drop.SourceStructure = 45001;
-        drop.TargetStructure = 45001;
-        drop.SourceTreeSQL = QStringLiteral("SELECT E.e2eID FROM EI2EI E WHERE E.e2e_esuID=45001");
-        drop.Target = PositionOf(ATarget);
-        drop.HasDropNode = true;
-        drop.Date = QDate::currentDate();
-        return drop;
+            positions << PositionOf(code);
+        return PrimaryTreeDrop(positions, PositionOf(ATarget));
     }
     // The machines and components of line 1 get the demo's number registers of their kind.
     void NumberTheFirstLine() {

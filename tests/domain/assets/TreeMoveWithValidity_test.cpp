@@ -3,6 +3,7 @@
 // again (inside a transaction rolled back afterwards) on the same tiny plant, and the positions
 // and the closure after both must match, key for key, each new key read as what it stands for.
 #include "tests/domain/assets/AssetsFixture.h"
+#include "tests/domain/assets/PrimaryTreeDrop.h"
 
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvFormat.h"
@@ -136,17 +137,10 @@ protected:
         return rows;
     }
     kv::TkvTreeDrop Drop(const QStringList& ACodes, const QString& ATarget) {
-        kv::TkvTreeDrop drop;
+        QStringList positions;
         for (const QString& code : ACodes)
-            drop.Keys << PositionOf(code);
-        drop.SourceKey = drop.Keys.value(0);
-        drop.SourceStructure = 45001;
-        drop.TargetStructure = 45001;
-        drop.SourceTreeSQL = QStringLiteral("SELECT E.e2eID FROM EI2EI E WHERE E.e2e_esuID=45001");
-        drop.Target = PositionOf(ATarget);
-        drop.HasDropNode = true;
-        drop.Date = QDate::currentDate();
-        return drop;
+            positions << PositionOf(code);
+        return PrimaryTreeDrop(positions, PositionOf(ATarget));
     }
     void Exec(const QString& ASql) { shelltest::ExecSqlite(db, ASql); }
     // Sets a position's dates (days from today; 0 keeps that end).

@@ -10,6 +10,7 @@
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "forms/toolbar/kvToolBarProxy.h"
+#include "tests/domain/assets/ProdLineTreeNodes.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -55,18 +56,7 @@ protected:
         ASSERT_EQ(AViewer->TreeList()->DragMode(), kv::dmAutomatic);
     }
     kv::TkvTreeListNode* Find(kv::TfrmProdLineViewer* AViewer, const QString& ACode) {
-        kv::TkvTreeList* tree = AViewer->TreeList();
-        const int column = AViewer->RootLevel()->ColumnMap.value(QStringLiteral("circode"));
-        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-            for (int i = 0; i < ACount; ++i) {
-                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                if (node->Values(column).toString() == ACode) return node;
-                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-            }
-            return nullptr;
-        };
-        return find(nullptr, tree->TopCount());
+        return prodlinetree::NodeByCode(AViewer, ACode);
     }
     QPoint Center(kv::TfrmProdLineViewer* AViewer, const QString& ACode) {
         kv::TkvTreeList* tree = AViewer->TreeList();

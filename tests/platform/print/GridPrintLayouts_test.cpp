@@ -10,9 +10,9 @@
 #include "platform/print/GridReportLink.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintJob.h"
+#include "tests/common/PdfText.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -20,17 +20,7 @@
 
 namespace {
 
-QStringList pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
+using kvtest::pdfPages;
 
 QStringList matches(const QString& text, const QString& pattern) {
     QStringList found;

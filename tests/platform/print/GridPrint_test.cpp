@@ -14,13 +14,13 @@
 #include "platform/print/PrintJob.h"
 #include "platform/print/TableReportLink.h"
 #include "platform/print/TreeReportLink.h"
+#include "tests/common/PdfText.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -35,18 +35,7 @@ void screenshot(QWidget& widget, const QString& name) {
     kvtest::screenshot(widget, QStringLiteral("print"), name);
 }
 
-// The text of each page of a PDF (pdftotext ends every page with a form feed).
-QStringList pdfPages(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
+using kvtest::pdfPages;
 
 // Items: ID, Name ("Item-00001" ...), Qty (ID % 7); `rows` of them.
 class ItemsView {

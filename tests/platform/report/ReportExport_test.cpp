@@ -6,12 +6,12 @@
 #include "platform/office/Workbook.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
+#include "tests/common/PdfText.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace kvreport;
@@ -50,10 +50,7 @@ TEST(ReportExportTest, EachFormatReadsBack) {
     const ExportResult pdf = exportReport(r, exportFormatOf(0), dir.path(), QStringLiteral("Sales"));
     ASSERT_TRUE(pdf.ok()) << pdf.error.toStdString();
     EXPECT_EQ(pdf.path, dir.filePath(QStringLiteral("Sales.PDF")));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf.path, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+    const QString pdfText = kvtest::pdfText(pdf.path);
     EXPECT_TRUE(pdfText.contains(QStringLiteral("Sales by customer")));
     EXPECT_TRUE(pdfText.contains(QStringLiteral("Page %1 of %1").arg(r.pageCount())));
     EXPECT_TRUE(pdfText.contains(QStringLiteral("Total Gama")));
