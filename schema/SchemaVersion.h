@@ -15,6 +15,6 @@ inline constexpr const char* kAppVersion = "0100";
 // revision is brought up to this one in place when it is opened (upgrade/NNNN_*.sql, one script
 // per revision); a file without the row is of revision 1.
 inline constexpr const char* kSchemaRevisionId = "SCHM";
-inline constexpr int kSchemaRevision = 6;
+inline constexpr int kSchemaRevision = 7;
 
 } // namespace schema

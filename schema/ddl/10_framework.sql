@@ -407,6 +407,9 @@ CREATE TABLE _LangText (
 CREATE INDEX IX_LangText_lnt_obtID_lnt_lngID_lntShortText ON _LangText (lnt_obtID, lnt_lngID, lntShortText);
 -- The names of one object read from the index alone (paths and lists name each of their rows).
 CREATE UNIQUE INDEX IX_LangText_lntObjectID_lnt_obtID_lnt_lngID_names ON _LangText (lntObjectID, lnt_obtID, lnt_lngID, lntShortcut, lntShortText);
+-- Every name of one kind of object in one language, with its object, read in one pass over
+-- adjacent pages (a path routine naming a whole structure at once).
+CREATE INDEX IX_LangText_lnt_obtID_lnt_lngID_lntObjectID_names ON _LangText (lnt_obtID, lnt_lngID, lntObjectID, lntShortcut, lntShortText);
 
 CREATE TABLE _Language (
     lngID int NOT NULL,  -- inferred

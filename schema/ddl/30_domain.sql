@@ -37,9 +37,10 @@ CREATE INDEX IX_EI2EI_e2e_esuID_e2eFrom_e2eTo ON EI2EI (e2e_esuID, e2eFrom, e2eT
 -- without it a tree's first level reads every position with no parent of every structure, the
 -- documents' links among them.
 CREATE INDEX IX_EI2EI_e2e_esuID_e2eParent_e2eID ON EI2EI (e2e_esuID, e2eParent_e2eID);
--- The positions of a structure's items on a day with their keys, read from the index alone: the
--- rows of a structure lie together, and no row of the table is read (the meter-node list).
-CREATE INDEX IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID ON EI2EI (e2e_esuID, e2e_eitID, e2eFrom, e2eTo, e2eID);
+-- The positions of a structure's items on a day with their keys and parents, read from the index
+-- alone: the rows of a structure lie together, and no row of the table is read (the meter-node
+-- list; a path routine reading a whole structure's tree at once).
+CREATE INDEX IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID_parent ON EI2EI (e2e_esuID, e2e_eitID, e2eFrom, e2eTo, e2eID, e2eParent_e2eID);
 
 -- Ancestor closure of the tree positions of EI2EI, kept by triggers (embedded/entity_references.sql); no self rows.
 CREATE TABLE EntityReferences (
@@ -172,6 +173,9 @@ CREATE INDEX IX_CatalogueItem_catCode ON CatalogueItem (catCode);
 CREATE INDEX IX_CatalogueItem_cat_catgId ON CatalogueItem (cat_catgId);
 CREATE INDEX IX_CatalogueItem_cat_catlId ON CatalogueItem (cat_catlId);
 CREATE INDEX IX_CatalogueItem_cat_cistId ON CatalogueItem (cat_cistId);
+-- The items that take readings or measurements (the meter-node list) found without reading every
+-- item's row.
+CREATE INDEX IX_CatalogueItem_catIsMetricsReadings_catIsMeasurement_catId ON CatalogueItem (catIsMetricsReadings, catIsMeasurement, catId);
 
 CREATE TABLE CatItemRole (
     cirId char(32) NOT NULL,

@@ -69,6 +69,53 @@ QString partMemoPrefix(const PathKind& kind, qint64 language, bool shortNames) {
            (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
 }
 
+// Rows read whole into one of the memo's stores at most (a bound for plants beyond any known
+// size): what was read stays valid, the rest is read by key.
+constexpr int kMaxWholeRows = 500000;
+
+// The bytes of a column as the statement holds them, nullopt for NULL.
+std::optional<QByteArrayView> columnBytes(NativeQuery& q, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), column));
+    if (!p) return std::nullopt;
+    return QByteArrayView(p, sqlite3_column_bytes(q.get(), column));
+}
+
+// Every name of one text type in one language (shortcut and name by object), read in one pass
+// over the index that holds them together.
+const KeyedTexts& readWholeNames(sqlite3* db, RoutineMemo& memo, const PathKind& kind, qint64 language,
+                                 const QString& memoPrefix) {
+    KeyedTexts& names = memo.wholeNames[memoPrefix];
+    KeptQuery all(db, "SELECT lntObjectID, lntShortcut, lntShortText FROM _LangText"
+                      " WHERE lnt_obtID=?1 AND lnt_lngID=?2");
+    all->bind(1, kind.textType).bind(2, language);
+    while (names.size() < kMaxWholeRows && all->next())
+        if (const std::optional<QByteArrayView> object = columnBytes(*all, 0))
+            names.add(*object, columnBytes(*all, 1), columnBytes(*all, 2));
+    memo.namesReadByKey = 0;
+    return names;
+}
+
+// An object's shortcut and name: from its kind's names read whole, else by key (nullopt: none).
+std::optional<KeyedTexts::Texts> objectNames(sqlite3* db, RoutineMemo& memo, const PathKind& kind,
+                                             const QString& item, qint64 language,
+                                             const QString& memoPrefix) {
+    const auto kept = memo.wholeNames.constFind(memoPrefix);
+    const KeyedTexts* whole = kept != memo.wholeNames.constEnd() ? &*kept : nullptr;
+    if (!whole && ++memo.namesReadByKey > readWholeAfter())
+        whole = &readWholeNames(db, memo, kind, language, memoPrefix);
+    if (whole)
+        if (std::optional<KeyedTexts::Texts> names = whole->find(item)) return names;
+    // The names come from the index that holds them (no row of the table is read). A look-up
+    // of one table by every column of a unique key is planned straight onto the first such
+    // index, which is the primary key's; the language compared as an expression ("+") leaves
+    // that key incomplete, so the planner weighs the indexes and takes the one with the names.
+    KeptQuery q(db, "SELECT lntShortcut, lntShortText FROM _LangText"
+                    " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND +lnt_lngID=?3");
+    q->bind(1, item).bind(2, kind.textType).bind(3, language);
+    if (!q->next()) return std::nullopt;
+    return KeyedTexts::Texts{q->text(0), q->text(1)};
+}
+
 // The part of a path an item stands for: its shortcut or its name as the form asks,
 // the other one when that is empty, its code when both are (an empty text without
 // `codeByIdSql`). `memoPrefix` tells the text type, language and form apart in the memo.
@@ -77,17 +124,11 @@ QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 
     RoutineMemo& memo = routineMemo(db);
     const QString key = memoPrefix + item;
     if (std::optional<QString> kept = memo.parts.find(key)) return *kept;
-    // The names come from the index that holds them (no row of the table is read). A look-up
-    // of one table by every column of a unique key is planned straight onto the first such
-    // index, which is the primary key's; the language compared as an expression ("+") leaves
-    // that key incomplete, so the planner weighs the indexes and takes the one with the names.
-    KeptQuery q(db, "SELECT lntShortcut, lntShortText FROM _LangText"
-                    " WHERE lntObjectID=?1 AND lnt_obtID=?2 AND +lnt_lngID=?3");
-    q->bind(1, item).bind(2, kind.textType).bind(3, language);
     QString part;
-    if (q->next()) {
-        part = shortNames ? q->text(0) : q->text(1);
-        if (part.trimmed().isEmpty()) part = shortNames ? q->text(1) : q->text(0);
+    if (const std::optional<KeyedTexts::Texts> names =
+            objectNames(db, memo, kind, item, language, memoPrefix)) {
+        part = shortNames ? names->first : names->second;
+        if (part.trimmed().isEmpty()) part = shortNames ? names->second : names->first;
     }
     if (part.trimmed().isEmpty() && codeByIdSql) {
         KeptQuery code(db, codeByIdSql);
@@ -98,11 +139,38 @@ QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 
     return part;
 }
 
+// Every position of a structure with its item and parent put into the memo, in one pass over
+// the index that holds them together.
+void readWholeStructure(sqlite3* db, RoutineMemo& memo, qint64 structure) {
+    KeptQuery all(db, "SELECT e2eID, e2e_eitID, e2eParent_e2eID FROM EI2EI WHERE e2e_esuID=?1");
+    all->bind(1, structure);
+    while (memo.treeRows.size() < kMaxWholeRows && all->next())
+        if (const std::optional<QByteArrayView> position = columnBytes(*all, 0))
+            memo.treeRows.add(*position, columnBytes(*all, 1), columnBytes(*all, 2));
+    memo.wholeStructures.insert(structure);
+    memo.positionsReadByKey = 0;
+}
+
+// A position's item and parent (none: a top position): from its structure read whole, else by
+// key (nullopt: no such position).
+std::optional<KeyedTexts::Texts> positionRow(sqlite3* db, RoutineMemo& memo, const QString& position) {
+    if (std::optional<KeyedTexts::Texts> whole = memo.treeRows.find(position)) return whole;
+    KeptQuery row(db, "SELECT e2e_eitID, e2eParent_e2eID, e2e_esuID FROM EI2EI WHERE e2eID=?1");
+    row->bind(1, position);
+    if (!row->next()) return std::nullopt;
+    KeyedTexts::Texts found{row->text(0), row->text(1)};
+    if (!row->isNull(2) && ++memo.positionsReadByKey > readWholeAfter() &&
+        !memo.wholeStructures.contains(row->integer(2)))
+        readWholeStructure(db, memo, row->integer(2));
+    return found;
+}
+
 // The path of a tree position: its parent's path, then its own item's part. The walk goes
 // up the parent positions only as far as the first one whose path is kept, so a list names
 // each line and machine once and each further position with one look-up of its row and one
-// of its item's name (not one of every ancestor). Paths are kept per connection (lists show
-// the same positions again on every refresh); a position that does not exist has none.
+// of its item's name (not one of every ancestor), in memory once a long list had its
+// structure and names read whole. Paths are kept per connection (lists show the same
+// positions again on every refresh); a position that does not exist has none.
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
                       const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
@@ -121,7 +189,6 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
     QList<Step> steps;
     std::optional<QString> above; // the kept path above the last step: none at the top
     {
-        KeptQuery row(db, "SELECT e2e_eitID, e2eParent_e2eID FROM EI2EI WHERE e2eID=?1");
         QString at = position;
         // A parent chain never loops (the tree refuses such a move); the bound ends one anyway.
         for (int depth = 0; depth <= 1000 && !at.isNull(); ++depth) {
@@ -131,11 +198,10 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
                     break;
                 }
             }
-            row->reset();
-            row->bind(1, at);
-            if (!row->next()) break; // no such position: the one below is a top one
-            steps.append({at, row->text(0)});
-            at = row->isNull(1) ? QString() : row->text(1);
+            const std::optional<KeyedTexts::Texts> row = positionRow(db, memo, at);
+            if (!row) break; // no such position: the one below is a top one
+            steps.append({at, row->first});
+            at = row->second;
         }
     }
     if (steps.isEmpty()) { // no such position

@@ -38,7 +38,23 @@ qint64 otherConnectionsCommits(sqlite3* db) {
     return q->next() ? q->integer(0) : -2;
 }
 
+// Commits to the file by any connection, this one's own included, read without a statement
+// (-1 when the file cannot tell). While it stands still no other connection committed either.
+qint64 anyConnectionsCommits(sqlite3* db) {
+    unsigned int version = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK
+               ? qint64(version)
+               : -1;
+}
+
 } // namespace
+
+int& readWholeAfter() {
+    // A whole structure of 100,000 positions is read in the time of one to two thousand
+    // searches by key on a new connection.
+    static int after = 1000;
+    return after;
+}
 
 RoutineMemo& routineMemo(sqlite3* db) {
     static thread_local RoutineMemo unkept; // not kept: read for this call only
@@ -64,12 +80,18 @@ RoutineMemo& routineMemo(sqlite3* db) {
         memo.changes = changes;
         memo.otherTableRows = 0;
     }
-    const qint64 dataVersion = otherConnectionsCommits(db);
+    // The count of other connections' commits is a statement of its own: asked only when the
+    // file's count moved (a list calls the routines once per row).
+    const qint64 fileVersion = anyConnectionsCommits(db);
+    const bool fileStill = fileVersion >= 0 && fileVersion == memo.fileVersion && memo.dataVersion >= 0;
+    const qint64 dataVersion = fileStill ? memo.dataVersion : otherConnectionsCommits(db);
     if (current && dataVersion != memo.dataVersion) current = false;
+    memo.fileVersion = fileVersion;
     if (!current) {
         memo = RoutineMemo();
         memo.changes = changes;
         memo.dataVersion = dataVersion;
+        memo.fileVersion = fileVersion;
         const QDate today = QDate::currentDate();
         memo.dayStartMs = today.startOfDay().toMSecsSinceEpoch();
         memo.dayEndMs = today.addDays(1).startOfDay().toMSecsSinceEpoch();

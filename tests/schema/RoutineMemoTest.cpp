@@ -4,7 +4,10 @@
 #include "schema/routines/RoutineMemo.h"
 #include "EmbeddedTestSupport.h"
 #include "platform/tsql/EmbeddedConnection.h"
+#include "schema/routines/KeyedTexts.h"
 #include "schema/routines/TextMemo.h"
+#include <functional>
+#include <limits>
 #include <QTemporaryDir>
 
 using namespace schematest;
@@ -237,4 +240,186 @@ TEST(TextMemo, KeepsTextsEmptyTextsAndNoneApart) {
     memo.clear();
     EXPECT_EQ(memo.size(), 0);
     EXPECT_FALSE(memo.find(u"a").has_value());
+}
+
+namespace {
+
+// How many positions and names a connection reads by key before it reads them whole, for one
+// scope.
+class ReadWholeAfter {
+public:
+    explicit ReadWholeAfter(int after) : m_kept(schema::routines::readWholeAfter()) {
+        schema::routines::readWholeAfter() = after;
+    }
+    ~ReadWholeAfter() { schema::routines::readWholeAfter() = m_kept; }
+
+private:
+    int m_kept;
+};
+
+constexpr int kNeverWhole = std::numeric_limits<int>::max();
+
+// Every position of the production-line tree with its path in the form asked (1 short, 2 long).
+QHash<QString, QString> structurePaths(sqlclient::Connection& conn, int form) {
+    QHash<QString, QString> paths;
+    for (const auto& row : rows(conn, QStringLiteral("SELECT e2eID, dbo.GetCirPath(e2eID,1033,%1) FROM EI2EI "
+                                                     "WHERE e2e_esuID=45001 ORDER BY e2eID DESC")
+                                          .arg(form)))
+        paths.insert(row[0].toString(), row[1].toString());
+    return paths;
+}
+
+// A row of a table the memo reads written as it was: what was kept is read afresh.
+void forgetKept(sqlclient::Connection& conn) {
+    conn.execute(QStringLiteral("UPDATE _LangText SET lntShortcut=lntShortcut WHERE lnt_obtID=112 AND "
+                                "lntShortcut='L001'"));
+}
+
+} // namespace
+
+// A list that names many positions reads their structure and names whole: its paths are those
+// read position by position, in both forms, for an item whose name is missing (its code), whose
+// shortcut is blank (its name) and whose key the tree holds in another case (found as before).
+class WholeReads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        schema::registerRoutines();
+        conn = createMemoryDatabase();
+        schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
+        tree = std::make_unique<Tree>(Tree{*conn});
+    }
+    std::unique_ptr<sqlclient::Connection> conn;
+    std::unique_ptr<Tree> tree;
+};
+
+TEST_F(WholeReads, PathsEqualThoseReadByKey) {
+    const QString nameless = tree->node(QStringLiteral("L002-M001-C01"));
+    const QString blank = tree->node(QStringLiteral("L002-M001"));
+    const QString otherCase = tree->position(QStringLiteral("L001-M002"));
+    conn->execute(
+        QStringLiteral("DELETE FROM _LangText WHERE lnt_obtID=112 AND lntObjectID=%1\n"
+                       "UPDATE _LangText SET lntShortcut='  ' WHERE lnt_obtID=112 AND lntObjectID=%2\n"
+                       "UPDATE EI2EI SET e2e_eitID=LOWER(e2e_eitID) WHERE e2eID=%3")
+            .arg(quoted(nameless), quoted(blank), quoted(otherCase)));
+    const QString blankName =
+        scalar(*conn, QStringLiteral("SELECT lntShortText FROM _LangText WHERE lnt_obtID=112 AND "
+                                     "lnt_lngID=1033 AND lntObjectID=%1")
+                          .arg(quoted(blank)))
+            .toString();
+    ASSERT_FALSE(blankName.isEmpty());
+    const struct {
+        QString code, path; // short form
+    } depths[] = {
+        {QStringLiteral("L002"), QStringLiteral("L002")},
+        {QStringLiteral("L002-M001"), QStringLiteral("L002\\") + blankName},
+        {QStringLiteral("L002-M001-C01"),
+         QStringLiteral("L002\\") + blankName + QStringLiteral("\\L002-M001-C01")},
+        {QStringLiteral("L001-M002"), QStringLiteral("L001\\L001-M002")},
+        {QStringLiteral("L001-M002-C01"), QStringLiteral("L001\\L001-M002\\L001-M002-C01")},
+    };
+    for (const int form : {1, 2}) {
+        QHash<QString, QString> byKey;
+        {
+            const ReadWholeAfter never(kNeverWhole);
+            forgetKept(*conn);
+            byKey = structurePaths(*conn, form);
+        }
+        ASSERT_GE(byKey.size(), 14);
+        for (const int after : {0, 3}) { // whole at the first read, after a few by key
+            const ReadWholeAfter whole(after);
+            forgetKept(*conn);
+            EXPECT_EQ(structurePaths(*conn, form), byKey) << "form " << form << ", whole after " << after;
+            EXPECT_EQ(structurePaths(*conn, form), byKey) << "kept, form " << form;
+        }
+        if (form != 1) continue;
+        for (const auto& node : depths)
+            EXPECT_EQ(byKey.value(tree->position(node.code)), node.path) << qPrintable(node.code);
+    }
+}
+
+// What was read whole is read again after any write to the tree or its names, by this
+// connection, by another one, or inside a transaction rolled back.
+TEST(WholeReadsFile, FollowWritesOfEitherConnection) {
+    schema::registerRoutines();
+    const ReadWholeAfter whole(0);
+    QTemporaryDir dir;
+    sqlclient::ConnectParams params;
+    params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("plant.sqlite"));
+    params.database = QStringLiteral("Didizivuraz");
+    schema::ensureEmbeddedDatabase(params, kAdminPassword);
+    tsql::EmbeddedConnection reader, writer;
+    writer.open(params);
+    schema::generateDemoPlant(writer, schema::DemoPlantSize::tiny(), 7);
+    reader.open(params);
+    const Tree readerTree{reader}, writerTree{writer};
+    const QString position = readerTree.position(kComponent);
+    const auto listed = [&] { return structurePaths(reader, 1).value(position); };
+    const QString rename =
+        QStringLiteral("UPDATE _LangText SET lntShortcut=%1 WHERE lnt_obtID=112 AND lntShortcut=%2");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        QString path;
+    } steps[] = {
+        {"as read first", [] {}, kOwnPath},
+        {"renamed by the other connection",
+         [&] { writer.execute(rename.arg(quoted(QStringLiteral("LX")), quoted(QStringLiteral("L001")))); },
+         QStringLiteral("LX\\L001-M001\\L001-M001-C02")},
+        {"renamed back by this one",
+         [&] { reader.execute(rename.arg(quoted(QStringLiteral("L001")), quoted(QStringLiteral("LX")))); },
+         kOwnPath},
+        {"moved by the other connection", [&] { writerTree.move(kComponent, QStringLiteral("L001-M002")); },
+         kMovedPath},
+        {"moved back by this one", [&] { readerTree.move(kComponent, QStringLiteral("L001-M001")); },
+         kOwnPath},
+        {"renamed in a transaction rolled back",
+         [&] {
+             reader.execute(QStringLiteral("BEGIN TRANSACTION"));
+             reader.execute(rename.arg(quoted(QStringLiteral("LY")), quoted(QStringLiteral("L001"))));
+             EXPECT_EQ(listed(), QStringLiteral("LY\\L001-M001\\L001-M001-C02"));
+             reader.execute(QStringLiteral("ROLLBACK TRANSACTION"));
+         },
+         kOwnPath},
+    };
+    for (const auto& step : steps) {
+        step.write();
+        EXPECT_EQ(listed(), step.path) << step.what;
+        EXPECT_EQ(listed(), step.path) << step.what << ", kept";
+    }
+}
+
+TEST(KeyedTexts, KeepsRowsAsStoredByteForByte) {
+    schema::routines::KeyedTexts rows;
+    EXPECT_FALSE(rows.find(u"a").has_value());
+    rows.add("a", QByteArrayView("item"), std::nullopt);
+    rows.add("b", QByteArrayView(""), QByteArrayView("parent"));
+    rows.add("a", QByteArrayView("other"), QByteArrayView("other")); // the first row stays
+    rows.add("\xc5\xa1roub", QByteArrayView("\xc4\x8d"), std::nullopt);
+    for (int i = 0; i < 5000; ++i)
+        rows.add(QByteArray::number(i), QByteArray::number(i * 2), std::nullopt);
+    EXPECT_EQ(rows.size(), 5003);
+    const struct {
+        QString key;
+        std::optional<QString> first, second; // nullopt: no row; a null QString: none
+    } cases[] = {
+        {QStringLiteral("a"), QStringLiteral("item"), QString()},
+        {QStringLiteral("b"), QStringLiteral(""), QStringLiteral("parent")},
+        {QStringLiteral("\u0161roub"), QStringLiteral("\u010d"), QString()},
+        {QStringLiteral("\u0160ROUB"), std::nullopt, std::nullopt}, // another case: not this store's to match
+        {QStringLiteral("A"), std::nullopt, std::nullopt},
+        {QStringLiteral("4999"), QStringLiteral("9998"), QString()},
+        {QStringLiteral("5000"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto row = rows.find(c.key);
+        ASSERT_EQ(row.has_value(), c.first.has_value()) << qPrintable(c.key);
+        if (!row) continue;
+        EXPECT_EQ(row->first, *c.first) << qPrintable(c.key);
+        EXPECT_EQ(row->first.isNull(), c.first->isNull()) << qPrintable(c.key);
+        EXPECT_EQ(row->second, *c.second) << qPrintable(c.key);
+        EXPECT_EQ(row->second.isNull(), c.second->isNull()) << qPrintable(c.key);
+    }
+    rows.clear();
+    EXPECT_EQ(rows.size(), 0);
+    EXPECT_FALSE(rows.find(u"a").has_value());
 }

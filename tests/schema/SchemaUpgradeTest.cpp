@@ -30,7 +30,9 @@ const char* const kRevisionOneForm =
     "ALTER TABLE DMSDocVersion ALTER COLUMN dmsvCheckedOutSign bit\n"
     "DROP INDEX IX_Transactions_trVariant_cirId ON Transactions\n"
     "DROP INDEX IX_EI2EI_e2e_esuID_e2eParent_e2eID ON EI2EI\n"
-    "DROP INDEX IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID ON EI2EI\n"
+    "DROP INDEX IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID_parent ON EI2EI\n"
+    "DROP INDEX IX_LangText_lnt_obtID_lnt_lngID_lntObjectID_names ON _LangText\n"
+    "DROP INDEX IX_CatalogueItem_catIsMetricsReadings_catIsMeasurement_catId ON CatalogueItem\n"
     "DROP INDEX IX_CatItemRole_cir_catId_cirId ON CatItemRole\n"
     "CREATE INDEX IX_CatItemRole_cir_catId ON CatItemRole (cir_catId)\n"
     "DROP INDEX IX_LangText_lntObjectID_lnt_obtID_lnt_lngID_names ON _LangText\n"
@@ -146,14 +148,22 @@ TEST_F(SchemaUpgrade, TheNewIndexesServeTheirListsRightAfterTheUpgrade) {
         const char* sql;
     } cases[] = {
         {"the positions of a structure's items on a day",
-         "EI2EI.IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID",
+         "EI2EI.IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID_parent",
          "SELECT e2eID FROM CatItemRole INNER JOIN EI2EI ON e2e_eitID=cirId WHERE e2e_esuID=45001 AND "
          "e2eFrom<'2030-01-02' AND e2eTo>='2030-01-01' AND cir_catId='X'"},
         {"the nodes of an item", "CatItemRole.IX_CatItemRole_cir_catId_cirId",
          "SELECT cirId FROM CatItemRole WHERE cir_catId='X'"},
-        {"the names of the nodes of an item", "_LangText.IX_LangText_lntObjectID_lnt_obtID_lnt_lngID_names",
+        {"the names of the nodes of an item", "_LangText.IX_LangText_lnt_obtID_lnt_lngID_lntObjectID_names",
          "SELECT lntShortcut, lntShortText FROM CatItemRole INNER JOIN _LangText ON lntObjectID=cirId AND "
          "lnt_obtID=112 AND lnt_lngID=1033 WHERE cir_catId='X'"},
+        {"a whole structure's tree", "EI2EI.IX_EI2EI_e2e_esuID_e2e_eitID_e2eFrom_e2eTo_e2eID_parent",
+         "SELECT e2eID, e2e_eitID, e2eParent_e2eID FROM EI2EI WHERE e2e_esuID=45001"},
+        {"every name of a kind in a language", "_LangText.IX_LangText_lnt_obtID_lnt_lngID_lntObjectID_names",
+         "SELECT lntObjectID, lntShortcut, lntShortText FROM _LangText WHERE lnt_obtID=112 AND "
+         "lnt_lngID=1033"},
+        {"the items that take readings or measurements",
+         "CatalogueItem.IX_CatalogueItem_catIsMetricsReadings_catIsMeasurement_catId",
+         "SELECT catId FROM CatalogueItem WHERE catIsMetricsReadings=1 OR catIsMeasurement=1"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scalar(*conn, QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx='%1'")
