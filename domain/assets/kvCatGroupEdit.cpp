@@ -32,12 +32,7 @@ TkvCatTreeNodeDef GroupDef() {
 
 TfrmCatGroupEdit::TfrmCatGroupEdit(QWidget* AHost) : TkvCatTreeNodeEdit(AHost, GroupDef()) {
     setObjectName(QStringLiteral("frmCatGroupEdit"));
-    AddEditor(QStringLiteral("ScbMainlntShortCut"), QStringLiteral("lntShortCut"),
-              QStringLiteral("Short name"), false);
-    AddEditor(QStringLiteral("ScbMainlntShortText"), QStringLiteral("lntShortText"), QStringLiteral("Name"),
-              false);
-    AddEditor(QStringLiteral("scbMainlntLongText"), QStringLiteral("lntLongText"), QStringLiteral("Desc"),
-              true);
+    AddNameEditors();
 }
 
 void TfrmCatGroupEdit::FillNewRecord(TkvParams* AParams) {

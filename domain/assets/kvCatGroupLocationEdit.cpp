@@ -61,6 +61,15 @@ void TkvCatTreeNodeEdit::AddEditor(const QString& AName, const QString& AFieldNa
     m_editors.insert(AFieldName.toLower(), editor);
 }
 
+void TkvCatTreeNodeEdit::AddNameEditors() {
+    AddEditor(QStringLiteral("ScbMainlntShortCut"), QStringLiteral("lntShortCut"),
+              QStringLiteral("Short name"), false);
+    AddEditor(QStringLiteral("ScbMainlntShortText"), QStringLiteral("lntShortText"), QStringLiteral("Name"),
+              false);
+    AddEditor(QStringLiteral("scbMainlntLongText"), QStringLiteral("lntLongText"), QStringLiteral("Desc"),
+              true);
+}
+
 QWidget* TkvCatTreeNodeEdit::EditorOf(const QString& AFieldName) const {
     return m_editors.value(AFieldName.toLower());
 }

@@ -68,6 +68,8 @@ public:
 protected:
     // An editor of AFieldName on the scroll box, named AName, captioned ACaption.
     void AddEditor(const QString& AName, const QString& AFieldName, const QString& ACaption, bool AMemo);
+    // The editors of the node's names in the current language: short name, name and description.
+    void AddNameEditors();
     // A new row was appended with its key and parent: the editor adds what it keeps of AParams.
     virtual void FillNewRecord(TkvParams* AParams) { Q_UNUSED(AParams); }
     // Runs inside the post's transaction before the row is written.

@@ -5,6 +5,7 @@
 #include "controls/editors/kvCheckEdit.h"
 #include "controls/editors/kvComboEdit.h"
 #include "controls/editors/kvDateEdit.h"
+#include "controls/editors/kvEditProperties.h"
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/editors/kvMaskEdit.h"
 #include "controls/editors/kvNumberEdit.h"
@@ -18,6 +19,7 @@
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvAllowedComponents.h"
 #include "domain/assets/kvCatItemStatements.h"
+#include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/Exception.h"
 #include "platform/common/ScopeExit.h"
@@ -96,40 +98,11 @@ void TfrmCatItemBaseEdit::AddEditors(const TEditorDef* ADefs, size_t ACount) {
         const TEditorDef& def = ADefs[i];
         const QString name = QString::fromLatin1(def.Name);
         const QString field = QString::fromLatin1(def.Field);
-        TkvCustomEdit* editor = nullptr;
-        switch (def.Kind) {
-        case TEditorKind::Lookup:
-            editor = new TkvDBLookupComboBox(m_editorBox.Client);
-            editor->Properties()->setProperty("DropDownWidth", 250);
-            break;
-        case TEditorKind::Button:
-            editor = new TkvDBButtonEdit(m_editorBox.Client);
-            break;
-        case TEditorKind::Number:
-            editor = new TkvDBNumberEdit(m_editorBox.Client);
-            break;
-        case TEditorKind::Date:
-            editor = new TkvDBDateEdit(m_editorBox.Client);
-            break;
-        case TEditorKind::Check:
-            editor = new TkvDBCheckBox(m_editorBox.Client);
-            break;
-        case TEditorKind::Memo:
-            editor = new TkvDBMemo(m_editorBox.Client);
-            editor->setMaximumHeight(4 * editor->fontMetrics().height() + 8);
-            break;
-        case TEditorKind::Combo:
-            editor = new TkvDBComboBox(m_editorBox.Client);
-            break;
-        case TEditorKind::Text:
-        case TEditorKind::Display:
-            editor = new TkvDBMaskEdit(m_editorBox.Client);
-            break;
-        }
+        TkvCustomEdit* editor = CreateBoxEditor(def.Kind, m_editorBox.Client);
+        if (def.Kind == TEditorKind::Lookup) editor->Properties()->setProperty("DropDownWidth", 250);
         editor->setObjectName(kBox + name);
         if (def.DisplayFormat)
             editor->Properties()->setProperty("DisplayFormat", QString::fromLatin1(def.DisplayFormat));
-        if (def.Kind == TEditorKind::Display) editor->Properties()->SetReadOnly(true);
         QLabel* label = m_editorBox.AddRow(m_nextRow++, editor, QString::fromUtf8(def.Caption));
         m_editors.insert(field.toLower(), editor);
         m_labels.insert(field.toLower(), label);
@@ -250,6 +223,10 @@ void TfrmCatItemBaseEdit::HookEditorEvents() {
             if (auto* line = widget->findChild<QLineEdit*>()) line->installEventFilter(this);
             widget->installEventFilter(this);
         } else if (qobject_cast<TkvDBLookupComboBox*>(widget)) {
+            // Status, default component, unit, type and metering unit: the first button drops the
+            // list down, the second ("...") opens the form registered for the field.
+            if (editor->Properties()->Buttons().count() < 2)
+                editor->Properties()->Buttons().Add(TkvEditButton::bkEllipsis);
             editor->Properties()->OnButtonClick = [this, widget](QObject*, int AIndex) {
                 if (AIndex == 1 && Forms()) Forms()->CallFormFromControl(this, widget, true);
             };
@@ -370,21 +347,11 @@ void TfrmCatItemBaseEdit::HookFieldChanges() {
 }
 
 void TfrmCatItemBaseEdit::ShowControlsForComponent() {
-    if (IkvForms* forms = Forms()) forms->BeginMainFormUpdate();
-    kvp::ScopeExit endUpdate([] {
-        if (IkvForms* forms = Forms()) forms->EndMainFormUpdate();
-    });
-    for (QWidget* editor : std::as_const(m_editors))
-        editor->hide();
-    for (QLabel* label : std::as_const(m_labels))
-        label->hide();
+    const TkvMainFormUpdate update;
+    HideEditorRows(m_editors, m_labels);
     SetEditorReadOnly(QStringLiteral("catDefaultCCLook"), false);
     const QVariant component = FieldValue(QStringLiteral("catDefault_ccId"));
-    const QString recordType =
-        IsInserting() && VarIsBlank(component) ? QStringLiteral("-") : VarToStr(component);
-    if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
-    bool handled = false;
-    HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    LocalizeForRecordType(*this, component, IsInserting());
     for (const char* field :
          {"eitWhoInserted", "eitWhenInserted", "eitWhoUpdated", "eitWhenUpdated", "DefaultProducer"})
         SetEditorReadOnly(QString::fromLatin1(field), true);

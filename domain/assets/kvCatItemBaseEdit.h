@@ -63,7 +63,7 @@ public:
     QLabel* LabelOf(const QString& AFieldName) const;
 
 protected:
-    enum class TEditorKind { Text, Lookup, Button, Number, Date, Check, Memo, Combo, Display };
+    using TEditorKind = TkvBoxEditorKind;
     struct TEditorDef {
         const char* Name; // after "scbCatItem"
         const char* Field;

@@ -35,12 +35,7 @@ TkvCatTreeNodeDef LocationDef() {
 
 TfrmCatLocationsEdit::TfrmCatLocationsEdit(QWidget* AHost) : TkvCatTreeNodeEdit(AHost, LocationDef()) {
     setObjectName(QStringLiteral("frmCatLocationsEdit"));
-    AddEditor(QStringLiteral("ScbMainlntShortCut"), QStringLiteral("lntShortCut"),
-              QStringLiteral("Short name"), false);
-    AddEditor(QStringLiteral("ScbMainlntShortText"), QStringLiteral("lntShortText"), QStringLiteral("Name"),
-              false);
-    AddEditor(QStringLiteral("scbMainlntLongText"), QStringLiteral("lntLongText"), QStringLiteral("Desc"),
-              true);
+    AddNameEditors();
     AddEditor(QStringLiteral("scbMaincatlUserCode"), kUserCode, QStringLiteral("Doc. no."), false);
 }
 

@@ -17,6 +17,7 @@
 #include "domain/assets/kvCirFrequencyStatements.h"
 #include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvFieldChangeHook.h"
+#include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/service/kvFormCall.h"
@@ -39,7 +40,7 @@ const QString kUnitLook = QStringLiteral("cirf_uomLook");
 const QString kMeterLook = QStringLiteral("cirfMetricsReadings_cirLook");
 const QString kMeterField = QStringLiteral("cirfMetricsReadings_cirId");
 
-enum class TKind { Type, Number, Lookup };
+using TKind = TkvBoxEditorKind;
 
 struct TEditorDef {
     const char* Field;
@@ -48,7 +49,7 @@ struct TEditorDef {
 };
 
 const TEditorDef kEditors[] = {
-    {"cirfType", TKind::Type, "Type"},
+    {"cirfType", TKind::ImageCombo, "Type"},
     {"cirfFrequency", TKind::Number, "Frequency"},
     {"cirfFrequency2", TKind::Number, "Frequency"},
     {"cirf_uomLook", TKind::Lookup, "Period UOM"},
@@ -114,18 +115,10 @@ void TfrmCirFrequencyEdit::BuildControls() {
     };
     for (const TEditorDef& def : kEditors) {
         const QString field = QString::fromLatin1(def.Field);
-        TkvCustomEdit* editor = nullptr;
-        switch (def.Kind) {
-        case TKind::Type:
-            editor = new TkvDBImageComboBox(box);
-            break;
-        case TKind::Number:
-            editor = new TkvDBNumberEdit(box);
-            if (field.startsWith(QStringLiteral("cirfFrequency")))
-                editor->Properties()->setProperty("DisplayFormat", QStringLiteral("0.#########"));
-            break;
-        case TKind::Lookup: {
-            editor = new TkvDBLookupComboBox(box);
+        TkvCustomEdit* editor = CreateBoxEditor(def.Kind, box);
+        if (def.Kind == TKind::Number && field.startsWith(QStringLiteral("cirfFrequency")))
+            editor->Properties()->setProperty("DisplayFormat", QStringLiteral("0.#########"));
+        if (def.Kind == TKind::Lookup) {
             // Button 1 calls the form registered for the field (the unit list, the machinery tree).
             editor->Properties()->Buttons().Add(TkvEditButton::bkEllipsis);
             editor->Properties()->OnButtonClick = [this](QObject* AEditor, int AIndex) {
@@ -135,8 +128,6 @@ void TfrmCirFrequencyEdit::BuildControls() {
                 LookupStateChanged(editor, true);
             };
             editor->Properties()->OnCloseUp = [this, editor](QObject*) { LookupStateChanged(editor, false); };
-            break;
-        }
         }
         editor->setObjectName(kBox + field);
         add(field, editor, QString::fromLatin1(def.Caption));
@@ -370,20 +361,10 @@ void TfrmCirFrequencyEdit::HandleNotify(const QString& AEvent, QObject*, bool& A
 void TfrmCirFrequencyEdit::ArrangeControls() {
     if (!FrequencyData() || !FrequencyData()->isActive() || m_arranging) return;
     m_arranging = true;
-    if (IkvForms* forms = Forms()) forms->BeginMainFormUpdate();
-    kvp::ScopeExit endUpdate([this] {
-        if (IkvForms* forms = Forms()) forms->EndMainFormUpdate();
-        m_arranging = false;
-    });
-    for (QWidget* editor : std::as_const(m_editors))
-        editor->hide();
-    for (QLabel* label : std::as_const(m_labels))
-        label->hide();
-    const QVariant type = Value(QStringLiteral("cirfType"));
-    const QString recordType = VarIsBlank(type) && IsInserting() ? QStringLiteral("-") : VarToStr(type);
-    if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
-    bool handled = false;
-    HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    kvp::ScopeExit arranged([this] { m_arranging = false; }); // after the main form's update ends
+    const TkvMainFormUpdate update;
+    HideEditorRows(m_editors, m_labels);
+    LocalizeForRecordType(*this, Value(QStringLiteral("cirfType")), IsInserting());
     // The period unit belongs to calendar time, the reading unit to meters, whatever the layout says.
     const int kind = Type();
     for (auto [field, shown] :

@@ -12,6 +12,29 @@ class QWidget;
 
 namespace kv {
 
+class TkvCustomEdit;
+
+// The kinds of editor the boxes hold, each a data-aware editor of the kit.
+enum class TkvBoxEditorKind {
+    Text,      // a mask edit
+    Display,   // a mask edit the user cannot change
+    Lookup,    // a look-up combo box
+    ExtLookup, // a look-up over a grid list
+    Number,
+    Date,
+    Time,
+    Check,
+    Memo,   // four lines high
+    Button, // a text with buttons
+    Combo,
+    ImageCombo,
+    CheckCombo, // a list of ticks, not bound to a field
+    Image,
+};
+
+// A new editor of AKind on AParent.
+TkvCustomEdit* CreateBoxEditor(TkvBoxEditorKind AKind, QWidget* AParent);
+
 struct TkvEditorBox {
     QScrollArea* Scroll = nullptr;
     QWidget* Client = nullptr;

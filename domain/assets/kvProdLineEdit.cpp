@@ -41,7 +41,7 @@ namespace {
 const QString kRootItem = QStringLiteral("E68277CAD2BC47DEBF75ED65E2C7C73A");
 const QString kBox = QStringLiteral("scbMaster");
 
-enum class TEditorKind { Text, Lookup, Number, Date, Time, Check, Memo, Catalogue, Display };
+using TEditorKind = TkvBoxEditorKind;
 
 struct TEditorDef {
     const char* Field;
@@ -71,7 +71,7 @@ const TEditorDef kEditors[] = {
     {"cirLimitDownTime", TEditorKind::Time, "Limit DownTime"},
     {"cir_cocLook", TEditorKind::Lookup, "Cost center"},
     {"cirUserCode", TEditorKind::Text, "Labelling"},
-    {"cir_catId", TEditorKind::Catalogue, "Catalogue code"},
+    {"cir_catId", TEditorKind::ExtLookup, "Catalogue code"},
     {"cirCatBinding", TEditorKind::Check, "Copy from catalogue"},
     {"cirAutoGen", TEditorKind::Check, "Automatic Order"},
     {"CatalogCodeLook", TEditorKind::Display, "SAP kód", true},
@@ -97,29 +97,6 @@ const TEditorDef kEditors[] = {
     {"eitWhoUpdated", TEditorKind::Display, "Updated"},
     {"eitWhenUpdated", TEditorKind::Display, "When"},
 };
-
-TkvCustomEdit* MakeEditor(TEditorKind AKind, QWidget* AParent) {
-    switch (AKind) {
-    case TEditorKind::Lookup:
-        return new TkvDBLookupComboBox(AParent);
-    case TEditorKind::Number:
-        return new TkvDBNumberEdit(AParent);
-    case TEditorKind::Date:
-        return new TkvDBDateEdit(AParent);
-    case TEditorKind::Time:
-        return new TkvDBTimeEdit(AParent);
-    case TEditorKind::Check:
-        return new TkvDBCheckBox(AParent);
-    case TEditorKind::Memo:
-        return new TkvDBMemo(AParent);
-    case TEditorKind::Catalogue:
-        return new TkvDBExtLookupComboBox(AParent);
-    case TEditorKind::Text:
-    case TEditorKind::Display:
-        break;
-    }
-    return new TkvDBMaskEdit(AParent);
-}
 
 QVariant ValueOf(kvdata::DataSet* ADataSet, const QString& AField) {
     kvdata::Field* f = ADataSet ? ADataSet->findField(AField) : nullptr;
@@ -164,15 +141,13 @@ void TfrmProdLineEdit::BuildControls() {
     int row = 2;
     for (const TEditorDef& def : kEditors) {
         const QString field = QString::fromLatin1(def.Field);
-        TkvCustomEdit* editor = MakeEditor(def.Kind, m_box);
+        TkvCustomEdit* editor = CreateBoxEditor(def.Kind, m_box);
         editor->setObjectName(kBox + field);
         QLabel* label = box.AddRow(row++, editor, QString::fromUtf8(def.Caption));
         m_editors.insert(field.toLower(), editor);
         m_labels.insert(field.toLower(), label);
-        if (def.Kind == TEditorKind::Catalogue)
+        if (def.Kind == TEditorKind::ExtLookup)
             m_catalogueCombo = static_cast<TkvDBExtLookupComboBox*>(editor);
-        if (def.Kind == TEditorKind::Display) editor->Properties()->SetReadOnly(true);
-        if (def.Kind == TEditorKind::Memo) editor->setMaximumHeight(4 * editor->fontMetrics().height() + 8);
         if (def.Kind == TEditorKind::Number && field.startsWith(QStringLiteral("cirGeo")))
             static_cast<TkvDBNumberEdit*>(editor)->Properties()->setProperty("DisplayFormat",
                                                                              QStringLiteral("0.0000"));

@@ -13,6 +13,7 @@
 #include "domain/assets/kvFieldChangeHook.h"
 #include "domain/assets/kvProdLineEdit.h"
 #include "domain/assets/kvProdLineEditStatements.h"
+#include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "domain/common/kvStack.h"
 #include "forms/service/kvFormCall.h"
@@ -87,23 +88,14 @@ void TfrmProdLineEdit::UpdateLayout() {
 
 void TfrmProdLineEdit::ArrangeControls() {
     if (!PositionData() || !PositionData()->isActive()) return;
-    if (IkvForms* forms = Forms()) forms->BeginMainFormUpdate();
-    kvp::ScopeExit endUpdate([] {
-        if (IkvForms* forms = Forms()) forms->EndMainFormUpdate();
-    });
-    for (QWidget* editor : std::as_const(m_editors))
-        editor->hide();
-    for (QLabel* label : std::as_const(m_labels))
-        label->hide();
+    const TkvMainFormUpdate update;
+    HideEditorRows(m_editors, m_labels);
     SetEditorReadOnly(QStringLiteral("ComponentLook"), false);
 
     const bool inserting = IsInserting();
     const QVariant component = FieldValue(QStringLiteral("cir_ccId"));
     const bool hasComponent = !VarIsBlank(component);
-    const QString recordType = !hasComponent && inserting ? QStringLiteral("-") : VarToStr(component);
-    if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
-    bool handled = false;
-    HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    LocalizeForRecordType(*this, component, inserting);
     // Items picked in the catalogue list stay locked until they are saved or dropped.
     SetEditorReadOnly(QStringLiteral("cir_catId"), m_catalogueLocked);
 

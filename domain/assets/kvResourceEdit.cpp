@@ -17,6 +17,7 @@
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvFieldChangeHook.h"
+#include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/ScopeExit.h"
 #include "platform/data/DataSet.h"
@@ -49,7 +50,7 @@ const char* const kAllComponentsSql =
     "SELECT RC.*,[_LangText].* FROM ResComponent RC INNER JOIN _LangText ON RC.rcLangTextId = "
     "[_LangText].lntObjectID WHERE [_LangText].lnt_obtID=122 AND [_LangText].lnt_lngID=%d";
 
-enum class TKind { Text, Display, Lookup, Date, Image, Check, Kiosk };
+using TKind = TkvBoxEditorKind;
 
 struct TEditorDef {
     const char* Name;  // after "scbMain"
@@ -75,27 +76,8 @@ const TEditorDef kEditors[] = {
     {"resCode", "resCode", TKind::Text, "Code"},
     {"resBarCode", "resBarCode", TKind::Text, "Bar code"},
     {"r_usgLook", "r_usgLook", TKind::Lookup, "Login"},
-    {"rKiosekBtns", "", TKind::Kiosk, "Forbidden Kiosek buttons"},
+    {"rKiosekBtns", "", TKind::CheckCombo, "Forbidden Kiosek buttons"},
 };
-
-TkvCustomEdit* MakeEditor(TKind AKind, QWidget* AParent) {
-    switch (AKind) {
-    case TKind::Lookup:
-        return new TkvDBLookupComboBox(AParent);
-    case TKind::Date:
-        return new TkvDBDateEdit(AParent);
-    case TKind::Image:
-        return new TkvDBImage(AParent);
-    case TKind::Check:
-        return new TkvDBCheckBox(AParent);
-    case TKind::Kiosk:
-        return new TkvCheckComboBox(AParent);
-    case TKind::Text:
-    case TKind::Display:
-        break;
-    }
-    return new TkvDBMaskEdit(AParent);
-}
 
 bool IsTrue(const QVariant& AValue) {
     return !VarIsBlank(AValue) && AValue.toBool();
@@ -138,12 +120,11 @@ void TfrmResourceEdit::BuildControls() {
         if (QLatin1String(def.Name) == QLatin1String("lntShortCut")) m_bevel1 = bevel("Bevel1");
         if (QLatin1String(def.Name) == QLatin1String("r_subLOOK")) m_bevel2 = bevel("Bevel2");
         const QString name = QString::fromLatin1(def.Name);
-        TkvCustomEdit* editor = MakeEditor(def.Kind, m_box);
+        TkvCustomEdit* editor = CreateBoxEditor(def.Kind, m_box);
         editor->setObjectName(kBox + name);
         QLabel* label = box.AddRow(row++, editor, QString::fromLatin1(def.Caption));
         m_editors.insert(name.toLower(), editor);
         m_labels.insert(name.toLower(), label);
-        if (def.Kind == TKind::Display) editor->Properties()->SetReadOnly(true);
         if (def.Kind == TKind::Image) {
             m_photo = static_cast<TkvDBImage*>(editor);
             m_photo->setMinimumHeight(120);
@@ -154,7 +135,7 @@ void TfrmResourceEdit::BuildControls() {
                 inner->installEventFilter(this);
             m_photo->installEventFilter(this);
         }
-        if (def.Kind == TKind::Kiosk) {
+        if (def.Kind == TKind::CheckCombo) {
             m_kiosk = static_cast<TkvCheckComboBox*>(editor);
             m_kiosk->Properties()->OnEditValueChanged = [this](QObject*) { KioskButtonsChanged(); };
         }
@@ -282,24 +263,14 @@ void TfrmResourceEdit::SetEditorReadOnly(const QString& AName, bool AReadOnly) {
 
 void TfrmResourceEdit::ApplyComponentLayout() {
     if (!EditData() || !EditData()->isActive()) return;
-    if (IkvForms* forms = Forms()) forms->BeginMainFormUpdate();
-    kvp::ScopeExit endUpdate([] {
-        if (IkvForms* forms = Forms()) forms->EndMainFormUpdate();
-    });
-    for (QWidget* editor : std::as_const(m_editors))
-        editor->hide();
-    for (QLabel* label : std::as_const(m_labels))
-        label->hide();
+    const TkvMainFormUpdate update;
+    HideEditorRows(m_editors, m_labels);
     m_bevel1->hide();
     m_bevel2->hide();
     m_path->hide();
     SetEditorReadOnly(QStringLiteral("r_rcLOOK"), false);
     const QVariant component = Value(QStringLiteral("res_rcId"));
-    const QString recordType =
-        IsInserting() && VarIsBlank(component) ? QStringLiteral("-") : VarToStr(component);
-    if (IkvForms* forms = Forms()) forms->LocalizeForm(this, GetFormName(), App()->GetLangID(), recordType);
-    bool handled = false;
-    HandleNotify(QStringLiteral("can_AfterLocalize"), nullptr, handled);
+    LocalizeForRecordType(*this, component, IsInserting());
     // Labels follow their editors.
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
         if (QWidget* editor = m_editors.value(it.key())) it.value()->setVisible(!editor->isHidden());

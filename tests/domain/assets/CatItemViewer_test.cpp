@@ -613,6 +613,130 @@ TEST_F(CatItemViewer, ANewDefaultComponentOfAnItemOnALoneTopNodeMovesItsNode) {
     EXPECT_TRUE(code.startsWith(QStringLiteral("NM"))) << code.toStdString();
 }
 
+// The look-ups with a form registered for their field, as an administrator registers them.
+class CatItemLookupButtons : public CatItemViewer {
+protected:
+    void BeforeMainWindow() override {
+        ASSERT_TRUE(kv::DB()->ExecSQL(
+            QStringLiteral(
+                "INSERT INTO _FormCallRegister (fcrID,fcrFormName,fcrFieldNameEnd,fcrValid) VALUES "
+                "('CA11000000000000000000000000000A','frmCatStatus','_catsId',1),"
+                "('CA11000000000000000000000000000B','frmUOM','_uomId',1),"
+                "('CA11000000000000000000000000000C','frmCatItemUserType','_ciutId',1),"
+                "('CA11000000000000000000000000000D','frmComponent','_ccId',1)"),
+            false, true));
+    }
+    // Opens the item ACode of the list in its editor with a double-click.
+    kv::TfrmCatItemBaseEdit* OpenItem(kv::TfrmCatItemViewer* AViewer, const QString& ACode) {
+        kv::TkvGridDBTableView* view = View(AViewer);
+        kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catUserCode"));
+        if (!code) return nullptr;
+        view->dataSet()->fetchAll();
+        for (int r = 0; r < view->rowCount(); ++r)
+            if (view->cellText(r, code) == ACode) {
+                view->makeRowVisible(r);
+                const QPoint cell = view->cellRect(r, code).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+                QTest::qWait(30);
+                return qobject_cast<kv::TfrmCatItemBaseEdit*>(AViewer->RootLevel()->EditForm);
+            }
+        return nullptr;
+    }
+    // The newest window of the main window's area.
+    QWidget* NewestWindow() {
+        const QList<QMdiSubWindow*> windows = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        return windows.isEmpty() ? nullptr : windows.last()->widget();
+    }
+};
+
+// The second button ("...") of a look-up opens the form registered for its field; the row the user
+// returns from there becomes the field's value.
+TEST_F(CatItemLookupButtons, TheListButtonOfALookupOpensItsFormAndTheReturnedRowLands) {
+    // Spare parts take the units of the metering kind.
+    shelltest::ExecSqlite(db, QStringLiteral("UPDATE CatItemStandType SET cist_uomstId=7 WHERE cistId=1"));
+    const QString unused =
+        Value(QStringLiteral("SELECT TOP 1 catUserCode FROM CatalogueItem WHERE cat_cistId=1 AND NOT "
+                             "EXISTS(SELECT * FROM CatItemRole WHERE cir_catId=catId) ORDER BY catUserCode"));
+    struct TCase {
+        const char* Look;    // the look-up editor
+        const char* Field;   // its key field
+        const char* ListKey; // the key of the called form's rows
+        const char* Allowed; // the keys the look-up takes, in order
+        bool Task;           // a task item, else a spare part
+    };
+    const TCase cases[] = {
+        {"cat_catsLook", "cat_catsId", "catsId", "SELECT catsId FROM CatStatus ORDER BY 1", false},
+        {"catDefaultUOMLook", "catDefault_uomId", "uomId",
+         "SELECT uom2uomst_uomId FROM Uom2UomStandType INNER JOIN CatItemStandType ON "
+         "cist_uomstId=uom2uomst_uomstId WHERE cistId=1 ORDER BY 1",
+         false},
+        {"catDefaultUserTypeLook", "cat_ciutId", "ciutId", "SELECT ciutId FROM CatItemUserType ORDER BY 1",
+         false},
+        {"catDefaultCCLook", "catDefault_ccId", "ccId",
+         "SELECT ccId FROM CatComponent WHERE cc_cistId=1 ORDER BY 1", false},
+        {"catMetricsReadings_uomLook", "catMetricsReadings_uomId", "uomId",
+         "SELECT uom2uomst_uomId FROM Uom2UomStandType WHERE uom2uomst_uomstId=7 ORDER BY 1", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Look);
+        kv::TfrmCatItemViewer* viewer =
+            c.Task ? OpenList("actCatTaskItems", "vwCatTaskItems") : OpenList("actCatItems", "vwCatItems");
+        ASSERT_NE(viewer, nullptr);
+        viewer->parentWidget()->setGeometry(main->MdiArea()->rect());
+        kv::TfrmCatItemBaseEdit* form = OpenItem(viewer, c.Task ? QStringLiteral("TSK0000004") : unused);
+        ASSERT_NE(form, nullptr);
+        const QString before = kv::VarToStr(form->GetFieldValue(QLatin1String(c.Field))).trimmed();
+        QString wanted;
+        for (const QString& key : Column(QLatin1String(c.Allowed)))
+            if (wanted.isEmpty() && key != before) wanted = key;
+        ASSERT_FALSE(wanted.isEmpty());
+        QWidget* combo = form->EditorOf(QLatin1String(c.Look));
+        ASSERT_TRUE(combo && combo->isVisible());
+        const QList<QToolButton*> buttons = combo->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 2) << "the drop-down and the list button";
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QTest::qWait(30);
+        QWidget* called = NewestWindow();
+        ASSERT_TRUE(called && called != viewer) << messages.join(u'|').toStdString();
+        auto* list = called->findChild<kv::TkvGridDBTableView*>();
+        ASSERT_NE(list, nullptr) << called->objectName().toStdString();
+        kvdata::DataSet* rows = list->dataSet();
+        rows->fetchAll();
+        int row = -1;
+        for (int r = 0; r < list->rowCount() && row < 0; ++r) {
+            rows->setRecNo(r + 1);
+            if (rows->fieldByName(QLatin1String(c.ListKey)).asString().trimmed() == wanted) row = r;
+        }
+        ASSERT_GE(row, 0) << wanted.toStdString() << " is listed";
+        kvgrid::GridColumn* shown = nullptr;
+        for (int i = 0; i < list->columnCount() && !shown; ++i)
+            if (list->column(i)->isVisible()) shown = list->column(i);
+        ASSERT_NE(shown, nullptr);
+        list->makeRowVisible(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(row, shown).center());
+        QApplication::processEvents();
+        Shot(main.get(),
+             QStringLiteral("%1_called_from_%2").arg(called->objectName(), QLatin1String(c.Look)));
+        kv::TkvToolBarProxy* bar = nullptr;
+        for (QWidget* w = list; w && !bar; w = w->parentWidget())
+            bar = w->findChild<kv::TkvToolBarProxy*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* back = bar->FindAction(QStringLiteral("actReturnValue"), true);
+        ASSERT_TRUE(back && QTest::qWaitFor([back] { return back->isVisible() && back->isEnabled(); }, 2000));
+        back->trigger();
+        QTest::qWait(30);
+        EXPECT_EQ(kv::VarToStr(form->GetFieldValue(QLatin1String(c.Field))).trimmed(), wanted)
+            << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
+        Shot(main.get(),
+             QStringLiteral("%1_list_button_returned_%2").arg(form->objectName(), QLatin1String(c.Look)));
+        viewer->CancelEdit();
+        for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
+            window->close();
+        QTest::qWait(20);
+    }
+}
+
 } // namespace
 
 #include "CatItemViewer_test.moc"
