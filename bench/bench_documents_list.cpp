@@ -7,6 +7,7 @@
 // once, for comparison, those rows ordered without a window. Goal: under 0.5 s each and
 // under 300 MB. KV_VIEWER_PLANT names the plant file (made with the large plant when missing,
 // about three minutes); without it a medium plant is made in a temporary folder.
+#include "bench/BenchApp.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchPaint.h"
 #include "bench/BenchPairs.h"
@@ -39,12 +40,7 @@
 
 namespace {
 
-class BenchApp : public kvtest::NullIkvApp {
-public:
-    int GetLangID() override { return 1033; }
-    bool IsAdmin() override { return true; }
-    QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
-};
+using bench::BenchApp;
 
 class BenchTools : public kvtest::NullIkvTools {
 public:

@@ -6,6 +6,7 @@
 // 5 s). Printed, never asserted.
 #include "bench/BenchMemory.h"
 #include "bench/BenchQtMain.h"
+#include "bench/BenchSeededServices.h"
 #include "bench/BenchWorkOrderReport.h"
 #include "core/app/kvImpl_App.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
@@ -44,19 +45,11 @@ QString ListLayout() {
     return kvreport::writeLayout(r);
 }
 
-struct Installation {
-    kvtest::SeededDatabase seeded;
-    std::shared_ptr<kv::TkvAppImpl> app;
+struct Installation : bench::SeededServices {
     std::unique_ptr<kv::TkvFormsImpl> forms;
     std::unique_ptr<kv::TkvReportManager> manager;
 
     Installation() {
-        app = std::make_shared<kv::TkvAppImpl>();
-        kv::SetApp(app);
-        kv::SetTools(std::make_shared<kv::TkvToolsImpl>());
-        kv::SetDB(std::make_shared<kv::TkvDBImpl>());
-        kv::DBSys()->Connect(seeded.ConnectionString());
-        app->SetIniDir(seeded.Path() + QStringLiteral(".ini/"));
         Exec(QStringLiteral("CREATE TABLE tWorkOrders (woId int PRIMARY KEY, woMachine varchar(20), woText "
                             "varchar(80), woDate datetime, woHours float)"));
         QStringList rows;

@@ -6,6 +6,7 @@
 #include "admin/kvRightsForm.h"
 #include "bench/BenchPaint.h"
 #include "bench/BenchQtMain.h"
+#include "bench/BenchSeededServices.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/app/kvImpl_App.h"
 #include "core/services/kvToolsImpl.h"
@@ -45,17 +46,8 @@ void Insert(const QString& AHead, const QStringList& ARows) {
         Exec(AHead + ARows.mid(i, 1000).join(QLatin1Char(',')));
 }
 
-struct Model {
-    kvtest::SeededDatabase seeded;
-    std::shared_ptr<kv::TkvAppImpl> app;
-
+struct Model : bench::SeededServices {
     Model() {
-        app = std::make_shared<kv::TkvAppImpl>();
-        kv::SetApp(app);
-        kv::SetTools(std::make_shared<kv::TkvToolsImpl>());
-        kv::SetDB(std::make_shared<kv::TkvDBImpl>());
-        kv::DBSys()->Connect(seeded.ConnectionString());
-        app->SetIniDir(seeded.Path() + QStringLiteral(".ini/"));
         QElapsedTimer fill;
         fill.start();
         QStringList users, groups, members, rights, texts, grants;

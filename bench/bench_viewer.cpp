@@ -9,6 +9,7 @@
 // 100,100 nodes; about two minutes) when it does not exist, reused afterwards. Without it a
 // medium plant is generated into a temporary folder. Paints are real paint events of the list's
 // view (the program fails when one never came).
+#include "bench/BenchApp.h"
 #include "bench/BenchPaint.h"
 #include "bench/BenchPairs.h"
 #include "controls/grid/kvGrid.h"
@@ -44,12 +45,7 @@
 
 namespace {
 
-class BenchApp : public kvtest::NullIkvApp {
-public:
-    int GetLangID() override { return 1033; }
-    bool IsAdmin() override { return true; }
-    QString GetUserID() override { return QStringLiteral("B0000000000000000000000000000001"); }
-};
+using bench::BenchApp;
 
 // The language and user macros of the demo statements, the others as the form answers them (the
 // machinery tree's structure and date); every other text stays.

@@ -121,15 +121,22 @@ std::optional<KeyedTexts::Texts> objectNames(sqlite3* db, RoutineMemo& memo, con
 // `codeByIdSql`). `memoPrefix` tells the text type, language and form apart in the memo.
 QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 language, bool shortNames,
                  const char* codeByIdSql, const QString& memoPrefix) {
+    const auto nameOf = [shortNames](const KeyedTexts::Texts& names) {
+        const QString& first = shortNames ? names.first : names.second;
+        return first.trimmed().isEmpty() ? (shortNames ? names.second : names.first) : first;
+    };
     RoutineMemo& memo = routineMemo(db);
+    // Names read whole are looked up where they are, not copied into the parts.
+    const auto whole = memo.wholeNames.constFind(memoPrefix);
+    if (whole != memo.wholeNames.constEnd())
+        if (const std::optional<KeyedTexts::Texts> names = whole->find(item))
+            if (const QString part = nameOf(*names).trimmed(); !part.isEmpty()) return part;
     const QString key = memoPrefix + item;
     if (std::optional<QString> kept = memo.parts.find(key)) return *kept;
     QString part;
     if (const std::optional<KeyedTexts::Texts> names =
-            objectNames(db, memo, kind, item, language, memoPrefix)) {
-        part = shortNames ? names->first : names->second;
-        if (part.trimmed().isEmpty()) part = shortNames ? names->second : names->first;
-    }
+            objectNames(db, memo, kind, item, language, memoPrefix))
+        part = nameOf(*names);
     if (part.trimmed().isEmpty() && codeByIdSql) {
         KeptQuery code(db, codeByIdSql);
         part = firstText(code->bind(1, item));

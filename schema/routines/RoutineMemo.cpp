@@ -50,9 +50,10 @@ qint64 anyConnectionsCommits(sqlite3* db) {
 } // namespace
 
 int& readWholeAfter() {
-    // A whole structure of 100,000 positions is read in the time of one to two thousand
-    // searches by key on a new connection.
-    static int after = 1000;
+    // A whole structure of 100,000 positions and its names are read in the time of two to four
+    // thousand searches by key on a new connection: a list of a few hundred rows keeps to its
+    // searches, a longer one pays for the whole read once and has the rest in memory.
+    static int after = 500;
     return after;
 }
 

@@ -26,12 +26,19 @@ private:
         qsizetype valueAt; // the value follows the key
         int keyLength;
         int valueLength; // -1: none
-        int next;        // the next entry whose key has the same hash, -1 at the end
+    };
+    struct Slot {
+        size_t hash = 0;
+        int entry = -1; // -1: empty
     };
     QStringView keyOf(const Entry& e) const { return QStringView(m_text).mid(e.keyAt, e.keyLength); }
+    size_t slotOf(QStringView key, size_t hash) const; // the key's slot or the empty one to take
+    void grow();
     QString m_text;
     std::vector<Entry> m_entries;
-    QHash<size_t, int> m_firstByHash; // plain values: freed a block at a time
+    // Open addressing, at most half full: a look-up reads a slot and, when the hash matches, its
+    // entry, not a hash node and a chain.
+    std::vector<Slot> m_slots;
 };
 
 } // namespace schema::routines

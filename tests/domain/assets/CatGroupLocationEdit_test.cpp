@@ -8,6 +8,7 @@
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvCatGroupLocationEdit.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -50,20 +51,8 @@ protected:
         return nullptr;
     }
     kv::TkvTreeListNode* Find(kv::TfrmBaseDnDViewer* AViewer, const TreeKind& AKind, const QString& ACode) {
-        kv::TkvTreeList* tree = AViewer->TreeList();
-        tree->expandAll();
-        const int column =
-            AViewer->RootLevel()->ColumnMap.value(QString::fromLatin1(AKind.CodeColumn).toLower());
-        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-            for (int i = 0; i < ACount; ++i) {
-                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                if (node->Values(column).toString() == ACode) return node;
-                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-            }
-            return nullptr;
-        };
-        return find(nullptr, tree->TopCount());
+        AViewer->TreeList()->expandAll();
+        return treenodes::NodeWithField(AViewer, QString::fromLatin1(AKind.CodeColumn), ACode);
     }
     void ClickNode(kv::TfrmBaseDnDViewer* AViewer, const TreeKind& AKind, const QString& ACode) {
         kv::TkvTreeList* tree = AViewer->TreeList();

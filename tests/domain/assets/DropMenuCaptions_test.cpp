@@ -8,6 +8,7 @@
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "forms/toolbar/kvToolBarProxy.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <functional>
 #include <QMdiArea>
@@ -62,17 +63,7 @@ protected:
     static QPoint Center(kv::TfrmBaseDnDViewer* AViewer, const char* AColumn, const QString& ACode,
                          kv::TkvTreeListNode** ANode = nullptr) {
         kv::TkvTreeList* tree = AViewer->TreeList();
-        const int column = AViewer->RootLevel()->ColumnMap.value(QString::fromLatin1(AColumn).toLower());
-        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-            for (int i = 0; i < ACount; ++i) {
-                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                if (node->Values(column).toString() == ACode) return node;
-                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-            }
-            return nullptr;
-        };
-        kv::TkvTreeListNode* node = find(nullptr, tree->TopCount());
+        kv::TkvTreeListNode* node = treenodes::NodeWithField(AViewer, QString::fromLatin1(AColumn), ACode);
         if (ANode) *ANode = node;
         return node ? tree->visualRect(tree->nodes()->indexOf(node, tree->treePosition())).center()
                     : QPoint();

@@ -18,10 +18,11 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvMain.h"
-#include "tests/domain/assets/ProdLineTreeNodes.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -65,8 +66,8 @@ protected:
     void ReturnNode(kv::TfrmProdLineViewer* APicker, const QString& ACode) {
         kv::TkvTreeList* tree = APicker->TreeList();
         auto find = [&](const QString& ACodeToFind) -> QPoint {
-            kv::TkvTreeListNode* node = prodlinetree::NodeByCode(APicker, ACodeToFind);
-            return node ? prodlinetree::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
+            kv::TkvTreeListNode* node = treenodes::NodeByCode(APicker, ACodeToFind);
+            return node ? treenodes::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
         };
         const QStringList parts = ACode.split(u'-');
         for (int depth = 1; depth < parts.size(); ++depth) {
@@ -274,6 +275,25 @@ TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
                                    "e2e_eitID='%2' AND e2eFrom='2000-01-01' AND e2eTo='2100-01-01'")
                         .arg(kProject, NodeOf(QStringLiteral("L001-M002")))),
               QStringLiteral("1"));
+}
+
+// The page of a project's nodes and its columns read as captions, not as the names of the form
+// and of its fields.
+TEST_F(ProjectPath, ThePageAndItsColumnsShowCaptions) {
+    ASSERT_NE(OpenContainer(QStringLiteral("cntProjectNodes")), nullptr) << messages.join(u'|').toStdString();
+    ShowPage("frmProjectPath");
+    auto* grid = qobject_cast<kv::TfrmProjectPath*>(Inner("frmProjectPath"));
+    ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
+    QTabWidget* pages = container->DetailPages();
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Project nodes"));
+    QStringList headers;
+    kv::TkvGridDBTableView* view = grid->View();
+    for (int i = 0; i < view->columnCount(); ++i)
+        if (auto* column = qobject_cast<kv::TkvGridColumn*>(view->column(i)); column && column->isVisible())
+            headers << column->KitCaption();
+    EXPECT_EQ(headers,
+              (QStringList{QStringLiteral("Row no."), QStringLiteral("Note"), QStringLiteral("Path")}));
+    ShotContainer(QStringLiteral("frmProjectPath_captions"));
 }
 
 // A locked project keeps its nodes: its record commands are off, and the tree the path button

@@ -24,7 +24,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvMain.h"
-#include "tests/domain/assets/ProdLineTreeNodes.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <functional>
 #include <QLineEdit>
@@ -52,11 +52,11 @@ protected:
         TaskContainerFixture::TearDown();
     }
 
-    kv::TkvTreeListNode* FindNode(const QString& ACode) { return prodlinetree::NodeByCode(viewer, ACode); }
+    kv::TkvTreeListNode* FindNode(const QString& ACode) { return treenodes::NodeByCode(viewer, ACode); }
     QPoint NodeCenter(const QString& ACode) {
         kv::TkvTreeList* tree = viewer->TreeList();
         kv::TkvTreeListNode* node = FindNode(ACode);
-        return node ? prodlinetree::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
+        return node ? treenodes::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
     }
     // The machinery tree opened from its menu entry, the nodes above ACode expanded (a click and the
     // right arrow), then ACode clicked and the record button AAction; "open" double-clicks ACode.

@@ -10,7 +10,7 @@
 #include "core/ui/kvButtons.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "forms/dialogs/kvInputDlg.h"
-#include "tests/domain/assets/ProdLineTreeNodes.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <functional>
 #include <QApplication>
@@ -54,7 +54,7 @@ protected:
         return values;
     }
 
-    kv::TkvTreeListNode* Find(const QString& ACode) { return prodlinetree::NodeByCode(viewer, ACode); }
+    kv::TkvTreeListNode* Find(const QString& ACode) { return treenodes::NodeByCode(viewer, ACode); }
     // The cell of a node in a column, in viewport coordinates.
     QRect Cell(const QString& ACode, const QString& AField) {
         kv::TkvTreeList* tree = viewer->TreeList();

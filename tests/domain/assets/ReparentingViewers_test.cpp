@@ -13,6 +13,7 @@
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/common/ScopeExit.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -130,19 +131,7 @@ protected:
         return viewer;
     }
     kv::TkvTreeListNode* Find(kv::TfrmBaseDnDViewer* AViewer, const TreeKind& AKind, const QString& ACode) {
-        kv::TkvTreeList* tree = AViewer->TreeList();
-        const int column =
-            AViewer->RootLevel()->ColumnMap.value(QString::fromLatin1(AKind.CodeColumn).toLower());
-        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-            for (int i = 0; i < ACount; ++i) {
-                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                if (node->Values(column).toString() == ACode) return node;
-                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-            }
-            return nullptr;
-        };
-        return find(nullptr, tree->TopCount());
+        return treenodes::NodeWithField(AViewer, QString::fromLatin1(AKind.CodeColumn), ACode);
     }
     QPoint Center(kv::TfrmBaseDnDViewer* AViewer, kv::TkvTreeListNode* ANode) {
         kv::TkvTreeList* tree = AViewer->TreeList();

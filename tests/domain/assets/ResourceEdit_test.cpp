@@ -14,6 +14,7 @@
 #include "domain/assets/kvResourceEdit.h"
 #include "domain/assets/kvResourceViewer.h"
 #include "platform/data/DataSet.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,19 +57,8 @@ protected:
         QTest::qWait(20);
     }
     static kv::TkvTreeListNode* Find(kv::TfrmResourceViewer* AViewer, const QString& ACode) {
-        kv::TkvTreeList* tree = AViewer->TreeList();
-        tree->expandAll();
-        const int column = AViewer->RootLevel()->ColumnMap.value(QStringLiteral("rescode"), -1);
-        std::function<kv::TkvTreeListNode*(kv::TkvTreeListNode*, int)> find =
-            [&](kv::TkvTreeListNode* AParent, int ACount) -> kv::TkvTreeListNode* {
-            for (int i = 0; i < ACount; ++i) {
-                kv::TkvTreeListNode* node = AParent ? AParent->Items(i) : tree->TopNode(i);
-                if (node->Values(column).toString() == ACode) return node;
-                if (kv::TkvTreeListNode* below = find(node, node->Count())) return below;
-            }
-            return nullptr;
-        };
-        return find(nullptr, tree->TopCount());
+        AViewer->TreeList()->expandAll();
+        return treenodes::NodeWithField(AViewer, QStringLiteral("rescode"), ACode);
     }
     // Double-clicks the node: the edit sheet shows its editor.
     kv::TfrmResourceEdit* Edit(kv::TfrmResourceViewer* AViewer, const QString& ACode) {

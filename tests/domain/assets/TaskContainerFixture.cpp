@@ -9,7 +9,7 @@
 #include "forms/registry/kvFormRegistry.h"
 #include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewer.h"
-#include "tests/domain/assets/ProdLineTreeNodes.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <functional>
 #include <QAbstractScrollArea>
@@ -89,13 +89,13 @@ void TaskContainerFixture::ShowPage(const char* AName) {
 }
 
 kv::TkvTreeListNode* TaskContainerFixture::Find(const QString& ACode) const {
-    return prodlinetree::NodeByCode(Tree(), ACode);
+    return treenodes::NodeByCode(Tree(), ACode);
 }
 
 QPoint TaskContainerFixture::Center(const QString& ACode) const {
     kv::TkvTreeList* tree = Tree()->TreeList();
     kv::TkvTreeListNode* node = Find(ACode);
-    return node ? prodlinetree::ScrolledRowCentre(tree, node) : QPoint();
+    return node ? treenodes::ScrolledRowCentre(tree, node) : QPoint();
 }
 
 void TaskContainerFixture::OpenNode(const QString& ACode) {

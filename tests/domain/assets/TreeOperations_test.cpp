@@ -10,7 +10,7 @@
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvProdLineViewer.h"
 #include "forms/toolbar/kvToolBarProxy.h"
-#include "tests/domain/assets/ProdLineTreeNodes.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -56,7 +56,7 @@ protected:
         ASSERT_EQ(AViewer->TreeList()->DragMode(), kv::dmAutomatic);
     }
     kv::TkvTreeListNode* Find(kv::TfrmProdLineViewer* AViewer, const QString& ACode) {
-        return prodlinetree::NodeByCode(AViewer, ACode);
+        return treenodes::NodeByCode(AViewer, ACode);
     }
     QPoint Center(kv::TfrmProdLineViewer* AViewer, const QString& ACode) {
         kv::TkvTreeList* tree = AViewer->TreeList();
