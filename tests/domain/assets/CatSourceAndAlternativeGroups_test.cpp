@@ -14,10 +14,12 @@
 #include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "tests/domain/assets/TreeNodes.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -179,10 +181,11 @@ TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromTheSourceRowPi
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
-// A new alternative group of the item focused in the item list of its window (opened from the
-// Catalogue menu): the button of the path cell opens the group tree, the group picked there comes
-// back with its path, and the grid's save stores it for that item.
-TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree) {
+// Alternative groups of the item focused in the item list of its window (opened from the Catalogue
+// menu): the button of a new row's path cell opens the group tree, the group picked there comes back
+// with its path, and the grid's save stores it for that item. A group the item lists already is
+// refused there, and the tree stays open for another choice.
+TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTreeOncePerItem) {
     ASSERT_NE(OpenFromMenu({QStringLiteral("actModulesMenu"), QStringLiteral("actCatalogueMenu"),
                             QStringLiteral("actCatItemAltGroups")},
                            QStringLiteral("cntCatItemAltGroups")),
@@ -198,66 +201,99 @@ TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree
     ShowPage("frmCatg2Cat");
     auto* form = qobject_cast<kv::TfrmCatg2Cat*>(Inner("frmCatg2Cat"));
     ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
-    const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
-    const int shownBefore = form->DataSet()->recordCount();
-    ASSERT_TRUE(Offered(form, "actNew"));
-    QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
-    QApplication::processEvents();
     kv::TkvGridDBTableView* view = form->View();
-    kvgrid::GridColumn* path = ColumnOf(view, QStringLiteral("CatgPath"));
-    ASSERT_NE(path, nullptr);
     EXPECT_FALSE(ColumnOf(view, QStringLiteral("c2c_catgId"))->isVisible()) << "the key is not shown";
-    const QPoint cell = view->cellRect(view->focusedRow(), path).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-    QTest::keyClick(view, Qt::Key_F2);
-    QWidget* editor = view->activeEditor();
-    ASSERT_NE(editor, nullptr);
-    QToolButton* ellipsis = editor->findChild<QToolButton*>();
-    ASSERT_NE(ellipsis, nullptr);
-    ShotContainer(QStringLiteral("frmCatg2Cat_new"));
-    QTest::mouseClick(ellipsis, Qt::LeftButton);
-    QTest::qWait(20);
-    kv::TfrmCatGroupViewer* groups = Newest<kv::TfrmCatGroupViewer>();
-    ASSERT_NE(groups, nullptr) << messages.join(u'|').toStdString()
-                               << prompts->texts.join(u'|').toStdString();
-    kv::TkvTreeList* tree = groups->TreeList();
-    tree->expandAll();
-    const int codeColumn = groups->RootLevel()->ColumnMap.value(QStringLiteral("catgcode"));
-    kv::TkvTreeListNode* picked = nullptr;
-    std::function<void(kv::TkvTreeListNode*)> find = [&](kv::TkvTreeListNode* ANode) {
-        if (ANode->Values(codeColumn).toString() == QStringLiteral("G2.1")) picked = ANode;
-        for (int i = 0; i < ANode->Count(); ++i)
-            find(ANode->Items(i));
+    struct Case {
+        const char* What;
+        const char* Group; // the code of the group picked in the tree
+        bool Taken;
+        const char* Shot;
     };
-    for (int i = 0; i < tree->TopCount(); ++i)
-        find(tree->TopNode(i));
-    ASSERT_NE(picked, nullptr);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualRect(tree->nodes()->indexOf(picked, tree->treePosition())).center());
-    Shot(groups, QStringLiteral("frmCatg2Cat_group_picker"));
-    groups->ReturnValueToCaller();
-    QTest::qWait(20);
-    const QString group = Value(QStringLiteral("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND "
-                                               "lntShortcut='G2.1'"));
-    kvdata::DataSet* rows = form->DataSet();
-    EXPECT_EQ(rows->fieldByName(QStringLiteral("c2c_catgId")).asString(), group);
-    EXPECT_EQ(
-        rows->fieldByName(QStringLiteral("CatgPath")).asString(),
-        Value(
-            QStringLiteral("SELECT dbo.GetCatGroupPath('%1',%2,2)").arg(group).arg(kv::App()->GetLangID())));
-    EXPECT_FALSE(rows->fieldByName(QStringLiteral("CatgPath")).asString().isEmpty());
-    ShotContainer(QStringLiteral("frmCatg2Cat_picked"));
-    QTest::mouseClick(Button(form, "actSave"), Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore + 1);
-    // The row belongs to the item of the master list.
-    EXPECT_EQ(Value(QStringLiteral("SELECT c2c_catId FROM Catg2Cat WHERE c2c_catgId='%1' AND c2c_catId='%2'")
-                        .arg(group, item)),
-              item);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IS NULL OR c2c_catId=''")),
-              QStringLiteral("0"));
-    EXPECT_EQ(form->DataSet()->recordCount(), shownBefore + 1);
-    ShotContainer(QStringLiteral("frmCatg2Cat_saved"));
+    const Case cases[] = {
+        {"a group the item lacks", "G2.1", true, "frmCatg2Cat"},
+        {"the same group again", "G2.1", false, "frmCatg2Cat_listed_already"},
+        {"another group", "G1.2", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString code = QString::fromLatin1(c.Group);
+        const QString group =
+            Value(QStringLiteral("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='%1'")
+                      .arg(code));
+        ASSERT_FALSE(group.isEmpty());
+        const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
+        const int shownBefore = form->DataSet()->recordCount();
+        prompts->texts.clear();
+        ASSERT_TRUE(Offered(form, "actNew"));
+        QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
+        QApplication::processEvents();
+        kvgrid::GridColumn* path = ColumnOf(view, QStringLiteral("CatgPath"));
+        ASSERT_NE(path, nullptr);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->cellRect(view->focusedRow(), path).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        QWidget* editor = view->activeEditor();
+        ASSERT_NE(editor, nullptr);
+        QToolButton* ellipsis = editor->findChild<QToolButton*>();
+        ASSERT_NE(ellipsis, nullptr);
+        if (c.Shot) ShotContainer(QString::fromLatin1(c.Shot) + QStringLiteral("_new"));
+        QTest::mouseClick(ellipsis, Qt::LeftButton);
+        QTest::qWait(20);
+        QPointer<kv::TfrmCatGroupViewer> groups = Newest<kv::TfrmCatGroupViewer>();
+        ASSERT_NE(groups, nullptr) << messages.join(u'|').toStdString()
+                                   << prompts->texts.join(u'|').toStdString();
+        kv::TkvTreeList* tree = groups->TreeList();
+        tree->expandAll();
+        kv::TkvTreeListNode* picked = treenodes::NodeWithField(groups, QStringLiteral("catgCode"), code);
+        ASSERT_NE(picked, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, treenodes::ScrolledRowCentre(tree, picked));
+        if (c.Shot) Shot(groups, QString::fromLatin1(c.Shot) + QStringLiteral("_group_picker"));
+        ASSERT_TRUE(Offered(groups, "actReturnValue"));
+        QTest::mouseClick(Button(groups, "actReturnValue"), Qt::LeftButton);
+        QTest::qWait(20);
+        kvdata::DataSet* rows = form->DataSet();
+        if (!c.Taken) {
+            EXPECT_EQ(prompts->texts,
+                      QStringList{QStringLiteral("The item is listed in this group already.")});
+            ASSERT_FALSE(groups.isNull()) << "the tree stays open for another choice";
+            EXPECT_TRUE(groups->isVisible());
+            EXPECT_TRUE(rows->fieldByName(QStringLiteral("c2c_catgId")).asString().isEmpty());
+            Shot(main.get(), QString::fromLatin1(c.Shot));
+            // The user gives up: the tree closed, the new row cancelled.
+            groups->parentWidget()->close();
+            QTest::qWait(20);
+            QTest::mouseClick(Button(form, "actCancel"), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(rows->isEditingOrInserting());
+            EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore);
+            EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId='%1' AND "
+                                           "c2c_catgId='%2'")
+                                .arg(item, group)),
+                      QStringLiteral("1"));
+            continue;
+        }
+        EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(rows->fieldByName(QStringLiteral("c2c_catgId")).asString(), group);
+        EXPECT_EQ(rows->fieldByName(QStringLiteral("CatgPath")).asString(),
+                  Value(QStringLiteral("SELECT dbo.GetCatGroupPath('%1',%2,2)")
+                            .arg(group)
+                            .arg(kv::App()->GetLangID())));
+        EXPECT_FALSE(rows->fieldByName(QStringLiteral("CatgPath")).asString().isEmpty());
+        if (c.Shot) ShotContainer(QString::fromLatin1(c.Shot) + QStringLiteral("_picked"));
+        QTest::mouseClick(Button(form, "actSave"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore + 1);
+        // The row belongs to the item of the master list.
+        EXPECT_EQ(
+            Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catgId='%1' AND c2c_catId='%2'")
+                      .arg(group, item)),
+            QStringLiteral("1"));
+        EXPECT_EQ(
+            Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IS NULL OR c2c_catId=''")),
+            QStringLiteral("0"));
+        EXPECT_EQ(form->DataSet()->recordCount(), shownBefore + 1);
+        if (c.Shot) ShotContainer(QString::fromLatin1(c.Shot) + QStringLiteral("_saved"));
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
