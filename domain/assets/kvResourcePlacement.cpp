@@ -34,9 +34,8 @@ QString ResourcePlacementRefusal(const QVariant& AParent, const QStringList& APo
     QString parentName;
     QString parentCondition = QStringLiteral("IS NULL");
     if (!VarIsBlank(AParent)) {
-        std::unique_ptr<kvdata::DataSet> parent(
-            DB()->CreateDataSet(Format(QString::fromLatin1(kPlacedSql), {lang, DB()->VarToSQL(AParent)}),
-                                false, true));
+        std::unique_ptr<kvdata::DataSet> parent(DB()->CreateDataSet(
+            Format(QString::fromLatin1(kPlacedSql), {lang, DB()->VarToSQL(AParent)}), false, true));
         parent->open();
         const QVariant component = parent->isEmpty() ? QVariant() : parent->field(0)->value();
         parentName = parent->isEmpty() ? QString() : parent->field(1)->asString();
