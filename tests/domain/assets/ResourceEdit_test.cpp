@@ -276,6 +276,7 @@ TEST_F(ResourceEdit, ABarCodeTwiceAsksAndALoginBelongsToOneResource) {
         true);
     prompts->texts.clear();
     prompts->answer = kv::mrYes;
+    const QString own = Of("CREW2-P2", "res_usgID");
     kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P2"));
     ASSERT_NE(editor, nullptr);
     Pick(editor, "r_usgLook", "usgId", admin);
@@ -285,7 +286,7 @@ TEST_F(ResourceEdit, ABarCodeTwiceAsksAndALoginBelongsToOneResource) {
     Save(viewer);
     // The bar code it took over above is asked about first.
     EXPECT_EQ(prompts->texts.value(prompts->texts.size() - 1), QStringLiteral("Login already associated."));
-    EXPECT_EQ(Of("CREW2-P2", "res_usgID"), QString());
+    EXPECT_EQ(Of("CREW2-P2", "res_usgID"), own) << "the person keeps the login it had";
     EXPECT_TRUE(editor->IsEditing());
 }
 
