@@ -30,11 +30,11 @@ namespace {
 
 // Every command of a window of its own that the plant's metadata places on the form tool bars.
 const QStringList kOwnCommands = {
-    QStringLiteral("actReturnValues"),     QStringLiteral("actAddToLinkContainer"),
-    QStringLiteral("actCreateReqDoc"),     QStringLiteral("actCreateOrdDoc"),
-    QStringLiteral("actCreateRepDoc"),     QStringLiteral("actCopyInsert"),
+    QStringLiteral("actReturnValues"),        QStringLiteral("actAddToLinkContainer"),
+    QStringLiteral("actCreateReqDoc"),        QStringLiteral("actCreateOrdDoc"),
+    QStringLiteral("actCreateRepDoc"),        QStringLiteral("actCopyInsert"),
     QStringLiteral("actCreateCatFromSource"), QStringLiteral("actCascadeDelete"),
-    QStringLiteral("actApproveChanges"),   QStringLiteral("actShowGeolocation"),
+    QStringLiteral("actApproveChanges"),      QStringLiteral("actShowGeolocation"),
     QStringLiteral("actDragAndDropState")};
 
 class UrlCatcher : public QObject {
@@ -77,7 +77,9 @@ protected:
         QTest::qWait(250); // the bar follows the focused record when the program is idle
         return window->widget();
     }
-    static void Exec(const QString& ASql) { ASSERT_TRUE(kv::DB()->ExecSQL(ASql, false, true)) << ASql.toStdString(); }
+    static void Exec(const QString& ASql) {
+        ASSERT_TRUE(kv::DB()->ExecSQL(ASql, false, true)) << ASql.toStdString();
+    }
     static QStringList Shown(QWidget* AForm) {
         QStringList shown;
         for (const QString& name : kOwnCommands)
@@ -106,8 +108,8 @@ TEST_F(FormOwnCommands, EachWindowShowsTheCommandsItOffersAndNoOther) {
          {"actCopyInsert", "actCreateCatFromSource", "actCascadeDelete", "actShowGeolocation"}},
         {"actMachineTree",
          "TfrmProdLineViewer_own_commands",
-         {"actAddToLinkContainer", "actCreateReqDoc", "actCreateOrdDoc", "actCreateRepDoc", "actCascadeDelete",
-          "actShowGeolocation", "actDragAndDropState"}},
+         {"actAddToLinkContainer", "actCreateReqDoc", "actCreateOrdDoc", "actCreateRepDoc",
+          "actCascadeDelete", "actShowGeolocation", "actDragAndDropState"}},
         {"actCatGroups", "TfrmCatGroupViewer_own_commands", {"actDragAndDropState"}},
         {"actCirLog", "TfrmCirLogViewer_own_commands", {"actApproveChanges"}},
         {"actProdLineTable",
@@ -185,16 +187,15 @@ TEST_F(FormOwnCommands, CommandsPlacedInDropDownsAreClickedThere) {
     const QString copy = QStringLiteral("CA7E00000000000000000000000A0002");
     const QString map = QStringLiteral("DA3F00000000000000000000000A0002");
     Exec(QStringLiteral("INSERT INTO _Actions (actID,actName,actGroup,actType,actSystem) VALUES "
-                                  "('AB000000000000000000000000000001','actItemTools',2,1,0)"));
+                        "('AB000000000000000000000000000001','actItemTools',2,1,0)"));
     Exec(QStringLiteral("INSERT INTO _ActionStruct (acsID,acsParent_acsID,acs_actID,acsGroup,"
-                                  "acsPosition) VALUES ('AB000000000000000000000000000011',NULL,"
-                                  "'AB000000000000000000000000000001',4,20),('AB000000000000000000000000000012',"
-                                  "'AB000000000000000000000000000011',NULL,4,1)"));
+                        "acsPosition) VALUES ('AB000000000000000000000000000011',NULL,"
+                        "'AB000000000000000000000000000001',4,20),('AB000000000000000000000000000012',"
+                        "'AB000000000000000000000000000011',NULL,4,1)"));
     Exec(QStringLiteral("UPDATE _ActionStruct SET acsParent_acsID='AB000000000000000000000000000011',"
-                                  "acsPosition=2 WHERE acs_actID='%1' AND acsGroup=4")
-                       .arg(copy));
-    Exec(QStringLiteral("UPDATE _ActionStruct SET acsGroup=5 WHERE acs_actID='%1' AND acsGroup=4")
-                       .arg(map));
+                        "acsPosition=2 WHERE acs_actID='%1' AND acsGroup=4")
+             .arg(copy));
+    Exec(QStringLiteral("UPDATE _ActionStruct SET acsGroup=5 WHERE acs_actID='%1' AND acsGroup=4").arg(map));
     Exec(QStringLiteral("UPDATE CatalogueItem SET catGeoLatitude=49.5,catGeoLongitude=16.25"));
     Start();
     QWidget* units = Open("actUOM");
@@ -209,7 +210,8 @@ TEST_F(FormOwnCommands, CommandsPlacedInDropDownsAreClickedThere) {
     EXPECT_EQ(CommandButton(items, QStringLiteral("actShowGeolocation")), nullptr) << "no button of its own";
     Screenshot(main.get(), QStringLiteral("TfrmCatItemViewer_drop_down_commands"));
     ASSERT_NO_FATAL_FAILURE(ClickCommand(items, QStringLiteral("actShowGeolocation")));
-    EXPECT_EQ(catcher.Opened, QList<QUrl>{QUrl(QStringLiteral("https://maps.google.com/maps?t=k&q=49.5,16.25"))});
+    EXPECT_EQ(catcher.Opened,
+              QList<QUrl>{QUrl(QStringLiteral("https://maps.google.com/maps?t=k&q=49.5,16.25"))});
     ASSERT_NO_FATAL_FAILURE(ClickCommand(items, QStringLiteral("actCopyInsert")));
     QTest::qWait(20);
     EXPECT_TRUE(items->IsEditSheetShown());
