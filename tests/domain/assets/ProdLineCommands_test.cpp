@@ -221,6 +221,24 @@ TEST_F(ProdLineCommands, TheOwnLinkContainerKeepsOneComponentTypeAndNarrowsTheCo
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
+// On the edit sheet the tree's commands act on the node the sheet shows: Add to links there adds
+// that node.
+TEST_F(ProdLineCommands, AddToLinksOnTheEditSheetTakesTheNodeItShows) {
+    kv::TfrmProdLineViewer* viewer = OpenMachineTree();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    ClickNode(viewer, QStringLiteral("L001-M002"));
+    QTest::keyClick(viewer->TreeList(), Qt::Key_Return);
+    QTest::qWait(20);
+    ASSERT_TRUE(viewer->IsEditSheetShown());
+    ASSERT_TRUE(Enabled(viewer, "actAddToLinkContainer"));
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actAddToLinkContainer"));
+    ASSERT_NE(viewer->OwnLinkContainer(), nullptr);
+    ASSERT_EQ(viewer->OwnLinkContainer()->Count(), 1);
+    EXPECT_EQ(viewer->OwnLinkContainer()->NodeItem(0)->CirId, NodeOf(QStringLiteral("L001-M002")));
+    Shot(main.get(), QStringLiteral("ProdLineViewer_edit_sheet_add_to_links"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
 TEST_F(ProdLineCommands, CascadeDeleteAsksAndTakesTheSubtreesInOneTransaction) {
     const QStringList machine = {NodeOf(QStringLiteral("L001-M001")), NodeOf(QStringLiteral("L001-M001-C01")),
                                  NodeOf(QStringLiteral("L001-M001-C02"))};
