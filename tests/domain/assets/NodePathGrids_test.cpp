@@ -102,6 +102,7 @@ TEST_F(NodePathGrids, AMeasureDefinitionTakesTheNodePickedInTheTree) {
     ASSERT_NE(OpenTasks(), nullptr) << messages.join(u'|').toStdString();
     OpenNode(task);
     ShowPage("frmMeasureDefinition");
+    ASSERT_NO_FATAL_FAILURE(DragMasterHeight(330));
     auto* grid = qobject_cast<kv::TfrmMeasureDefinition*>(Inner("frmMeasureDefinition"));
     ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
     ASSERT_EQ(grid->DataSet()->recordCount(), 1) << "the task's one definition";
