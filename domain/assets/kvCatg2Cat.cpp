@@ -9,6 +9,7 @@
 #include "core/util/kvVariants.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/containers/kvFormContainer.h"
+#include "platform/common/Exception.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -18,6 +19,11 @@ namespace {
 
 const QString kGroup = QStringLiteral("c2c_catgId");
 const QString kPath = QStringLiteral("CatgPath");
+const QString kItem = QStringLiteral("c2c_catId");
+const QString kKey = QStringLiteral("c2cID");
+// Another row of the item (%0:s) with the group (%1:s) than the row %2:s.
+const QString kListedSql =
+    QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId=%0:s AND c2c_catgId=%1:s AND c2cID<>%2:s");
 
 } // namespace
 
@@ -71,8 +77,10 @@ bool TfrmCatg2Cat::ReturnValue(IkvAbstractData* ASource, const QString& AFieldNa
     if (!rows || !rows->isActive()) return false;
     // An open cell editor would show the path it started with.
     if (View()) View()->closeEditor(false);
-    if (!rows->isEditingOrInserting()) rows->edit();
     const QVariant group = ASource->GetFieldValue(QStringLiteral("catgId"));
+    // The list stays open for another choice.
+    if (RefuseListedGroup(group)) return false;
+    if (!rows->isEditingOrInserting()) rows->edit();
     rows->fieldByName(kGroup).setValue(group);
     QVariant path;
     DB()->QueryVariant(Format(QStringLiteral("SELECT dbo.GetCatGroupPath(%1:s,%0:d,2)"),
@@ -80,6 +88,27 @@ bool TfrmCatg2Cat::ReturnValue(IkvAbstractData* ASource, const QString& AFieldNa
                        path);
     rows->fieldByName(kPath).setValue(path);
     return true;
+}
+
+bool TfrmCatg2Cat::RefuseListedGroup(const QVariant& AGroup) {
+    kvdata::DataSet* rows = DataSet();
+    kvdata::Field* itemField = rows && rows->isActive() ? rows->findField(kItem) : nullptr;
+    kvdata::Field* keyField = rows && rows->isActive() ? rows->findField(kKey) : nullptr;
+    if (VarIsBlank(AGroup) || !itemField || !keyField) return false;
+    // A new row takes its item from the master when it is posted.
+    QVariant item = itemField->value();
+    if (VarIsBlank(item) && Container()) item = Container()->GetMasterFieldValue(QStringLiteral("catId"));
+    if (VarIsBlank(item)) return false;
+    const int listed = DB()->QueryInteger(Format(kListedSql, {DB()->VarToSQL(item), DB()->VarToSQL(AGroup),
+                                                              DB()->VarToSQL(VarToStr(keyField->value()))}));
+    if (listed == 0) return false;
+    Prompt(QStringLiteral("The item is listed in this group already."), mtInformation, {mbOK});
+    return true;
+}
+
+void TfrmCatg2Cat::DataSetBeforePost(kvdata::DataSet& ADataSet) {
+    TfrmSingleGrid::DataSetBeforePost(ADataSet);
+    if (RefuseListedGroup(ADataSet.fieldByName(kGroup).value())) throw kvp::Abort();
 }
 
 bool TfrmCatg2Cat::BeforeCallForm(const QString& AFormName, quint8, bool& AHandled, IkvFormParamsHandler*,

@@ -1,7 +1,8 @@
 #pragma once
 // The alternative groups of a catalogue item ("frmCatg2Cat", a detail of the item in a form
 // container): the groups the item is listed under besides its own. A group is picked with the
-// button of its path cell from the group list of the item's stand type.
+// button of its path cell from the group list of the item's stand type; a group the item lists
+// already is refused.
 #include "forms/dialogs/kvSingleGrid.h"
 
 #include <memory>
@@ -29,7 +30,13 @@ public:
     // The stand-in control of the group picker's calls.
     QWidget* PickerMarker() const { return m_marker.get(); }
 
+protected:
+    void DataSetBeforePost(kvdata::DataSet& ADataSet) override;
+
 private:
+    // Whether the item of the focused row lists AGroup in another row already; says so when it does.
+    bool RefuseListedGroup(const QVariant& AGroup);
+
     std::unique_ptr<QWidget> m_marker;
 };
 

@@ -5,6 +5,9 @@
 #include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_Interfaces.h"
+#include "core/interfaces/kvCore_InterfacesSys.h"
+#include "core/util/kvVariants.h"
+#include "data/mssql/kvMS_DSFactory.h"
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "domain/assets/kvCatg2Cat.h"
 #include "domain/assets/kvCatItemBaseEdit.h"
@@ -14,13 +17,21 @@
 #include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/tsql/Runtime.h"
+#include "platform/tsql/RuntimeSupport.h"
+#include "schema/NativeSql.h"
+#include "tests/domain/assets/TreeNodes.h"
 
+#include <memory>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <vector>
 
 using namespace assetstest;
 
@@ -141,48 +152,180 @@ TEST_F(CatSourceAndAlternativeGroups, ASourceListWithoutTheFlagDoesNotOpenAndNam
               QStringList{QStringLiteral("Main grid query have to contain these fields:\r\nZavedeno\r\n")});
 }
 
+// For its life the program's connection answers dbo.GetCatSourceRow with one row of these columns,
+// as the source function of a plant that names other columns does; then the program's own again.
+class SourceFunction {
+public:
+    struct Column {
+        const char* Name;
+        const char* Type;
+        QVariant Value;
+    };
+    explicit SourceFunction(const std::vector<Column>& AColumns) {
+        tsql::RoutineRegistry& routines = tsql::RoutineRegistry::instance();
+        m_own = *routines.table(QStringLiteral("GetCatSourceRow"));
+        tsql::TableRoutineDef plant{m_own.name, 1, {}, {}};
+        QVector<QVariant> row;
+        for (const Column& c : AColumns) {
+            sqlclient::ColumnInfo column;
+            column.name = QLatin1String(c.Name);
+            column.typeName = QLatin1String(c.Type);
+            column.size = column.typeName == QStringLiteral("int") ? 0 : 100;
+            plant.columns << column;
+            row << c.Value;
+        }
+        plant.fn = [row](tsql::RoutineContext&, const QVector<QVariant>&) {
+            return QVector<QVector<QVariant>>{row};
+        };
+        routines.add(plant);
+        Install();
+    }
+    ~SourceFunction() {
+        tsql::RoutineRegistry::instance().add(m_own);
+        Install();
+    }
+
+private:
+    // The connection binds the functions it was opened with: it is told the registry anew, and it
+    // drops the statements it compiled against the old columns, as after any change of the schema.
+    static void Install() {
+        auto* factory = dynamic_cast<kv::TkvDSFactory*>(kv::DBSys()->GetFactory());
+        ASSERT_NE(factory, nullptr);
+        tsql::rt::registerRoutines(schema::nativeHandle(factory->Connection()));
+        ASSERT_TRUE(
+            kv::DB()->ExecSQL(QStringLiteral("CREATE TABLE SourceFunctionSwap (x int)"), false, true));
+        ASSERT_TRUE(kv::DB()->ExecSQL(QStringLiteral("DROP TABLE SourceFunctionSwap"), false, true));
+    }
+    tsql::TableRoutineDef m_own;
+};
+
 // The item list's command opens the source list; the row handed back there starts a new item in
-// the list's edit sheet, filled from that row.
-TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromTheSourceRowPickedThere) {
-    main->GetMainAction(QStringLiteral("actCatItems"))->trigger();
-    QTest::qWait(20);
-    auto* items = Newest<kv::TfrmCatItemViewer>();
-    ASSERT_NE(items, nullptr) << messages.join(u'|').toStdString();
-    shelltest::ResizeWindow(items->parentWidget(), 1200, 520);
-    // The command of the list's tool menu.
-    kv::TkvToolBarProxy* bar = nullptr;
-    for (QWidget* w = items; w && !bar; w = w->parentWidget())
-        bar = w->findChild<kv::TkvToolBarProxy*>();
-    ASSERT_NE(bar, nullptr);
-    QAction* create = bar->FindAction(QStringLiteral("actCreateCatFromSource"), true);
-    ASSERT_NE(create, nullptr);
-    ASSERT_TRUE(create->isVisible() && create->isEnabled());
-    create->trigger();
-    QTest::qWait(20);
-    kv::TfrmCatSourceViewer* sources = Newest<kv::TfrmCatSourceViewer>();
-    ASSERT_NE(sources, nullptr) << "the command opened no source list";
-    shelltest::ResizeWindow(sources->parentWidget(), 760, 300);
-    ClickSource(sources, QStringLiteral("SRC900003"));
-    ASSERT_TRUE(Offered(sources, "actReturnValue"));
-    QTest::mouseClick(Button(sources, "actReturnValue"), Qt::LeftButton);
-    QTest::qWait(20);
-    auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(items->RootLevel()->EditForm);
-    ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString()
-                             << items->IsEditSheetShown();
-    EXPECT_TRUE(items->IsEditSheetShown());
-    EXPECT_TRUE(form->IsInserting());
-    EXPECT_EQ(form->GetFieldValue(QStringLiteral("catCode")).toString(), QStringLiteral("SRC900003"));
-    EXPECT_EQ(form->GetFieldValue(QStringLiteral("catNote")).toString(),
-              QStringLiteral("From the supplier's list"));
-    Shot(main.get(), QStringLiteral("TfrmCatItemViewer_from_source"));
-    items->CancelEdit();
+// the list's edit sheet, filled from what the source function names for that row: only those
+// columns, the new item's own key whatever the row says, and nothing of a column the item lacks.
+// The focused item, whose key a plant's row names, lends the new one nothing and stays as it was.
+TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromWhatTheSourceRowNames) {
+    const QString focused =
+        Value(QStringLiteral("SELECT catId FROM CatalogueItem WHERE catUserCode='CAT0000001'"));
+    Exec(QStringLiteral(
+             "UPDATE CatalogueItem SET catCode2='SECOND-1',catMarkLabel='MARK-1',catName3='Third name',"
+             "catDrawingNumber='DRW-1',catPrice=99 WHERE catId='%1'")
+             .arg(focused));
+    Exec(QStringLiteral("UPDATE CatalogueSource SET catCode2='SRC-SECOND',catMarkLabel='SRC-MARK',"
+                        "catDrawingNumber='SRC-DRW'"));
+    const QString focusedBefore =
+        Column(QStringLiteral(
+                   "SELECT catCode,catCode2,catMarkLabel,catUserCode FROM CatalogueItem WHERE catId='%1'")
+                   .arg(focused))
+            .join(u',');
+    struct Case {
+        const char* What;
+        std::vector<SourceFunction::Column> Plant; // empty: the program's own function
+        const char* Source;                        // the row picked in the source list
+        const char* Code;
+        const char* Note;
+        bool NamesAll; // the row names every source column
+        const char* Shot;
+    };
+    const Case cases[] = {
+        {"the program's source function",
+         {},
+         "SRC900003",
+         "SRC900003",
+         "From the supplier's list",
+         true,
+         "TfrmCatItemViewer_from_source"},
+        {"a plant's function naming the key, a column the item lacks and few others",
+         {{"catId", "char", focused},
+          {"catCode", "varchar", QStringLiteral("SRC-KEYED")},
+          {"catSupplierRef", "varchar", QStringLiteral("ACME-77")},
+          {"cat_cistId", "int", 1},
+          {"catDefault_ccId", "int", 3},
+          {"catDefault_uomId", "int", 1},
+          {"catNote", "varchar", QStringLiteral("Named by the source row")}},
+         "SRC900004",
+         "SRC-KEYED",
+         "Named by the source row",
+         {},
+         "TfrmCatItemViewer_from_plant_source"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::unique_ptr<SourceFunction> plant;
+        if (!c.Plant.empty()) plant = std::make_unique<SourceFunction>(c.Plant);
+        main->GetMainAction(QStringLiteral("actCatItems"))->trigger();
+        QTest::qWait(20);
+        auto* items = Newest<kv::TfrmCatItemViewer>();
+        ASSERT_NE(items, nullptr) << messages.join(u'|').toStdString();
+        shelltest::ResizeWindow(items->parentWidget(), 1060, 520);
+        GoToItem(items, QStringLiteral("CAT0000001"));
+        // The command of the list's tool menu.
+        kv::TkvToolBarProxy* bar = nullptr;
+        for (QWidget* w = items; w && !bar; w = w->parentWidget())
+            bar = w->findChild<kv::TkvToolBarProxy*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* create = bar->FindAction(QStringLiteral("actCreateCatFromSource"), true);
+        ASSERT_NE(create, nullptr);
+        ASSERT_TRUE(create->isVisible() && create->isEnabled());
+        create->trigger();
+        QTest::qWait(20);
+        kv::TfrmCatSourceViewer* sources = Newest<kv::TfrmCatSourceViewer>();
+        ASSERT_NE(sources, nullptr) << "the command opened no source list";
+        shelltest::ResizeWindow(sources->parentWidget(), 760, 300);
+        ClickSource(sources, QLatin1String(c.Source));
+        ASSERT_TRUE(Offered(sources, "actReturnValue"));
+        QTest::mouseClick(Button(sources, "actReturnValue"), Qt::LeftButton);
+        QTest::qWait(20);
+        auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(items->RootLevel()->EditForm);
+        ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString()
+                                 << prompts->texts.join(u'|').toStdString() << items->IsEditSheetShown();
+        EXPECT_TRUE(items->IsEditSheetShown());
+        ASSERT_TRUE(form->IsInserting()) << prompts->texts.join(u'|').toStdString();
+        const QString key = form->GetKeyValue().toString();
+        EXPECT_EQ(key.size(), 32);
+        EXPECT_NE(key, focused) << "the item's own key wins";
+        EXPECT_EQ(form->GetFieldValue(QStringLiteral("catCode")).toString(), QLatin1String(c.Code));
+        EXPECT_EQ(form->GetFieldValue(QStringLiteral("catNote")).toString(), QLatin1String(c.Note));
+        // Columns the focused item and the source table fill: taken only when the row names them.
+        for (const char* field : {"catName3", "catCode2", "catMarkLabel", "catDrawingNumber"}) {
+            const QString shown = kv::VarToStr(form->GetFieldValue(QLatin1String(field)));
+            EXPECT_EQ(shown, c.NamesAll ? Value(QStringLiteral("SELECT %1 FROM CatalogueSource WHERE "
+                                                               "catCode='%2'")
+                                                    .arg(QLatin1String(field), QLatin1String(c.Source)))
+                                        : QString())
+                << field;
+        }
+        EXPECT_EQ(form->GetFieldValue(QStringLiteral("catPrice")).toDouble(), c.NamesAll ? 40.0 : 0.0);
+        EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+        // A name, and the list's save.
+        QLineEdit* name = form->EditorOf(QStringLiteral("lntShortText"))->findChild<QLineEdit*>();
+        ASSERT_NE(name, nullptr);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, QStringLiteral("Made from a source"));
+        QTest::keyClick(name, Qt::Key_Tab);
+        Shot(main.get(), QString::fromLatin1(c.Shot));
+        ASSERT_TRUE(Offered(items, "actSave"));
+        QTest::mouseClick(Button(items, "actSave"), Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(Value(QStringLiteral("SELECT catCode FROM CatalogueItem WHERE catId='%1'").arg(key)),
+                  QLatin1String(c.Code))
+            << prompts->texts.join(u'|').toStdString() << messages.join(u'|').toStdString();
+        EXPECT_EQ(
+            Column(QStringLiteral("SELECT catCode,catCode2,catMarkLabel,catUserCode FROM CatalogueItem WHERE "
+                                  "catId='%1'")
+                       .arg(focused))
+                .join(u','),
+            focusedBefore);
+        items->parentWidget()->close();
+        QTest::qWait(20);
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
-// A new alternative group of the item focused in the item list of its window (opened from the
-// Catalogue menu): the button of the path cell opens the group tree, the group picked there comes
-// back with its path, and the grid's save stores it for that item.
-TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree) {
+// Alternative groups of the item focused in the item list of its window (opened from the Catalogue
+// menu): the button of a new row's path cell opens the group tree, the group picked there comes back
+// with its path, and the grid's save stores it for that item. A group the item lists already is
+// refused there, and the tree stays open for another choice.
+TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTreeOncePerItem) {
     ASSERT_NE(OpenFromMenu({QStringLiteral("actModulesMenu"), QStringLiteral("actCatalogueMenu"),
                             QStringLiteral("actCatItemAltGroups")},
                            QStringLiteral("cntCatItemAltGroups")),
@@ -198,66 +341,99 @@ TEST_F(CatSourceAndAlternativeGroups, AnAlternativeGroupIsPickedFromTheGroupTree
     ShowPage("frmCatg2Cat");
     auto* form = qobject_cast<kv::TfrmCatg2Cat*>(Inner("frmCatg2Cat"));
     ASSERT_NE(form, nullptr) << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
-    const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
-    const int shownBefore = form->DataSet()->recordCount();
-    ASSERT_TRUE(Offered(form, "actNew"));
-    QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
-    QApplication::processEvents();
     kv::TkvGridDBTableView* view = form->View();
-    kvgrid::GridColumn* path = ColumnOf(view, QStringLiteral("CatgPath"));
-    ASSERT_NE(path, nullptr);
     EXPECT_FALSE(ColumnOf(view, QStringLiteral("c2c_catgId"))->isVisible()) << "the key is not shown";
-    const QPoint cell = view->cellRect(view->focusedRow(), path).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-    QTest::keyClick(view, Qt::Key_F2);
-    QWidget* editor = view->activeEditor();
-    ASSERT_NE(editor, nullptr);
-    QToolButton* ellipsis = editor->findChild<QToolButton*>();
-    ASSERT_NE(ellipsis, nullptr);
-    ShotContainer(QStringLiteral("frmCatg2Cat_new"));
-    QTest::mouseClick(ellipsis, Qt::LeftButton);
-    QTest::qWait(20);
-    kv::TfrmCatGroupViewer* groups = Newest<kv::TfrmCatGroupViewer>();
-    ASSERT_NE(groups, nullptr) << messages.join(u'|').toStdString()
-                               << prompts->texts.join(u'|').toStdString();
-    kv::TkvTreeList* tree = groups->TreeList();
-    tree->expandAll();
-    const int codeColumn = groups->RootLevel()->ColumnMap.value(QStringLiteral("catgcode"));
-    kv::TkvTreeListNode* picked = nullptr;
-    std::function<void(kv::TkvTreeListNode*)> find = [&](kv::TkvTreeListNode* ANode) {
-        if (ANode->Values(codeColumn).toString() == QStringLiteral("G2.1")) picked = ANode;
-        for (int i = 0; i < ANode->Count(); ++i)
-            find(ANode->Items(i));
+    struct Case {
+        const char* What;
+        const char* Group; // the code of the group picked in the tree
+        bool Taken;
+        const char* Shot;
     };
-    for (int i = 0; i < tree->TopCount(); ++i)
-        find(tree->TopNode(i));
-    ASSERT_NE(picked, nullptr);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->visualRect(tree->nodes()->indexOf(picked, tree->treePosition())).center());
-    Shot(groups, QStringLiteral("frmCatg2Cat_group_picker"));
-    groups->ReturnValueToCaller();
-    QTest::qWait(20);
-    const QString group = Value(QStringLiteral("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND "
-                                               "lntShortcut='G2.1'"));
-    kvdata::DataSet* rows = form->DataSet();
-    EXPECT_EQ(rows->fieldByName(QStringLiteral("c2c_catgId")).asString(), group);
-    EXPECT_EQ(
-        rows->fieldByName(QStringLiteral("CatgPath")).asString(),
-        Value(
-            QStringLiteral("SELECT dbo.GetCatGroupPath('%1',%2,2)").arg(group).arg(kv::App()->GetLangID())));
-    EXPECT_FALSE(rows->fieldByName(QStringLiteral("CatgPath")).asString().isEmpty());
-    ShotContainer(QStringLiteral("frmCatg2Cat_picked"));
-    QTest::mouseClick(Button(form, "actSave"), Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore + 1);
-    // The row belongs to the item of the master list.
-    EXPECT_EQ(Value(QStringLiteral("SELECT c2c_catId FROM Catg2Cat WHERE c2c_catgId='%1' AND c2c_catId='%2'")
-                        .arg(group, item)),
-              item);
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IS NULL OR c2c_catId=''")),
-              QStringLiteral("0"));
-    EXPECT_EQ(form->DataSet()->recordCount(), shownBefore + 1);
-    ShotContainer(QStringLiteral("frmCatg2Cat_saved"));
+    const Case cases[] = {
+        {"a group the item lacks", "G2.1", true, "frmCatg2Cat"},
+        {"the same group again", "G2.1", false, "frmCatg2Cat_listed_already"},
+        {"another group", "G1.2", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString code = QString::fromLatin1(c.Group);
+        const QString group =
+            Value(QStringLiteral("SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='%1'")
+                      .arg(code));
+        ASSERT_FALSE(group.isEmpty());
+        const int rowsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt();
+        const int shownBefore = form->DataSet()->recordCount();
+        prompts->texts.clear();
+        ASSERT_TRUE(Offered(form, "actNew"));
+        QTest::mouseClick(Button(form, "actNew"), Qt::LeftButton);
+        QApplication::processEvents();
+        kvgrid::GridColumn* path = ColumnOf(view, QStringLiteral("CatgPath"));
+        ASSERT_NE(path, nullptr);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->cellRect(view->focusedRow(), path).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        QWidget* editor = view->activeEditor();
+        ASSERT_NE(editor, nullptr);
+        QToolButton* ellipsis = editor->findChild<QToolButton*>();
+        ASSERT_NE(ellipsis, nullptr);
+        if (c.Shot) ShotContainer(QString::fromLatin1(c.Shot) + QStringLiteral("_new"));
+        QTest::mouseClick(ellipsis, Qt::LeftButton);
+        QTest::qWait(20);
+        QPointer<kv::TfrmCatGroupViewer> groups = Newest<kv::TfrmCatGroupViewer>();
+        ASSERT_NE(groups, nullptr) << messages.join(u'|').toStdString()
+                                   << prompts->texts.join(u'|').toStdString();
+        kv::TkvTreeList* tree = groups->TreeList();
+        tree->expandAll();
+        kv::TkvTreeListNode* picked = treenodes::NodeWithField(groups, QStringLiteral("catgCode"), code);
+        ASSERT_NE(picked, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, treenodes::ScrolledRowCentre(tree, picked));
+        if (c.Shot) Shot(groups, QString::fromLatin1(c.Shot) + QStringLiteral("_group_picker"));
+        ASSERT_TRUE(Offered(groups, "actReturnValue"));
+        QTest::mouseClick(Button(groups, "actReturnValue"), Qt::LeftButton);
+        QTest::qWait(20);
+        kvdata::DataSet* rows = form->DataSet();
+        if (!c.Taken) {
+            EXPECT_EQ(prompts->texts,
+                      QStringList{QStringLiteral("The item is listed in this group already.")});
+            ASSERT_FALSE(groups.isNull()) << "the tree stays open for another choice";
+            EXPECT_TRUE(groups->isVisible());
+            EXPECT_TRUE(rows->fieldByName(QStringLiteral("c2c_catgId")).asString().isEmpty());
+            Shot(main.get(), QString::fromLatin1(c.Shot));
+            // The user gives up: the tree closed, the new row cancelled.
+            groups->parentWidget()->close();
+            QTest::qWait(20);
+            QTest::mouseClick(Button(form, "actCancel"), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(rows->isEditingOrInserting());
+            EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore);
+            EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId='%1' AND "
+                                           "c2c_catgId='%2'")
+                                .arg(item, group)),
+                      QStringLiteral("1"));
+            continue;
+        }
+        EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(rows->fieldByName(QStringLiteral("c2c_catgId")).asString(), group);
+        EXPECT_EQ(rows->fieldByName(QStringLiteral("CatgPath")).asString(),
+                  Value(QStringLiteral("SELECT dbo.GetCatGroupPath('%1',%2,2)")
+                            .arg(group)
+                            .arg(kv::App()->GetLangID())));
+        EXPECT_FALSE(rows->fieldByName(QStringLiteral("CatgPath")).asString().isEmpty());
+        if (c.Shot) ShotContainer(QString::fromLatin1(c.Shot) + QStringLiteral("_picked"));
+        QTest::mouseClick(Button(form, "actSave"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat")).toInt(), rowsBefore + 1);
+        // The row belongs to the item of the master list.
+        EXPECT_EQ(
+            Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catgId='%1' AND c2c_catId='%2'")
+                      .arg(group, item)),
+            QStringLiteral("1"));
+        EXPECT_EQ(
+            Value(QStringLiteral("SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId IS NULL OR c2c_catId=''")),
+            QStringLiteral("0"));
+        EXPECT_EQ(form->DataSet()->recordCount(), shownBefore + 1);
+        if (c.Shot) ShotContainer(QString::fromLatin1(c.Shot) + QStringLiteral("_saved"));
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
