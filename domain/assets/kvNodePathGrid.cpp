@@ -33,7 +33,8 @@ TfrmNodePathGrid::TfrmNodePathGrid(QWidget* AParent) : TfrmSingleGrid(AParent) {
 void TfrmNodePathGrid::Initialize(TkvParams* AParams) {
     // The widths go on the fields before the grid makes its columns from them; a layout the user
     // stored is read afterwards and wins.
-    if (auto* data = dynamic_cast<TkvDataSet*>(AParams->GetObject(QStringLiteral("_SingleGridFormDataSet_")))) {
+    if (auto* data =
+            dynamic_cast<TkvDataSet*>(AParams->GetObject(QStringLiteral("_SingleGridFormDataSet_")))) {
         if (!data->FieldsCreated()) data->CreateFields();
         SizeFields(data->GetDataSet());
     }
@@ -49,7 +50,8 @@ void TfrmNodePathGrid::Initialize(TkvParams* AParams) {
 }
 
 void TfrmNodePathGrid::SizeFields(kvdata::DataSet* ADataSet) {
-    if (kvdata::Field* path = ADataSet->findField(QStringLiteral("CirPath"))) path->setDisplayWidth(kPathChars);
+    if (kvdata::Field* path = ADataSet->findField(QStringLiteral("CirPath")))
+        path->setDisplayWidth(kPathChars);
 }
 
 QVariant TfrmNodePathGrid::MasterValue(const QString& AFieldName) const {
@@ -88,7 +90,8 @@ bool TfrmNodePathGrid::ReturnValue(IkvAbstractData* ASource, const QString& AFie
     // The path cell's editor, whose button called the tree, still shows the old path: the cell is
     // read-only, so it closes without writing and the cell shows the node picked.
     TkvGridDBTableView* view = View();
-    if (view->activeEditor() && view->focusedColumn() == view->GetColumnByFieldName(QStringLiteral("CirPath")))
+    if (view->activeEditor() &&
+        view->focusedColumn() == view->GetColumnByFieldName(QStringLiteral("CirPath")))
         view->closeEditor(false);
     if (!ds->isEditingOrInserting()) ds->edit();
     const QVariant node = ASource->GetFieldValue(QStringLiteral("cirId"));

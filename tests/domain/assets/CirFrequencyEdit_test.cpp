@@ -8,9 +8,9 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvTypes.h"
 #include "domain/assets/kvCirFrequencyEdit.h"
+#include "domain/assets/kvProdLineViewer.h"
 #include "forms/containers/kvContainerKinds.h"
 #include "forms/viewer/kvViewer.h"
-#include "domain/assets/kvProdLineViewer.h"
 #include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -485,8 +485,9 @@ class CirFrequencyDelete : public CirFrequencyEdit, public ::testing::WithParamI
 TEST_P(CirFrequencyDelete, DeletesTheFocusedRowOrSaysWhyNot) {
     const DeleteCase& c = GetParam();
     const QString task = QStringLiteral("L001-M002-C02");
-    const QString meterRow = Value(
-        QStringLiteral("SELECT cirfId FROM CirFrequency WHERE cirf_cirId='%1' AND cirfType=5").arg(NodeOf(task)));
+    const QString meterRow =
+        Value(QStringLiteral("SELECT cirfId FROM CirFrequency WHERE cirf_cirId='%1' AND cirfType=5")
+                  .arg(NodeOf(task)));
     // A plan that names the row keeps it: the database refuses the delete.
     if (c.Refused) {
         Exec(QStringLiteral("CREATE TABLE FrequencyPlan (fpId int NOT NULL PRIMARY KEY, fp_cirfId char(32) "
@@ -505,7 +506,8 @@ TEST_P(CirFrequencyDelete, DeletesTheFocusedRowOrSaysWhyNot) {
         Value(QStringLiteral("SELECT COUNT(*) FROM CirFrequency WHERE cirfId='%1'").arg(meterRow));
     if (c.Refused) {
         ASSERT_EQ(prompts->texts.size(), 2) << prompts->texts.join(u'|').toStdString();
-        EXPECT_TRUE(prompts->texts.last().contains(QStringLiteral("FrequencyPlan"))) << prompts->texts.last().toStdString();
+        EXPECT_TRUE(prompts->texts.last().contains(QStringLiteral("FrequencyPlan")))
+            << prompts->texts.last().toStdString();
         EXPECT_EQ(kept, QStringLiteral("1"));
         EXPECT_EQ(Frequencies(task), before);
         EXPECT_EQ(viewer->RootLevel()->View->rowCount(), before);

@@ -34,8 +34,8 @@ class NodePathGrids : public TaskContainerFixture {
 protected:
     // The measure definitions on their own, outside any container, have an entry of the Plant menu.
     void BeforeMainWindow() override {
-        AddPlantMenuEntry(QStringLiteral("actMeasureDefinitionsAlone"), QStringLiteral("frmMeasureDefinition"),
-                          QStringLiteral("Measure definitions"));
+        AddPlantMenuEntry(QStringLiteral("actMeasureDefinitionsAlone"),
+                          QStringLiteral("frmMeasureDefinition"), QStringLiteral("Measure definitions"));
     }
     // Clicks the path cell of the focused row, opens its editor with F2 (the
     // Edit command) or a double-click (the cell's own editor) and clicks its
@@ -171,8 +171,8 @@ TEST_F(NodePathGrids, MeasureDefinitionsOnlyOnTasks) {
         container = nullptr;
     }
     // On its own, outside a container, the form has no task to give a new row.
-    auto* alone = qobject_cast<kv::TfrmMeasureDefinition*>(
-        OpenFromPlantMenu(QStringLiteral("actMeasureDefinitionsAlone"), QStringLiteral("frmMeasureDefinition")));
+    auto* alone = qobject_cast<kv::TfrmMeasureDefinition*>(OpenFromPlantMenu(
+        QStringLiteral("actMeasureDefinitionsAlone"), QStringLiteral("frmMeasureDefinition")));
     ASSERT_NE(alone, nullptr) << messages.join(u'|').toStdString();
     prompts->texts.clear();
     Click(alone, QStringLiteral("actNew"));
@@ -205,8 +205,9 @@ protected:
                             ",'vwDocuments',1,1,1),"
                             "('CF5E70000000000000000000000000A3','CF5E70000000000000000000000000A1'"
                             ",'frmProjectPath',0,2,1)"));
-        Exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
-                            "(5,1033,'CF5E70000000000000000000000000A1','Documents with their project nodes')"));
+        Exec(QStringLiteral(
+            "INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+            "(5,1033,'CF5E70000000000000000000000000A1','Documents with their project nodes')"));
         AddPlantMenuEntry(QStringLiteral("actProjectNodes"), QStringLiteral("cntProjectNodes"),
                           QStringLiteral("Project nodes"));
         AddLockFixture();
@@ -240,10 +241,10 @@ protected:
                 QStringLiteral("INSERT INTO Transactions (trId,tr_ttId,trADocNo,trADate,tr_tsitId,tr_tsetId) "
                                "VALUES ('%1',307010,'%2',GETDATE(),0,0)")
                     .arg(id, QLatin1String(number)));
-            Exec(
-                QStringLiteral("INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID,e2eFrom,e2eTo,e2eRowNo,"
-                               "e2eNote) VALUES ('%1','%2',47101,'2000-01-01','2100-01-01',1,'Press line')")
-                    .arg(node, id));
+            Exec(QStringLiteral(
+                     "INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID,e2eFrom,e2eTo,e2eRowNo,"
+                     "e2eNote) VALUES ('%1','%2',47101,'2000-01-01','2100-01-01',1,'Press line')")
+                     .arg(node, id));
         }
         const QString form = QStringLiteral("CF5E70000000000000000000000000B1");
         Exec(QStringLiteral("INSERT INTO _Forms (frmID,frmName,frmType,frm_otgID,frmValid) VALUES "
@@ -281,7 +282,8 @@ protected:
 };
 
 TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
-    ASSERT_NE(OpenProjects("actProjectNodes", "cntProjectNodes"), nullptr) << messages.join(u'|').toStdString();
+    ASSERT_NE(OpenProjects("actProjectNodes", "cntProjectNodes"), nullptr)
+        << messages.join(u'|').toStdString();
     ShowPage("frmProjectPath");
     auto* grid = qobject_cast<kv::TfrmProjectPath*>(Inner("frmProjectPath"));
     ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
@@ -314,7 +316,8 @@ TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
 // The page of a project's nodes and its columns read as captions, not as the names of the form
 // and of its fields.
 TEST_F(ProjectPath, ThePageAndItsColumnsShowCaptions) {
-    ASSERT_NE(OpenProjects("actProjectNodes", "cntProjectNodes"), nullptr) << messages.join(u'|').toStdString();
+    ASSERT_NE(OpenProjects("actProjectNodes", "cntProjectNodes"), nullptr)
+        << messages.join(u'|').toStdString();
     ShowPage("frmProjectPath");
     auto* grid = qobject_cast<kv::TfrmProjectPath*>(Inner("frmProjectPath"));
     ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
@@ -346,7 +349,8 @@ TEST_P(ProjectPathLock, ALockedProjectKeepsItsNodes) {
     const QString project = c.Locked ? kLockedProject : kOpenProject;
     Exec(QStringLiteral("UPDATE Transactions SET trADate='%1' WHERE trId='%2'")
              .arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), project));
-    ASSERT_NE(OpenProjects("actProjectLocks", "cntProjectLocks"), nullptr) << messages.join(u'|').toStdString();
+    ASSERT_NE(OpenProjects("actProjectLocks", "cntProjectLocks"), nullptr)
+        << messages.join(u'|').toStdString();
     auto* projects = qobject_cast<kv::TkvViewer*>(Inner("vwProjectLocks"));
     ASSERT_NE(projects, nullptr) << messages.join(u'|').toStdString();
     ASSERT_EQ(projects->RootLevel()->View->rowCount(), 2);

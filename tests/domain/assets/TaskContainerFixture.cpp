@@ -194,13 +194,13 @@ void TaskContainerFixture::Exec(const QString& ASql) {
 void TaskContainerFixture::AddPlantMenuEntry(const QString& AAction, const QString& AForm,
                                              const QString& ACaption) {
     // The ids follow the action's name: one entry per name.
-    const QString id = QString::fromLatin1(QCryptographicHash::hash(AAction.toUtf8(), QCryptographicHash::Md5)
-                                               .toHex()
-                                               .toUpper());
+    const QString id = QString::fromLatin1(
+        QCryptographicHash::hash(AAction.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
     const QString place = id.left(31) + (id.endsWith(u'0') ? u'1' : u'0');
-    Exec(QStringLiteral("INSERT INTO _Actions (actID,actName,actGroup,actType,actExtInfo,act_otgID,"
-                        "actFavorities,actSystem) VALUES ('%1','%2',1,5,'%3','3EDCC491435B4394B1F217E408E85519',"
-                        "0,0)")
+    Exec(QStringLiteral(
+             "INSERT INTO _Actions (actID,actName,actGroup,actType,actExtInfo,act_otgID,"
+             "actFavorities,actSystem) VALUES ('%1','%2',1,5,'%3','3EDCC491435B4394B1F217E408E85519',"
+             "0,0)")
              .arg(id, AAction, AForm));
     Exec(QStringLiteral("INSERT INTO _ActionStruct (acsID,acsParent_acsID,acs_actID,acsGroup,acsPosition) "
                         "VALUES ('%1','FECDFDD9CA0C410692EADAFCBB198765','%2',1,90)")
