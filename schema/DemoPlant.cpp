@@ -612,8 +612,9 @@ void Generator::documents(const DemoPlantSize& size) {
     }
 }
 
-// Two demo accounts that cannot log in (no password digest), node rights for them, grants of the
-// restricted statuses, hourly rates of crews and people and the time units' factors.
+// Demo accounts that cannot log in (no password digest), three of them people's logins, node
+// rights for the viewer and the operators, grants of the restricted statuses, hourly rates of crews
+// and people and the time units' factors.
 void Generator::rightsAndRates() {
     const QByteArray viewer = "D0000000000000000000000000000001";
     const QByteArray operators = "D0000000000000000000000000000002";
@@ -625,10 +626,23 @@ void Generator::rightsAndRates() {
     account.row({operators, 2, nullptr, "Line operators", nullptr, 0, nullptr, nullptr, 0, 0});
     BulkInsert member(m_db, "_Users2Groups", {"u2g_usgID", "u2gUser_usgID"}, stats.rows);
     member.row({operators, viewer});
-    // The demo viewer logs in as the first technician (a login belongs to one resource).
-    if (!m_people.empty())
-        execNative(m_db, QStringLiteral("UPDATE Resources SET res_usgID='%1' WHERE resId='%2'")
-                             .arg(QLatin1String(viewer), QLatin1String(m_people.front())));
+    // Some people log in: the demo viewer as the first technician, and the first two people of
+    // the second crew with logins of their own (a login belongs to one resource).
+    const auto bindLogin = [&](const QByteArray& AAccount, size_t APerson) {
+        if (APerson < m_people.size())
+            execNative(m_db, QStringLiteral("UPDATE Resources SET res_usgID='%1' WHERE resId='%2'")
+                                 .arg(QLatin1String(AAccount), QLatin1String(m_people[APerson])));
+    };
+    bindLogin(viewer, 0);
+    const size_t perCrew = m_crews.empty() ? 0 : m_people.size() / m_crews.size();
+    for (size_t p = 0; m_crews.size() > 1 && p < 2 && p < perCrew; ++p) {
+        const QByteArray id = "D000000000000000000000000000001" + QByteArray::number(p + 1);
+        const QByteArray login = "demo.technician." + QByteArray::number(p + 1);
+        account.row({id, 1, login, QStringLiteral("Technician 2.%1").arg(p + 1), kEnglish, 0, nullptr,
+                     nullptr, 0, 0});
+        member.row({operators, id});
+        bindLogin(id, perCrew + p);
+    }
     BulkInsert right(
         m_db, "CatItemRoleRight",
         {"crrID", "crr_cirId", "crr_usgID", "crrReadOnly", "crrHidden", "crrValidFrom", "crrValidTo"},

@@ -19,6 +19,7 @@
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvAllowedComponents.h"
 #include "domain/assets/kvCatItemStatements.h"
+#include "domain/assets/kvLookupListButton.h"
 #include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/Exception.h"
@@ -225,11 +226,7 @@ void TfrmCatItemBaseEdit::HookEditorEvents() {
         } else if (qobject_cast<TkvDBLookupComboBox*>(widget)) {
             // Status, default component, unit, type and metering unit: the first button drops the
             // list down, the second ("...") opens the form registered for the field.
-            if (editor->Properties()->Buttons().count() < 2)
-                editor->Properties()->Buttons().Add(TkvEditButton::bkEllipsis);
-            editor->Properties()->OnButtonClick = [this, widget](QObject*, int AIndex) {
-                if (AIndex == 1 && Forms()) Forms()->CallFormFromControl(this, widget, true);
-            };
+            AddLookupListButton(this, editor);
             editor->Properties()->OnInitPopup = [this, widget](QObject*) {
                 LookupStateChanged(widget, true);
             };

@@ -17,6 +17,7 @@
 #include "data/dataset/kvDataSet.h"
 #include "domain/assets/kvEditorBox.h"
 #include "domain/assets/kvFieldChangeHook.h"
+#include "domain/assets/kvLookupListButton.h"
 #include "domain/assets/kvRecordTypeLayout.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/common/ScopeExit.h"
@@ -225,13 +226,8 @@ void TfrmResourceEdit::CreateDataSets() {
     auto* subject = static_cast<TkvCustomEdit*>(EditorOf(QStringLiteral("r_subLOOK")));
     subject->Properties()->OnInitPopup = [this, subject](QObject*) { LookupStateChanged(subject, true); };
     subject->Properties()->OnCloseUp = [this, subject](QObject*) { LookupStateChanged(subject, false); };
-    // The second button of a look-up opens the form registered for its field.
-    for (const char* name : {"r_rcLOOK", "r_cocLook", "r_subLOOK", "r_usgLook"}) {
-        auto* editor = static_cast<TkvCustomEdit*>(EditorOf(QString::fromLatin1(name)));
-        editor->Properties()->OnButtonClick = [this, editor](QObject*, int AButton) {
-            if (AButton == 1 && Forms()) Forms()->CallFormFromControl(this, editor, true);
-        };
-    }
+    for (const char* name : {"r_rcLOOK", "r_cocLook", "r_subLOOK", "r_usgLook"})
+        AddLookupListButton(this, static_cast<TkvCustomEdit*>(EditorOf(QString::fromLatin1(name))));
 }
 
 bool TfrmResourceEdit::Initialize() {

@@ -9,6 +9,7 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
 #include "core/util/kvWaitCursor.h"
+#include "domain/assets/kvResourcePlacement.h"
 #include "domain/assets/kvResourceStack.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/viewer/kvViewerLevel.h"
@@ -277,39 +278,29 @@ IkvAbstractData* TfrmResourceViewer::CreateAbstractData(kvdata::DataSet* ADataSe
     return data;
 }
 
-bool TfrmResourceViewer::RuleAllows(const QVariant& AParentComponent, const QVariant& AComponent) {
-    if (VarIsNull(AComponent)) return false;
-    const QString parent = VarIsNull(AParentComponent)
-                               ? QStringLiteral("IS NULL")
-                               : QStringLiteral("=") + QString::number(AParentComponent.toInt());
-    return DB()->QueryBoolean(
-        Format(QStringLiteral("SELECT COUNT(*) FROM ResComponentRule WHERE rcr_rsId=46001 AND "
-                              "rcrSuperior_rcId %s AND rcrInferior_rcId=%d"),
-               {parent, AComponent.toInt()}));
+void TfrmResourceViewer::DragDrop(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, const QPoint& APos) {
+    bool accept = false;
+    DragOver(ASource, ATarget, accept);
+    if (!accept) return;
+    // The rules of the structure, as the editor applies them: told, and nothing moves.
+    const QString refusal =
+        ResourcePlacementRefusal(ATarget ? NodeKey(ATarget) : Null(), DnDDragInfo().DraggedKeys);
+    if (!refusal.isEmpty()) {
+        Prompt(refusal, mtInformation, {mbOK});
+        return;
+    }
+    TfrmBaseDnDViewer::DragDrop(ASource, ATarget, APos);
 }
 
-void TfrmResourceViewer::DragOver(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, bool& AAccept) {
-    TfrmBaseDnDViewer::DragOver(ASource, ATarget, AAccept);
-    if (!AAccept) return;
-    // The same rules as the editor's component list: a dragged resource may stand under the
-    // target only when the structure's rules allow its component there.
-    QVariant parentComponent = Null();
-    if (ATarget) {
-        const QString text = NodeText(ATarget, "res_rcId");
-        parentComponent = text.isEmpty() ? QVariant() : QVariant(text.toInt());
-        if (VarIsNull(parentComponent)) {
-            AAccept = false;
-            return;
-        }
+void TfrmResourceViewer::MoveChosen() {
+    // The data may have changed while the menu was open: checked again before anything moves.
+    const QString refusal =
+        ResourcePlacementRefusal(m_hasDropNode ? m_dropKey : Null(), DnDDragInfo().DraggedKeys);
+    if (!refusal.isEmpty()) {
+        Prompt(refusal, mtInformation, {mbOK});
+        return;
     }
-    std::unique_ptr<kvdata::DataSet> dragged(DB()->CreateDataSet(
-        Format(QStringLiteral("SELECT DISTINCT R.res_rcId FROM EI2EI E INNER JOIN [Resources] R ON "
-                              "R.resId=E.e2e_eitID WHERE E.e2eId IN (%s)"),
-               {DnDDragInfo().KeysAsSQLList()}),
-        false, true));
-    dragged->open();
-    for (; !dragged->eof() && AAccept; dragged->next())
-        AAccept = RuleAllows(parentComponent, dragged->field(0)->value());
+    MoveDragged();
 }
 
 bool TfrmResourceViewer::MoveNode(const QString& AKey, const QVariant& ANewParent) {

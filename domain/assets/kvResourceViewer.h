@@ -2,7 +2,8 @@
 // The resource tree: crews, people and the other resources placed in the primary resource
 // structure (46001) as valid at a chosen day. A bar above the tree holds the day and whether it
 // applies; the tree statement reads them through "#StructID#", "#Platnost#" and "#PlatnostSQL#".
-// Positions are re-parented by dragging them where the component rules of the structure allow.
+// Positions are re-parented by dragging them where the component rules of the structure allow
+// (a drop elsewhere is refused with a message).
 // A caller receives one resource (its id, not its position) or, with "ResourceStack", collects
 // several into the resource stack; "ReturnResType" limits what may be returned.
 #include "domain/assets/kvBaseDnDViewer.h"
@@ -46,9 +47,6 @@ public:
     void ReturnSelectedValues();
     // The resource a position places; Null when none.
     static QVariant PositionResource(const QVariant& APosition);
-    // Whether a resource of component AComponent may stand under a position whose resource has
-    // component AParentComponent (Null: at the top) in the primary structure.
-    static bool RuleAllows(const QVariant& AParentComponent, const QVariant& AComponent);
 
     QWidget* MasterDock() const { return m_dock; }
     QCheckBox* UseValidityDate() const { return m_useDate; }
@@ -59,7 +57,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     void AfterFirstShow() override;
-    void DragOver(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, bool& AAccept) override;
+    // A drop against the structure's rules is refused with a message; the moves of one drop go
+    // in one transaction (the base).
+    void DragDrop(TkvCustomTreeList* ASource, TkvTreeListNode* ATarget, const QPoint& APos) override;
+    void MoveChosen() override;
 
 private:
     void BuildBar();

@@ -255,6 +255,36 @@ TEST(DemoPlant, TheCatalogueHasAlternativeGroupsGroupVisibilityAndDefaultProduce
         EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
 }
 
+// Some people log in: each of their logins is a user account of its own, bound to one person.
+TEST(DemoPlant, SomePeopleHaveLoginsOfTheirOwn) {
+    auto conn = createMemoryDatabase();
+    schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
+    const struct {
+        const char* what;
+        const char* sql;
+        int expected;
+    } cases[] = {
+        {"people with a login", "SELECT COUNT(*) FROM Resources WHERE res_usgID IS NOT NULL AND res_rcId=2",
+         3},
+        {"other resources with a login",
+         "SELECT COUNT(*) FROM Resources WHERE res_usgID IS NOT NULL AND res_rcId<>2", 0},
+        {"logins that are users with a login name",
+         "SELECT COUNT(*) FROM Resources INNER JOIN _UsersGroups ON usgID=res_usgID WHERE usgType=1 AND "
+         "usgLoginName IS NOT NULL",
+         3},
+        {"logins bound to more than one resource",
+         "SELECT COUNT(*) FROM (SELECT res_usgID FROM Resources WHERE res_usgID IS NOT NULL GROUP BY "
+         "res_usgID HAVING COUNT(*)>1) X",
+         0},
+        {"crews whose people log in",
+         "SELECT COUNT(DISTINCT e2eParent_eitID) FROM EI2EI INNER JOIN Resources "
+         "ON resId=e2e_eitID WHERE e2e_esuID=46001 AND res_usgID IS NOT NULL",
+         2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
+}
+
 // Task items: the catalogue's tasks, done by the plant's task nodes, each flagged as its kind says
 // and never against the rules the task editor keeps; related tasks join tasks only.
 TEST(DemoPlant, TaskItemsAreTheTasksOfTheTreeWithConsistentFlagsAndRelatedTasks) {

@@ -263,7 +263,7 @@ TEST_F(DemoFoundationRows, EveryNewTableAndColumnHasRows) {
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM _UsersGroups WHERE usgLoginName LIKE 'demo.%'"
                                           " AND usgPass IS NULL AND usgInternal IS NULL"))
                   .toInt(),
-              1);
+              3);
     // Every item keeps its own user code.
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT catUserCode) FROM CatalogueItem"))
                   .toInt(),

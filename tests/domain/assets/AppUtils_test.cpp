@@ -22,7 +22,8 @@ class AppUtils : public AssetsFixture {
 protected:
     kv::TfrmAppUtils* Open() {
         // Through its entry of the Administration menu, as the administrator opens it.
-        main->GetMainAction(QStringLiteral("actAppUtils"))->trigger();
+        shelltest::ClickMenuPath(main->MainMenu(),
+                                 {QStringLiteral("actAdministrationMenu"), QStringLiteral("actAppUtils")});
         QTest::qWait(20);
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
             if (auto* form = qobject_cast<kv::TfrmAppUtils*>(window->widget())) {

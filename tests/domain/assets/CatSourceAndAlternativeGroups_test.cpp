@@ -116,6 +116,13 @@ TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCalle
                                << prompts->texts.join(u'|').toStdString();
     shelltest::ResizeWindow(viewer->parentWidget(), 760, 300);
     Shot(viewer, QStringLiteral("TfrmCatSourceViewer_called"));
+    // Every column shown shows its texts whole.
+    kv::TkvGridDBTableView* view = viewer->RootLevel()->View;
+    for (int i = 0; i < view->columnCount(); ++i)
+        for (int row = 0; row < view->rowCount() && view->column(i)->isVisible(); ++row)
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(view->cellText(row, view->column(i))) + 6,
+                      view->column(i)->width())
+                << view->column(i)->fieldName().toStdString() << " row " << row;
     struct Case {
         const char* Code;
         bool Returnable;

@@ -7,10 +7,13 @@
 #include "controls/editors/kvCheckComboBox.h"
 #include "controls/editors/kvImageEdit.h"
 #include "controls/editors/kvLookupComboEdit.h"
+#include "controls/grid/kvGridColumn.h"
+#include "controls/grid/kvGridTableView.h"
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvLocaleFormats.h"
 #include "core/util/kvProperties.h"
+#include "core/util/kvVariants.h"
 #include "domain/assets/kvResourceEdit.h"
 #include "domain/assets/kvResourceViewer.h"
 #include "platform/data/DataSet.h"
@@ -26,6 +29,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -43,7 +47,9 @@ protected:
         AssetsFixture::TearDown();
     }
     kv::TfrmResourceViewer* Open() {
-        main->GetMainAction(QStringLiteral("actResourceTree"))->trigger();
+        shelltest::ClickMenuPath(main->MainMenu(),
+                                 {QStringLiteral("actModulesMenu"), QStringLiteral("actResourcesMenu"),
+                                  QStringLiteral("actResourceTree")});
         QTest::qWait(20);
         kv::TfrmResourceViewer* viewer = nullptr;
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
@@ -270,6 +276,7 @@ TEST_F(ResourceEdit, ABarCodeTwiceAsksAndALoginBelongsToOneResource) {
         true);
     prompts->texts.clear();
     prompts->answer = kv::mrYes;
+    const QString own = Of("CREW2-P2", "res_usgID");
     kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P2"));
     ASSERT_NE(editor, nullptr);
     Pick(editor, "r_usgLook", "usgId", admin);
@@ -279,7 +286,7 @@ TEST_F(ResourceEdit, ABarCodeTwiceAsksAndALoginBelongsToOneResource) {
     Save(viewer);
     // The bar code it took over above is asked about first.
     EXPECT_EQ(prompts->texts.value(prompts->texts.size() - 1), QStringLiteral("Login already associated."));
-    EXPECT_EQ(Of("CREW2-P2", "res_usgID"), QString());
+    EXPECT_EQ(Of("CREW2-P2", "res_usgID"), own) << "the person keeps the login it had";
     EXPECT_TRUE(editor->IsEditing());
 }
 
@@ -375,27 +382,34 @@ TEST_F(ResourceEdit, APersonBelowWhomOthersStandElsewhereIsNotDeleted) {
 TEST_F(ResourceEdit, APastedPhotoIsKeptAsJpegAndWhatIsNoPictureIsRefused) {
     kv::TfrmResourceViewer* viewer = Open();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    enum Held { Picture, Text, Bytes };
     struct Case {
         const char* What;
-        bool Picture; // the clipboard holds a picture (else text)
-        bool Stored;  // a JPEG is stored afterwards
+        Held Clipboard;
+        bool Stored; // a JPEG is stored afterwards
         int Messages;
     };
     const Case cases[] = {
-        {"a picture of another format", true, true, 0},
-        {"text that is no picture: the photo stays", false, true, 1},
+        {"a picture of another format", Picture, true, 0},
+        {"text that is no picture: the photo stays", Text, true, 1},
+        {"a copied file whose bytes are no picture: the photo stays", Bytes, true, 1},
     };
+    QByteArray kept;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         prompts->texts.clear();
         kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P3"));
         ASSERT_NE(editor, nullptr);
-        if (c.Picture) {
+        if (c.Clipboard == Picture) {
             QImage image(64, 48, QImage::Format_RGB32);
             image.fill(QColor(30, 120, 200));
             QApplication::clipboard()->setImage(image);
-        } else {
+        } else if (c.Clipboard == Text) {
             QApplication::clipboard()->setText(QStringLiteral("not a picture"));
+        } else {
+            auto* file = new QMimeData;
+            file->setData(QStringLiteral("image/png"), QByteArray("\x89PNG but not really a picture"));
+            QApplication::clipboard()->setMimeData(file);
         }
         kv::TkvDBImage* photo = editor->Photo();
         photo->setFocus();
@@ -409,7 +423,11 @@ TEST_F(ResourceEdit, APastedPhotoIsKeptAsJpegAndWhatIsNoPictureIsRefused) {
         row->open();
         const QByteArray stored = row->field(0)->value().toByteArray();
         EXPECT_EQ(stored.startsWith("\xFF\xD8"), c.Stored) << stored.left(8).toHex().toStdString();
-        if (c.Picture) Shot(main.get(), QStringLiteral("frmResourceEdit_photo"));
+        if (c.Clipboard == Picture)
+            kept = stored;
+        else
+            EXPECT_EQ(stored, kept) << "the old photo is kept";
+        if (c.Clipboard == Picture) Shot(main.get(), QStringLiteral("frmResourceEdit_photo"));
         viewer->ShowGridSheet();
     }
 }
@@ -449,6 +467,61 @@ TEST_F(ResourceEdit, ANewPersonUnderACrewTakesThePartnersNamesInEveryLanguage) {
         Value(QStringLiteral("SELECT resId FROM Resources WHERE resCode='CREW2'")));
     EXPECT_EQ(Value(QStringLiteral("SELECT eit_entID FROM EntityItem WHERE eitID='%1'").arg(resource)),
               QStringLiteral("460"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// Where a new resource stands and for how long: at the top under the root entity from the
+// configured default day (setting 7726) until 2100; under a crew valid from a later day, from that
+// day until the crew's end.
+TEST_F(ResourceEdit, ANewResourceTakesItsPlaceAndValidityFromWhereItIsMade) {
+    kv::DB()->ExecSQL(QStringLiteral("UPDATE EI2EI SET e2eFrom='2010-05-01 00:00:00.000',e2eTo='2030-12-31 "
+                                     "00:00:00.000' WHERE e2e_eitID=(SELECT resId FROM Resources WHERE "
+                                     "resCode='CREW2')"),
+                      false, true);
+    struct Case {
+        const char* What;
+        const char* Focused; // the node clicked first
+        const char* Command;
+        int Component;
+        const char* Code;
+        const char* Parent; // the parent's code; empty: the top
+        const char* From;
+        const char* Till;
+    };
+    const Case cases[] = {
+        {"a crew at the top", "CREW1", "actNew", 1, "CREW9", "", "2003-01-01", "2100-01-01"},
+        {"a person under a crew valid from later", "CREW2", "actNewChild", 2, "CREW2-P9", "CREW2",
+         "2010-05-01", "2030-12-31"},
+    };
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_NO_FATAL_FAILURE(
+            ClickNodeThenButton(viewer, QString::fromLatin1(c.Focused), QString::fromLatin1(c.Command)));
+        auto* editor = viewer->findChild<kv::TfrmResourceEdit*>();
+        ASSERT_TRUE(editor && editor->IsInserting());
+        Pick(editor, "r_rcLOOK", "rcId", c.Component);
+        Type(editor, "resCode", QString::fromLatin1(c.Code));
+        Type(editor, "lntShortCut", QString::fromLatin1(c.Code));
+        Shot(main.get(), QStringLiteral("frmResourceEdit_new_%1").arg(QLatin1String(c.Code)));
+        Save(viewer);
+        EXPECT_FALSE(editor->IsInserting()) << prompts->texts.join(u'|').toStdString();
+        const QString placed = Value(
+            QStringLiteral("SELECT COALESCE(E.e2eParent_e2eID,'none') + '/' + E.e2eParent_eitID + '/' + "
+                           "CONVERT(varchar(10),E.e2eFrom,120) + '/' + CONVERT(varchar(10),E.e2eTo,120) FROM "
+                           "EI2EI E INNER JOIN Resources R ON R.resId=E.e2e_eitID WHERE R.resCode='%1' AND "
+                           "E.e2e_esuID=46001")
+                .arg(QLatin1String(c.Code)));
+        const QString parent =
+            *c.Parent
+                ? Value(QStringLiteral("SELECT E.e2eID + '/' + R.resId FROM EI2EI E INNER JOIN Resources R "
+                                       "ON R.resId=E.e2e_eitID WHERE R.resCode='%1'")
+                            .arg(QLatin1String(c.Parent)))
+                : QStringLiteral("none/E68277CAD2BC47DEBF75ED65E2C7C73A");
+        EXPECT_EQ(placed, parent + u'/' + QLatin1String(c.From) + u'/' + QLatin1String(c.Till));
+        viewer->ShowGridSheet();
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
@@ -635,6 +708,114 @@ TEST_F(ResourceEdit, AValidityMovedOffTheViewersDateDropsTheNode) {
         EXPECT_EQ(Find(viewer, QString::fromLatin1(c.Person)) != nullptr, c.Shown);
         EXPECT_NE(Find(viewer, QStringLiteral("CREW2")), nullptr) << "the crew stays";
         Close(viewer);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The look-ups with a form registered for their field, as an administrator registers them.
+class ResourceEditListButtons : public ResourceEdit {
+protected:
+    void BeforeMainWindow() override {
+        ASSERT_TRUE(kv::DB()->ExecSQL(
+            QStringLiteral(
+                "INSERT INTO _FormCallRegister (fcrID,fcrFormName,fcrFieldNameEnd,fcrValid) VALUES "
+                "('2E51000000000000000000000000000A','frmCostCenters','_cocId',1),"
+                "('2E51000000000000000000000000000B','vwSubjectsTree','_subId',1)"),
+            false, true));
+    }
+    // The newest window of the main window's area.
+    QWidget* NewestWindow() {
+        const QList<QMdiSubWindow*> windows = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+        return windows.isEmpty() ? nullptr : windows.last()->widget();
+    }
+    // Clicks the row (a grid) or node (a tree) of the called form whose AKey is AValue.
+    static void ClickRow(QWidget* ACalled, const QString& AKey, const QString& AValue) {
+        if (auto* viewer = qobject_cast<kv::TkvViewer*>(ACalled); viewer && viewer->IsTreeView()) {
+            kv::TkvTreeList* tree = viewer->TreeList();
+            tree->expandAll();
+            kv::TkvTreeListNode* node = treenodes::NodeWithField(viewer, AKey, AValue);
+            ASSERT_NE(node, nullptr) << AValue.toStdString() << " is listed";
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, treenodes::ScrolledRowCentre(tree, node));
+            return;
+        }
+        auto* list = ACalled->findChild<kv::TkvGridDBTableView*>();
+        ASSERT_NE(list, nullptr) << ACalled->objectName().toStdString();
+        kvdata::DataSet* rows = list->dataSet();
+        rows->fetchAll();
+        int row = -1;
+        for (int r = 0; r < list->rowCount() && row < 0; ++r) {
+            rows->setRecNo(r + 1);
+            if (rows->fieldByName(AKey).asString().trimmed() == AValue) row = r;
+        }
+        ASSERT_GE(row, 0) << AValue.toStdString() << " is listed";
+        kvgrid::GridColumn* shown = nullptr;
+        for (int i = 0; i < list->columnCount() && !shown; ++i)
+            if (list->column(i)->isVisible()) shown = list->column(i);
+        ASSERT_NE(shown, nullptr);
+        list->makeRowVisible(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(row, shown).center());
+    }
+};
+
+// The second button ("...") of a look-up opens the form registered for its field; the row the user
+// returns from there becomes the field's value and the look-up shows it.
+TEST_F(ResourceEditListButtons, TheListButtonOfALookupOpensItsFormAndTheReturnedRowLands) {
+    struct Case {
+        const char* Look;    // the look-up editor
+        const char* Field;   // its key field
+        const char* ListKey; // the key of the called form's rows
+        const char* Wanted;  // the row to return
+        const char* Shown;   // what the look-up shows then
+    };
+    const Case cases[] = {
+        {"r_cocLook", "res_cocId", "cocId", "SELECT TOP 1 cocId FROM CostCentre ORDER BY cocId DESC",
+         "SELECT lntShortcut FROM _LangText WHERE lnt_obtID=118 AND lnt_lngID=1033 AND lntObjectID='%1'"},
+        {"r_subLOOK", "res_subId", "subId",
+         "SELECT TOP 1 subId FROM Subjects S WHERE NOT EXISTS(SELECT * FROM Subjects C WHERE "
+         "C.subParent_subId=S.subId) ORDER BY subShortName DESC",
+         "SELECT subName FROM Subjects WHERE subId='%1'"},
+    };
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Look);
+        const QString wanted = Value(QLatin1String(c.Wanted));
+        ASSERT_FALSE(wanted.isEmpty());
+        kv::TfrmResourceEdit* editor = Edit(viewer, QStringLiteral("CREW2-P1"));
+        ASSERT_NE(editor, nullptr);
+        QWidget* combo = editor->EditorOf(QLatin1String(c.Look));
+        ASSERT_TRUE(combo && combo->isVisible());
+        const QList<QToolButton*> buttons = combo->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 2) << "the drop-down and the list button";
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QTest::qWait(30);
+        QWidget* called = NewestWindow();
+        ASSERT_TRUE(called && called != viewer) << messages.join(u'|').toStdString();
+        shelltest::ResizeWindow(called->parentWidget(), 700, 420);
+        ASSERT_NO_FATAL_FAILURE(ClickRow(called, QLatin1String(c.ListKey), wanted));
+        QApplication::processEvents();
+        Shot(main.get(),
+             QStringLiteral("%1_called_from_%2").arg(called->objectName(), QLatin1String(c.Look)));
+        QToolButton* back = nullptr;
+        for (auto* bar : called->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->objectName() == QStringLiteral("tb_actReturnValue"))
+                    back = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_TRUE(back && QTest::qWaitFor([back] { return back->isVisible() && back->isEnabled(); }, 2000));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTest::qWait(30);
+        EXPECT_EQ(kv::VarToStr(editor->GetFieldValue(QLatin1String(c.Field))).trimmed(), wanted)
+            << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(Shows(editor, c.Look), Value(QString::fromLatin1(c.Shown).arg(wanted)));
+        Shot(main.get(),
+             QStringLiteral("frmResourceEdit_list_button_returned_%1").arg(QLatin1String(c.Look)));
+        Save(viewer);
+        EXPECT_EQ(Of("CREW2-P1", c.Field), wanted);
+        viewer->ShowGridSheet();
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -48,10 +49,27 @@ protected:
         if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 760, 420);
         return viewer;
     }
+    // The tree from its entry of the Resources menu, clicked.
     kv::TfrmResourceViewer* OpenFromMenu() {
-        main->GetMainAction(QStringLiteral("actResourceTree"))->trigger();
+        shelltest::ClickMenuPath(main->MainMenu(),
+                                 {QStringLiteral("actModulesMenu"), QStringLiteral("actResourcesMenu"),
+                                  QStringLiteral("actResourceTree")});
         QTest::qWait(20);
         return Newest(main->MdiArea());
+    }
+    // The button of AName on the viewer's tool bar, clicked once the bar offers it.
+    static void ClickBarButton(kv::TfrmResourceViewer* AViewer, const char* AName) {
+        QToolButton* button = nullptr;
+        for (QWidget* w = AViewer; w && !button; w = w->parentWidget())
+            for (auto* bar : w->findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (a->objectName() == QStringLiteral("tb_") + QLatin1String(AName))
+                        button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        ASSERT_NE(button, nullptr) << AName;
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, 2000))
+            << AName << " is offered";
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(20);
     }
     // As a document's resource field calls its picker.
     kv::TfrmResourceViewer* Call(kv::TkvParams* AParams) {
@@ -221,6 +239,17 @@ TEST_F(ResourceViewer, SelectedPeopleFillTheCallersStack) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Grid()->item(0, 0)->text(), QStringLiteral("CREW1\\CREW1-P1"));
     EXPECT_EQ(window->Footer(), nullptr);
+    // A click on a row: the status bar shows its short path, with the long one as the hint; no
+    // row is drawn bold.
+    QTableWidget* grid = window->Grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    EXPECT_EQ(window->StatusBar()->currentMessage(), QStringLiteral("CREW1\\CREW1-P2"));
+    EXPECT_EQ(window->StatusBar()->toolTip(),
+              Value(QStringLiteral("SELECT dbo.GetResPathPri('%1',1033,2)").arg(ResourceOf("CREW1-P2"))));
+    EXPECT_FALSE(window->StatusBar()->toolTip().isEmpty());
+    for (int row = 0; row < grid->rowCount(); ++row)
+        EXPECT_FALSE(grid->item(row, 0)->font().bold()) << row;
     EXPECT_EQ(other.Count(), 0) << "another list's stack sees nothing while this one is listed";
     other.Add(ResourceOf("CREW2-P1"));
     EXPECT_EQ(window->Count(), 3);
@@ -228,11 +257,7 @@ TEST_F(ResourceViewer, SelectedPeopleFillTheCallersStack) {
 
     // The focused person returned: added to the stack, and the viewer closes.
     Click(viewer, QStringLiteral("CREW2-P2"));
-    viewer->UpdateToolBarState();
-    QAction* single = BarAction(viewer, "actReturnValue");
-    ASSERT_TRUE(single && single->isEnabled());
-    single->trigger();
-    QTest::qWait(20);
+    ClickBarButton(viewer, "actReturnValue");
     ASSERT_EQ(stack.Count(), 4);
     EXPECT_EQ(qobject_cast<kv::TkvResourceStackItem*>(stack.Item(3))->ResId.toString(),
               ResourceOf("CREW2-P2"));
@@ -323,6 +348,8 @@ TEST_F(ResourceViewer, OpensOnTheAskedResourceOrWhereItWasLeft) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
+// The rules the editor applies hold for a drop too: a resource goes where the structure takes its
+// component and its rules allow it under the target; elsewhere the drop says why and moves nothing.
 TEST_F(ResourceViewer, ADraggedResourceGoesOnlyWhereTheRulesAllow) {
     kv::TfrmResourceViewer* viewer = OpenFromMenu();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
@@ -330,22 +357,33 @@ TEST_F(ResourceViewer, ADraggedResourceGoesOnlyWhereTheRulesAllow) {
     ASSERT_TRUE(dragMode && dragMode->isVisible());
     dragMode->trigger();
     ASSERT_EQ(viewer->TreeList()->DragMode(), kv::dmAutomatic);
+    enum Outcome { Moved, Told, NotAccepted };
     struct Case {
         const char* What;
+        const char* Setup; // a statement run first; nullptr: none
         const char* Dragged;
         const char* Target; // empty: empty space
-        bool Accepted;
+        Outcome Result;
+        const char* Message;
     };
     const Case cases[] = {
-        {"a person onto another crew", "CREW1-P1", "CREW2", true},
-        {"a person onto a person", "CREW1-P2", "CREW2-P1", false},
-        {"a person onto empty space", "CREW1-P3", "", false},
-        {"a crew onto a crew", "CREW2", "CREW1", false},
-        {"a crew onto one of its people", "CREW1", "CREW1-P2", false},
-        {"a crew onto empty space", "CREW1", "", true},
+        {"a person onto another crew", nullptr, "CREW1-P1", "CREW2", Moved, nullptr},
+        {"a person onto a person", nullptr, "CREW1-P2", "CREW2-P1", Told,
+         "'Technician 1.2' may not stand under 'Technician 2.1' in the resource tree."},
+        {"a person onto empty space", nullptr, "CREW1-P3", "", Told,
+         "'Technician 1.3' may not stand at the top of the resource tree."},
+        {"a crew onto a crew", nullptr, "CREW2", "CREW1", Told,
+         "'Crew 2' may not stand under 'Crew 1' in the resource tree."},
+        {"a crew onto one of its people", nullptr, "CREW1", "CREW1-P2", NotAccepted, nullptr},
+        {"a crew onto empty space", nullptr, "CREW1", "", Moved, nullptr},
+        {"a person onto a crew once the structure no longer takes people",
+         "DELETE FROM ResComponent2ResStructure WHERE rc2rs_rsId=46001 AND rc2rs_rcId=2", "CREW2-P2", "CREW1",
+         Told, "'Technician 2.2' may not stand under 'Crew 1' in the resource tree."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        if (c.Setup) Exec(QString::fromLatin1(c.Setup));
+        prompts->texts.clear();
         const QString dragged = QString::fromLatin1(c.Dragged), target = QString::fromLatin1(c.Target);
         const QString position = PositionOf(c.Dragged);
         const QString before =
@@ -359,18 +397,23 @@ TEST_F(ResourceViewer, ADraggedResourceGoesOnlyWhereTheRulesAllow) {
         std::unique_ptr<QMimeData> data(tree->createDragData({node}));
         kv::TkvTreeListNode* onto = target.isEmpty() ? nullptr : Find(viewer, target);
         const QPoint at = onto ? Center(viewer, onto) : QPoint(40, tree->viewport()->height() - 10);
-        EXPECT_EQ(kvtest::DeliverDrag(*tree, data.get(), at, c.Accepted), c.Accepted);
-        if (c.Accepted) {
-            QMenu* menu = viewer->TreePopup();
+        EXPECT_EQ(kvtest::DeliverDrag(*tree, data.get(), at, c.Result != NotAccepted),
+                  c.Result != NotAccepted);
+        QMenu* menu = viewer->TreePopup();
+        if (c.Result == Moved) {
             ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(viewer->MoveItem()).center());
             QTest::qWait(20);
+        } else {
+            QTest::qWait(20);
+            EXPECT_FALSE(menu->isVisible()) << "nothing to choose";
         }
+        EXPECT_EQ(prompts->texts, c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList());
         const QString parent = Value(
             QStringLiteral("SELECT COALESCE(e2eParent_e2eID,'none') + '/' + COALESCE(e2eParent_eitID,'none') "
                            "FROM EI2EI WHERE e2eID='%1'")
                 .arg(position));
-        if (!c.Accepted)
+        if (c.Result != Moved)
             EXPECT_TRUE(parent.startsWith(before + u'/')) << parent.toStdString();
         else if (target.isEmpty())
             EXPECT_EQ(parent, QStringLiteral("none/") + QLatin1String(kRootEntity));
@@ -378,6 +421,52 @@ TEST_F(ResourceViewer, ADraggedResourceGoesOnlyWhereTheRulesAllow) {
             EXPECT_EQ(parent, PositionOf(c.Target) + u'/' + ResourceOf(c.Target));
     }
     Shot(main.get(), QStringLiteral("TfrmResourceViewer_after_drops"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// Several people dropped together go in one go, or none of them.
+TEST_F(ResourceViewer, PeopleDroppedTogetherMoveAllOrNone) {
+    kv::TfrmResourceViewer* viewer = OpenFromMenu();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    BarAction(viewer, "actDragAndDropState")->trigger();
+    ASSERT_EQ(viewer->TreeList()->DragMode(), kv::dmAutomatic);
+    struct Case {
+        const char* What;
+        const char* Target;
+        bool Moved;
+    };
+    const Case cases[] = {
+        {"onto a person, who takes nobody", "CREW2-P1", false},
+        {"onto the second crew", "CREW2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        prompts->texts.clear();
+        kv::TkvTreeList* tree = viewer->TreeList();
+        Click(viewer, QStringLiteral("CREW1-P1"));
+        Click(viewer, QStringLiteral("CREW1-P2"), Qt::ControlModifier);
+        ASSERT_EQ(tree->SelectedNodes().size(), 2);
+        ASSERT_TRUE(tree->beginDrag());
+        QList<kvgrid::TreeNode*> nodes;
+        for (kv::TkvTreeListNode* node : tree->SelectedNodes())
+            nodes << node;
+        std::unique_ptr<QMimeData> data(tree->createDragData(nodes));
+        EXPECT_TRUE(kvtest::DeliverDrag(*tree, data.get(), Center(viewer, Find(viewer, c.Target)), true));
+        QMenu* menu = viewer->TreePopup();
+        if (c.Moved) {
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(viewer->MoveItem()).center());
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(prompts->texts.size(), c.Moved ? 0 : 1) << prompts->texts.join(u'|').toStdString();
+        const QString crew = ResourceOf(c.Moved ? "CREW2" : "CREW1");
+        for (const char* person : {"CREW1-P1", "CREW1-P2"})
+            EXPECT_EQ(Value(QStringLiteral("SELECT e2eParent_eitID FROM EI2EI WHERE e2eID='%1'")
+                                .arg(PositionOf(person))),
+                      crew)
+                << person;
+    }
+    Shot(main.get(), QStringLiteral("TfrmResourceViewer_two_people_moved"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
