@@ -21,7 +21,8 @@ protected:
     // The list's rows: each node's key with its path.
     QMap<QString, QString> List(const QString& ATaskKey) {
         std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(
-            kv::CirFrequencyMeterListSql(1033, 0, QStringLiteral("'%1'").arg(ATaskKey), kv::cirfsql::MeterListAny),
+            kv::CirFrequencyMeterListSql(1033, 0, QStringLiteral("'%1'").arg(ATaskKey),
+                                         kv::cirfsql::MeterListAny),
             false, true));
         list->open();
         QMap<QString, QString> rows;
