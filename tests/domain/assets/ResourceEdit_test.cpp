@@ -470,6 +470,61 @@ TEST_F(ResourceEdit, ANewPersonUnderACrewTakesThePartnersNamesInEveryLanguage) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
+// Where a new resource stands and for how long: at the top under the root entity from the
+// configured default day (setting 7726) until 2100; under a crew valid from a later day, from that
+// day until the crew's end.
+TEST_F(ResourceEdit, ANewResourceTakesItsPlaceAndValidityFromWhereItIsMade) {
+    kv::DB()->ExecSQL(QStringLiteral("UPDATE EI2EI SET e2eFrom='2010-05-01 00:00:00.000',e2eTo='2030-12-31 "
+                                     "00:00:00.000' WHERE e2e_eitID=(SELECT resId FROM Resources WHERE "
+                                     "resCode='CREW2')"),
+                      false, true);
+    struct Case {
+        const char* What;
+        const char* Focused; // the node clicked first
+        const char* Command;
+        int Component;
+        const char* Code;
+        const char* Parent; // the parent's code; empty: the top
+        const char* From;
+        const char* Till;
+    };
+    const Case cases[] = {
+        {"a crew at the top", "CREW1", "actNew", 1, "CREW9", "", "2003-01-01", "2100-01-01"},
+        {"a person under a crew valid from later", "CREW2", "actNewChild", 2, "CREW2-P9", "CREW2",
+         "2010-05-01", "2030-12-31"},
+    };
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_NO_FATAL_FAILURE(
+            ClickNodeThenButton(viewer, QString::fromLatin1(c.Focused), QString::fromLatin1(c.Command)));
+        auto* editor = viewer->findChild<kv::TfrmResourceEdit*>();
+        ASSERT_TRUE(editor && editor->IsInserting());
+        Pick(editor, "r_rcLOOK", "rcId", c.Component);
+        Type(editor, "resCode", QString::fromLatin1(c.Code));
+        Type(editor, "lntShortCut", QString::fromLatin1(c.Code));
+        Shot(main.get(), QStringLiteral("frmResourceEdit_new_%1").arg(QLatin1String(c.Code)));
+        Save(viewer);
+        EXPECT_FALSE(editor->IsInserting()) << prompts->texts.join(u'|').toStdString();
+        const QString placed = Value(
+            QStringLiteral("SELECT COALESCE(E.e2eParent_e2eID,'none') + '/' + E.e2eParent_eitID + '/' + "
+                           "CONVERT(varchar(10),E.e2eFrom,120) + '/' + CONVERT(varchar(10),E.e2eTo,120) FROM "
+                           "EI2EI E INNER JOIN Resources R ON R.resId=E.e2e_eitID WHERE R.resCode='%1' AND "
+                           "E.e2e_esuID=46001")
+                .arg(QLatin1String(c.Code)));
+        const QString parent =
+            *c.Parent
+                ? Value(QStringLiteral("SELECT E.e2eID + '/' + R.resId FROM EI2EI E INNER JOIN Resources R "
+                                       "ON R.resId=E.e2e_eitID WHERE R.resCode='%1'")
+                            .arg(QLatin1String(c.Parent)))
+                : QStringLiteral("none/E68277CAD2BC47DEBF75ED65E2C7C73A");
+        EXPECT_EQ(placed, parent + u'/' + QLatin1String(c.From) + u'/' + QLatin1String(c.Till));
+        viewer->ShowGridSheet();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
 TEST_F(ResourceEdit, APickedPartnerShowsItsCodesAtOnce) {
     const QStringList partners =
         Column(QStringLiteral("SELECT subId FROM Subjects ORDER BY subShortName")).mid(0, 2);

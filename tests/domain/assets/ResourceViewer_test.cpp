@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -238,6 +239,17 @@ TEST_F(ResourceViewer, SelectedPeopleFillTheCallersStack) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Grid()->item(0, 0)->text(), QStringLiteral("CREW1\\CREW1-P1"));
     EXPECT_EQ(window->Footer(), nullptr);
+    // A click on a row: the status bar shows its short path, with the long one as the hint; no
+    // row is drawn bold.
+    QTableWidget* grid = window->Grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 0)).center());
+    EXPECT_EQ(window->StatusBar()->currentMessage(), QStringLiteral("CREW1\\CREW1-P2"));
+    EXPECT_EQ(window->StatusBar()->toolTip(),
+              Value(QStringLiteral("SELECT dbo.GetResPathPri('%1',1033,2)").arg(ResourceOf("CREW1-P2"))));
+    EXPECT_FALSE(window->StatusBar()->toolTip().isEmpty());
+    for (int row = 0; row < grid->rowCount(); ++row)
+        EXPECT_FALSE(grid->item(row, 0)->font().bold()) << row;
     EXPECT_EQ(other.Count(), 0) << "another list's stack sees nothing while this one is listed";
     other.Add(ResourceOf("CREW2-P1"));
     EXPECT_EQ(window->Count(), 3);
