@@ -15,15 +15,19 @@ std::uint32_t hashOf(QByteArrayView key) {
 
 } // namespace
 
+const char* KeyedTexts::bytesAt(std::uint32_t at) const {
+    return m_blocks[at >> kBlockBits].data() + (at & (kBlockSize - 1));
+}
+
 KeyedTexts::Header KeyedTexts::headerAt(std::uint32_t at) const {
     Header h;
-    std::memcpy(&h, m_bytes.data() + at, sizeof h);
+    std::memcpy(&h, bytesAt(at), sizeof h);
     return h;
 }
 
 KeyedTexts::Row KeyedTexts::rowAt(std::uint32_t at) const {
     const Header h = headerAt(at);
-    const char* first = m_bytes.data() + at + sizeof(Header) + h.keyLength;
+    const char* first = bytesAt(at) + sizeof(Header) + h.keyLength;
     const char* second = first + std::max(h.firstLength, 0);
     Row row;
     row.number = h.number;
@@ -40,7 +44,7 @@ std::size_t KeyedTexts::slotOf(QByteArrayView key, std::uint32_t hash) const {
         if (slot.hash != hash) continue;
         const std::uint32_t at = slot.at - 1;
         const Header h = headerAt(at);
-        if (QByteArrayView(m_bytes.data() + at + sizeof(Header), h.keyLength) == key) return i;
+        if (QByteArrayView(bytesAt(at) + sizeof(Header), h.keyLength) == key) return i;
     }
 }
 
@@ -65,12 +69,20 @@ void KeyedTexts::add(QByteArrayView key, std::optional<QByteArrayView> first,
     if (slot.at != 0) return;
     const Header h{m_count, std::int32_t(key.size()), first ? std::int32_t(first->size()) : -1,
                    second ? std::int32_t(second->size()) : -1};
-    const std::size_t at = m_bytes.size();
     const std::size_t length = sizeof h + std::size_t(key.size()) + (first ? std::size_t(first->size()) : 0) +
                                (second ? std::size_t(second->size()) : 0);
-    if (at + length >= std::numeric_limits<std::uint32_t>::max()) return; // not held: read by key
-    const auto append = [this](const char* bytes, std::size_t length) {
-        m_bytes.insert(m_bytes.end(), bytes, bytes + length);
+    // A row starts less than a block into its block: a new block when it does not fit (one of
+    // its own for a row longer than a block).
+    if (m_blocks.empty() ||
+        m_blocks.back().size() + length > std::min(m_blocks.back().capacity(), kBlockSize)) {
+        if ((m_blocks.size() + 1) << kBlockBits >= std::numeric_limits<std::uint32_t>::max())
+            return; // not held: read by key
+        m_blocks.emplace_back().reserve(std::max(length, kBlockSize));
+    }
+    std::vector<char>& block = m_blocks.back();
+    const std::size_t at = ((m_blocks.size() - 1) << kBlockBits) + block.size();
+    const auto append = [&block](const char* bytes, std::size_t count) {
+        block.insert(block.end(), bytes, bytes + count);
     };
     append(reinterpret_cast<const char*>(&h), sizeof h);
     for (const QByteArrayView part :
@@ -106,7 +118,7 @@ std::optional<KeyedTexts::Texts> KeyedTexts::find(QStringView key) const {
 }
 
 void KeyedTexts::clear() {
-    m_bytes = {};
+    m_blocks = {};
     m_slots = {};
     m_count = 0;
 }

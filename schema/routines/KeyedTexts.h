@@ -1,7 +1,7 @@
 #pragma once
 // Rows of two texts (either may be none) found by a key text, as a routine reads a whole
 // structure's tree or a whole kind of names at once: every row's UTF-8 bytes laid one after
-// another in one buffer (its key and texts side by side) and an open-addressed table of where
+// another in a few large blocks (its key and texts side by side) and an open-addressed table of where
 // each row starts, so that 100,000 rows cost a few blocks instead of three strings and a node
 // each, and a look-up in a table far larger than the processor's caches reads two places of
 // memory: the slot and the row. Keys match as stored, byte for byte.
@@ -40,19 +40,24 @@ public:
 private:
     struct Slot {
         std::uint32_t hash = 0;
-        std::uint32_t at = 0; // where the row starts in the buffer, plus one; 0: empty
+        std::uint32_t at = 0; // where the row starts (its block, then its place in it), plus one; 0: empty
     };
     // A row in the buffer: this header, then the key's bytes, then the two texts' bytes.
     struct Header {
         std::int32_t number, keyLength, firstLength, secondLength; // -1: none
     };
+    const char* bytesAt(std::uint32_t at) const;
     Header headerAt(std::uint32_t at) const;
     Row rowAt(std::uint32_t at) const;
     std::size_t slotOf(QByteArrayView key, std::uint32_t hash) const; // the key's slot or the empty one
     void grow();
 
-    std::vector<char> m_bytes;
-    std::vector<Slot> m_slots; // a power of two long, at most half full
+    // The rows' bytes in blocks that are never moved (a buffer grown by copying touches twice the
+    // memory it keeps): a row lies in one block; one longer than a block has a block of its own.
+    static constexpr int kBlockBits = 22;
+    static constexpr std::size_t kBlockSize = std::size_t(1) << kBlockBits;
+    std::vector<std::vector<char>> m_blocks; // each filled up to the room it was made with
+    std::vector<Slot> m_slots;               // a power of two long, at most half full
     int m_count = 0;
 };
 

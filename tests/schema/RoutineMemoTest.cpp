@@ -405,9 +405,11 @@ TEST(KeyedTexts, KeepsRowsAsStoredByteForByte) {
     rows.add("b", QByteArrayView(""), QByteArrayView("parent"));
     rows.add("a", QByteArrayView("other"), QByteArrayView("other")); // the first row stays
     rows.add("\xc5\xa1roub", QByteArrayView("\xc4\x8d"), std::nullopt);
+    const QByteArray longText(5 << 20, 'x'); // longer than a block of rows: one of its own
+    rows.add("long", QByteArrayView("L"), longText);
     for (int i = 0; i < 5000; ++i)
         rows.add(QByteArray::number(i), QByteArray::number(i * 2), std::nullopt);
-    EXPECT_EQ(rows.size(), 5003);
+    EXPECT_EQ(rows.size(), 5004);
     const struct {
         QString key;
         std::optional<QString> first, second; // nullopt: no row; a null QString: none
@@ -419,7 +421,8 @@ TEST(KeyedTexts, KeepsRowsAsStoredByteForByte) {
         {QStringLiteral("\u0160ROUB"), std::nullopt, std::nullopt,
          -1}, // another case: not this store's to match
         {QStringLiteral("A"), std::nullopt, std::nullopt, -1},
-        {QStringLiteral("4999"), QStringLiteral("9998"), QString(), 5002},
+        {QStringLiteral("long"), QStringLiteral("L"), QString::fromLatin1(longText), 3},
+        {QStringLiteral("4999"), QStringLiteral("9998"), QString(), 5003},
         {QStringLiteral("5000"), std::nullopt, std::nullopt, -1},
     };
     for (const auto& c : cases) {
