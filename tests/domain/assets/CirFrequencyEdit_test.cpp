@@ -17,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -471,6 +472,9 @@ TEST_P(CirFrequencyMeterCall, TheMeterButtonPicksTheNodeInTheTree) {
     if (c.Opened) {
         EXPECT_EQ(FocusedCode(tree), QStringLiteral("L001-M002-C01")) << "on the row's meter";
     }
+    EXPECT_EQ(tree->ValidityDateEdit()->date(), QDate::currentDate()) << "the nodes of today";
+    QToolButton* several = Button(tree, QStringLiteral("actReturnValues"));
+    EXPECT_TRUE(!several || !several->isVisible()) << "one node comes back";
     Shot(main.get(), QStringLiteral("frmCirFrequencyEdit_meter_call_%1").arg(QLatin1String(c.Name)));
     ASSERT_NO_FATAL_FAILURE(ReturnNode(tree, QLatin1String(c.Pick)));
     EXPECT_EQ(prompts->texts, c.Asked ? QStringList({kNotOnPath}) : QStringList());

@@ -20,6 +20,7 @@
 #include "shell/kvMain.h"
 #include "tests/domain/assets/TreeNodes.h"
 
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -399,6 +400,9 @@ TEST_P(ProjectPathLock, ALockedProjectKeepsItsNodes) {
     kv::TfrmProdLineViewer* picker = ClickPathButton(grid, true);
     ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree, locked or not";
     EXPECT_EQ(FocusedCode(picker), QStringLiteral("L001-M001")) << "the tree opens on the row's node";
+    EXPECT_EQ(picker->ValidityDateEdit()->date(), QDate::currentDate().addDays(-1)) << "at the project's day";
+    QToolButton* several = Button(picker, QStringLiteral("actReturnValues"));
+    EXPECT_TRUE(!several || !several->isVisible()) << "one node comes back";
     Shot(main.get(), QStringLiteral("frmProjectPath_%1_picker").arg(QLatin1String(c.Name)));
     ReturnNode(picker, QStringLiteral("L001-M002"));
     const QString after = c.Locked ? before : NodeOf(QStringLiteral("L001-M002"));
