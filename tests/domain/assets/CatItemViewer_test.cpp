@@ -95,8 +95,9 @@ protected:
         if (HasFatalFailure()) return nullptr;
         QTest::qWait(20);
         auto* viewer = qobject_cast<kv::TfrmCatItemViewer*>(kv::Forms()->FindOpenForm(QLatin1String(AForm)));
-        // Wide enough for every column of the list.
-        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 3200, 520);
+        // As wide as the work area: the columns beyond scroll into sight.
+        if (viewer)
+            shelltest::ResizeWindow(viewer->parentWidget(), main->MdiArea()->viewport()->width(), 520);
         QTest::qWait(20);
         return viewer;
     }
@@ -187,6 +188,12 @@ protected:
     // The mouse on a cell of AField when the grid's pop-up opens.
     void PopupOn(kv::TfrmCatItemViewer* AViewer, const QString& AField) {
         kv::TkvGridDBTableView* view = View(AViewer);
+        // The column brought into sight with the arrow keys, as the user walks to it.
+        view->setFocus();
+        for (int i = 0;
+             i < view->columnCount() && view->focusedColumn() && view->focusedColumn()->fieldName() != AField;
+             ++i)
+            QTest::keyClick(view, Qt::Key_Right);
         const QSize size = view->viewport()->size();
         for (int y = 1; y < size.height(); y += 3)
             for (int x = 1; x < size.width(); x += 5) {
