@@ -81,6 +81,15 @@ const std::pair<const char*, int> kRequired[] = {
     {"actRepSelectParams", -1},
 };
 
+// The pictures of a window's own commands; these actions come with the module that offers them, so
+// a database without that module simply has none of them.
+const std::pair<const char*, int> kOwnCommandPictures[] = {
+    {"actReturnValues", 92},        {"actAddToLinkContainer", 93}, {"actCreateReqDoc", 94},
+    {"actCreateOrdDoc", 95},        {"actCreateRepDoc", 96},       {"actCopyInsert", 97},
+    {"actCreateCatFromSource", 98}, {"actCascadeDelete", 99},      {"actApproveChanges", 100},
+    {"actShowGeolocation", 101},    {"actDragAndDropState", 102},
+};
+
 // The grid-view commands reach the form as notifications of their own names.
 const std::pair<const char*, const char*> kNotified[] = {
     {"actAddGridView", "actAddGridViewOnExecute"},
@@ -167,6 +176,10 @@ void TfrmBaseMain::LoadChildActions() {
         TkvActionCache* entry = GetChildActionCache(QString::fromLatin1(name));
         if (entry->ImageIndex < 0) entry->ImageIndex = image;
     }
+    for (const auto& [name, image] : kOwnCommandPictures)
+        if (TkvActionCache* entry = FindChildAction(QString::fromLatin1(name));
+            entry && entry->ImageIndex < 0)
+            entry->ImageIndex = image;
 }
 
 TkvActionCache* TfrmBaseMain::FindChildAction(const QString& AName) const {

@@ -112,6 +112,17 @@ constexpr BuiltInPicture kBuiltIn[] = {
     {"printpreview_pdf_email", "mail-send", Theme},          // 89
     {"printpreview_rtf_email", "mail-send", Theme},          // 90
     {"printpreview_exit", "window-close", Theme},            // 91
+    {"return_values", "return-values", Own},                 // 92
+    {"link_add", "link-add", Own},                           // 93
+    {"doc_request", "document-request", Own},                // 94
+    {"doc_order", "document-order", Own},                    // 95
+    {"doc_report", "document-report", Own},                  // 96
+    {"copy_insert", "edit-copy-insert", Own},                // 97
+    {"from_source", "document-from-source", Own},            // 98
+    {"delete_cascade", "edit-delete-cascade", Own},          // 99
+    {"approve", "approve-changes", Own},                     // 100
+    {"map", "map-location", Own},                            // 101
+    {"drag_drop", "drag-and-drop", Own},                     // 102
 };
 static_assert(std::size(kBuiltIn) == TkvImageList::BuiltInCount);
 

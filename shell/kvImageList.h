@@ -13,7 +13,7 @@ namespace kv {
 
 class TkvImageList : public QObject, public IkvImageSource {
 public:
-    static constexpr int BuiltInCount = 92;
+    static constexpr int BuiltInCount = 103;
 
     explicit TkvImageList(QObject* AParent = nullptr);
 

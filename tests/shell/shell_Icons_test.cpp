@@ -3,6 +3,7 @@
 // picture is a placeholder, neighbouring commands look different, and the main window's menus and
 // form bar show them.
 #include "shell_TestSupport.h"
+#include "shell_UserCommands.h"
 
 #include "shell/kvImageList.h"
 
@@ -16,6 +17,8 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -171,6 +174,10 @@ TEST(ShellIcons, CommandsSideBySideLookDifferent) {
         {"folder", "report_page", "report_row", "report_rtf", "excel", "word", "print"},
         {"edit_lang", "translate_panel", "context_view", "favorities", "report_builder", "numreg",
          "connection", "styles", "sql", "format_bullets", "printpreview_pdf_exp"},
+        {"return_value", "return_values", "link_add",       "doc_request", "doc_order", "doc_report",
+         "copy_insert",  "from_source",   "delete_cascade", "approve",     "map",       "drag_drop",
+         "add",          "tree_new",      "edit",           "delete",      "edit_copy", "edit_copy_green",
+         "dms_gray",     "treestate",     "functions"},
     };
     kv::TkvImageList images;
     const QStringList names = kv::TkvImageList::BuiltInNames();
@@ -327,6 +334,60 @@ TEST_F(ShellIconsMainWindow, MenusAndFormBarShowTheirDrawings) {
     });
     QTest::mouseClick(other, Qt::LeftButton);
     EXPECT_TRUE(shown);
+}
+
+// A window's own commands show their drawings on its bar, with the command's words as the tooltip,
+// and the machinery tree at its usual size keeps them all on the bar. A screenshot of each window.
+TEST_F(ShellIconsMainWindow, WindowsOwnCommandsShowTheirDrawings) {
+    struct Command {
+        const char* Action;
+        const char* Picture;
+    };
+    struct Case {
+        const char* Window;
+        QList<Command> Commands;
+    };
+    const Case cases[] = {
+        {"actMachineTree",
+         {{"actAddToLinkContainer", "link_add"},
+          {"actCreateReqDoc", "doc_request"},
+          {"actCreateOrdDoc", "doc_order"},
+          {"actCreateRepDoc", "doc_report"},
+          {"actCascadeDelete", "delete_cascade"},
+          {"actShowGeolocation", "map"},
+          {"actDragAndDropState", "drag_drop"}}},
+        {"actCatItems", {{"actCopyInsert", "copy_insert"}, {"actCreateCatFromSource", "from_source"}}},
+        {"actCirLog", {{"actApproveChanges", "approve"}}},
+    };
+    Prompts prompts;
+    const QStringList names = kv::TkvImageList::BuiltInNames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Window);
+        ClickMainMenuEntry(main->MainMenu(), QLatin1String(c.Window));
+        QTest::qWait(50);
+        QMdiSubWindow* window = main->MdiArea()->activeSubWindow();
+        ASSERT_NE(window, nullptr);
+        ResizeWindow(window, 1060, 480);
+        QTest::qWait(250); // the bar follows the focused record when the program is idle
+        for (const Command& command : c.Commands) {
+            SCOPED_TRACE(command.Action);
+            QToolButton* button = CommandButton(window->widget(), QLatin1String(command.Action));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << "on the bar, not behind its overflow arrow";
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            EXPECT_FALSE(button->toolTip().isEmpty());
+            EXPECT_NE(button->toolTip(), QLatin1String(command.Action)) << "the command's words";
+            const int picture = int(names.indexOf(QLatin1String(command.Picture)));
+            ASSERT_GE(picture, 0);
+            ASSERT_FALSE(button->icon().isNull());
+            if (!FromTheme(picture)) {
+                EXPECT_EQ(Shown(button->icon()), Shown(QIcon(kv::TkvImageList::OwnPictureFile(picture))));
+            }
+        }
+        Screenshot(main.get(), QStringLiteral("icons_own_commands_") + QLatin1String(c.Window).mid(3));
+        main->MdiArea()->closeActiveSubWindow();
+        QTest::qWait(20);
+    }
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvProdLineViewer.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 #include "tests/domain/assets/TreeNodes.h"
 
 #include <QMenu>
@@ -46,13 +45,8 @@ protected:
     void DragModeOn(kv::TfrmProdLineViewer* AViewer) {
         main->setFocus();
         AViewer->TreeList()->setFocus();
-        kv::TkvToolBarProxy* bar = nullptr;
-        for (QWidget* w = AViewer; w && !bar; w = w->parentWidget())
-            bar = w->findChild<kv::TkvToolBarProxy*>();
-        QAction* action = bar ? bar->FindAction(QStringLiteral("actDragAndDropState"), true) : nullptr;
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isVisible());
-        action->trigger();
+        ASSERT_TRUE(shelltest::CommandShown(AViewer, QStringLiteral("actDragAndDropState")));
+        shelltest::ClickCommand(AViewer, QStringLiteral("actDragAndDropState"));
         ASSERT_EQ(AViewer->TreeList()->DragMode(), kv::dmAutomatic);
     }
     kv::TkvTreeListNode* Find(kv::TfrmProdLineViewer* AViewer, const QString& ACode) {
