@@ -4,6 +4,7 @@
 
 #include "core/interfaces/kvNotifications.h"
 #include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCatSourceViewer.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/data/Field.h"
 
@@ -52,7 +53,7 @@ TEST_F(CatItemComponentEdit, ACopyKeepsTheDataAndTakesANewKeyCodeValidityAndNoPr
                         "WHERE catId=%1")
              .arg(Quoted(source)));
     SetProducer(source, NewPartner(QStringLiteral("Bearings Ltd")));
-    kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, source, 1, true);
+    kv::TfrmCatItemBaseEdit* form = OpenAlone(kComponentEditor, source, 1, true);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->IsInserting());
     Shot(QStringLiteral("frmCatItemComponentEdit_copy"));
@@ -82,7 +83,7 @@ TEST_F(CatItemComponentEdit, ACopyKeepsTheDataAndTakesANewKeyCodeValidityAndNoPr
               kv::DB()->GetServerDate().date());
     EXPECT_EQ(form->GetFieldValue(QStringLiteral("catValidityDateTo")).toDate(), QDate(2100, 1, 1));
     // The copied codes equal the source's: both questions, and Yes saves.
-    EXPECT_TRUE(Save(form)) << Prompts().toStdString();
+    EXPECT_TRUE(SaveAlone(form)) << Prompts().toStdString();
     EXPECT_TRUE(Prompts().contains(QStringLiteral("Given SAP Code already exists. Save anyway?")));
     EXPECT_TRUE(Prompts().contains(QStringLiteral("Given Code already exists. Save anyway?")));
     EXPECT_EQ(Value(copy, "catName3"), QStringLiteral("Bearing"));
@@ -115,6 +116,7 @@ TEST_F(CatItemComponentEdit, TheGroupButtonOpensTheGroupListOfTheItemsStandType)
         ASSERT_NE(form, nullptr);
         QWidget* group = form->EditorOf(QStringLiteral("cat_catgLook"));
         ASSERT_NE(group, nullptr);
+        Reveal(group);
         QToolButton* button = group->findChild<QToolButton*>();
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -134,7 +136,7 @@ TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumns
     const QString sourceRow =
         Sql(QStringLiteral("SELECT catsrcId FROM CatalogueSource WHERE catCode='SRC900002'"));
     ASSERT_FALSE(sourceRow.isEmpty());
-    kv::TfrmCatItemBaseEdit* form = MakeEditor(kComponentEditor);
+    kv::TfrmCatItemBaseEdit* form = MakeDockedEditor<kv::TfrmCatItemBaseEdit>(kComponentEditor, 900);
     ASSERT_NE(form, nullptr);
     kv::TkvParams params;
     params.SetValue(QStringLiteral("CistID"), 1);
@@ -151,7 +153,7 @@ TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumns
     EXPECT_NE(form->GetKeyValue().toString(), sourceRow);
     EXPECT_TRUE(kv::VarIsBlank(form->GetFieldValue(QStringLiteral("catCode2"))));
     Type(form, QStringLiteral("lntShortText"), QStringLiteral("Offered part 3"));
-    EXPECT_TRUE(Save(form)) << Prompts().toStdString();
+    EXPECT_TRUE(SaveAlone(form)) << Prompts().toStdString();
     EXPECT_EQ(
         Count(QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE catCode='SRC900002' AND catId=%1")
                   .arg(Quoted(form->GetKeyValue().toString()))),
@@ -191,7 +193,7 @@ TEST_F(CatItemComponentEdit, DuplicateCodesAreAskedAboutAndBlankCodesAreNot) {
         EXPECT_EQ(Value(item, c.Field) == c.Text.trimmed() && !c.Text.trimmed().isEmpty(),
                   c.Saved && !c.Text.trimmed().isEmpty());
         if (c.Asked && !c.Saved) Shot(QStringLiteral("frmCatItemComponentEdit_duplicate"));
-        form->CancelRecord();
+        if (!c.Saved) Cancel();
     }
 }
 
@@ -234,7 +236,7 @@ TEST_F(CatItemComponentEdit, ProducerAndMarkLabelAreUniqueOnlyWithTheSetting) {
         if (!c.Refusal.isEmpty()) {
             EXPECT_TRUE(m_prompts->texts.contains(c.Refusal)) << Prompts().toStdString();
             Shot(QStringLiteral("frmCatItemComponentEdit_mark_label"));
-            form->CancelRecord();
+            Cancel();
         } else {
             // With the setting, an item still without a producer is reminded of it.
             EXPECT_EQ(Prompts().contains(QStringLiteral("Define Default Producer")),
@@ -247,6 +249,7 @@ TEST_F(CatItemComponentEdit, ProducerAndMarkLabelAreUniqueOnlyWithTheSetting) {
     const QString twin =
         NewItem(1, 3, QStringLiteral("D"), QStringLiteral(",catMarkLabel"), QStringLiteral(",'MK2'"));
     kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, twin);
+    ASSERT_NE(form, nullptr);
     Type(form, QStringLiteral("lntShortText"), QStringLiteral("Renamed"));
     EXPECT_TRUE(Save(form)) << Prompts().toStdString();
 }
@@ -289,8 +292,7 @@ TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThe
             qobject_cast<kv::TkvDBLookupComboBox*>(form->EditorOf(QStringLiteral("catDefaultCCLook")));
         ASSERT_TRUE(combo && combo->isVisible());
         QWidget* target = InnerEdit(combo) ? static_cast<QWidget*>(InnerEdit(combo)) : combo;
-        QTest::mouseClick(target, Qt::LeftButton);
-        QTest::keyClick(target, Qt::Key_Down);
+        DropDown(form, QStringLiteral("catDefaultCCLook"));
         kvdata::DataSet* components = kv::DomainGlobals()->ComponentsLookup();
         components->fetchAll();
         EXPECT_EQ(components->recordCount(), 2);
@@ -325,7 +327,7 @@ TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThe
             EXPECT_NE(Value(item, "catCode"), takenCode);
             // The user's choice stays in the editor.
             EXPECT_EQ(form->GetFieldValue(QStringLiteral("catDefault_ccId")).toInt(), 2);
-            form->CancelRecord();
+            Cancel();
         }
     }
 }
@@ -354,8 +356,6 @@ TEST_F(CatItemComponentEdit, TheDeleteCheckNamesTheFirstUseAndAnUnusedItemGoesWi
          "Transactions"},
         {"unused", {}, nullptr},
     };
-    kv::TfrmCatItemBaseEdit* form = MakeEditor(kComponentEditor);
-    ASSERT_NE(form, nullptr);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString item = NewItem(1, 3, QStringLiteral("Del"));
@@ -364,24 +364,31 @@ TEST_F(CatItemComponentEdit, TheDeleteCheckNamesTheFirstUseAndAnUnusedItemGoesWi
                  .arg(Quoted(kv::GuidWithoutDashes()), Quoted(item)));
         for (const QString& use : c.Uses)
             Exec(use.arg(Quoted(item)));
+        // The row clicked in the list, Delete on its bar, the question answered Yes.
+        ASSERT_NE(OpenList(1), nullptr);
+        ASSERT_TRUE(ClickRow(item, false));
         m_prompts->texts.clear();
-        kv::TkvParams params;
-        params.SetValue(QStringLiteral("ID"), item);
-        const bool allowed = form->CheckDelete(&params);
-        EXPECT_EQ(allowed, c.Refusal == nullptr);
+        m_prompts->answer = kv::mrYes;
+        Click(QStringLiteral("actDelete"));
+        const QString rows =
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM CatalogueItem WHERE catId=%1)+(SELECT COUNT(*) "
+                           "FROM EntityItem WHERE eitID=%1)+(SELECT COUNT(*) FROM _LangText WHERE "
+                           "lntObjectID=%1)+(SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId=%1)")
+                .arg(Quoted(item));
         if (c.Refusal) {
             EXPECT_EQ(
-                Prompts(),
-                QStringLiteral("Record is used in %1 and cannot be deleted.").arg(QLatin1String(c.Refusal)));
+                m_prompts->texts.value(m_prompts->texts.size() - 1),
+                QStringLiteral("Record is used in %1 and cannot be deleted.").arg(QLatin1String(c.Refusal)))
+                << Prompts().toStdString();
+            EXPECT_EQ(m_prompts->texts.filter(QStringLiteral("Record is used in")).size(), 1)
+                << Prompts().toStdString();
+            EXPECT_GT(Count(rows), 2) << "the item and its rows stay";
+            if (QLatin1String(c.Name) == QLatin1String("documents"))
+                Shot(QStringLiteral("frmCatItemComponentEdit_delete_refused"));
+        } else {
+            EXPECT_EQ(Prompts(), QStringLiteral("Do you want to delete this record?"));
+            EXPECT_EQ(Count(rows), 0);
         }
-        if (!allowed) continue;
-        EXPECT_TRUE(kv::DB()->RunInTransaction([&] { return form->DeleteRecord(&params); }));
-        EXPECT_EQ(Count(QStringLiteral(
-                            "SELECT (SELECT COUNT(*) FROM CatalogueItem WHERE catId=%1)+(SELECT COUNT(*) "
-                            "FROM EntityItem WHERE eitID=%1)+(SELECT COUNT(*) FROM _LangText WHERE "
-                            "lntObjectID=%1)+(SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId=%1)")
-                            .arg(Quoted(item))),
-                  0);
     }
 }
 
