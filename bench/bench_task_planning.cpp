@@ -4,7 +4,8 @@
 // the frequency editor's meter-node list, every meter node valid today with its path, read in full
 // as the editor opens it: on a connection just opened to the plant file (nothing of the file read
 // yet, no path kept), the wait a user has the first time (goal: under 0.3 s), then again on the
-// same connection; each sample printed with the goal, and a few of its rows.
+// same connection; each sample printed with the goal (wall and processor time, the machine's
+// load), beside the same statement without the paths, and a few of its rows.
 // KV_TASK_PLANNING_PLANT names a plant file, made once with the large plant when it does not
 // exist; without it the large plant with 10,000 documents is generated into a temporary folder.
 #include "bench/BenchPlant.h"
@@ -18,10 +19,14 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -119,10 +124,15 @@ void PrintResourceTreeFirstLevel() {
     }
 }
 
-// The meter list read in full: its rows, with a few of them as the editor shows them.
-int ReadMeterList(QStringList* ASamples) {
-    std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(
-        kv::CirFrequencyMeterListSql(1033, 0, ThePlant().task, kv::cirfsql::MeterListAny), false, true));
+// The meter list read in full: its rows, with a few of them as the editor shows them. AWithPaths
+// false: the same statement with the position's key in place of its path, what the list costs
+// before any path is made (the baseline the paths are measured against).
+int ReadMeterList(QStringList* ASamples, bool AWithPaths = true) {
+    QString sql = kv::CirFrequencyMeterListSql(1033, 0, ThePlant().task, kv::cirfsql::MeterListAny);
+    if (!AWithPaths)
+        sql.replace(QRegularExpression(QStringLiteral("dbo\\.GetCirPath\\(e2eID,[^)]*\\)")),
+                    QStringLiteral("e2eID"));
+    std::unique_ptr<kvdata::DataSet> list(kv::DB()->CreateDataSet(sql, false, true));
     list->open();
     int rows = 0;
     for (; !list->eof(); list->next(), ++rows)
@@ -130,29 +140,52 @@ int ReadMeterList(QStringList* ASamples) {
     return rows;
 }
 
+// The process's processor time in ms: beside the wall time, what a run took of the machine
+// while other work shares it.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+QString LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+// One timed read: wall ms (processor ms).
+QString Timed(const std::function<void()>& ARead) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = CpuMs();
+    ARead();
+    return QStringLiteral("%1 (%2)").arg(timer.elapsed()).arg(qRound(CpuMs() - cpu));
+}
+
 // The meter list as the editor's first open after start meets it (a new connection: no path
-// kept, no page of the file read), then again on that connection; five samples of each.
+// kept, no page of the file read), then again on that connection; beside them the statement
+// without paths on a new connection; five samples of each.
 void PrintMeterListSamples() {
     Plant& plant = ThePlant();
     constexpr int kSamples = 5;
     constexpr qint64 kGoalMs = 300;
-    QStringList first, again, samples;
+    QStringList first, again, bare, samples;
     int rows = 0;
+    const QString loadBefore = LoadAverage();
     for (int i = 0; i < kSamples; ++i) {
         benchplant::ConnectProgram(plant.file);
-        QElapsedTimer timer;
-        timer.start();
-        rows = ReadMeterList(i == 0 ? &samples : nullptr);
-        first << QString::number(timer.elapsed());
-        timer.restart();
-        ReadMeterList(nullptr);
-        again << QString::number(timer.elapsed());
+        bare << Timed([] { ReadMeterList(nullptr, false); });
+        benchplant::ConnectProgram(plant.file);
+        first << Timed([&] { rows = ReadMeterList(i == 0 ? &samples : nullptr); });
+        again << Timed([] { ReadMeterList(nullptr); });
     }
-    std::printf("Meter list (%d rows), goal under %lld ms: first open on a new connection %s ms; "
-                "opened again %s ms\nsamples: %s\n",
-                rows, kGoalMs, qPrintable(first.join(QStringLiteral(", "))),
-                qPrintable(again.join(QStringLiteral(", "))),
-                qPrintable(samples.join(QStringLiteral(" | "))));
+    std::printf("Meter list (%d rows), goal under %lld ms, wall ms (processor ms), load %s to %s:\n"
+                "  first open on a new connection: %s\n  opened again: %s\n"
+                "  baseline, the statement without paths on a new connection: %s\nsamples: %s\n",
+                rows, kGoalMs, qPrintable(loadBefore), qPrintable(LoadAverage()),
+                qPrintable(first.join(QStringLiteral(", "))), qPrintable(again.join(QStringLiteral(", "))),
+                qPrintable(bare.join(QStringLiteral(", "))), qPrintable(samples.join(QStringLiteral(" | "))));
 }
 
 } // namespace

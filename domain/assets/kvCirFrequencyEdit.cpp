@@ -476,6 +476,9 @@ bool TfrmCirFrequencyEdit::BeforeCallForm(const QString&, quint8, bool& AHandled
     const bool meter = AField ? AField->fieldName().endsWith(QStringLiteral("_cirId"), Qt::CaseInsensitive)
                               : AControl && AControl == EditorOf(kMeterLook);
     if (!meter || !AHandler) return true;
+    // A meter is read on any node (a component as often as a task): the tree returns every node, and
+    // the meter list decides which may drive the frequency.
+    AHandler->SetMasterValue(QStringLiteral("ReturnValueFilter"), 1);
     AHandler->SetMasterValue(QStringLiteral("LocateID"), Value(kMeterField));
     AHandler->SetMasterValue(QStringLiteral("MultiReturnAllowed"), false);
     AHandler->SetMasterValue(QStringLiteral("ValidityDate"), QDateTime::currentDateTime());

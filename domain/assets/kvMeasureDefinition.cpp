@@ -8,6 +8,8 @@
 #include "core/util/kvTypes.h"
 #include "core/util/kvVariants.h"
 #include "forms/service/kvFormCall.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 
 namespace kv {
 
@@ -25,6 +27,12 @@ void TfrmMeasureDefinition::Initialize(TkvParams* AParams) {
     Tools()->AddImageComboItem(type, 301010, QStringLiteral("Request"), 0);
     Tools()->AddImageComboItem(type, 302001, QStringLiteral("Order"), 0);
     emit type->Properties()->PropertiesChanged();
+}
+
+void TfrmMeasureDefinition::SizeFields(kvdata::DataSet* ADataSet) {
+    TfrmNodePathGrid::SizeFields(ADataSet);
+    // The type's number is shown by its name, under a caption longer than the name.
+    if (kvdata::Field* type = ADataSet->findField(QStringLiteral("trm_ttId"))) type->setDisplayWidth(18);
 }
 
 void TfrmMeasureDefinition::NewRecord() {

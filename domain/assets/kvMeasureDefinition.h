@@ -15,6 +15,7 @@ public:
     void NewRecord() override;
 
 protected:
+    void SizeFields(kvdata::DataSet* ADataSet) override;
     QString NodeField() const override { return QStringLiteral("trmMeasure_cirId"); }
     QDateTime PathDate() override { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
     void SetPickerValues(IkvFormParamsHandler* AHandler) override;

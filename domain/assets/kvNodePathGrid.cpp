@@ -7,6 +7,7 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvFormat.h"
 #include "core/util/kvTypes.h"
+#include "data/dataset/kvDataSet.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "forms/service/kvFormCall.h"
 #include "platform/data/DataSet.h"
@@ -15,6 +16,9 @@
 namespace kv {
 
 namespace {
+
+// A long path (line, machine, component, task) reads whole in a column this many characters wide.
+constexpr int kPathChars = 64;
 
 const QString kPathSql = QStringLiteral("SELECT dbo.GetCirPath(dbo.GetE2eFromCir(%0:s,%3:s),%1:d,%2:d)");
 
@@ -27,6 +31,13 @@ TfrmNodePathGrid::TfrmNodePathGrid(QWidget* AParent) : TfrmSingleGrid(AParent) {
 }
 
 void TfrmNodePathGrid::Initialize(TkvParams* AParams) {
+    // The widths go on the fields before the grid makes its columns from them; a layout the user
+    // stored is read afterwards and wins.
+    if (auto* data =
+            dynamic_cast<TkvDataSet*>(AParams->GetObject(QStringLiteral("_SingleGridFormDataSet_")))) {
+        if (!data->FieldsCreated()) data->CreateFields();
+        SizeFields(data->GetDataSet());
+    }
     TfrmSingleGrid::Initialize(AParams);
     TkvGridColumn* path = View()->GetColumnByFieldName(QStringLiteral("CirPath"));
     if (!path) return;
@@ -36,6 +47,11 @@ void TfrmNodePathGrid::Initialize(TkvParams* AParams) {
     if (props->Buttons().count() == 0) props->Buttons().Add(TkvEditButton::bkEllipsis);
     props->OnButtonClick = [this](QObject*, int) { PickNode(); };
     emit props->PropertiesChanged();
+}
+
+void TfrmNodePathGrid::SizeFields(kvdata::DataSet* ADataSet) {
+    if (kvdata::Field* path = ADataSet->findField(QStringLiteral("CirPath")))
+        path->setDisplayWidth(kPathChars);
 }
 
 QVariant TfrmNodePathGrid::MasterValue(const QString& AFieldName) const {
@@ -71,6 +87,12 @@ bool TfrmNodePathGrid::ReturnValue(IkvAbstractData* ASource, const QString& AFie
     if (GetCallingControl() != m_marker) return TfrmSingleGrid::ReturnValue(ASource, AFieldName, ACheck);
     kvdata::DataSet* ds = DataSet();
     if (!ds || !ASource) return true;
+    // The path cell's editor, whose button called the tree, still shows the old path: the cell is
+    // read-only, so it closes without writing and the cell shows the node picked.
+    TkvGridDBTableView* view = View();
+    if (view->activeEditor() &&
+        view->focusedColumn() == view->GetColumnByFieldName(QStringLiteral("CirPath")))
+        view->closeEditor(false);
     if (!ds->isEditingOrInserting()) ds->edit();
     const QVariant node = ASource->GetFieldValue(QStringLiteral("cirId"));
     ds->fieldByName(NodeField()).setValue(node);

@@ -24,6 +24,8 @@ public:
     QWidget* PathMarker() const { return m_marker; }
 
 protected:
+    // The widths (in characters) of the columns whose texts the default width would cut.
+    virtual void SizeFields(kvdata::DataSet* ADataSet);
     // The row's node column.
     virtual QString NodeField() const = 0;
     // The day at which a picked node's path is read.

@@ -30,15 +30,13 @@ QVariant readSetting(sqlite3* db, qint64 code, const char* column) {
     return QVariant(q->text(0));
 }
 
-QString settingText(sqlite3* db, qint64 code) {
-    RoutineMemo& memo = routineMemo(db);
+QString settingText(sqlite3* db, RoutineMemo& memo, qint64 code) {
     auto it = memo.texts.constFind(code);
     if (it == memo.texts.constEnd()) it = memo.texts.insert(code, readSetting(db, code, "paramValText"));
     return it->isNull() ? QString() : it->toString();
 }
 
-qint64 settingNumber(sqlite3* db, qint64 code) {
-    RoutineMemo& memo = routineMemo(db);
+qint64 settingNumber(sqlite3* db, RoutineMemo& memo, qint64 code) {
     auto it = memo.numbers.constFind(code);
     if (it == memo.numbers.constEnd()) {
         const QDate today = QDate::currentDate();
@@ -50,23 +48,27 @@ qint64 settingNumber(sqlite3* db, qint64 code) {
     return it->toLongLong();
 }
 
-bool shortForm(sqlite3* db, const PathKind& kind, const QVariant& form) {
-    qint64 f = intArg(form).value_or(0);
-    if (f != 1 && f != 2) f = settingNumber(db, kind.formCode);
-    return f == 1;
-}
-
-// Joins the parts of a path with the kind's separator ("\\" when none is set).
-QString joinParts(sqlite3* db, const PathKind& kind, const QStringList& parts) {
-    QString separator = settingText(db, kind.separatorCode);
-    if (separator.isEmpty()) separator = QStringLiteral("\\");
-    return parts.join(separator);
-}
-
-// What tells the parts of a text type, language and form apart in the memo.
-QString partMemoPrefix(const PathKind& kind, qint64 language, bool shortNames) {
-    return QString::number(kind.textType) + u':' + QString::number(language) +
-           (shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
+// The form of a kind's paths in a language as asked (1 short names, 2 long, else the kind's
+// setting), its settings read once per memo: a list asks for it on every row.
+RoutineMemo::PathForm& pathForm(sqlite3* db, RoutineMemo& memo, const PathKind& kind,
+                                const QVariant& language, const QVariant& form) {
+    const qint64 lang = intArg(language).value_or(0);
+    qint64 asked = intArg(form).value_or(0);
+    if (asked != 1 && asked != 2) asked = 0;
+    for (RoutineMemo::PathForm& known : memo.pathForms)
+        if (known.textType == kind.textType && known.language == lang && known.form == asked) return known;
+    RoutineMemo::PathForm made;
+    made.textType = kind.textType;
+    made.language = lang;
+    made.form = asked;
+    made.shortNames = (asked ? asked : settingNumber(db, memo, kind.formCode)) == 1;
+    // What tells the parts of a text type, language and form apart in the memo.
+    made.prefix = QString::number(kind.textType) + u':' + QString::number(lang) +
+                  (made.shortNames ? QLatin1String(":s:") : QLatin1String(":l:"));
+    made.separator = settingText(db, memo, kind.separatorCode);
+    if (made.separator.isEmpty()) made.separator = QStringLiteral("\\");
+    memo.pathForms.push_back(std::move(made));
+    return memo.pathForms.back();
 }
 
 // Rows read whole into one of the memo's stores at most (a bound for plants beyond any known
@@ -118,31 +120,35 @@ std::optional<KeyedTexts::Texts> objectNames(sqlite3* db, RoutineMemo& memo, con
 
 // The part of a path an item stands for: its shortcut or its name as the form asks,
 // the other one when that is empty, its code when both are (an empty text without
-// `codeByIdSql`). `memoPrefix` tells the text type, language and form apart in the memo.
-QString itemPart(sqlite3* db, const PathKind& kind, const QString& item, qint64 language, bool shortNames,
-                 const char* codeByIdSql, const QString& memoPrefix) {
+// `codeByIdSql`).
+QString itemPart(sqlite3* db, RoutineMemo& memo, const PathKind& kind, const QString& item,
+                 const RoutineMemo::PathForm& form, const char* codeByIdSql) {
+    const bool shortNames = form.shortNames;
     const auto nameOf = [shortNames](const KeyedTexts::Texts& names) {
         const QString& first = shortNames ? names.first : names.second;
         return first.trimmed().isEmpty() ? (shortNames ? names.second : names.first) : first;
     };
-    RoutineMemo& memo = routineMemo(db);
-    // Names read whole are looked up where they are, not copied into the parts.
-    const auto whole = memo.wholeNames.constFind(memoPrefix);
+    // Names read whole are looked up where they are, not copied into the parts; only the
+    // text the form asks for is made (the other one when that is blank).
+    const auto whole = memo.wholeNames.constFind(form.prefix);
     if (whole != memo.wholeNames.constEnd())
-        if (const std::optional<KeyedTexts::Texts> names = whole->find(item))
-            if (const QString part = nameOf(*names).trimmed(); !part.isEmpty()) return part;
-    const QString key = memoPrefix + item;
+        if (const std::optional<KeyedTexts::Row> names = whole->findRow(item)) {
+            QString part = KeyedTexts::text(shortNames ? names->first : names->second).trimmed();
+            if (part.isEmpty()) part = KeyedTexts::text(shortNames ? names->second : names->first).trimmed();
+            if (!part.isEmpty()) return part;
+        }
+    const QString key = form.prefix + item;
     if (std::optional<QString> kept = memo.parts.find(key)) return *kept;
     QString part;
     if (const std::optional<KeyedTexts::Texts> names =
-            objectNames(db, memo, kind, item, language, memoPrefix))
+            objectNames(db, memo, kind, item, form.language, form.prefix))
         part = nameOf(*names);
     if (part.trimmed().isEmpty() && codeByIdSql) {
         KeptQuery code(db, codeByIdSql);
         part = firstText(code->bind(1, item));
     }
     part = part.trimmed();
-    RoutineMemo::keep(routineMemo(db).parts, key, part);
+    RoutineMemo::keep(memo.parts, key, part);
     return part;
 }
 
@@ -158,10 +164,9 @@ void readWholeStructure(sqlite3* db, RoutineMemo& memo, qint64 structure) {
     memo.positionsReadByKey = 0;
 }
 
-// A position's item and parent (none: a top position): from its structure read whole, else by
-// key (nullopt: no such position).
-std::optional<KeyedTexts::Texts> positionRow(sqlite3* db, RoutineMemo& memo, const QString& position) {
-    if (std::optional<KeyedTexts::Texts> whole = memo.treeRows.find(position)) return whole;
+// A position's item and parent (none: a top position) read by key (nullopt: no such position);
+// past `readWholeAfter()` such reads its structure is read whole.
+std::optional<KeyedTexts::Texts> positionRowByKey(sqlite3* db, RoutineMemo& memo, const QString& position) {
     KeptQuery row(db, "SELECT e2e_eitID, e2eParent_e2eID, e2e_esuID FROM EI2EI WHERE e2eID=?1");
     row->bind(1, position);
     if (!row->next()) return std::nullopt;
@@ -177,21 +182,28 @@ std::optional<KeyedTexts::Texts> positionRow(sqlite3* db, RoutineMemo& memo, con
 // each line and machine once and each further position with one look-up of its row and one
 // of its item's name (not one of every ancestor), in memory once a long list had its
 // structure and names read whole. Paths are kept per connection (lists show the same
-// positions again on every refresh); a position that does not exist has none.
+// positions again on every refresh): those of positions read whole by their row, the others
+// by key; a position that does not exist has none.
 QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position, const QVariant& language,
                       const QVariant& form, const char* codeByIdSql) {
     if (position.isNull()) return {};
-    const bool shortNames = shortForm(db, kind, form);
-    const qint64 lang = intArg(language).value_or(0);
-    const QString memoPrefix = partMemoPrefix(kind, lang, shortNames);
     RoutineMemo& memo = routineMemo(db); // the same memo for the whole call (item parts go there too)
-    const auto keptPath = [&](const QString& at) { return memo.paths.find(memoPrefix + at); };
-    if (std::optional<QString> kept = keptPath(position))
-        return kept->isNull() ? QVariant() : QVariant(*kept);
+    RoutineMemo::PathForm& pathOf = pathForm(db, memo, kind, language, form);
+    const QString& memoPrefix = pathOf.prefix;
+    // The kept path of a position and its row read whole (-1: not read whole).
+    const auto keptPath = [&](const QString& at, int row) -> std::optional<QString> {
+        if (row >= 0) {
+            if (std::size_t(row) < pathOf.wholePaths.size() && !pathOf.wholePaths[std::size_t(row)].isNull())
+                return pathOf.wholePaths[std::size_t(row)];
+            return std::nullopt;
+        }
+        return memo.paths.find(memoPrefix + at);
+    };
 
     // Up from the position to the first kept path or the top: each position with its item.
     struct Step {
         QString position, item;
+        int row; // read whole, else -1
     };
     QList<Step> steps;
     std::optional<QString> above; // the kept path above the last step: none at the top
@@ -199,31 +211,44 @@ QVariant positionPath(sqlite3* db, const PathKind& kind, const QString& position
         QString at = position;
         // A parent chain never loops (the tree refuses such a move); the bound ends one anyway.
         for (int depth = 0; depth <= 1000 && !at.isNull(); ++depth) {
-            if (!steps.isEmpty()) {
-                if (std::optional<QString> kept = keptPath(at)) {
-                    if (!kept->isNull()) above = *kept; // else a parent gone: the one below is a top one
-                    break;
-                }
+            const std::optional<KeyedTexts::Row> whole = memo.treeRows.findRow(at);
+            const int row = whole ? whole->number : -1;
+            if (std::optional<QString> kept = keptPath(at, row)) {
+                if (steps.isEmpty()) return kept->isNull() ? QVariant() : QVariant(*kept);
+                if (!kept->isNull()) above = *kept; // else a parent gone: the one below is a top one
+                break;
             }
-            const std::optional<KeyedTexts::Texts> row = positionRow(db, memo, at);
-            if (!row) break; // no such position: the one below is a top one
-            steps.append({at, row->first});
-            at = row->second;
+            QString parent;
+            if (whole) {
+                steps.append({at, KeyedTexts::text(whole->first), row});
+                parent = KeyedTexts::text(whole->second);
+            } else {
+                const std::optional<KeyedTexts::Texts> byKey = positionRowByKey(db, memo, at);
+                if (!byKey) break; // no such position: the one below is a top one
+                steps.append({at, byKey->first, -1});
+                parent = byKey->second;
+            }
+            at = parent;
         }
     }
     if (steps.isEmpty()) { // no such position
         RoutineMemo::keep(memo.paths, memoPrefix + position, QString());
         return {};
     }
-    QString separator = settingText(db, kind.separatorCode);
-    if (separator.isEmpty()) separator = QStringLiteral("\\");
     QString path = above.value_or(QString());
     bool top = !above;
     for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
-        const QString part = itemPart(db, kind, step->item, lang, shortNames, codeByIdSql, memoPrefix);
-        path = top ? (part.isNull() ? QStringLiteral("") : part) : path + separator + part; // never null
+        const QString part = itemPart(db, memo, kind, step->item, pathOf, codeByIdSql);
+        path =
+            top ? (part.isNull() ? QStringLiteral("") : part) : path + pathOf.separator + part; // never null
         top = false;
-        RoutineMemo::keep(memo.paths, memoPrefix + step->position, path);
+        if (step->row >= 0) {
+            if (pathOf.wholePaths.size() <= std::size_t(step->row))
+                pathOf.wholePaths.resize(std::size_t(memo.treeRows.size()));
+            pathOf.wholePaths[std::size_t(step->row)] = path;
+        } else {
+            RoutineMemo::keep(memo.paths, memoPrefix + step->position, path);
+        }
     }
     return QVariant(path);
 }
@@ -251,17 +276,16 @@ QVariant parentChainPath(sqlite3* db, const PathKind& kind, const char* table, c
         }
     }
     if (rows.isEmpty()) return {};
-    const bool shortNames = shortForm(db, kind, a.value(2));
-    const qint64 lang = intArg(a.value(1)).value_or(0);
-    const QString memoPrefix = partMemoPrefix(kind, lang, shortNames);
+    RoutineMemo& memo = routineMemo(db);
+    const RoutineMemo::PathForm& form = pathForm(db, memo, kind, a.value(1), a.value(2));
     const QByteArray codeSql = code ? QStringLiteral("SELECT %3 FROM %1 WHERE %2=?1")
                                           .arg(QLatin1String(table), QLatin1String(key), QLatin1String(code))
                                           .toUtf8()
                                     : QByteArray();
     QStringList parts;
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        parts << itemPart(db, kind, *row, lang, shortNames, code ? codeSql.constData() : nullptr, memoPrefix);
-    return joinParts(db, kind, parts);
+        parts << itemPart(db, memo, kind, *row, form, code ? codeSql.constData() : nullptr);
+    return parts.join(form.separator);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 struct sqlite3;
 
@@ -42,6 +43,18 @@ struct RoutineMemo {
     QHash<QString, KeyedTexts> wholeNames; // part prefix -> object -> shortcut and name
     int positionsReadByKey = 0;            // since the last structure read whole
     int namesReadByKey = 0;                // since the last kind of names read whole
+
+    // A form of path asked for (text type, language, form asked), with the settings it was
+    // read with, and the paths made of positions read whole: by their row in treeRows (a
+    // null QString: not made yet), found with the position's row instead of by a key text.
+    struct PathForm {
+        qint64 textType = 0, language = 0, form = 0;
+        bool shortNames = false;
+        QString prefix;    // tells the form apart in the part and path memos
+        QString separator; // between the parts
+        std::vector<QString> wholePaths;
+    };
+    std::vector<PathForm> pathForms;
 
     // Inserts into one of the memos, emptying it first when it holds a plant's worth.
     static void keep(TextMemo& memo, QStringView key, const QString& value) {

@@ -317,6 +317,7 @@ TEST_F(WholeReads, PathsEqualThoseReadByKey) {
         {QStringLiteral("L001-M002"), QStringLiteral("L001\\L001-M002")},
         {QStringLiteral("L001-M002-C01"), QStringLiteral("L001\\L001-M002\\L001-M002-C01")},
     };
+    QHash<int, QHash<QString, QString>> byForm;
     for (const int form : {1, 2}) {
         QHash<QString, QString> byKey;
         {
@@ -331,10 +332,19 @@ TEST_F(WholeReads, PathsEqualThoseReadByKey) {
             EXPECT_EQ(structurePaths(*conn, form), byKey) << "form " << form << ", whole after " << after;
             EXPECT_EQ(structurePaths(*conn, form), byKey) << "kept, form " << form;
         }
-        if (form != 1) continue;
-        for (const auto& node : depths)
-            EXPECT_EQ(byKey.value(tree->position(node.code)), node.path) << qPrintable(node.code);
+        if (form == 1) {
+            for (const auto& node : depths)
+                EXPECT_EQ(byKey.value(tree->position(node.code)), node.path) << qPrintable(node.code);
+        }
+        byForm.insert(form, byKey);
     }
+    // Both forms asked in turn on one connection, from one structure read whole: each keeps its own.
+    const ReadWholeAfter whole(0);
+    forgetKept(*conn);
+    for (int turn = 0; turn < 2; ++turn)
+        for (const int form : {2, 1})
+            EXPECT_EQ(structurePaths(*conn, form), byForm.value(form))
+                << "form " << form << ", turn " << turn;
 }
 
 // What was read whole is read again after any write to the tree or its names, by this
@@ -395,24 +405,31 @@ TEST(KeyedTexts, KeepsRowsAsStoredByteForByte) {
     rows.add("b", QByteArrayView(""), QByteArrayView("parent"));
     rows.add("a", QByteArrayView("other"), QByteArrayView("other")); // the first row stays
     rows.add("\xc5\xa1roub", QByteArrayView("\xc4\x8d"), std::nullopt);
+    const QByteArray longText(5 << 20, 'x'); // longer than a block of rows: one of its own
+    rows.add("long", QByteArrayView("L"), longText);
     for (int i = 0; i < 5000; ++i)
         rows.add(QByteArray::number(i), QByteArray::number(i * 2), std::nullopt);
-    EXPECT_EQ(rows.size(), 5003);
+    EXPECT_EQ(rows.size(), 5004);
     const struct {
         QString key;
         std::optional<QString> first, second; // nullopt: no row; a null QString: none
+        int number;                           // of the row, in the order added (the repeated key none)
     } cases[] = {
-        {QStringLiteral("a"), QStringLiteral("item"), QString()},
-        {QStringLiteral("b"), QStringLiteral(""), QStringLiteral("parent")},
-        {QStringLiteral("\u0161roub"), QStringLiteral("\u010d"), QString()},
-        {QStringLiteral("\u0160ROUB"), std::nullopt, std::nullopt}, // another case: not this store's to match
-        {QStringLiteral("A"), std::nullopt, std::nullopt},
-        {QStringLiteral("4999"), QStringLiteral("9998"), QString()},
-        {QStringLiteral("5000"), std::nullopt, std::nullopt},
+        {QStringLiteral("a"), QStringLiteral("item"), QString(), 0},
+        {QStringLiteral("b"), QStringLiteral(""), QStringLiteral("parent"), 1},
+        {QStringLiteral("\u0161roub"), QStringLiteral("\u010d"), QString(), 2},
+        {QStringLiteral("\u0160ROUB"), std::nullopt, std::nullopt,
+         -1}, // another case: not this store's to match
+        {QStringLiteral("A"), std::nullopt, std::nullopt, -1},
+        {QStringLiteral("long"), QStringLiteral("L"), QString::fromLatin1(longText), 3},
+        {QStringLiteral("4999"), QStringLiteral("9998"), QString(), 5003},
+        {QStringLiteral("5000"), std::nullopt, std::nullopt, -1},
     };
     for (const auto& c : cases) {
         const auto row = rows.find(c.key);
         ASSERT_EQ(row.has_value(), c.first.has_value()) << qPrintable(c.key);
+        const auto held = rows.findRow(c.key);
+        EXPECT_EQ(held ? held->number : -1, c.number) << qPrintable(c.key);
         if (!row) continue;
         EXPECT_EQ(row->first, *c.first) << qPrintable(c.key);
         EXPECT_EQ(row->first.isNull(), c.first->isNull()) << qPrintable(c.key);

@@ -8,6 +8,7 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvTypes.h"
 #include "domain/assets/kvCirFrequencyEdit.h"
+#include "domain/assets/kvProdLineViewer.h"
 #include "forms/containers/kvContainerKinds.h"
 #include "forms/viewer/kvViewer.h"
 #include "forms/viewer/kvViewerLevel.h"
@@ -42,6 +43,11 @@ int TypeRow(int AType) {
 
 class CirFrequencyEdit : public TaskContainerFixture {
 protected:
+    // The frequencies on their own, outside any container, have an entry of the Plant menu.
+    void BeforeMainWindow() override {
+        AddPlantMenuEntry(QStringLiteral("actFrequenciesAlone"), QStringLiteral("vwCirFrequency"),
+                          QStringLiteral("Task frequencies"));
+    }
     kv::TkvViewer* Frequencies() const { return qobject_cast<kv::TkvViewer*>(Inner("vwCirFrequency")); }
     kv::TfrmCirFrequencyEdit* Editor() const {
         kv::TkvViewer* viewer = Frequencies();
@@ -59,6 +65,7 @@ protected:
         OpenNode(ANode);
         ShowPage("vwCirFrequency");
         ASSERT_NE(Frequencies(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(DragMasterHeight(330));
         ShotContainer(QStringLiteral("frmCirFrequencyEdit_page_") + ANode);
     }
     // The New button of the frequency page; the editor it shows.
@@ -86,7 +93,7 @@ protected:
         if (kv::TfrmCirFrequencyEdit* editor = Editor()) editor->CancelRecord();
         TaskContainerFixture::TearDown();
     }
-    enum class TOpen { DoubleClick, Enter, EditCommand };
+    enum class TOpen { DoubleClick, Enter, EditCommand, FocusOnly };
     // The frequencies' table: its row ARow focused with a click, then opened as AHow says.
     void OpenRow(int ARow, TOpen AHow) {
         kv::TkvViewer* viewer = Frequencies();
@@ -106,6 +113,8 @@ protected:
             break;
         case TOpen::EditCommand:
             Click(viewer, QStringLiteral("actEdit"));
+            break;
+        case TOpen::FocusOnly:
             break;
         }
         QTest::qWait(20);
@@ -394,9 +403,8 @@ TEST_F(CirFrequencyEdit, ANewFrequencyOnlyForATaskOfTheContainer) {
     QTest::qWait(20);
     container = nullptr;
 
-    kv::Forms()->OpenForm(QStringLiteral("vwCirFrequency"), nullptr);
-    QTest::qWait(20);
-    auto* alone = qobject_cast<kv::TkvViewer*>(Newest(QStringLiteral("vwCirFrequency")));
+    auto* alone = qobject_cast<kv::TkvViewer*>(
+        OpenFromPlantMenu(QStringLiteral("actFrequenciesAlone"), QStringLiteral("vwCirFrequency")));
     ASSERT_NE(alone, nullptr) << messages.join(u'|').toStdString();
     prompts->texts.clear();
     Click(alone, QStringLiteral("actNew"));
@@ -405,6 +413,127 @@ TEST_F(CirFrequencyEdit, ANewFrequencyOnlyForATaskOfTheContainer) {
                   ? alone->findChild<kv::TfrmCirFrequencyEdit*>()->IsInserting()
                   : false,
               false);
+}
+
+// The meter look-up's call button opens the machinery tree on the row's meter node; the node returned
+// there comes into the row, and one outside the task's branch is confirmed first.
+struct MeterCallCase {
+    const char* Name;
+    bool Opened; // the task's meter row opened (its meter L001-M002-C01); a new meter row otherwise
+    const char* Pick;
+    int Answer;
+    bool Asked;
+    bool Kept;
+};
+
+const MeterCallCase kMeterCallCases[] = {
+    {"NewOnThePath", false, "L001-M002-C01", kv::mrNo, false, true},
+    {"OpenedElsewhereYes", true, "L001-M001-C01", kv::mrYes, true, true},
+    {"OpenedElsewhereNo", true, "L001-M001-C01", kv::mrNo, true, false},
+};
+
+class CirFrequencyMeterCall : public CirFrequencyEdit, public ::testing::WithParamInterface<MeterCallCase> {};
+
+TEST_P(CirFrequencyMeterCall, TheMeterButtonPicksTheNodeInTheTree) {
+    const MeterCallCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(QStringLiteral("L001-M002-C02")));
+    kv::TfrmCirFrequencyEdit* editor = nullptr;
+    if (c.Opened) {
+        ASSERT_NO_FATAL_FAILURE(OpenRow(1, TOpen::DoubleClick));
+        editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->GetFieldValue(QStringLiteral("cirfType")).toInt(), 5);
+    } else {
+        editor = NewFrequency();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ChooseType(editor, 3));
+    }
+    QWidget* meter = editor->EditorOf(QStringLiteral("cirfMetricsReadings_cirLook"));
+    auto* call = meter->findChild<QToolButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(call, nullptr) << "the meter's call button";
+    prompts->texts.clear();
+    prompts->answer = c.Answer;
+    kv::TfrmProdLineViewer* tree = ClickForTree(call);
+    ASSERT_NE(tree, nullptr) << "the call button opens the machinery tree";
+    if (c.Opened) {
+        EXPECT_EQ(FocusedCode(tree), QStringLiteral("L001-M002-C01")) << "on the row's meter";
+    }
+    Shot(main.get(), QStringLiteral("frmCirFrequencyEdit_meter_call_%1").arg(QLatin1String(c.Name)));
+    ASSERT_NO_FATAL_FAILURE(ReturnNode(tree, QLatin1String(c.Pick)));
+    EXPECT_EQ(prompts->texts, c.Asked ? QStringList({kNotOnPath}) : QStringList());
+    EXPECT_EQ(editor->GetFieldValue(QStringLiteral("cirfMetricsReadings_cirId")).toString(),
+              c.Kept ? NodeOf(QLatin1String(c.Pick)) : QString());
+    EXPECT_EQ(MeterUnitText(editor), c.Kept ? QStringLiteral("pcs") : QString());
+    EXPECT_TRUE(editor->IsEditing() || editor->IsInserting()) << "the row waits to be saved";
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_meter_called_%1").arg(QLatin1String(c.Name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, CirFrequencyMeterCall, ::testing::ValuesIn(kMeterCallCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
+// The Delete button removes the focused frequency once confirmed; a delete the database refuses
+// says why and keeps the row.
+struct DeleteCase {
+    const char* Name;
+    bool Refused;
+};
+
+const DeleteCase kDeleteCases[] = {{"Deleted", false}, {"RefusedByTheDatabase", true}};
+
+class CirFrequencyDelete : public CirFrequencyEdit, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(CirFrequencyDelete, DeletesTheFocusedRowOrSaysWhyNot) {
+    const DeleteCase& c = GetParam();
+    const QString task = QStringLiteral("L001-M002-C02");
+    const QString meterRow =
+        Value(QStringLiteral("SELECT cirfId FROM CirFrequency WHERE cirf_cirId='%1' AND cirfType=5")
+                  .arg(NodeOf(task)));
+    // A plan that names the row keeps it: the database refuses the delete.
+    if (c.Refused) {
+        Exec(QStringLiteral("CREATE TABLE FrequencyPlan (fpId int NOT NULL PRIMARY KEY, fp_cirfId char(32) "
+                            "REFERENCES CirFrequency (cirfId))"));
+        Exec(QStringLiteral("INSERT INTO FrequencyPlan (fpId,fp_cirfId) VALUES (1,'%1')").arg(meterRow));
+    }
+    const int before = Frequencies(task);
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(task));
+    kv::TkvViewer* viewer = Frequencies();
+    ASSERT_NO_FATAL_FAILURE(OpenRow(1, TOpen::FocusOnly));
+    prompts->texts.clear();
+    prompts->answer = kv::mrYes;
+    Click(viewer, QStringLiteral("actDelete"));
+    ASSERT_FALSE(prompts->texts.isEmpty()) << "the delete is confirmed first";
+    const QString kept =
+        Value(QStringLiteral("SELECT COUNT(*) FROM CirFrequency WHERE cirfId='%1'").arg(meterRow));
+    if (c.Refused) {
+        ASSERT_EQ(prompts->texts.size(), 2) << prompts->texts.join(u'|').toStdString();
+        EXPECT_TRUE(prompts->texts.last().contains(QStringLiteral("FrequencyPlan")))
+            << prompts->texts.last().toStdString();
+        EXPECT_EQ(kept, QStringLiteral("1"));
+        EXPECT_EQ(Frequencies(task), before);
+        EXPECT_EQ(viewer->RootLevel()->View->rowCount(), before);
+    } else {
+        EXPECT_EQ(prompts->texts.size(), 1) << prompts->texts.join(u'|').toStdString();
+        EXPECT_EQ(kept, QStringLiteral("0"));
+        EXPECT_EQ(Frequencies(task), before - 1);
+        EXPECT_EQ(viewer->RootLevel()->View->rowCount(), before - 1);
+    }
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_delete_%1").arg(QLatin1String(c.Name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CirFrequencyDelete, ::testing::ValuesIn(kDeleteCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
+// A row another user deleted after the list was read does not open: the editor says so and the
+// list stays.
+TEST_F(CirFrequencyEdit, ARowGoneMeanwhileIsNotFound) {
+    const QString task = QStringLiteral("L001-M002-C02");
+    ASSERT_NO_FATAL_FAILURE(OpenFrequencies(task));
+    Exec(QStringLiteral("DELETE FROM CirFrequency WHERE cirf_cirId='%1' AND cirfType=5").arg(NodeOf(task)));
+    prompts->texts.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenRow(1, TOpen::DoubleClick));
+    EXPECT_EQ(prompts->texts, QStringList({QStringLiteral("Editing record not found.")}));
+    EXPECT_EQ(Editor(), nullptr) << "the list stays";
+    ShotContainer(QStringLiteral("frmCirFrequencyEdit_not_found"));
 }
 
 // The editor's captions are the plant's texts in the user's language; a field left out is named by

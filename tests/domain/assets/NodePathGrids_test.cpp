@@ -20,8 +20,8 @@
 #include "shell/kvMain.h"
 #include "tests/domain/assets/TreeNodes.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +32,11 @@ namespace {
 
 class NodePathGrids : public TaskContainerFixture {
 protected:
+    // The measure definitions on their own, outside any container, have an entry of the Plant menu.
+    void BeforeMainWindow() override {
+        AddPlantMenuEntry(QStringLiteral("actMeasureDefinitionsAlone"),
+                          QStringLiteral("frmMeasureDefinition"), QStringLiteral("Measure definitions"));
+    }
     // Clicks the path cell of the focused row, opens its editor with F2 (the
     // Edit command) or a double-click (the cell's own editor) and clicks its
     // button: the machinery tree called as a picker.
@@ -53,41 +58,36 @@ protected:
         const QList<QToolButton*> buttons = editor->findChildren<QToolButton*>();
         EXPECT_FALSE(buttons.isEmpty()) << "the path editor has its button";
         if (buttons.isEmpty()) return nullptr;
-        const int before = int(main->MdiArea()->subWindowList().size());
-        QTest::mouseClick(buttons.last(), Qt::LeftButton);
-        QTest::qWait(30);
-        kv::TfrmProdLineViewer* picker = nullptr;
-        const QList<QMdiSubWindow*> windows = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
-        if (int(windows.size()) > before)
-            picker = qobject_cast<kv::TfrmProdLineViewer*>(windows.last()->widget());
-        return picker;
-    }
-    // In the called tree: the node ACode focused (its machine expanded), then the bar's return button.
-    void ReturnNode(kv::TfrmProdLineViewer* APicker, const QString& ACode) {
-        kv::TkvTreeList* tree = APicker->TreeList();
-        auto find = [&](const QString& ACodeToFind) -> QPoint {
-            kv::TkvTreeListNode* node = treenodes::NodeByCode(APicker, ACodeToFind);
-            return node ? treenodes::ScrolledRowCentre(tree, node) : QPoint(-1, -1);
-        };
-        const QStringList parts = ACode.split(u'-');
-        for (int depth = 1; depth < parts.size(); ++depth) {
-            const QPoint at = find(parts.mid(0, depth).join(u'-'));
-            if (at.x() < 0) continue;
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-            QTest::keyClick(tree, Qt::Key_Right);
-            QTest::qWait(20);
-        }
-        const QPoint at = find(ACode);
-        ASSERT_GE(at.x(), 0) << ACode.toStdString() << " is in the called tree";
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(20);
-        Click(APicker, QStringLiteral("actReturnValue"));
-        QTest::qWait(30);
+        return ClickForTree(buttons.last());
     }
     static QString Text(kv::TfrmSingleGrid* AGrid, const char* AField) {
         kvdata::DataSet* ds = AGrid->DataSet();
         kvdata::Field* f = ds ? ds->findField(QLatin1String(AField)) : nullptr;
         return f ? f->asString() : QStringLiteral("<no field>");
+    }
+    // What the path cell of the focused row shows: its editor's text while one is open on it.
+    static QString ShownPath(kv::TfrmSingleGrid* AGrid) {
+        kv::TkvGridDBTableView* view = AGrid->View();
+        kv::TkvGridColumn* path = view->GetColumnByFieldName(QStringLiteral("CirPath"));
+        if (view->activeEditor() && view->focusedColumn() == path) {
+            auto* edit = view->activeEditor()->findChild<QLineEdit*>();
+            return edit ? edit->text() : QStringLiteral("<no text>");
+        }
+        return view->cellText(view->focusedRow(), path);
+    }
+    // Every visible column is as wide as its caption and as the texts of its rows.
+    static void ExpectNothingCut(kv::TfrmSingleGrid* AGrid) {
+        kv::TkvGridDBTableView* view = AGrid->View();
+        const QFontMetrics metrics(view->font());
+        for (int i = 0; i < view->columnCount(); ++i) {
+            auto* column = qobject_cast<kv::TkvGridColumn*>(view->column(i));
+            if (!column || !column->isVisible()) continue;
+            // Room for the padding of the cell and the button of an editor.
+            int needed = metrics.horizontalAdvance(column->KitCaption());
+            for (int row = 0; row < view->rowCount(); ++row)
+                needed = qMax(needed, metrics.horizontalAdvance(view->cellText(row, column)));
+            EXPECT_GE(column->width(), needed + 8) << column->KitCaption().toStdString();
+        }
     }
     QString PathOf(const QString& ACode, const QDate& ADay) {
         return Value(QStringLiteral("SELECT dbo.GetCirPath(dbo.GetE2eFromCir('%1','%2'),1033,0)")
@@ -102,6 +102,7 @@ TEST_F(NodePathGrids, AMeasureDefinitionTakesTheNodePickedInTheTree) {
     ASSERT_NE(OpenTasks(), nullptr) << messages.join(u'|').toStdString();
     OpenNode(task);
     ShowPage("frmMeasureDefinition");
+    ASSERT_NO_FATAL_FAILURE(DragMasterHeight(330));
     auto* grid = qobject_cast<kv::TfrmMeasureDefinition*>(Inner("frmMeasureDefinition"));
     ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
     ASSERT_EQ(grid->DataSet()->recordCount(), 1) << "the task's one definition";
@@ -112,15 +113,21 @@ TEST_F(NodePathGrids, AMeasureDefinitionTakesTheNodePickedInTheTree) {
     EXPECT_EQ(type->Properties()->DisplayText(kv::Null(), false), QString());
     kv::TkvGridColumn* measured = grid->View()->GetColumnByFieldName(QStringLiteral("trmMeasure_cirId"));
     EXPECT_TRUE(!measured || !measured->isVisible()) << "the node's key is hidden";
+    ExpectNothingCut(grid);
     ShotContainer(QStringLiteral("frmMeasureDefinition"));
 
+    const QString measuredBefore = CodeOf(Text(grid, "trmMeasure_cirId"));
     kv::TfrmProdLineViewer* picker = ClickPathButton(grid);
     ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree";
+    EXPECT_EQ(FocusedCode(picker), measuredBefore) << "the tree opens on the row's node";
     Shot(main.get(), QStringLiteral("frmMeasureDefinition_picker"));
     ReturnNode(picker, QStringLiteral("L001-M001-C01"));
     EXPECT_EQ(Text(grid, "trmMeasure_cirId"), NodeOf(QStringLiteral("L001-M001-C01")));
-    EXPECT_EQ(Text(grid, "CirPath"), PathOf(QStringLiteral("L001-M001-C01"), QDate::currentDate()));
-    EXPECT_FALSE(Text(grid, "CirPath").isEmpty());
+    const QString path = PathOf(QStringLiteral("L001-M001-C01"), QDate::currentDate());
+    EXPECT_FALSE(path.isEmpty());
+    EXPECT_EQ(Text(grid, "CirPath"), path);
+    EXPECT_EQ(ShownPath(grid).toStdString(), path.toStdString()) << "the cell shows the node picked";
+    ExpectNothingCut(grid);
     ShotContainer(QStringLiteral("frmMeasureDefinition_picked"));
     prompts->texts.clear();
     Click(grid, QStringLiteral("actSave"));
@@ -152,7 +159,8 @@ TEST_F(NodePathGrids, MeasureDefinitionsOnlyOnTasks) {
             EXPECT_TRUE(grid->DataSet()->isInserting());
             EXPECT_EQ(Text(grid, "trm_cirId"), NodeOf(QLatin1String(c.Node)))
                 << "the row belongs to the task";
-            grid->DataSet()->cancel();
+            Click(grid, QStringLiteral("actCancel"));
+            EXPECT_FALSE(grid->DataSet()->isInserting());
         } else {
             EXPECT_EQ(prompts->texts,
                       QStringList({QStringLiteral("Measure definition is valid for tasks only.")}));
@@ -163,9 +171,8 @@ TEST_F(NodePathGrids, MeasureDefinitionsOnlyOnTasks) {
         container = nullptr;
     }
     // On its own, outside a container, the form has no task to give a new row.
-    kv::Forms()->OpenForm(QStringLiteral("frmMeasureDefinition"), nullptr);
-    QTest::qWait(20);
-    auto* alone = qobject_cast<kv::TfrmMeasureDefinition*>(Newest(QStringLiteral("frmMeasureDefinition")));
+    auto* alone = qobject_cast<kv::TfrmMeasureDefinition*>(OpenFromPlantMenu(
+        QStringLiteral("actMeasureDefinitionsAlone"), QStringLiteral("frmMeasureDefinition")));
     ASSERT_NE(alone, nullptr) << messages.join(u'|').toStdString();
     prompts->texts.clear();
     Click(alone, QStringLiteral("actNew"));
@@ -181,9 +188,8 @@ TEST_F(NodePathGrids, MeasureDefinitionsOnlyOnTasks) {
 class ProjectPath : public NodePathGrids {
 protected:
     // The rows go in before the main window reads the forms' metadata.
-    void SetUp() override {
-        db = shelltest::LoginToFreshDemoPlant(dir.path());
-        ASSERT_FALSE(db.isEmpty());
+    void BeforeMainWindow() override {
+        NodePathGrids::BeforeMainWindow();
         // A project first in the documents (by number), a container of the
         // documents with its nodes.
         const QString day = QDate::currentDate().addDays(-10).toString(QStringLiteral("yyyy-MM-dd"));
@@ -199,10 +205,30 @@ protected:
                             ",'vwDocuments',1,1,1),"
                             "('CF5E70000000000000000000000000A3','CF5E70000000000000000000000000A1'"
                             ",'frmProjectPath',0,2,1)"));
+        Exec(QStringLiteral(
+            "INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+            "(5,1033,'CF5E70000000000000000000000000A1','Documents with their project nodes')"));
+        AddPlantMenuEntry(QStringLiteral("actProjectNodes"), QStringLiteral("cntProjectNodes"),
+                          QStringLiteral("Project nodes"));
         AddLockFixture();
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-        prompts = std::make_unique<shelltest::Prompts>();
-        main = shelltest::ShowMainWindow();
+    }
+    kv::TfrmMasterDetailContainer* OpenProjects(const char* AAction, const char* AContainer) {
+        OpenFromPlantMenu(QLatin1String(AAction), QLatin1String(AContainer));
+        return TakeNewest(QLatin1String(AContainer));
+    }
+    // Types AText into the focused row's cell of AField (the first key opens its editor), then Enter.
+    static void TypeInCell(kv::TfrmSingleGrid* AGrid, const char* AField, const QString& AText) {
+        kv::TkvGridDBTableView* view = AGrid->View();
+        kv::TkvGridColumn* column = view->GetColumnByFieldName(QLatin1String(AField));
+        ASSERT_NE(column, nullptr) << AField;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->cellRect(qMax(view->focusedRow(), 0), column).center());
+        QTest::keyClicks(view, AText);
+        ASSERT_NE(view->activeEditor(), nullptr) << AField << " takes the typing";
+        QTest::keyClick(view->activeEditor()->focusWidget() ? view->activeEditor()->focusWidget()
+                                                            : view->activeEditor(),
+                        Qt::Key_Return);
+        QTest::qWait(10);
     }
     // Two more projects with a node each, the second locked, listed by a small projects viewer
     // whose "Locked" column the container's detail reads (a number ending in "-L" is locked). The
@@ -215,10 +241,10 @@ protected:
                 QStringLiteral("INSERT INTO Transactions (trId,tr_ttId,trADocNo,trADate,tr_tsitId,tr_tsetId) "
                                "VALUES ('%1',307010,'%2',GETDATE(),0,0)")
                     .arg(id, QLatin1String(number)));
-            Exec(
-                QStringLiteral("INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID,e2eFrom,e2eTo) VALUES "
-                               "('%1','%2',47101,'2000-01-01','2100-01-01')")
-                    .arg(node, id));
+            Exec(QStringLiteral(
+                     "INSERT INTO EI2EI (e2e_eitID,e2eParent_eitID,e2e_esuID,e2eFrom,e2eTo,e2eRowNo,"
+                     "e2eNote) VALUES ('%1','%2',47101,'2000-01-01','2100-01-01',1,'Press line')")
+                     .arg(node, id));
         }
         const QString form = QStringLiteral("CF5E70000000000000000000000000B1");
         Exec(QStringLiteral("INSERT INTO _Forms (frmID,frmName,frmType,frm_otgID,frmValid) VALUES "
@@ -245,6 +271,10 @@ protected:
                             ",'vwProjectLocks',1,1,1),"
                             "('CF5E70000000000000000000000000B6','CF5E70000000000000000000000000B4'"
                             ",'frmProjectPath',0,2,1)"));
+        Exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                            "(5,1033,'CF5E70000000000000000000000000B4','Projects and their locks')"));
+        AddPlantMenuEntry(QStringLiteral("actProjectLocks"), QStringLiteral("cntProjectLocks"),
+                          QStringLiteral("Project locks"));
     }
     const QString kProject = QStringLiteral("CF5E70000000000000000000000000A0");
     const QString kOpenProject = QStringLiteral("CF5E70000000000000000000000000A5");
@@ -252,7 +282,8 @@ protected:
 };
 
 TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
-    ASSERT_NE(OpenContainer(QStringLiteral("cntProjectNodes")), nullptr) << messages.join(u'|').toStdString();
+    ASSERT_NE(OpenProjects("actProjectNodes", "cntProjectNodes"), nullptr)
+        << messages.join(u'|').toStdString();
     ShowPage("frmProjectPath");
     auto* grid = qobject_cast<kv::TfrmProjectPath*>(Inner("frmProjectPath"));
     ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
@@ -264,15 +295,20 @@ TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
     ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree";
     ReturnNode(picker, QStringLiteral("L001-M002"));
     const QDate day = QDate::currentDate().addDays(-10);
+    const QString path = PathOf(QStringLiteral("L001-M002"), day);
     EXPECT_EQ(Text(grid, "e2e_eitID"), NodeOf(QStringLiteral("L001-M002")));
-    EXPECT_EQ(Text(grid, "CirPath"), PathOf(QStringLiteral("L001-M002"), day));
+    EXPECT_EQ(Text(grid, "CirPath"), path);
+    EXPECT_EQ(ShownPath(grid).toStdString(), path.toStdString()) << "the cell shows the node picked";
+    TypeInCell(grid, "e2eRowNo", QStringLiteral("1"));
+    TypeInCell(grid, "e2eNote", QStringLiteral("Main drive"));
+    ExpectNothingCut(grid);
     ShotContainer(QStringLiteral("frmProjectPath"));
     prompts->texts.clear();
     Click(grid, QStringLiteral("actSave"));
     EXPECT_TRUE(prompts->texts.isEmpty()) << prompts->texts.join(u'|').toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM EI2EI WHERE e2e_esuID=47101 AND "
-                                   "e2eParent_eitID='%1' AND "
-                                   "e2e_eitID='%2' AND e2eFrom='2000-01-01' AND e2eTo='2100-01-01'")
+                                   "e2eParent_eitID='%1' AND e2e_eitID='%2' AND e2eFrom='2000-01-01' AND "
+                                   "e2eTo='2100-01-01' AND e2eRowNo=1 AND e2eNote='Main drive'")
                         .arg(kProject, NodeOf(QStringLiteral("L001-M002")))),
               QStringLiteral("1"));
 }
@@ -280,7 +316,8 @@ TEST_F(ProjectPath, ANewRowTakesTheNodePickedInTheTree) {
 // The page of a project's nodes and its columns read as captions, not as the names of the form
 // and of its fields.
 TEST_F(ProjectPath, ThePageAndItsColumnsShowCaptions) {
-    ASSERT_NE(OpenContainer(QStringLiteral("cntProjectNodes")), nullptr) << messages.join(u'|').toStdString();
+    ASSERT_NE(OpenProjects("actProjectNodes", "cntProjectNodes"), nullptr)
+        << messages.join(u'|').toStdString();
     ShowPage("frmProjectPath");
     auto* grid = qobject_cast<kv::TfrmProjectPath*>(Inner("frmProjectPath"));
     ASSERT_NE(grid, nullptr) << messages.join(u'|').toStdString();
@@ -312,7 +349,8 @@ TEST_P(ProjectPathLock, ALockedProjectKeepsItsNodes) {
     const QString project = c.Locked ? kLockedProject : kOpenProject;
     Exec(QStringLiteral("UPDATE Transactions SET trADate='%1' WHERE trId='%2'")
              .arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")), project));
-    ASSERT_NE(OpenContainer(QStringLiteral("cntProjectLocks")), nullptr) << messages.join(u'|').toStdString();
+    ASSERT_NE(OpenProjects("actProjectLocks", "cntProjectLocks"), nullptr)
+        << messages.join(u'|').toStdString();
     auto* projects = qobject_cast<kv::TkvViewer*>(Inner("vwProjectLocks"));
     ASSERT_NE(projects, nullptr) << messages.join(u'|').toStdString();
     ASSERT_EQ(projects->RootLevel()->View->rowCount(), 2);
@@ -332,10 +370,14 @@ TEST_P(ProjectPathLock, ALockedProjectKeepsItsNodes) {
     // The path cell shows its button locked or not (its editor never edits the row itself).
     kv::TfrmProdLineViewer* picker = ClickPathButton(grid, true);
     ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree, locked or not";
+    EXPECT_EQ(FocusedCode(picker), QStringLiteral("L001-M001")) << "the tree opens on the row's node";
     Shot(main.get(), QStringLiteral("frmProjectPath_%1_picker").arg(QLatin1String(c.Name)));
     ReturnNode(picker, QStringLiteral("L001-M002"));
     const QString after = c.Locked ? before : NodeOf(QStringLiteral("L001-M002"));
     EXPECT_EQ(Text(grid, "e2e_eitID"), after);
+    EXPECT_EQ(ShownPath(grid).toStdString(),
+              PathOf(CodeOf(after), QDate::currentDate().addDays(-1)).toStdString())
+        << "the cell shows the row's node";
     EXPECT_EQ(grid->DataSet()->isEditing(), !c.Locked);
     for (const char* action : {"actSave", "actCancel"}) {
         QToolButton* button = Button(grid, QLatin1String(action));

@@ -471,3 +471,21 @@ TEST_F(ResourceViewer, PeopleDroppedTogetherMoveAllOrNone) {
 }
 
 } // namespace
+
+namespace {
+
+// A tree statement that does not return the resource type cannot gate what is handed back: the
+// viewer refuses to open and names the column.
+TEST_F(ResourceViewer, ATreeStatementWithoutTheResourceTypeDoesNotOpenAndNamesIt) {
+    Exec(QStringLiteral("UPDATE _SqlCommands SET sqcCommand=REPLACE(sqcCommand,'RC.rc_rsdtId,','') WHERE "
+                        "sqcID='2E50000000000000000000000000C001'"));
+    ASSERT_EQ(Value(QStringLiteral(
+                  "SELECT COUNT(*) FROM _SqlCommands WHERE sqcID='2E50000000000000000000000000C001' "
+                  "AND sqcCommand LIKE '%rc_rsdtId%'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(OpenFromMenu(), nullptr);
+    EXPECT_EQ(prompts->texts,
+              QStringList{QStringLiteral("Main grid query have to contain these fields:\r\nrc_rsdtId\r\n")});
+}
+
+} // namespace

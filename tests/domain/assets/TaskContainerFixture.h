@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointer>
 
+class QAbstractButton;
 class QToolButton;
 
 namespace kv {
@@ -40,8 +41,14 @@ protected:
     // The tool-bar button of an action on a form, as the user sees it.
     static QToolButton* Button(QWidget* AForm, const QString& AAction);
     void Click(QWidget* AForm, const QString& AAction);
-    // A command of the form's bar that has no button there, as its key gives it (F2: Edit).
-    void Shortcut(QWidget* AForm, const QString& AAction);
+    // Clicks AButton, which calls the machinery tree as a picker: the tree it opened, or null.
+    kv::TfrmProdLineViewer* ClickForTree(QAbstractButton* AButton);
+    // In a called tree: the node ACode focused (the nodes above expanded), then the bar's return
+    // button.
+    void ReturnNode(kv::TfrmProdLineViewer* APicker, const QString& ACode);
+    // Drags the bar between the master and the details down to AHeight pixels below the master's
+    // top, as a user makes room to read the record the details belong to.
+    void DragMasterHeight(int AHeight);
     QString NodeOf(const QString& ACode) {
         return Value(QStringLiteral("SELECT cirId FROM CatItemRole WHERE cirCode='%1'").arg(ACode));
     }
@@ -49,6 +56,11 @@ protected:
         return Value(QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cirId='%1'").arg(ANode));
     }
     void Exec(const QString& ASql);
+    // An entry of the Plant menu opening AForm (a form or a container) under ACaption; made before
+    // the main window reads its menu (BeforeMainWindow).
+    void AddPlantMenuEntry(const QString& AAction, const QString& AForm, const QString& ACaption);
+    // The entry AAction of the Plant menu, clicked; the newest open instance of AForm.
+    QWidget* OpenFromPlantMenu(const QString& AAction, const QString& AForm);
     // The newest open container AName becomes the one the helpers work in.
     kv::TfrmMasterDetailContainer* TakeNewest(const QString& AName);
     void ShotContainer(const QString& AName);
