@@ -17,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -150,10 +151,23 @@ protected:
     static void Pick(kv::TfrmCirFrequencyEdit* AEditor, const char* ALookup, const char* AKey,
                      const QString& AValue) {
         const QStringList keys = OpenList(AEditor, ALookup, AKey);
-        const int row = int(keys.indexOf(AValue));
-        ASSERT_GE(row, 0) << AValue.toStdString() << " is offered by " << ALookup;
+        ASSERT_TRUE(keys.contains(AValue)) << AValue.toStdString() << " is offered by " << ALookup;
         auto* combo = qobject_cast<kv::TkvDBLookupComboBox*>(AEditor->EditorOf(QLatin1String(ALookup)));
-        EXPECT_TRUE(combo->PickRow(row));
+        QTableView* list = combo->ListView();
+        ASSERT_NE(list, nullptr) << "the list is open";
+        // The row of the list (in the order it shows) whose key is AValue; a click on it picks it.
+        QAbstractItemModel* model = list->model();
+        int shown = -1;
+        for (int r = 0; r < model->rowCount() && shown < 0; ++r)
+            for (int column = 0; column < model->columnCount(); ++column)
+                if (model->data(model->index(r, column), Qt::EditRole).toString() == AValue) shown = r;
+        ASSERT_GE(shown, 0) << AValue.toStdString() << " is shown by " << ALookup;
+        int visible = 0;
+        while (visible + 1 < model->columnCount() && list->isColumnHidden(visible))
+            ++visible;
+        const QModelIndex index = model->index(shown, visible);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
         QTest::qWait(10);
     }
     QString MeterUnitText(kv::TfrmCirFrequencyEdit* AEditor) {
@@ -458,6 +472,9 @@ TEST_P(CirFrequencyMeterCall, TheMeterButtonPicksTheNodeInTheTree) {
     if (c.Opened) {
         EXPECT_EQ(FocusedCode(tree), QStringLiteral("L001-M002-C01")) << "on the row's meter";
     }
+    EXPECT_EQ(tree->ValidityDateEdit()->date(), QDate::currentDate()) << "the nodes of today";
+    QToolButton* several = Button(tree, QStringLiteral("actReturnValues"));
+    EXPECT_TRUE(!several || !several->isVisible()) << "one node comes back";
     Shot(main.get(), QStringLiteral("frmCirFrequencyEdit_meter_call_%1").arg(QLatin1String(c.Name)));
     ASSERT_NO_FATAL_FAILURE(ReturnNode(tree, QLatin1String(c.Pick)));
     EXPECT_EQ(prompts->texts, c.Asked ? QStringList({kNotOnPath}) : QStringList());

@@ -20,6 +20,7 @@
 #include "shell/kvMain.h"
 #include "tests/domain/assets/TreeNodes.h"
 
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -263,6 +264,34 @@ protected:
                            "vwsValid) VALUES ('CF5E70000000000000000000000000B3','%1','ProjectLocks',1,1,"
                            "'CF5E70000000000000000000000000B2',1)")
                 .arg(form));
+        // Its columns read as captions; the key is not shown.
+        struct Column {
+            const char* Id;
+            const char* Field;
+            bool Visible;
+            const char* Caption;
+        };
+        const Column columns[] = {{"C1", "trId", false, ""},
+                                  {"C2", "trADocNo", true, "Document number"},
+                                  {"C3", "trADate", true, "Date"},
+                                  {"C4", "Locked", true, "Locked"}};
+        for (const Column& column : columns) {
+            const QString id = QStringLiteral("CF5E70000000000000000000000000") + QLatin1String(column.Id);
+            Exec(QStringLiteral(
+                     "INSERT INTO _FormControls (frcID,frc_frvID,frcParentGrid,frcFieldName,frcDefault,"
+                     "frcVisible,frcEditable,frcMandatory,frcMassUpdate,frcValid) VALUES "
+                     "('%1','%2','grdProjectLocksView','%3',1,%4,1,0,0,1)")
+                     .arg(id, form, QLatin1String(column.Field))
+                     .arg(column.Visible ? 1 : 0));
+            if (column.Visible)
+                Exec(QStringLiteral(
+                         "INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                         "(4,1033,'%1','%2')")
+                         .arg(id, QLatin1String(column.Caption)));
+        }
+        Exec(QStringLiteral("INSERT INTO _LangText (lnt_obtID,lnt_lngID,lntObjectID,lntShortText) VALUES "
+                            "(3,1033,'%1','Projects')")
+                 .arg(form));
         Exec(QStringLiteral("INSERT INTO _Containers (cnsID,cnsName,cnsType,cnsValid) VALUES "
                             "('CF5E70000000000000000000000000B4','cntProjectLocks',1,1)"));
         Exec(QStringLiteral("INSERT INTO _ContainerRegister "
@@ -371,6 +400,9 @@ TEST_P(ProjectPathLock, ALockedProjectKeepsItsNodes) {
     kv::TfrmProdLineViewer* picker = ClickPathButton(grid, true);
     ASSERT_NE(picker, nullptr) << "the path button calls the machinery tree, locked or not";
     EXPECT_EQ(FocusedCode(picker), QStringLiteral("L001-M001")) << "the tree opens on the row's node";
+    EXPECT_EQ(picker->ValidityDateEdit()->date(), QDate::currentDate().addDays(-1)) << "at the project's day";
+    QToolButton* several = Button(picker, QStringLiteral("actReturnValues"));
+    EXPECT_TRUE(!several || !several->isVisible()) << "one node comes back";
     Shot(main.get(), QStringLiteral("frmProjectPath_%1_picker").arg(QLatin1String(c.Name)));
     ReturnNode(picker, QStringLiteral("L001-M002"));
     const QString after = c.Locked ? before : NodeOf(QStringLiteral("L001-M002"));

@@ -5,6 +5,7 @@
 #include "tests/domain/assets/AssetsFixture.h"
 
 #include "controls/editors/kvCheckComboBox.h"
+#include "controls/editors/kvEdit.h"
 #include "controls/editors/kvImageEdit.h"
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/grid/kvGridColumn.h"
@@ -724,7 +725,8 @@ protected:
             QStringLiteral(
                 "INSERT INTO _FormCallRegister (fcrID,fcrFormName,fcrFieldNameEnd,fcrValid) VALUES "
                 "('2E51000000000000000000000000000A','frmCostCenters','_cocId',1),"
-                "('2E51000000000000000000000000000B','vwSubjectsTree','_subId',1)"),
+                "('2E51000000000000000000000000000B','vwSubjectsTree','_subId',1),"
+                "('2E51000000000000000000000000000C','frmResComp','_rcId',1)"),
             false, true));
     }
     // The newest window of the main window's area.
@@ -818,6 +820,75 @@ TEST_F(ResourceEditListButtons, TheListButtonOfALookupOpensItsFormAndTheReturned
         viewer->ShowGridSheet();
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The component's list button calls the component list: on a new resource the component
+// returned there is taken; once the resource's use locks its component (a person documents name)
+// the list is only looked at and nothing returned from it lands.
+TEST_F(ResourceEditListButtons, ALockedLookupTakesNothingThroughItsListButton) {
+    struct Case {
+        const char* What;
+        const char* Node;
+        const char* Command; // empty: a double-click opens the node
+        bool Locked;
+        const char* Picked; // the component returned
+        const char* After;  // the component afterwards
+    };
+    const Case cases[] = {
+        {"a new person", "CREW2", "actNewChild", false, "2", "2"},
+        {"a person documents name", "CREW1-P1", "", true, "1", "2"},
+    };
+    kv::TfrmResourceViewer* viewer = Open();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        kv::TfrmResourceEdit* editor = nullptr;
+        if (*c.Command) {
+            ASSERT_NO_FATAL_FAILURE(
+                ClickNodeThenButton(viewer, QString::fromLatin1(c.Node), QString::fromLatin1(c.Command)));
+            editor = viewer->findChild<kv::TfrmResourceEdit*>();
+        } else {
+            editor = Edit(viewer, QString::fromLatin1(c.Node));
+        }
+        ASSERT_NE(editor, nullptr);
+        auto* combo = qobject_cast<kv::TkvCustomEdit*>(editor->EditorOf(QStringLiteral("r_rcLOOK")));
+        ASSERT_TRUE(combo && combo->isVisible());
+        EXPECT_EQ(combo->KitIsReadOnly(), c.Locked);
+        const QList<QToolButton*> buttons = combo->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QTest::qWait(30);
+        QWidget* called = NewestWindow();
+        ASSERT_TRUE(called && called != viewer) << "the component list opens";
+        shelltest::ResizeWindow(called->parentWidget(), 700, 420);
+        ASSERT_NO_FATAL_FAILURE(ClickRow(called, QStringLiteral("rcId"), QLatin1String(c.Picked)));
+        QApplication::processEvents();
+        Shot(main.get(), QStringLiteral("frmResComp_called_%1")
+                             .arg(c.Locked ? QStringLiteral("locked") : QStringLiteral("free")));
+        QToolButton* back = nullptr;
+        for (auto* bar : called->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->objectName() == QStringLiteral("tb_actReturnValue") && a->isVisible())
+                    back = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        if (back && back->isEnabled()) {
+            QTest::mouseClick(back, Qt::LeftButton);
+            QTest::qWait(30);
+        } else {
+            EXPECT_TRUE(c.Locked) << "a new resource takes the component returned";
+            called->parentWidget()->close();
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(kv::VarToStr(editor->GetFieldValue(QStringLiteral("res_rcId"))), QLatin1String(c.After));
+        if (c.Locked) {
+            EXPECT_FALSE(editor->IsEditing()) << "nothing changed";
+        } else {
+            QToolButton* cancel = Button(viewer, QStringLiteral("actCancel"));
+            ASSERT_TRUE(cancel && QTest::qWaitFor([cancel] { return cancel->isEnabled(); }, 2000));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QTest::qWait(20);
+        }
+        viewer->ShowGridSheet();
+    }
 }
 
 } // namespace

@@ -27,12 +27,6 @@
 
 namespace assetstest {
 
-kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenContainer(const QString& AName) {
-    kv::Forms()->OpenContainer(AName, QString(), nullptr, false);
-    QTest::qWait(20);
-    return TakeNewest(AName);
-}
-
 kv::TfrmMasterDetailContainer* TaskContainerFixture::OpenFromMenu(const QStringList& APath,
                                                                   const QString& AName) {
     container = nullptr;

@@ -24,7 +24,6 @@ class TaskContainerFixture : public AssetsFixture {
 protected:
     // The container from its entry of the Plant menu, clicked.
     kv::TfrmMasterDetailContainer* OpenTasks();
-    kv::TfrmMasterDetailContainer* OpenContainer(const QString& AName);
     // The container AName opened by clicks through the main menu along APath (action names).
     kv::TfrmMasterDetailContainer* OpenFromMenu(const QStringList& APath, const QString& AName);
     // The newest open instance of a form or container name (the first one bears the name itself).
