@@ -53,7 +53,7 @@ TEST_F(CatItemComponentEdit, ACopyKeepsTheDataAndTakesANewKeyCodeValidityAndNoPr
                         "WHERE catId=%1")
              .arg(Quoted(source)));
     SetProducer(source, NewPartner(QStringLiteral("Bearings Ltd")));
-    kv::TfrmCatItemBaseEdit* form = OpenAlone(kComponentEditor, source, 1, true);
+    kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, source, 1, true);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->IsInserting());
     Shot(QStringLiteral("frmCatItemComponentEdit_copy"));
@@ -83,7 +83,7 @@ TEST_F(CatItemComponentEdit, ACopyKeepsTheDataAndTakesANewKeyCodeValidityAndNoPr
               kv::DB()->GetServerDate().date());
     EXPECT_EQ(form->GetFieldValue(QStringLiteral("catValidityDateTo")).toDate(), QDate(2100, 1, 1));
     // The copied codes equal the source's: both questions, and Yes saves.
-    EXPECT_TRUE(SaveAlone(form)) << Prompts().toStdString();
+    EXPECT_TRUE(Save(form)) << Prompts().toStdString();
     EXPECT_TRUE(Prompts().contains(QStringLiteral("Given SAP Code already exists. Save anyway?")));
     EXPECT_TRUE(Prompts().contains(QStringLiteral("Given Code already exists. Save anyway?")));
     EXPECT_EQ(Value(copy, "catName3"), QStringLiteral("Bearing"));
@@ -136,12 +136,28 @@ TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumns
     const QString sourceRow =
         Sql(QStringLiteral("SELECT catsrcId FROM CatalogueSource WHERE catCode='SRC900002'"));
     ASSERT_FALSE(sourceRow.isEmpty());
-    kv::TfrmCatItemBaseEdit* form = MakeDockedEditor<kv::TfrmCatItemBaseEdit>(kComponentEditor, 900);
+    // The list's command opens the source list; its row is handed back with the return button.
+    ASSERT_NE(OpenList(1), nullptr);
+    Click(QStringLiteral("actCreateCatFromSource"));
+    kv::TfrmCatSourceViewer* sources = nullptr;
+    for (QMdiSubWindow* window : m_main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
+        if (auto* list = qobject_cast<kv::TfrmCatSourceViewer*>(window->widget())) sources = list;
+    ASSERT_NE(sources, nullptr) << Prompts().toStdString();
+    shelltest::ResizeWindow(sources->parentWidget(), 760, 300);
+    kv::TkvGridDBTableView* view = sources->RootLevel()->View;
+    kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catCode"));
+    ASSERT_NE(code, nullptr);
+    int row = 0;
+    while (row < view->rowCount() && view->cellText(row, code) != QStringLiteral("SRC900002"))
+        ++row;
+    ASSERT_LT(row, view->rowCount());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, code).center());
+    QTest::qWait(20);
+    shelltest::ClickCommand(sources, QStringLiteral("actReturnValue"));
+    QTest::qWait(20);
+    kv::TfrmCatItemBaseEdit* form = ShownEditor(kComponentEditor);
     ASSERT_NE(form, nullptr);
-    kv::TkvParams params;
-    params.SetValue(QStringLiteral("CistID"), 1);
-    params.SetValue(QStringLiteral("AddFromSource"), sourceRow);
-    ASSERT_TRUE(form->NewRecord(&params));
+    ASSERT_TRUE(form->IsInserting());
     Shot(QStringLiteral("frmCatItemComponentEdit_source"));
     for (const char* field :
          {"catCode", "catName3", "catDefault_ccId", "catDefault_uomId", "cat_catgId", "catNote"})
@@ -153,7 +169,7 @@ TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumns
     EXPECT_NE(form->GetKeyValue().toString(), sourceRow);
     EXPECT_TRUE(kv::VarIsBlank(form->GetFieldValue(QStringLiteral("catCode2"))));
     Type(form, QStringLiteral("lntShortText"), QStringLiteral("Offered part 3"));
-    EXPECT_TRUE(SaveAlone(form)) << Prompts().toStdString();
+    EXPECT_TRUE(Save(form)) << Prompts().toStdString();
     EXPECT_EQ(
         Count(QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE catCode='SRC900002' AND catId=%1")
                   .arg(Quoted(form->GetKeyValue().toString()))),

@@ -16,6 +16,7 @@
 #include "domain/assets/kvCatItemViewer.h"
 #include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
+#include "shell/shell_UserCommands.h"
 #include "tests/domain/assets/DockedEditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace catitemtest {
@@ -156,42 +155,11 @@ protected:
         return form;
     }
 
-    // The editor alone in a host window, opened as the list opens it (ACopy: as its copy command
-    // does); for the list's commands its bar does not offer.
-    kv::TfrmCatItemBaseEdit* OpenAlone(const QString& AName, const QString& AItem, int AStandType,
-                                       bool ACopy) {
-        auto* form = MakeDockedEditor<kv::TfrmCatItemBaseEdit>(AName, 900);
-        if (!form) return nullptr;
-        kv::TkvParams params;
-        params.SetValue(QStringLiteral("ID"), AItem);
-        params.SetValue(QStringLiteral("CistID"), AStandType);
-        params.SetValue(QStringLiteral("CopyInsert"), ACopy);
-        EXPECT_TRUE(form->OpenRecord(&params)) << Prompts().toStdString();
-        return form;
-    }
-    bool SaveAlone(kv::TfrmCatItemBaseEdit* AForm) {
-        kv::TkvSaveInfo info;
-        AForm->SaveRecord(&info);
-        return !info.Failed;
-    }
-
-    // The tool button of a command on the list's bar; nullptr when the bar has none.
-    QToolButton* Button(const QString& AAction) const {
-        if (!m_list) return nullptr;
-        for (auto* bar : m_list->findChildren<QToolBar*>())
-            for (QAction* a : bar->actions())
-                if (a->objectName() == QStringLiteral("tb_") + AAction)
-                    return qobject_cast<QToolButton*>(bar->widgetForAction(a));
-        return nullptr;
-    }
-
-    // Clicks the command's button once the bar offers it.
+    // Clicks the command on the list's bar (its button, or its entry in a drop-down of the bar) once
+    // the bar, which follows the list on its timer, offers it.
     void Click(const QString& AAction) {
-        QToolButton* button = Button(AAction);
-        ASSERT_NE(button, nullptr) << AAction.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, 2000))
-            << AAction.toStdString() << " is offered";
-        QTest::mouseClick(button, Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return shelltest::CommandEnabled(m_list, AAction); }, 2000);
+        shelltest::ClickCommand(m_list, AAction);
         QTest::qWait(20);
     }
 
