@@ -134,8 +134,8 @@ TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCalle
         EXPECT_EQ(Offered(viewer, "actReturnValue"), c.Returnable);
         if (!c.Returnable) {
             Shot(viewer, QStringLiteral("TfrmCatSourceViewer_introduced"));
-            // Nor does the return command's own operation hand it back.
-            viewer->ReturnValueToCaller();
+            // A click on the return button hands nothing back.
+            QTest::mouseClick(Button(viewer, "actReturnValue"), Qt::LeftButton);
             QTest::qWait(20);
             EXPECT_TRUE(caller.returned.isEmpty());
         }
@@ -259,8 +259,9 @@ TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromWhatTheSourceR
         SCOPED_TRACE(c.What);
         std::unique_ptr<SourceFunction> plant;
         if (!c.Plant.empty()) plant = std::make_unique<SourceFunction>(c.Plant);
-        main->GetMainAction(QStringLiteral("actCatItems"))->trigger();
-        QTest::qWait(20);
+        shelltest::ClickMenuPath(main->MainMenu(),
+                                 {QStringLiteral("actModulesMenu"), QStringLiteral("actCatalogueMenu"),
+                                  QStringLiteral("actCatItems")});
         auto* items = Newest<kv::TfrmCatItemViewer>();
         ASSERT_NE(items, nullptr) << messages.join(u'|').toStdString();
         shelltest::ResizeWindow(items->parentWidget(), 1060, 520);
