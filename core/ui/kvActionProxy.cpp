@@ -30,6 +30,9 @@ void TkvActionProxy::SetActionState(TState AState, bool AValue) {
         m_action->setVisible(AValue);
         break;
     case stChecked:
+        // A Qt action shows a check only when it is checkable; a command whose state the form
+        // sets (the drag mode, say) becomes one the first time it is checked.
+        if (AValue && !m_action->isCheckable()) m_action->setCheckable(true);
         m_action->setChecked(AValue);
         break;
     }

@@ -87,10 +87,9 @@ bool IsMeter(int AType) {
 QString CirFrequencyMeterListSql(int ALangID, int APathType, const QString& ATaskSql,
                                  const QString& AFilter) {
     const QDate today = QDate::currentDate();
-    return Format(cirfsql::MeterListHead,
-                  {ALangID, APathType, ATaskSql, DB()->DateToSQL(QDateTime(today.addDays(1), QTime(0, 0))),
-                   DB()->DateToSQL(QDateTime(today, QTime(0, 0)))}) +
-           AFilter + QLatin1Char(')');
+    return Format(cirfsql::MeterListHead, {ALangID, APathType, ATaskSql}) + AFilter +
+           Format(cirfsql::MeterListTail, {DB()->DateToSQL(QDateTime(today.addDays(1), QTime(0, 0))),
+                                           DB()->DateToSQL(QDateTime(today, QTime(0, 0)))});
 }
 
 TfrmCirFrequencyEdit::TfrmCirFrequencyEdit(QWidget* AHost) : TkvEditForm(AHost) {

@@ -10,14 +10,19 @@ inline const QString FrequencySql = QStringLiteral("SELECT * FROM CirFrequency W
 
 // The nodes that can drive a frequency: placed in the primary structure today, other than the
 // task itself (%0 language, %1 path type, %2 the task quoted, %3 tomorrow, %4 today), whose
-// catalogue item takes what one of the MeterList conditions asks. The nodes are found from their
-// items (a few thousand take readings or measurements) and not from the structure's positions
-// (every node of the plant, each looked up twice), and the path is that of the position the join
-// found (a node has one primary position on a day).
+// catalogue item takes what one of the MeterList conditions asks (the condition, then
+// MeterListTail). The nodes are found from their items (a few thousand take readings or
+// measurements) and not from the structure's positions (every node of the plant, each looked up
+// twice); grouped by key, they come in the order of the structure's index, so its pages and the
+// paths' rows are met one after another (listed in their items' order the same reads were about
+// a tenth slower on a large plant). The key listed is the node's own, in the letter case it holds
+// it in; the path is that of the position the join found (a node has one primary position on a
+// day).
 inline const QString MeterListHead = QStringLiteral(
-    "SELECT cirId,dbo.GetCirPath(e2eID,%0:d,%1:d) AS CirPath FROM CatItemRole INNER JOIN EI2EI ON "
-    "e2e_eitID=cirId WHERE e2e_esuID=45001 AND e2eFrom<%3:s AND e2eTo>=%4:s AND cirId<>%2:s AND cir_catId IN "
-    "(SELECT catId FROM CatalogueItem WHERE ");
+    "SELECT M.cirId,dbo.GetCirPath(e2eID,%0:d,%1:d) AS CirPath FROM EI2EI INNER JOIN (SELECT cirId FROM "
+    "CatItemRole WHERE cirId<>%2:s AND cir_catId IN (SELECT catId FROM CatalogueItem WHERE ");
+inline const QString MeterListTail = QStringLiteral(
+    ") GROUP BY cirId) M ON e2e_eitID=M.cirId WHERE e2e_esuID=45001 AND e2eFrom<%0:s AND e2eTo>=%1:s");
 inline const QString MeterListAny = QStringLiteral("catIsMetricsReadings=1 OR catIsMeasurement=1");
 inline const QString MeterListReadings = QStringLiteral("catIsMetricsReadings=1");
 inline const QString MeterListMeasurements = QStringLiteral("catIsMeasurement=1");

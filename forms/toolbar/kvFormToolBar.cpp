@@ -206,6 +206,8 @@ TkvFormToolBar* CreateFormToolBar(QWidget* AForm, bool AInContainer) {
     if (!AForm || !source) return nullptr;
     TkvToolBarHost host;
     host.InContainer = AInContainer;
+    host.Structure = source->GetToolBarStructure(0);
+    host.FunctionsStructure = source->GetToolBarStructure(1);
     if (IkvApp* app = App()) {
         host.Admin = app->IsAdmin();
         host.ManageGridViews = app->CanManageGridViews();

@@ -161,13 +161,73 @@ TkvChildAction* TkvToolBarProxy::FindAction(const QString& AName, bool ASilent) 
     return a;
 }
 
+QAction* TkvToolBarProxy::MirrorNamed(TkvChildAction* AAction, QObject* AParent) const {
+    QAction* m = Mirror(AAction, AParent);
+    m->setObjectName(QStringLiteral("tb_") + AAction->objectName());
+    return m;
+}
+
 QToolButton* TkvToolBarProxy::AddAction(const QString& AName) {
     TkvChildAction* a = FindAction(AName, true);
     if (!a) return nullptr;
-    QAction* m = Mirror(a, m_bar);
+    QAction* m = MirrorNamed(a, m_bar);
     m->setObjectName(QStringLiteral("tb_") + AName);
     m_bar->addAction(m);
     return qobject_cast<QToolButton*>(m_bar->widgetForAction(m));
+}
+
+void TkvToolBarProxy::FillMenu(QMenu* AMenu, const std::vector<TkvToolBarItem>& AItems) {
+    for (const TkvToolBarItem& item : AItems) {
+        if (item.Name == QLatin1String("-")) {
+            AMenu->addSeparator();
+            continue;
+        }
+        // An empty name stands for an invalid or system action: nothing to show.
+        TkvChildAction* a = item.Name.isEmpty() ? nullptr : FindAction(item.Name, true);
+        if (!a) continue;
+        QAction* entry = MirrorNamed(a, AMenu);
+        AMenu->addAction(entry);
+        if (item.IsSubmenu) {
+            auto* sub = new QMenu(a->text(), AMenu);
+            FillMenu(sub, item.Children);
+            entry->setMenu(sub);
+            KeepHeadVisibility(a, sub);
+        }
+    }
+}
+
+int TkvToolBarProxy::AddStructure(const std::vector<TkvToolBarItem>& AItems) {
+    const qsizetype before = m_bar->actions().size();
+    for (const TkvToolBarItem& item : AItems) {
+        if (item.Name == QLatin1String("-")) {
+            AddGap();
+            continue;
+        }
+        TkvChildAction* a = item.Name.isEmpty() ? nullptr : FindAction(item.Name, true);
+        if (!a) continue;
+        QToolButton* button = AddAction(item.Name);
+        if (!item.IsSubmenu || !button) continue;
+        auto* menu = new QMenu(a->text(), m_bar);
+        FillMenu(menu, item.Children);
+        // On the item itself, so that the bar's overflow menu offers it as a submenu too.
+        button->defaultAction()->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        KeepHeadVisibility(a, menu);
+    }
+    return int(m_bar->actions().size() - before);
+}
+
+void TkvToolBarProxy::KeepHeadVisibility(TkvChildAction* AHead, QMenu* AMenu) {
+    auto update = [this, AHead, AMenu] {
+        bool any = false;
+        for (const QAction* entry : AMenu->actions())
+            any = any || (!entry->isSeparator() && entry->isVisible());
+        const bool show = any && !IsRestricted(AHead->objectName());
+        if (AHead->isVisible() != show) AHead->setVisible(show);
+    };
+    for (QAction* entry : AMenu->actions())
+        if (!entry->isSeparator()) connect(entry, &QAction::changed, AMenu, update);
+    update();
 }
 
 void TkvToolBarProxy::AddGap() {
@@ -186,7 +246,7 @@ void TkvToolBarProxy::Build() {
             if (!*n) {
                 AMenu->addSeparator();
             } else if (TkvChildAction* a = FindAction(QString::fromLatin1(n), true)) {
-                AMenu->addAction(Mirror(a, AMenu));
+                AMenu->addAction(MirrorNamed(a, AMenu));
             }
         }
     };
@@ -210,17 +270,19 @@ void TkvToolBarProxy::Build() {
     addAll({"actRefresh"});
     AddGap();
     m_structureStart = int(m_bar->actions().size());
-    m_structureCount = 0;
+    m_structureCount = AddStructure(m_host.Structure);
 
     // Further functions: a drop-down only.
     auto* ext = new QMenu(m_bar);
     submenu(ext, {"actEditLangText", "actTranslatePanel", "actEditComments", "", "actBuild", "actRepFolders",
                   "actTablesGener", "actRepLocalization", "actRepSelectParams", "actRepOrderBy",
                   "actRepImportXls"});
+    FillMenu(ext, m_host.FunctionsStructure);
     QToolButton* extButton = AddAction(QStringLiteral("actExtFunctions"));
     if (extButton) {
-        extButton->setMenu(ext);
+        extButton->defaultAction()->setMenu(ext);
         extButton->setPopupMode(QToolButton::InstantPopup);
+        KeepHeadVisibility(Act("actExtFunctions"), ext);
     }
     AddGap();
     m_contextViews = new QMenu(QStringLiteral("Context views"), m_bar);

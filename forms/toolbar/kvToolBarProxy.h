@@ -5,6 +5,7 @@
 // The bar runs no record command itself: it keeps the actions' states right for the grid it
 // serves and locks them while its form is not the active one.
 #include "controls/grid/kvGridTableView.h"
+#include "core/interfaces/kvMainFormInterfaces.h"
 #include "core/ui/kvChildAction.h"
 #include "forms/toolbar/kvToolBarDocuments.h"
 #include "forms/toolbar/kvToolBarFilters.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -54,7 +56,11 @@ struct TkvToolBarHost {
     bool InContainer = false;
     bool KeepFilters = false;
     bool ShowExitButton = false;
-    quint32 MainOptions = 0;  // bit value 4: the spreadsheet export stands in "Other tools"
+    quint32 MainOptions = 0; // bit value 4: the spreadsheet export stands in "Other tools"
+    // The extra items of every form tool bar and those of its "functions" drop-down: action names,
+    // "-" for separators, submenus with their items. A form shows the ones it offers.
+    std::vector<TkvToolBarItem> Structure;
+    std::vector<TkvToolBarItem> FunctionsStructure;
     QStringList Restrictions; // actions this user may not run on this form
     // Actions this user may not run on one dataset of the form; key: lower-case dataset name.
     std::map<QString, QStringList> DataSetRestrictions;
@@ -134,10 +140,18 @@ private:
     void AddFilterItems();
     void AddGridViewItems();
     void AddDocumentItems();
+    // The items of AItems into AMenu: separators as lines, submenus nested.
+    void FillMenu(QMenu* AMenu, const std::vector<TkvToolBarItem>& AItems);
+    // The form's own structure on the bar: separators as gaps; the number of bar items added.
+    int AddStructure(const std::vector<TkvToolBarItem>& AItems);
+    // A drop-down head shows while its menu holds a visible entry that is no separator (unless the
+    // user may not run the head on this form).
+    void KeepHeadVisibility(TkvChildAction* AHead, QMenu* AMenu);
     void UpdateFilterStates(bool AFiltersLocked);
     // The edit sheet holds the filters (unless the bar keeps them).
     bool FiltersLocked() const;
     TkvChildAction* Act(const char* AName) const { return FindAction(QString::fromLatin1(AName), true); }
+    QAction* MirrorNamed(TkvChildAction* AAction, QObject* AParent) const;
 
     TkvToolBarHost m_host;
     TkvChildActionList* m_actions;

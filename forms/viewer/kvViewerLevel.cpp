@@ -396,7 +396,12 @@ void TkvViewerLevel::FillRecordParams(TkvParams* AParams) {
 QList<TkvTreeListNode*> TkvViewerLevel::GetSelectedNodes(bool AAll) {
     QList<TkvTreeListNode*> nodes;
     TkvTreeList* tree = Viewer->TreeList();
-    if (!tree || Viewer->IsEditSheetShown()) return nodes;
+    if (!tree) return nodes;
+    // On the edit sheet the commands act on the node it shows, as a grid level's on its record.
+    if (Viewer->IsEditSheetShown()) {
+        if (tree->FocusedNode()) nodes << tree->FocusedNode();
+        return nodes;
+    }
     const QList<TkvTreeListNode*> selected = tree->SelectedNodes();
     for (TkvTreeListNode* node : selected) {
         bool underSelected = false;

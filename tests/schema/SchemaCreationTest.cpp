@@ -133,11 +133,13 @@ TEST(SchemaCreation, MainWindowAndFormToolBarFindTheirActions) {
     // A form is found by its name: two rows of one name would give it either one's controls.
     EXPECT_EQ(rows(*conn, QStringLiteral("SELECT frmName FROM _Forms GROUP BY frmName HAVING COUNT(*) > 1")),
               decltype(rows(*conn, QString()))());
-    // A menu tree row must name a loaded, valid, non-system main-window action.
+    // A menu tree row must name a loaded, valid, non-system action: a main-window one, and in the
+    // form tool bars' trees (4 and 5) a form command.
     EXPECT_EQ(
         scalar(*conn, QStringLiteral(
                           "SELECT COUNT(*) FROM _ActionStruct S LEFT JOIN _Actions A ON S.acs_actID=A.actID"
-                          " AND A.actValid<>0 AND A.actSystem=0 AND A.actGroup IN (1,3,4)"
+                          " AND A.actValid<>0 AND A.actSystem=0 AND ((S.acsGroup IN (4,5) AND A.actGroup=2)"
+                          " OR (S.acsGroup NOT IN (4,5) AND A.actGroup IN (1,3,4)))"
                           " WHERE S.acsValid<>0 AND S.acs_actID IS NOT NULL AND A.actID IS NULL"))
             .toInt(),
         0);

@@ -114,15 +114,18 @@ protected:
             for (QAction* a : bar->actions())
                 parts << QStringLiteral("%1%2%3").arg(a->isEnabled()).arg(a->isVisible()).arg(a->isChecked());
         parts << QString::number(main->MdiArea()->subWindowList().size());
-        // Windows of their own (a print preview) besides the main window.
+        // Windows of their own (a print preview, a stack's tool window) besides the main window.
         int windows = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            windows += w != main.get() && w->isVisible() && !w->isModal() && qobject_cast<QMainWindow*>(w);
+            windows += w != main.get() && w->isVisible() && !w->isModal() && OwnWindow(w);
         parts << QString::number(windows);
         parts << QString::number(prompts->texts.size() + messages.size() + asked)
               << QString::number(Statements());
         parts << QGuiApplication::clipboard()->text() << QString::number(m_opened.count);
         return parts.join(u' ');
+    }
+    static bool OwnWindow(QWidget* AWindow) {
+        return qobject_cast<QMainWindow*>(AWindow) || AWindow->windowType() == Qt::Tool;
     }
     // Clicks an entry of the bar (a button, or an entry of a button's menu) and closes any window
     // it opened; true when the user saw something happen.
@@ -154,7 +157,7 @@ protected:
         for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
             if (w->widget() != AForm) w->close();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get() && w->isVisible() && qobject_cast<QMainWindow*>(w)) w->close();
+            if (w != main.get() && w->isVisible() && OwnWindow(w)) w->close();
         QApplication::processEvents();
         return changed;
     }

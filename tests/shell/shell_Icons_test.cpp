@@ -285,7 +285,7 @@ TEST_F(ShellIconsMainWindow, MenusAndFormBarShowTheirDrawings) {
         const QString entry = QLatin1String(c.entry);
         QAction* action = nullptr;
         for (QAction* a : reachable)
-            if (a->objectName() == entry || (a->objectName().isEmpty() && a->text() == entry)) action = a;
+            if (a->objectName() == entry || a->text() == entry) action = a;
         ASSERT_NE(action, nullptr);
         const int picture = int(names.indexOf(QLatin1String(c.picture)));
         ASSERT_GE(picture, 0);

@@ -45,7 +45,8 @@ void AssetsFixture::TearDown() {
 }
 
 kv::TfrmProdLineViewer* AssetsFixture::OpenMachineTree() {
-    main->GetMainAction(QStringLiteral("actMachineTree"))->trigger();
+    shelltest::ClickMainMenuEntry(main->MainMenu(), QStringLiteral("actMachineTree"));
+    if (HasFatalFailure()) return nullptr;
     QTest::qWait(20);
     auto* viewer =
         qobject_cast<kv::TfrmProdLineViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwMachineTree")));

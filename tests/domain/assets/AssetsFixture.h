@@ -3,6 +3,7 @@
 // database with the tiny demo plant, the main window shown, forms opened from their actions.
 #include "shell/kvMain.h"
 #include "shell/shell_TestSupport.h"
+#include "shell/shell_UserCommands.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -41,6 +41,11 @@ protected:
                                   QStringLiteral("actCatItems")});
         items = NewestOf<kv::TfrmCatItemViewer>();
         if (!items) return nullptr;
+        // It opens inside the work area, its title in sight.
+        const QRect area = main->MdiArea()->viewport()->rect();
+        EXPECT_TRUE(area.contains(items->parentWidget()->frameGeometry()))
+            << items->parentWidget()->frameGeometry().width() << " wide in " << area.width();
+        EXPECT_EQ(items->parentWidget()->windowTitle(), QStringLiteral("Catalogue items"));
         shelltest::ResizeWindow(items->parentWidget(), 1060, 640);
         kv::TkvGridDBTableView* view = items->RootLevel()->View;
         kvgrid::GridColumn* code = nullptr;

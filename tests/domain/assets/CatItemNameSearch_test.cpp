@@ -26,7 +26,8 @@ class CatItemNameSearch : public AssetsFixture {
 protected:
     int Language() const override { return 1033; }
     kv::TfrmCatItemViewer* OpenList() {
-        main->GetMainAction(QStringLiteral("actCatItems"))->trigger();
+        shelltest::ClickMainMenuEntry(main->MainMenu(), QStringLiteral("actCatItems"));
+        if (HasFatalFailure()) return nullptr;
         QTest::qWait(20);
         auto* viewer =
             qobject_cast<kv::TfrmCatItemViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwCatItems")));
@@ -137,8 +138,12 @@ TEST_F(CatItemNameSearch, NameFiltersShowTheRowsOfThePlainTestOfEveryName) {
 
         menu = NameMenu(view);
         ASSERT_TRUE(menu);
+        QAction* cancel = nullptr;
         for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("Cancel ALL context filters")) action->trigger();
+            if (action->text() == QStringLiteral("Cancel ALL context filters")) cancel = action;
+        ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(cancel).center());
         QApplication::processEvents();
         EXPECT_EQ(Codes(view), all) << "after " << c.typed;
     }

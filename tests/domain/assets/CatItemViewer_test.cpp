@@ -21,7 +21,6 @@
 #include "domain/assets/kvStackItems.h"
 #include "forms/dialogs/kvInputDlg.h"
 #include "forms/service/kvFormCall.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/data/DataSet.h"
 
 #include <functional>
@@ -92,19 +91,29 @@ protected:
     }
 
     kv::TfrmCatItemViewer* OpenList(const char* AAction, const char* AForm) {
-        main->GetMainAction(QLatin1String(AAction))->trigger();
+        shelltest::ClickMainMenuEntry(main->MainMenu(), QLatin1String(AAction));
+        if (HasFatalFailure()) return nullptr;
         QTest::qWait(20);
         auto* viewer = qobject_cast<kv::TfrmCatItemViewer*>(kv::Forms()->FindOpenForm(QLatin1String(AForm)));
-        // Wide enough for every column of the list.
-        if (viewer) shelltest::ResizeWindow(viewer->parentWidget(), 3200, 520);
+        // As wide as the work area: the columns beyond scroll into sight.
+        if (viewer)
+            shelltest::ResizeWindow(viewer->parentWidget(), main->MdiArea()->viewport()->width(), 520);
         QTest::qWait(20);
         return viewer;
     }
-    QAction* Command(kv::TfrmCatItemViewer* AViewer, const char* AName) {
-        kv::TkvToolBarProxy* bar = nullptr;
-        for (QWidget* w = AViewer; w && !bar; w = w->parentWidget())
-            bar = w->findChild<kv::TkvToolBarProxy*>();
-        return bar ? bar->FindAction(QLatin1String(AName), true) : nullptr;
+    // A command as the user sees it on the form's bar, once the bar has followed the focused row
+    // (while the program is idle): shown; shown and enabled; clicked.
+    static bool Shown(QWidget* AForm, const char* AName) {
+        QTest::qWait(30);
+        return shelltest::CommandShown(AForm, QLatin1String(AName));
+    }
+    static bool Enabled(QWidget* AForm, const char* AName) {
+        QTest::qWait(30);
+        return shelltest::CommandEnabled(AForm, QLatin1String(AName));
+    }
+    static void Click(QWidget* AForm, const char* AName) {
+        QTest::qWait(30);
+        shelltest::ClickCommand(AForm, QLatin1String(AName));
     }
     static kv::TkvGridDBTableView* View(kv::TfrmCatItemViewer* AViewer) {
         return qobject_cast<kv::TkvGridDBTableView*>(AViewer->RootLevel()->View);
@@ -179,6 +188,12 @@ protected:
     // The mouse on a cell of AField when the grid's pop-up opens.
     void PopupOn(kv::TfrmCatItemViewer* AViewer, const QString& AField) {
         kv::TkvGridDBTableView* view = View(AViewer);
+        // The column brought into sight with the arrow keys, as the user walks to it.
+        view->setFocus();
+        for (int i = 0;
+             i < view->columnCount() && view->focusedColumn() && view->focusedColumn()->fieldName() != AField;
+             ++i)
+            QTest::keyClick(view, Qt::Key_Right);
         const QSize size = view->viewport()->size();
         for (int y = 1; y < size.height(); y += 3)
             for (int x = 1; x < size.width(); x += 5) {
@@ -254,27 +269,24 @@ TEST_F(CatItemViewer, TheListsShowTheirCommandsAndTheMapFollowsTheFocusedItem) {
     for (const TCommand& c : {TCommand{"actCascadeDelete", true}, TCommand{"actCopyInsert", true},
                               TCommand{"actShowGeolocation", true}, TCommand{"actCreateCatFromSource", true},
                               TCommand{"actReturnValues", false}}) {
-        QAction* action = Command(viewer, c.Name);
-        ASSERT_NE(action, nullptr) << c.Name;
-        EXPECT_EQ(action->isVisible(), c.Visible) << c.Name;
+        EXPECT_EQ(Shown(viewer, c.Name), c.Visible) << c.Name;
     }
     EXPECT_EQ(View(viewer)->rowCount(), 20);
     // The first item has coordinates, the second none.
     QWidget* grid = View(viewer);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Home);
-    QAction* map = Command(viewer, "actShowGeolocation");
-    EXPECT_TRUE(map->isEnabled());
-    map->trigger();
+    EXPECT_TRUE(Enabled(viewer, "actShowGeolocation"));
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actShowGeolocation"));
     EXPECT_EQ(catcher.Opened,
               QList<QUrl>{QUrl(QStringLiteral("https://maps.google.com/maps?t=k&q=49.5,16.25"))});
     QTest::keyClick(grid, Qt::Key_Down);
-    EXPECT_FALSE(map->isEnabled());
+    EXPECT_FALSE(Enabled(viewer, "actShowGeolocation"));
     Shot(main.get(), QStringLiteral("TfrmCatItemViewer_items"));
     // Task items are not made from sources.
     kv::TfrmCatItemViewer* tasks = OpenList("actCatTaskItems", "vwCatTaskItems");
     ASSERT_NE(tasks, nullptr);
-    EXPECT_FALSE(Command(tasks, "actCreateCatFromSource")->isVisible());
+    EXPECT_FALSE(Shown(tasks, "actCreateCatFromSource"));
 }
 
 // The plant's tasks as a user opens them from the Task items list: a double-click shows each in
@@ -410,7 +422,7 @@ TEST_F(CatItemViewer, ACascadeDeleteStopsAtTheFirstItemThatCannotGo) {
                 {QStringLiteral("CAT0000003"), QStringLiteral("CAT0000004"), QStringLiteral("CAT0000005")});
     prompts->texts.clear();
     prompts->answer = kv::mrYes;
-    Command(viewer, "actCascadeDelete")->trigger();
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actCascadeDelete"));
     ASSERT_FALSE(prompts->texts.isEmpty());
     EXPECT_TRUE(
         prompts->texts.first().startsWith(QStringLiteral("You are about to delete selected records.")));
@@ -426,7 +438,7 @@ TEST_F(CatItemViewer, ACascadeDeleteStopsAtTheFirstItemThatCannotGo) {
     // No: nothing goes.
     SelectCodes(viewer, {QStringLiteral("CAT0000003")});
     prompts->answer = kv::mrNo;
-    Command(viewer, "actCascadeDelete")->trigger();
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actCascadeDelete"));
     EXPECT_FALSE(Item(QStringLiteral("CAT0000003")).isEmpty());
     Shot(main.get(), QStringLiteral("TfrmCatItemViewer_cascade_delete"));
 }
@@ -435,7 +447,7 @@ TEST_F(CatItemViewer, TheCopyCommandOpensANewCopyOfTheFocusedItem) {
     kv::TfrmCatItemViewer* viewer = OpenList("actCatItems", "vwCatItems");
     ASSERT_NE(viewer, nullptr);
     SelectCodes(viewer, {QStringLiteral("CAT0000007")});
-    Command(viewer, "actCopyInsert")->trigger();
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actCopyInsert"));
     QTest::qWait(20);
     auto* form = qobject_cast<kv::TfrmCatItemBaseEdit*>(viewer->RootLevel()->EditForm);
     ASSERT_NE(form, nullptr);
@@ -444,7 +456,8 @@ TEST_F(CatItemViewer, TheCopyCommandOpensANewCopyOfTheFocusedItem) {
     EXPECT_EQ(form->GetFieldValue(QStringLiteral("catCode")).toString(),
               Value(QStringLiteral("SELECT catCode FROM CatalogueItem WHERE catUserCode='CAT0000007'")));
     EXPECT_NE(form->GetKeyValue().toString(), Item(QStringLiteral("CAT0000007")));
-    EXPECT_FALSE(Command(viewer, "actCopyInsert")->isEnabled()) << "not while the copy is unsaved";
+    EXPECT_TRUE(Shown(viewer, "actCopyInsert"));
+    EXPECT_FALSE(Enabled(viewer, "actCopyInsert")) << "not while the copy is unsaved";
     // The list was made wider than the area for its columns; the sheet is seen maximized.
     viewer->parentWidget()->showMaximized();
     Shot(main.get(), QStringLiteral("TfrmCatItemViewer_copy"));
@@ -718,13 +731,10 @@ TEST_F(CatItemLookupButtons, TheListButtonOfALookupOpensItsFormAndTheReturnedRow
         QApplication::processEvents();
         Shot(main.get(),
              QStringLiteral("%1_called_from_%2").arg(called->objectName(), QLatin1String(c.Look)));
-        kv::TkvToolBarProxy* bar = nullptr;
-        for (QWidget* w = list; w && !bar; w = w->parentWidget())
-            bar = w->findChild<kv::TkvToolBarProxy*>();
-        ASSERT_NE(bar, nullptr);
-        QAction* back = bar->FindAction(QStringLiteral("actReturnValue"), true);
-        ASSERT_TRUE(back && QTest::qWaitFor([back] { return back->isVisible() && back->isEnabled(); }, 2000));
-        back->trigger();
+        const QString back = QStringLiteral("actReturnValue");
+        ASSERT_TRUE(
+            QTest::qWaitFor([called, back] { return shelltest::CommandEnabled(called, back); }, 2000));
+        ASSERT_NO_FATAL_FAILURE(shelltest::ClickCommand(called, back));
         QTest::qWait(30);
         EXPECT_EQ(kv::VarToStr(form->GetFieldValue(QLatin1String(c.Field))).trimmed(), wanted)
             << messages.join(u'|').toStdString() << prompts->texts.join(u'|').toStdString();
@@ -784,16 +794,14 @@ TEST_F(CatItemViewer, AListCalledForANodeReturnsOneItemOrSeveralIntoTheStack) {
         ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString()
                                    << prompts->texts.join(u'|').toStdString();
         shelltest::ResizeWindow(viewer->parentWidget(), 1200, 520);
-        EXPECT_EQ(Command(viewer, "actReturnValues")->isVisible(), c.WithStack);
+        EXPECT_EQ(Shown(viewer, "actReturnValues"), c.WithStack);
         for (int i = 0; i < c.Clicked.size(); ++i)
             ClickCode(viewer, c.Clicked[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
         Shot(main.get(), QStringLiteral("TfrmCatItemViewer_called_") +
                              (c.WithStack ? QStringLiteral("stack") : QStringLiteral("single")));
         if (c.WithStack) {
-            // The command of the list's tool menu.
-            QAction* many = Command(viewer, "actReturnValues");
-            ASSERT_TRUE(many->isEnabled());
-            many->trigger();
+            // The command of the list's own: the whole selection into the stack.
+            ASSERT_NO_FATAL_FAILURE(Click(viewer, "actReturnValues"));
         } else {
             QToolButton* back = Button(viewer, "actReturnValue");
             ASSERT_NE(back, nullptr);

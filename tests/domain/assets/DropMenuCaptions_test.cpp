@@ -7,7 +7,6 @@
 #include "core/interfaces/kvCore_Interfaces.h"
 #include "core/util/kvProperties.h"
 #include "domain/assets/kvBaseDnDViewer.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 #include "tests/domain/assets/TreeNodes.h"
 
 #include <functional>
@@ -41,9 +40,10 @@ protected:
         QCoreApplication::removeTranslator(&translator);
         AssetsFixture::TearDown();
     }
-    kv::TfrmBaseDnDViewer* Open(const char* AForm) {
-        kv::TkvParams params;
-        kv::Forms()->OpenForm(QString::fromLatin1(AForm), &params);
+    // The tree AForm opened from its main-menu entry AMenu, drag mode switched on on its bar.
+    kv::TfrmBaseDnDViewer* Open(const char* AMenu, const char* AForm) {
+        shelltest::ClickMainMenuEntry(main->MainMenu(), QString::fromLatin1(AMenu));
+        if (HasFatalFailure()) return nullptr;
         QTest::qWait(20);
         kv::TfrmBaseDnDViewer* viewer = nullptr;
         for (QMdiSubWindow* window : main->MdiArea()->subWindowList())
@@ -52,13 +52,8 @@ protected:
         if (!viewer) return nullptr;
         shelltest::ResizeWindow(viewer->parentWidget(), 760, 420);
         viewer->TreeList()->expandAll();
-        kv::TkvToolBarProxy* bar = nullptr;
-        for (QWidget* w = viewer; w && !bar; w = w->parentWidget())
-            bar = w->findChild<kv::TkvToolBarProxy*>();
-        QAction* dragMode = bar ? bar->FindAction(QStringLiteral("actDragAndDropState"), true) : nullptr;
-        EXPECT_NE(dragMode, nullptr);
-        if (dragMode) dragMode->trigger();
-        return viewer;
+        shelltest::ClickCommand(viewer, QStringLiteral("actDragAndDropState"));
+        return HasFatalFailure() ? nullptr : viewer;
     }
     static QPoint Center(kv::TfrmBaseDnDViewer* AViewer, const char* AColumn, const QString& ACode,
                          kv::TkvTreeListNode** ANode = nullptr) {
@@ -76,6 +71,7 @@ protected:
 // and "Cancel" clicked leaves the node where it was.
 TEST_F(DropMenuCaptions, TheDropMenuShowsTheTranslatedCaptions) {
     struct Case {
+        const char* Menu;
         const char* Form;
         const char* CodeColumn;
         const char* Dragged;
@@ -84,7 +80,8 @@ TEST_F(DropMenuCaptions, TheDropMenuShowsTheTranslatedCaptions) {
         QStringList Items;
     };
     const Case cases[] = {
-        {"vwCatGroups",
+        {"actCatGroups",
+         "vwCatGroups",
          "catgCode",
          "G1.1",
          "G2",
@@ -92,7 +89,8 @@ TEST_F(DropMenuCaptions, TheDropMenuShowsTheTranslatedCaptions) {
          "lnt_obtID=108 "
          "WHERE lntShortcut='G1.1'",
          {"[Move...]", "[Cancel]"}},
-        {"vwMachineTree",
+        {"actMachineTree",
+         "vwMachineTree",
          "cirCode",
          "L001-M001-C01",
          "L001-M002",
@@ -102,7 +100,7 @@ TEST_F(DropMenuCaptions, TheDropMenuShowsTheTranslatedCaptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Form);
-        kv::TfrmBaseDnDViewer* viewer = Open(c.Form);
+        kv::TfrmBaseDnDViewer* viewer = Open(c.Menu, c.Form);
         ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
         const QString parent = Value(QString::fromLatin1(c.ParentOfDragged));
         kv::TkvTreeList* tree = viewer->TreeList();

@@ -104,10 +104,19 @@ QAction* ProdLineCommandsFixture::Action(kv::TkvViewer* AViewer, const char* ANa
     return bar ? bar->FindAction(QString::fromLatin1(AName), true) : nullptr;
 }
 
+bool ProdLineCommandsFixture::Shown(kv::TkvViewer* AViewer, const char* AName) {
+    QTest::qWait(30); // the bar follows the focused record while the program is idle
+    return shelltest::CommandShown(AViewer, QString::fromLatin1(AName));
+}
+
 bool ProdLineCommandsFixture::Enabled(kv::TkvViewer* AViewer, const char* AName) {
-    AViewer->UpdateToolBarState();
-    QAction* action = Action(AViewer, AName);
-    return action && action->isVisible() && action->isEnabled();
+    QTest::qWait(30);
+    return shelltest::CommandEnabled(AViewer, QString::fromLatin1(AName));
+}
+
+void ProdLineCommandsFixture::Click(kv::TkvViewer* AViewer, const char* AName, shelltest::TClickWhen AWhen) {
+    QTest::qWait(30);
+    shelltest::ClickCommand(AViewer, QString::fromLatin1(AName), AWhen);
 }
 
 void ProdLineCommandsFixture::CloseViewer(QWidget* AViewer) {

@@ -1,7 +1,7 @@
 #pragma once
 // The machinery tree's commands as a user meets them: nodes found by their codes, clicked (with
-// Ctrl to add to the selection) and expanded with the keyboard, tool-bar commands triggered as a
-// click would, and a calling form that takes the nodes the tree hands back.
+// Ctrl to add to the selection) and expanded with the keyboard, tool-bar commands clicked on the
+// viewer's bar, and a calling form that takes the nodes the tree hands back.
 #include "tests/domain/assets/AssetsFixture.h"
 
 #include "forms/bases/kvMDIForm.h"
@@ -37,8 +37,13 @@ protected:
                    Qt::KeyboardModifiers AModifiers = {});
     // The viewer's tool-bar action (nullptr when the bar has none of that name).
     QAction* Action(kv::TkvViewer* AViewer, const char* AName);
-    // The action after the viewer's bar has followed the focused record.
+    // The command as the user sees it on the viewer's bar, once the bar has followed the focused
+    // record: shown, and shown and enabled.
+    bool Shown(kv::TkvViewer* AViewer, const char* AName);
     bool Enabled(kv::TkvViewer* AViewer, const char* AName);
+    // Clicks the command on the viewer's bar (AWhen EvenDisabled: a click that must do nothing).
+    void Click(kv::TkvViewer* AViewer, const char* AName,
+               shelltest::TClickWhen AWhen = shelltest::TClickWhen::Enabled);
     void CloseViewer(QWidget* AViewer);
     int Count(const QString& ASql) { return Value(ASql).toInt(); }
 };

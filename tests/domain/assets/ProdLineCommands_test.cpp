@@ -11,7 +11,6 @@
 #include "domain/assets/kvProdLineViewer.h"
 #include "domain/assets/kvStackItems.h"
 
-#include <QAction>
 #include <QTest>
 
 using namespace assetstest;
@@ -45,7 +44,7 @@ TEST_F(ProdLineCommands, ACalledTreeReturnsOnlyTheNodesItsFilterAllows) {
             ClickNode(viewer, QString::fromLatin1(code));
             EXPECT_EQ(Enabled(viewer, "actReturnValue"), allowed) << code;
             // Without "MultiReturnAllowed" the several-node return is not offered.
-            EXPECT_FALSE(Action(viewer, "actReturnValues")->isVisible());
+            EXPECT_FALSE(Shown(viewer, "actReturnValues"));
             EXPECT_FALSE(Enabled(viewer, "actCascadeDelete")) << "a called tree never cascades";
         }
         if (QString::fromLatin1(c.What).startsWith(QLatin1String("filter 2"))) {
@@ -56,7 +55,7 @@ TEST_F(ProdLineCommands, ACalledTreeReturnsOnlyTheNodesItsFilterAllows) {
         const char* last = c.Task ? "L001-M001-C02" : "L001-M001";
         ClickNode(viewer, QString::fromLatin1(last));
         QPointer<kv::TfrmProdLineViewer> alive(viewer);
-        Action(viewer, "actReturnValue")->trigger();
+        ASSERT_NO_FATAL_FAILURE(Click(viewer, "actReturnValue"));
         QTest::qWait(20);
         EXPECT_EQ(caller.Returned, QStringList{QStringLiteral("cirId=") + NodeOf(QString::fromLatin1(last))});
         EXPECT_TRUE(alive.isNull());
@@ -99,10 +98,14 @@ TEST_F(ProdLineCommands, SeveralNodesGoIntoTheCallersLinkContainer) {
         for (int i = 0; i < c.Picked.size(); ++i)
             ClickNode(viewer, c.Picked[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
         EXPECT_EQ(viewer->TreeList()->SelectedNodes().size(), c.Picked.size());
-        QAction* many = Action(viewer, "actReturnValues");
-        ASSERT_NE(many, nullptr);
-        EXPECT_TRUE(Enabled(viewer, "actReturnValues") || !Enabled(viewer, "actReturnValue"));
-        many->trigger();
+        ASSERT_TRUE(Shown(viewer, "actReturnValues"));
+        // Nothing to hand back leaves the command disabled: the click does nothing then.
+        const bool any = Enabled(viewer, "actReturnValues");
+        EXPECT_TRUE(any || !Enabled(viewer, "actReturnValue"));
+        ASSERT_NO_FATAL_FAILURE(Click(viewer, "actReturnValues", shelltest::TClickWhen::EvenDisabled));
+        if (!any) {
+            EXPECT_TRUE(c.Stacked.isEmpty());
+        }
         QStringList stacked;
         for (int i = 0; i < links.Count(); ++i)
             stacked << Value(QStringLiteral("SELECT cirCode FROM CatItemRole WHERE cirId='%1'")
@@ -162,7 +165,7 @@ TEST_F(ProdLineCommands, AReportsNodeTakesItsSiblingsOnTheLastDayOfTheirPosition
         kv::TfrmProdLineViewer* viewer = CallPicker(&caller, &params);
         ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
         ClickNode(viewer, QStringLiteral("L001-M001-C01"));
-        Action(viewer, "actReturnValue")->trigger();
+        ASSERT_NO_FATAL_FAILURE(Click(viewer, "actReturnValue"));
         QTest::qWait(20);
         EXPECT_EQ(caller.Returned, QStringList{QStringLiteral("cirId=") + component});
         QStringList stacked;
@@ -185,7 +188,7 @@ TEST_F(ProdLineCommands, TheOwnLinkContainerKeepsOneComponentTypeAndNarrowsTheCo
     EXPECT_TRUE(Enabled(viewer, "actNew"));
     EXPECT_TRUE(Enabled(viewer, "actCascadeDelete"));
     ASSERT_TRUE(Enabled(viewer, "actAddToLinkContainer"));
-    Action(viewer, "actAddToLinkContainer")->trigger();
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actAddToLinkContainer"));
     ASSERT_NE(viewer->OwnLinkContainer(), nullptr);
     EXPECT_EQ(viewer->OwnLinkContainer()->Count(), 1);
     // While it holds a machine, only machines join it and only machines take new children.
@@ -202,11 +205,11 @@ TEST_F(ProdLineCommands, TheOwnLinkContainerKeepsOneComponentTypeAndNarrowsTheCo
         EXPECT_FALSE(Enabled(viewer, "actNew"));
         EXPECT_FALSE(Enabled(viewer, "actCascadeDelete"));
     }
-    // A component of another type is refused even when the command runs.
-    Action(viewer, "actAddToLinkContainer")->trigger();
+    // A component of another type cannot be added: the click on the disabled command does nothing.
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actAddToLinkContainer", shelltest::TClickWhen::EvenDisabled));
     EXPECT_EQ(viewer->OwnLinkContainer()->Count(), 1);
     ClickNode(viewer, QStringLiteral("L001-M002"));
-    Action(viewer, "actAddToLinkContainer")->trigger();
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actAddToLinkContainer"));
     EXPECT_EQ(viewer->OwnLinkContainer()->Count(), 2);
     Shot(main.get(), QStringLiteral("ProdLineViewer_own_link_container"));
     Shot(kv::TkvProdLineStack::Window(), QStringLiteral("ProdLineStack_own_link_container"));
@@ -215,6 +218,24 @@ TEST_F(ProdLineCommands, TheOwnLinkContainerKeepsOneComponentTypeAndNarrowsTheCo
     viewer->GetNewRecordParams(&params, true);
     EXPECT_EQ(params.GetObject(QStringLiteral("LinkContainer")), viewer->OwnLinkContainer());
     EXPECT_FALSE(params.GetValue(QStringLiteral("CascadeDelete")).toBool());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// On the edit sheet the tree's commands act on the node the sheet shows: Add to links there adds
+// that node.
+TEST_F(ProdLineCommands, AddToLinksOnTheEditSheetTakesTheNodeItShows) {
+    kv::TfrmProdLineViewer* viewer = OpenMachineTree();
+    ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
+    ClickNode(viewer, QStringLiteral("L001-M002"));
+    QTest::keyClick(viewer->TreeList(), Qt::Key_Return);
+    QTest::qWait(20);
+    ASSERT_TRUE(viewer->IsEditSheetShown());
+    ASSERT_TRUE(Enabled(viewer, "actAddToLinkContainer"));
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actAddToLinkContainer"));
+    ASSERT_NE(viewer->OwnLinkContainer(), nullptr);
+    ASSERT_EQ(viewer->OwnLinkContainer()->Count(), 1);
+    EXPECT_EQ(viewer->OwnLinkContainer()->NodeItem(0)->CirId, NodeOf(QStringLiteral("L001-M002")));
+    Shot(main.get(), QStringLiteral("ProdLineViewer_edit_sheet_add_to_links"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
@@ -245,7 +266,7 @@ TEST_F(ProdLineCommands, CascadeDeleteAsksAndTakesTheSubtreesInOneTransaction) {
         for (int i = 0; i < c.Selected.size(); ++i)
             ClickNode(viewer, c.Selected[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
         ASSERT_TRUE(Enabled(viewer, "actCascadeDelete"));
-        Action(viewer, "actCascadeDelete")->trigger();
+        ASSERT_NO_FATAL_FAILURE(Click(viewer, "actCascadeDelete"));
         QTest::qWait(20);
         ASSERT_FALSE(prompts->texts.isEmpty());
         EXPECT_TRUE(prompts->texts.first().startsWith(QStringLiteral(
@@ -284,7 +305,7 @@ TEST_F(ProdLineCommands, ACascadeDeleteTheDatabaseRefusesLeavesEverythingAndSays
     prompts->texts.clear();
     prompts->answer = kv::mrYes;
     ASSERT_TRUE(Enabled(viewer, "actCascadeDelete"));
-    Action(viewer, "actCascadeDelete")->trigger();
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actCascadeDelete"));
     QTest::qWait(20);
     EXPECT_EQ(counts(), before);
     EXPECT_EQ(TopCodes(viewer), tops);

@@ -108,7 +108,7 @@ TEST_F(ProdLineDocuments, TheSelectedTasksReachTheDocumentForm) {
         ASSERT_TRUE(Enabled(viewer, c.Action));
         EXPECT_FALSE(Enabled(viewer, "actCreateReqDoc")) << "no request form is installed";
         TestDocumentList::Last = nullptr;
-        Action(viewer, c.Action)->trigger();
+        ASSERT_NO_FATAL_FAILURE(Click(viewer, c.Action));
         QTest::qWait(20);
         ASSERT_FALSE(TestDocumentList::Last.isNull());
         const kv::TkvParams& got = TestDocumentList::Last->Received;
@@ -125,7 +125,7 @@ TEST_F(ProdLineDocuments, TheSelectedTasksReachTheDocumentForm) {
             TestDocumentList::Last->parentWidget()->close();
             QApplication::processEvents();
             TestDocumentList::Last = nullptr;
-            Action(viewer, c.Action)->trigger();
+            ASSERT_NO_FATAL_FAILURE(Click(viewer, c.Action, shelltest::TClickWhen::EvenDisabled));
             QTest::qWait(20);
             EXPECT_TRUE(TestDocumentList::Last.isNull());
             stack->Close();
@@ -179,7 +179,7 @@ TEST_F(ProdLineDocuments, TheTablePassesTheSelectedTasksOnlyThroughTheStack) {
     ASSERT_TRUE(Enabled(viewer, "actCreateOrdDoc"));
     Shot(main.get(), QStringLiteral("vwProdLineTable_tasks_selected"));
     TestDocumentList::Last = nullptr;
-    Action(viewer, "actCreateOrdDoc")->trigger();
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actCreateOrdDoc"));
     QTest::qWait(20);
     ASSERT_FALSE(TestDocumentList::Last.isNull());
     auto* stack = qobject_cast<kv::TkvProdLineStack*>(

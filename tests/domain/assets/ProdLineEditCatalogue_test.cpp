@@ -20,7 +20,6 @@
 #include "domain/assets/kvProdLineViewer.h"
 #include "domain/assets/kvStackItems.h"
 #include "domain/common/kvDomainGlobals.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "shell/kvMain.h"
@@ -175,23 +174,16 @@ protected:
         }
         QTest::qWait(20);
     }
-    // A command of a form's bar as its button or menu entry gives it (the list's bar may show it
-    // under its overflow menu); false when not offered.
-    static QAction* Command(QWidget* AForm, const char* AName) {
-        kv::TkvToolBarProxy* bar = nullptr;
-        for (QWidget* w = AForm; w && !bar; w = w->parentWidget())
-            bar = w->findChild<kv::TkvToolBarProxy*>();
-        return bar ? bar->FindAction(QLatin1String(AName), true) : nullptr;
-    }
+    // Clicks a command of a form's bar (its button, behind the bar's arrow when the list is too
+    // narrow for it); false when it is not offered.
     static bool Run(QWidget* AForm, const char* AName) {
-        QAction* action = Command(AForm, AName);
+        const QString name = QLatin1String(AName);
         // The bar follows the focused row on its timer.
-        if (!action ||
-            !QTest::qWaitFor([action] { return action->isVisible() && action->isEnabled(); }, 2000))
+        if (!QTest::qWaitFor([AForm, name] { return shelltest::CommandEnabled(AForm, name); }, 2000))
             return false;
-        action->trigger();
+        shelltest::ClickCommand(AForm, name);
         QTest::qWait(30);
-        return true;
+        return !::testing::Test::HasFatalFailure();
     }
     QString Item(const QString& ACode) {
         return Value(QStringLiteral("SELECT catId FROM CatalogueItem WHERE catUserCode=%1")
@@ -348,8 +340,7 @@ TEST_F(ProdLineEditCatalogue, TheButtonCallsTheListOfTheComponentsStandType) {
         kv::TfrmCatItemViewer* list = CallCatalogueList(editor);
         ASSERT_NE(list, nullptr) << messages.join(u'|').toStdString();
         EXPECT_TRUE(list->objectName().startsWith(QLatin1String(c.List))) << list->objectName().toStdString();
-        QAction* several = Command(list, "actReturnValues");
-        EXPECT_EQ(several && several->isVisible(), c.SeveralOffered);
+        EXPECT_EQ(shelltest::CommandShown(list, QStringLiteral("actReturnValues")), c.SeveralOffered);
         Shot(main.get(), QStringLiteral("ProdLineEdit_catalogue_list_%1").arg(QLatin1String(c.Name)));
         if (c.SeveralOffered) {
             SelectCodes(list, c.Picked);

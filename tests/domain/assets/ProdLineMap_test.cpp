@@ -5,7 +5,6 @@
 #include "controls/tree/kvTreeList.h"
 #include "core/interfaces/kvCore_InterfacesSys.h"
 #include "domain/assets/kvProdLineViewer.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 
 #include <QDesktopServices>
 #include <QTest>
@@ -49,13 +48,8 @@ TEST_F(ProdLineMap, TheMapShowsANodeWithBothCoordinates) {
         db, QStringLiteral("UPDATE CatItemRole SET cirGeoLatitude=50.1 WHERE cirCode='L001-M002'"));
     kv::TfrmProdLineViewer* viewer = OpenMachineTree();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    kv::TkvToolBarProxy* bar = nullptr;
-    for (QWidget* w = viewer; w && !bar; w = w->parentWidget())
-        bar = w->findChild<kv::TkvToolBarProxy*>();
-    ASSERT_NE(bar, nullptr);
-    QAction* map = bar->FindAction(QStringLiteral("actShowGeolocation"), true);
-    ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->isVisible());
+    const QString map = QStringLiteral("actShowGeolocation");
+    EXPECT_TRUE(shelltest::CommandShown(viewer, map));
     struct Case {
         const char* What;
         int Row; // the top node focused by the arrow keys
@@ -74,8 +68,10 @@ TEST_F(ProdLineMap, TheMapShowsANodeWithBothCoordinates) {
         QTest::keyClick(tree, Qt::Key_Home);
         for (int i = 0; i < c.Row; ++i)
             QTest::keyClick(tree, Qt::Key_Down);
-        EXPECT_EQ(map->isEnabled(), c.Enabled);
-        map->trigger();
+        QTest::qWait(30); // the bar follows the focused node while the program is idle
+        EXPECT_EQ(shelltest::CommandEnabled(viewer, map), c.Enabled);
+        // A disabled command does nothing when clicked.
+        ASSERT_NO_FATAL_FAILURE(shelltest::ClickCommand(viewer, map, shelltest::TClickWhen::EvenDisabled));
         EXPECT_EQ(catcher.Opened, c.Url ? QList<QUrl>{QUrl(QString::fromLatin1(c.Url))} : QList<QUrl>());
     }
     // Another map service from the settings.
@@ -83,7 +79,8 @@ TEST_F(ProdLineMap, TheMapShowsANodeWithBothCoordinates) {
                                QStringLiteral("https://maps.example.org/"), QString());
     QTest::keyClick(tree, Qt::Key_Home);
     catcher.Opened.clear();
-    map->trigger();
+    QTest::qWait(30);
+    ASSERT_NO_FATAL_FAILURE(shelltest::ClickCommand(viewer, map));
     EXPECT_EQ(catcher.Opened,
               QList<QUrl>{QUrl(QStringLiteral("https://maps.example.org/maps?t=k&q=49.5,16.25"))});
     kv::Tools()->WriteIniValue(QStringLiteral("ProdLineMap"), QStringLiteral("Address"), QString(),

@@ -165,7 +165,7 @@ TEST_F(ProdLineTables, ApprovingChangesStampsOnlyTheUnapprovedRows) {
         SCOPED_TRACE(c.What);
         prompts->texts.clear();
         prompts->answer = c.Answer;
-        Action(viewer, "actApproveChanges")->trigger();
+        ASSERT_NO_FATAL_FAILURE(Click(viewer, "actApproveChanges"));
         QTest::qWait(20);
         EXPECT_EQ(prompts->texts, QStringList{QStringLiteral("Are you sure to approve changes?")});
         EXPECT_EQ(Column(stamps), c.After);
@@ -173,8 +173,8 @@ TEST_F(ProdLineTables, ApprovingChangesStampsOnlyTheUnapprovedRows) {
     Shot(main.get(), QStringLiteral("vwCirLog_approved"));
     // An empty log offers nothing to approve.
     shelltest::ExecSqlite(db, QStringLiteral("DELETE FROM CatItemRoleLog"));
-    Action(viewer, "actRefresh")->trigger();
-    QTest::qWait(20);
+    ASSERT_NO_FATAL_FAILURE(Click(viewer, "actRefresh"));
+    QTest::qWait(250); // a list emptied by a refresh: its bar follows on the viewer's timer
     EXPECT_FALSE(Enabled(viewer, "actApproveChanges"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
@@ -233,7 +233,7 @@ TEST_F(ProdLineTables, TheDetailGridsFollowTheNodeOfTheTree) {
             EXPECT_EQ(int(rows->recordCount()),
                       Count(QString::fromLatin1(c.CountSql).arg(NodeOf(QString::fromLatin1(code)))))
                 << code;
-            Action(tree, "actGridPage")->trigger();
+            ASSERT_NO_FATAL_FAILURE(Click(tree, "actGridFormSwitch"));
             QTest::qWait(20);
             ASSERT_FALSE(tree->IsEditSheetShown());
         }
@@ -241,7 +241,7 @@ TEST_F(ProdLineTables, TheDetailGridsFollowTheNodeOfTheTree) {
         QTest::keyClick(tree->TreeList(), Qt::Key_Return);
         QTest::qWait(20);
         Shot(container, QStringLiteral("cntMachineTree_%1").arg(QLatin1String(c.Detail)));
-        Action(tree, "actGridPage")->trigger();
+        ASSERT_NO_FATAL_FAILURE(Click(tree, "actGridFormSwitch"));
         QTest::qWait(20);
     }
     container->FrameWindow()->close();

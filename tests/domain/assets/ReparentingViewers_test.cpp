@@ -11,7 +11,6 @@
 #include "domain/assets/kvBaseDnDViewer.h"
 #include "forms/bases/kvMDIForm.h"
 #include "forms/registry/kvFormRegistry.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 #include "platform/common/ScopeExit.h"
 #include "tests/domain/assets/TreeNodes.h"
 
@@ -29,6 +28,7 @@ namespace {
 
 struct TreeKind {
     const char* Form;
+    const char* Menu;        // its main-menu entry
     const char* ReturnField; // what a caller receives
     const char* CodeColumn;  // shown code of a node
     const char* Table;
@@ -38,20 +38,19 @@ struct TreeKind {
 };
 
 const TreeKind kGroups{"vwCatGroups",
+                       "actCatGroups",
                        "catgId",
                        "catgCode",
                        "CatGroup",
                        "catgId",
                        "catgParent_catgId",
                        "SELECT lntObjectID FROM _LangText WHERE lnt_obtID=108 AND lntShortcut='%1'"};
-const TreeKind kPartners{"vwSubjectsTree",
-                         "subId",
-                         "subShortName",
-                         "Subjects",
-                         "subId",
-                         "subParent_subId",
-                         "SELECT subId FROM Subjects WHERE subShortName='%1'"};
+const TreeKind kPartners{"vwSubjectsTree",  "actSubjectsTree",
+                         "subId",           "subShortName",
+                         "Subjects",        "subId",
+                         "subParent_subId", "SELECT subId FROM Subjects WHERE subShortName='%1'"};
 const TreeKind kLocations{"vwCatLocations",
+                          "actCatLocations",
                           "catlId",
                           "catlUserCode",
                           "CatLocation",
@@ -114,19 +113,14 @@ protected:
             open->TreeList()->expandAll();
             return open;
         }
-        kv::TkvParams params;
-        kv::Forms()->OpenForm(QString::fromLatin1(AKind.Form), &params);
+        shelltest::ClickMainMenuEntry(main->MainMenu(), QString::fromLatin1(AKind.Menu));
+        if (HasFatalFailure()) return nullptr;
         QTest::qWait(20);
         kv::TfrmBaseDnDViewer* viewer = OpenOne(AKind);
         if (!viewer) return nullptr;
         shelltest::ResizeWindow(viewer->parentWidget(), 1000, 420); // wide enough for the whole tool bar
         viewer->TreeList()->expandAll();
-        kv::TkvToolBarProxy* bar = nullptr;
-        for (QWidget* w = viewer; w && !bar; w = w->parentWidget())
-            bar = w->findChild<kv::TkvToolBarProxy*>();
-        QAction* action = bar ? bar->FindAction(QStringLiteral("actDragAndDropState"), true) : nullptr;
-        EXPECT_TRUE(action && action->isVisible());
-        if (action) action->trigger();
+        shelltest::ClickCommand(viewer, QStringLiteral("actDragAndDropState"));
         EXPECT_EQ(viewer->TreeList()->DragMode(), kv::dmAutomatic);
         return viewer;
     }

@@ -4,7 +4,6 @@
 #include "tests/domain/assets/StructureFormsFixture.h"
 
 #include "forms/langtexts/kvLangEditDialogs.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 
 #include <QMenu>
 #include <QTableWidget>
@@ -16,16 +15,6 @@ namespace {
 
 class StructureAndComponentChecks : public StructureFormsFixture {
 protected:
-    // The entry of the command AAction in the drop-down menu of the form tool bar's button AMenu.
-    static QAction* MenuEntry(QWidget* AForm, const char* AMenu, const char* AAction) {
-        auto* bar = AForm->findChild<kv::TkvToolBarProxy*>();
-        QToolButton* button = Button(AForm, AMenu);
-        if (!bar || !button || !button->menu()) return nullptr;
-        const QString text = bar->FindAction(QLatin1String(AAction))->text();
-        for (QAction* entry : button->menu()->actions())
-            if (entry->text() == text) return entry;
-        return nullptr;
-    }
     // Adds a type with key AKey, shortcut and name to the component (or resource) types.
     void AddType(bool AResource, int AKey, const QString& AShortcut) {
         const QString text = QStringLiteral("AAAA00000000000000000000000%1%2")
@@ -215,10 +204,10 @@ TEST_F(StructureAndComponentChecks, TheLanguageTextCommandFollowsTheServedGrid) 
         QApplication::processEvents();
         ASSERT_EQ(form->ActivePart(), c.P);
         if (*c.Before) Click(form, c.Before);
-        QAction* texts = MenuEntry(form, "actExtFunctions", "actEditLangText");
-        ASSERT_NE(texts, nullptr);
-        EXPECT_EQ(texts->isVisible(), c.Visible);
-        EXPECT_EQ(texts->isEnabled(), c.Enabled);
+        const QString texts = QStringLiteral("actEditLangText");
+        QTest::qWait(30); // the bar follows the served grid while the program is idle
+        EXPECT_EQ(shelltest::CommandShown(form, texts), c.Visible);
+        EXPECT_EQ(shelltest::CommandEnabled(form, texts), c.Enabled);
         if (c.Shot) Shot(form, QLatin1String(c.Shot));
         if (c.Enabled) {
             // The texts of the focused structure open.
@@ -236,7 +225,7 @@ TEST_F(StructureAndComponentChecks, TheLanguageTextCommandFollowsTheServedGrid) 
                 dialog->reject();
             });
             timer->start();
-            texts->trigger();
+            ASSERT_NO_FATAL_FAILURE(shelltest::ClickCommand(form, texts));
             EXPECT_TRUE(shown.contains(QStringLiteral("Maintenance areas"))) << shown.toStdString();
         }
         if (*c.Before) Click(form, "actCancel");
@@ -249,10 +238,9 @@ TEST_F(StructureAndComponentChecks, TheLanguageTextCommandFollowsTheServedGrid) 
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->View(Part::Structures)->viewport(), Qt::LeftButton, {}, QPoint(20, 30));
     EXPECT_EQ(form->Data(Part::Structures)->recordCount(), 0);
-    QAction* texts = MenuEntry(form, "actExtFunctions", "actEditLangText");
-    ASSERT_NE(texts, nullptr);
-    EXPECT_TRUE(texts->isVisible());
-    EXPECT_FALSE(texts->isEnabled());
+    QTest::qWait(30);
+    EXPECT_TRUE(shelltest::CommandShown(form, QStringLiteral("actEditLangText")));
+    EXPECT_FALSE(shelltest::CommandEnabled(form, QStringLiteral("actEditLangText")));
     Shot(form, QStringLiteral("frmStructureMD_langtext_empty"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
