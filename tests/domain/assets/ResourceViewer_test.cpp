@@ -227,12 +227,10 @@ TEST_F(ResourceViewer, SelectedPeopleFillTheCallersStack) {
     Click(viewer, QStringLiteral("CREW1-P2"), Qt::ControlModifier);
     Click(viewer, QStringLiteral("CREW1-P3"), Qt::ControlModifier);
     EXPECT_EQ(viewer->TreeList()->SelectedNodes().size(), 3);
-    viewer->UpdateToolBarState();
-    ASSERT_TRUE(several->isEnabled());
-    several->trigger();
+    shelltest::ClickCommand(viewer, QStringLiteral("actReturnValues"));
     QApplication::processEvents();
     ASSERT_EQ(stack.Count(), 3);
-    several->trigger(); // listed ones are only focused
+    shelltest::ClickCommand(viewer, QStringLiteral("actReturnValues")); // listed ones are only focused
     EXPECT_EQ(stack.Count(), 3);
     EXPECT_EQ(viewer->parentWidget()->isVisible(), true) << "the viewer stays open for more picks";
     kv::TkvMultiSelectionWindow* window = kv::TkvResourceStack::Window();
@@ -353,9 +351,7 @@ TEST_F(ResourceViewer, OpensOnTheAskedResourceOrWhereItWasLeft) {
 TEST_F(ResourceViewer, ADraggedResourceGoesOnlyWhereTheRulesAllow) {
     kv::TfrmResourceViewer* viewer = OpenFromMenu();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    QAction* dragMode = BarAction(viewer, "actDragAndDropState");
-    ASSERT_TRUE(dragMode && dragMode->isVisible());
-    dragMode->trigger();
+    shelltest::ClickCommand(viewer, QStringLiteral("actDragAndDropState"));
     ASSERT_EQ(viewer->TreeList()->DragMode(), kv::dmAutomatic);
     enum Outcome { Moved, Told, NotAccepted };
     struct Case {
@@ -428,7 +424,7 @@ TEST_F(ResourceViewer, ADraggedResourceGoesOnlyWhereTheRulesAllow) {
 TEST_F(ResourceViewer, PeopleDroppedTogetherMoveAllOrNone) {
     kv::TfrmResourceViewer* viewer = OpenFromMenu();
     ASSERT_NE(viewer, nullptr) << messages.join(u'|').toStdString();
-    BarAction(viewer, "actDragAndDropState")->trigger();
+    shelltest::ClickCommand(viewer, QStringLiteral("actDragAndDropState"));
     ASSERT_EQ(viewer->TreeList()->DragMode(), kv::dmAutomatic);
     struct Case {
         const char* What;
