@@ -13,7 +13,6 @@
 #include "domain/assets/kvCatItemBaseEdit.h"
 #include "domain/assets/kvCatItemViewer.h"
 #include "domain/assets/kvCatSourceViewer.h"
-#include "forms/toolbar/kvToolBarProxy.h"
 #include "forms/viewer/kvViewerLevel.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -21,6 +20,7 @@
 #include "platform/tsql/RuntimeSupport.h"
 #include "schema/NativeSql.h"
 #include "tests/domain/assets/TreeNodes.h"
+#include "tests/shell/shell_UserCommands.h"
 
 #include <memory>
 #include <QApplication>
@@ -134,8 +134,8 @@ TEST_F(CatSourceAndAlternativeGroups, OnlyARowNotYetIntroducedGoesBackToTheCalle
         EXPECT_EQ(Offered(viewer, "actReturnValue"), c.Returnable);
         if (!c.Returnable) {
             Shot(viewer, QStringLiteral("TfrmCatSourceViewer_introduced"));
-            // Nor does the return command's own operation hand it back.
-            viewer->ReturnValueToCaller();
+            // A click on the return button hands nothing back.
+            QTest::mouseClick(Button(viewer, "actReturnValue"), Qt::LeftButton);
             QTest::qWait(20);
             EXPECT_TRUE(caller.returned.isEmpty());
         }
@@ -259,21 +259,16 @@ TEST_F(CatSourceAndAlternativeGroups, TheItemListMakesANewItemFromWhatTheSourceR
         SCOPED_TRACE(c.What);
         std::unique_ptr<SourceFunction> plant;
         if (!c.Plant.empty()) plant = std::make_unique<SourceFunction>(c.Plant);
-        main->GetMainAction(QStringLiteral("actCatItems"))->trigger();
-        QTest::qWait(20);
+        shelltest::ClickMenuPath(main->MainMenu(),
+                                 {QStringLiteral("actModulesMenu"), QStringLiteral("actCatalogueMenu"),
+                                  QStringLiteral("actCatItems")});
         auto* items = Newest<kv::TfrmCatItemViewer>();
         ASSERT_NE(items, nullptr) << messages.join(u'|').toStdString();
         shelltest::ResizeWindow(items->parentWidget(), 1060, 520);
         GoToItem(items, QStringLiteral("CAT0000001"));
-        // The command of the list's tool menu.
-        kv::TkvToolBarProxy* bar = nullptr;
-        for (QWidget* w = items; w && !bar; w = w->parentWidget())
-            bar = w->findChild<kv::TkvToolBarProxy*>();
-        ASSERT_NE(bar, nullptr);
-        QAction* create = bar->FindAction(QStringLiteral("actCreateCatFromSource"), true);
-        ASSERT_NE(create, nullptr);
-        ASSERT_TRUE(create->isVisible() && create->isEnabled());
-        create->trigger();
+        // The command on the list's tool bar.
+        QTest::qWait(30);
+        shelltest::ClickCommand(items, QStringLiteral("actCreateCatFromSource"));
         QTest::qWait(20);
         kv::TfrmCatSourceViewer* sources = Newest<kv::TfrmCatSourceViewer>();
         ASSERT_NE(sources, nullptr) << "the command opened no source list";
