@@ -319,6 +319,8 @@ void TfrmCatItemViewer::MassUpdate(const QString& AFieldName, const QString& AKe
     if (AKeys.isEmpty() || !IsMassUpdateField(AFieldName)) return;
     QVariant value;
     if (!AskMassUpdateValue(AFieldName, AKeys, value)) return;
+    // The empty row of a list (or nothing typed) clears the column: an empty key names no row.
+    if (VarIsBlank(value)) value = Null();
     // A validity that would start after it ends is refused before anything is written.
     const bool from = Is(AFieldName, "catValidityDateFrom");
     if ((from || Is(AFieldName, "catValidityDateTo")) && !VarIsBlank(value) &&

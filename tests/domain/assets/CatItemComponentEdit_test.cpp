@@ -4,6 +4,7 @@
 
 #include "core/interfaces/kvNotifications.h"
 #include "domain/assets/kvBaseDnDViewer.h"
+#include "domain/assets/kvCatSourceViewer.h"
 #include "domain/common/kvDomainGlobals.h"
 #include "platform/data/Field.h"
 
@@ -115,6 +116,7 @@ TEST_F(CatItemComponentEdit, TheGroupButtonOpensTheGroupListOfTheItemsStandType)
         ASSERT_NE(form, nullptr);
         QWidget* group = form->EditorOf(QStringLiteral("cat_catgLook"));
         ASSERT_NE(group, nullptr);
+        Reveal(group);
         QToolButton* button = group->findChild<QToolButton*>();
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -134,12 +136,28 @@ TEST_F(CatItemComponentEdit, AnItemFromASourceRowTakesOnlyTheSourcesNamedColumns
     const QString sourceRow =
         Sql(QStringLiteral("SELECT catsrcId FROM CatalogueSource WHERE catCode='SRC900002'"));
     ASSERT_FALSE(sourceRow.isEmpty());
-    kv::TfrmCatItemBaseEdit* form = MakeEditor(kComponentEditor);
+    // The list's command opens the source list; its row is handed back with the return button.
+    ASSERT_NE(OpenList(1), nullptr);
+    Click(QStringLiteral("actCreateCatFromSource"));
+    kv::TfrmCatSourceViewer* sources = nullptr;
+    for (QMdiSubWindow* window : m_main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
+        if (auto* list = qobject_cast<kv::TfrmCatSourceViewer*>(window->widget())) sources = list;
+    ASSERT_NE(sources, nullptr) << Prompts().toStdString();
+    shelltest::ResizeWindow(sources->parentWidget(), 760, 300);
+    kv::TkvGridDBTableView* view = sources->RootLevel()->View;
+    kvgrid::GridColumn* code = view->GetColumnByFieldName(QStringLiteral("catCode"));
+    ASSERT_NE(code, nullptr);
+    int row = 0;
+    while (row < view->rowCount() && view->cellText(row, code) != QStringLiteral("SRC900002"))
+        ++row;
+    ASSERT_LT(row, view->rowCount());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, code).center());
+    QTest::qWait(20);
+    shelltest::ClickCommand(sources, QStringLiteral("actReturnValue"));
+    QTest::qWait(20);
+    kv::TfrmCatItemBaseEdit* form = ShownEditor(kComponentEditor);
     ASSERT_NE(form, nullptr);
-    kv::TkvParams params;
-    params.SetValue(QStringLiteral("CistID"), 1);
-    params.SetValue(QStringLiteral("AddFromSource"), sourceRow);
-    ASSERT_TRUE(form->NewRecord(&params));
+    ASSERT_TRUE(form->IsInserting());
     Shot(QStringLiteral("frmCatItemComponentEdit_source"));
     for (const char* field :
          {"catCode", "catName3", "catDefault_ccId", "catDefault_uomId", "cat_catgId", "catNote"})
@@ -191,7 +209,7 @@ TEST_F(CatItemComponentEdit, DuplicateCodesAreAskedAboutAndBlankCodesAreNot) {
         EXPECT_EQ(Value(item, c.Field) == c.Text.trimmed() && !c.Text.trimmed().isEmpty(),
                   c.Saved && !c.Text.trimmed().isEmpty());
         if (c.Asked && !c.Saved) Shot(QStringLiteral("frmCatItemComponentEdit_duplicate"));
-        form->CancelRecord();
+        if (!c.Saved) Cancel();
     }
 }
 
@@ -234,7 +252,7 @@ TEST_F(CatItemComponentEdit, ProducerAndMarkLabelAreUniqueOnlyWithTheSetting) {
         if (!c.Refusal.isEmpty()) {
             EXPECT_TRUE(m_prompts->texts.contains(c.Refusal)) << Prompts().toStdString();
             Shot(QStringLiteral("frmCatItemComponentEdit_mark_label"));
-            form->CancelRecord();
+            Cancel();
         } else {
             // With the setting, an item still without a producer is reminded of it.
             EXPECT_EQ(Prompts().contains(QStringLiteral("Define Default Producer")),
@@ -247,6 +265,7 @@ TEST_F(CatItemComponentEdit, ProducerAndMarkLabelAreUniqueOnlyWithTheSetting) {
     const QString twin =
         NewItem(1, 3, QStringLiteral("D"), QStringLiteral(",catMarkLabel"), QStringLiteral(",'MK2'"));
     kv::TfrmCatItemBaseEdit* form = Open(kComponentEditor, twin);
+    ASSERT_NE(form, nullptr);
     Type(form, QStringLiteral("lntShortText"), QStringLiteral("Renamed"));
     EXPECT_TRUE(Save(form)) << Prompts().toStdString();
 }
@@ -289,8 +308,7 @@ TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThe
             qobject_cast<kv::TkvDBLookupComboBox*>(form->EditorOf(QStringLiteral("catDefaultCCLook")));
         ASSERT_TRUE(combo && combo->isVisible());
         QWidget* target = InnerEdit(combo) ? static_cast<QWidget*>(InnerEdit(combo)) : combo;
-        QTest::mouseClick(target, Qt::LeftButton);
-        QTest::keyClick(target, Qt::Key_Down);
+        DropDown(form, QStringLiteral("catDefaultCCLook"));
         kvdata::DataSet* components = kv::DomainGlobals()->ComponentsLookup();
         components->fetchAll();
         EXPECT_EQ(components->recordCount(), 2);
@@ -325,7 +343,7 @@ TEST_F(CatItemComponentEdit, AChangedDefaultComponentMovesTheNodesAndAFailureThe
             EXPECT_NE(Value(item, "catCode"), takenCode);
             // The user's choice stays in the editor.
             EXPECT_EQ(form->GetFieldValue(QStringLiteral("catDefault_ccId")).toInt(), 2);
-            form->CancelRecord();
+            Cancel();
         }
     }
 }
@@ -354,8 +372,6 @@ TEST_F(CatItemComponentEdit, TheDeleteCheckNamesTheFirstUseAndAnUnusedItemGoesWi
          "Transactions"},
         {"unused", {}, nullptr},
     };
-    kv::TfrmCatItemBaseEdit* form = MakeEditor(kComponentEditor);
-    ASSERT_NE(form, nullptr);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const QString item = NewItem(1, 3, QStringLiteral("Del"));
@@ -364,24 +380,31 @@ TEST_F(CatItemComponentEdit, TheDeleteCheckNamesTheFirstUseAndAnUnusedItemGoesWi
                  .arg(Quoted(kv::GuidWithoutDashes()), Quoted(item)));
         for (const QString& use : c.Uses)
             Exec(use.arg(Quoted(item)));
+        // The row clicked in the list, Delete on its bar, the question answered Yes.
+        ASSERT_NE(OpenList(1), nullptr);
+        ASSERT_TRUE(ClickRow(item, false));
         m_prompts->texts.clear();
-        kv::TkvParams params;
-        params.SetValue(QStringLiteral("ID"), item);
-        const bool allowed = form->CheckDelete(&params);
-        EXPECT_EQ(allowed, c.Refusal == nullptr);
+        m_prompts->answer = kv::mrYes;
+        Click(QStringLiteral("actDelete"));
+        const QString rows =
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM CatalogueItem WHERE catId=%1)+(SELECT COUNT(*) "
+                           "FROM EntityItem WHERE eitID=%1)+(SELECT COUNT(*) FROM _LangText WHERE "
+                           "lntObjectID=%1)+(SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId=%1)")
+                .arg(Quoted(item));
         if (c.Refusal) {
             EXPECT_EQ(
-                Prompts(),
-                QStringLiteral("Record is used in %1 and cannot be deleted.").arg(QLatin1String(c.Refusal)));
+                m_prompts->texts.value(m_prompts->texts.size() - 1),
+                QStringLiteral("Record is used in %1 and cannot be deleted.").arg(QLatin1String(c.Refusal)))
+                << Prompts().toStdString();
+            EXPECT_EQ(m_prompts->texts.filter(QStringLiteral("Record is used in")).size(), 1)
+                << Prompts().toStdString();
+            EXPECT_GT(Count(rows), 2) << "the item and its rows stay";
+            if (QLatin1String(c.Name) == QLatin1String("documents"))
+                Shot(QStringLiteral("frmCatItemComponentEdit_delete_refused"));
+        } else {
+            EXPECT_EQ(Prompts(), QStringLiteral("Do you want to delete this record?"));
+            EXPECT_EQ(Count(rows), 0);
         }
-        if (!allowed) continue;
-        EXPECT_TRUE(kv::DB()->RunInTransaction([&] { return form->DeleteRecord(&params); }));
-        EXPECT_EQ(Count(QStringLiteral(
-                            "SELECT (SELECT COUNT(*) FROM CatalogueItem WHERE catId=%1)+(SELECT COUNT(*) "
-                            "FROM EntityItem WHERE eitID=%1)+(SELECT COUNT(*) FROM _LangText WHERE "
-                            "lntObjectID=%1)+(SELECT COUNT(*) FROM Catg2Cat WHERE c2c_catId=%1)")
-                            .arg(Quoted(item))),
-                  0);
     }
 }
 

@@ -58,15 +58,14 @@ TEST_F(CatItemRegisters, ANewItemTakesItsCodeFromTheSeededRegisterOfItsComponent
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         m_prompts->texts.clear();
-        kv::TfrmCatItemBaseEdit* form = MakeEditor(QLatin1String(c.Editor));
+        // A new item from the list's tool bar.
+        kv::TfrmCatItemBaseEdit* form = New(QLatin1String(c.Editor), c.StandType);
         ASSERT_NE(form, nullptr);
-        kv::TkvParams params;
-        params.SetValue(QStringLiteral("CistID"), c.StandType);
-        ASSERT_TRUE(form->NewRecord(&params)) << Prompts().toStdString();
         // The component is picked from its list: typed, then taken with Enter.
         auto* combo =
             qobject_cast<kv::TkvDBLookupComboBox*>(form->EditorOf(QStringLiteral("catDefaultCCLook")));
         ASSERT_NE(combo, nullptr);
+        Reveal(combo);
         QWidget* target = InnerEdit(combo) ? static_cast<QWidget*>(InnerEdit(combo)) : combo;
         QTest::mouseClick(target, Qt::LeftButton);
         QTest::keyClicks(target, QLatin1String(c.Component));

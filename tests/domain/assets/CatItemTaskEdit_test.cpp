@@ -18,6 +18,7 @@ protected:
     }
     // An edit that runs the flag rules without touching a flag: Delete in the group editor.
     static void ClearGroup(kv::TfrmCatItemBaseEdit* AForm) {
+        Reveal(AForm->EditorOf(QStringLiteral("cat_catgLook")));
         QLineEdit* group = InnerEdit(AForm->EditorOf(QStringLiteral("cat_catgLook")));
         ASSERT_NE(group, nullptr);
         QTest::mouseClick(group, Qt::LeftButton);
@@ -66,7 +67,7 @@ TEST_F(CatItemTaskEdit, MeterReadingAndMeasurementExcludeEachOther) {
         EXPECT_EQ(ReadOnly(form, QStringLiteral("catIsMetricsReadings")), step.MeterLocked);
         EXPECT_EQ(ReadOnly(form, QStringLiteral("catIsMeasurement")), step.MeasureLocked);
         if (step.UnitShown)
-            form->EditData()->fieldByName(QStringLiteral("catMetricsReadings_uomId")).setValue(1);
+            PickRow(form, QStringLiteral("catMetricsReadings_uomLook"), 0);
         else
             EXPECT_TRUE(kv::VarIsBlank(form->GetFieldValue(QStringLiteral("catMetricsReadings_uomId"))));
     }
@@ -104,10 +105,11 @@ TEST_F(CatItemTaskEdit, StockKindsExcludeEachOtherBalanceFirst) {
             EXPECT_EQ(Flag(form, flag), flag == QLatin1String(c.Kept)) << flag.toStdString();
             EXPECT_EQ(ReadOnly(form, flag), flag != QLatin1String(c.Kept)) << flag.toStdString();
         }
-        form->CancelRecord();
+        Cancel();
     }
     // Ticking a kind on a plain task locks the other two; unticking frees them.
     kv::TfrmCatItemBaseEdit* form = OpenTask(QString(), QString());
+    ASSERT_NE(form, nullptr);
     Tick(form, QStringLiteral("catIsStockReceive"));
     EXPECT_TRUE(ReadOnly(form, QStringLiteral("catIsBalance")));
     EXPECT_TRUE(ReadOnly(form, QStringLiteral("catIsStockMove")));
@@ -117,11 +119,8 @@ TEST_F(CatItemTaskEdit, StockKindsExcludeEachOtherBalanceFirst) {
 }
 
 TEST_F(CatItemTaskEdit, ANewTaskShowsTheDefaultControlsUntilItsComponentIsChosen) {
-    kv::TfrmCatItemBaseEdit* form = MakeEditor(kTaskEditor);
+    kv::TfrmCatItemBaseEdit* form = New(kTaskEditor, 7);
     ASSERT_NE(form, nullptr);
-    kv::TkvParams params;
-    params.SetValue(QStringLiteral("CistID"), 7);
-    ASSERT_TRUE(form->NewRecord(&params));
     EXPECT_TRUE(form->EditorOf(QStringLiteral("lntShortText"))->isVisible());
     EXPECT_FALSE(form->EditorOf(QStringLiteral("catIsVariant"))->isVisible());
     // The component list offers the task components of the stand type only.
