@@ -66,9 +66,10 @@ TEST_F(CatItemTaskEdit, MeterReadingAndMeasurementExcludeEachOther) {
         EXPECT_EQ(form->EditorOf(QStringLiteral("catMetricsReadings_uomLook"))->isVisible(), step.UnitShown);
         EXPECT_EQ(ReadOnly(form, QStringLiteral("catIsMetricsReadings")), step.MeterLocked);
         EXPECT_EQ(ReadOnly(form, QStringLiteral("catIsMeasurement")), step.MeasureLocked);
-        if (step.UnitShown)
+        if (step.UnitShown) {
             PickRow(form, QStringLiteral("catMetricsReadings_uomLook"), 0);
-        else
+            EXPECT_FALSE(kv::VarIsBlank(form->GetFieldValue(QStringLiteral("catMetricsReadings_uomId"))));
+        } else
             EXPECT_TRUE(kv::VarIsBlank(form->GetFieldValue(QStringLiteral("catMetricsReadings_uomId"))));
     }
     Shot(QStringLiteral("frmCatItemTaskEdit_meter_reading"));
