@@ -15,6 +15,7 @@
 #include "domain/assets/kvTreeOperations.h"
 #include "platform/data/DataSet.h"
 #include "schema/DemoPlant.h"
+#include "tests/domain/assets/PrimaryTreeDrop.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -71,16 +72,7 @@ Plant& ThePlant() {
 }
 
 kv::TkvTreeDrop DropOnLine(const QString& ATarget) {
-    kv::TkvTreeDrop drop;
-    drop.Keys = ThePlant().machines;
-    drop.SourceKey = drop.Keys.value(0);
-    drop.SourceStructure = 45001;
-    drop.TargetStructure = 45001;
-    drop.SourceTreeSQL = QStringLiteral("SELECT E.e2eID FROM EI2EI E WHERE E.e2e_esuID=45001");
-    drop.Target = ATarget;
-    drop.HasDropNode = true;
-    drop.Date = QDate::currentDate();
-    return drop;
+    return assetstest::PrimaryTreeDrop(ThePlant().machines, ATarget);
 }
 
 void BM_MoveOneLinesMachines(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // group statuses, the same plant from the same seed, and what the catalogue holds beside its items.
 #include "EmbeddedTestSupport.h"
 #include <QSet>
+#include <span>
 
 using namespace schematest;
 
@@ -39,6 +40,18 @@ QString positionOf(sqlclient::Connection& conn, const QString& code) {
                                        " WHERE e2e_esuID=45001 AND cirCode='%1'")
                             .arg(code))
         .toString();
+}
+
+// A count the plant must show: what is counted, the statement counting it, the count.
+struct Count {
+    const char* what;
+    QString sql;
+    int expected;
+};
+
+void expectCounts(sqlclient::Connection& conn, std::span<const Count> counts) {
+    for (const Count& c : counts)
+        EXPECT_EQ(scalar(conn, c.sql).toInt(), c.expected) << c.what;
 }
 
 } // namespace
@@ -172,11 +185,7 @@ TEST(DemoPlant, TasksCarryFrequenciesOfEveryTypeAssignmentsMeasuresAndTemplates)
     auto conn = createMemoryDatabase();
     const schema::DemoPlantStats stats = schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
     EXPECT_EQ(stats.nodes, 14); // the size's nodes: some components are tasks, none is added
-    const struct {
-        const char* what;
-        const char* sql;
-        int expected;
-    } cases[] = {
+    const Count cases[] = {
         {"tasks of stand type 7",
          "SELECT COUNT(*) FROM CatItemRole INNER JOIN CatComponent ON ccId=cir_ccId"
          " WHERE cc_cistId=7",
@@ -212,8 +221,7 @@ TEST(DemoPlant, TasksCarryFrequenciesOfEveryTypeAssignmentsMeasuresAndTemplates)
          " AND G.dmsgType=1",
          2},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
+    expectCounts(*conn, cases);
     // The tasks making their orders are due (never ordered, or long ago): one order each, once a day.
     const QString run = QStringLiteral("EXEC dbo.GenerOrders '%1', '2026-12-17 00:00:00.000'")
                             .arg(QLatin1String(schema::kAdminUserId));
@@ -224,11 +232,7 @@ TEST(DemoPlant, TasksCarryFrequenciesOfEveryTypeAssignmentsMeasuresAndTemplates)
 TEST(DemoPlant, TheCatalogueHasAlternativeGroupsGroupVisibilityAndDefaultProducers) {
     auto conn = createMemoryDatabase();
     schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
-    const struct {
-        const char* what;
-        const char* sql;
-        int expected;
-    } cases[] = {
+    const Count cases[] = {
         {"items with an alternative group (every third of 20)",
          "SELECT COUNT(DISTINCT c2c_catId) FROM Catg2Cat", 7},
         {"an alternative group that is the item's own",
@@ -251,19 +255,14 @@ TEST(DemoPlant, TheCatalogueHasAlternativeGroupsGroupVisibilityAndDefaultProduce
          "s2c_catId HAVING COUNT(*)>1) X",
          0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
+    expectCounts(*conn, cases);
 }
 
 // Some people log in: each of their logins is a user account of its own, bound to one person.
 TEST(DemoPlant, SomePeopleHaveLoginsOfTheirOwn) {
     auto conn = createMemoryDatabase();
     schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
-    const struct {
-        const char* what;
-        const char* sql;
-        int expected;
-    } cases[] = {
+    const Count cases[] = {
         {"people with a login", "SELECT COUNT(*) FROM Resources WHERE res_usgID IS NOT NULL AND res_rcId=2",
          3},
         {"other resources with a login",
@@ -281,8 +280,7 @@ TEST(DemoPlant, SomePeopleHaveLoginsOfTheirOwn) {
          "ON resId=e2e_eitID WHERE e2e_esuID=46001 AND res_usgID IS NOT NULL",
          2},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(scalar(*conn, QLatin1String(c.sql)).toInt(), c.expected) << c.what;
+    expectCounts(*conn, cases);
 }
 
 // Task items: the catalogue's tasks, done by the plant's task nodes, each flagged as its kind says
@@ -291,11 +289,7 @@ TEST(DemoPlant, TaskItemsAreTheTasksOfTheTreeWithConsistentFlagsAndRelatedTasks)
     auto conn = createMemoryDatabase();
     schema::generateDemoPlant(*conn, schema::DemoPlantSize::tiny(), 7);
     const char* const tasks = "FROM CatalogueItem WHERE cat_cistId=7";
-    const struct {
-        const char* what;
-        QString sql;
-        int expected;
-    } cases[] = {
+    const Count cases[] = {
         {"task items", QStringLiteral("SELECT COUNT(*) %1").arg(QLatin1String(tasks)),
          schema::DemoPlantSize::tiny().taskItems},
         {"spare parts beside them", QStringLiteral("SELECT COUNT(*) FROM CatalogueItem WHERE cat_cistId=1"),
@@ -360,6 +354,5 @@ TEST(DemoPlant, TaskItemsAreTheTasksOfTheTreeWithConsistentFlagsAndRelatedTasks)
                         "cat2catSuperior_catId, cat2catInferior_catId HAVING COUNT(*)>1) X"),
          0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(scalar(*conn, c.sql).toInt(), c.expected) << c.what;
+    expectCounts(*conn, cases);
 }

@@ -46,6 +46,21 @@ struct Tree {
     }
 };
 
+// The tiny demo plant in a database file: one connection writes it, another reads it.
+struct TwoConnections {
+    QTemporaryDir dir;
+    tsql::EmbeddedConnection reader, writer;
+    TwoConnections() {
+        sqlclient::ConnectParams params;
+        params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("plant.sqlite"));
+        params.database = QStringLiteral("Didizivuraz");
+        schema::ensureEmbeddedDatabase(params, kAdminPassword);
+        writer.open(params);
+        schema::generateDemoPlant(writer, schema::DemoPlantSize::tiny(), 7);
+        reader.open(params);
+    }
+};
+
 const QString kComponent = QStringLiteral("L001-M001-C02");
 const QString kOwnPath = QStringLiteral("L001\\L001-M001\\L001-M001-C02");
 const QString kMovedPath = QStringLiteral("L001\\L001-M002\\L001-M001-C02");
@@ -202,15 +217,8 @@ TEST_F(RoutineMemo, ListPathsEqualTheAncestorsNamesInAnyOrder) {
 
 TEST(RoutineMemoFile, PathsFollowWritesOfAnotherConnection) {
     schema::registerRoutines();
-    QTemporaryDir dir;
-    sqlclient::ConnectParams params;
-    params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("plant.sqlite"));
-    params.database = QStringLiteral("Didizivuraz");
-    schema::ensureEmbeddedDatabase(params, kAdminPassword);
-    tsql::EmbeddedConnection reader, writer;
-    writer.open(params);
-    schema::generateDemoPlant(writer, schema::DemoPlantSize::tiny(), 7);
-    reader.open(params);
+    TwoConnections plant;
+    tsql::EmbeddedConnection &reader = plant.reader, &writer = plant.writer;
     const Tree readerTree{reader}, writerTree{writer};
     EXPECT_EQ(readerTree.path(kComponent), kOwnPath);
     writerTree.move(kComponent, QStringLiteral("L001-M002"));
@@ -352,15 +360,8 @@ TEST_F(WholeReads, PathsEqualThoseReadByKey) {
 TEST(WholeReadsFile, FollowWritesOfEitherConnection) {
     schema::registerRoutines();
     const ReadWholeAfter whole(0);
-    QTemporaryDir dir;
-    sqlclient::ConnectParams params;
-    params.host = QStringLiteral("file:") + dir.filePath(QStringLiteral("plant.sqlite"));
-    params.database = QStringLiteral("Didizivuraz");
-    schema::ensureEmbeddedDatabase(params, kAdminPassword);
-    tsql::EmbeddedConnection reader, writer;
-    writer.open(params);
-    schema::generateDemoPlant(writer, schema::DemoPlantSize::tiny(), 7);
-    reader.open(params);
+    TwoConnections plant;
+    tsql::EmbeddedConnection &reader = plant.reader, &writer = plant.writer;
     const Tree readerTree{reader}, writerTree{writer};
     const QString position = readerTree.position(kComponent);
     const auto listed = [&] { return structurePaths(reader, 1).value(position); };

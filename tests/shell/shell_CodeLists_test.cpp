@@ -1,5 +1,6 @@
 // The code lists of a fresh database as a user reaches them: Modules, then the "Code lists"
 // submenu, then an entry that opens the list's single-grid form with its rows, in English and Czech.
+#include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridTableView.h"
@@ -31,16 +32,8 @@ namespace {
 constexpr int kEnglish = 1033;
 constexpr int kCzech = 1029;
 
-class ShellCodeLists : public ::testing::Test {
+class ShellCodeLists : public ConnectedSeededDatabaseTest {
 protected:
-    void SetUp() override {
-        EnsureServices();
-        kv::SetUpApplicationObject();
-        db = FreshDatabase(dir.path());
-        ConnectTo(db);
-        kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
-    }
-    void TearDown() override { kv::SetFormsMessageHook(nullptr); }
     std::unique_ptr<kv::TfrmDidizivurazMain> LogInAndBuild(int ALanguage) {
         EXPECT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, ALanguage}), 0);
         EXPECT_EQ(kv::App()->GetLangID(), ALanguage);
@@ -105,9 +98,6 @@ protected:
     static kv::TfrmSingleGrid* OpenForm(const QString& AForm) {
         return qobject_cast<kv::TfrmSingleGrid*>(kv::Forms()->FindOpenForm(AForm));
     }
-    QTemporaryDir dir;
-    QString db;
-    QStringList messages;
 };
 
 // A user clicks through Modules, Code lists and an entry: the list opens with its seeded rows.

@@ -1,6 +1,7 @@
 // The program's own texts in the session's language, as a user meets them: logged in Czech, the
 // grid kit (the pivot's totals, the column menu, the group-by box, the column chooser) and the
 // message box asking to save read Czech; logged in again in English, they read English again.
+#include "shell_DocumentPivot.h"
 #include "shell_TestSupport.h"
 
 #include "controls/grid/kvGridColumn.h"
@@ -112,20 +113,10 @@ protected:
 
     // The demo pivot with the documents counted by type: the grand total's line.
     void CheckPivot(kv::TfrmDidizivurazMain& AMain, const Session& ASession) {
-        ClickMenuPath(AMain.MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
-                                         QStringLiteral("actDocumentPivot")});
-        auto* viewer =
-            qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwDocumentPivot")));
+        kv::TkvViewer* viewer = OpenDocumentPivotByType(AMain);
         ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('|')).toStdString();
-        ResizeWindow(viewer->parentWidget(), 760, 460);
         kv::TkvDBPivotGrid* pivot = viewer->PivotGrid();
         ASSERT_NE(pivot, nullptr);
-        pivot->BeginUpdate();
-        pivot->FieldByName(QStringLiteral("ttName"))->Area = kv::TkvPivotGridField::faRow;
-        kv::TkvPivotGridField* id = pivot->FieldByName(QStringLiteral("trADocNo"));
-        id->Area = kv::TkvPivotGridField::faData;
-        id->SummaryType = kv::TkvPivotGridField::stCount;
-        pivot->EndUpdate();
         QAbstractItemModel* model = pivot->CellView()->model();
         QStringList rows;
         for (int r = 0; r < model->rowCount(); ++r)

@@ -28,24 +28,32 @@ protected:
     QStringList messages;
 };
 
-// On the seeded database, with a new application object (its module list as a new run of the
-// program has it).
-class SeededDatabaseTest : public ::testing::Test {
+// On the seeded database, connected with nobody logged in yet, with a new application object (its
+// module list as a new run of the program has it).
+class ConnectedSeededDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureServices();
         kv::SetUpApplicationObject();
         db = FreshDatabase(dir.path());
         ConnectTo(db);
-        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
         kv::SetFormsMessageHook([this](const QString& AText) { messages << AText; });
     }
     void TearDown() override { kv::SetFormsMessageHook(nullptr); }
-    void Exec(const QString& ASql) { ASSERT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
 
     QTemporaryDir dir;
     QString db;
     QStringList messages;
+};
+
+// The same with the administrator logged in.
+class SeededDatabaseTest : public ConnectedSeededDatabaseTest {
+protected:
+    void SetUp() override {
+        ConnectedSeededDatabaseTest::SetUp();
+        ASSERT_EQ(kv::AppSys()->Login({QStringLiteral("admin"), kAdminPassword, false, 0}), 0);
+    }
+    void Exec(const QString& ASql) { ASSERT_TRUE(kv::DB()->ExecSQL(ASql, true, true)) << ASql.toStdString(); }
 };
 
 } // namespace shelltest

@@ -1,5 +1,6 @@
 // The demo pivot viewer as a user meets it: opened from the Plant menu of the Modules menu by
 // mouse clicks on a fresh demo plant, its documents counted by type against the database.
+#include "shell_DocumentPivot.h"
 #include "shell_LoggedInTests.h"
 #include "shell_TestSupport.h"
 
@@ -34,20 +35,10 @@ class ShellViewerPivot : public DemoPlantTest {};
 TEST_F(ShellViewerPivot, TheDemoPivotOpensFromTheMenuAndCountsTheDocumentsByType) {
     Prompts prompts;
     auto main = ShowMainWindow();
-    ClickMenuPath(main->MainMenu(), {QStringLiteral("actModulesMenu"), QStringLiteral("actPlantMenu"),
-                                     QStringLiteral("actDocumentPivot")});
-    auto* viewer = qobject_cast<kv::TkvViewer*>(kv::Forms()->FindOpenForm(QStringLiteral("vwDocumentPivot")));
+    kv::TkvViewer* viewer = OpenDocumentPivotByType(*main);
     ASSERT_NE(viewer, nullptr) << messages.join(QLatin1Char('|')).toStdString();
-    shelltest::ResizeWindow(viewer->parentWidget(), 760, 460);
     kv::TkvDBPivotGrid* pivot = viewer->PivotGrid();
     ASSERT_NE(pivot, nullptr);
-    pivot->BeginUpdate();
-    pivot->FieldByName(QStringLiteral("ttName"))->Area = kv::TkvPivotGridField::faRow;
-    // The documents counted by their numbers: the key is hidden from the user.
-    kv::TkvPivotGridField* id = pivot->FieldByName(QStringLiteral("trADocNo"));
-    id->Area = kv::TkvPivotGridField::faData;
-    id->SummaryType = kv::TkvPivotGridField::stCount;
-    pivot->EndUpdate();
     const int documents = kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(*) FROM Transactions"));
     const int types =
         kv::DB()->QueryInteger(QStringLiteral("SELECT COUNT(DISTINCT tr_ttId) FROM Transactions"));
