@@ -3,6 +3,7 @@
 // "Mass update" chosen in the pop-up, the value typed or picked in its dialog and confirmed; the
 // selected items, and only they, carry the value in the database afterwards.
 #include "CatItemEditFixture.h"
+#include "ValueDialogSteps.h"
 
 #include "core/ui/kvButtons.h"
 #include "forms/dialogs/kvInputDlg.h"
@@ -15,7 +16,7 @@ using namespace catitemtest;
 
 namespace {
 
-using TStep = std::function<void(kv::TfrmComboSel*)>;
+using TStep = assetstest::TValueDialogStep;
 
 class CatItemMassUpdate : public CatItemEditFixture {
 protected:
@@ -51,24 +52,6 @@ protected:
         return cell;
     }
 
-    // Runs AStep on the value dialog once it is shown.
-    void WhenAsked(TStep AStep) {
-        m_asked = 0;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [this, timer, AStep] {
-            auto* dialog = qobject_cast<kv::TfrmComboSel*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            timer->stop();
-            timer->deleteLater();
-            ++m_asked;
-            (void)QTest::qWaitForWindowExposed(dialog);
-            AStep(dialog);
-        });
-        timer->start();
-        m_pending = timer;
-    }
-
     // Selects the items, right-clicks the column's cell of the last one (the mouse there) and
     // chooses "Mass update"; AStep works in the dialog.
     void MassUpdate(const QStringList& ACodes, const QString& AField, TStep AStep) {
@@ -85,7 +68,8 @@ protected:
             if (action->objectName() == QStringLiteral("actMassUpdate")) entry = action;
         ASSERT_NE(entry, nullptr) << AField.toStdString();
         ASSERT_TRUE(entry->isVisible() && entry->isEnabled()) << AField.toStdString();
-        WhenAsked(std::move(AStep));
+        m_asked = 0;
+        m_pending = assetstest::WhenValueDialogShown(std::move(AStep), &m_asked);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         QTest::qWait(30);
         if (m_pending) m_pending->deleteLater();
@@ -108,31 +92,7 @@ protected:
     // a shot of it, then OK.
     static TStep Pick(const QString& AText, const QString& AShot) {
         return [AText, AShot](kv::TfrmComboSel* d) {
-            auto* combo = qobject_cast<kv::TkvCustomLookupComboBox*>(d->Editor());
-            ASSERT_NE(combo, nullptr);
-            QLineEdit* edit = combo->findChild<QLineEdit*>();
-            QWidget* target = edit ? static_cast<QWidget*>(edit) : combo;
-            QTest::mouseClick(target, Qt::LeftButton);
-            QTest::keyClick(target, Qt::Key_Down);
-            QApplication::processEvents();
-            QTableView* list = combo->ListView();
-            ASSERT_NE(list, nullptr);
-            QModelIndex row;
-            for (int r = 0; r < list->model()->rowCount() && !row.isValid(); ++r) {
-                QStringList shown;
-                for (int c = 0; c < list->model()->columnCount(); ++c)
-                    shown << list->model()->index(r, c).data().toString();
-                if (AText.isEmpty() ? shown.join(QString()).isEmpty() : shown.contains(AText))
-                    row = list->model()->index(r, 0);
-            }
-            ASSERT_TRUE(row.isValid()) << AText.toStdString() << " is offered";
-            // To the row with the arrow keys, taken with Enter.
-            QTest::keyClick(list, Qt::Key_Home);
-            for (int r = 0; r < row.row(); ++r)
-                QTest::keyClick(list, Qt::Key_Down);
-            shelltest::Screenshot(list->window(), AShot + QStringLiteral("_list"));
-            QTest::keyClick(list, Qt::Key_Return);
-            QApplication::processEvents();
+            assetstest::PickInValueList(d, AText, AShot);
             shelltest::Screenshot(d, AShot);
             QTest::mouseClick(d->OkButton(), Qt::LeftButton);
         };

@@ -3,6 +3,7 @@
 // and the mass update with its questions, refusals and renumbered nodes.
 #include "tests/controls/KitTestSupport.h"
 #include "tests/domain/assets/AssetsFixture.h"
+#include "tests/domain/assets/ValueDialogSteps.h"
 
 #include "controls/editors/kvComboEdit.h"
 #include "controls/editors/kvEdit.h"
@@ -207,40 +208,11 @@ protected:
         ADD_FAILURE() << "no cell of " << AField.toStdString();
     }
     // Runs AStep on the input dialog once it is shown.
-    void WhenAsked(std::function<void(kv::TfrmComboSel*)> AStep) {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
-            auto* dialog = qobject_cast<kv::TfrmComboSel*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            timer->stop();
-            timer->deleteLater();
-            (void)QTest::qWaitForWindowExposed(dialog);
-            AStep(dialog);
-        });
-        timer->start();
+    static void WhenAsked(assetstest::TValueDialogStep AStep) {
+        assetstest::WhenValueDialogShown(std::move(AStep));
     }
-    // Drops the dialog's list down and moves to the row showing AText with the arrow keys.
     static void PickInList(kv::TfrmComboSel* ADialog, const QString& AText) {
-        auto* combo = qobject_cast<kv::TkvCustomLookupComboBox*>(ADialog->Editor());
-        ASSERT_NE(combo, nullptr);
-        QLineEdit* edit = combo->findChild<QLineEdit*>();
-        QWidget* target = edit ? static_cast<QWidget*>(edit) : combo;
-        QTest::mouseClick(target, Qt::LeftButton);
-        QTest::keyClick(target, Qt::Key_Down);
-        QApplication::processEvents();
-        QTableView* list = combo->ListView();
-        ASSERT_NE(list, nullptr);
-        int row = -1;
-        for (int r = 0; r < list->model()->rowCount() && row < 0; ++r)
-            for (int c = 0; c < list->model()->columnCount(); ++c)
-                if (list->model()->index(r, c).data().toString() == AText) row = r;
-        ASSERT_GE(row, 0) << AText.toStdString();
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int r = 0; r < row; ++r)
-            QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Return);
-        QApplication::processEvents();
+        assetstest::PickInValueList(ADialog, AText);
     }
     static void TypeInto(kv::TfrmComboSel* ADialog, const QString& AText) {
         QLineEdit* edit = ADialog->Editor()->findChild<QLineEdit*>();

@@ -3,6 +3,7 @@
 // typed into the dialog. Each column kind's rows, the refusals with their texts, and a failing
 // statement that leaves every row as it was.
 #include "tests/domain/assets/AssetsFixture.h"
+#include "tests/domain/assets/ValueDialogSteps.h"
 
 #include "controls/editors/kvLookupComboEdit.h"
 #include "controls/tree/kvTreeList.h"
@@ -120,23 +121,6 @@ protected:
             if (action->objectName() == QStringLiteral("actMassUpdate")) return action;
         return nullptr;
     }
-    // Runs AStep on the value dialog once it is shown.
-    void WhenDialogShown(std::function<void(kv::TfrmComboSel*)> AStep) {
-        dialogs = 0;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [this, timer, AStep] {
-            auto* dialog = qobject_cast<kv::TfrmComboSel*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            timer->stop();
-            timer->deleteLater();
-            ++dialogs;
-            (void)QTest::qWaitForWindowExposed(dialog);
-            AStep(dialog);
-        });
-        timer->start();
-        pending = timer;
-    }
     // Right-clicks the column on the first selected node and chooses "Mass update"; the dialog
     // step enters the value.
     void MassUpdate(const QStringList& ACodes, const QString& AField,
@@ -147,7 +131,8 @@ protected:
         QAction* item = MassUpdateItem(menu);
         ASSERT_NE(item, nullptr) << AField.toStdString();
         ASSERT_TRUE(item->isVisible() && item->isEnabled()) << AField.toStdString();
-        WhenDialogShown(std::move(AStep));
+        dialogs = 0;
+        pending = assetstest::WhenValueDialogShown(std::move(AStep), &dialogs);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QTest::qWait(30);
         if (pending) pending->deleteLater();
