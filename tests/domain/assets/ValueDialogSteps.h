@@ -38,7 +38,8 @@ inline QPointer<QTimer> WhenValueDialogShown(TValueDialogStep AStep, int* AShown
 
 // Drops the dialog's list down, walks with the arrow keys to the row showing AText in a column (an
 // empty text: the empty row), a shot of the list when AShot names one, and takes the row with Enter.
-inline void PickInValueList(kv::TfrmComboSel* ADialog, const QString& AText, const QString& AShot = QString()) {
+inline void PickInValueList(kv::TfrmComboSel* ADialog, const QString& AText,
+                            const QString& AShot = QString()) {
     auto* combo = qobject_cast<kv::TkvCustomLookupComboBox*>(ADialog->Editor());
     ASSERT_NE(combo, nullptr);
     QLineEdit* edit = combo->findChild<QLineEdit*>();
